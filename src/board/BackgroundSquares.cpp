@@ -14,6 +14,16 @@ void Append(TSquareList64& list, int square)
 
 } // namespace
 
+bool IsSquareCoveredByBlackFigure(const TChessboard& b, int square)
+{
+    uint8_t covering[64];
+    const int n = b.CollectBlackPiecesCoveringSquare(square & 7, square >> 3, covering);
+    for (int i = 0; i < n; ++i)
+        if (b.m_squares[covering[i] & 63] >= BLACK_BISHOP)
+            return true;
+    return false;
+}
+
 void CollectStaticBackgroundSquares(const TChessboard& b, TSquareList64& background, TSquareList64& loose)
 {
     background.m_nCount = loose.m_nCount = 0;

@@ -12,5 +12,6 @@ class TChessboard;
 // ends the reduction of that line to a precalculated type.
 void CollectStaticBackgroundSquares(const TChessboard& b, TSquareList64& background, TSquareList64& loosePawns);
 
-// Whether a black figure (not a pawn or the king) covers the square.
+// Whether a black figure (not a pawn or the king) covers the square, pinned
+// or not.
 bool IsSquareCoveredByBlackFigure(const TChessboard& b, int square);

@@ -725,7 +725,6 @@ public:
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     bool HasUnanswerableWhiteMoveToSquare(int file);
     bool HasUnanswerableWhiteMoveToAttackedSquare(int file);
-    bool ScoreDefenceSquares(int file, int rank, uint8_t mode);
     bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
     bool DoesPromotionGiveCheck(const TMove& move);
     bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);
@@ -815,8 +814,9 @@ public:
     uint8_t CountWhiteAttackersOfBlackKingZone() const;
     uint8_t CountWhiteAttackersOfBlackKingZoneWithKing() const;
     uint8_t CollectWhiteAttackersOfBlackKingZone(struct TSquareList* pList = nullptr) const;
-    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList) const;
-    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList) const;
+    // Without a list the men are collected into an empty one and counted.
+    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
+    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
 
     // Pawn counts, officer balance and the tracing of men along the line.
     uint8_t CountBlackPawnsOnSecondRank() const;
@@ -869,7 +869,6 @@ public:
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
     bool CanBlackQueenStep(int file, int rank) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
-    bool TestPieceAgainstKeyLine(int square, int target);
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;
     void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;

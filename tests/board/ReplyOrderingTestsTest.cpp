@@ -134,6 +134,26 @@ TEST(ReplyOrderingTests, APawnNearTheKingThatLostItsCover)
     EXPECT_FALSE(HasBlackPawnLostDefenceNearKing(lone));
 }
 
+TEST(ReplyOrderingTests, WhitePiecesNextToTheBlackKingAndTheUnprotectedOnes)
+{
+    // Low byte: the white figures next to the black king; high byte: those
+    // nothing protects, and those whose one protector is such a figure.
+    struct TCase {
+        const char* fen;
+        int count;
+    } cases[] = {
+        {"4k3/3RP3/8/8/8/8/8/K7 b", 1},       // one figure: no protection test; the pawn does not count
+        {"4k3/3R1R2/8/8/8/8/8/K7 b", 2},      // the rooks protect each other
+        {"4kN2/3R4/8/1B6/8/8/8/K7 b", 258},   // the knight on f8 stands unprotected
+        {"4k3/3R1N2/8/8/8/8/8/K7 b", 514},    // the knight's one protector is the unprotected rook
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        EXPECT_EQ(Unchanged(b, [&] { return CountWhitePiecesNextToBlackKing(b); }), c.count);
+    }
+}
+
 TEST(ReplyOrderingTests, TheBlackKingTakesAFreeManBesideIt)
 {
     struct TCase {

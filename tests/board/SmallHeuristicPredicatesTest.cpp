@@ -132,3 +132,23 @@ TEST(BackgroundSquares, HeldFilesLoosePawnsAndQueens)
     EXPECT_EQ(held.m_nCount, background.m_nCount);
     EXPECT_EQ(captures.m_nCount, loose.m_nCount);
 }
+
+TEST(BackgroundSquares, PawnBeneathAPawnIsHeldOnlyByAFigureAbove)
+{
+    // e3 (on the white e2 pawn) has no officer of its own; the pawn above it
+    // on e4 keeps it from being loose only when a black figure covers e4.
+    struct {
+        const char* fen;
+        bool bE3Loose;
+    } const cases[] = {
+        {"7k/8/6b1/8/4p3/4p3/4P3/Q6K w - - 0 1", false}, // the bishop on g6 covers e4
+        {"7k/8/8/3p4/4p3/4p3/4P3/Q6K w - - 0 1", true},  // only the d5 pawn does
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        TSquareList64 background, loose;
+        CollectStaticBackgroundSquares(p.Root(), background, loose);
+        EXPECT_TRUE(background.Holds(20)) << c.fen;
+        EXPECT_EQ(loose.Holds(20), c.bE3Loose) << c.fen;
+    }
+}

@@ -7,6 +7,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/FigureTraps.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 
 using board_scratch::TLiftedMan;
 
@@ -230,5 +231,5 @@ bool IsPawnOrKingMoveSafe(TChessboard& b, int file, int rank)
     }
     if (MakeSquare(file, rank) == MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank))
         return b.HasWhiteKingFlightSquare();
-    return CanPieceMoveLegally(b, MakeSquare(file, rank));
+    return CanWhitePieceStep(b, MakeSquare(file, rank));
 }

@@ -129,10 +129,12 @@ uint8_t TChessboard::CollectWhiteAttackersOfBlackKingZone(TSquareList* pList) co
 
 uint8_t TChessboard::CollectBlackDefendersOfKingZone(TSquareList* pList) const
 {
-    return CollectDefenders(*this, *pList, true);
+    TSquareList local;
+    return CollectDefenders(*this, pList ? *pList : local, true);
 }
 
 uint8_t TChessboard::CollectBlackPieceDefendersOfKingZone(TSquareList* pList) const
 {
-    return CollectDefenders(*this, *pList, false);
+    TSquareList local;
+    return CollectDefenders(*this, pList ? *pList : local, false);
 }

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackSquareCover.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -235,7 +236,7 @@ bool TChessboard::TestSquareCoverage(int file, int rank)
         if (kind == KIND_PAWN) {
             if (!((i & 7) == f && i >= 8 && m_squares[i - 8] == EMPTY)) {
                 if (f > 0 && g == i + 9 && (f == 1 || (m_squares[i - 9] & COLOR_WHITE))) {
-                    if (TestPieceAgainstKeyLine(i, d))
+                    if (CanBlackPieceCoverSquareInOneMove(*this, i, d))
                         return true;
                     continue;
                 }
@@ -246,7 +247,7 @@ bool TChessboard::TestSquareCoverage(int file, int rank)
         } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(i & 7, i >> 3)) {
             continue;
         }
-        if (TestPieceAgainstKeyLine(i, d))
+        if (CanBlackPieceCoverSquareInOneMove(*this, i, d))
             return true;
     }
     return false;

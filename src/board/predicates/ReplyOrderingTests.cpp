@@ -171,6 +171,51 @@ bool HasBlackPawnLostDefenceNearKing(const TChessboard& b)
     return false;
 }
 
+uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& b)
+{
+    static constexpr int8_t kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    uint8_t squares[8], protectors[8], guards[8];
+    int n = 0;
+    for (const auto& d : kOrder) {
+        const int f = b.m_blackKingFile + d[0], r = b.m_blackKingRank + d[1];
+        if (f < 0 || f > 7 || r < 0 || r > 7)
+            continue;
+        const int s = MakeSquare(f, r);
+        if ((b.m_squares[s] & 0x5C) >= 0x44)
+            squares[n++] = static_cast<uint8_t>(s);
+    }
+    if (n < 2)
+        return static_cast<uint16_t>(n);
+    bool unprotected[8] = {};
+    int size = 0;
+    for (int i = 0; i < n; ++i) {
+        uint8_t list[64];
+        guards[i] = b.GetWhitePiecesReachingSquare2(SquareFile(squares[i]), SquareRank(squares[i]), list);
+        protectors[i] = guards[i] == 1 ? static_cast<uint8_t>(list[0] & 63) : NO_SQUARE;
+        if (guards[i] == 0) {
+            unprotected[i] = true;
+            ++size;
+        }
+    }
+    // A piece whose only protector is itself unprotected falls with it.
+    for (bool bAdded = true; size < n && bAdded;) {
+        bAdded = false;
+        for (int i = 0; i < n; ++i) {
+            if (guards[i] != 1)
+                continue;
+            for (int j = 0; j < n; ++j)
+                if (unprotected[j] && squares[j] == protectors[i]) {
+                    unprotected[i] = true;
+                    guards[i] = 0;
+                    ++size;
+                    bAdded = true;
+                    break;
+                }
+        }
+    }
+    return static_cast<uint16_t>(size * 256 + n);
+}
+
 bool CanBlackKingCaptureNextToWhiteKing(TChessboard& b)
 {
     const int k = b.BlackKingSquare();

@@ -42,6 +42,10 @@ bool CanSingleWhiteMajorPieceCheck(TChessboard& node);
 // covered by Black, though it was before the last move (false without a
 // parent).
 bool HasBlackPawnLostDefenceNearKing(const TChessboard& node);
+// The white bishops, rooks, queens and knights next to the black king in the
+// low byte; in the high byte those of them that nothing protects, or whose
+// one protector is itself such a piece.
+uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& node);
 // Black's king could take a white man beside it that White does not
 // cover (judged on the squares alone, whoever is to move).
 bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);

@@ -6,6 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/FigureMobility.h"
 
 namespace {
@@ -86,7 +87,7 @@ TStep JudgeSquare(TChessboard& b, int q)
         return TStep::Continue;
     for (int df : {-1, 1})
         if (OnBoard(f + df, r + 1) && b.m_squares[MakeSquare(f + df, r + 1)] == BLACK_PAWN &&
-            IsBlackPawnGuardUncontested(b, MakeSquare(f + df, r + 1)))
+            IsBlackProtectedSquareSafeFromCapture(b, f + df, r + 1))
             return TStep::Continue;
     return TStep::WayOut;
 }

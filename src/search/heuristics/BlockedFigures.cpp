@@ -12,6 +12,7 @@
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/BlockedFigurePredicates.h"
+#include "board/predicates/EscapeDirections.h"
 #include "board/predicates/ExtraGuardedFigures.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/FreePieces.h"
@@ -280,7 +281,7 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
                 bBlocked = IsBlackQueenTrapped(node, f, r, escapes, guards) != 0;
                 if (!bBlocked) {
                     guards = savedGuards;
-                    bBlocked = !HasPieceReplyNotMatedInOne(node, s) && CountQueenNeighbourEscapes(node, s) <= 1;
+                    bBlocked = !HasPieceReplyNotMatedInOne(node, s) && CountBlackQueenSafeMoves(node, s) <= 1;
                 }
             }
             blocked[s] = bBlocked;

@@ -163,7 +163,7 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasFreePawnNearBlackKingFile(node))
         return false;
-    return ListBlackKingZoneSquares(node, nullptr) > 0;
+    return node.CollectBlackDefendersOfKingZone() > 0;
 }
 
 bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count)

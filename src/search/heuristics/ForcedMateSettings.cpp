@@ -7,9 +7,12 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
+#include "board/predicates/BlackPawnCentre.h"
 #include "board/predicates/CapturePredicates.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/TrappedWhitePieces.h"
 #include "search/heuristics/QuickerMateProbes.h"
 #include "search/heuristics/TrialServices.h"
 
@@ -193,7 +196,7 @@ uint8_t CountMenAroundBlackKing(const TChessboard& b, uint8_t radius)
 
 bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
 {
-    if (IsRookAttackingBlackKingArea(b, s) != 0)
+    if (b.RateRookSquareAgainstBlackKing(s) != 0)
         return false;
     TSquareOverride lifted(b, s, EMPTY);
     static constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
@@ -206,7 +209,7 @@ bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
                 break;
             uint8_t reacher[2];
             if (!b.FindBlackPieceReachingSquare(f, r, reacher) &&
-                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && IsRookAttackingBlackKingArea(b, t) != 0)
+                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && b.RateRookSquareAgainstBlackKing(t) != 0)
                 return false;
             if (IsBlackPiece(code))
                 break;
@@ -252,13 +255,13 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
     }
     if (b.m_nWhiteQueens != 0) {
         if (b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 && b.m_nBlackBishops != 0 &&
-            b.m_nWhiteQueens + b.m_nWhiteBishops == 2 && bm >= 3 * a / 2 && ListBlackKingZoneSquares(b, nullptr) == 0 &&
-            CountBlackFiguresNearBlackKing(b) == 0)
+            b.m_nWhiteQueens + b.m_nWhiteBishops == 2 && bm >= 3 * a / 2 && b.CollectBlackDefendersOfKingZone() == 0 &&
+            b.CountBlackPiecesWithin2OfBlackKing() == 0)
             return 3;
         if (NeighboursHoldingBlackMen(b) >= 5 && WhiteFigures(b) <= 3 && b.m_nWhiteQueens + b.m_nWhiteRooks == 1 &&
             !b.CanWhiteQueenGiveCheck()) {
             TSquareList neighbours;
-            if (ListBlackKingNeighbourSquares(b, &neighbours) >= 3) {
+            if (b.CollectBlackPieceDefendersOfKingZone(&neighbours) >= 3) {
                 TSquareList64 region;
                 CollectBlackKingRegion(b, static_cast<uint8_t>(bk), region);
                 if (region.m_nCount > 28)
@@ -275,17 +278,17 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
         if (nearBlack == 0 && WhiteFigures(b) <= 2)
             return 0;
         if (NeighboursHoldingBlackMen(b) > 3 && a < 4 * bm / 3 && CountFlightsWithKingLifted(b) <= 1 &&
-            ListBlackKingZoneSquares(b, nullptr) > CountBlackKingEscapeLines(b, nullptr))
+            b.CollectBlackDefendersOfKingZone() > b.CollectWhiteAttackersOfBlackKingZone())
             return 2;
     }
     int16_t N = AddBlackPromotionBonus(b, bm), O = GetWhiteMaterialWithPromotion(b, a);
     const bool bToBishopFallback = IsCorner(b.m_blackKingFile, b.m_blackKingRank) ? !(O > N) : !(4 * O / 3 > N);
     if (!bToBishopFallback) {
-        uint8_t pinned[64];
-        const int nPinned = ListPinnedWhitePieces(b, pinned);
-        for (int i = 0; i < nPinned; ++i)
-            if (pinned[i] < 64)
-                O = static_cast<int16_t>(O + 1 - PieceValueOf(b.m_squares[pinned[i]]));
+        // A pinned rook, bishop or knight counts as a pawn.
+        TSquareList pinned;
+        CollectWhiteKingZone(b, &pinned);
+        for (int i = 0; i < pinned.m_nCount; ++i)
+            O = static_cast<int16_t>(O + 1 - PieceValueOf(b.m_squares[pinned.m_squares[i]]));
         bool bFallback = false;
         if (b.m_nWhiteQueens == 0 && b.m_nWhiteRooks <= 1) {
             O = static_cast<int16_t>(O + b.m_nWhiteRooks - 2);
@@ -345,7 +348,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     }
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, bk = BlackKing(b);
     if (a < bm && b.m_nBlackRooks + b.m_nBlackQueens >= 2 &&
-        (b.m_whiteKingChecker >= 0 || CountUnanswerableBlackChecks(b) > 3))
+        (b.m_whiteKingChecker >= 0 || b.CountUncapturableBlackChecks() > 3))
         return 2;
     if ((w >= 2 && a > bm + 2 * p2) || (w <= 1 && a > bm))
         return 0;
@@ -361,15 +364,15 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
                 return 1;
             bStepTwo = true;
         }
-        if (bStepTwo && TestWhiteRooksAgainstBlackKing(b)) {
+        if (bStepTwo && b.DoesWhiteRookConfineBlackKing()) {
             const int d = SquareDistance(MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank), bk);
             TSquareList lines;
-            CountBlackKingEscapeLines(b, &lines);
+            b.CollectWhiteAttackersOfBlackKingZone(&lines);
             int s = 0;
             for (int sq = 0; sq < 64; ++sq)
                 if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && TestWhiteFigureGuard(b, sq))
                     ++s;
-            const int n = CountBlackKingEscapeLines(b, nullptr);
+            const int n = b.CollectWhiteAttackersOfBlackKingZone();
             if (n + (d == 3 ? 1 : 0) + s > 2)
                 return bm >= 2 * a - 2 ? 2 : 1;
         }
@@ -399,7 +402,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             case WHITE_BISHOP: bImmobile = TestLinesThroughNeighboursDeep(b, s); break;
             case WHITE_ROOK: bImmobile = IsWhiteRookTrapped(b, s); break;
             case WHITE_QUEEN: bImmobile = TestLinesThroughNeighbours(b, s); break;
-            case WHITE_KNIGHT: bImmobile = AreKnightJumpsBlocked(b, s); break;
+            case WHITE_KNIGHT: bImmobile = IsWhiteKnightTrapped(b, s); break;
             default: break;
             }
             immobile += bImmobile;
@@ -453,15 +456,15 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     const int pawns2 = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     if (b.CountWhiteControlNearBlackKing(0, 0) >= 5 && pawns1 >= 1 && pawns2 >= 2 && BlackFigures(b) + w >= 9 &&
         b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3 &&
-        ListBlackKingZoneSquares(b, nullptr) >= 3 && !TestLegalMovesRecursively(b))
+        b.CollectBlackDefendersOfKingZone() >= 3 && !b.HasUncapturableWhiteCheck())
         return 3;
     // Step 12: a queen against a black army with a white pawn on the 7th rank.
     bool bSeventh = false;
     for (int s = 48; s < 64; ++s)
         bSeventh = bSeventh || b.m_squares[s] == WHITE_PAWN;
     if (b.BlackKingEdgeDistance() == 0 && b.m_whiteKingFile <= 5 && b.m_whiteKingRank <= 5 && b.m_nBlackQueens != 0 &&
-        BlackFigures(b) >= 5 && w <= 3 && CountBlackPawnsOnFirstTwoRanks(b) >= 2 && bSeventh && TestBlackRepliesRecursively(b) &&
-        !TestLegalMovesRecursively(b))
+        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && TestBlackRepliesRecursively(b) &&
+        !b.HasUncapturableWhiteCheck())
         return 0x302;
     return 0;
 }
@@ -507,7 +510,7 @@ bool TestCorneredKingRookDefence(TChessboard& b)
         return false;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == BLACK_ROOK && CanBlackRookReachKingLines(b, static_cast<uint8_t>(s)))
-            return TestBlackPawnCentre(b) != 0 && CountBlackKingEscapeLines(b, nullptr) <= 1;
+            return HasBlackPawnGuardedCentre(b) && b.CollectWhiteAttackersOfBlackKingZone() <= 1;
     return false;
 }
 
@@ -631,11 +634,11 @@ uint8_t RateFFMRelaxations(TChessboard& b, int16_t a, int16_t bm, bool o)
         label = R7;
     else if (!IsCorner(b.m_blackKingFile, b.m_blackKingRank))
         label = R6;
-    else if (CountBlackFiguresNearBlackKing(b) != 0)
+    else if (b.CountBlackPiecesWithin2OfBlackKing() != 0)
         label = R7;
     else {
         TSquareList neighbours;
-        const uint8_t n = ListBlackKingNeighbourSquares(b, &neighbours);
+        const uint8_t n = b.CollectBlackPieceDefendersOfKingZone(&neighbours);
         if (n == 0)
             label = R6;
         else if (neighbours.m_nCount != 1)

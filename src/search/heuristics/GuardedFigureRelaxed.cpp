@@ -387,8 +387,9 @@ bool IsRescuedFromRootSquare(TChessboard& node)
     const uint8_t atRoot = node.TraceSquareBackToRoot(s);
     if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
         return false;
-    return IsPieceActiveNearBlackKing(*parent, node.m_lastMove.m_from) && !IsPieceActiveNearBlackKing(node, s) &&
-           CountFlightsKingLifted(node) <= 1 && CountBlackKingZoneReach(node) >= 2 && TestLegalMovesRecursively(node) &&
+    return parent->DoesPieceBearOnBlackKing(node.m_lastMove.m_from & 7, node.m_lastMove.m_from >> 3) &&
+           !node.DoesPieceBearOnBlackKing(s & 7, s >> 3) &&
+           CountFlightsKingLifted(node) <= 1 && node.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2 && node.HasUncapturableWhiteCheck() &&
            FindForcedMateForPositionTest(node) != 0;
 }
 
@@ -425,7 +426,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
     if (node.m_nWhiteQueens) {
         if (gain >= 1 && endgame_material::WhiteOfficers(node) >= 2 && CountInnerFlightSquares(node) <= 1 &&
-            (node.m_shPliesLeft < 2 || TestLegalMovesRecursively(node)))
+            (node.m_shPliesLeft < 2 || node.HasUncapturableWhiteCheck()))
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;

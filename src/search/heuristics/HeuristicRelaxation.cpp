@@ -16,7 +16,9 @@
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/GuardedFigureLines.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/PromotionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "platform/ProgramLog.h"
 #include "platform/Ticks.h"
@@ -96,7 +98,7 @@ bool AllowsEdgeExceptions(TChessboard& b)
     const int kingDistance = SquareDistance(bk, MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank));
     // A1
     if (b.m_nWhiteQueens == 1 && b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights == 0 && BlackPieces(b) >= 2 &&
-        kingDistance == 2 && bEdge && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && !HasBlackKingTwoStepEscape(b))
+        kingDistance == 2 && bEdge && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && !b.CanBlackKingReachSecondRing())
         return true;
     // A2
     const auto [black, squares] = KingNeighbourhood(b);
@@ -342,7 +344,7 @@ uint8_t WalkLadder(TChessboard& node, TSolveState& st, bool bGuardRestored)
             bool bAllPawns = true;
             for (int i = 0; i < n; ++i)
                 bAllPawns = bAllPawns && reachers[i] < 64 && node.m_squares[reachers[i]] == BLACK_PAWN;
-            bSkip = bAllPawns && !TestBlackPawnsMobility(node);
+            bSkip = bAllPawns && !HasMobileBlackPawnBesideOfficer(node);
         }
         if (!bSkip) {
             if (RemoveMinorPiecesFromGuardedFigures(node))
@@ -358,7 +360,7 @@ uint8_t WalkLadder(TChessboard& node, TSolveState& st, bool bGuardRestored)
             st.m_bExtEdgeStrict = 0;
         } else {
             mask &= ~SH_KEEPKINGWITHINEXTEDGE;
-            if (CountFlightsWithKingLifted(node) <= 1 || TestLoneQueenPawnPattern(node))
+            if (CountFlightsWithKingLifted(node) <= 1 || MatchQueenAgainstPawnWallPattern(node) != 0)
                 mask |= SH_ASSERTBLACKKINGSURROUNDED;
         }
         return MaskResult(node);

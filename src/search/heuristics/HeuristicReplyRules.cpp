@@ -30,6 +30,7 @@
 #include "board/predicates/KingLines.h"
 #include "board/predicates/KingZoneBearing.h"
 #include "board/predicates/MoveScoring.h"
+#include "board/predicates/MovesCoveringSquare.h"
 #include "board/predicates/PawnRaceTests.h"
 #include "board/predicates/PieceWinsAndHistory.h"
 #include "board/predicates/ProfitableCaptures.h"
@@ -38,6 +39,7 @@
 #include "board/predicates/SafeCheckingMoves.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "board/predicates/StaticPatterns.h"
+#include "board/predicates/WhitePieceSafeMoves.h"
 #include "search/heuristics/BlackKingCentre.h"
 #include "search/heuristics/ForcedMateSelection.h"
 #include "search/heuristics/PinGrading.h"
@@ -158,7 +160,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             TChessboard& child = CopyToChildSlot(node);
             TMove move = MakeMove(p, q);
             if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
-                !child.ScoreDefenceSquares(SquareFile(q), SquareRank(q), 0) && !HasWhiteLegalMove(child))
+                !CanWhiteCoverSquareInOneMove(child, SquareFile(q), SquareRank(q)) && !HasWhiteLegalMove(child))
                 return p;
         }
     }
@@ -822,7 +824,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
         (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
-         TestLegalMovesRecursively(child)))
+         child.HasUncapturableWhiteCheck()))
         s.minor += 1;
 }
 
@@ -1445,7 +1447,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
             if (trapped())
                 s.major -= 7;
         }
-        if (r.check && !CanPieceMoveLegally(child, q))
+        if (r.check && !CanWhitePieceStep(child, q))
             s.major -= bFewOfficers ? 4 : 3;
         return;
     case KIND_PAWN:
@@ -1469,7 +1471,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
         return;
     if (child.m_whiteKingChecker == t && !blackHolds())
         return;
-    if (!CanPieceMoveLegally(child, q))
+    if (!CanWhitePieceStep(child, q))
         s.major -= bFewOfficers ? 3 : 2;
 }
 

@@ -319,7 +319,7 @@ void ReviewAssertOK(TConfinement& c)
     if (f.wmat < f.bmat) {
         const int promo = HasPawnPromotionThreat(b, true) ? 1 : 0;
         if (b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens + promo <= 1 && officers <= 3 &&
-            CountBlackKingEscapeLines(b, nullptr) < 3)
+            b.CollectWhiteAttackersOfBlackKingZone() < 3)
             c.run.bAssertOK = false;
     }
 }
@@ -354,7 +354,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
             queen = s;
     if (TestQueenSquareForExtEdge(b, static_cast<uint8_t>(queen)))
         return TEdgeVerdict::Assert;
-    if (CountBlackKingEscapeLines(b, nullptr) < 2 && f.flight >= 3) {
+    if (b.CollectWhiteAttackersOfBlackKingZone() < 2 && f.flight >= 3) {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
         int freeInner = 0, blackBeside = 0;
         for (int df = -1; df <= 1; ++df)
@@ -377,7 +377,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
         TSquareList list;
         CollectWhiteGuardsAroundBlackKing(b, list);
         AddActiveWhitePieces(b, list);
-        if (list.m_nCount >= 3 && ListBlackKingNeighbourSquares(b, nullptr) == 0)
+        if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
             return TEdgeVerdict::Loosen;
     }
     return TEdgeVerdict::Assert;

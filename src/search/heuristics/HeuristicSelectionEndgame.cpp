@@ -360,7 +360,7 @@ void TEndgameSelection::SectionD()
     const TEndgameFacts& x = m_x;
     TChessboard& b = m_root;
     const uint8_t n = FlightsWithKingLifted(b);
-    if (x.edge == 0 || !(n <= 2 || (n == 3 && CountBlackKingEscapeLines(b, nullptr) >= 4 && x.nBf == 0)))
+    if (x.edge == 0 || !(n <= 2 || (n == 3 && b.CollectWhiteAttackersOfBlackKingZone() >= 4 && x.nBf == 0)))
         return;
     if (x.nW >= 3) {
         Add(SH_ASSERTBLACKKINGSURROUNDED);

@@ -13,6 +13,7 @@
 #include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
 #include "board/predicates/PositionPatterns.h"
+#include "board/predicates/PromotionPatterns.h"
 #include "board/predicates/RelaxationPredicates.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/BlockedFigures.h"
@@ -69,7 +70,7 @@ void TryExtendedEdge(TLate& c)
     if (c.Edge() != 1 || c.run.bPawnRescue)
         return;
     if (c.Has(kAssert) && !c.Has(kEdge | kExtEdge)) {
-        const bool bPattern = TestLoneQueenPawnPattern(b);
+        const bool bPattern = MatchQueenAgainstPawnWallPattern(b) != 0;
         if (!bPattern && (b.m_nWhiteRooks + b.m_nWhiteQueens + (c.f.kingDistance == 2 ? 1 : 0) < 2 ||
                           b.m_nWhiteKnights + b.m_nWhiteBishops == 0 || c.st.m_nUnrecordedBlackFigures != 0 ||
                           CountRookWatchedKingSquares(b) < 2))
@@ -171,7 +172,7 @@ void SettlePermissionsAndConflicts(TLate& c)
     TChessboard& b = c.b;
     const TSelectionFacts& f = c.f;
     TSolveState& st = c.st;
-    if (c.Has(SH_DONTLETFIGUREUNBLOCK) && !TestLoneQueenPawnPattern(b)) {
+    if (c.Has(SH_DONTLETFIGUREUNBLOCK) && MatchQueenAgainstPawnWallPattern(b) == 0) {
         if ((c.Has(kAssert) && f.whitePieces >= 2) ||
             (c.Has(kEdge) && st.m_bKeepKingOnTheEdgeStrict && st.m_bKeepKingToAssertBKS && f.whitePieces >= 2))
             st.m_bGuardedFiguresRelaxable = 1;

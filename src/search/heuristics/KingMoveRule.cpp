@@ -11,6 +11,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/KingSurroundCounts.h"
 #include "board/predicates/LastMovedPiece.h"
+#include "board/predicates/MovesCoveringSquare.h"
 #include "board/predicates/SmallNodeScans.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/heuristics/PositionTestSupport.h"
@@ -57,7 +58,7 @@ bool DidKingLeavePawnSquare(TChessboard& node)
         node.IsSquareAttackedByBlackExceptKing(from & 7, from >> 3))
         return false;
     return node.IsSquareAttackedByWhite(from & 7, from >> 3) ||
-           (BlackOfficers(node) <= 1 && node.ScoreDefenceSquares(from & 7, from >> 3, 0));
+           (BlackOfficers(node) <= 1 && CanWhiteCoverSquareInOneMove(node, from & 7, from >> 3));
 }
 
 // Black's heavy pieces are gone since the analysis and White kept its own.

@@ -86,7 +86,7 @@ int8_t TestKingsNearBlock(TChessboard& node, TMove*, bool&)
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     const bool bEdge = node.BlackKingEdgeDistance() == 0;
     if (bEdge && kr > 1 && HasWhitePawnInRect(node, kf - 1 < 0 ? 0 : kf - 1, kr <= 5 ? 1 : kr - 3, kf + 1 > 7 ? 7 : kf + 1, kr - 1) &&
-        CountBlackKingEscapeLines(node, nullptr) >= 3)
+        node.CollectWhiteAttackersOfBlackKingZone() >= 3)
         return PT_CONTINUE;
 
     const bool bCorner = IsCorner(bk);

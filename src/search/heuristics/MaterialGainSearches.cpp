@@ -8,6 +8,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/SideMoves.h"
 #include "board/predicates/BlackCaptureValue.h"
+#include "board/predicates/PromotionValues.h"
 #include "search/heuristics/PreselectionSearches.h"
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
@@ -54,7 +55,7 @@ bool SearchWhiteGain(TChessboard& node, uint8_t plies, int16_t gain, const TGain
         const int w = ValueOf(node.m_squares[moves[i].m_to]) + (promotion ? g_PieceValue[promotion] - kDeduction : 0);
         const int sum = gain + w;
         if (sum >= args.m_target) {
-            const int risk = std::max<int>(CountBlackPawnTests(child), GetBestBlackCaptureValue(child));
+            const int risk = std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));
             const bool bKind = S == TGainSearch::ForceWithoutOfficers ? !HasBlackOfficers(child)
                                : S == TGainSearch::ForceWithKingBox   ? w > 1
                                                                       : true;

@@ -3,6 +3,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
+#include "board/predicates/MovesCoveringSquare.h"
 
 namespace pin_grading {
 namespace {
@@ -60,7 +61,7 @@ uint8_t Grade(const TChessboard& b)
     if (d <= 1 && n <= 1)
         return 1;
     if (d == 2 && n == 1)
-        return const_cast<TChessboard&>(b).ScoreDefenceSquares(q & 7, q >> 3, 0) ? 1 : 2;
+        return CanWhiteCoverSquareInOneMove(const_cast<TChessboard&>(b), q & 7, q >> 3) ? 1 : 2;
     // No pattern test of the held man's square: the pin is taken as not
     // held, which only moves the reply earlier.
     return 2;

@@ -17,6 +17,7 @@
 #include "board/predicates/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/BlackLineMoves.h"
+#include "board/predicates/BlackSquareCover.h"
 #include "board/predicates/KingZoneTests.h"
 #include "board/predicates/PawnScans.h"
 #include "board/predicates/PreselectionPredicates.h"
@@ -694,7 +695,7 @@ bool IsLowPawnUndefendable(TChessboard& b, int p)
         } else {
             bAsked = !IsBlackKingLineBlocked(b, SquareFile(k), SquareRank(k));
         }
-        if (bAsked && b.TestPieceAgainstKeyLine(k, p))
+        if (bAsked && CanBlackPieceCoverSquareInOneMove(b, k, p))
             return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include "board/predicates/ProfitableCaptures.h"
 #include "board/predicates/PromotionPatterns.h"
 #include "search/heuristics/PreselectionSearches.h"
+#include "board/predicates/PromotionValues.h"
 #include "search/heuristics/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
 
@@ -88,7 +89,7 @@ uint8_t SearchMaterialWin(TChessboard& node, int plies, int target, int gain, TM
             const int sum = gain + ValueOf(node.m_squares[moves[i].m_to]) + PromotionGain(moves[i]);
             bool bWins = false;
             if (sum >= target) {
-                const int v = sum - std::max<int>(CountBlackPawnTests(child), GetBestBlackCaptureValue(child));
+                const int v = sum - std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));
                 bWins = v >= target && !(HasBlackOfficer(child) && v < 11);
             }
             if (!bWins && plies > 1)

@@ -10,6 +10,7 @@
 #include "board/NodeStack.h"
 #include "board/predicates/GuardedFigureList.h"
 #include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/EscapeDirections.h"
 #include "board/predicates/TrappedWhitePieces.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/DefendingBlackMen.h"
@@ -294,7 +295,7 @@ bool IsBlackRookCaught(TChessboard& node, int square)
     for (int s = 0; s < 64; ++s) {
         if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeSteps(node, s) >= 2)
             ++mobile;
-        else if (node.m_squares[s] == BLACK_QUEEN && CountQueenNeighbourEscapes(node, s) >= 2)
+        else if (node.m_squares[s] == BLACK_QUEEN && CountBlackQueenSafeMoves(node, s) >= 2)
             ++mobile;
     }
     return mobile < 2;
@@ -305,7 +306,7 @@ bool HasTrappedBlackHeavyFigure(TChessboard& node)
     if (node.m_nBlackQueens + node.m_nBlackRooks == 0)
         return false;
     for (int s = 0; s < 64; ++s) {
-        if (node.m_squares[s] != BLACK_QUEEN || CountQueenNeighbourEscapes(node, s) != 1)
+        if (node.m_squares[s] != BLACK_QUEEN || CountBlackQueenSafeMoves(node, s) != 1)
             continue;
         int queenBeside = -1;
         for (int df = -1; df <= 1 && queenBeside < 0; ++df)
@@ -336,7 +337,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
         for (int s = 0; s < 64; ++s) {
             const TPieceCode code = node.m_squares[s];
             if ((code == WHITE_BISHOP && TestLinesThroughNeighboursDeep(node, s)) ||
-                (code == WHITE_ROOK && IsWhiteRookTrapped(node, s)) || (code == WHITE_KNIGHT && AreKnightJumpsBlocked(node, s)))
+                (code == WHITE_ROOK && IsWhiteRookTrapped(node, s)) || (code == WHITE_KNIGHT && IsWhiteKnightTrapped(node, s)))
                 ++c;
         }
         const int d = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) < 3 ? 1 : 0;

@@ -13,8 +13,9 @@ struct TMoveTrial;
 // nothing claimed for White or for Black.
 
 // White's rooks, bishops and knights pinned against their king so that they
-// cannot move along the pin line: their number.
-uint8_t CollectWhiteKingZone(TChessboard& node);
+// cannot move along the pin line: their number, their squares appended to
+// the list when one is given.
+uint8_t CollectWhiteKingZone(TChessboard& node, struct TSquareList* pList = nullptr);
 // No white man on the file or beside it below (file, rank) can stop a black
 // pawn running down it, and no black man below on the file is pinned.
 bool IsBlackPawnRunFree(TChessboard& node, int file, int rank);

@@ -109,20 +109,20 @@ bool CollectGuardDuties(TChessboard& b, int square, const TSquareList& others, T
 {
     if (others.m_nCount == 0)
         return false;
-    TSquareList64 attacked;
-    ListSquaresAttackedByPiece(b, square, attacked);
+    TSquareList attacked;
+    b.CollectSquaresAttackedByPiece(square, attacked);
     bool bResult = false;
     for (int i = 0; i < others.m_nCount; ++i) {
         const int s = others.m_squares[i];
-        TSquareList64 threats;
-        ListSquaresAttackedByPiece(b, s, threats);
-        if (threats.Holds(square)) {
+        TSquareList threats;
+        b.CollectSquaresAttackedByPiece(s, threats);
+        if (threats.Holds(static_cast<uint8_t>(square))) {
             duties.clear();
             return true;
         }
         for (int j = 0; j < threats.m_nCount; ++j) {
             const int x = threats.m_squares[j];
-            if (!attacked.Holds(x))
+            if (!attacked.Holds(static_cast<uint8_t>(x)))
                 continue;
             uint8_t list[64];
             const int n = IsBlackPiece(b.m_squares[square]) ? b.ListBlackPiecesAttackingSquareExt(x & 7, x >> 3, list)
