@@ -32,8 +32,6 @@ uint16_t DeepenForcedWinLine(TChessboard& node, TMove* pFirst);
 uint16_t DeepenForcedWinLineScored(TChessboard& node, TMove* pFirst);
 uint16_t DeepenShortForcedWinLine(TChessboard& node, TMove* pFirst);
 
-// Services of the rook hunt not built yet (neutral stand-ins): the target
-// line of up to `bound` moves (0 none) and the lone undefended black pawn
-// attacking a square (0 none).
-uint16_t DeepenTargetLine(TChessboard& node, TMove* pFirst, uint16_t bound);
+// A service of the rook hunt not built yet (neutral stand-in): the lone
+// undefended black pawn attacking a square (0 none).
 uint8_t GetLoneBlackPawnAttacker(TChessboard& node, int square);

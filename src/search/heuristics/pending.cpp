@@ -172,9 +172,8 @@ bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }
 bool TestQuietSweepMove(TChessboard&) { return false; }
 bool CanBlackGuardSquareAvoidingMate(TChessboard&, int) { return true; }
 
-// The rook hunt's target line and pawn: no line, no pawn, so the hunt only
-// asks the short forced win lines.
-uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
+// The rook hunt's pawn: no pawn, so the hunt only asks the short forced win
+// lines.
 uint8_t GetLoneBlackPawnAttacker(TChessboard&, int) { return 0; }
 
 // The forcing test proves nothing, so no promotion line succeeds by it.
