@@ -383,3 +383,54 @@ TEST(RootPreparation, AnEarlierSolvesHeuristicsDoNotReachTheTrials)
         EXPECT_EQ(lists[0], lists[1]) << fen;
     }
 }
+
+// The root preparation's own sea-snake choice: a structure the user asked
+// for switches the sea snake on (and the forced-mate and key-figure
+// switches off); a structure the finder met without completing it marks the
+// flag word instead; neither happens under a run that forbids it.
+TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
+{
+    const char* snake = "2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1";
+    const struct {
+        const char* fen;
+        int plies;
+        uint8_t bRequested, bSeen, runState;
+        uint32_t mask;
+        bool bChosen;
+        bool bFlagged;
+    } cases[] = {
+        {snake, 19, 1, 0, 0, SH_FINDFORCEDMATE, true, false},
+        {snake, 13, 1, 0, 0, 0, false, false}, // too short
+        {snake, 19, 1, 0, 2, 0, false, false}, // the run forbids it
+        {snake, 19, 0, 0, 0, 0, false, false}, // not asked for
+        {snake, 19, 0, 1, 0, 0, false, true},
+        {snake, 19, 0, 1, 0, SH_SEASNAKE, false, false},
+        {snake, 19, 0, 1, 2, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem problem;
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        TSearchRoot position(c.fen, c.plies);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        root.m_specialHeuristics = c.mask;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_nodeFlags = 0;
+        TSolveState& st = SolveStateOf(root);
+        st.m_bSeaSnakeRequested = c.bRequested;
+        st.m_bSeaSnakeSeen = c.bSeen;
+        st.m_byRunState = c.runState;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+        const std::string what = std::string(c.fen) + " plies " + std::to_string(c.plies) + " seen " + std::to_string(c.bSeen);
+        EXPECT_EQ(ChooseRootSeaSnake(root, count, moves), c.bChosen) << what;
+        EXPECT_EQ((root.m_nodeFlags & NF_NO_SEASNAKE) != 0, c.bFlagged) << what;
+        if (c.bChosen) {
+            EXPECT_TRUE(root.m_specialHeuristics & SH_SEASNAKE) << what;
+            EXPECT_FALSE(root.m_specialHeuristics & SH_FINDFORCEDMATE) << what;
+            EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams()) << what;
+        } else {
+            EXPECT_EQ(root.m_specialHeuristics, c.mask) << what;
+        }
+    }
+}

@@ -41,6 +41,7 @@
 #include "search/heuristics/UncapturableChecks.h"
 #include "search/heuristics/XRayCapturers.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/QueenAgainstRook.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -203,7 +204,8 @@ void AnalyzeRookHunt(TChessboard& node, TFirstPassNode& v)
     if (!v.bBlackRookHunt || node.m_shPliesLeft < 23)
         return;
     const int d = std::clamp((node.m_shPliesLeft - 11 - 4 * std::max(0, node.m_nBlackPawns - node.m_nWhitePawns)) / 2, 0, 9);
-    v.nRookTrapDepth = DeepenTargetLine(node, &v.rookTrapFirstMove, static_cast<uint16_t>(d));
+    // The target line is the queen-against-rook search, deepened move by move.
+    v.nRookTrapDepth = FindShortestWinningDepth(node, &v.rookTrapFirstMove, static_cast<uint16_t>(d));
     if (v.nRookTrapDepth != 0)
         return;
     const uint8_t pawn = node.FindLoneUnprotectedBlackPawnAttacker(target);

@@ -32,6 +32,3 @@ uint16_t DeepenForcedWinLine(TChessboard& node, TMove* pFirst);
 uint16_t DeepenForcedWinLineScored(TChessboard& node, TMove* pFirst);
 uint16_t DeepenShortForcedWinLine(TChessboard& node, TMove* pFirst);
 
-// A service of the rook hunt not built yet (neutral stand-in): the target
-// line of up to `bound` moves (0 none).
-uint16_t DeepenTargetLine(TChessboard& node, TMove* pFirst, uint16_t bound);

@@ -51,6 +51,11 @@ int GetLongestEqualScoreRun(const TMove* moves, int count);
 bool IsCheckingMove(TChessboard& root, const TMove& move);
 // Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
 void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
+// Unless the sea snake is on or the run forbids it: switches it on when the
+// user asked for it and the key-structure analysis finds one (true); else
+// marks the root's flag word (NF_NO_SEASNAKE) when the finder met a
+// structure it could not complete.
+bool ChooseRootSeaSnake(TChessboard& root, uint8_t count, const TMove* moves);
 // The list in ascending answer count (refused moves left out), each score
 // byte the count; the moves cutting black lines and the moves of the
 // indicated list first, the later in front of the earlier.  The new count.
@@ -68,8 +73,9 @@ bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
 // preselection (not for many men or a candidate count unless the king is
 // to be surrounded, nor under the analysis's edge rule off the corner).
 bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8_t count);
-// The ordered root list of a long problem goes on to preselection.
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count);
+// The ordered root list of a long problem goes on to preselection (a sea
+// snake chosen by the root preparation keeps the flag word from sending it).
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere = false);
 // Black's pawns and pieces are locked, and the black king can only step
 // to one free square and back while White's king has a safe square.
 bool IsLockedPositionWithShuttlingKing(TChessboard& root);

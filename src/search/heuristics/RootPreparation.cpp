@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
@@ -29,6 +30,7 @@
 #include "search/heuristics/RootMoveScoring.h"
 #include "search/heuristics/RootPreparationServices.h"
 #include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/SeaSnakeKeyStructure.h"
 #include "search/heuristics/SquareGeometry.h"
 #include "search/heuristics/PromotionResource.h"
 #include "search/heuristics/QuietThreatMoves.h"
@@ -196,6 +198,29 @@ void DropKeyFigureAndForcedMateSwitches(TChessboard& node)
             node.m_heurParams = node.ComputeHeurParams();
         }
     }
+}
+
+bool ChooseRootSeaSnake(TChessboard& root, uint8_t count, const TMove* moves)
+{
+    if (!root.m_pContext || !root.m_pProblem || (root.m_specialHeuristics & SH_SEASNAKE))
+        return false;
+    const TSolveState& st = SolveStateOf(root);
+    if (st.m_bPreliminaryRun || st.m_byRunState >= 2)
+        return false;
+    // The sea snake the user asked for, looked for on the root's own first
+    // moves and, failing that, behind a first move with Black's one defence.
+    if (st.m_bSeaSnakeRequested && root.m_shPliesLeft >= 15 &&
+        (AnalyzeKeyStructure(root, count, moves) || AnalyzeKeyStructureAfterDefence(root))) {
+        root.m_specialHeuristics |= SH_SEASNAKE;
+        DropKeyFigureAndForcedMateSwitches(root);
+        root.m_heurParams = root.ComputeHeurParams();
+        return true;
+    }
+    // A structure the finder met but could not complete: the replies are
+    // ordered as without the sea snake.
+    if (st.m_bSeaSnakeSeen)
+        root.m_nodeFlags |= NF_NO_SEASNAKE;
+    return false;
 }
 
 TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringContext& ctx)
@@ -407,16 +432,22 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             root.m_pProblem->Cancel();
         }
     }
+    const bool bSeaSnakeHere = ChooseRootSeaSnake(root, count, moves);
     // Under the sea snake the root starts with the moves its generator picks;
     // every other first move follows, so none is lost.  A first-move set the
-    // key-structure analysis chose is applied by the search itself.
+    // key-structure analysis chose is applied by the search itself; one
+    // chosen here leads the list.
     if ((root.m_specialHeuristics & SH_SEASNAKE) && root.m_pProblem && root.m_pProblem->m_setRestrictedMoves.empty()) {
         RecordSeaSnakeAtRoot(root);
         bool bMate = false;
         const uint8_t n = GenerateWhiteMovesWithHeuristics(root, moves, bMate);
         return MergeRootMoveLists(moves, n, tried, nTried, &answers);
     }
-    if (plies < 13 || !ChoosesRootPreselection(root, moves, count)) {
+    if (bSeaSnakeHere) {
+        const std::vector<TMove> entry(root.m_pProblem->m_setRestrictedMoves.begin(), root.m_pProblem->m_setRestrictedMoves.end());
+        PlaceIndicatedRootMoves(moves, count, entry.data(), static_cast<uint8_t>(entry.size()), nullptr, 0);
+    }
+    if (plies < 13 || !ChoosesRootPreselection(root, moves, count, bSeaSnakeHere)) {
         if (root.m_pProblem)
             root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
         return count;
@@ -666,7 +697,7 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
     return !bEdgeSwitch || bCorner;
 }
 
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
 {
     if (root.m_shPliesLeft < 13)
         return false;
@@ -679,7 +710,7 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
         return true;
-    if (SendsFlaggedRootToPreselection(root, moves, count))
+    if (!bSeaSnakeHere && SendsFlaggedRootToPreselection(root, moves, count))
         return true;
     // A flat order says little: preselection scores it again, unless the
     // first move checks.

@@ -113,5 +113,6 @@ bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }
 
 // The rook hunt's target line: no line, so the hunt goes on to the lone
 // pawn attacker and the short forced win lines.
-uint16_t DeepenTargetLine(TChessboard&, TMove*, uint16_t) { return 0; }
+// The rook hunt's pawn: no pawn, so the hunt only asks the short forced win
+// lines.
 
