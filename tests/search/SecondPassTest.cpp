@@ -253,11 +253,12 @@ TEST(SecondPass, TestsByTheMovedPiece)
         TLongNode edge("8/8/8/7k/8/5B2/8/K7 w - - 0 1");
         EXPECT_EQ(Scored(edge.Root(), "f3g2").bonusCount, 3);
     }
-    // Promotions come early, a queen's earliest.
+    // Promotions come early, a queen's earliest; both win material Black
+    // cannot win back (2 more).
     {
         TLongNode n("8/1P5k/8/8/8/8/8/K7 w - - 0 1");
-        EXPECT_EQ(Scored(n.Root(), "b7b8q").bonusCount, -8);
-        EXPECT_EQ(Scored(n.Root(), "b7b8n").bonusCount, -3);
+        EXPECT_EQ(Scored(n.Root(), "b7b8q").bonusCount, -8 - 2);
+        EXPECT_EQ(Scored(n.Root(), "b7b8n").bonusCount, -3 - 2);
     }
     // The white king stepping towards the black king scores better than one
     // stepping away.
@@ -387,8 +388,9 @@ TEST(SecondPass, LoneQueenAgainstARunningPawn)
     TLongNode n("k7/8/8/8/8/4p3/Q7/7K w - - 0 1");
     TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
     EXPECT_EQ(v.blackPawnTarget, SquareOf("e2"));
-    EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3);
-    EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0);
+    // Both queen moves win the pawn (2 more).
+    EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3 - 2);
+    EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0 - 2);
     // A white pawn beside the way: nobody runs.
     TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
     EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
@@ -747,7 +749,7 @@ TEST(SecondPass, KingBetweenTheRooksPawnFiles)
     TLongNode n("8/8/8/4k3/8/1p4K1/1p3p2/7R w - - 0 1");
     const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
     ASSERT_TRUE(v.bRookVsPawns);
-    EXPECT_EQ(Scored(n.Root(), "g3f3").bonusCount, -2 - 2);
+    EXPECT_EQ(Scored(n.Root(), "g3f3").bonusCount, -2 - 2 - 2); // and it wins the f2 pawn
     EXPECT_EQ(Scored(n.Root(), "g3h4").bonusCount, 3);
     // Taking on a pattern file: 4 more, besides what the capture itself weighs.
     EXPECT_LE(Scored(n.Root(), "g3f2").bonusCount, -2 - 2 - 4);

@@ -24,7 +24,7 @@ bool IsLooseCounting(TChessboard& node)
     for (int f = std::max(bf - 1, 0); f <= std::min(bf + 1, 7); ++f)
         for (int r = std::max(br - 2, 0); r <= br - 1; ++r)
             bPawn = bPawn || node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
-    return bPawn && node.CountWhiteAttackersOfBlackKingZone() > 1;
+    return bPawn && CountBlackKingFlightsByReach(node) > 1;
 }
 
 int CountFreeSquaresAroundBlackKing(const TChessboard& node, int limit)

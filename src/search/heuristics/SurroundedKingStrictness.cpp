@@ -126,7 +126,7 @@ void DecideAssertBKSStrict(TChessboard& node)
         if (node.BlackKingEdgeDistance() != 0) {
             if (around >= 4 && attacked >= 5 && (w > 2 || CountFreeRingSquaresKingLifted(node) < 7))
                 fields.m_bStrictSurround = 1;
-        } else if (around >= 3 && w > 2 && node.CountWhiteAttackersOfBlackKingZone() >= 3 && CountFreeRingSquaresKingLifted(node) < 3) {
+        } else if (around >= 3 && w > 2 && CountBlackKingFlightsByReach(node) >= 3 && CountFreeRingSquaresKingLifted(node) < 3) {
             fields.m_bStrictSurround = 1;
         }
         return;

@@ -75,6 +75,9 @@ bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
+// No square passes the reach test, so the edge case of the surrounded king's
+// strictness never applies.
+uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
 
