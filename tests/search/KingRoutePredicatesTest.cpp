@@ -2,6 +2,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/KingRoutePredicates.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {
@@ -60,4 +61,16 @@ TEST(KingRoutePredicates, MostValuableGuardedFigure)
     EXPECT_EQ(FindMostValuableGuardedFigure(node), Sq("h5"));
     node.m_dontLetFigureUnblockSquares[1] = 255;
     EXPECT_EQ(FindMostValuableGuardedFigure(node), Sq("d1"));
+}
+
+// The squares Black holds along its king's one way out are looked for only
+// with 17 plies or more; a list left from an earlier node is cleared.
+TEST(KingRoutePredicates, BlackKingPathSquaresNeedSeventeenPlies)
+{
+    TSearchRoot p("7k/4Q3/5K2/8/8/8/8/r7 w - - 0 1", 16);
+    TSquareList64& list = SolveStateOf(p.Root()).m_kingPathSquares;
+    list.m_squares[0] = 12;
+    list.m_nCount = 1;
+    CollectBlackKingPathSquares(p.Root());
+    EXPECT_EQ(list.m_nCount, 0);
 }

@@ -7,6 +7,7 @@
 #include "board/SpecialHeuristics.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/KingStepTowardBlackKing.h"
+#include "search/heuristics/PreselectionSearches.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -116,4 +117,100 @@ bool FindRouteOpeningMove(TChessboard& node, int s, TMove& out)
         }
     }
     return false;
+}
+
+namespace {
+
+// A black pawn close to its king (two king steps at most) attacks the square.
+bool IsCoveredByNearBlackPawn(const TChessboard& node, int square, int king)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (r >= 7)
+        return false;
+    for (const int df : {-1, 1}) {
+        const int pf = f + df;
+        if (pf < 0 || pf > 7)
+            continue;
+        const int pawn = MakeSquare(pf, r + 1);
+        if (node.m_squares[pawn] == BLACK_PAWN && SquareDistance(pawn, king) <= 2)
+            return true;
+    }
+    return false;
+}
+
+// Black reaches the square with a man other than a pawn strayed from its king.
+bool IsReachedByBlackGuard(const TChessboard& node, int square, int king)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.ListBlackMovesOntoSquare(square, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        const int from = moves[i].m_from;
+        if (!(node.m_squares[from] == BLACK_PAWN && SquareDistance(from, king) > 2))
+            return true;
+    }
+    return false;
+}
+
+// After each Black step of the tree's lines: the squares Black controls near
+// its king by pawns, and far from it by its men.
+void CollectPathSquaresFromTree(TChessboard& node, const TMoveTree& tree, TSquareList64& list)
+{
+    const bool bWhite = (node.m_shPliesLeft & 1) != 0;
+    for (const TMoveTreeEntry& entry : tree) {
+        TChessboard* child = nullptr;
+        if (entry.m_move.m_from == entry.m_move.m_to) {
+            const int king = bWhite ? node.WhiteKingSquare() : node.BlackKingSquare();
+            const bool bInCheck = bWhite ? node.m_whiteKingChecker != NO_CHECK : node.m_blackKingChecker != NO_CHECK;
+            if (bInCheck)
+                continue;
+            child = &board_scratch::MakePassChild(node, king);
+        } else {
+            child = &CopyToChildSlot(node);
+            TMove move = entry.m_move;
+            const bool bMade = bWhite ? child->MakeWhiteMove(move) : child->MakeBlackMove(move, false) == BLACK_MOVE_MADE;
+            if (!bMade)
+                continue;
+        }
+        if (!bWhite && child->m_blackKingChecker == NO_CHECK) {
+            const int king = child->BlackKingSquare();
+            for (int j = 0; j < 64 && list.m_nCount < 64; ++j) {
+                if (j == king || list.Holds(j))
+                    continue;
+                if (IsCoveredByNearBlackPawn(*child, j, king) ||
+                    (SquareDistance(j, king) > 3 && IsReachedByBlackGuard(*child, j, king)))
+                    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(j);
+            }
+        }
+        CollectPathSquaresFromTree(*child, entry.m_children, list);
+    }
+}
+
+} // namespace
+
+void CollectBlackKingPathSquares(TChessboard& node)
+{
+    TSquareList64& route = SolveStateOf(node).m_kingPathSquares;
+    route.m_nCount = 0;
+    if (node.m_shPliesLeft < 17 || node.m_nWhiteQueens == 0 || node.m_whiteKingChecker != NO_CHECK)
+        return;
+    // White passes; the black king's one legal step starts the queen's
+    // forcing lines back to this position.
+    TChessboard& passed = board_scratch::MakePassChild(node, node.WhiteKingSquare());
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = passed.GenerateBlackMovesFromSquare(passed.BlackKingSquare(), moves);
+    n = passed.FilterLegalBlackMoves(moves, n);
+    if (n != 1)
+        return;
+    TChessboard& stepped = CopyToChildSlot(passed);
+    TMove step = moves[0];
+    if (stepped.MakeBlackMove(step, false) != BLACK_MOVE_MADE)
+        return;
+    TMoveTree tree;
+    if (!BuildQueenManoeuvreTree(stepped, 11, tree, node, true))
+        return;
+    TSquareList64 found;
+    CollectPathSquaresFromTree(stepped, tree, found);
+    for (int i = 0; i < found.m_nCount && route.m_nCount < 64; ++i)
+        if (!route.Holds(found.m_squares[i]))
+            route.m_squares[route.m_nCount++] = found.m_squares[i];
 }

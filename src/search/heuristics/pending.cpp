@@ -86,9 +86,6 @@ bool TestBlackRefutations(TChessboard&) { return true; }
 // strength; the lists stay empty and nothing is guarded, stored or proved.
 uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard&, TSquareList& list) { return list.m_nCount; }
 uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nCount; }
-// The king-path tree is not built yet: the list stays empty, so no square
-// is closed to the white king's route for it.
-void CollectBlackKingPathSquares(TChessboard& node) { SolveStateOf(node).m_kingPathSquares.m_nCount = 0; }
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
