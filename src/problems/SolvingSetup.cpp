@@ -69,6 +69,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
         m_pFirstMoveMap->clear();
     // A repeated solve starts from the same preferences as the first.
     m_bForcedMatePreferred.store(0);
+    m_bRepetitionTest.store(0);
 
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
     if (pOverride && pOverride->m_bySchedulerLevels >= 0) {

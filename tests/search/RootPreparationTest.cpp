@@ -425,6 +425,7 @@ TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
         const std::string what = std::string(c.fen) + " plies " + std::to_string(c.plies) + " seen " + std::to_string(c.bSeen);
         EXPECT_EQ(ChooseRootSeaSnake(root, count, moves), c.bChosen) << what;
         EXPECT_EQ((root.m_nodeFlags & NF_NO_SEASNAKE) != 0, c.bFlagged) << what;
+        EXPECT_EQ(problem.m_bRepetitionTest.load() != 0, c.bFlagged) << what;
         if (c.bChosen) {
             EXPECT_TRUE(root.m_specialHeuristics & SH_SEASNAKE) << what;
             EXPECT_FALSE(root.m_specialHeuristics & SH_FINDFORCEDMATE) << what;

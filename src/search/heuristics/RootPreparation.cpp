@@ -217,9 +217,12 @@ bool ChooseRootSeaSnake(TChessboard& root, uint8_t count, const TMove* moves)
         return true;
     }
     // A structure the finder met but could not complete: the replies are
-    // ordered as without the sea snake.
-    if (st.m_bSeaSnakeSeen)
+    // ordered as without the sea snake, and the trials watch for Black
+    // shuttling back into positions already seen.
+    if (st.m_bSeaSnakeSeen) {
         root.m_nodeFlags |= NF_NO_SEASNAKE;
+        root.m_pProblem->m_bRepetitionTest.store(1);
+    }
     return false;
 }
 
