@@ -53,6 +53,28 @@ TEST(FirstPassCaptures, PawnPathAndLinesBehindASquare)
     EXPECT_FALSE(IsLineThroughSquareBackedByBlack(board, TMove{Sq("a1"), Sq("e2"), 0, 0}, Sq("c4")));
 }
 
+// An edge man that only knights can take (the king aside, and he only where
+// White covers the square); off the edge the question is never asked.
+TEST(FirstPassCaptures, EdgeSquareTakenOnlyByKnight)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool expected;
+    } cases[] = {
+        {"7k/8/8/5n2/7B/8/8/K7 w - - 0 1", "h4", true},
+        {"7k/8/8/4B3/8/3n4/8/K7 w - - 0 1", "e5", false},  // not on the edge
+        {"7k/8/8/5n2/7B/8/8/K6r w - - 0 1", "h4", false},  // a rook takes too
+        {"7k/8/8/8/7B/8/8/K7 w - - 0 1", "h4", false},     // nobody takes
+        {"8/8/8/5nk1/7N/8/8/K6R w - - 0 1", "h4", true},   // beside the king, covered
+        {"8/8/8/5nk1/7N/8/8/K7 w - - 0 1", "h4", false},   // beside the king, loose
+    };
+    for (const auto& c : cases) {
+        const TChessboard board = test_support::BoardFromFen(c.fen, 15);
+        EXPECT_EQ(IsEdgeSquareTakenOnlyByKnight(board, Sq(c.square)), c.expected) << c.fen;
+    }
+}
+
 // Safe checking captures: taken back by a man other than the king, or beside
 // the king with the capturer alone on the square, they do not count; with a
 // target, only one on it or one that mates while still hitting it.

@@ -910,6 +910,66 @@ TEST(FirstPass, KingZoneLossRuleFollowsThePawnMoveFlag)
     }
 }
 
+// The trial's two flags weigh a move: the counter-chance counts a quarter
+// (after the risked man's value, with the risk) and skips the king-zone
+// doubling; a bare risk adds four times the man Black wins unless the move
+// took as much, or a marked move's man on the edge falls only to a knight;
+// with neither flag nothing changes.
+TEST(FirstPass, QuarterRulesFollowTheTrialsFlags)
+{
+    // After h3-h4 Black's pawn takes the lone queen (9) and only the knight
+    // takes on h4; without a major piece Black wins nothing (0).
+    TSearchRoot queen("7k/8/4p3/3Q1n2/8/7P/8/K7 w - - 0 1", 15);
+    TSearchRoot bare("7k/8/8/8/8/7P/8/K7 w - - 0 1", 15);
+    TMove push{Sq("h3"), Sq("h4"), 0, 0};
+    TChessboard& afterQueen = CopyToChildSlot(queen.Root());
+    TChessboard& afterBare = CopyToChildSlot(bare.Root());
+    ASSERT_TRUE(afterQueen.MakeWhiteMove(push));
+    ASSERT_TRUE(afterBare.MakeWhiteMove(push));
+    const struct {
+        bool bQuarter, bRisk, bQueenWon, bMarked, bPromotion;
+        uint8_t moverCode, capturedClass, nWhiteOfficers;
+        int16_t minControl; // 3 loosens the king zone (control 10)
+        int S, expected;
+    } cases[] = {
+        {true, true, true, false, false, WHITE_KNIGHT, 0, 1, 3, 9, 6},  // (9 + 15) / 4, no doubling
+        {true, false, true, false, false, WHITE_KNIGHT, 0, 1, 3, 9, 2},
+        {false, false, true, false, false, WHITE_PAWN, 0, 1, 3, 9, 9}, // neither flag
+        {false, true, true, false, false, WHITE_PAWN, 0, 1, 32767, 5, 41},
+        {false, true, true, false, false, WHITE_PAWN, 0, 1, 3, 5, 82}, // then doubled
+        {false, true, true, true, false, WHITE_PAWN, 0, 1, 32767, 5, 5}, // only the knight takes
+        {false, true, true, false, false, WHITE_PAWN, 4, 1, 32767, 5, 5}, // took a queen
+        {false, true, true, false, false, WHITE_PAWN, 0, 1, 32767, 1, 37}, // S 1 with few officers
+        {false, true, true, false, false, WHITE_PAWN, 0, 4, 32767, 1, 1},
+        {false, true, false, false, false, WHITE_PAWN, 0, 1, 32767, 5, 9},  // the pawn itself
+        {false, true, false, false, false, WHITE_PAWN, 1, 1, 32767, 5, 5},  // took a pawn
+        {false, true, false, false, true, WHITE_PAWN, 1, 1, 32767, 5, 41},  // a promotion risks 9
+    };
+    TFirstPassNode values;
+    values.nKingZoneControl = 10;
+    for (const auto& c : cases) {
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_byPieceThreat = c.bQuarter;
+        trial.m_bQueenCheck = c.bRisk;
+        trial.m_nMinKingControlOnCapture = c.minControl;
+        trial.m_pChild = c.bQueenWon ? &afterQueen : &afterBare;
+        TFirstPassMove facts;
+        facts.moverCode = c.moverCode;
+        facts.moverValue = c.moverCode == WHITE_KNIGHT ? 3 : 1;
+        facts.capturedClass = c.capturedClass;
+        facts.bMarked = c.bMarked;
+        values.nWhiteOfficers = c.nWhiteOfficers;
+        TMove move = push;
+        if (c.bPromotion)
+            move.m_flags = KIND_QUEEN;
+        const TChessboard& node = c.bQueenWon ? queen.Root() : bare.Root();
+        EXPECT_EQ(ApplyQuarterRules(node, values, facts, trial, move, c.S), c.expected)
+            << c.bQuarter << c.bRisk << c.bQueenWon << c.bMarked << c.bPromotion << ' ' << int(c.capturedClass) << ' '
+            << c.S;
+    }
+}
+
 // With many black pawns fixed (the root's reason for saving pieces): a
 // bishop taking the pawn that has just moved counts a quarter, and in a rook
 // ending the king step out of opposition that keeps the kings two lines

@@ -156,6 +156,29 @@ TEST(RootPreparation, RootMoveKeys)
     EXPECT_EQ(weighed - plain, 5 * 9);
 }
 
+// Where the trial finds that the risk buys play against the black king, the
+// answer key counts a fifth (the risked man's bonus added first), while the
+// quiet key keeps the full count.
+TEST(RootPreparation, CounterChanceKeysCountAFifth)
+{
+    const struct {
+        const char* fen;
+        const char *from, *to;
+        int bonus; // five times the risked man where the trial saw a risk
+        int quietKey;
+    } cases[] = {
+        {"8/1p3b2/R5pP/B1pPrn2/3b1k1P/3BNppK/2R5/6Q1 w - - 0 1", "d3", "f5", 0, 26},
+        {"5R2/1N3p2/3pk3/6PR/3Q4/B3K3/8/8 w - - 0 1", "f8", "f7", 25, 4},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TMove move = Mv(c.from, c.to);
+        const TRootMoveScore score = ScoreRootMove(position.Root(), move, TRootScoringContext{});
+        EXPECT_EQ(score.nQuietKey, c.quietKey) << c.fen;
+        EXPECT_EQ(score.nKey, (c.quietKey + c.bonus) / 5) << c.fen;
+    }
+}
+
 TEST(RootPreparation, NoMateMaterialGivesNoMoves)
 {
     const struct {
@@ -435,3 +458,4 @@ TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
         }
     }
 }
+

@@ -650,6 +650,27 @@ int ApplyKingZoneLossRule(const TFirstPassNode& v, const TFirstPassMove& facts, 
     return S;
 }
 
+int ApplyQuarterRules(const TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
+                      const TMove& move, int S)
+{
+    const bool bRisk = trial.m_bQueenCheck != 0;
+    if (trial.m_byPieceThreat)
+        return bRisk ? (S + 5 * facts.moverValue) / 4 : S / 4;
+    if (!bRisk)
+        return S;
+    const int c = facts.capturedClass;
+    if (S != 1 || (v.nWhiteOfficers <= 3 && S >= c)) {
+        const int n = trial.m_pChild ? trial.m_pChild->CanBlackWinLoneMajorPiece() : 0;
+        const int a = n == 9 ? 4 : n == 5 ? 3 : 0;
+        const bool bPromotion = move.PromotionKind() != 0;
+        const int b = bPromotion ? 4 : ClassOfCaptured(node, facts.moverCode);
+        if (c < std::max(a, b) &&
+            !(facts.bMarked && trial.m_pChild && IsEdgeSquareTakenOnlyByKnight(*trial.m_pChild, move.m_to)))
+            S += 4 * std::max(n, bPromotion ? 9 : int(facts.moverValue));
+    }
+    return ApplyKingZoneLossRule(v, facts, trial, S);
+}
+
 int ApplyPieceSavingRule(const TChessboard& node, const TChessboard& C, int mover, const TMove& move, int S)
 {
     if (!node.m_pContext || !node.m_pContext->Fields().m_bManyFixedBlackPawns)
@@ -920,7 +941,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         else if (PieceKind(facts.moverCode) == KIND_PAWN && (node.m_specialHeuristics & SH_KEYSQUARE) &&
             SquareFile(move.m_from) != SquareFile(T) && node.m_pContext && node.BlackKingSquare() == node.m_pContext->Fields().m_keySquare)
             S = std::max(S - 6, 0);
-        S = ApplyKingZoneLossRule(v, facts, trial, S);
+        S = ApplyQuarterRules(node, v, facts, trial, move, S);
         // Black has just taken back on White's target: a move that does not
         // line up with that square behind a black line piece ignores it.
         if (v.bBlackTookOnLastTarget && !IsLineThroughSquareBackedByBlack(node, move, node.m_lastMove.m_to))

@@ -150,6 +150,15 @@ int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S);
 // king's surroundings, counts double; without the flag the rule is skipped.
 int ApplyKingZoneLossRule(const TFirstPassNode& values, const TFirstPassMove& facts, const TMoveTrial& trial, int S);
 
+// The trial's flags weigh the move.  Where the risk buys play against the
+// black king the score counts a quarter (the risked man's value added first
+// when there is a risk).  A bare risk adds four times the man Black wins,
+// unless the move captured as much as it risks, or a marked move's man on
+// the edge falls only to a knight; the king-zone doubling follows.
+// Without either flag the score stays.
+int ApplyQuarterRules(const TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
+                      const TMoveTrial& trial, const TMove& move, int S);
+
 // Where many black pawns stand fixed (the root's choice that switched the
 // piece-saving heuristic on): a bishop taking the pawn Black has just moved
 // counts a quarter; a rook ending's king step from opposition (the kings two

@@ -109,6 +109,26 @@ bool IsPawnPathAttackedByBlack(const TChessboard& board, int file, int rank)
     return false;
 }
 
+bool IsEdgeSquareTakenOnlyByKnight(const TChessboard& board, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (f != 0 && f != 7 && r != 0 && r != 7)
+        return false;
+    uint8_t takers[40];
+    const int n = board.ListBlackPiecesAbleToCapture(f, r, takers);
+    bool bKnight = false;
+    for (int i = 0; i < n; ++i) {
+        const TPieceCode code = board.m_squares[takers[i] & 0x3F];
+        if (code == BLACK_KNIGHT)
+            bKnight = true;
+        else if (code != BLACK_KING)
+            return false;
+    }
+    if (!bKnight)
+        return false;
+    return SquareDistance(square, board.BlackKingSquare()) != 1 || board.IsSquareAttackedByWhite(f, r);
+}
+
 bool IsLineThroughSquareBackedByBlack(const TChessboard& board, const TMove& move, int square)
 {
     const int T = move.m_to;

@@ -14,6 +14,9 @@ class TChessboard;
 int IsBlackPieceTrapped(const TChessboard& board, int square);
 // Black attacks a square of the file above the rank, up to the seventh.
 bool IsPawnPathAttackedByBlack(const TChessboard& board, int file, int rank);
+// A man on the edge square can be taken only by black knights (the king
+// aside, and he only where White does not cover the square).
+bool IsEdgeSquareTakenOnlyByKnight(const TChessboard& board, int square);
 // The move's target and the square share an open line, and behind the
 // square that line ends on a black line piece moving along it.
 bool IsLineThroughSquareBackedByBlack(const TChessboard& board, const TMove& move, int square);

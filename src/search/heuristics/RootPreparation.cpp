@@ -285,7 +285,10 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
         std::abs(SquareFile(move.m_to) - root.m_blackKingFile) <= 1 && SquareRank(move.m_to) >= 5)
         n -= n / 4;
     TRootMoveScore score;
-    score.nKey = static_cast<int16_t>(n + bonus);
+    // Where the risk buys play against the black king the key counts a
+    // fifth; a refused move keeps its key -1.
+    const int divisor = trial.m_byPieceThreat && n != -1 ? 5 : 1;
+    score.nKey = static_cast<int16_t>((n + bonus) / divisor);
     score.nQuietKey = static_cast<int16_t>(n + (-3 * trial.m_nPromotionDefences) / 4);
     score.bCheck = bCheck;
     score.indication = indication;
