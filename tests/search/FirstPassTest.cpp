@@ -972,3 +972,42 @@ TEST(FirstPass, EnPassantTakesAPawn)
     // Taking the pawn high up beside the black king costs a quarter less.
     EXPECT_EQ(MoveRulesAfter(node, TMove{Sq("e5"), Sq("d6"), 0, 0}, 1, 8), 6);
 }
+
+// With the promotion analysis settled, White's lone officer taking a black
+// man on a square Black does not guard scores 0 while the black king off the
+// edge keeps three flights, unless white pawns crowd the king's box or a black
+// bishop on the upper half stands against a white pawn's free run.
+TEST(FirstPass, LoneOfficerTakesAnUnguardedMan)
+{
+    const struct {
+        const char* fen; // the rook on d1 takes on d8
+        uint16_t nodeFlags;
+        int officers;
+        int expected;
+    } cases[] = {
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 0},
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0, 1, 8},         // analysis not settled
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 2, 8},       // a second officer
+        {"3n3r/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 8},      // the rook on h8 guards d8
+        {"3n4/8/8/8/7k/8/8/K2R4 w - - 0 1", 0x2, 1, 8},        // king on the edge
+        {"3n4/8/8/4k3/8/3P1P2/8/K2R4 w - - 0 1", 0x2, 1, 8},   // two pawns in the king's box
+        {"3n4/8/8/4k3/8/P7/P7/K2R4 w - - 0 1", 0x2, 1, 0},     // two pawns, but outside it
+        {"3n4/8/4pp2/4kp2/4pp2/8/8/K2R4 w - - 0 1", 0x2, 1, 8}, // its own pawns take the flights
+        {"3n4/P6b/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 8},     // high bishop against a free a-pawn
+        {"3n4/7b/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 0},      // high bishop, no pawn to run
+        {"3n4/8/P7/4k3/8/8/8/K1bR4 w - - 0 1", 0x2, 1, 0},     // the bishop stands low
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        TFirstPassNode values;
+        values.nWhiteOfficers = static_cast<uint8_t>(c.officers);
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_ROOK;
+        facts.capturedClass = 2;
+        const TMove move{Sq("d1"), Sq("d8"), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), c.expected) << c.fen;
+    }
+}

@@ -564,6 +564,16 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (facts.bQueenCheckMove && S >= 1)
         S -= 1;
 
+    // With the promotion analysis settled and the black king off the edge,
+    // White's lone officer taking a black man on a square Black does not
+    // guard comes first while the king keeps three flights (white pawns
+    // crowding the king's box make it no matter), unless a black bishop on
+    // the upper half stands against a white pawn's free run.
+    if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
+        v.nWhiteOfficers == 1 && !node.IsSquareAttackedByBlack(SquareFile(T), SquareRank(T)) &&
+        !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
+        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !node.TestWhitePawnPromotionPath(nullptr)))
+        S = 0;
     // A lone bishop taking a pawn whose file below is free and unguarded.
     if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&
         node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
