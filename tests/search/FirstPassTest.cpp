@@ -1011,3 +1011,39 @@ TEST(FirstPass, LoneOfficerTakesAnUnguardedMan)
         EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), c.expected) << c.fen;
     }
 }
+
+// A quiet queen move that leaves the black king's line for a pin that holds
+// the king no longer is worth a third, unless White can take the pinned man
+// only now.
+TEST(FirstPass, QueenReleaseRule)
+{
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int expected;
+    } cases[] = {
+        {"4k3/3np3/1N6/8/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 4}, // from the king's file to a pin of d7
+        {"4k3/3np3/8/8/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 12},   // only now can White take on d7
+        {"4k3/3np3/1N6/8/Q7/8/8/K7 w - - 0 1", "a4", "b5", 12},  // it held nothing before
+        {"4k3/3np3/1N6/8/8/8/4Q3/K7 w - - 0 1", "e2", "c4", 12}, // no pin after the move
+        {"4k3/3np3/1N6/1p6/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 12}, // a capture: the rule keeps out
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        TFirstPassNode values;
+        values.nWhiteOfficers = 1;
+        values.nBlackKingFlight = 5;
+        values.nBlackKingCrowding = 2;
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_QUEEN;
+        facts.nSurviving = 3;
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        trial.m_Move = move;
+        trial.m_nKingDefences = 3;
+        int D = 0;
+        EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), c.expected) << c.fen << ' ' << c.to;
+    }
+}
