@@ -1032,3 +1032,78 @@ TEST(FirstPass, EnPassantTakesAPawn)
     // Taking the pawn high up beside the black king costs a quarter less.
     EXPECT_EQ(MoveRulesAfter(node, TMove{Sq("e5"), Sq("d6"), 0, 0}, 1, 8), 6);
 }
+
+// With the promotion analysis settled, White's lone officer taking a black
+// man on a square Black does not guard scores 0 while the black king off the
+// edge keeps three flights, unless white pawns crowd the king's box or a black
+// bishop on the upper half stands against a white pawn's free run.
+TEST(FirstPass, LoneOfficerTakesAnUnguardedMan)
+{
+    const struct {
+        const char* fen; // the rook on d1 takes on d8
+        uint16_t nodeFlags;
+        int officers;
+        int expected;
+    } cases[] = {
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 0},
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0, 1, 8},         // analysis not settled
+        {"3n4/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 2, 8},       // a second officer
+        {"3n3r/8/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 8},      // the rook on h8 guards d8
+        {"3n4/8/8/8/7k/8/8/K2R4 w - - 0 1", 0x2, 1, 8},        // king on the edge
+        {"3n4/8/8/4k3/8/3P1P2/8/K2R4 w - - 0 1", 0x2, 1, 8},   // two pawns in the king's box
+        {"3n4/8/8/4k3/8/P7/P7/K2R4 w - - 0 1", 0x2, 1, 0},     // two pawns, but outside it
+        {"3n4/8/4pp2/4kp2/4pp2/8/8/K2R4 w - - 0 1", 0x2, 1, 8}, // its own pawns take the flights
+        {"3n4/P6b/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 8},     // high bishop against a free a-pawn
+        {"3n4/7b/8/4k3/8/8/8/K2R4 w - - 0 1", 0x2, 1, 0},      // high bishop, no pawn to run
+        {"3n4/8/P7/4k3/8/8/8/K1bR4 w - - 0 1", 0x2, 1, 0},     // the bishop stands low
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        TFirstPassNode values;
+        values.nWhiteOfficers = static_cast<uint8_t>(c.officers);
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_ROOK;
+        facts.capturedClass = 2;
+        const TMove move{Sq("d1"), Sq("d8"), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        EXPECT_EQ(ApplyMoveRules(node, values, facts, trial, move, 8, 0), c.expected) << c.fen;
+    }
+}
+
+// A quiet queen move that leaves the black king's line for a pin that holds
+// the king no longer is worth a third, unless White can take the pinned man
+// only now.
+TEST(FirstPass, QueenReleaseRule)
+{
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int expected;
+    } cases[] = {
+        {"4k3/3np3/1N6/8/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 4}, // from the king's file to a pin of d7
+        {"4k3/3np3/8/8/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 12},   // only now can White take on d7
+        {"4k3/3np3/1N6/8/Q7/8/8/K7 w - - 0 1", "a4", "b5", 12},  // it held nothing before
+        {"4k3/3np3/1N6/8/8/8/4Q3/K7 w - - 0 1", "e2", "c4", 12}, // no pin after the move
+        {"4k3/3np3/1N6/1p6/8/8/4Q3/K7 w - - 0 1", "e2", "b5", 12}, // a capture: the rule keeps out
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        TFirstPassNode values;
+        values.nWhiteOfficers = 1;
+        values.nBlackKingFlight = 5;
+        values.nBlackKingCrowding = 2;
+        TFirstPassMove facts;
+        facts.moverCode = WHITE_QUEEN;
+        facts.nSurviving = 3;
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        trial.m_Move = move;
+        trial.m_nKingDefences = 3;
+        int D = 0;
+        EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), c.expected) << c.fen << ' ' << c.to;
+    }
+}

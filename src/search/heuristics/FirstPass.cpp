@@ -17,7 +17,9 @@
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
+#include "board/predicates/CapturePredicates.h"
 #include "board/predicates/GuardedFigureLines.h"
+#include "board/predicates/PreselectionPredicates.h"
 #include "search/heuristics/FirstPassCaptures.h"
 #include "search/heuristics/FirstPassCornerPlan.h"
 #include "search/heuristics/FirstPassNodeAnalyses.h"
@@ -564,6 +566,16 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (facts.bQueenCheckMove && S >= 1)
         S -= 1;
 
+    // With the promotion analysis settled and the black king off the edge,
+    // White's lone officer taking a black man on a square Black does not
+    // guard comes first while the king keeps three flights (white pawns
+    // crowding the king's box make it no matter), unless a black bishop on
+    // the upper half stands against a white pawn's free run.
+    if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
+        v.nWhiteOfficers == 1 && !node.IsSquareAttackedByBlack(SquareFile(T), SquareRank(T)) &&
+        !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
+        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !node.TestWhitePawnPromotionPath(nullptr)))
+        S = 0;
     // A lone bishop taking a pawn whose file below is free and unguarded.
     if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&
         node.m_nWhiteBishops == 1 && node.m_nWhiteKnights == 0 && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
@@ -1141,6 +1153,61 @@ uint8_t FindPromotionPawn(TChessboard& node)
     return 255;
 }
 
+namespace {
+
+// From the square one step at a time along (df, dr) up to and including the
+// first man: true when a square so visited touches the black king.
+bool WalkTouchesBlackKing(const TChessboard& b, int square, int df, int dr)
+{
+    const int K = b.BlackKingSquare();
+    for (int f = SquareFile(square) + df, r = SquareRank(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+         f += df, r += dr) {
+        const int s = MakeSquare(f, r);
+        if (SquareDistance(s, K) == 1)
+            return true;
+        if (b.m_squares[s] != EMPTY)
+            return false;
+    }
+    return false;
+}
+
+// The queen on `square` holds the black king beside its line on the board:
+// a walk along its file or rank towards the king's line reaches the king and
+// Black cannot take the queen there.
+bool QueenHoldsKingSide(TChessboard& b, int square)
+{
+    const int K = b.BlackKingSquare();
+    const int f = SquareFile(square), r = SquareRank(square), kf = SquareFile(K), kr = SquareRank(K);
+    const bool bSafe = !CanBlackOccupySquare(b, f, r);
+    if (std::abs(f - kf) == 1 && WalkTouchesBlackKing(b, square, 0, kr > r ? 1 : -1) && bSafe)
+        return true;
+    return std::abs(r - kr) == 1 && WalkTouchesBlackKing(b, square, kf > f ? 1 : -1, 0) && bSafe;
+}
+
+// A quiet queen move that gives up its hold beside the black king for a pin
+// that does not hold the king as well is worth a third, unless White can
+// take the pinned man only now.
+int ApplyQueenReleaseRule(TChessboard& node, TChessboard& C, const TMove& move, int S)
+{
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const bool bOnKingLine = SquareFile(F) == SquareFile(K) || SquareRank(F) == SquareRank(K);
+    if (!bOnKingLine && !QueenHoldsKingSide(node, F))
+        return S;
+    const uint8_t Q = FindBlackPiecePinnedByWhitePiece(C, T);
+    if (Q == 0)
+        return S;
+    const bool bTakenAtOnce = SquareDistance(T, K) == 1 && CanBlackOccupySquare(C, SquareFile(T), SquareRank(T));
+    if (!bTakenAtOnce) {
+        if (SquareFile(T) == SquareFile(K) || SquareRank(T) == SquareRank(K) || QueenHoldsKingSide(C, T))
+            return S;
+    }
+    if (TestWhiteKingNeighbourhoodForSquare(C, Q) && !TestWhiteKingNeighbourhoodForSquare(node, Q))
+        return S;
+    return S / 3;
+}
+
+} // namespace
+
 int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, TMoveTrial& trial, int& D)
 {
     const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
@@ -1196,7 +1263,10 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     if (bFormulaA)
         return 4 * (D + unblocking) - edge + pawns;
     const int t = unblocking - edge + D;
-    return t + 3 * std::min(t, 4) + 3 * edge + pawns;
+    const int B = t + 3 * std::min(t, 4) + 3 * edge + pawns;
+    if (facts.moverCode == WHITE_QUEEN && !bCaptures && !trial.m_bGivesCheck && trial.m_pChild)
+        return ApplyQueenReleaseRule(node, *trial.m_pChild, move, B);
+    return B;
 }
 
 uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebaseByte)

@@ -1,5 +1,7 @@
 #include "search/heuristics/FirstPassNodeAnalyses.h"
 
+#include <algorithm>
+
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "search/heuristics/TrialServices.h"
@@ -91,6 +93,24 @@ int CountLiftedBlackKingFlights(const TChessboard& node)
     TChessboard lifted = node;
     lifted.m_squares[node.BlackKingSquare()] = EMPTY;
     return lifted.CountBlackKingFlightSquares();
+}
+
+uint8_t GetSquareZone(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    uint8_t n = 0;
+    for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
+        for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
+            n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
+    return n;
+}
+
+uint8_t FindBlackBishopSquare(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_BISHOP)
+            return static_cast<uint8_t>(s);
+    return 255;
 }
 
 uint8_t CollectWhiteKingZone(TChessboard& node, TSquareList* pList)

@@ -13,6 +13,11 @@ int CountBlackMenAroundBlackKing(const TChessboard& node);
 // The black king's flight squares with the king lifted, so that White's
 // lines through its square count as covering the squares behind it.
 int CountLiftedBlackKingFlights(const TChessboard& node);
+// White pawns in the box of files three either side of the black king and
+// ranks from three below to one above it, ranks kept to 2-7.
+uint8_t GetSquareZone(const TChessboard& node);
+// The first black bishop from a1 upwards, 255 when Black has none.
+uint8_t FindBlackBishopSquare(const TChessboard& node);
 int CountWhiteReachAroundBlackKing(const TChessboard& node);
 // Black men but the king, and white men but the king, bearing on the squares
 // of the 5 x 5 box around the black king (its own square left out), summed

@@ -7,6 +7,7 @@
 #include "board/Chessboard.h"
 #include "board/predicates/KingSurroundCounts.h"
 #include "board/predicates/RelaxationPredicates.h"
+#include "search/heuristics/FirstPassNodeAnalyses.h"
 #include "search/heuristics/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 
@@ -101,7 +102,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
         if (d == 0) {
             if (minors + heavy > 1 || kings < n + 2 || (x && x->m_shPliesLeft + 7 >= x->m_shPliesAtRoot) ||
                 CountBlackMenWithinTwo(node) != 0 || HasBlackPawnAboveKingOnItsFile(node) ||
-                CountInBox(node, WHITE_PAWN, -3, 3, -3, 1, 1, 6) != 0)
+                GetSquareZone(node) != 0)
                 return PT_CONTINUE;
             return !node.m_nWhitePawns || promotion > n + 1 ? PT_REJECTED : PT_CONTINUE;
         }
