@@ -951,6 +951,7 @@ void TMainWindow::RefreshDisplayCache()
         c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
         c.nLevels = problem->m_byLevels;
         c.bVariants = !problem->m_Variants.empty();
+        c.bMainVariant = problem->m_Variants.count(CurrentMainVariantName()) != 0;
         c.byType = problem->m_nType;
         c.tags.assign(problem->m_Tags.begin(), problem->m_Tags.end());
     }
@@ -1164,12 +1165,14 @@ void TMainWindow::UpdateToolbar()
     in.bBoard = c.bBoard;
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
+    in.byPresentation = IsPresenting() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;
         in.bBelowStart = c.wPliesLeft < c.wPliesAtRoot;
         in.bPausedAll = problem->m_nCommand.load() == CMD_PAUSE && problem->m_shSelector.load() == ALL_WORKERS;
         in.bVariants = c.bVariants;
+        in.bMainVariant = c.bMainVariant;
         in.byProblemType = c.byType;
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();

@@ -437,6 +437,7 @@ private:
         uint16_t wPliesAtRoot = 0;
         bool bAtStart = true;
         bool bVariants = false;
+        bool bMainVariant = false; // a variant of the language's main-variant name
         uint8_t byType = 1;
         std::vector<std::string> tags;
         std::vector<std::string> movesMade;

@@ -7,6 +7,7 @@
 #include "ui/CommandTable.h"
 #include "ui/OptionsDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -114,6 +115,32 @@ TEST_F(OptionsDialogTest, SavedSettingsAreReadBackByTheNextStart) {
   Reopen();
   EXPECT_EQ(MaxMemRatioForTempReg.load(), 33);
   EXPECT_EQ(SchedulerLevels.load(), 3);
+}
+
+// OK with nothing changed keeps the memory limits the settings gave, and
+// the displays show the machine's share, not "0 MB".
+TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {
+  Open(m_File.string());
+  ReadOptions();
+  const uint32_t tempMB = TempRegMemoryLimitMB.load();
+  const uint64_t precalc = PrecalcMemoryLimitBytes.load();
+  ASSERT_GT(tempMB, 0u);
+  ASSERT_GT(precalc, 0u);
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    dialog.show();
+    EXPECT_NE(static_cast<QLabel *>(dialog.Control(952))->text(), "0 MB");
+    EXPECT_NE(static_cast<QLabel *>(dialog.Control(970))->text(), "0 MB");
+    QPushButton *ok = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+      if (b->text() == "&OK")
+        ok = b;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(TempRegMemoryLimitMB.load(), tempMB);
+  EXPECT_EQ(PrecalcMemoryLimitBytes.load(), precalc);
 }
 
 } // namespace

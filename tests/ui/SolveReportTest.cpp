@@ -1,0 +1,133 @@
+// What a solve started from the window leaves behind: the key played on the
+// board, the result line with its time and threat, the line in the program
+// log, the node count of the progress panel and a time without the dialogs.
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+#include <QDialog>
+#include <QThread>
+
+#include "board/Fen.h"
+#include "problems/ChessProblem.h"
+#include "search/runtime/SearchContext.h"
+#include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
+
+#include "WindowFixture.h"
+
+#include <regex>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+// White mates in two by d2-d4, threatening d4:c5 mate.
+const char* const KeyWithThreat = "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n";
+
+class SolveReportTest : public WindowTest {
+protected:
+    void SolveAndWait(int id)
+    {
+        m_pWindow->OnCommand(id);
+        ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                            120000));
+        // The key is played a moment after the thread has ended.
+        ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_pParent != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    }
+};
+
+TEST_F(SolveReportTest, TheKeyIsPlayedTheThreatFollowsTheTimeAndTheLogHasTheResult)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, KeyWithThreat);
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    TChessboard* start = m_pWindow->CurrentProblem()->GetStartBoard();
+    SolveAndWait(ID_SOLVE);
+
+    // The board shows the position after the key, its target marked a moment.
+    TChessboard* shown = m_pWindow->DisplayedBoard();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(shown->m_pParent, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(shown->m_lastMove.m_from, 11); // d2
+    EXPECT_EQ(shown->m_lastMove.m_to, 27);   // d4
+    EXPECT_EQ(shown->m_squares[27], start->m_squares[11]);
+    SaveGrab([&] {
+        QImage image(m_pWindow->View().width(), m_pWindow->View().height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_pWindow->View().PaintState(painter, m_pWindow->PaintState());
+        return image;
+    }(), "solve_key_played");
+
+    // "d2-d4 (0.005 sec.); threat: d4:c5 (#1)"
+    const std::string status = ProgressDisplay().Snapshot().sStatusText;
+    EXPECT_TRUE(std::regex_search(status, std::regex(R"(^d2-d4 \([0-9.]+ sec\.\); threat: d4:c5 \(#1\)$)"))) << status;
+
+    // One engine line: the position, the stipulation and the result line.
+    const std::string log = ReadFile(m_Folder / "zadodERO.log");
+    const std::string expected = "3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4 #2: Engine has completed: " + status + "\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
+// In the all-solutions mode the line names the mode.
+TEST_F(SolveReportTest, AnAllSolutionsSolveIsLoggedWithItsMode)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, KeyWithThreat);
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    SolveAndWait(ID_SOLVE_ALL);
+    const std::string log = ReadFile(m_Folder / "zadodERO.log");
+    EXPECT_NE(log.find("1b1k4 #2 (AllSolutions) : Engine has completed: d2-d4"), std::string::npos) << log;
+}
+
+// The time the user keeps the heuristics dialog open is not solving time.
+TEST_F(SolveReportTest, TheHeuristicsDialogTimeIsNotCounted)
+{
+    InstallDefaultSolvingEntryPoints();
+    // A #4 goes through the root's preparation, where the dialog is asked.
+    WriteFile(m_File, "UTF-8\n1 #4\n{\n    FEN: 8/1K6/B7/1n2B3/8/4k1p1/6Q1/8\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    int nDialogs = 0;
+    Script().dialog = [&](QDialog&) {
+        ++nDialogs;
+        QThread::msleep(1500);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    SolveAndWait(ID_KEY_SOLVE_PROMPT);
+    EXPECT_EQ(nDialogs, 1);
+    const std::string status = ProgressDisplay().Snapshot().sStatusText;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(status, m, std::regex(R"(\(([0-9.]+) sec\.\))"))) << status;
+    EXPECT_LT(std::stod(m[1].str()), 1.0) << status;
+}
+
+// The panel shows the main search's node count of the problem on display.
+TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
+{
+    WriteFile(m_File, KeyWithThreat);
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    TChessboard node = root;
+    node.m_pParent = &root;
+    node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
+    problem.m_nProgressNodes.store(1234);
+    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
+    const auto tick = ProgressDisplay().tick;
+    uint64_t now = 10'000'000;
+    ProgressDisplay().tick = [&now] { return now += 1000; };
+    ProgressCallback(&node, 0);
+    ProgressDisplay().tick = tick;
+    EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
+    problem.m_nProgressNodes.store(0);
+}
+
+} // namespace
