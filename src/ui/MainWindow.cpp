@@ -184,6 +184,14 @@ TMainWindow::TMainWindow(QWidget* parent)
             if (self)
                 self->ShowPreparedStart(problem, pStart);
         });
+    m_pHost->SetCommands({[self](TChessProblem* problem) {
+                              if (self)
+                                  self->ShowProblemAtStart(problem);
+                          },
+                          [self](TChessProblem* problem, bool bAllSolutions) {
+                              if (self && problem == self->CurrentProblem())
+                                  self->StartSolve(bAllSolutions, TSolveKind::Normal);
+                          }});
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);
 }
@@ -1235,6 +1243,21 @@ void TMainWindow::ShowPreparedStart(TChessProblem* problem, TChessboard* pStart)
     } else {
         problem->m_pCurrentBoard = pStart;
     }
+}
+
+void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
+{
+    if (problem == nullptr)
+        return;
+    m_bMovesMode = true;
+    if (problem != CurrentProblem()) {
+        m_Viewed.Push(problem->GetNumber());
+        RememberProblemState(m_Saved, problem, false);
+        SelectProblem(problem);
+    }
+    GoToStartOfProblem(true, true);
+    UpdateToolbar();
+    m_pView->update();
 }
 
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)

@@ -323,6 +323,9 @@ private:
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);
     void StartSolve(bool bAllSolutions, TSolveKind kind);
+    // A regression test's step: the problem shown at its start, as the
+    // user would go there, but without a question.
+    void ShowProblemAtStart(TChessProblem* problem);
     void PauseSolve(bool bOneThread);
     void ResumeSolve();
     void StopSolve();

@@ -13,6 +13,8 @@
 #include "search/runtime/SearchContext.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
+#include "platform/MessageBox.h"
+#include "solving/RegressionTest.h"
 
 #include "WindowFixture.h"
 
@@ -128,6 +130,57 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     ProgressDisplay().tick = tick;
     EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
     problem.m_nProgressNodes.store(0);
+}
+
+} // namespace
+
+namespace {
+
+// The regression test from the menu goes to every problem it solves, asks
+// nothing on the way, and plays the engine's answers after the key on the
+// board to compare them with the main variant.
+TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVariantOnTheBoard)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n"
+                      "1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n"
+                      "2 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 Bb1-a2 Ne2-f4\n//!ENDVARIANTS\n"
+                      "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n"
+                      "3 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 c2-c1Q Ne2-f4\n//!ENDVARIANTS\n"
+                      "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    Open(m_File.string());
+    Script().answers = {platform::IDNO};
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder);
+    m_pWindow->OnCommand(ID_REGRESSION_TEST);
+    ASSERT_TRUE(WaitFor([] { return !g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load(); }, 120000));
+    WaitForRegressionTest();
+    std::filesystem::current_path(cwd);
+
+    // The mirror question only: no result box for any problem.
+    EXPECT_EQ(Script().asked.size(), 1u);
+    for (const std::string& text : Script().asked)
+        EXPECT_EQ(text.find("has completed"), std::string::npos) << text;
+    const std::vector<uint32_t>& viewed = m_pWindow->ViewedProblems().m_Numbers;
+    for (const uint32_t n : {1u, 2u, 3u})
+        EXPECT_NE(std::find(viewed.begin(), viewed.end(), n), viewed.end()) << n;
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+
+    const std::string log = ReadFile(m_Folder / "RegressionTest.log");
+    EXPECT_NE(log.find("Test #1 M0 ok"), std::string::npos) << log;
+    // The engine's defence after the key is not the main variant's Bb1-a2.
+    const size_t third = log.find("Test #3 M0 ok");
+    ASSERT_NE(third, std::string::npos) << log;
+    EXPECT_NE(log.substr(0, third).find("Failed: Error in best defence:\n\nexpected Bb1:a2\nfound c2-c1Q\n"),
+              std::string::npos)
+        << log;
+    // The third problem's defence and mate agree with its main variant.
+    EXPECT_EQ(log.find("Failed", third), std::string::npos) << log;
+    EXPECT_EQ(g_nRegressionFailures.load(), 1u);
+    // The problems are at their start again, the main variant as it was read.
+    const TChessProblem& second = *GetProgramCollection().Find(2);
+    EXPECT_EQ(second.m_Variants.at("Main variant").m_Moves.at(1).m_move.m_from, 1);
 }
 
 } // namespace
