@@ -609,6 +609,7 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_FIND_SIMILAR: FindSimilarPositions(); break;
         case ID_ABOUT: (new TAboutWindow(this))->show(); break;
         case ID_OPEN_README: OpenReadme(); break;
         case ID_OPEN_HELP_IMAGE: OpenHelpImage(); break;

@@ -296,7 +296,11 @@ public:
     void ShowFindDialog();
     // Goes to the first, next or previous match of the last search and says
     // so in the status line; a search without a further match is reported.
-    bool GoToSearchMatch(bool bFirst, bool bBackward);
+    // bQuiet leaves out the note that only similar positions were found.
+    bool GoToSearchMatch(bool bFirst, bool bBackward, bool bQuiet = false);
+    // The problems whose start positions are like the current one's (never
+    // the same), as a search of their own.
+    void FindSimilarPositions();
     TFindCriteria& FindCriteria() { return m_FindCriteria; }
     // Looks every FEN placement of a text file up among the start positions
     // and writes the lines of those not found to "<file>.FENNotFound.txt".
