@@ -599,20 +599,36 @@ void THeuristicsDialog::ProposeSeaSnake()
     }
 }
 
+void THeuristicsDialog::Tell(const std::string& text) const
+{
+    WindowServices().messageBox(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
 bool THeuristicsDialog::Validate()
 {
-    auto tell = [this](const std::string& text) {
-        WindowServices().messageBox(text, CaptionInformation(), platform::MB_ICONINFORMATION);
-    };
-    auto refuse = [&](const std::string& text) {
-        tell(text);
+    // The groups in their order: each is stored before the next is read.
+    for (bool (THeuristicsDialog::*store)() :
+         {&THeuristicsDialog::StoreKingGroups, &THeuristicsDialog::StoreEdgeRelaxation,
+          &THeuristicsDialog::StoreFigureGroups, &THeuristicsDialog::StoreGuardedFigures,
+          &THeuristicsDialog::StoreKeyFigures, &THeuristicsDialog::StoreSeaSnake, &THeuristicsDialog::StoreZugzwang,
+          &THeuristicsDialog::StoreForcedMate, &THeuristicsDialog::StoreQuickerMateDepth})
+        if (!(this->*store)())
+            return false;
+    m_root.m_heurParams = m_root.ComputeHeurParams();
+    if (m_root.m_specialHeuristics == 0)
+        m_root.m_passState = PASS_FINAL;
+    return true;
+}
+
+bool THeuristicsDialog::StoreKingGroups()
+{
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
         return false;
     };
     uint32_t& mask = m_root.m_specialHeuristics;
     auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
     TSolveState& st = SolveStateOf(m_root);
-    TChessProblem* pProblem = ProblemOf(m_root);
-
     // 1. The edge group.
     if (IsOn(1030) && IsOn(1031))
         return refuse(Lang("Konflikt heurystyk: wybierz tylko jedną z 'Nie wypuszczaj czarnego króla poza poszerzoną krawędź' "
@@ -663,6 +679,16 @@ bool THeuristicsDialog::Validate()
     st.m_bExtEdgeMoveUnlessOnEdge = IsOn(1031) ? 1 : 0;
     setSwitch(SH_ASSERTBLACKKINGSURROUNDED, IsOn(1046) || IsOn(1040));
     st.m_bStrictSurround = IsOn(1046) ? 1 : 0;
+    return true;
+}
+
+bool THeuristicsDialog::StoreEdgeRelaxation()
+{
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    TSolveState& st = SolveStateOf(m_root);
     // 4.-6. The dynamic relaxation of the edge rules.
     st.m_bRelaxExtEdgeOnly = IsOn(1445) ? 1 : 0;
     st.m_bSkipDeferCheck = IsOn(1450) ? 1 : 0;
@@ -687,6 +713,19 @@ bool THeuristicsDialog::Validate()
         if (st.m_shDeferCheckMoves != 0 && st.m_nRelaxOnCaptures == 0 && !st.m_bRelaxOnAdvancedPawn)
             return refuse("Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
     }
+    return true;
+}
+
+bool THeuristicsDialog::StoreFigureGroups()
+{
+    const auto tell = [this](const std::string& text) { Tell(text); };
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
+    TSolveState& st = SolveStateOf(m_root);
     // 7. Kings near, recede, save queen/rook, figures.
     setSwitch(SH_AREKINGSNEAR, IsOn(1050));
     setSwitch(SH_DONTRECEDEBLACKKING, IsOn(1060));
@@ -719,6 +758,18 @@ bool THeuristicsDialog::Validate()
     setSwitch(SH_DONTLETPROMOTEDQUEENMOVE, IsOn(1100) && IsOn(1102));
     setSwitch(SH_DONTLETBLACKQUEENCHECKTWICE, IsOn(1110));
     st.m_bCanApplyDlfuDynamically = IsOn(1139) ? 1 : 0;
+    return true;
+}
+
+bool THeuristicsDialog::StoreGuardedFigures()
+{
+    const auto tell = [this](const std::string& text) { Tell(text); };
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    TSolveState& st = SolveStateOf(m_root);
     // 10. Guarded figures.
     if (IsOn(1120)) {
         mask |= SH_DONTLETFIGUREUNBLOCK;
@@ -761,6 +812,20 @@ bool THeuristicsDialog::Validate()
     } else {
         mask &= ~static_cast<uint32_t>(SH_DONTLETFIGUREUNBLOCK);
     }
+    return true;
+}
+
+bool THeuristicsDialog::StoreKeyFigures()
+{
+    const auto tell = [this](const std::string& text) { Tell(text); };
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
+    TSolveState& st = SolveStateOf(m_root);
+    TChessProblem* pProblem = ProblemOf(m_root);
     // 11. Single queen, global register, three moves to mate.
     setSwitch(SH_SINGLEQUEENMATE, IsOn(1170));
     setSwitch(SH_REDUCTIONTOGLOBREGPOS, IsOn(1178));
@@ -835,6 +900,20 @@ bool THeuristicsDialog::Validate()
     } else {
         mask &= ~static_cast<uint32_t>(SH_KEYDIAGONAL);
     }
+    return true;
+}
+
+bool THeuristicsDialog::StoreSeaSnake()
+{
+    const auto tell = [this](const std::string& text) { Tell(text); };
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
+    TSolveState& st = SolveStateOf(m_root);
+    TChessProblem* pProblem = ProblemOf(m_root);
     // 16. Sea snake.
     if (pProblem == nullptr || pProblem->m_AllowedFirstMoves.empty())
         setSwitch(SH_SEASNAKE, IsOn(1360));
@@ -863,6 +942,18 @@ bool THeuristicsDialog::Validate()
                                "FindForcedMate cannot be used together with SeaSnake.",
                                "FindForcedMate не може використовуватися разом з SeaSnake."));
     }
+    return true;
+}
+
+bool THeuristicsDialog::StoreZugzwang()
+{
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
+    TChessProblem* pProblem = ProblemOf(m_root);
     // 17.
     setSwitch(SH_CAPTUREKNIGHT, IsOn(1350));
     // 18. The positions the zugzwang heuristic returns to.
@@ -898,6 +989,18 @@ bool THeuristicsDialog::Validate()
     } else {
         mask &= ~static_cast<uint32_t>(SH_ZUGZWANG);
     }
+    return true;
+}
+
+bool THeuristicsDialog::StoreForcedMate()
+{
+    const auto tell = [this](const std::string& text) { Tell(text); };
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
+    uint32_t& mask = m_root.m_specialHeuristics;
+    TSolveState& st = SolveStateOf(m_root);
     // 19. Relaxation and passes.
     st.m_bLetRelaxHeuristics = IsOn(1608) ? 1 : 0;
     st.m_bEnableHeurFallback = IsOn(1609) ? 1 : 0;
@@ -940,6 +1043,15 @@ bool THeuristicsDialog::Validate()
         st.m_bFFMInitialEdgePass = IsOn(1623) ? 1 : 0;
     }
     st.m_bFFMCycleTwice = IsOn(1615) ? 1 : 0;
+    return true;
+}
+
+bool THeuristicsDialog::StoreQuickerMateDepth()
+{
+    auto refuse = [this](const std::string& text) {
+        Tell(text);
+        return false;
+    };
     // 22. Quicker-mate depth.
     {
         const std::string typed = LeftTrimmed(Text(1626).substr(0, 14));
@@ -953,10 +1065,6 @@ bool THeuristicsDialog::Validate()
         if (m_root.m_pProblem)
             m_root.m_pProblem->m_shLFQMDepth = depth;
     }
-    // 23.
-    m_root.m_heurParams = m_root.ComputeHeurParams();
-    if (mask == 0)
-        m_root.m_passState = PASS_FINAL;
     return true;
 }
 

@@ -42,6 +42,18 @@ private:
     std::string Text(int id) const;
     bool IsOn(int id) const;
     void SetOn(int id, bool bOn);
+    void Tell(const std::string& text) const;
+    // The steps of Validate, each a group of controls stored as it is read;
+    // false (told) at a refused field.
+    bool StoreKingGroups();
+    bool StoreEdgeRelaxation();
+    bool StoreFigureGroups();
+    bool StoreGuardedFigures();
+    bool StoreKeyFigures();
+    bool StoreSeaSnake();
+    bool StoreZugzwang();
+    bool StoreForcedMate();
+    bool StoreQuickerMateDepth();
     TChessboard& m_root;
 };
 
