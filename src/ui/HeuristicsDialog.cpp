@@ -604,6 +604,23 @@ void THeuristicsDialog::Tell(const std::string& text) const
     WindowServices().messageBox(text, CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
+bool THeuristicsDialog::Refuse(const std::string& text) const
+{
+    Tell(text);
+    return false;
+}
+
+std::function<void(const std::string&)> THeuristicsDialog::TellFunction() const
+{
+    return [this](const std::string& text) { Tell(text); };
+}
+
+void THeuristicsDialog::SetSwitch(uint32_t bit, bool bOn)
+{
+    uint32_t& mask = m_root.m_specialHeuristics;
+    mask = bOn ? (mask | bit) : (mask & ~bit);
+}
+
 bool THeuristicsDialog::Validate()
 {
     // The groups in their order: each is stored before the next is read.
@@ -622,30 +639,25 @@ bool THeuristicsDialog::Validate()
 
 bool THeuristicsDialog::StoreKingGroups()
 {
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
     uint32_t& mask = m_root.m_specialHeuristics;
-    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
     TSolveState& st = SolveStateOf(m_root);
     // 1. The edge group.
     if (IsOn(1030) && IsOn(1031))
-        return refuse(Lang("Konflikt heurystyk: wybierz tylko jedną z 'Nie wypuszczaj czarnego króla poza poszerzoną krawędź' "
+        return Refuse(Lang("Konflikt heurystyk: wybierz tylko jedną z 'Nie wypuszczaj czarnego króla poza poszerzoną krawędź' "
                            "i '(Nie pozwól czarnemu królowi) ruszać się, chyba że wraca na krawędź'",
                            "Conflict of heuristics: select only one of 'Don't let black king out of ext.edge' and "
                            "'(Don't let black king) move unless back to the edge'",
                            "Конфлікт евристик: виберіть лише одну з 'Не випускати чорного короля за розширений край' і "
                            "'(Не дозволяти чорному королю) рухатися, якщо не повертається на край'"));
     if (IsOn(1010) && IsOn(1020))
-        return refuse(Lang("Konflikt heurystyk (\"Nie pozwól czarnemu królowi ruszać się\" i \"Nie wypuszczaj czarnego "
+        return Refuse(Lang("Konflikt heurystyk (\"Nie pozwól czarnemu królowi ruszać się\" i \"Nie wypuszczaj czarnego "
                            "króla poza krawędź i/lub poszerzoną krawędź\") ",
                            "Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of the "
                            "edge and/or ext.edge\") ",
                            "Конфлікт евристик (\"Не дозволяти чорному королю рухатися\" і \"Не випускати чорного короля "
                            "за край та/або розширений край\") "));
     if (!IsOn(1010) && IsOn(1015))
-        return refuse(Lang("Heurystyka 'Nie pozwól czarnemu królowi ruszać się' jest wyłączona, a 'allow exc' "
+        return Refuse(Lang("Heurystyka 'Nie pozwól czarnemu królowi ruszać się' jest wyłączona, a 'allow exc' "
                            "włączone.\nWymaga to poprawienia.",
                            "Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires "
                            "correction.",
@@ -653,12 +665,12 @@ bool THeuristicsDialog::StoreKingGroups()
                            "Це потребує виправлення."));
     // 2. Corner.
     st.m_bEdgeInclCorner = IsOn(1025) ? 1 : 0;
-    setSwitch(SH_KEEPKINGNEARCORNER, IsOn(1041));
+    SetSwitch(SH_KEEPKINGNEARCORNER, IsOn(1041));
     if (IsOn(1041)) {
         const int v = FieldNumber(LeftTrimmed(Text(1042).substr(0, 7)));
         const int max = IsOn(1043) ? 5 : 2;
         if (v < 1 || v > max)
-            return refuse(Lang("Niepoprawna maksymalna odległość od narożnika w parametrze heurystyki 'Keep king near "
+            return Refuse(Lang("Niepoprawna maksymalna odległość od narożnika w parametrze heurystyki 'Keep king near "
                                "corner'",
                                "Invalid maximum distance from corner in the parameter of heuristics 'Keep king near "
                                "corner'",
@@ -675,19 +687,15 @@ bool THeuristicsDialog::StoreKingGroups()
         st.m_bKeepKingOnTheEdgeStrict = 0;
         st.m_bKeepKingAlmostStrict = 0;
     }
-    setSwitch(SH_KEEPKINGWITHINEXTEDGE, IsOn(1030) || IsOn(1031));
+    SetSwitch(SH_KEEPKINGWITHINEXTEDGE, IsOn(1030) || IsOn(1031));
     st.m_bExtEdgeMoveUnlessOnEdge = IsOn(1031) ? 1 : 0;
-    setSwitch(SH_ASSERTBLACKKINGSURROUNDED, IsOn(1046) || IsOn(1040));
+    SetSwitch(SH_ASSERTBLACKKINGSURROUNDED, IsOn(1046) || IsOn(1040));
     st.m_bStrictSurround = IsOn(1046) ? 1 : 0;
     return true;
 }
 
 bool THeuristicsDialog::StoreEdgeRelaxation()
 {
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
     TSolveState& st = SolveStateOf(m_root);
     // 4.-6. The dynamic relaxation of the edge rules.
     st.m_bRelaxExtEdgeOnly = IsOn(1445) ? 1 : 0;
@@ -698,7 +706,7 @@ bool THeuristicsDialog::StoreEdgeRelaxation()
         const std::string typed = LeftTrimmed(Text(1420).substr(0, 7));
         st.m_nRelaxOnCaptures = static_cast<uint8_t>(FieldNumber(typed));
         if (st.m_nRelaxOnCaptures == 0 && typed != "0")
-            return refuse(Lang("Niepoprawna liczba figur do zbicia dla rozluźnienia heurystyk krawędzi",
+            return Refuse(Lang("Niepoprawna liczba figur do zbicia dla rozluźnienia heurystyk krawędzi",
                                "Invalid number of figures to capture for relaxation of edge heuristics",
                                "Недійсна кількість фігур для взяття для розслаблення евристик краю"));
         if (st.m_nRelaxOnCaptures != 0)
@@ -708,30 +716,25 @@ bool THeuristicsDialog::StoreEdgeRelaxation()
         const std::string typed = LeftTrimmed(Text(1440).substr(0, 7));
         st.m_shDeferCheckMoves = static_cast<int16_t>(static_cast<uint16_t>(FieldNumber(typed)));
         if (st.m_shDeferCheckMoves == 0 && typed != "0")
-            return refuse(Lang("Niepoprawna liczba ruchów do odroczenia", "Invalid number of moves to defer",
+            return Refuse(Lang("Niepoprawna liczba ruchów do odroczenia", "Invalid number of moves to defer",
                                "Недійсна кількість ходів для відкладення"));
         if (st.m_shDeferCheckMoves != 0 && st.m_nRelaxOnCaptures == 0 && !st.m_bRelaxOnAdvancedPawn)
-            return refuse("Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
+            return Refuse("Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
     }
     return true;
 }
 
 bool THeuristicsDialog::StoreFigureGroups()
 {
-    const auto tell = [this](const std::string& text) { Tell(text); };
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
+    const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
-    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
     TSolveState& st = SolveStateOf(m_root);
     // 7. Kings near, recede, save queen/rook, figures.
-    setSwitch(SH_AREKINGSNEAR, IsOn(1050));
-    setSwitch(SH_DONTRECEDEBLACKKING, IsOn(1060));
-    setSwitch(SH_SAVEQUEENROOK, IsOn(1070));
+    SetSwitch(SH_AREKINGSNEAR, IsOn(1050));
+    SetSwitch(SH_DONTRECEDEBLACKKING, IsOn(1060));
+    SetSwitch(SH_SAVEQUEENROOK, IsOn(1070));
     if (IsOn(1082) && IsOn(1084))
-        return refuse("Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable pawns) "
+        return Refuse("Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable pawns) "
                       "can be selected.");
     if (IsOn(1080) || IsOn(1082) || IsOn(1084)) {
         mask |= SH_DONTLOSEANYFIGURES;
@@ -741,33 +744,29 @@ bool THeuristicsDialog::StoreFigureGroups()
         st.m_nDontLoseFiguresPawns = 0;
     }
     // 8. Main diagonal.
-    setSwitch(SH_DONTLEAVEMAINDIAGONAL, IsOn(1090));
+    SetSwitch(SH_DONTLEAVEMAINDIAGONAL, IsOn(1090));
     {
         const uint8_t s = ParseHeuristicPieceField(Text(1091), "Black figure not let leave main diagonal", true, tell);
         if (s == 254)
             return false;
         if (s < 64 && (!IsBlackPiece(m_root.m_squares[s]) || !OnLongDiagonal(s)))
-            return refuse(Lang("Niepoprawne pole (Black figure not let leave main diagonal)",
+            return Refuse(Lang("Niepoprawne pole (Black figure not let leave main diagonal)",
                                "Improper field (Black figure not let leave main diagonal)",
                                "Недійсне поле (Black figure not let leave main diagonal)"));
         st.m_sqMainDiagonal = s;
     }
     // 9. Promoted pieces, queen checks.
     st.m_bDontLetPromotedStrict = IsOn(1106) ? 1 : 0;
-    setSwitch(SH_DONTLETPROMOTEDFIGUREMOVE, IsOn(1100) && IsOn(1104));
-    setSwitch(SH_DONTLETPROMOTEDQUEENMOVE, IsOn(1100) && IsOn(1102));
-    setSwitch(SH_DONTLETBLACKQUEENCHECKTWICE, IsOn(1110));
+    SetSwitch(SH_DONTLETPROMOTEDFIGUREMOVE, IsOn(1100) && IsOn(1104));
+    SetSwitch(SH_DONTLETPROMOTEDQUEENMOVE, IsOn(1100) && IsOn(1102));
+    SetSwitch(SH_DONTLETBLACKQUEENCHECKTWICE, IsOn(1110));
     st.m_bCanApplyDlfuDynamically = IsOn(1139) ? 1 : 0;
     return true;
 }
 
 bool THeuristicsDialog::StoreGuardedFigures()
 {
-    const auto tell = [this](const std::string& text) { Tell(text); };
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
+    const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
     // 10. Guarded figures.
@@ -787,7 +786,7 @@ bool THeuristicsDialog::StoreGuardedFigures()
             if (square == 255)
                 continue;
             if (!IsBlackPiece(m_root.m_squares[square]))
-                return refuse(Lang("Nieprawidłowe położenie:", "Improper square:", "Недійсна позиція:") + std::string(" ") + name);
+                return Refuse(Lang("Nieprawidłowe położenie:", "Improper square:", "Недійсна позиція:") + std::string(" ") + name);
             st.m_guardedFigures.m_rootSquares[count] = square;
             st.m_guardedFigures.m_currentSquares[count] = square;
             m_root.m_dontLetFigureUnblockSquares[count] = square;
@@ -817,19 +816,14 @@ bool THeuristicsDialog::StoreGuardedFigures()
 
 bool THeuristicsDialog::StoreKeyFigures()
 {
-    const auto tell = [this](const std::string& text) { Tell(text); };
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
+    const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
-    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
     TSolveState& st = SolveStateOf(m_root);
     TChessProblem* pProblem = ProblemOf(m_root);
     // 11. Single queen, global register, three moves to mate.
-    setSwitch(SH_SINGLEQUEENMATE, IsOn(1170));
-    setSwitch(SH_REDUCTIONTOGLOBREGPOS, IsOn(1178));
-    setSwitch(SH_3MOVESTOMATE, IsOn(1180));
+    SetSwitch(SH_SINGLEQUEENMATE, IsOn(1170));
+    SetSwitch(SH_REDUCTIONTOGLOBREGPOS, IsOn(1178));
+    SetSwitch(SH_3MOVESTOMATE, IsOn(1180));
     // 12. The key white figure and the black man pinned on its line.
     if (IsOn(1190)) {
         st.m_keyFigure.m_sqKey = 255;
@@ -838,7 +832,7 @@ bool THeuristicsDialog::StoreKeyFigures()
             return false;
         const TPieceCode piece = m_root.m_squares[k];
         if (piece != WHITE_BISHOP && piece != WHITE_ROOK && piece != WHITE_QUEEN)
-            return refuse(Lang("Niepoprawna kluczowa biała figura", "Invalid key white figure", "Недійсна ключова біла фігура"));
+            return Refuse(Lang("Niepoprawna kluczowa biała figura", "Invalid key white figure", "Недійсна ключова біла фігура"));
         const int bk = m_root.BlackKingSquare();
         const int df = (bk & 7) - (k & 7), dr = (bk >> 3) - (k >> 3);
         const bool bLine = df == 0 || dr == 0, bDiagonal = std::abs(df) == std::abs(dr);
@@ -846,7 +840,7 @@ bool THeuristicsDialog::StoreKeyFigures()
                                           "Invalid key white figure (pinned piece not found)",
                                           "Недійсна ключова біла фігура (зв'язану фігуру не знайдено)");
         if (!bLine && !bDiagonal)
-            return refuse(notFound);
+            return Refuse(notFound);
         const TPieceCode sought = bLine ? BLACK_BISHOP : BLACK_ROOK;
         int pinned = -1;
         for (int f = (k & 7) + Sign(df), r = (k >> 3) + Sign(dr); f >= 0 && f < 8 && r >= 0 && r < 8;
@@ -858,7 +852,7 @@ bool THeuristicsDialog::StoreKeyFigures()
             }
         }
         if (pinned < 0)
-            return refuse(notFound);
+            return Refuse(notFound);
         mask |= SH_KEYWHITEFIGURE;
         st.m_keyFigure.m_sqKey = k;
         st.m_keyFigure.m_sqBlocker = static_cast<uint8_t>(pinned);
@@ -867,9 +861,9 @@ bool THeuristicsDialog::StoreKeyFigures()
         mask &= ~static_cast<uint32_t>(SH_KEYWHITEFIGURE);
     }
     // 13.
-    setSwitch(SH_ONECOLORPLAYPOSSIBLE, IsOn(1210));
-    setSwitch(SH_SWEEPINGWHITEROOK, IsOn(1211));
-    setSwitch(SH_SKIPWORSTWHITEMOVES, IsOn(1174));
+    SetSwitch(SH_ONECOLORPLAYPOSSIBLE, IsOn(1210));
+    SetSwitch(SH_SWEEPINGWHITEROOK, IsOn(1211));
+    SetSwitch(SH_SKIPWORSTWHITEMOVES, IsOn(1174));
     // 14. Key line.
     if (IsOn(1300)) {
         mask |= SH_KEYLINE;
@@ -878,7 +872,7 @@ bool THeuristicsDialog::StoreKeyFigures()
         const std::string typed = LeftTrimmed(Text(1310).substr(0, 7));
         const char c = typed.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0]))) : 0;
         if (c < 'A' || c > 'H')
-            return refuse(Lang("Niepoprawne pole Key line", "Invalid field Key line", "Недійсне поле Key line"));
+            return Refuse(Lang("Niepoprawne pole Key line", "Invalid field Key line", "Недійсне поле Key line"));
         if (pProblem != nullptr)
             pProblem->m_byKeyLineFile = static_cast<uint8_t>(c - 'A');
     } else {
@@ -894,7 +888,7 @@ bool THeuristicsDialog::StoreKeyFigures()
         if (a == 254 || b == 254)
             return false;
         if (std::abs((a & 7) - (b & 7)) != std::abs((a >> 3) - (b >> 3)))
-            return refuse(Lang("Niepoprawne pole Key diagonal", "Invalid field Key diagonal", "Недійсне поле Key diagonal"));
+            return Refuse(Lang("Niepoprawne pole Key diagonal", "Invalid field Key diagonal", "Недійсне поле Key diagonal"));
         if (pProblem != nullptr)
             pProblem->m_wKeyDiagonal = static_cast<uint16_t>(a | (b << 8));
     } else {
@@ -905,18 +899,12 @@ bool THeuristicsDialog::StoreKeyFigures()
 
 bool THeuristicsDialog::StoreSeaSnake()
 {
-    const auto tell = [this](const std::string& text) { Tell(text); };
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
-    uint32_t& mask = m_root.m_specialHeuristics;
-    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
+    const auto tell = TellFunction();
     TSolveState& st = SolveStateOf(m_root);
     TChessProblem* pProblem = ProblemOf(m_root);
     // 16. Sea snake.
     if (pProblem == nullptr || pProblem->m_AllowedFirstMoves.empty())
-        setSwitch(SH_SEASNAKE, IsOn(1360));
+        SetSwitch(SH_SEASNAKE, IsOn(1360));
     st.m_bSeaSnakeRequested = IsOn(1360) ? 1 : 0;
     if (IsOn(1360)) {
         st.m_SeaSnake.m_sqSeaSnakeFrom = ParseHeuristicPieceField(Text(1362), "Sea snake - approach square", false, tell);
@@ -938,7 +926,7 @@ bool THeuristicsDialog::StoreSeaSnake()
             pProblem->m_AllowedFirstMoves.insert(after.begin(), after.end());
         }
         if (IsOn(1600))
-            return refuse(Lang("FindForcedMate nie może być użyte razem z SeaSnake.",
+            return Refuse(Lang("FindForcedMate nie może być użyte razem z SeaSnake.",
                                "FindForcedMate cannot be used together with SeaSnake.",
                                "FindForcedMate не може використовуватися разом з SeaSnake."));
     }
@@ -947,15 +935,10 @@ bool THeuristicsDialog::StoreSeaSnake()
 
 bool THeuristicsDialog::StoreZugzwang()
 {
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
     uint32_t& mask = m_root.m_specialHeuristics;
-    auto setSwitch = [&mask](uint32_t bit, bool bOn) { mask = bOn ? (mask | bit) : (mask & ~bit); };
     TChessProblem* pProblem = ProblemOf(m_root);
     // 17.
-    setSwitch(SH_CAPTUREKNIGHT, IsOn(1350));
+    SetSwitch(SH_CAPTUREKNIGHT, IsOn(1350));
     // 18. The positions the zugzwang heuristic returns to.
     if (IsOn(1370)) {
         mask |= SH_ZUGZWANG;
@@ -982,7 +965,7 @@ bool THeuristicsDialog::StoreZugzwang()
             } catch (...) {
                 if (pProblem->m_pFirstMoveMap)
                     pProblem->m_pFirstMoveMap->clear();
-                return refuse(Lang("Niepoprawny ruch dla SH_ZUGZWANG", "Invalid move for SH_ZUGZWANG",
+                return Refuse(Lang("Niepoprawny ruch dla SH_ZUGZWANG", "Invalid move for SH_ZUGZWANG",
                                    "Недійсний хід для SH_ZUGZWANG"));
             }
         }
@@ -994,11 +977,7 @@ bool THeuristicsDialog::StoreZugzwang()
 
 bool THeuristicsDialog::StoreForcedMate()
 {
-    const auto tell = [this](const std::string& text) { Tell(text); };
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
+    const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
     // 19. Relaxation and passes.
@@ -1012,12 +991,12 @@ bool THeuristicsDialog::StoreForcedMate()
                       : IsOn(1612) ? 8 : IsOn(1614) ? 9 : 2;
         const std::string typed = Text(1631).substr(0, 7);
         if (typed.empty() || typed.find_first_not_of("0123456789") != std::string::npos)
-            return refuse(Lang("Niepoprawna wartość w polu z liczbą rozluźnień heurystyk dla FFM (FindForcedMate)",
+            return Refuse(Lang("Niepoprawna wartość w polu z liczbą rozluźnień heurystyk dla FFM (FindForcedMate)",
                                "Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)",
                                "Недійсне значення в полі з кількістю розслаблень евристик для FFM (FindForcedMate)"));
         const int n = FieldNumber(typed);
         if (n + st.m_nFFMKind > 9)
-            return refuse(Lang("Zbyt duża liczba rozluźnień heurystyk dla FFM (max = ",
+            return Refuse(Lang("Zbyt duża liczba rozluźnień heurystyk dla FFM (max = ",
                                "Number of heuristics relaxations for FFM is too large (max = ",
                                "Завелика кількість розслаблень евристик для FFM (max = ") +
                           std::to_string(9 - st.m_nFFMKind) + " => #5)");
@@ -1048,10 +1027,6 @@ bool THeuristicsDialog::StoreForcedMate()
 
 bool THeuristicsDialog::StoreQuickerMateDepth()
 {
-    auto refuse = [this](const std::string& text) {
-        Tell(text);
-        return false;
-    };
     // 22. Quicker-mate depth.
     {
         const std::string typed = LeftTrimmed(Text(1626).substr(0, 14));
@@ -1059,7 +1034,7 @@ bool THeuristicsDialog::StoreQuickerMateDepth()
         if (!typed.empty()) {
             const int v = FieldNumber(typed);
             if (v < 1 || v > 16)
-                return refuse("Value of depth for quicker mate is out of range.");
+                return Refuse("Value of depth for quicker mate is out of range.");
             depth = static_cast<int16_t>(2 * v - 1);
         }
         if (m_root.m_pProblem)

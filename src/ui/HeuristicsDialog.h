@@ -43,6 +43,9 @@ private:
     bool IsOn(int id) const;
     void SetOn(int id, bool bOn);
     void Tell(const std::string& text) const;
+    bool Refuse(const std::string& text) const; // told; false
+    std::function<void(const std::string&)> TellFunction() const;
+    void SetSwitch(uint32_t bit, bool bOn);
     // The steps of Validate, each a group of controls stored as it is read;
     // false (told) at a refused field.
     bool StoreKingGroups();
