@@ -208,6 +208,19 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
                         + std::to_string(collection.m_Collection.begin()->first) + " to "
                         + std::to_string(collection.m_Collection.rbegin()->first) + ")");
 
+    // A position the solve would refuse is bad input, whatever form the file
+    // gives it in, as a FEN the reader refuses is; so is a stipulation the
+    // engine does not solve.  Nothing is solved then, in a regression either.
+    for (auto& [number, pProblem] : collection.m_Collection) {
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+            continue;
+        std::string fault = pProblem->UnsupportedStipulationText();
+        if (fault.empty())
+            fault = StartPositionFault(*pProblem);
+        if (!fault.empty())
+            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
+    }
+
     if (options.m_bRegression) {
         bool bAllOk = false;
         {
@@ -225,16 +238,6 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             return EXIT_NOT_SOLVED;
         }
         return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
-    }
-
-    // A position the solve would refuse is bad input, whatever form the file
-    // gives it in, as a FEN the reader refuses is.
-    for (auto& [number, pProblem] : collection.m_Collection) {
-        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
-            continue;
-        const std::string fault = StartPositionFault(*pProblem);
-        if (!fault.empty())
-            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
     }
 
     bool bAllSolved = true;
@@ -302,7 +305,10 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     if (!pProblem)
         return BadInput("--analyse: no position in \"" + fen + "\"");
     TChessProblem& problem = *pProblem;
-    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    // Every mating first move is listed, with its length: the mode is asked
+    // for, as the window's analysis asks for it, so that the preparation
+    // keeps it.
+    problem.m_byRequestedMode = MODE_ALL_SOLUTIONS;
     problem.m_byRequestedThreads = 1;
     problem.EnsureSearchContext();
     problem.PrepareForSolving(0);

@@ -97,6 +97,10 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
         if (!pProblem || !g_bRegressionTestRunning.load())
             continue;
         TChessProblem& problem = *pProblem;
+        if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty()) {
+            LogFailure("Prob.#" + std::to_string(number) + " " + refusal + "\n");
+            continue;
+        }
         bool bSkip = false;
         for (const std::string& word : problem.m_Requires)
             if (!TableAvailable(word)) {

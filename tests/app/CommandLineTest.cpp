@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
@@ -93,6 +94,13 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
          {"in.cp: problem 1: Illegal number of kings."}},
         {"Black in check in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Re2\n B: Ke8\n}\n",
          {"in.cp: problem 1: Black king cannot be checked"}},
+        {"two kings in a regression", {"--regression", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Illegal number of kings."}},
+        {"a selfmate", {"--solve", "in.cp"}, "UTF-8\n1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+         {"in.cp: problem 1: Only mate problems (type=1) supported currently."}},
+        {"a selfmate in a regression", {"--regression", "in.cp"},
+         "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n2 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+         {"in.cp: problem 2: Only mate problems (type=1) supported currently."}},
         {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp, line 2: "}},
         {"problem out of range", {"--solve", "in.cp", "--problem", "7"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
          {"in.cp: no problem 7", "numbered 1 to 1"}},
@@ -338,6 +346,77 @@ TEST(CommandLine, AnalysisRefusesCastlingAndEnPassantItCannotTake)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit) << c.fen << ": " << out;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.fen << ": " << out;
     }
+}
+
+namespace {
+
+// A printed first move ("Qh5-a5", "Kh7:h6", "a7-a8Q", "0-0-0") in the
+// corpus' form: from-square, to-square, a promotion letter in lower case,
+// castling as the king's move.
+std::string CorpusMove(const std::string& text)
+{
+    if (text == "0-0")
+        return "e1g1";
+    if (text == "0-0-0")
+        return "e1c1";
+    const size_t from = text.find_first_of("abcdefgh");
+    if (from == std::string::npos || from + 5 > text.size())
+        return "?" + text;
+    std::string out = text.substr(from, 2) + text.substr(from + 3, 2);
+    if (from + 5 < text.size() && std::strchr("QRBN", text[from + 5]))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(text[from + 5])));
+    return out;
+}
+
+} // namespace
+
+// Every position of the corpus analysed with its mate length: the mating
+// first moves printed are exactly the corpus' keys, each a mate in that
+// length, or the position is refused because its FEN gives an en-passant
+// capture or withholds a castling, which the start position cannot express.
+TEST(CommandLine, AnalysisListsEveryMatingFirstMoveOfTheCorpus)
+{
+    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
+    size_t nPositions = 0, nRefused = 0;
+    for (std::string row; std::getline(in, row);) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        ++nPositions;
+        std::istringstream fields(row);
+        std::string placement, side, castling, enPassant, bm, mate;
+        fields >> placement >> side >> castling >> enPassant >> bm >> mate;
+        const std::string moves = mate.substr(1, mate.find(';') - 1);
+        std::set<std::string> expected;
+        std::istringstream keys(row.substr(row.find("keys ") + 5));
+        for (std::string k; keys >> k;)
+            expected.insert(k.substr(0, k.find(';')));
+        const std::string fen = placement + " " + side + " " + castling + " " + enPassant;
+        int status = 0;
+        const std::string out =
+            RunCommand(std::string(TORVALE_BINARY) + " --analyse '" + fen + "' --moves " + moves + " 2>&1", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << fen;
+        if (WEXITSTATUS(status) == 2) {
+            ++nRefused;
+            const bool bEnPassant = enPassant != "-";
+            EXPECT_NE(out.find(bEnPassant ? "en-passant" : "castling"), std::string::npos) << fen << ": " << out;
+            EXPECT_TRUE(bEnPassant || castling != "KQkq") << fen;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << fen << ": " << out;
+        std::set<std::string> found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(": mate in ");
+            if (at == std::string::npos)
+                continue;
+            found.insert(CorpusMove(line.substr(0, at)));
+            EXPECT_EQ(line.substr(at + 10), moves) << fen << ": " << line;
+        }
+        EXPECT_EQ(found, expected) << fen << ": " << out;
+    }
+    EXPECT_EQ(nPositions, 109u);
+    // The three en-passant keys and the position where Black may not castle.
+    EXPECT_LE(nRefused, 4u);
 }
 
 // With --line the analysis follows each key, and Black's best defence, to
