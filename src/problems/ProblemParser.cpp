@@ -15,6 +15,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/StartingPositions.h"
@@ -345,6 +346,9 @@ private:
                 throw ChessException(reason.empty() || reason == IMPROPER_FEN_CODE
                                          ? std::string(IMPROPER_FEN_CODE)
                                          : std::string(IMPROPER_FEN_CODE) + ": " + reason);
+            // The problem is solved from the position the FEN gives, or not at all.
+            if (const std::string lost = FenFieldsNotKept(Start(), word, bCastlingRestricted); !lost.empty())
+                throw ChessException(lost);
             t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")

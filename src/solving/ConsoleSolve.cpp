@@ -12,6 +12,7 @@
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
@@ -287,11 +288,9 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
         TChessboard scratch;
         scratch.m_nodeFlags = 0;
         bool bCastlingRestricted = false, bEnPassantGiven = false;
-        if (SetFromFen(scratch, fen, bCastlingRestricted, bEnPassantGiven) && (bCastlingRestricted || bEnPassantGiven))
-            return BadInput("--analyse: the FEN " +
-                            std::string(bEnPassantGiven ? "gives an en-passant square" : "withholds a castling the squares allow") +
-                            ", which an analysis cannot take: the start position allows every castling its squares allow "
-                            "and no en-passant capture");
+        if (SetFromFen(scratch, fen, bCastlingRestricted, bEnPassantGiven))
+            if (const std::string reason = FenFieldsNotKept(scratch, fen, bCastlingRestricted); !reason.empty())
+                return BadInput("--analyse: " + reason);
     }
     TProblemCollection collection;
     SetProblemFileDiagnostics([](const std::string&) {});

@@ -419,6 +419,37 @@ TEST(CommandLine, AnalysisListsEveryMatingFirstMoveOfTheCorpus)
     EXPECT_LE(nRefused, 4u);
 }
 
+// The corpus' positions whose FEN asks for more than their squares (three
+// en-passant keys; a position where Black may not castle) given in a problem
+// file: the solve and the regression refuse the file with the line and the
+// reason instead of answering for another position ("No solution").
+TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefused)
+{
+    const struct {
+        const char* fen;
+        int moves;
+        const char* reason;
+    } cases[] = {
+        {"5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1", 1, "gives an en-passant square"},
+        {"7n/BBP2P1P/8/P1PpK3/P5RR/5k2/Pn2NPN1/3Q2b1 w - d6 0 1", 1, "gives an en-passant square"},
+        {"rb6/k1p4R/P1P5/PpK5/8/8/8/5B2 w - b6 0 1", 1, "gives an en-passant square"},
+        {"r3k2r/p2p4/p1pP2p1/5pN1/5p2/1Q3p2/PP4b1/KB6 w - - 0 1", 4, "withholds a castling"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"--solve", "--regression"}) {
+            TTestTempDirectory dir;
+            WriteTextFile(dir / "in.cp", "UTF-8\n1 #" + std::to_string(c.moves) + "\n{\n FEN: " + c.fen + "\n}\n");
+            int status = 0;
+            const std::string out = RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " " + mode +
+                                                   " in.cp --threads 1 2>&1",
+                                               &status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.fen << ": " << out;
+            EXPECT_NE(out.find("in.cp, line 4: the FEN "), std::string::npos) << c.fen << ": " << out;
+            EXPECT_NE(out.find(c.reason), std::string::npos) << c.fen << ": " << out;
+            EXPECT_EQ(out.find("No solution"), std::string::npos) << c.fen << ": " << out;
+        }
+}
+
 // With --line the analysis follows each key, and Black's best defence, to
 // the mate: a solver's line, numbered from the side to move.
 TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
