@@ -450,6 +450,51 @@ TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefu
         }
 }
 
+// A save killed midway leaves its temporary file: the next start removes
+// those of this program's files in its own folders, of processes that are
+// gone, and nothing else (another program's file, a running process' save,
+// a link, the content an old file's second name still holds).
+TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    TTestTempDirectory dir;
+    std::filesystem::create_directories(dir / "data" / "SavedTmpRegisterData");
+    std::filesystem::create_directories(dir / "SolvedProblemsDB");
+    WriteTextFile(dir / "data" / "options.ini", "[Options]\n");
+    const std::vector<std::string> gone = {
+        "data/options.ini.tmp" + dead + "_0",
+        "data/SavedTmpRegisterData/AutoSave.tmpReg.tmp" + dead + "_3",
+        "data/SavedTmpRegisterData/AutoSave.tmpReg.ini.tmp" + dead + "_4",
+        "SolvedProblemsDB/abc.def.cpdb.tmp" + dead + "_1",
+    };
+    const std::vector<std::string> kept = {
+        "data/notes.txt.tmp" + dead + "_0",
+        "data/options.ini.tmp" + live + "_0",
+        "data/options.ini.tmp" + dead + "_9.old",
+        "data/options.ini.tmpx_1",
+        "options.ini.tmp" + dead + "_0",
+    };
+    for (const std::string& name : gone)
+        WriteTextFile(dir / name, "partial");
+    for (const std::string& name : kept)
+        WriteTextFile(dir / name, "partial");
+    std::filesystem::create_symlink(dir / "data" / "options.ini", dir / "data" / ("options.ini.tmp" + dead + "_7"));
+    int status = 0;
+    RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve missing.cp --data-dir data 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    for (const std::string& name : gone)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / ("options.ini.tmp" + dead + "_7")));
+    EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini"), "[Options]\n");
+}
+
 // With --line the analysis follows each key, and Black's best defence, to
 // the mate: a solver's line, numbered from the side to move.
 TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
