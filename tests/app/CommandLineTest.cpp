@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -493,6 +494,50 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / ("options.ini.tmp" + dead + "_7")));
     EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini"), "[Options]\n");
+}
+
+// Two regression tests in one folder never share its log: the second
+// waits, saying so, until the first has ended, and then writes a log of its
+// own.  The first is stood in for by a lock on the folder held here.
+TEST(CommandLine, ASecondRegressionInTheFolderWaitsForTheFirst)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "one.cp", "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    const int folder = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(folder);
+        dup2(errPipe[1], STDERR_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        if (chdir(dir.Path().c_str()) != 0)
+            _exit(126);
+        execl(TORVALE_BINARY, "torvale", "--regression", "one.cp", "--threads", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    // The run's own sign that it waits, or the end of its output.
+    std::string err;
+    char buffer[256];
+    ssize_t n;
+    while (err.find('\n') == std::string::npos && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    EXPECT_NE(err.find("another regression test is running in this folder"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "RegressionTest.log"));
+    ASSERT_EQ(flock(folder, LOCK_UN), 0);
+    close(folder);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    close(errPipe[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(ReadTextFile(dir / "RegressionTest.log").find("Prob.#1 M0"), std::string::npos);
 }
 
 // With --line the analysis follows each key, and Black's best defence, to
