@@ -59,6 +59,16 @@ std::string RunAndReadLog(TProblemCollection& collection, bool bMirror, bool& bA
     return log;
 }
 
+// The test of a collection given as text, each problem on one thread.
+std::string RunTextAndReadLog(const std::string& text, bool bMirror, bool& bAllOk)
+{
+    TProblemCollection collection;
+    LoadText(collection, text);
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    return RunAndReadLog(collection, bMirror, bAllOk);
+}
+
 } // namespace
 
 TEST(RegressionRun, WritesTheExpectedLogLines)
@@ -108,14 +118,11 @@ TEST(RegressionRun, WritesTheExpectedLogLines)
 // number; the problems after it are still solved.
 TEST(RegressionRun, AProblemThatCannotBeSolvedFailsTheRunAndIsLogged)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n"
-                         "1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n"
-                         "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
-    for (auto& entry : collection.m_Collection)
-        entry.second->m_byRequestedThreads = 1;
     bool bAllOk = true;
-    const std::string log = RunAndReadLog(collection, false, bAllOk);
+    const std::string log = RunTextAndReadLog("UTF-8\n"
+                                              "1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n"
+                                              "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n",
+                                              false, bAllOk);
 
     EXPECT_FALSE(bAllOk);
     const std::vector<std::string> lines = Lines(log);
@@ -173,14 +180,12 @@ TEST(RegressionRun, TheWindowStartRunsOnItsOwnThreadAndCanBeStopped)
 // failure and goes on with the next problem.
 TEST(RegressionRun, ASelfmateIsLoggedAsRefusedAndNotSolved)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n"
-                         "1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
-                         "2 #2 NoMirror\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
-    for (auto& entry : collection.m_Collection)
-        entry.second->m_byRequestedThreads = 1;
     bool bAllOk = true;
-    const std::vector<std::string> lines = Lines(RunAndReadLog(collection, true, bAllOk));
+    const std::vector<std::string> lines = Lines(RunTextAndReadLog(
+        "UTF-8\n"
+        "1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
+        "2 #2 NoMirror\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n",
+        true, bAllOk));
     EXPECT_FALSE(bAllOk);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Prob.#1 Only mate problems (type=1) supported currently.");
