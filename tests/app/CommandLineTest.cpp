@@ -339,6 +339,7 @@ TEST(CommandLine, AnalysisRefusesCastlingAndEnPassantItCannotTake)
         {"5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6", 2, "gives an en-passant square"},
         {"4k3/8/8/8/8/8/8/R3K2R w - -", 2, "withholds a castling"},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0, "No mate in 1 move"},
+        {"4k3/8/8/4p3/8/8/8/4K2R w K e6 0 1", 0, "No mate in 1 move"},
     };
     for (const auto& c : cases) {
         int status = 0;
