@@ -9,6 +9,7 @@
 
 #include "board/ChessException.h"
 #include "board/PieceCodes.h"
+#include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "registers/Lz4Codec.h"
@@ -16,7 +17,6 @@
 #include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
-#include "platform/LogFile.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/FenPlacement.h"
+#include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "registers/RegisterSettings.h"
 #include "settings/Options.h"
-#include "platform/LogFile.h"
 
 namespace {
 

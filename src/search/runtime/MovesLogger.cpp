@@ -8,11 +8,11 @@
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareNames.h"
+#include "platform/LogFile.h"
 #include "registers/ChessboardId.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
-#include "platform/LogFile.h"
 
 namespace MovesLogger {
 
