@@ -50,6 +50,14 @@ public:
         (void)pFrom;
         (void)move;
     }
+    // The solve of a problem the window no longer shows found its key: the
+    // problem's board becomes the one after the key (the window shows it
+    // when the user comes back), the key joining its line of moves.
+    virtual void KeyFoundElsewhere(TChessProblem& problem, const TMove& key)
+    {
+        (void)problem;
+        (void)key;
+    }
     // Repaint and toolbar refresh after a change of the solving state.
     virtual void Refresh() {}
     // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.

@@ -176,6 +176,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         const bool bRegression = args.m_bRegressionRunning;
 
         if (host.DisplayedProblem() != &problem && host.HasWindow()) {
+            if (!keys.Empty() && problem.m_pKeyMoveNode != nullptr)
+                host.KeyFoundElsewhere(problem, keys[0]);
             ReportThreadSuccess(problem, keys.m_Moves);
             return;
         }

@@ -191,6 +191,14 @@ TMainWindow::TMainWindow(QWidget* parent)
                           [self](TChessProblem* problem, bool bAllSolutions) {
                               if (self && problem == self->CurrentProblem())
                                   self->StartSolve(bAllSolutions, TSolveKind::Normal);
+                          },
+                          [self](TChessProblem* problem, TMove key) {
+                              // The user went elsewhere: the problem waits
+                              // after its key for the user's return.
+                              if (self && problem != self->CurrentProblem() && problem->m_pKeyMoveNode != nullptr) {
+                                  problem->m_pCurrentBoard = problem->m_pKeyMoveNode;
+                                  self->RedoLists().UpdateAfterMove(problem->GetNumber(), key);
+                              }
                           }});
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);

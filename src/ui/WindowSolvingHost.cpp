@@ -106,6 +106,12 @@ bool TWindowSolvingHost::ShownLastMove(TMove& move, TChessboard& before)
     return bMoved;
 }
 
+void TWindowSolvingHost::KeyFoundElsewhere(TChessProblem& problem, const TMove& key)
+{
+    if (m_Commands.keyFoundElsewhere)
+        CallOnGui([&] { m_Commands.keyFoundElsewhere(&problem, key); });
+}
+
 void TWindowSolvingHost::SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard)
 {
     m_pProblem.store(pProblem);

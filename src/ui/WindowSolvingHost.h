@@ -39,6 +39,7 @@ public:
     struct TCommands {
         std::function<void(TChessProblem*)> showAtStart;
         std::function<void(TChessProblem*, bool bAllSolutions)> solveShown;
+        std::function<void(TChessProblem*, TMove)> keyFoundElsewhere;
     };
     void SetCommands(TCommands commands) { m_Commands = std::move(commands); }
     void RunOnDisplay(const std::function<void()>& work) override;
@@ -46,6 +47,7 @@ public:
     void StartShownSolve(TChessProblem& problem, bool bAllSolutions) override;
     void WaitUntilShown() override;
     bool ShownLastMove(TMove& move, TChessboard& before) override;
+    void KeyFoundElsewhere(TChessProblem& problem, const TMove& key) override;
 
     // The window tells what it shows (GUI thread).
     void SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard);

@@ -184,3 +184,43 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
 }
 
 } // namespace
+
+namespace {
+
+// A solve whose problem the user left meanwhile reports in a box and in the
+// log, and its problem waits after the key for the user's return.
+TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #4\n{\n    FEN: 8/1K6/B7/1n2B3/8/4k1p1/6Q1/8\n}\n"
+                      "2 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    TChessProblem& first = *m_pWindow->CurrentProblem();
+    // The user goes to the next problem while the heuristics dialog holds
+    // the solve, and lets the search go on.
+    Script().dialog = [&](QDialog&) {
+        Script().answers = {platform::IDNO};
+        m_pWindow->GoToProblem(2, true, true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    m_pWindow->OnCommand(ID_KEY_SOLVE_PROMPT);
+    ASSERT_TRUE(WaitFor([&] { return !IsProblemSolving(1) && SolvingEntryPoints().liveThreads() == 0; }, 120000));
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    bool bReported = false;
+    for (const std::string& text : Script().asked)
+        bReported = bReported || text.rfind("1 solution(s) found of the problem 1. ", 0) == 0;
+    EXPECT_TRUE(bReported);
+    ASSERT_NE(first.GetCurrentBoard(), nullptr);
+    EXPECT_EQ(first.GetCurrentBoard()->m_pParent, first.GetStartBoard());
+    EXPECT_EQ(first.GetCurrentBoard()->m_lastMove.m_from, 49); // Kb7
+    EXPECT_EQ(first.GetCurrentBoard()->m_lastMove.m_to, 56);   // a8
+    EXPECT_NE(ReadFile(m_Folder / "zadodERO.log").find(" #4 (AllSolutions) : Engine has completed: 1 solution(s) found"),
+              std::string::npos)
+        << ReadFile(m_Folder / "zadodERO.log");
+    // Back at the problem, the board shows the position after the key.
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), first.GetCurrentBoard());
+}
+
+} // namespace
