@@ -14,6 +14,7 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/EscapeDirections.h"
 #include "board/predicates/ExtraGuardedFigures.h"
+#include "board/predicates/FigureMobility.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/FreePieces.h"
 #include "board/predicates/GuardedFigureList.h"
@@ -319,29 +320,6 @@ bool IsRookBlocked(TChessboard& node, int s, TFigureSurvey& survey)
     return false;
 }
 
-// Whether a white pawn diagonally beside a black bishop (on nf, nr) leaves
-// the bishop's way out to be tested: the pawn is well attacked or backed by
-// no guard that holds.
-bool IsPawnNeighbourTested(TChessboard& node, int nf, int nr)
-{
-    uint8_t list[64];
-    auto pawnAt = [&](int pf, int pr, TPieceCode pawn) { return OnBoard(pf, pr) && node.m_squares[MakeSquare(pf, pr)] == pawn; };
-    if (node.ListBlackPiecesAttackingSquareExt(nf, nr, list) > 2)
-        return true;
-    if (nr < 6 && (pawnAt(nf - 1, nr + 1, BLACK_PAWN) || pawnAt(nf + 1, nr + 1, BLACK_PAWN)))
-        return true;
-    if (nr > 1 && (pawnAt(nf - 1, nr - 1, WHITE_PAWN) || pawnAt(nf + 1, nr - 1, WHITE_PAWN)))
-        return false;
-    const uint8_t n = node.GetWhitePiecesReachingSquare(nf, nr, list);
-    int movers = 0, last = -1;
-    for (int i = 0; i < n; ++i)
-        if (list[i] < 64) {
-            ++movers;
-            last = list[i];
-        }
-    return movers == 0 || (movers == 1 && node.IsSquareAttackedByBlack(last & 7, last >> 3));
-}
-
 // A bishop whose every tested way out leaves it trapped; beside a king in
 // the corner, also one whose only target is next to the king.
 bool IsBishopBlocked(TChessboard& node, int s, TFigureSurvey& survey)
@@ -352,7 +330,7 @@ bool IsBishopBlocked(TChessboard& node, int s, TFigureSurvey& survey)
         const int nf = f + d[0], nr = r + d[1];
         if (!OnBoard(nf, nr) || IsBlackPiece(node.m_squares[MakeSquare(nf, nr)]))
             continue;
-        if (node.m_squares[MakeSquare(nf, nr)] == WHITE_PAWN && !IsPawnNeighbourTested(node, nf, nr))
+        if (node.m_squares[MakeSquare(nf, nr)] == WHITE_PAWN && IsWhitePawnBlocking(node, nf, nr))
             continue;
         const TSquareList savedGuards = survey.guards;
         uint8_t nSafe = 0;
