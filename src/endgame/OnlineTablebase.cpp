@@ -32,7 +32,9 @@ struct TClientState {
     long m_backOffMs = 60000;     // under m_mutex
     // After the service failed to answer, no request is sent before this
     // time: one slow or absent service costs one wait, not one a probe.
+    // Each failure in a row doubles the pause, up to 16 times the first.
     TClock::time_point m_quietUntil{}; // under m_mutex
+    int m_nFailuresInRow = 0;     // under m_mutex
     // One request at a time: a probe that finds one running does not send
     // its own, so a slow service is waited for by one caller only.
     bool m_bInFlight = false;     // under m_mutex
@@ -271,9 +273,10 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
 
 namespace {
 
-// Whether a host, as the URL parser gives it, is this machine: a dotted
-// 127.x.y.z, ::1 or "localhost".  Other spellings (short or hexadecimal
-// forms, names that resolve there) do not count.
+// Whether a host, as the URL parser of the requests gives it (short and
+// hexadecimal forms of an address already written dotted), is this
+// machine: 127.x.y.z, ::1 or "localhost".  A name that merely resolves there
+// does not count: what it resolves to may change.
 bool IsLoopbackHost(std::string host)
 {
     std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -319,16 +322,12 @@ TTablebaseAddress ClassifyTablebaseAddress(const std::string& address)
                          UrlPart(url, CURLUPART_SCHEME, scheme) && UrlPart(url, CURLUPART_HOST, host);
     const bool bCredentials = bParsed && (UrlPart(url, CURLUPART_USER, user) || UrlPart(url, CURLUPART_PASSWORD, user));
     curl_url_cleanup(url);
-    // The scheme is compared as written: the parser would read a missing one
-    // as http.
     if (!bParsed || bCredentials || host.empty())
         return TTablebaseAddress::Refused;
     const bool bLoopback = IsLoopbackHost(host);
-    if (scheme == "https" && address.compare(0, 8, "https://") == 0)
+    if (scheme == "https")
         return bLoopback ? TTablebaseAddress::Loopback : TTablebaseAddress::Secure;
-    if (scheme == "http" && address.compare(0, 7, "http://") == 0 && bLoopback)
-        return TTablebaseAddress::Loopback;
-    return TTablebaseAddress::Refused;
+    return scheme == "http" && bLoopback ? TTablebaseAddress::Loopback : TTablebaseAddress::Refused;
 }
 
 bool SetTablebaseAddress(const std::string& address)
@@ -340,6 +339,7 @@ bool SetTablebaseAddress(const std::string& address)
     Client().m_address = address;
     Client().m_bLoopback = kind == TTablebaseAddress::Loopback;
     Client().m_quietUntil = {};
+    Client().m_nFailuresInRow = 0;
     return true;
 }
 
@@ -362,6 +362,7 @@ void SetTablebaseBackOff(long ms)
     std::lock_guard lock(Client().m_mutex);
     Client().m_backOffMs = ms;
     Client().m_quietUntil = {};
+    Client().m_nFailuresInRow = 0;
 }
 
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen)
@@ -501,8 +502,11 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
             if (bUsable)
                 c.m_cache[position] = answer;
             c.m_lastError = bUsable ? "" : error;
-            if (fetched == TFetch::Unavailable && c.m_backOffMs > 0) {
-                backOffMs = c.m_backOffMs;
+            if (fetched != TFetch::Unavailable) {
+                c.m_nFailuresInRow = 0;
+            } else if (c.m_backOffMs > 0) {
+                backOffMs = c.m_backOffMs << std::min(c.m_nFailuresInRow, 4);
+                c.m_nFailuresInRow = std::min(c.m_nFailuresInRow + 1, 4);
                 c.m_quietUntil = TClock::now() + std::chrono::milliseconds(backOffMs);
             }
         }

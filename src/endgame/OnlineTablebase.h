@@ -63,7 +63,8 @@ std::string GetTablebaseAddress();
 // Limits of one request: connect and total time, and the largest answer.
 void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
 // How long no request is sent after the service did not answer (no answer
-// in time, no connection, a status asking to wait); 0 for no pause.
+// in time, no connection, a status asking to wait), doubled for each such
+// failure in a row up to 16 times; 0 for no pause.
 void SetTablebaseBackOff(long ms);
 
 // Reads the service's JSON answer; false (nothing filled) for an answer that

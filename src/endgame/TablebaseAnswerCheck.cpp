@@ -146,8 +146,6 @@ bool PositionClaimHolds(const TTablebaseAnswer& answer, bool bInCheck)
 {
     if (!DistanceFitsResult(answer.m_result, answer.m_dtm))
         return false;
-    if (answer.m_result == -2 && answer.m_dtm == kNoDistance)
-        return false; // nothing known: no answer at all
     if (answer.m_moves.empty()) {
         const int8_t expected = bInCheck ? -1 : 0;
         return (answer.m_result == expected || answer.m_result == -2) && (answer.m_dtm == 0 || answer.m_dtm == kNoDistance);
@@ -208,6 +206,9 @@ TTablebaseAnswerCheck CheckTablebaseAnswer(const std::string& key, const TTableb
     } catch (const std::exception&) {
         return Fault(TTablebaseAnswerCheck::NoPosition, "the key is no position", pReason);
     }
+    if (answer.m_result == -2 && answer.m_dtm == kNoDistance)
+        return Fault(TTablebaseAnswerCheck::Inconsistent, "the answer tells neither the result nor a distance to mate",
+                     pReason);
     TChessboard& node = root->Root();
     std::vector<TLegalMove> legal = JudgedMovesOf(node);
     const TTablebaseAnswerCheck matched = MatchMoves(legal, answer, node, pReason);

@@ -16,7 +16,8 @@ struct TTablebaseAnswer;
 //    distance has the result's sign (checked as the answer is read);
 //  - the position's result is the best result of its moves for the side to
 //    move, and its distance to mate the one its best move gives (the shortest
-//    win, the longest loss) when the distances are there to tell.
+//    win, the longest loss) when the distances are there to tell;
+//  - an answer that tells neither the result nor a distance is none.
 
 // What the check found.
 enum class TTablebaseAnswerCheck {

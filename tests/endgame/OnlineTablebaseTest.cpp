@@ -371,6 +371,9 @@ TEST(OnlineTablebase, OnlyALoopbackAddressMayBePlainHttp)
         {"http://tablebase.example.org/", K::Refused},
         {"http://10.0.0.1/", K::Refused},
         {"HTTP://tablebase.example.org/", K::Refused},
+        {"HTTPS://tablebase.example.org/", K::Secure},
+        {"//tablebase.example.org/", K::Refused},
+        {"tablebase.example.org", K::Refused},
         {"http://127.0.0.1:9/", K::Loopback},
         {"http://127.255.3.4/", K::Loopback},
         {"http://[::1]:9/", K::Loopback},
@@ -433,19 +436,20 @@ std::string OtherPosition(int i)
 } // namespace
 
 // A service that does not answer in time is waited for once: the probes
-// after it send nothing until the pause has passed, and then one is sent.
+// after it send nothing until the pause has passed; a second failure in a
+// row doubles the pause, an answer ends the pauses.
 TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
 {
     TLoopbackServer server(8);
     server.Answer(kAnswer, 1500);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 200, 4096);
-    SetTablebaseBackOff(1000);
+    SetTablebaseBackOff(500);
     ClearTablebaseCache();
     const uint64_t before = TablebaseRequestCount();
     ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
     EXPECT_NE(LastTablebaseError().find("Tablebase request failed"), std::string::npos) << LastTablebaseError();
-    for (int i = 1; i < 5; ++i) {
+    for (int i = 1; i < 4; ++i) {
         ProbeOnlineTablebase(nullptr, OtherPosition(i), OnDone);
         EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
         EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(i)));
@@ -453,14 +457,20 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
     EXPECT_EQ(TablebaseRequestCount(), before + 1);
     EXPECT_EQ(server.RequestCount(), 1);
 
-    // After the pause the service is asked again, and a position skipped
-    // meanwhile is no failed one: it is asked too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // After the pause the service is asked again (a position skipped
+    // meanwhile is no failed one), and fails again: the pause is 1 s now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
+    EXPECT_EQ(server.RequestCount(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
+    EXPECT_EQ(server.RequestCount(), 2) << "still paused";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     server.Answer(kAnswer);
     SetTablebaseLimits(1000, 1000, 4096);
     ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
-    EXPECT_EQ(server.RequestCount(), 2);
+    EXPECT_EQ(server.RequestCount(), 3);
     SetTablebaseAddress("");
     SetTablebaseBackOff(60000);
     ClearTablebaseCache();
