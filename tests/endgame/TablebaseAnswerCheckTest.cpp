@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "board/NodeStack.h"
@@ -163,4 +164,42 @@ TEST(TablebaseAnswerCheck, SettledAnswersAddUpExactly)
     std::string reason;
     EXPECT_EQ(CheckTablebaseAnswer("9/8/8/8/8/8/8/8 w - - 0 1", none, &reason), C::NoPosition);
     EXPECT_FALSE(reason.empty());
+}
+
+// The moves the FEN's fields allow are moves of the position: an answer
+// must list the en-passant capture and the castling (as the service writes
+// them), and an answer listing them where the FEN withholds them is refused.
+TEST(TablebaseAnswerCheck, TheFensEnPassantAndCastlingAreMoves)
+{
+    const struct {
+        const char* with;
+        const char* without;
+        TTablebaseMove move;
+    } cases[] = {
+        {"8/8/8/3pP3/8/8/k7/7K w - d6 0 1", "8/8/8/3pP3/8/8/k7/7K w - - 0 1", {36, 43}},
+        {"8/8/8/8/8/8/k7/4K2R w K - 0 1", "8/8/8/8/8/8/k7/4K2R w - - 0 1", {4, 6}},
+    };
+    for (const auto& c : cases) {
+        TRootPosition root(c.with);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesBySquare(root.Root(), moves);
+        // Every move listed, nothing known of any: a win of unknown length.
+        TTablebaseAnswer a;
+        a.m_result = 1;
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(root.Root());
+            TMove made = moves[i];
+            if (child.MakeMoveChecked(made))
+                a.m_moves.push_back({moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()});
+        }
+        std::string reason;
+        EXPECT_EQ(CheckTablebaseAnswer(c.with, a, &reason), C::Consistent) << c.with << ": " << reason;
+        const auto it = std::find_if(a.m_moves.begin(), a.m_moves.end(), [&](const TTablebaseMove& m) {
+            return m.m_from == c.move.m_from && m.m_to == c.move.m_to;
+        });
+        ASSERT_NE(it, a.m_moves.end()) << c.with;
+        EXPECT_EQ(CheckTablebaseAnswer(c.without, a), C::IllegalMove) << c.without;
+        a.m_moves.erase(it);
+        EXPECT_EQ(CheckTablebaseAnswer(c.with, a), C::MissingMove) << c.with;
+    }
 }
