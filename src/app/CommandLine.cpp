@@ -108,7 +108,8 @@ const char* UsageText()
            "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
            "                  written to its Precalc folder\n"
-           "  --tablebase URL the online tablebase's address (none: not asked)\n";
+           "  --tablebase URL the online tablebase's address (none: not asked); https://,\n"
+           "                  or http:// to this machine only\n";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
@@ -148,8 +149,10 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         } else if (a == "--fix") {
             out.m_bFix = true;
         } else if (a == "--tablebase") {
-            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
-                return "--tablebase needs an http:// or https:// address";
+            if (!value(v) || v.empty())
+                return "--tablebase needs an address";
+            if (ClassifyTablebaseAddress(v) == TTablebaseAddress::Refused)
+                return "--tablebase '" + v + "': " + kTablebaseAddressRule;
             out.m_sTablebase = v;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty())

@@ -21,6 +21,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -115,7 +116,16 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"bad type to verify", {"--verify-tables", "Qx"}, nullptr, {"--verify-tables: 'Qx': unknown letter 'x'"}},
         {"bad type", {"--precalculate", "Q,QZ"}, nullptr, {"--precalculate: 'QZ': unknown letter 'Z'"}},
         {"too many men", {"--precalculate", "QRBNPq"}, nullptr, {"1 to 5 men"}},
-        {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr, {"--tablebase needs an http"}},
+        {"bad tablebase address", {"--solve", "in.cp", "--tablebase", "file:///etc/passwd"}, nullptr,
+         {"--tablebase 'file:///etc/passwd': the tablebase address must be an https:// address"}},
+        {"plain http to another machine", {"--solve", "in.cp", "--tablebase", "http://tablebase.example.org/"}, nullptr,
+         {"--tablebase 'http://tablebase.example.org/': ", "plain http:// only to this machine"}},
+        {"plain http to a name beginning with a loopback address",
+         {"--analyse", "k7/8/8/8/3K4/8/8/7R w - - 0 1", "--moves", "7", "--tablebase", "http://127.0.0.1.example.org/"},
+         nullptr, {"must be an https:// address"}},
+        {"plain http to a host behind a loopback user name", {"--solve", "in.cp", "--tablebase", "http://127.0.0.1@example.org/"},
+         nullptr, {"must be an https:// address"}},
+        {"no tablebase address", {"--solve", "in.cp", "--tablebase", ""}, nullptr, {"--tablebase needs an address"}},
         {"fix alone", {"--solve", "in.cp", "--fix"}, nullptr, {"--fix goes with --verify-tables"}},
         {"no data folder", {"--solve", "in.cp", "--data-dir"}, nullptr, {"--data-dir needs a folder"}},
         {"line without a solve", {"--regression", "a.cp", "--line"}, nullptr, {"--line goes with --solve"}},
@@ -211,6 +221,36 @@ TEST(CommandLine, PrecalculateWritesTablesTheSolveReads)
     EXPECT_TRUE(WIFEXITED(solved) && WEXITSTATUS(solved) == 0) << out;
     EXPECT_NE(out.find("Prob.#1"), std::string::npos) << out;
     EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
+}
+
+// A tablebase on this machine that claims a win by a move from an empty
+// square: its answer is not used (the rook ending keeps its mate in seven,
+// solved and analysed), not kept in the problem's file, and the log says so.
+TEST(CommandLine, ATablebaseAnswerThatDoesNotHoldLeavesTheMateAsItIs)
+{
+    TTestTempDirectory dir;
+    std::filesystem::create_directories(dir / "SavedTmpSyzygyData");
+    WriteTextFile(dir / "krk.cp", "UTF-8\n1 #7\n{\n FEN: k7/8/8/8/3K4/8/8/7R\n}\n");
+    testsupport::TLoopbackServer server(16);
+    server.Answer(R"({"category":"win","dtz":3,"dtm":5,"moves":[{"uci":"e2e4","category":"loss","dtz":-2,"dtm":-4}]})");
+    const std::string run = "cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --data-dir . --tablebase " +
+                            server.Address() + " ";
+    int status = 0;
+    std::string out = RunCommand(run + "--solve krk.cp --threads 1 2>/dev/null", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("Prob.#1 M0 Rh1-h7"), std::string::npos) << out;
+    EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
+    out = RunCommand(run + "--analyse 'k7/8/8/8/3K4/8/8/7R w - - 0 1' --moves 7 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("Rh1-h7: mate in 7"), std::string::npos) << out;
+    EXPECT_EQ(out.find("No mate"), std::string::npos) << out;
+
+    EXPECT_GE(server.RequestCount(), 2) << "the tablebase was asked";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "SavedTmpSyzygyData"));
+    std::ifstream log(dir / "zadodERO.log");
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("Tablebase answer for k7/8/8/8/3K4/8/8/7R_w_-_-_"), std::string::npos) << text;
+    EXPECT_NE(text.find("the move e2e4 is not legal"), std::string::npos) << text;
 }
 
 // A file far larger than any collection is refused before it is read.
