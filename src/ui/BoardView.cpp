@@ -76,6 +76,13 @@ void DrawArrow(QPainter& painter, const QRect& r, bool bLeft)
     painter.setBrush(Qt::NoBrush);
 }
 
+QFont NormalFont()
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    return font;
+}
+
 QFont SmallFont()
 {
     QFont font("DejaVu Sans");
@@ -479,9 +486,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    QFont normal("DejaVu Sans");
-    normal.setPixelSize(14);
-    painter.setFont(normal);
+    painter.setFont(NormalFont());
 
     if (!s.bReady) {
         const QColor blue(173, 216, 230);
@@ -498,7 +503,26 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     painter.fillRect(QRect(0, 0, 640, 30), Qt::white);
     painter.fillRect(QRect(0, 470, 640, 30), Qt::white);
 
-    // Title: "N. #m", then the stipulation control and the description.
+    PaintTitle(painter, s);
+    if (s.bBoard) {
+        PaintBoardSquares(painter, s);
+        PaintStartStop(painter, s);
+        PaintRightColumn(painter, s);
+        PaintModeMarks(painter, s);
+    }
+
+    // Progress panel and the variation column.
+    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
+    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
+    PaintProgressPanel(painter, s, panel);
+    PaintStatusLine(painter, s);
+    if (onLayoutRecorded)
+        onLayoutRecorded();
+}
+
+// The title strip: "N. #m", the stipulation control and the description with its links.
+void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
+{
     int titleWidth = 0;
     if (s.nProblem >= 0) {
         const QString number = QString::number(s.nProblem) + ".";
@@ -554,175 +578,188 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     } else {
         m_Layout.description = {120, 0, 589, 29};
     }
+}
 
-    if (s.bBoard) {
-        m_Layout.previousArrow = TRectRecord::MakeRectFromSize(0, 0, 29, 29);
-        m_Layout.nextArrow = TRectRecord::MakeRectFromSize(599, 0, 29, 29);
-        DrawArrow(painter, QRect(0, 0, 29, 29), true);
-        DrawArrow(painter, QRect(599, 0, 29, 29), false);
+// The arrows to the neighbour problems, the squares with their men and the coordinate strips.
+void TBoardView::PaintBoardSquares(QPainter& painter, const TBoardPaintState& s)
+{
+    m_Layout.previousArrow = TRectRecord::MakeRectFromSize(0, 0, 29, 29);
+    m_Layout.nextArrow = TRectRecord::MakeRectFromSize(599, 0, 29, 29);
+    DrawArrow(painter, QRect(0, 0, 29, 29), true);
+    DrawArrow(painter, QRect(599, 0, 29, 29), false);
 
-        // A hovered move of the progress line shows the position after it.
-        if (s.progress.bStatusTextMode || m_shHoveredItem >= static_cast<int>(s.progress.variation.size()))
-            m_shHoveredItem = -1;
-        const std::array<uint8_t, 64>& squares =
-            m_shHoveredItem >= 0 ? s.progress.variation[static_cast<size_t>(m_shHoveredItem)].squares : s.squares;
-        for (int sq = 0; sq < 64; ++sq) {
-            const QPoint origin = SquareOrigin(sq, s.bFlipped);
-            const QRect square(origin, QSize(50, 50));
-            const bool bLight = ((SquareFile(sq) + SquareRank(sq)) & 1) != 0;
-            painter.fillRect(square, bLight ? LightSquare : DarkSquare);
-            DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
-            m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
-            if (sq == s.nMarkedSquare) {
-                QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
-                pen.setWidth(3);
-                painter.setPen(pen);
-                painter.drawRect(square.adjusted(1, 1, -2, -2));
-            }
-        }
-
-        // Coordinate strips: letters under the board, numbers at its right.
-        painter.setPen(Qt::black);
-        painter.setFont(normal);
-        for (int i = 0; i < 8; ++i) {
-            const int file = s.bFlipped ? 7 - i : i;
-            painter.drawText(QRect(50 * i, 430, 50, 38), Qt::AlignCenter, QString(QChar('a' + file)));
-            const int rank = s.bFlipped ? i : 7 - i;
-            painter.drawText(QRect(400, 30 + 50 * i, 30, 50), Qt::AlignCenter, QString::number(rank + 1));
-        }
-
-        // Start/stop button.
-        m_Layout.startStop = TRectRecord::MakeRectFromSize(0, 463, 51, 31);
-        const QRect button(2, 465, 47, 27);
-        painter.setPen(Qt::black);
-        const TStartStopFace face = s.bSolving ? (s.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop) : s.startStop;
-        if (face == TStartStopFace::Stop || face == TStartStopFace::Paused) {
-            painter.setBrush(face == TStartStopFace::Paused ? QColor(255, 200, 0) : QColor(220, 30, 30));
-            painter.drawRoundedRect(button, 6, 6);
-            painter.setPen(Qt::white);
-            painter.drawText(button, Qt::AlignCenter, face == TStartStopFace::Paused ? "II" : "STOP");
-        } else {
-            painter.setBrush(face == TStartStopFace::Greyed ? QColor(170, 170, 170) : Green);
-            painter.drawRoundedRect(button, 6, 6);
-            painter.setPen(Qt::white);
-            painter.drawText(button, Qt::AlignCenter, "START");
-            // The register's answer: a red mark when the position is not in
-            // it, a book beside it when it is, a pile of books for a mate.
-            if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored ||
-                face == TStartStopFace::Solved) {
-                painter.setPen(Qt::black);
-                painter.setBrush(QColor(150, 90, 40));
-                for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
-                    painter.drawRect(QRect(3, 483 - 4 * b, 9, 3));
-            }
-            if (face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister) {
-                painter.setPen(QColor(220, 0, 0));
-                painter.drawText(QRect(38, 465, 10, 27), Qt::AlignCenter, "!");
-            }
-        }
-        painter.setBrush(Qt::NoBrush);
-
-        // Right column: the piece palette, undo/redo or the elapsed time, the icons.
-        if (s.bMovesMode && s.bTabs)
-            PaintTabs(painter, s);
-        else
-            painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
-        m_Layout.undoArrow = {430, 95, 458, 123};
-        m_Layout.redoArrow = {463, 95, 493, 124};
-        m_Layout.saveControl = {590, 90, 622, 125};
-        m_Layout.threadsControl = {562, 93, 589, 125};
-        m_Layout.addTag = {498, 93, 530, 125};
-        m_Layout.options = {532, 95, 557, 122};
-        m_Layout.positionSetting = {400, 430, 433, 469};
-        painter.setFont(normal);
-        if (s.bSolving) {
-            painter.setPen(Qt::black);
-            painter.drawRect(QRect(430, 95, 63, 28));
-            painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
-                             QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
-        } else {
-            painter.setPen(QColor(0, 0, 242));
-            if (!s.bAtStart)
-                painter.drawText(ToQRect(m_Layout.undoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B6"));
-            if (s.bRedo)
-                painter.drawText(ToQRect(m_Layout.redoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B7"));
-        }
-        // Save icon: coloured when the problem has unsaved changes.
-        painter.setPen(Qt::black);
-        painter.setBrush(s.bModified ? QColor(80, 140, 255) : QColor(200, 200, 200));
-        painter.drawRect(QRect(592, 93, 28, 28));
-        painter.setBrush(Qt::NoBrush);
-        // Threads control: the thread count in the colour of its load.
-        const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
-        painter.drawEllipse(QRect(563, 96, 25, 25));
-        if (bAttacker) {
-            const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
-            painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-            QRect count = ToQRect(m_Layout.threadsControl);
-            const bool bLevels = s.nLevels > 1 && s.nThreads > 1;
-            if (bLevels)
-                count.translate(-3, 3);
-            painter.drawText(count, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nThreads));
-            // The levels as an exponent, in the upper right quarter.
-            if (bLevels) {
-                painter.setFont(SmallFont());
-                const QRect quarter(count.center().x(), count.top(), count.right() - count.center().x() + 1,
-                                    count.height() / 2);
-                painter.drawText(quarter, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nLevels));
-                painter.setFont(normal);
-            }
-        }
-        painter.setPen(Qt::black);
-        painter.drawText(ToQRect(m_Layout.addTag), Qt::AlignCenter, QString::fromUtf8("\u2691"));
-        painter.drawText(ToQRect(m_Layout.options), Qt::AlignCenter, QString::fromUtf8("\u2699"));
-        // The position-setting control: an open hand, coloured while the mode is on.
-        painter.setPen(QColor(90, 60, 30));
-        painter.setBrush(s.bMovesMode ? QColor(200, 200, 200) : QColor(240, 190, 140));
-        painter.drawRoundedRect(QRect(409, 446, 16, 18), 5, 5);
-        for (int finger = 0; finger < 4; ++finger)
-            painter.drawRoundedRect(QRect(409 + 4 * finger, 435, 4, 14), 2, 2);
-        painter.drawRoundedRect(QRect(424, 444, 7, 4), 2, 2);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(Qt::black);
-        if (s.bSolving && s.nThreads > 1) {
-            m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
-            // Two digits need the small font to fit.
-            const QFont before = painter.font();
-            if (s.shPeekThread >= 10)
-                painter.setFont(SmallFont());
-            painter.drawText(ToQRect(m_Layout.threadPeek),
-                             s.shPeekThread == -1 ? Qt::TextSingleLine : (Qt::AlignVCenter | Qt::TextSingleLine),
-                             s.shPeekThread == -1 ? QString("A") : QString::number(s.shPeekThread));
-            painter.setFont(before);
-        }
-
-        // Position-setting mode: a dashed frame around the board.
-        if (!s.bMovesMode && !s.bSolving) {
-            QPen dashed(Qt::black);
-            dashed.setStyle(Qt::DashLine);
-            painter.setPen(dashed);
-            painter.drawRect(QRect(0, 30, 399, 399));
-            PaintPalette(painter, s);
-            PaintPositionSettingHelp(painter);
-        }
-        PaintMovesColumn(painter, s);
-        // Known settings in use: a green double line along the board's bottom and right edges.
-        if (s.bKnownComposition) {
-            painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(QColor(0, 128, 0));
-            painter.drawPolyline(QPolygon({QPoint(0, 430), QPoint(400, 430), QPoint(400, 30)}));
-            painter.drawPolyline(QPolygon({QPoint(1, 431), QPoint(401, 431), QPoint(401, 31)}));
-            painter.setPen(Qt::black);
-            painter.setRenderHint(QPainter::Antialiasing, true);
+    // A hovered move of the progress line shows the position after it.
+    if (s.progress.bStatusTextMode || m_shHoveredItem >= static_cast<int>(s.progress.variation.size()))
+        m_shHoveredItem = -1;
+    const std::array<uint8_t, 64>& squares =
+        m_shHoveredItem >= 0 ? s.progress.variation[static_cast<size_t>(m_shHoveredItem)].squares : s.squares;
+    for (int sq = 0; sq < 64; ++sq) {
+        const QPoint origin = SquareOrigin(sq, s.bFlipped);
+        const QRect square(origin, QSize(50, 50));
+        const bool bLight = ((SquareFile(sq) + SquareRank(sq)) & 1) != 0;
+        painter.fillRect(square, bLight ? LightSquare : DarkSquare);
+        DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
+        m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
+        if (sq == s.nMarkedSquare) {
+            QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
+            pen.setWidth(3);
+            painter.setPen(pen);
+            painter.drawRect(square.adjusted(1, 1, -2, -2));
         }
     }
 
-    // Progress panel and the variation column.
-    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
-    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
-    PaintProgressPanel(painter, s, panel);
+    // Coordinate strips: letters under the board, numbers at its right.
+    painter.setPen(Qt::black);
+    painter.setFont(NormalFont());
+    for (int i = 0; i < 8; ++i) {
+        const int file = s.bFlipped ? 7 - i : i;
+        painter.drawText(QRect(50 * i, 430, 50, 38), Qt::AlignCenter, QString(QChar('a' + file)));
+        const int rank = s.bFlipped ? i : 7 - i;
+        painter.drawText(QRect(400, 30 + 50 * i, 30, 50), Qt::AlignCenter, QString::number(rank + 1));
+    }
+}
 
-    // Status line: the temporary register's size.
+// The start/stop button in the face of the solve's state and the register's answer.
+void TBoardView::PaintStartStop(QPainter& painter, const TBoardPaintState& s)
+{
+    // Start/stop button.
+    m_Layout.startStop = TRectRecord::MakeRectFromSize(0, 463, 51, 31);
+    const QRect button(2, 465, 47, 27);
+    painter.setPen(Qt::black);
+    const TStartStopFace face = s.bSolving ? (s.bPaused ? TStartStopFace::Paused : TStartStopFace::Stop) : s.startStop;
+    if (face == TStartStopFace::Stop || face == TStartStopFace::Paused) {
+        painter.setBrush(face == TStartStopFace::Paused ? QColor(255, 200, 0) : QColor(220, 30, 30));
+        painter.drawRoundedRect(button, 6, 6);
+        painter.setPen(Qt::white);
+        painter.drawText(button, Qt::AlignCenter, face == TStartStopFace::Paused ? "II" : "STOP");
+    } else {
+        painter.setBrush(face == TStartStopFace::Greyed ? QColor(170, 170, 170) : Green);
+        painter.drawRoundedRect(button, 6, 6);
+        painter.setPen(Qt::white);
+        painter.drawText(button, Qt::AlignCenter, "START");
+        // The register's answer: a red mark when the position is not in
+        // it, a book beside it when it is, a pile of books for a mate.
+        if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored ||
+            face == TStartStopFace::Solved) {
+            painter.setPen(Qt::black);
+            painter.setBrush(QColor(150, 90, 40));
+            for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
+                painter.drawRect(QRect(3, 483 - 4 * b, 9, 3));
+        }
+        if (face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister) {
+            painter.setPen(QColor(220, 0, 0));
+            painter.drawText(QRect(38, 465, 10, 27), Qt::AlignCenter, "!");
+        }
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+// The right column: tabs or palette area, undo/redo or the elapsed time, the icons.
+void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
+{
+    // Right column: the piece palette, undo/redo or the elapsed time, the icons.
+    if (s.bMovesMode && s.bTabs)
+        PaintTabs(painter, s);
+    else
+        painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
+    m_Layout.undoArrow = {430, 95, 458, 123};
+    m_Layout.redoArrow = {463, 95, 493, 124};
+    m_Layout.saveControl = {590, 90, 622, 125};
+    m_Layout.threadsControl = {562, 93, 589, 125};
+    m_Layout.addTag = {498, 93, 530, 125};
+    m_Layout.options = {532, 95, 557, 122};
+    m_Layout.positionSetting = {400, 430, 433, 469};
+    painter.setFont(NormalFont());
+    if (s.bSolving) {
+        painter.setPen(Qt::black);
+        painter.drawRect(QRect(430, 95, 63, 28));
+        painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
+    } else {
+        painter.setPen(QColor(0, 0, 242));
+        if (!s.bAtStart)
+            painter.drawText(ToQRect(m_Layout.undoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B6"));
+        if (s.bRedo)
+            painter.drawText(ToQRect(m_Layout.redoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B7"));
+    }
+    // Save icon: coloured when the problem has unsaved changes.
+    painter.setPen(Qt::black);
+    painter.setBrush(s.bModified ? QColor(80, 140, 255) : QColor(200, 200, 200));
+    painter.drawRect(QRect(592, 93, 28, 28));
+    painter.setBrush(Qt::NoBrush);
+    // Threads control: the thread count in the colour of its load.
+    const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
+    painter.drawEllipse(QRect(563, 96, 25, 25));
+    if (bAttacker) {
+        const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
+        painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        QRect count = ToQRect(m_Layout.threadsControl);
+        const bool bLevels = s.nLevels > 1 && s.nThreads > 1;
+        if (bLevels)
+            count.translate(-3, 3);
+        painter.drawText(count, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nThreads));
+        // The levels as an exponent, in the upper right quarter.
+        if (bLevels) {
+            painter.setFont(SmallFont());
+            const QRect quarter(count.center().x(), count.top(), count.right() - count.center().x() + 1,
+                                count.height() / 2);
+            painter.drawText(quarter, Qt::AlignCenter | Qt::TextSingleLine, QString::number(s.nLevels));
+            painter.setFont(NormalFont());
+        }
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(ToQRect(m_Layout.addTag), Qt::AlignCenter, QString::fromUtf8("\u2691"));
+    painter.drawText(ToQRect(m_Layout.options), Qt::AlignCenter, QString::fromUtf8("\u2699"));
+    // The position-setting control: an open hand, coloured while the mode is on.
+    painter.setPen(QColor(90, 60, 30));
+    painter.setBrush(s.bMovesMode ? QColor(200, 200, 200) : QColor(240, 190, 140));
+    painter.drawRoundedRect(QRect(409, 446, 16, 18), 5, 5);
+    for (int finger = 0; finger < 4; ++finger)
+        painter.drawRoundedRect(QRect(409 + 4 * finger, 435, 4, 14), 2, 2);
+    painter.drawRoundedRect(QRect(424, 444, 7, 4), 2, 2);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(Qt::black);
+    if (s.bSolving && s.nThreads > 1) {
+        m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
+        // Two digits need the small font to fit.
+        const QFont before = painter.font();
+        if (s.shPeekThread >= 10)
+            painter.setFont(SmallFont());
+        painter.drawText(ToQRect(m_Layout.threadPeek),
+                         s.shPeekThread == -1 ? Qt::TextSingleLine : (Qt::AlignVCenter | Qt::TextSingleLine),
+                         s.shPeekThread == -1 ? QString("A") : QString::number(s.shPeekThread));
+        painter.setFont(before);
+    }
+}
+
+// What marks the mode: the position-setting frame, palette and help; the moves
+// column; the green frame of known settings.
+void TBoardView::PaintModeMarks(QPainter& painter, const TBoardPaintState& s)
+{
+    // Position-setting mode: a dashed frame around the board.
+    if (!s.bMovesMode && !s.bSolving) {
+        QPen dashed(Qt::black);
+        dashed.setStyle(Qt::DashLine);
+        painter.setPen(dashed);
+        painter.drawRect(QRect(0, 30, 399, 399));
+        PaintPalette(painter, s);
+        PaintPositionSettingHelp(painter);
+    }
+    PaintMovesColumn(painter, s);
+    // Known settings in use: a green double line along the board's bottom and right edges.
+    if (s.bKnownComposition) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QColor(0, 128, 0));
+        painter.drawPolyline(QPolygon({QPoint(0, 430), QPoint(400, 430), QPoint(400, 30)}));
+        painter.drawPolyline(QPolygon({QPoint(1, 431), QPoint(401, 431), QPoint(401, 31)}));
+        painter.setPen(Qt::black);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+}
+
+// The status line: the temporary register's size.
+void TBoardView::PaintStatusLine(QPainter& painter, const TBoardPaintState& s)
+{
     const std::string count = FormatTempRegisterCount(s.nTempRegisterCount);
     painter.setFont(SmallFont());
     painter.setPen(QColor(0, 128, 0));
@@ -730,8 +767,6 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     m_Layout.tempRegisterCount = {1, 492, std::max(2, small.horizontalAdvance(QString::fromStdString(count))),
                                   491 + std::max(2, small.height())};
     painter.drawText(QRect(1, 492, 99, 15), Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(count));
-    if (onLayoutRecorded)
-        onLayoutRecorded();
 }
 
 void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s, const QRect& panel)

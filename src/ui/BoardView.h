@@ -249,6 +249,13 @@ private:
     void PaintTabs(QPainter& painter, const TBoardPaintState& state);
     void PaintMainVariantMark(QPainter& painter, TBoardPaintState::TMainVariantMark mark, int y);
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
+    // The layers of a paint, in their order.
+    void PaintTitle(QPainter& painter, const TBoardPaintState& state);
+    void PaintBoardSquares(QPainter& painter, const TBoardPaintState& state);
+    void PaintStartStop(QPainter& painter, const TBoardPaintState& state);
+    void PaintRightColumn(QPainter& painter, const TBoardPaintState& state);
+    void PaintModeMarks(QPainter& painter, const TBoardPaintState& state);
+    void PaintStatusLine(QPainter& painter, const TBoardPaintState& state);
 
     TWindowLayout m_Layout;
     int m_nHelpFontPixels = 0;

@@ -460,222 +460,280 @@ void TMainWindow::OnCommand(int id)
         }
         if (RunTableCommand(id))
             return;
-        switch (id) {
-        case ID_PRIORITY_HIGH:
-        case ID_PRIORITY_ABOVE_NORMAL:
-        case ID_PRIORITY_NORMAL:
-        case ID_PRIORITY_BELOW_NORMAL:
-        case ID_PRIORITY_LOW: {
-            static constexpr uint32_t classes[] = {platform::HIGH_PRIORITY_CLASS, platform::ABOVE_NORMAL_PRIORITY_CLASS,
-                                                   platform::NORMAL_PRIORITY_CLASS, platform::BELOW_NORMAL_PRIORITY_CLASS,
-                                                   platform::IDLE_PRIORITY_CLASS};
-            platform::SetProcessPriorityClass(classes[id - ID_PRIORITY_HIGH]);
-            UpdateToolbar();
-            break;
-        }
-        case ID_OPEN_DEFAULT_FILE:
-            OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
-            break;
-        case ID_OPEN_SAMPLE_FILE:
-            OnFileOpen((platform::GetProgramDirectory() / "sample_problems.cp").string(), false);
-            break;
-        case ID_OPEN_FILE:
-        case ID_KEY_OPEN: OnFileOpen({}, false); break;
-        case ID_SAVE:
-        case ID_SAVE_TWIN:
-        case ID_KEY_SAVE: OnFileSave(); break;
-        case ID_SAVE_AS: OnFileSaveAs(); break;
-        case ID_NEW_FILE: OnFileOpen({}, true); break;
-        case ID_EXIT: close(); break;
-        case ID_SOLVE:
-        case ID_DEFENCE:
-        case ID_KEY_SOLVE:
-        case ID_KEY_SOLVE_PROMPT:
-        case ID_SOLVE_ALL:
-        case ID_DEFENCE_ALL:
-        case ID_KEY_SOLVE_ALL:
-        case ID_KEY_SOLVE_ALL_PROMPT: {
-            // The heuristics dialog before the solve: its own commands, or
-            // any solve command with Ctrl held.
-            const bool bPrompt = id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT ||
-                                 (WindowServices().keyboardModifiers() & Qt::ControlModifier);
-            if (bPrompt)
-                PromptHeuristicsOnce.store(true);
-            const bool bAll = id == ID_SOLVE_ALL || id == ID_DEFENCE_ALL || id == ID_KEY_SOLVE_ALL || id == ID_KEY_SOLVE_ALL_PROMPT;
-            StartSolve(bAll, TSolveKind::Normal);
-            break;
-        }
-        case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); break;
-        case ID_SELECT_PROBLEM_NUMBER:
-        case ID_KEY_SELECT_PROBLEM_NUMBER: ShowProblemCombo(false); break;
-        case ID_SELECT_PROBLEM_FROM_LIST:
-        case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); break;
-        case ID_ADD_TAG: ShowTagCombo(false); break;
-        case ID_EDIT_DESCRIPTION: EditDescription(); break;
-        case ID_REMOVE_TAG: ShowTagCombo(true); break;
-        case ID_COMMENT_LAST_MOVE:
-            if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
-                EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));
-            break;
-        case ID_SAVE_VARIANT:
-        case ID_SHOW_VARIANT:
-        case ID_PRESENT_VARIANT:
-        case ID_RENAME_VARIANT:
-        case ID_DELETE_VARIANT: AskForVariantName(id); break;
-        case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); break;
-        case ID_PRESENT_MAIN_VARIANT:
-            if (TChessProblem* problem = CurrentProblem())
-                if (const TVariant* pMain = FindMainVariant(*problem))
-                    PresentVariant(*pMain);
-            break;
-        case ID_STOP_PRESENTATION: StopPresentation(); break;
-        case ID_CLEAR_TEMP_REGISTER: ClearTemporaryRegister(); break;
-        case ID_APPEND_FROM_FILE: AppendProblemsFromOtherFile(); break;
-        case ID_REMOVE_FOUND_IN_FILE: RemoveProblemsFoundInOtherFile(); break;
-        case ID_SAVE_TEMP_REGISTER:
-        case ID_SAVE_TEMP_REGISTER_AS: SaveTemporaryRegister(id == ID_SAVE_TEMP_REGISTER_AS); break;
-        case ID_LOAD_TEMP_REGISTER:
-        case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); break;
-        case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); break;
-        case ID_POSITION_ID: ShowPositionId(); break;
-        case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); break;
-        case ID_ANALYSIS_SETTINGS:
-            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
-                Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);
-            break;
-        case ID_SOLVE_MAIN_VARIANT:
-        case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); break;
-        case ID_HYBRID_BRUTE_FORCE: {
-            const int answer = Ask(HybridBruteForceQuestion, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
-            if (answer == platform::IDCANCEL)
-                break;
-            if (answer == platform::IDNO)
-                PromptHeuristicsOnce.store(true);
-            StartSolve(false, TSolveKind::HybridBruteForce);
-            break;
-        }
-        case ID_BRUTE_FORCE:
-            if (Ask(BruteForceQuestion, "Question", platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK)
-                StartSolve(true, TSolveKind::BruteForce);
-            break;
-        case ID_STOP:
-            g_bRegressionTestRunning.store(false);
-            m_bRegressionTest = false;
-            StopSolve();
-            break;
-        case ID_PAUSE: PauseSolve(false); break;
-        case ID_PAUSE_ONE: PauseSolve(true); break;
-        case ID_RESUME: ResumeSolve(); break;
-        case ID_SKIP_MOVE: JumpToNextFirstMove(); break;
-        case ID_NEXT_PROBLEM:
-        case ID_KEY_NEXT: GoToProblem(1, false, true); break;
-        case ID_PREVIOUS_PROBLEM:
-        case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); break;
-        case ID_NEW_PROBLEM:
-        case ID_KEY_NEW_PROBLEM: NewProblem(); break;
-        case ID_FIRST_PROBLEM:
-        case ID_KEY_FIRST:
-            if (!GetProgramCollection().m_Collection.empty())
-                GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true);
-            break;
-        case ID_LAST_PROBLEM:
-        case ID_KEY_LAST:
-            if (!GetProgramCollection().m_Collection.empty())
-                GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true);
-            break;
-        case ID_HISTORY_BACK:
-            if (m_Viewed.m_nIndex > 0) {
-                --m_Viewed.m_nIndex;
-                GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
-            }
-            break;
-        case ID_HISTORY_FORWARD:
-            if (m_Viewed.m_nIndex + 1 < static_cast<int32_t>(m_Viewed.m_Numbers.size())) {
-                ++m_Viewed.m_nIndex;
-                GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
-            }
-            break;
-        case ID_FLIP:
-            m_bFlipped = !m_bFlipped;
-            m_pView->update();
-            break;
-        case ID_TALL_LAYOUT: LayoutProgressPanel(true); break;
-        case ID_POSITION_DETAILS:
-            m_bPositionDetails = !m_bPositionDetails;
-            UpdateToolbar();
-            m_pView->update();
-            break;
-        case ID_POSITION_SETTING: TogglePositionSettingMode(); break;
-        case ID_MOVE_BACK: UndoMove(true); break;
-        case ID_MOVE_REDO: RedoMove(); break;
-        case ID_UNDO_CHANGE: UndoPositionChange(); break;
-        case ID_REDO_CHANGE: RedoPositionChange(); break;
-        case ID_STIPULATION_UP: ChangeStipulation(1); break;
-        case ID_STIPULATION_DOWN: ChangeStipulation(-1); break;
-        case ID_STIPULATION_UP_10: ChangeStipulation(10); break;
-        case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); break;
-        case ID_THREADS_HELP: ShowThreadsHelp(); break;
-        case ID_FIND:
-        case ID_KEY_FIND: ShowFindDialog(); break;
-        case ID_FIND_SIMILAR: FindSimilarPositions(); break;
-        case ID_ABOUT: (new TAboutWindow(this))->show(); break;
-        case ID_OPEN_README: OpenReadme(); break;
-        case ID_OPEN_HELP_IMAGE: OpenHelpImage(); break;
-        case ID_OPEN_FAQ: OpenFaqPage(); break;
-        case ID_SORT_INDICATIONS:
-            if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
-                EditSortIndications(this, problem->m_SortIndications);
-            break;
-        case ID_CHECK_FEN_FILE:
-            if (const std::string sPath = WindowServices().openFileName("*"); !sPath.empty())
-                CheckFENsOfFile(sPath);
-            break;
-        case ID_SHIFT_LEFT: TransformStartPosition('H', -1); break;
-        case ID_SHIFT_RIGHT: TransformStartPosition('H', 1); break;
-        case ID_SHIFT_UP: TransformStartPosition('H', 8); break;
-        case ID_SHIFT_DOWN: TransformStartPosition('H', -8); break;
-        case ID_ROTATE: TransformStartPosition('R', 0); break;
-        case ID_SWAP_COLOURS: TransformStartPosition('S', 0); break;
-        case ID_OPEN_IN_PDB:
-        case ID_OPEN_IN_YACPDB:
-            if (m_pDisplayed != nullptr)
-                WindowServices().openUrl(ProblemDatabaseUrl(*m_pDisplayed, id == ID_OPEN_IN_YACPDB ? 'Y' : 'P'));
-            break;
-        case ID_FIND_NEXT:
-        case ID_KEY_FIND_NEXT: GoToSearchMatch(false, false); break;
-        case ID_FIND_PREVIOUS:
-        case ID_KEY_FIND_PREVIOUS: GoToSearchMatch(false, true); break;
-        case ID_OPTIONS: {
-            TOptionsDialog dialog(this);
-            dialog.exec();
-            break;
-        }
-        case ID_COPY_FEN: CopyFEN(false); break;
-        case ID_KEY_COPY_FEN: CopyFEN(true); break;
-        case ID_COPY_POSITION:
-        case ID_KEY_COPY_POSITION: CopyPosition(); break;
-        case ID_COPY_MOVES: CopyMovesMade(); break;
-        case ID_COPY_VARIANTS: CopyVariants(false); break;
-        case ID_COPY_VARIANTS_SHORT: CopyVariants(true); break;
-        case ID_PASTE:
-        case ID_KEY_PASTE: PasteFromClipboard(false); break;
-        case ID_PASTE_MIRRORED: PasteFromClipboard(true); break;
-        case ID_READ_TAGS_FILE: ReadTagsFile(); break;
-        case ID_REGRESSION_TEST:
-        case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); break;
-        case ID_LANGUAGE_POLISH: SetLanguage(0); break;
-        case ID_LANGUAGE_ENGLISH: SetLanguage(1); break;
-        case ID_LANGUAGE_UKRAINIAN: SetLanguage(2); break;
-        case ID_TYPE_DIRECT:
-        case ID_TYPE_SELF:
-        case ID_TYPE_HELP: SetProblemType(id); break;
-        default: return; // not a command of this window
-        }
+        const bool bHandled = RunFileCommand(id) || RunSolvingCommand(id) || RunNavigationCommand(id) ||
+                              RunProblemCommand(id) || RunClipboardCommand(id) || RunRegisterCommand(id) ||
+                              RunViewCommand(id);
+        if (!bHandled)
+            return; // not a command of this window
     } catch (const ChessException& e) {
         Ask(e.what(), CaptionError(), platform::MB_ICONWARNING);
     }
     UpdateToolbar();
     m_pView->update();
+}
+
+// The file commands: open, save, merge, the FEN-file check and the tags file.
+bool TMainWindow::RunFileCommand(int id)
+{
+    switch (id) {
+    case ID_OPEN_DEFAULT_FILE:
+        OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
+        return true;
+    case ID_OPEN_SAMPLE_FILE:
+        OnFileOpen((platform::GetProgramDirectory() / "sample_problems.cp").string(), false);
+        return true;
+    case ID_OPEN_FILE:
+    case ID_KEY_OPEN: OnFileOpen({}, false); return true;
+    case ID_SAVE:
+    case ID_SAVE_TWIN:
+    case ID_KEY_SAVE: OnFileSave(); return true;
+    case ID_SAVE_AS: OnFileSaveAs(); return true;
+    case ID_NEW_FILE: OnFileOpen({}, true); return true;
+    case ID_EXIT: close(); return true;
+    case ID_APPEND_FROM_FILE: AppendProblemsFromOtherFile(); return true;
+    case ID_REMOVE_FOUND_IN_FILE: RemoveProblemsFoundInOtherFile(); return true;
+    case ID_CHECK_FEN_FILE:
+        if (const std::string sPath = WindowServices().openFileName("*"); !sPath.empty())
+            CheckFENsOfFile(sPath);
+        return true;
+    case ID_READ_TAGS_FILE: ReadTagsFile(); return true;
+    default: return false;
+    }
+}
+
+// Starting, stopping and steering a solve; the regression runs; the problem type.
+bool TMainWindow::RunSolvingCommand(int id)
+{
+    switch (id) {
+    case ID_SOLVE:
+    case ID_DEFENCE:
+    case ID_KEY_SOLVE:
+    case ID_KEY_SOLVE_PROMPT:
+    case ID_SOLVE_ALL:
+    case ID_DEFENCE_ALL:
+    case ID_KEY_SOLVE_ALL:
+    case ID_KEY_SOLVE_ALL_PROMPT: {
+        // The heuristics dialog before the solve: its own commands, or
+        // any solve command with Ctrl held.
+        const bool bPrompt = id == ID_KEY_SOLVE_PROMPT || id == ID_KEY_SOLVE_ALL_PROMPT ||
+                             (WindowServices().keyboardModifiers() & Qt::ControlModifier);
+        if (bPrompt)
+            PromptHeuristicsOnce.store(true);
+        const bool bAll = id == ID_SOLVE_ALL || id == ID_DEFENCE_ALL || id == ID_KEY_SOLVE_ALL || id == ID_KEY_SOLVE_ALL_PROMPT;
+        StartSolve(bAll, TSolveKind::Normal);
+        return true;
+    }
+    case ID_ANALYSIS_SETTINGS:
+        if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+            Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);
+        return true;
+    case ID_SOLVE_MAIN_VARIANT:
+    case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); return true;
+    case ID_HYBRID_BRUTE_FORCE: {
+        const int answer = Ask(HybridBruteForceQuestion, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+        if (answer == platform::IDCANCEL)
+            return true;
+        if (answer == platform::IDNO)
+            PromptHeuristicsOnce.store(true);
+        StartSolve(false, TSolveKind::HybridBruteForce);
+        return true;
+    }
+    case ID_BRUTE_FORCE:
+        if (Ask(BruteForceQuestion, "Question", platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK)
+            StartSolve(true, TSolveKind::BruteForce);
+        return true;
+    case ID_STOP:
+        g_bRegressionTestRunning.store(false);
+        m_bRegressionTest = false;
+        StopSolve();
+        return true;
+    case ID_PAUSE: PauseSolve(false); return true;
+    case ID_PAUSE_ONE: PauseSolve(true); return true;
+    case ID_RESUME: ResumeSolve(); return true;
+    case ID_SKIP_MOVE: JumpToNextFirstMove(); return true;
+    case ID_REGRESSION_TEST:
+    case ID_QUICK_REGRESSION_TEST: StartRegression(id == ID_QUICK_REGRESSION_TEST); return true;
+    case ID_TYPE_DIRECT:
+    case ID_TYPE_SELF:
+    case ID_TYPE_HELP: SetProblemType(id); return true;
+    default: return false;
+    }
+}
+
+// Going to another problem: neighbours, first and last, history, choice, search.
+bool TMainWindow::RunNavigationCommand(int id)
+{
+    switch (id) {
+    case ID_SELECT_PROBLEM_NUMBER:
+    case ID_KEY_SELECT_PROBLEM_NUMBER: ShowProblemCombo(false); return true;
+    case ID_SELECT_PROBLEM_FROM_LIST:
+    case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); return true;
+    case ID_NEXT_PROBLEM:
+    case ID_KEY_NEXT: GoToProblem(1, false, true); return true;
+    case ID_PREVIOUS_PROBLEM:
+    case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); return true;
+    case ID_NEW_PROBLEM:
+    case ID_KEY_NEW_PROBLEM: NewProblem(); return true;
+    case ID_FIRST_PROBLEM:
+    case ID_KEY_FIRST:
+        if (!GetProgramCollection().m_Collection.empty())
+            GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true);
+        return true;
+    case ID_LAST_PROBLEM:
+    case ID_KEY_LAST:
+        if (!GetProgramCollection().m_Collection.empty())
+            GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true);
+        return true;
+    case ID_HISTORY_BACK:
+        if (m_Viewed.m_nIndex > 0) {
+            --m_Viewed.m_nIndex;
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+        }
+        return true;
+    case ID_HISTORY_FORWARD:
+        if (m_Viewed.m_nIndex + 1 < static_cast<int32_t>(m_Viewed.m_Numbers.size())) {
+            ++m_Viewed.m_nIndex;
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+        }
+        return true;
+    case ID_FIND:
+    case ID_KEY_FIND: ShowFindDialog(); return true;
+    case ID_FIND_SIMILAR: FindSimilarPositions(); return true;
+    case ID_FIND_NEXT:
+    case ID_KEY_FIND_NEXT: GoToSearchMatch(false, false); return true;
+    case ID_FIND_PREVIOUS:
+    case ID_KEY_FIND_PREVIOUS: GoToSearchMatch(false, true); return true;
+    default: return false;
+    }
+}
+
+// Edits of the shown problem: moves, variants, tags, description, stipulation, transforms.
+bool TMainWindow::RunProblemCommand(int id)
+{
+    switch (id) {
+    case ID_SAVE_MAIN_VARIANT: SaveMovesAsMainVariant(); return true;
+    case ID_ADD_TAG: ShowTagCombo(false); return true;
+    case ID_EDIT_DESCRIPTION: EditDescription(); return true;
+    case ID_REMOVE_TAG: ShowTagCombo(true); return true;
+    case ID_COMMENT_LAST_MOVE:
+        if (m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft < m_pDisplayed->m_shPliesAtRoot)
+            EditMoveComment(static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft - 1));
+        return true;
+    case ID_SAVE_VARIANT:
+    case ID_SHOW_VARIANT:
+    case ID_PRESENT_VARIANT:
+    case ID_RENAME_VARIANT:
+    case ID_DELETE_VARIANT: AskForVariantName(id); return true;
+    case ID_SHOW_MAIN_VARIANT: PlayMainVariant(true, true); return true;
+    case ID_PRESENT_MAIN_VARIANT:
+        if (TChessProblem* problem = CurrentProblem())
+            if (const TVariant* pMain = FindMainVariant(*problem))
+                PresentVariant(*pMain);
+        return true;
+    case ID_STOP_PRESENTATION: StopPresentation(); return true;
+    case ID_POSITION_SETTING: TogglePositionSettingMode(); return true;
+    case ID_MOVE_BACK: UndoMove(true); return true;
+    case ID_MOVE_REDO: RedoMove(); return true;
+    case ID_UNDO_CHANGE: UndoPositionChange(); return true;
+    case ID_REDO_CHANGE: RedoPositionChange(); return true;
+    case ID_STIPULATION_UP: ChangeStipulation(1); return true;
+    case ID_STIPULATION_DOWN: ChangeStipulation(-1); return true;
+    case ID_STIPULATION_UP_10: ChangeStipulation(10); return true;
+    case ID_STIPULATION_DOWN_10: ChangeStipulation(-10); return true;
+    case ID_SORT_INDICATIONS:
+        if (TChessProblem* problem = CurrentProblem(); problem != nullptr && !IsCurrentProblemSolving())
+            EditSortIndications(this, problem->m_SortIndications);
+        return true;
+    case ID_SHIFT_LEFT: TransformStartPosition('H', -1); return true;
+    case ID_SHIFT_RIGHT: TransformStartPosition('H', 1); return true;
+    case ID_SHIFT_UP: TransformStartPosition('H', 8); return true;
+    case ID_SHIFT_DOWN: TransformStartPosition('H', -8); return true;
+    case ID_ROTATE: TransformStartPosition('R', 0); return true;
+    case ID_SWAP_COLOURS: TransformStartPosition('S', 0); return true;
+    default: return false;
+    }
+}
+
+// Copy and paste.
+bool TMainWindow::RunClipboardCommand(int id)
+{
+    switch (id) {
+    case ID_COPY_FEN: CopyFEN(false); return true;
+    case ID_KEY_COPY_FEN: CopyFEN(true); return true;
+    case ID_COPY_POSITION:
+    case ID_KEY_COPY_POSITION: CopyPosition(); return true;
+    case ID_COPY_MOVES: CopyMovesMade(); return true;
+    case ID_COPY_VARIANTS: CopyVariants(false); return true;
+    case ID_COPY_VARIANTS_SHORT: CopyVariants(true); return true;
+    case ID_PASTE:
+    case ID_KEY_PASTE: PasteFromClipboard(false); return true;
+    case ID_PASTE_MIRRORED: PasteFromClipboard(true); return true;
+    default: return false;
+    }
+}
+
+// The temporary register's commands and the position's id.
+bool TMainWindow::RunRegisterCommand(int id)
+{
+    switch (id) {
+    case ID_CLEAR_TEMP_REGISTER: ClearTemporaryRegister(); return true;
+    case ID_SAVE_TEMP_REGISTER:
+    case ID_SAVE_TEMP_REGISTER_AS: SaveTemporaryRegister(id == ID_SAVE_TEMP_REGISTER_AS); return true;
+    case ID_LOAD_TEMP_REGISTER:
+    case ID_LOAD_TEMP_REGISTER_FROM: LoadTemporaryRegister(id == ID_LOAD_TEMP_REGISTER_FROM); return true;
+    case ID_TEMP_REGISTER_STATUS: ShowRegisterStatus(); return true;
+    case ID_POSITION_ID: ShowPositionId(); return true;
+    case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(); return true;
+    default: return false;
+    }
+}
+
+// The view, language and priority, the options and the help.
+bool TMainWindow::RunViewCommand(int id)
+{
+    switch (id) {
+    case ID_PRIORITY_HIGH:
+    case ID_PRIORITY_ABOVE_NORMAL:
+    case ID_PRIORITY_NORMAL:
+    case ID_PRIORITY_BELOW_NORMAL:
+    case ID_PRIORITY_LOW: {
+        static constexpr uint32_t classes[] = {platform::HIGH_PRIORITY_CLASS, platform::ABOVE_NORMAL_PRIORITY_CLASS,
+                                               platform::NORMAL_PRIORITY_CLASS, platform::BELOW_NORMAL_PRIORITY_CLASS,
+                                               platform::IDLE_PRIORITY_CLASS};
+        platform::SetProcessPriorityClass(classes[id - ID_PRIORITY_HIGH]);
+        UpdateToolbar();
+        return true;
+    }
+    case ID_FLIP:
+        m_bFlipped = !m_bFlipped;
+        m_pView->update();
+        return true;
+    case ID_TALL_LAYOUT: LayoutProgressPanel(true); return true;
+    case ID_POSITION_DETAILS:
+        m_bPositionDetails = !m_bPositionDetails;
+        UpdateToolbar();
+        m_pView->update();
+        return true;
+    case ID_THREADS_HELP: ShowThreadsHelp(); return true;
+    case ID_ABOUT: (new TAboutWindow(this))->show(); return true;
+    case ID_OPEN_README: OpenReadme(); return true;
+    case ID_OPEN_HELP_IMAGE: OpenHelpImage(); return true;
+    case ID_OPEN_FAQ: OpenFaqPage(); return true;
+    case ID_OPEN_IN_PDB:
+    case ID_OPEN_IN_YACPDB:
+        if (m_pDisplayed != nullptr)
+            WindowServices().openUrl(ProblemDatabaseUrl(*m_pDisplayed, id == ID_OPEN_IN_YACPDB ? 'Y' : 'P'));
+        return true;
+    case ID_OPTIONS: {
+        TOptionsDialog dialog(this);
+        dialog.exec();
+        return true;
+    }
+    case ID_LANGUAGE_POLISH: SetLanguage(0); return true;
+    case ID_LANGUAGE_ENGLISH: SetLanguage(1); return true;
+    case ID_LANGUAGE_UKRAINIAN: SetLanguage(2); return true;
+    default: return false;
+    }
 }
 
 TChessProblem* TMainWindow::CurrentProblem() const

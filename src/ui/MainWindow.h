@@ -187,6 +187,14 @@ public:
     // The commands on the precalculated tables (TableCommands.cpp): false
     // for any other id.  Generating and checking run on this thread.
     bool RunTableCommand(int id);
+    // The commands of the window by group; each answers whether the id was one of its own.
+    bool RunFileCommand(int id);
+    bool RunSolvingCommand(int id);
+    bool RunNavigationCommand(int id);
+    bool RunProblemCommand(int id);
+    bool RunClipboardCommand(int id);
+    bool RunRegisterCommand(int id);
+    bool RunViewCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
     // The status line of a table's generation, at most once a second.
