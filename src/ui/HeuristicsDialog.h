@@ -8,6 +8,7 @@
 
 #include "board/Move.h"
 
+class QVBoxLayout;
 class QWidget;
 class TChessboard;
 class TChessProblem;
@@ -33,6 +34,12 @@ public:
     std::string RelaxationPreview();
 
 private:
+    struct TControlGrid;
+    // The steps of building the dialog, page by page.
+    void BuildKingAndFiguresPage(TControlGrid& form);
+    void BuildRelaxationPage(TControlGrid& form);
+    void BuildForcedMateGroup(TControlGrid& form);
+    void BuildButtons(QVBoxLayout* outer);
     void Fill();
     // With no sea snake chosen, the dialog proposes one when the key
     // structure shows it (the forced-mate switch then goes).
