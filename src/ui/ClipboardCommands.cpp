@@ -2,6 +2,8 @@
 // problem text or a database entry into the current problem.
 #include "ui/MainWindow.h"
 
+#include "problems/IndependentReading.h"
+#include "problems/MoveNotation.h"
 #include "problems/PastedProblem.h"
 #include "problems/PositionServices.h"
 #include "problems/VariantOperations.h"
@@ -95,29 +97,60 @@ void TMainWindow::CopyFEN(bool bPlacementOnly)
         SetClipboardText(ToFen(*m_pDisplayed, bPlacementOnly));
 }
 
-void TMainWindow::CopyPosition()
+void TMainWindow::CopyHoveredPosition(const TVariationItem& item, size_t nIndex)
+{
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const TChessboard board = HoveredLineBoard(item, nIndex);
+    SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(board, true, 0, true));
+}
+
+void TMainWindow::CopyPosition(bool bWithVariants, bool bWithTags)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    // Over a move of the progress panel's line the position after it is
+    // copied, as its own menu does.
+    if (const TVariationItem* pItem = m_pView->HoveredVariationItem()) {
+        CopyHoveredPosition(*pItem, static_cast<size_t>(m_pView->HoveredItem()));
+        return;
+    }
+    const unsigned question = platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
+    if (m_pDisplayed != problem->GetStartBoard() &&
+        Ask("Current position is not a starting position of the problem.\nDo you want to continue?", CaptionQuestion(),
+            question) != platform::IDOK)
+        return;
+    if (IndependentReadingDiffers(*m_pDisplayed) &&
+        Ask("Current position treated independently can be interpreted in another way than the original/starting "
+            "position (castling and/or en-passant issues)\nDo you want to continue?",
+            CaptionQuestion(), question) != platform::IDOK)
+        return;
     m_pDisplayed->m_pProblem = problem;
-    SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(*m_pDisplayed, true, 0, true));
+    SetClipboardText(std::to_string(problem->GetNumber()) + " " +
+                     UpdateAfterMovesNote(*m_pDisplayed, bWithVariants, 0, bWithTags));
 }
 
-void TMainWindow::CopyMovesMade()
+void TMainWindow::CopyMovesMade(bool bShort)
 {
+    if (IsCurrentProblemSolving())
+        return;
     RefreshDisplayCache();
     const std::vector<std::string>& moves = m_Cache.movesMade;
-    if (moves.empty())
+    if (moves.empty() || m_pDisplayed == nullptr)
         return;
+    // The boards of the line, oldest first; each stands for its last move.
+    std::vector<const TChessboard*> line(moves.size(), nullptr);
+    size_t k = moves.size();
+    for (const TChessboard* b = m_pDisplayed; b != nullptr && k > 0; b = b->m_pParent)
+        line[--k] = b;
+    // Numbered from the first half-move played, whichever side made it.
     std::string text;
-    size_t index = m_Cache.bWhiteStarts ? 0 : 1;
-    for (size_t i = 0; i < moves.size(); ++i, ++index) {
-        if (index % 2 == 0)
-            text += std::to_string(index / 2 + 1) + ". ";
-        else if (i == 0)
-            text += std::to_string(index / 2 + 1) + "... ";
-        text += moves[i];
+    for (size_t i = 0; i < moves.size(); ++i) {
+        if (i % 2 == 0)
+            text += std::to_string(i / 2 + 1) + ". ";
+        text += bShort && line[i] != nullptr ? MoveToText2(*line[i]) : moves[i];
         // The newest move carries its check or mate.
         if (i + 1 == moves.size() && i < m_Cache.movesMadeMarks.size() && m_Cache.movesMadeMarks[i] != "=")
             text += m_Cache.movesMadeMarks[i];

@@ -661,8 +661,11 @@ bool TMainWindow::RunClipboardCommand(int id)
     case ID_COPY_FEN: CopyFEN(false); return true;
     case ID_KEY_COPY_FEN: CopyFEN(true); return true;
     case ID_COPY_POSITION:
-    case ID_KEY_COPY_POSITION: CopyPosition(); return true;
-    case ID_COPY_MOVES: CopyMovesMade(); return true;
+    case ID_KEY_COPY_POSITION: CopyPosition(true, true); return true;
+    case ID_COPY_POSITION_NO_VARIANTS: CopyPosition(false, true); return true;
+    case ID_COPY_POSITION_NO_VARIANTS_TAGS: CopyPosition(false, false); return true;
+    case ID_COPY_MOVES: CopyMovesMade(false); return true;
+    case ID_COPY_MOVES_SHORT: CopyMovesMade(true); return true;
     case ID_COPY_VARIANTS: CopyVariants(false); return true;
     case ID_COPY_VARIANTS_SHORT: CopyVariants(true); return true;
     case ID_PASTE:

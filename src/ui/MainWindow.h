@@ -280,10 +280,15 @@ public:
     // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
     // The FEN of the displayed board, whole or its placement only.
     void CopyFEN(bool bPlacementOnly);
-    // "N " and the problem text of the displayed position.
-    void CopyPosition();
-    // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start.
-    void CopyMovesMade();
+    // "N " and the problem text of the displayed position, its variants and
+    // tags as asked; off the start, or where the position read alone allows
+    // another castling or en-passant capture, the user confirms first.  Over
+    // a move of the progress panel's line, the position after that move.
+    void CopyPosition(bool bWithVariants, bool bWithTags);
+    void CopyHoveredPosition(const TVariationItem& item, size_t nIndex);
+    // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start, in short
+    // notation when bShort; nothing while the problem is being solved.
+    void CopyMovesMade(bool bShort);
     // The problem's variants as text: the main variant first, the others by
     // how far they follow it; in short notation when bShort.
     void CopyVariants(bool bShort);

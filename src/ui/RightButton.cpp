@@ -176,9 +176,7 @@ void TMainWindow::ShowProgressLineMenu(const TVariationItem& item, size_t nIndex
     const int id = chosen->data().toInt();
     const TChessboard board = HoveredLineBoard(item, nIndex);
     switch (id) {
-    case ID_COPY_HOVERED_POSITION:
-        SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(board, true, 0, true));
-        return;
+    case ID_COPY_HOVERED_POSITION: CopyHoveredPosition(item, nIndex); return;
     case ID_COPY_HOVERED_FEN: SetClipboardText(ToFen(board, true)); return;
     case ID_SHOW_IN_NEW_INSTANCE: ShowPositionInNewInstance(&board); return;
     default: break;

@@ -158,3 +158,63 @@ TEST_F(ClipboardTest, VariantsAreCopiedMainFirstAndMovesWithTheirMate)
 }
 
 } // namespace
+
+namespace {
+
+// The copy commands of the menu: without variants, without variants and
+// tags, the moves made in short notation; off the start the user confirms
+// first, and Cancel copies nothing.
+TEST_F(ClipboardTest, PositionCopiesWithoutVariantsOrTagsAndMovesInShortNotation)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#Study\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n"
+                      "//!ENDVARIANTS\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_KEY_COPY_POSITION);
+    const std::string full = Clipboard();
+    EXPECT_NE(full.find("VARIANTS"), std::string::npos) << full;
+    EXPECT_NE(full.find("Study"), std::string::npos) << full;
+    m_pWindow->OnCommand(ID_COPY_POSITION_NO_VARIANTS);
+    EXPECT_EQ(Clipboard().find("VARIANTS"), std::string::npos) << Clipboard();
+    EXPECT_NE(Clipboard().find("Study"), std::string::npos) << Clipboard();
+    m_pWindow->OnCommand(ID_COPY_POSITION_NO_VARIANTS_TAGS);
+    const std::string bare = Clipboard();
+    EXPECT_EQ(bare.find("VARIANTS"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("Study"), std::string::npos) << bare;
+    EXPECT_EQ(bare.rfind("1 #2\n", 0), 0u) << bare;
+    EXPECT_TRUE(Script().asked.empty());
+
+    Paste("1.Rb1-b2 Kh8-g8");
+    m_pWindow->OnCommand(ID_COPY_MOVES_SHORT);
+    EXPECT_EQ(Clipboard(), "1. Rb2 Kg8 ");
+    m_pWindow->OnCommand(ID_COPY_MOVES);
+    EXPECT_EQ(Clipboard(), "1. Rb1-b2 Kh8-g8 ");
+
+    // Off the start: asked, and Cancel leaves the clipboard alone.
+    Script().asked.clear();
+    Script().answers = {platform::IDCANCEL};
+    m_pWindow->OnCommand(ID_KEY_COPY_POSITION);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("Current position is not a starting position of the problem.", 0), 0u);
+    EXPECT_EQ(Clipboard(), "1. Rb1-b2 Kh8-g8 ");
+    m_pWindow->OnCommand(ID_KEY_COPY_POSITION);
+    EXPECT_NE(Clipboard().find("After 1 move(s): "), std::string::npos) << Clipboard();
+}
+
+// A double pawn step that a pawn could take now: the second question.
+TEST_F(ClipboardTest, PositionAfterADoubleStepAsksAboutEnPassant)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kg1, Pe2\n\tBlack: Kh8, Pd4\n}\n");
+    Open(m_File.string());
+    Paste("1.e2-e4");
+    Script().asked.clear();
+    Script().answers = {platform::IDOK, platform::IDCANCEL};
+    QGuiApplication::clipboard()->setText("before");
+    m_pWindow->OnCommand(ID_KEY_COPY_POSITION);
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked[1].rfind("Current position treated independently", 0), 0u) << Script().asked[1];
+    EXPECT_EQ(Clipboard(), "before");
+    m_pWindow->OnCommand(ID_COPY_MOVES);
+    EXPECT_EQ(Clipboard(), "1. e2-e4 ");
+}
+
+} // namespace
