@@ -40,9 +40,11 @@ TProblemCollection::TProblemCollection(TProblemCollection&& source) noexcept
       m_nLastWriteTime(source.m_nLastWriteTime),
       m_sFolder(std::move(source.m_sFolder)),
       m_sFileName(std::move(source.m_sFileName)),
-      m_bWatching(source.m_bWatching)
+      m_bWatching(source.m_bWatching),
+      m_sHeadComments(std::move(source.m_sHeadComments))
 {
     source.m_Collection.clear();
+    source.m_sHeadComments.clear();
     source.m_sPath.clear();
     source.m_sFolder.clear();
     source.m_sFileName.clear();
@@ -69,6 +71,8 @@ TProblemCollection& TProblemCollection::Replace(TProblemCollection& source)
     program.m_nLastWriteTime = source.m_nLastWriteTime;
     program.m_bWatching = source.m_bWatching;
     source.m_bWatching = false;
+    program.m_sHeadComments = std::move(source.m_sHeadComments);
+    source.m_sHeadComments.clear();
     return program;
 }
 
@@ -77,6 +81,7 @@ void TProblemCollection::Clear()
     for (auto& entry : m_Collection)
         delete entry.second;
     m_Collection.clear();
+    m_sHeadComments.clear();
 }
 
 void TProblemCollection::Insert(TChessProblem* pProblem)

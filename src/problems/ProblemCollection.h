@@ -23,6 +23,9 @@ public:
     std::string m_sFolder;         // m_sPath up to its last slash or backslash, or "."
     std::string m_sFileName;       // m_sPath after that character
     bool m_bWatching = false;      // the folder is watched for changes of the file
+    // The comments in front of the file's first problem, as UTF-8 text with
+    // line feeds: written back at the head on a save.
+    std::string m_sHeadComments;
 
     TProblemCollection() = default;
     TProblemCollection(const TProblemCollection&) = delete;
@@ -39,7 +42,7 @@ public:
     // deleted first; returns the program's collection.
     static TProblemCollection& Replace(TProblemCollection& source);
 
-    // Deletes every problem and empties the map.
+    // Deletes every problem and empties the map; the head comments go too.
     void Clear();
     // Stores the problem under its number, deleting a problem stored there
     // before.  Takes ownership.

@@ -1,6 +1,7 @@
 #include "problems/ProblemFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -345,6 +346,46 @@ std::string WriteSortIndicationsLine(const TSortIndications& indications)
     return "//@SortIndications: " + indications.ToText() + "\n";
 }
 
+namespace {
+
+// The comments between the file's head and its first problem, each as it
+// stands, one after another on lines of their own; the "//!default" lines
+// are left out, since their effect is written on every problem.
+std::string HeadComments(const char* begin, const char* end, bool bUtf8)
+{
+    std::string out;
+    auto add = [&](const char* from, const char* to) {
+        std::string piece;
+        for (const char* q = from; q < to; ++q)
+            if (*q != '\r')
+                piece += *q;
+        if (piece.starts_with("//!default"))
+            return;
+        if (!out.empty())
+            out += '\n';
+        out += DecodeFreeText(piece, bUtf8);
+    };
+    for (const char* p = begin; p < end;) {
+        if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            const std::string_view rest(p + 2, static_cast<size_t>(end - p - 2));
+            const size_t close = rest.find("*/");
+            const char* stop = close == std::string_view::npos ? end : p + 2 + close + 2;
+            add(p, stop);
+            p = stop;
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '/') {
+            const void* lineEnd = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* stop = lineEnd ? static_cast<const char*>(lineEnd) : end;
+            add(p, stop);
+            p = stop;
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const char** ppStart)
 {
     const char* saved = cursor;
@@ -416,11 +457,19 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
         const bool bUtf8 = bHead || bMark;
         cursor = bHead ? cursor + 5 : afterMark;
 
+        const char* const headEnd = cursor;
         TDefaultOptions defaults;
         for (;;) {
             errorAt = cursor;
             if (!ParseDefaultClause(cursor, defaults, &errorAt))
                 break;
+        }
+        // A fresh collection keeps the comments in front of its first problem.
+        if (collection.m_Collection.empty()) {
+            const char* look = cursor;
+            const char* firstToken = cursor;
+            TProblemLexer::NextToken(look, false, false, &firstToken);
+            collection.m_sHeadComments = HeadComments(headEnd, firstToken, bUtf8);
         }
         for (;;) {
             auto pProblem = std::make_unique<TChessProblem>();
@@ -471,7 +520,10 @@ void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
 
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
-    std::string out = "UTF-8\n\n";
+    std::string out = "UTF-8\n";
+    if (!collection.m_sHeadComments.empty())
+        out += collection.m_sHeadComments + "\n";
+    out += "\n";
     for (const auto& entry : collection.m_Collection)
         if (entry.second)
             AppendProblem(out, *entry.second, bVariantComments);

@@ -1,4 +1,5 @@
 UTF-8
+/* A collection with every part the reader takes. */
 
 
 3 s#2 StopOn4Sol UsePredefinedSettings

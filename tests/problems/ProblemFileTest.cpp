@@ -335,3 +335,34 @@ TEST(ProblemFile, ExpectedMovesAndHeuristicSwitchesAreKeptAndApplied)
     EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], 7);
     EXPECT_EQ(root.m_dontLetFigureUnblockSquares[1], 35);
 }
+
+// The comments in front of the first problem survive a save: written after
+// the head as they stood, read again the same; "//!default" lines are not
+// comments and stay out (their effect is written on each problem).
+TEST(ProblemFile, CommentsAtTheHeadAreKeptBySaving)
+{
+    const std::string text = "UTF-8\n/* Sample mates,\n   collected */\n// second comment\n"
+                             "//!default #2 AllSolutions\n\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n"
+                             "/* between problems */\n2 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/3K4\n}\n";
+    TProblemCollection c;
+    LoadProblemText(text, "head.cp", c);
+    EXPECT_EQ(c.m_sHeadComments, "/* Sample mates,\n   collected */\n// second comment");
+    const std::string written = FormatProblemFile(c, true);
+    EXPECT_EQ(written.rfind("UTF-8\n/* Sample mates,\n   collected */\n// second comment\n\n\n1 #2", 0), 0u) << written;
+    EXPECT_EQ(written.find("between problems"), std::string::npos);
+    TProblemCollection again;
+    LoadProblemText(written, "again.cp", again);
+    EXPECT_EQ(FormatProblemFile(again, true), written);
+
+    // Without a UTF-8 head the comment's bytes are Windows-1250 text.
+    TProblemCollection ansi;
+    LoadProblemText("// \xBF\xF3\xB3w\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "ansi.cp", ansi);
+    EXPECT_EQ(ansi.m_sHeadComments, "// \xC5\xBC\xC3\xB3\xC5\x82w");
+
+    // A file without comments has none; a collection cleared loses them.
+    TProblemCollection plain;
+    LoadProblemText("UTF-8\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "plain.cp", plain);
+    EXPECT_TRUE(plain.m_sHeadComments.empty());
+    c.Clear();
+    EXPECT_TRUE(c.m_sHeadComments.empty());
+}

@@ -1165,3 +1165,18 @@ TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
 }
 
 } // namespace
+
+namespace {
+
+// A save from the window keeps the comment at the head of the file.
+TEST_F(WindowTest, SavingKeepsTheCommentAtTheHeadOfTheFile)
+{
+    WriteFile(m_File, std::string("UTF-8\n/* My collection */\n") + (ThreeProblems + 6));
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_KEY_SAVE);
+    const std::string saved = ReadFile(m_File);
+    EXPECT_EQ(saved.rfind("UTF-8\r\n/* My collection */\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("5 #2"), std::string::npos) << saved;
+}
+
+} // namespace
