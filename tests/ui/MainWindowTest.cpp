@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include "board/Fen.h"
@@ -833,13 +835,25 @@ TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
     Open(m_File.string());
-    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Solve (F5)");
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "&Solve problem\tF5");
     EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
+    // The bar's menus in their order, the copy commands in the position menu.
+    std::vector<std::string> titles;
+    for (QAction* menu : m_pWindow->menuBar()->actions())
+        titles.push_back(menu->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Position", "P&roblem", "&View", "Var&iant", "&Advanced",
+                                                 "Priori&ty", "&Help", "&Language/Język/Mова"}));
+    const QList<QAction*> position = m_pWindow->menuBar()->actions()[1]->menu()->actions();
+    for (int id : {ID_COPY_POSITION, ID_COPY_POSITION_NO_VARIANTS, ID_COPY_POSITION_NO_VARIANTS_TAGS,
+                   ID_COPY_MOVES_SHORT, ID_COPY_MOVES})
+        EXPECT_TRUE(position.contains(m_pWindow->Action(id))) << id;
+    EXPECT_EQ(m_pWindow->Action(ID_COPY_POSITION_NO_VARIANTS_TAGS)->text().toStdString(),
+              "Copy without variants or tags");
     const auto stamp = std::filesystem::last_write_time(m_Folder / "options.ini");
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH); // the language in force: the file stays
     EXPECT_EQ(std::filesystem::last_write_time(m_Folder / "options.ini"), stamp);
     m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
-    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "Rozwiąż (F5)");
+    EXPECT_EQ(m_pWindow->Action(ID_SOLVE)->text().toStdString(), "&Rozwiąż problem\tF5");
     EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_POLISH)->isChecked());
     EXPECT_FALSE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
     EXPECT_NE(ReadFile(m_Folder / "options.ini").find("LanguageId=0"), std::string::npos);
