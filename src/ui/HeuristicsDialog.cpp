@@ -15,7 +15,7 @@
 #include "board/SpecialHeuristics.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"

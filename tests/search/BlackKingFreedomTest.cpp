@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/BlackKingFreedom.h"
-#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

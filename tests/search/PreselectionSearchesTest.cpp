@@ -8,8 +8,8 @@
 
 #include "board/Chessboard.h"
 #include "board/SeaSnakeRecords.h"
-#include "search/heuristics/PreselectionSearches.h"
-#include "search/heuristics/SeaSnakeKingSquares.h"
+#include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/RelaxationPredicates.h"
-#include "search/heuristics/SelectionPredicates.h"
-#include "search/heuristics/SelectionQueries.h"
-#include "search/heuristics/QueenReach.h"
-#include "search/heuristics/RootPreparationServices.h"
-#include "search/heuristics/SingleQueenMateSquares.h"
-#include "search/heuristics/SurroundedKingStrictness.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/common/QueenReach.h"
+#include "search/heuristics/root/RootPreparationServices.h"
+#include "search/heuristics/selection/SingleQueenMateSquares.h"
+#include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

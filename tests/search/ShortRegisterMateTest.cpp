@@ -3,7 +3,7 @@
 #include "board/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/TrialServices.h"
+#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"

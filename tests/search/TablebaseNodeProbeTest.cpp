@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/Move.h"
-#include "search/heuristics/PreselectionSearches.h"
-#include "search/heuristics/TablebaseNodeProbe.h"
+#include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"

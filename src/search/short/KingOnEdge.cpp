@@ -4,8 +4,8 @@
 #include "board/HeuristicQueries.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
-#include "board/predicates/PromotionWins.h"
-#include "board/predicates/WhiteCaptureTests.h"
+#include "board/predicates/pawns/PromotionWins.h"
+#include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
