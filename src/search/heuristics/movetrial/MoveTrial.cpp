@@ -19,7 +19,6 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
-#include "search/heuristics/root/SubSearchStep.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/Repetition.h"

@@ -1,5 +1,3 @@
-#include "search/heuristics/root/SubSearchStep.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
