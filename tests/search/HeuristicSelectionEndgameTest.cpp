@@ -2,6 +2,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

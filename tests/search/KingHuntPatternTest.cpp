@@ -6,6 +6,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

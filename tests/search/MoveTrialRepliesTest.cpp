@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -2,6 +2,7 @@
 
 #include "board/NodeStack.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/PreselectionMobility.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

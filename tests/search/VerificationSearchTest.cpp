@@ -12,6 +12,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

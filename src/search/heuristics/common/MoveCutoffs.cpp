@@ -9,6 +9,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"

@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -31,4 +31,3 @@ bool CanBlackPieceReachKeySquares(TChessboard& node);
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
-bool TestPawnMoveAfterQueenMove(TChessboard& node, int square);

@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {

@@ -25,13 +25,9 @@ uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 uint32_t FindSingleQueenMateSquares(TChessboard& root);
 // One of the packed squares lies far from the white king.
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
-// The endgame heuristic choice (mask bits and parameters); the class word.
-uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);
 // The relaxation may drop SH_DONTLETPROMOTEDQUEENMOVE (White has three
 // queens and rooks, Black none; SelectionPredicates.cpp).
 bool TestPromotedQueenRelaxation(TChessboard& root);
-// A black queen is likely to repeat its checks.
-bool IsBlackQueenCheckRepetitionLikely(TChessboard& root);
 // The quick-mode heuristics of the preselection.
 void SelectQuickModeHeuristics(TChessboard& root, uint8_t mode);
 // The built-in heuristics of known positions.
@@ -40,8 +36,6 @@ void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
 uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
 // White's material class (bits 8 to 15 of the class word).
 uint8_t ClassifyWhiteMaterial(TChessboard& root);
-// Switches SH_DONTLETFIGUREUNBLOCK on and copies the guarded figures into the node.
-void RefreshGuardedFigures(TChessboard& root);
 // Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
 // with the squares (at most eight) as the guarded-figure list.
 void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
@@ -59,18 +53,6 @@ bool TestBlackRefutations(TChessboard& node);
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);
 
-// The king hunt (White to move): the black king, more than three squares
-// from the white king and with a flight square, holds Black's heavy pieces
-// beside it, while White has few officers to spare, a safe check and a walk
-// for its king; Black has no check and no saving pawn move beside the king.
-// bGuarded: only under SH_DONTLETFIGUREUNBLOCK.
-bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded);
-// A forcing line leads to the king hunt: a White check (threat moves above
-// depth 1) answered by Black's single defence, then the hunt, or (depth
-// above 0) such a line again one level lower.  False with three plies left
-// or fewer.
-bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth);
-
 // Stand-ins of analyses the stages for eight men and more ask (pending.cpp
 // until they are built): each answers so that no switch is chosen on its
 // strength.
@@ -82,13 +64,6 @@ uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
 void AdjustFindForcedMateLimits(TChessboard& root);
 // More than two fixed black pawns with a white bishop on the board.
 bool HasManyFixedBlackPawns(TChessboard& node);
-// Black pawns among the guarded figures.
-uint8_t CountGuardedBlackPawns(TChessboard& node);
-
-// The problem's side of the selection: its per-first-move map holds
-// entries; the positions it has proved so far go into its register.
-bool HasFirstMoveEntries(const TChessboard& root);
-void StoreSolvedNodesInRegister(TChessboard& root);
 
 // The root facts the stages for eight men and more share (the names of the
 // selection: a white queen judged lost does not count as a free piece).
@@ -125,10 +100,3 @@ struct TSelectionRun {
     uint8_t keyStructure = 0;
 };
 
-// The stages for eight men and more: forced mates and material, the black
-// king's confinement, the late stage up to its final corrections.  Each may
-// add to the result word.
-void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& facts);
-void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSelectionRun& run);
-void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelectionRun& run, uint16_t& result,
-                     const std::map<int, std::vector<TMove>>& rootScores);

@@ -4,6 +4,7 @@
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/ShortRegisterMate.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

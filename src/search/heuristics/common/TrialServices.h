@@ -28,12 +28,7 @@ inline bool SearchWhiteMovesVariant(TChessboard& node)
 {
     return IsMateInTwoByChecks(node);
 }
-// The 2-3-ply short solver with its register stores.
-bool SolveShortWithRegister(TChessboard& node);
 int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
-// Black can bring a man (not the king) onto the square without being mated
-// in one; with White to move, after a White pass (in check: any attacker).
-bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank);
 // The problem's set of positions marked by the root preparation holds the node.
 bool IsMarkedPosition(TChessboard& node);
 // White to move: a forced mate by checks within min(plies left, depth) plies.

@@ -21,6 +21,8 @@
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/ShortRegisterMate.h"
+#include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

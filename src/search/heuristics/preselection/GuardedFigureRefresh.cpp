@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/GuardedFigureRefresh.h"
 
 void RefreshGuardedFigures(TChessboard& root)
 {

@@ -13,6 +13,7 @@
 #include "board/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/LangText.h"
 

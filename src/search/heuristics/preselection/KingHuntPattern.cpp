@@ -12,6 +12,7 @@
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingLineMoves.h"

@@ -8,6 +8,7 @@
 #include "board/NodeStack.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

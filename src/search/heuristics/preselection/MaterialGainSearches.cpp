@@ -10,6 +10,7 @@
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
 

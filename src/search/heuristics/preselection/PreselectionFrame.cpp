@@ -22,6 +22,7 @@
 #include "search/heuristics/common/NeighbourTestPieces.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
 #include "search/heuristics/preselection/PreselectionPawnEndings.h"

@@ -3,6 +3,7 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/PreselectionMobility.h"
 
 uint8_t CountGuardedBlackPawns(TChessboard& node)
 {

@@ -12,6 +12,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/SafeShifts.h"
 #include "search/heuristics/common/SafeShiftServices.h"
 #include "search/short/ShortSolvers.h"
 

@@ -24,6 +24,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"

@@ -9,6 +9,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/heuristics/common/TrialServices.h"
 

@@ -14,6 +14,8 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/QueenCheckGate.h"
+#include "search/heuristics/selection/ForcedMateMaterialStage.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 

@@ -19,6 +19,8 @@
 #include "search/heuristics/common/QueenReach.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/HeuristicSelectionLate.h"
+#include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"

@@ -14,6 +14,8 @@
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/GuardedFigureRefresh.h"
+#include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -11,6 +11,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

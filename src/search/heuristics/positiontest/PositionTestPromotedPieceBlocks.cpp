@@ -10,6 +10,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"

@@ -14,6 +14,7 @@
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
+#include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 
