@@ -10,7 +10,7 @@
 #include "problems/StartNode.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
-#include "search/heuristics/root/RootPreparation.h"
+#include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/FirstMovePretest.h"
 #include "search/main/MainMateSearch.h"

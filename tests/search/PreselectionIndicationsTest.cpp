@@ -11,7 +11,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
-#include "search/heuristics/root/RootPreparation.h"
+#include "search/main/RootPreparation.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

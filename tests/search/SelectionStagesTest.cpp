@@ -14,7 +14,7 @@
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/heuristics/selection/ForcedMateMaterialStage.h"
 #include "search/heuristics/common/QueenReach.h"
-#include "search/heuristics/root/RootPreparationServices.h"
+#include "search/main/RootPreparationServices.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"

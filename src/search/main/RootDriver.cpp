@@ -6,7 +6,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/root/RootPreparation.h"
+#include "search/main/RootPreparation.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -15,7 +15,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/root/RootPreparation.h"
+#include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"

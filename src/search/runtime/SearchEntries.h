@@ -53,14 +53,14 @@ uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* list, boo
 int8_t FindForcedMateForPositionTest(TChessboard& node);
 
 // A forced-mate sub-search from a White-to-move node (defined in
-// heuristics/root/): does White mate within n moves (and the node's plies)
-// with the candidates of forced-mate kind K (K, K + 1 or K + 2 when the line
-// repeats an earlier position but for a taken pawn), against every Black
-// reply?  Instances K = 2, which retries an unrefuted reply with K = 3 after
-// a cycle of checks, and K = 3.  A proved mate is stored in the problem's
-// temporary register.  1: mate (or a jump command asks for it one ply below
-// the jump level); 0: no mate found, or stopped, cancelled or redirected.
-// The node is left as it was.  The move trial starts it, as do the root and
-// the forced-mate search.
+// heuristics/preselection/): does White mate within n moves (and the node's
+// plies) with the candidates of forced-mate kind K (K, K + 1 or K + 2 when
+// the line repeats an earlier position but for a taken pawn), against every
+// Black reply?  Instances K = 2, which retries an unrefuted reply with K = 3
+// after a cycle of checks, and K = 3.  A proved mate is stored in the
+// problem's temporary register.  1: mate (or a jump command asks for it one
+// ply below the jump level); 0: no mate found, or stopped, cancelled or
+// redirected.  The node is left as it was.  The move trial starts it, as do
+// the root and the forced-mate search.
 template <int K>
 uint8_t SubSearchStep(TChessboard& node, uint16_t n);

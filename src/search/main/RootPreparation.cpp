@@ -3,7 +3,7 @@
 // corrected by the kind of move and replies); the counts order the list, and
 // long problems hand it on to preselection.
 
-#include "search/heuristics/root/RootPreparation.h"
+#include "search/main/RootPreparation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,8 +27,8 @@
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
-#include "search/heuristics/preselection/RootMoveScoring.h"
-#include "search/heuristics/root/RootPreparationServices.h"
+#include "search/main/RootMoveScoring.h"
+#include "search/main/RootPreparationServices.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/common/SquareGeometry.h"

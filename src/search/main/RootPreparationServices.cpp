@@ -1,4 +1,4 @@
-#include "search/heuristics/root/RootPreparationServices.h"
+#include "search/main/RootPreparationServices.h"
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
