@@ -31,6 +31,7 @@
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
+#include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"

@@ -35,7 +35,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
-#include "search/main/RootMoveScoring.h"
+#include "search/heuristics/preselection/RootPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/heuristics/movetrial/SweepingRook.h"

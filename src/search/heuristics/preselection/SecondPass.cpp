@@ -39,7 +39,7 @@
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/heuristics/preselection/ProofSearchWithTree.h"
-#include "search/main/RootMoveScoring.h"
+#include "search/heuristics/preselection/RootPredicates.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPawnStops.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
