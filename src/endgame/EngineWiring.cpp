@@ -1,6 +1,6 @@
 #include "endgame/EngineWiring.h"
 
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 #include "endgame/TableProbe.h"
 
 void WireEngine()

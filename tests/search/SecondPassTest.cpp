@@ -12,7 +12,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
 #include "search/heuristics/preselection/SecondPass.h"

@@ -910,7 +910,7 @@ int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int 
             C.ListWhitePiecesAttackingSquareDirect(SquareFile(T), SquareRank(T), covers) == 0)
             return S;
     }
-    if (ListBlackKingNeighbourAttackers(C, h) != 0)
+    if (CountBlackTakersOfWhiteMan(C, h) != 0)
         return S;
     const int m = SquareDistance(h, K);
     if (m >= 3 || (m == 2 && TestCommonNeighbourSquares(C, h, K)))

@@ -26,7 +26,7 @@
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/BlackKingPawnRoutes.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/common/KingRouteToBlackKing.h"

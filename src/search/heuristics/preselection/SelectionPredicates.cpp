@@ -445,7 +445,7 @@ uint16_t CountWhitePawnsOnSeventh(const TChessboard& node)
     return n;
 }
 
-uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node)
+uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node)
 {
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return c == BLACK_PAWN; });
@@ -846,7 +846,7 @@ bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, T
     return bSeparated;
 }
 
-uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square)
+uint8_t CountBlackTakersOfWhiteMan(TChessboard& node, int square)
 {
     if (SquareDistance(square, node.BlackKingSquare()) == 1)
         return 1;

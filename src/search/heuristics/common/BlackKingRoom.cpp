@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -32,7 +32,7 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     return GetBlackKingRegionWidth(moved);
 }
 
-bool IsBlackStalemate(TChessboard& node)
+bool HasBlackNoMoveOutOfCheck(TChessboard& node)
 {
     if (node.m_blackKingChecker != NO_CHECK)
         return false;
@@ -48,7 +48,7 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && !IsBlackStalemate(child))
+        if (child.MakeWhiteMove(move) && !HasBlackNoMoveOutOfCheck(child))
             return false;
     }
     return true;
