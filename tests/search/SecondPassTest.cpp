@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/HeuristicQueries.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/MoveScoring.h"

@@ -5,6 +5,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/BoardSolveFields.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/SpecialHeuristics.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/EnPassantTakers.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"

@@ -3,6 +3,7 @@
 #include "board/BoardGeometry.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"

@@ -14,6 +14,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"

@@ -10,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/SquareGeometry.h"
 
 int GetLongestEqualScoreRun(const TMove* moves, int count)

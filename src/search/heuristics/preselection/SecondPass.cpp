@@ -15,6 +15,7 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"

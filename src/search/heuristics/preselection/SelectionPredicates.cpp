@@ -7,6 +7,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"

@@ -15,9 +15,12 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"

@@ -14,6 +14,8 @@
 #include "board/EnPassantTakers.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/KingLines.h"

@@ -8,6 +8,8 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PositionPatterns.h"

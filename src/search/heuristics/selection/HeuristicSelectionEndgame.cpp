@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/QueenLost.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "search/heuristics/preselection/BlockedFigures.h"

@@ -5,6 +5,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
