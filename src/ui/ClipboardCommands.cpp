@@ -93,8 +93,19 @@ void MirrorStartPosition(TChessProblem& problem, const std::function<void(const 
 
 void TMainWindow::CopyFEN(bool bPlacementOnly)
 {
-    if (m_pDisplayed != nullptr)
-        SetClipboardText(ToFen(*m_pDisplayed, bPlacementOnly));
+    if (m_pDisplayed == nullptr)
+        return;
+    // Over a move of the progress panel's line: its position has squares
+    // only, no history, so only the placement can be given.
+    if (const TVariationItem* pItem = m_pView->HoveredVariationItem()) {
+        if (!bPlacementOnly) {
+            Ask("FEN code is unavailable", CaptionInformation(), platform::MB_ICONINFORMATION);
+            return;
+        }
+        SetClipboardText(ToFen(HoveredLineBoard(*pItem, static_cast<size_t>(m_pView->HoveredItem())), true));
+        return;
+    }
+    SetClipboardText(ToFen(*m_pDisplayed, bPlacementOnly));
 }
 
 void TMainWindow::CopyHoveredPosition(const TVariationItem& item, size_t nIndex)

@@ -278,7 +278,8 @@ public:
     void OpenFaqPage();
 
     // ---- Clipboard (ClipboardCommands.cpp) -----------------------------
-    // The FEN of the displayed board, whole or its placement only.
+    // The FEN of the displayed board, whole or its placement only; over a
+    // move of the progress panel's line, the placement after that move.
     void CopyFEN(bool bPlacementOnly);
     // "N " and the problem text of the displayed position, its variants and
     // tags as asked; off the start, or where the position read alone allows

@@ -438,6 +438,20 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(shown[ID_JUMP_TO_END] || shown[ID_JUMP_SWAP_WITH_NEXT]);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true));
+    // With the pointer still on that move, the copy commands copy its
+    // position: without questions, and no full FEN, which needs a history.
+    const std::string hoveredFen = QGuiApplication::clipboard()->text().toStdString();
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_KEY_COPY_POSITION);
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("After 1* move(s): "), std::string::npos)
+        << QGuiApplication::clipboard()->text().toStdString();
+    m_pWindow->OnCommand(ID_KEY_COPY_FEN);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), hoveredFen);
+    m_pWindow->OnCommand(ID_COPY_FEN);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "FEN code is unavailable");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), hoveredFen);
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
