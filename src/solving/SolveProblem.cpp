@@ -363,7 +363,9 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
                 break;
         }
 
-        bool bMayAdjust = problem.m_byThreadsOption == 255 && problem.m_byHybridPhase < 2;
+        // A thread count the problem or the run fixes is not renegotiated: a
+        // proposal always asks for more threads than the solve has.
+        bool bMayAdjust = problem.m_byThreadsOption == 255 && problem.m_byThreadBound == 0 && problem.m_byHybridPhase < 2;
         problem.m_nSolveStartTick = problem.m_nPassStartTick = start;
         for (bool bSolve = true; bSolve;) {
             bSolve = false;

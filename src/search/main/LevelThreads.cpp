@@ -137,7 +137,19 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         return SR_NO_MATE;
     TSearchProblem* pProblem = node.m_pProblem;
     TSearchContext& context = SearchContextOf(node);
-    const uint8_t n = ChooseThreadCount(node, moveCount);
+    // The level's share of the run's thread bound, given back on every way out.
+    struct TGrant {
+        TSearchProblem* pProblem;
+        int n;
+        ~TGrant()
+        {
+            if (pProblem)
+                pProblem->ReturnLevelThreads(n);
+        }
+    } grant{pProblem, ChooseThreadCount(node, moveCount)};
+    if (pProblem)
+        grant.n = pProblem->GrantLevelThreads(grant.n);
+    const uint8_t n = static_cast<uint8_t>(grant.n);
     const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
     const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
     if (!bPoolNumbers && (base < 0 || base + n - 1 > INT16_MAX))
