@@ -229,15 +229,7 @@ void RunSolvingWorker(TSolveThreadParams& params)
         if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && plies > 1) {
             // The first forced-mate run of the move; when it proves nothing
             // the move waits for a pass without the switch.
-            state.m_moveRootTried = move;
-            state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
-            state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
-            const uint32_t mask = node.m_specialHeuristics, heurParams = node.m_heurParams;
-            SwitchEdgeToAssertForQueenBishop(node);
-            const int8_t ffm = RunFirstFindForcedMate(node, move, bLog);
-            node.m_specialHeuristics = mask;
-            node.m_heurParams = heurParams;
-            if (ffm == 0) {
+            if (!TryFirstMoveByForcedMate(node, move, static_cast<int>(k), bLog)) {
                 CloseMove(root, k, failed);
                 continue;
             }
