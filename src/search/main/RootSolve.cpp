@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -193,8 +193,7 @@ namespace {
 // One root solve, step by step: the preparation of the register and the
 // root, the root move list, the proofs before the passes, then the passes
 // over the first moves and the end.  A step that ends the solve early
-// answers its result; kGoOn lets the solve go on.
-constexpr TSearchResult kGoOn = SCHAR_MIN;
+// answers its result; none lets the solve go on.
 
 template <bool bLog>
 class TRootSolver {
@@ -212,12 +211,12 @@ public:
             m_pSolutions->Size() > 3 && !((*m_pSolutions)[0].m_flags & 0x40))
             return SR_ENOUGH_SOLUTIONS;
         GenerateRootMoves();
-        if (const TSearchResult early = ProveBeforePasses(); early != kGoOn)
-            return early;
+        if (const std::optional<TSearchResult> early = ProveBeforePasses())
+            return *early;
         const TShownPlyEntry shownMoves(m_state, m_board.m_shPliesLeft);
         SetUpPasses();
-        if (const TSearchResult early = RunPasses(); early != kGoOn)
-            return early;
+        if (const std::optional<TSearchResult> early = RunPasses())
+            return *early;
         return Finish();
     }
 
@@ -275,10 +274,10 @@ private:
     // Steps 10 to 16, at the root with more than three plies: the keys the
     // preparation proved, the required heuristics, the single-queen trials,
     // the flagged-move count and the deep-node precheck.
-    TSearchResult ProveBeforePasses()
+    std::optional<TSearchResult> ProveBeforePasses()
     {
         if (m_nPlies <= 3 || !m_bAtRoot)
-            return kGoOn;
+            return std::nullopt;
         if (m_nProved > 0) {
             if (!m_pSolutions) {
                 if (EndsOnFirstSolution(m_problem))
@@ -312,7 +311,7 @@ private:
                 return SR_MATE;
             m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
         }
-        return kGoOn;
+        return std::nullopt;
     }
 
     // Steps 17 to 20: every move undecided, the bishop reduction, the
@@ -336,7 +335,7 @@ private:
     }
 
     // Steps 21 and 22: the passes, each over every first move.
-    TSearchResult RunPasses()
+    std::optional<TSearchResult> RunPasses()
     {
         const uint8_t pass = m_bClearing ? m_options.m_byStartPass : PASS_QUICK;
         const bool bStartFinal =
@@ -345,13 +344,13 @@ private:
         while (m_board.m_passState <= PASS_FINAL && !m_bStopped) {
             if (!EnterPass())
                 break;
-            if (const TSearchResult early = RunFirstMoveLoop(); early != kGoOn)
-                return early;
+            if (const std::optional<TSearchResult> early = RunFirstMoveLoop())
+                return *early;
             if (m_problem.m_nCommand.load() == CMD_JUMP && m_problem.CommandAppliesTo(kWorker))
                 m_problem.ClearJumpCommand();
             ++m_board.m_passState;
         }
-        return kGoOn;
+        return std::nullopt;
     }
 
     // Step 22 a to e: the pass's mask (relaxed before the final pass while a
@@ -404,7 +403,7 @@ private:
     }
 
     // Step 22 f: the first moves in list order, with the commands between them.
-    TSearchResult RunFirstMoveLoop()
+    std::optional<TSearchResult> RunFirstMoveLoop()
     {
         for (int k = 0; k < m_nCount; ++k) {
             if (m_problem.CommandAppliesTo(kWorker)) {
@@ -431,7 +430,7 @@ private:
                 break;
             }
         }
-        return kGoOn;
+        return std::nullopt;
     }
 
     // The first-move loop's steps 2 and 3 for move k: the first forced-mate

@@ -149,6 +149,12 @@ public:
     std::atomic<uint32_t> m_nRootTrials{0};
     // Level workers beyond the first of each level, running now.
     std::atomic<int> m_nExtraLevelThreads{0};
+    // Written by the workers that share the root's first moves: how many
+    // have ended, whether one took the last first move in the pass without
+    // heuristics, and whether that pass has begun.
+    std::atomic<uint8_t> m_byFinishedThreads{0};
+    std::atomic<uint8_t> m_bLastFirstMove{0};
+    std::atomic<uint8_t> m_bPassWithoutHeuristics{0};
     // A regression run had the flagged-move count returned early once.
     uint8_t m_bEarlyCountReturned = 0;
     // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
@@ -246,6 +252,8 @@ public:
     virtual bool HasFirstMoveEntries() const { return false; }
     // One of those entries is kept under a pass (none here).
     virtual bool HasPassMoveEntry() const { return false; }
+    // One of those entries is kept under the move (none here).
+    virtual bool HasMoveEntry(const TMove& /*move*/) const { return false; }
     // Each entry of that map in key order: its first move, the position after
     // it and its squares (none here).
     using TFirstMoveVisitor =
