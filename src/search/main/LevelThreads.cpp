@@ -111,6 +111,105 @@ void CleanUp(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
     workers.clear();
 }
 
+// A worker's number, home board, cloned context and record, on the shared
+// list; with bPoolNumber the number comes from the problem's pool instead
+// of the level numbering.
+template <class TRecord>
+void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboard& owner, TSearchMoveList* pList,
+                   bool bPoolNumber, int16_t nThreadNumber, void (*pfnPrepare)(TRecord& record))
+{
+    TSearchContext& context = SearchContextOf(node);
+    if (bPoolNumber) {
+        worker.m_nThreadNumber = node.m_pProblem->AllocateThreadSlot();
+        worker.m_bPoolNumber = true;
+    } else {
+        worker.m_nThreadNumber = nThreadNumber;
+    }
+    worker.m_pHome = std::make_unique<TChessboard>(owner);
+    worker.m_pHome->m_pContext = &context;
+    AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
+    TSearchContext& clone = SearchContextOf(*worker.m_pHome);
+    clone.m_state.m_pParentState = &context.m_state;
+    clone.m_state.m_pParentBoards = context.m_pBoards;
+    clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
+    clone.m_state.m_nAbortLevel.store(0);
+    clone.m_state.m_pSharedList = pList;
+    clone.m_state.m_nMoveSource = 3;
+    // The node's own slot in the clone; a node outside its stack
+    // (a root) is copied there.
+    TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
+    if (&context.m_pBoards[node.m_shPliesLeft + 1] != &node) {
+        copy = node;
+        copy.m_pContext = &clone;
+    }
+    TRecord& record = *worker.m_pRecord;
+    record.m_pNode = &copy;
+    record.m_pSharedList = pList;
+    if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
+        record.m_nWorkerId = worker.m_nThreadNumber;
+        record.m_pBoardCopy = worker.m_pHome.get();
+    }
+    if (pfnPrepare)
+        pfnPrepare(record);
+}
+
+// Supervision: wait for the workers one by one; a mate ends the others,
+// a stop for this thread (or an abort from above) is passed on to them.
+// True on a mate; the smallest answer and the largest needed depth of the
+// workers that ended before are kept, bStopped tells a stop.
+template <class TRecord>
+bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& accumulator, int16_t& nNeeded,
+                      bool& bStopped)
+{
+    std::vector<TWorker<TRecord>*> live;
+    for (auto& pWorker : workers)
+        live.push_back(pWorker.get());
+    bool bMate = false;
+    while (!live.empty() && !bMate) {
+        std::vector<platform::TWaitable*> handles;
+        for (TWorker<TRecord>* pWorker : live)
+            handles.push_back(&pWorker->m_thread);
+        const int index = platform::WaitForObjects(handles, false, 1);
+        if (index == platform::kWaitTimeout) {
+            if (!bStopped && StopForThisThread(node)) {
+                bStopped = true;
+                for (auto& pWorker : workers)
+                    AbortWorker(*pWorker);
+            }
+            continue;
+        }
+        // A failed wait falls back to the workers' own states.
+        std::vector<TWorker<TRecord>*> ended;
+        if (index >= 0 && index < static_cast<int>(live.size())) {
+            ended.push_back(live[index]);
+        } else {
+            for (TWorker<TRecord>* pWorker : live)
+                if (pWorker->m_pRecord->m_nState.load() <= WORKER_FINISHED)
+                    ended.push_back(pWorker);
+            if (ended.empty())
+                platform::SleepMs(1);
+        }
+        for (TWorker<TRecord>* pWorker : ended) {
+            pWorker->m_thread.Join();
+            int8_t r = pWorker->m_pRecord->m_nResult.load();
+            for (auto& pOther : workers)
+                if (pOther->m_pRecord->m_nState.load() == WORKER_FINISHED && pOther->m_pRecord->m_nResult.load() == SR_MATE)
+                    r = SR_MATE;
+            if (r == SR_MATE) {
+                bMate = true;
+                break;
+            }
+            if (r <= SR_DEPTH_PROBLEM && r != SR_NO_WORKER_THREADS)
+                nNeeded = std::max(nNeeded, pWorker->m_pRecord->m_shNeededDepth.load());
+            accumulator = std::min(accumulator, r);
+            live.erase(std::find(live.begin(), live.end(), pWorker));
+            if (live.size() == 1)
+                SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
+        }
+    }
+    return bMate;
+}
+
 } // namespace
 
 int GetEngineThreadCountPerLevel()
@@ -181,39 +280,8 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     for (uint8_t k = 0; k < n; ++k) {
         try {
             workers.push_back(std::make_unique<TWorker<TRecord>>());
-            TWorker<TRecord>& worker = *workers.back();
-            if (bPoolNumbers && pProblem) {
-                worker.m_nThreadNumber = pProblem->AllocateThreadSlot();
-                worker.m_bPoolNumber = true;
-            } else {
-                worker.m_nThreadNumber = static_cast<int16_t>(base + k);
-            }
-            worker.m_pHome = std::make_unique<TChessboard>(*pOwner);
-            worker.m_pHome->m_pContext = &context;
-            AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
-            TSearchContext& clone = SearchContextOf(*worker.m_pHome);
-            clone.m_state.m_pParentState = &context.m_state;
-            clone.m_state.m_pParentBoards = context.m_pBoards;
-            clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
-            clone.m_state.m_nAbortLevel.store(0);
-            clone.m_state.m_pSharedList = pList.get();
-            clone.m_state.m_nMoveSource = 3;
-            // The node's own slot in the clone; a node outside its stack
-            // (a root) is copied there.
-            TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
-            if (&context.m_pBoards[node.m_shPliesLeft + 1] != &node) {
-                copy = node;
-                copy.m_pContext = &clone;
-            }
-            TRecord& record = *worker.m_pRecord;
-            record.m_pNode = &copy;
-            record.m_pSharedList = pList.get();
-            if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
-                record.m_nWorkerId = worker.m_nThreadNumber;
-                record.m_pBoardCopy = worker.m_pHome.get();
-            }
-            if (pfnPrepare)
-                pfnPrepare(record);
+            PrepareWorker(*workers.back(), node, *pOwner, pList.get(), bPoolNumbers && pProblem,
+                          static_cast<int16_t>(base + k), pfnPrepare);
         } catch (const std::bad_alloc&) {
             return fail(k);
         } catch (const std::runtime_error&) {
@@ -230,57 +298,10 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     for (auto& pWorker : workers)
         pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
 
-    // Supervision: wait for the workers one by one; a mate ends the others,
-    // a stop for this thread (or an abort from above) is passed on to them.
-    std::vector<TWorker<TRecord>*> live;
-    for (auto& pWorker : workers)
-        live.push_back(pWorker.get());
     int8_t accumulator = SR_NO_MATE;
     int16_t nNeeded = 0;
-    bool bMate = false;
     bool bStopped = false;
-    while (!live.empty() && !bMate) {
-        std::vector<platform::TWaitable*> handles;
-        for (TWorker<TRecord>* pWorker : live)
-            handles.push_back(&pWorker->m_thread);
-        const int index = platform::WaitForObjects(handles, false, 1);
-        if (index == platform::kWaitTimeout) {
-            if (!bStopped && StopForThisThread(node)) {
-                bStopped = true;
-                for (auto& pWorker : workers)
-                    AbortWorker(*pWorker);
-            }
-            continue;
-        }
-        // A failed wait falls back to the workers' own states.
-        std::vector<TWorker<TRecord>*> ended;
-        if (index >= 0 && index < static_cast<int>(live.size())) {
-            ended.push_back(live[index]);
-        } else {
-            for (TWorker<TRecord>* pWorker : live)
-                if (pWorker->m_pRecord->m_nState.load() <= WORKER_FINISHED)
-                    ended.push_back(pWorker);
-            if (ended.empty())
-                platform::SleepMs(1);
-        }
-        for (TWorker<TRecord>* pWorker : ended) {
-            pWorker->m_thread.Join();
-            int8_t r = pWorker->m_pRecord->m_nResult.load();
-            for (auto& pOther : workers)
-                if (pOther->m_pRecord->m_nState.load() == WORKER_FINISHED && pOther->m_pRecord->m_nResult.load() == SR_MATE)
-                    r = SR_MATE;
-            if (r == SR_MATE) {
-                bMate = true;
-                break;
-            }
-            if (r <= SR_DEPTH_PROBLEM && r != SR_NO_WORKER_THREADS)
-                nNeeded = std::max(nNeeded, pWorker->m_pRecord->m_shNeededDepth.load());
-            accumulator = std::min(accumulator, r);
-            live.erase(std::find(live.begin(), live.end(), pWorker));
-            if (live.size() == 1)
-                SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
-        }
-    }
+    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped);
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);
