@@ -495,7 +495,7 @@ private:
         uint64_t tEnd = platform::GetTickCount64();
         m_problem.m_FoundSolutions.Assign(m_result);
         if (m_args.m_pNotCountedMs)
-            tEnd -= std::min(tEnd, *m_args.m_pNotCountedMs);
+            tEnd -= std::min(tEnd, m_args.m_pNotCountedMs->load());
         if (m_answer == SR_REQUIRED_HEURISTICS_MISSING)
             return TMoveVector(true);
         const uint64_t ms = tEnd > m_nStart ? tEnd - m_nStart : 0;
