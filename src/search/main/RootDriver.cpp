@@ -3,11 +3,11 @@
 #include <chrono>
 #include <thread>
 
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchProblem.h"
