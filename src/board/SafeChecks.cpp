@@ -203,6 +203,11 @@ bool TChessboard::HasNoCastlingOrPassRights() const
     return (m_moveFlags & MF_ONE_COLOR_MASK) == 0 && CastlingRightsValue(true) == 0 && CastlingRightsValue(false) == 0;
 }
 
+bool TChessboard::IsFreeOfCastlingAndEnPassant() const
+{
+    return HasNoCastlingOrPassRights() && !IsEnPassantOpen();
+}
+
 uint8_t TChessboard::FindGuardedFigureIndex(int square) const
 {
     // Unused entries hold 255: "no square" must not find them.
