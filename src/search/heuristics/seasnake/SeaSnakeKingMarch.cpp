@@ -402,10 +402,7 @@ bool NeedsFreshRouteMap(TMarch& m)
             bStore = true;
         if (!bStore && HasDutyMap(node)) {
             // The man White moved last, followed back to its root square.
-            int square = m.previous.m_to;
-            for (const TChessboard* q = m.parent; q && q->m_pParent; q = q->m_pParent)
-                if (q->m_lastMove.m_to == square && !q->m_lastMove.IsPass())
-                    square = q->m_lastMove.m_from;
+            const int square = m.parent ? m.parent->TraceSquareBackToRoot(m.previous.m_to) : m.previous.m_to;
             bStore = IsSeaSnakeDutySquare(node, square);
         }
     }
