@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "board/MaterialValue.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/Chessboard.h"
@@ -47,10 +48,9 @@ bool MatesInTwoByCheck(TChessboard& passed)
     uint8_t n = std::min<uint8_t>(passed.GenerateWhiteCheckingMoves(checks), MAX_MOVES);
     if (n > 0)
         n = passed.FilterLegalWhiteMoves(checks, n);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(passed);
-        TMove move = checks[i];
-        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
+    for (TLegalWhiteMoves walk(passed, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
             return true;
     }
     return false;

@@ -18,6 +18,7 @@
 #include "board/CandidateGroups.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/MaterialValue.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
@@ -588,10 +589,10 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
     const int k = b.BlackKingSquare();
     TMove checks[MOVE_LIST_SIZE];
     const int n = b.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& w = CopyToChildSlot(b);
-        TMove move = checks[i];
-        if (!w.MakeWhiteMove(move) || w.m_blackKingChecker == NO_CHECK)
+    for (TLegalWhiteMoves walk(b, checks, n); walk.Next();) {
+        TChessboard& w = walk.Child();
+        const TMove& move = walk.Move();
+        if (w.m_blackKingChecker == NO_CHECK)
             continue;
         if (move.m_to == a) {
             // Against a discovered or a double check only the king's capture
@@ -1771,11 +1772,8 @@ bool HasMateThreatMove(TChessboard& b)
             if (IsWhitePiece(b.m_squares[sq]))
                 n += b.GenerateWhiteMovesFromSquare(sq, moves + n);
     }
-    for (int i = 0; i < n; ++i) {
-        TChessboard& trial = CopyToChildSlot(b);
-        TMove move = moves[i];
-        if (!trial.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& trial = walk.Child();
         if (trial.m_blackKingChecker == NO_CHECK) {
             // A quiet move threatens mate when a Black pass lets it mate.
             if (FindMateInOne(board_scratch::MakePassChild(trial, trial.BlackKingSquare())))

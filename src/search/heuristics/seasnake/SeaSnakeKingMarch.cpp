@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -708,11 +709,9 @@ bool IsMateByCheckAnswers(TChessboard& node)
         return false;
     TMove answers[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(answers);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = answers[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, answers, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const bool bEscapes =
             answers[i].m_to == to ? CanBlackEscapeAfterCheckerCaptured(child) : CanBlackEscapeAfterCheckEvasion(child);
         if (!bEscapes)
