@@ -222,6 +222,8 @@ struct TRetireOwnAutoSave {
 
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 {
+    if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty())
+        throw ChessException(refusal);
     TRestoreOnExit<uint32_t> requiredHeuristics(problem.m_nRequiredHeuristics, args.m_nRequiredHeuristics);
     TRestoreAtomicOnExit<uint8_t> solveRunning(problem.m_bSolveRunning, 1);
 
@@ -423,7 +425,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     uint64_t tEnd = platform::GetTickCount64();
     problem.m_FoundSolutions.Assign(result);
     if (args.m_pNotCountedMs)
-        tEnd -= std::min(tEnd, *args.m_pNotCountedMs);
+        tEnd -= std::min(tEnd, args.m_pNotCountedMs->load());
     if (answer == SR_REQUIRED_HEURISTICS_MISSING)
         return TMoveVector(true);
 

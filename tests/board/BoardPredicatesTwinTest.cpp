@@ -12,6 +12,8 @@
 
 #include "board/BoardGeometry.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/figures/KingForks.h"

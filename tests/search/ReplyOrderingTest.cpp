@@ -13,6 +13,7 @@
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"

@@ -24,6 +24,7 @@
 #include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/main/MainMateSearch.h"
+#include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/HeuristicQueries.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -12,7 +13,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
 #include "search/heuristics/preselection/SecondPass.h"

@@ -661,7 +661,7 @@ TEST(SelectionPredicates, BlackMenThatCanTakeAWhitePawn)
         TStageFixture f(t.fen);
         const int square = (t.square[0] - 'a') + 8 * (t.square[1] - '1');
         ASSERT_EQ(f.root.m_squares[square], WHITE_PAWN) << t.fen;
-        EXPECT_EQ(ListBlackKingNeighbourAttackers(f.root, square) != 0, t.bTaken) << t.fen;
+        EXPECT_EQ(CountBlackTakersOfWhiteMan(f.root, square) != 0, t.bTaken) << t.fen;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"

@@ -45,10 +45,6 @@ bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move);
 // A rook or queen move that gains or loses much line mobility changes the
 // count by a third of the change, never below 2.
 void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n);
-// The longest run of equal score bytes; 1 for fewer than two moves.
-int GetLongestEqualScoreRun(const TMove* moves, int count);
-// The move is legal and gives check.
-bool IsCheckingMove(TChessboard& root, const TMove& move);
 // Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
 void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 // Unless the sea snake is on or the run forbids it: switches it on when the
@@ -76,12 +72,6 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
 // The ordered root list of a long problem goes on to preselection (a sea
 // snake chosen by the root preparation keeps the flag word from sending it).
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere = false);
-// Black's pawns and pieces are locked, and the black king can only step
-// to one free square and back while White's king has a safe square.
-bool IsLockedPositionWithShuttlingKing(TChessboard& root);
-// White has only bishops of one square colour; Black only pawns, all on one
-// edge file.
-bool IsBishopsAgainstRookPawnsOnly(const TChessboard& root);
 // The lone-queen, lone-rook and minor-piece endings in which the root list
 // goes to preselection rather than keeping the answer-count order.
 bool IsEndgameForPreselection(TChessboard& root);

@@ -2,6 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/main/QuickerMates.h"
+#include "search/main/SeaSnakeGeneration.h"
 #include "search/main/ZugzwangMovesQuick.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -39,6 +39,13 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 uint8_t TryQuickerMate(TChessboard& node);
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
+// Black's replies at a node ordered for the short solvers (defined in
+// heuristics/replyordering/): the new count, or a negative value when the
+// White move that led here fails unsearched.  The short solvers of three and
+// four moves order their replies with it while the ordering asks the short
+// solvers in turn, so it is an entry of the recursion.
+int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
+
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):
 // kinds 0 to 8 by their own generator, 9 to 12 by kind 9's, none above 12.

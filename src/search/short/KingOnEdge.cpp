@@ -2,6 +2,8 @@
 
 #include "board/BoardTables.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/pawns/PromotionWins.h"

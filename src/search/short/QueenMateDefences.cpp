@@ -4,6 +4,7 @@
 
 #include "board/BoardTables.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SpecialHeuristics.h"

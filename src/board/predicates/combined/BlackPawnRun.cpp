@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/MaterialValue.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/combined/WhiteMobility.h"

@@ -8,7 +8,7 @@
 #include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 

@@ -6,6 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/FigureTraps.h"

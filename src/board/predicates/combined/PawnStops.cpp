@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/combined/BlackCaptureTests.h"

@@ -9,6 +9,8 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/MaterialValue.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"

@@ -1,7 +1,7 @@
 // Whether taking the man on a square can only stalemate Black: then White,
 // in check from it, gains nothing by the capture.
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/StalemateCaptures.h"
 #include "board/Chessboard.h"
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"

@@ -6,6 +6,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/LegalReplies.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -8,3 +9,6 @@ class TChessboard;
 // A protected black pawn on the second rank is stopped by a white officer on
 // its promotion square.
 bool AreBlackSecondRankPawnsBlocked(TChessboard& node);
+
+// The black man on the square can move without loss.
+uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;

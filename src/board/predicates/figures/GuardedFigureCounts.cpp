@@ -4,6 +4,7 @@
 #include "board/BoardSolveFields.h"
 #include "board/HeuristicQueries.h"
 #include "board/LineFromRoot.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/SpecialHeuristics.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 
 using geometry::DIR_NONE;

@@ -74,22 +74,6 @@ bool WasQueenPromotedRecently(const TChessboard& b)
     return false;
 }
 
-bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
-{
-    const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
-    if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
-        return false;
-    int queen = 0;
-    while (queen < 64 && m_squares[queen] != WHITE_QUEEN)
-        ++queen;
-    if (queen == 64)
-        return false;
-    board_scratch::TLiftedMan lifted(*this, queen);
-    TSquareList scratch;
-    const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
-    return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
-}
-
 namespace {
 
 // The queen on q takes on t: it sees t, its pin allows it and Black cannot

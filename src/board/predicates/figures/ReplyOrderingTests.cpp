@@ -10,6 +10,8 @@
 #include "board/CheckingMoveScan.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/reach/CheckAnswers.h"
 #include "board/SpecialHeuristics.h"
 
 using namespace geometry;

@@ -86,3 +86,10 @@ bool HasWhiteMajorPieceMove(TChessboard& b);
 // After White's pawn double step onto `pawn` (Black to move): a black pawn
 // beside it can take it en passant without exposing its king.
 bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn);
+
+// The square the recorded key figure stands on now; 255 none.
+uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record);
+// The black man on the square is pinned to its king (a rook: along a diagonal).
+bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
+// The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
+uint8_t FindDiagonalPinner(TChessboard& b, int square);

@@ -9,6 +9,7 @@
 #include "board/EnPassantTakers.h"
 #include "board/HeuristicQueries.h"
 #include "board/MaterialValue.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"

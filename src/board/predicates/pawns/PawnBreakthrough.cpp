@@ -2,6 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 

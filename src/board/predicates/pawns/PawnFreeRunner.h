@@ -17,3 +17,9 @@ bool IsWhitePawnFreeRunner(TChessboard& board, int file, int rank);
 bool CanBlackBishopStopPawn(TChessboard& board, int bishop, int file, int rank);
 // Some white pawn is a free runner with enough moves left to promote
 // (CanWhitePawnPromoteInTime, declared with the heuristic queries).
+
+// Some white pawn runs free (IsWhitePawnFreeRunner) and has the moves left
+// to reach the eighth rank.
+bool CanWhitePawnPromoteInTime(TChessboard& b);
+// The same with the man on the square lifted off the board.
+bool CanWhitePawnPromoteInTimeWithout(TChessboard& b, int square);

@@ -6,6 +6,7 @@
 #include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 

@@ -16,4 +16,10 @@ uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move);
 // allows, reaches a black queen, or a square no black man can reach that is
 // away from the black king or guarded by another white man.
 bool HasWhiteQueenSafeLine(TChessboard& b, int square);
-// ListMobileBlackPieces (board/HeuristicQueries.h) is built beside these.
+// Black men (the king among them) with a legal move, written to out in
+// square order when out is given; their number.  With White to move it
+// answers after a White pass.
+uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
+// Black's men with a legal move, after a White pass when White is to move
+// (0 or less: none).
+int8_t TestBlackLegalOnPlySlot(TChessboard& b);

@@ -2,6 +2,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/QueenLost.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SolvingControl.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/common/SquareGeometry.h"

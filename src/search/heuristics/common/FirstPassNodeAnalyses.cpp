@@ -4,6 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/TrialServices.h"
 
 namespace {

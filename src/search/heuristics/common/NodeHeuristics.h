@@ -16,7 +16,6 @@
 
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
-uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate);
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 // Bound choice of the quick tests of the final pass.
 bool CanWhitePieceGiveCheck(TChessboard& node);

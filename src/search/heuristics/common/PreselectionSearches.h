@@ -35,7 +35,7 @@ using TMoveTree = std::vector<TMoveTreeEntry>;
 // only where the options or the problem ask for it); one probe runs at a time
 // in the process.  0 when the probe ran or was not wanted, -1 when it was
 // given up because another probe stayed in flight too long.
-int8_t ProbeOnlineTablebase(TChessboard& node);
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node);
 // The node's cached answer by score, seen from White: a mate length in plies
 // (White to move: odd, counting White's move), 0 a draw, 32767 and -32767 a
 // win of White or of Black without length, -32768 nothing known.  False for

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "board/Move.h"
-#include "search/runtime/SearchSortIndications.h"
+#include "search/runtime/SortIndicationRecords.h"
 
 class TChessboard;
 
-// The matching of sort indications (search/runtime/SearchSortIndications.h)
+// The matching of sort indications (search/runtime/SortIndicationRecords.h)
 // against the move that led to a node.
 
 // A placement pattern covers each of the eight ranks exactly (digits and

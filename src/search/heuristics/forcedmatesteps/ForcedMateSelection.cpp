@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "board/BoardScratch.h"
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/StalemateCaptures.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"

@@ -4,6 +4,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/LegalReplies.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"

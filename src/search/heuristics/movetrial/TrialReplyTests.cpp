@@ -4,6 +4,7 @@
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
 #include "board/LegalReplies.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"

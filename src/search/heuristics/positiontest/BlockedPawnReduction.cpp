@@ -4,6 +4,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SmallPositionPredicates.h"

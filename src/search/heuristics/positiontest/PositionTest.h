@@ -140,7 +140,7 @@ bool HasBlackEscapingReply(TChessboard& node);
 // Black to move: 1 when Black is mated or has a single legal move, 2 when
 // its only two moves are pawn moves and its king, on the edge, has no
 // flight square, else 0 (also for stalemate and three moves or more).
-uint8_t ClassifyBlackReplies(TChessboard& node);
+uint8_t ClassifyFewBlackReplies(TChessboard& node);
 // Black to move: every legal reply leaves White a mate within
 // min(plies left, 3) plies; a mated Black counts, a stalemated one does not.
 bool AreAllBlackRepliesMated(TChessboard& node);

@@ -39,7 +39,7 @@ bool HasBlackEscapingReply(TChessboard& node)
     return false;
 }
 
-uint8_t ClassifyBlackReplies(TChessboard& node)
+uint8_t ClassifyFewBlackReplies(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
     int legal = 0;

@@ -25,12 +25,12 @@ using namespace position_test;
 namespace {
 
 // The first of the moves after which Black is nearly without a move:
-// ClassifyBlackReplies' rating of that position, 0 when none.
+// ClassifyFewBlackReplies' rating of that position, 0 when none.
 int FirstImmobilisingMove(TChessboard& node, const TMove* moves, uint8_t n)
 {
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (const int rating = ClassifyBlackReplies(child))
+        if (const int rating = ClassifyFewBlackReplies(child))
             return rating;
     }
     return 0;
@@ -49,7 +49,7 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
         return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, ListWhiteMovesOntoSquare(node, moves, t)));
     }
     if (node.m_whiteKingChecker == NO_CHECK)
-        return ClassifyBlackReplies(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
+        return ClassifyFewBlackReplies(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
     return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 

@@ -3,6 +3,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/LegalReplies.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -14,6 +14,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/LegalReplies.h"
 #include "board/MaterialValue.h"
 #include "board/NodeStack.h"
@@ -36,7 +37,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
-#include "search/main/RootMoveScoring.h"
+#include "search/heuristics/preselection/RootPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
@@ -911,7 +912,7 @@ int ApplyCheckForkRule(TChessboard& C, int K, int mover, const TMove& move, int 
             C.ListWhitePiecesAttackingSquareDirect(SquareFile(T), SquareRank(T), covers) == 0)
             return S;
     }
-    if (ListBlackKingNeighbourAttackers(C, h) != 0)
+    if (CountBlackTakersOfWhiteMan(C, h) != 0)
         return S;
     const int m = SquareDistance(h, K);
     if (m >= 3 || (m == 2 && TestCommonNeighbourSquares(C, h, K)))

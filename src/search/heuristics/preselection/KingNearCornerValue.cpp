@@ -2,7 +2,7 @@
 
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
-#include "search/main/RootMoveScoring.h"
+#include "search/heuristics/preselection/RootPredicates.h"
 
 uint8_t GetKingNearCornerValue(const TChessboard& b)
 {

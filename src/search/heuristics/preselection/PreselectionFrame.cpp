@@ -87,7 +87,7 @@ bool FindTablebaseMoveMap(TChessboard& node, TTablebaseMoveMap& map, bool bProbe
     if (!DecidePrecalculatedTables(probe))
         return false;
     if (bProbe)
-        ProbeOnlineTablebase(node);
+        ProbeOnlineTablebaseForNode(node);
     std::vector<TTablebaseCacheRecord> records;
     if (!FindTablebaseCacheEntry(node, records))
         return false;
@@ -440,7 +440,7 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
         node.m_shPliesLeft >= 2 * MovesPlayed(node) + 13 && DecidePrecalculatedTables(node)) {
         // The probe leaves the service's answer in the cache (or nothing,
         // when it may not run or gives up); only the cache is read.
-        ProbeOnlineTablebase(node);
+        ProbeOnlineTablebaseForNode(node);
         std::vector<TTablebaseCacheRecord> records;
         if (FindTablebaseCacheEntry(node, records)) {
             if (const uint8_t nMates = ApplyTablebaseAnswer(node, frame, records)) {

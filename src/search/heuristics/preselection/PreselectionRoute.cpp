@@ -14,7 +14,7 @@
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
-#include "search/main/RootMoveScoring.h"
+#include "search/heuristics/preselection/RootPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "board/predicates/scans/PawnScans.h"

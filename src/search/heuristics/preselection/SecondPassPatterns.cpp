@@ -9,7 +9,7 @@
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/EndgameMaterial.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"

@@ -16,6 +16,8 @@
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/scans/BlackSquareCover.h"
 #include "board/predicates/scans/KingZoneTests.h"

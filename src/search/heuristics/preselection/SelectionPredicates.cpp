@@ -7,6 +7,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
@@ -445,7 +446,7 @@ uint16_t CountWhitePawnsOnSeventh(const TChessboard& node)
     return n;
 }
 
-uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node)
+uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node)
 {
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return c == BLACK_PAWN; });
@@ -846,7 +847,7 @@ bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, T
     return bSeparated;
 }
 
-uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square)
+uint8_t CountBlackTakersOfWhiteMan(TChessboard& node, int square)
 {
     if (SquareDistance(square, node.BlackKingSquare()) == 1)
         return 1;

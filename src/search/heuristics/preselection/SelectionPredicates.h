@@ -49,7 +49,7 @@ bool CanBlackPawnPromoteInTime(const TChessboard& node);
 bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node);
 
 // Black pawns within two squares of the black king, and next to it.
-uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node);
+uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node);
 uint8_t CountBlackPawnsBesideBlackKing(const TChessboard& node);
 // The black king's neighbours that a white rook watches along a rank or file.
 uint8_t CountRookWatchedKingSquares(const TChessboard& node);
@@ -139,4 +139,4 @@ bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, T
 // Black men that can take the white man on the square now: 1 for the black
 // king next to it (asked first), else the black men attacking it, pins
 // respected.  The selection asks it for squares holding white pawns.
-uint8_t ListBlackKingNeighbourAttackers(TChessboard& node, int square);
+uint8_t CountBlackTakersOfWhiteMan(TChessboard& node, int square);

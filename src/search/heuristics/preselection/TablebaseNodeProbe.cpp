@@ -67,7 +67,7 @@ void AskEndgameClient(const uint8_t* startSquares, const std::string& fen)
 
 } // namespace
 
-int8_t ProbeOnlineTablebase(TChessboard& node, TTablebaseClient client)
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
 {
     const int16_t own = node.m_pProblem ? node.m_pProblem->m_shLichessLevels : -1;
     if (LichessLevels.load(std::memory_order_relaxed) < 0 && own <= 0)
@@ -85,9 +85,9 @@ int8_t ProbeOnlineTablebase(TChessboard& node, TTablebaseClient client)
     return 0;
 }
 
-int8_t ProbeOnlineTablebase(TChessboard& node)
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node)
 {
-    return ProbeOnlineTablebase(node, &AskEndgameClient);
+    return ProbeOnlineTablebaseForNode(node, &AskEndgameClient);
 }
 
 uint32_t TablebaseProbesInFlight()

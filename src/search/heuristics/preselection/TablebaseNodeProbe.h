@@ -12,8 +12,8 @@ class TChessboard;
 // cache file keeps the answer (null: the process's cache only).
 using TTablebaseClient = void (*)(const uint8_t* startSquares, const std::string& fen);
 
-// ProbeOnlineTablebase (PreselectionSearches.h) through the given client.
-int8_t ProbeOnlineTablebase(TChessboard& node, TTablebaseClient client);
+// ProbeOnlineTablebaseForNode (PreselectionSearches.h) through the given client.
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client);
 
 // Probes under way now (0 or 1), and probes given up since the start
 // because another stayed in flight too long.

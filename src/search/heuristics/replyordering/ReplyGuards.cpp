@@ -118,7 +118,7 @@ bool ReachesSquare(const TChessboard& b, int s, int t)
 } // namespace
 
 template <bool bTracked>
-uint8_t CanGuardedFigureReachSquare(TChessboard& node, int target)
+uint8_t FindGuardedFigureReachingSquare(TChessboard& node, int target)
 {
     const TGuardedFigureList& list = node.m_pContext->Fields().m_guardedFigures;
     for (int i = 0; i < list.m_nCount && i < 8; ++i) {
@@ -139,8 +139,8 @@ uint8_t CanGuardedFigureReachSquare(TChessboard& node, int target)
     return 0;
 }
 
-template uint8_t CanGuardedFigureReachSquare<false>(TChessboard&, int);
-template uint8_t CanGuardedFigureReachSquare<true>(TChessboard&, int);
+template uint8_t FindGuardedFigureReachingSquare<false>(TChessboard&, int);
+template uint8_t FindGuardedFigureReachingSquare<true>(TChessboard&, int);
 
 template bool ViolatesAssertBlackKingSurrounded<false>(TChessboard&);
 template bool ViolatesAssertBlackKingSurrounded<true>(TChessboard&);

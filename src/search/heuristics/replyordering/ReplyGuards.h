@@ -18,4 +18,4 @@ bool ViolatesAssertBlackKingSurrounded(TChessboard& node);
 // The tracking form first follows a figure that the node's last move moved
 // (the node's guarded-figure squares are updated, and stay so).
 template <bool bTracked>
-uint8_t CanGuardedFigureReachSquare(TChessboard& node, int target);
+uint8_t FindGuardedFigureReachingSquare(TChessboard& node, int target);

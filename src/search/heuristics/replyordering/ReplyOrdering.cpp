@@ -512,7 +512,7 @@ private:
             const int promoted = reply.PromotionKind();
             delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
         }
-        delta += CanGuardedFigureReachSquare<bReference>(child, reply.m_to);
+        delta += FindGuardedFigureReachingSquare<bReference>(child, reply.m_to);
         if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
             // A reply that leaves the white king no route towards Black's.
             if (TestBlackPiecesMobility(child) == NO_SQUARE)

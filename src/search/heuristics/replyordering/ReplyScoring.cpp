@@ -15,6 +15,8 @@
 #include "board/MaterialValue.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/KingLines.h"

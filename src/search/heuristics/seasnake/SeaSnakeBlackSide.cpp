@@ -6,6 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"

@@ -6,6 +6,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/LegalReplies.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"

@@ -6,6 +6,8 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/KingNeighbours.h"
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"

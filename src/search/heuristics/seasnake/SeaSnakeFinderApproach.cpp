@@ -8,6 +8,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/KingNeighbours.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"

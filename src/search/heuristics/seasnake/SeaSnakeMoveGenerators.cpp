@@ -9,6 +9,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/LineFromRoot.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SideMoves.h"

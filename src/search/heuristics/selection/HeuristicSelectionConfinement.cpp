@@ -8,6 +8,8 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PositionPatterns.h"
@@ -105,9 +107,9 @@ bool HasPawnLockBelowKing(TConfinement& c)
     TChessboard& b = c.b;
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     const int p = MakeSquare(kf, kr - 2);
-    if (b.m_squares[p] != WHITE_PAWN || ListBlackKingNeighbourAttackers(b, p) != 0)
+    if (b.m_squares[p] != WHITE_PAWN || CountBlackTakersOfWhiteMan(b, p) != 0)
         return false;
-    auto lockPawn = [&](int file) { return b.m_squares[MakeSquare(file, kr - 2)] == WHITE_PAWN && ListBlackKingNeighbourAttackers(b, MakeSquare(file, kr - 2)) == 0; };
+    auto lockPawn = [&](int file) { return b.m_squares[MakeSquare(file, kr - 2)] == WHITE_PAWN && CountBlackTakersOfWhiteMan(b, MakeSquare(file, kr - 2)) == 0; };
     if (kf > 0 && lockPawn(kf - 1))
         return true;
     return kf < 7 && lockPawn(kf + 1);
@@ -309,7 +311,7 @@ void ReviewAssertOK(TConfinement& c)
     const TSelectionFacts& f = c.f;
     const int officers = c.Officers();
     const bool bLose =
-        (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsNearBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
+        (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsAroundBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
         (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == b.CountSpecialHeuristicPieceTestsQ()) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
@@ -373,7 +375,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
         if (freeInner >= 2 && blackBeside >= 2)
             return TEdgeVerdict::Assert;
     }
-    if ((f2 >= 4 && !c.Has(SH_FINDFORCEDMATE)) || CountBlackPawnsNearBlackKing(b) >= 4)
+    if ((f2 >= 4 && !c.Has(SH_FINDFORCEDMATE)) || CountBlackPawnsAroundBlackKing(b) >= 4)
         return TEdgeVerdict::Loosen;
     if (f.kingDistance >= 5) {
         TSquareList list;

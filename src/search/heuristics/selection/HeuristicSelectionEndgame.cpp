@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/MaterialValue.h"
+#include "board/predicates/reach/QueenLost.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "search/heuristics/preselection/BlockedFigures.h"

@@ -6,6 +6,7 @@
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/MaterialValue.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"

@@ -1,4 +1,4 @@
-#include "board/HeuristicTexts.h"
+#include "board/HeuristicTextPieces.h"
 
 std::string SquareToText(uint8_t square, const char* textIfNone)
 {

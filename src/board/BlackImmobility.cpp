@@ -1,4 +1,6 @@
+#include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/SmallPositionPredicates.h"
 #include "board/SquareList.h"
 
 namespace {
@@ -93,4 +95,23 @@ bool TChessboard::AreBlackPiecesImmobile(TSquareList&) const
 bool TChessboard::AreBlackPiecesImmobileWithCaptureTest(TSquareList&) const
 {
     return AreAllBlackMenImmobile(*this, [&](int s) { return IsPawnPathBlocked(*this, s & 7, s >> 3); });
+}
+
+// Lifting White's only queen leaves Black's officers immobile (selector 1:
+// by the test that lets them capture) and White's men blocked by the black
+// pawns, with eight plies or more to go and two black officers or more.
+bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
+{
+    const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
+    if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
+        return false;
+    int queen = 0;
+    while (queen < 64 && m_squares[queen] != WHITE_QUEEN)
+        ++queen;
+    if (queen == 64)
+        return false;
+    board_scratch::TLiftedMan lifted(*this, queen);
+    TSquareList scratch;
+    const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
+    return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
 }

@@ -14,7 +14,7 @@ uint8_t GetBlackKingRegionWidth(TChessboard& node);
 // is left as it was.
 uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to);
 // Black, not in check, has no legal move.
-bool IsBlackStalemate(TChessboard& node);
+bool HasBlackNoMoveOutOfCheck(TChessboard& node);
 // Every White move onto the square that the board accepts leaves Black
 // stalemated (true also when no such move exists).
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square);

@@ -25,6 +25,3 @@ uint8_t GenerateWhiteMoves3(TChessboard& node, uint8_t start, TMove* list);
 // single check; none in double check, and none onto a square a black queen
 // with at most two moves covers.
 uint8_t AddWhitePawnPromotions(TChessboard& node, uint8_t start, TMove* list);
-// Every legal White move onto the square (none counts as every) leaves
-// Black stalemated; false for a square off the board or holding a white man.
-bool DoAllPieceMovesStalemate(TChessboard& node, int square);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -29,7 +29,7 @@ TEST(BlackKingFreedom, RegionOfAHemmedInKing)
         TSearchRoot position(c.fen, 2);
         TChessboard& node = position.Root();
         EXPECT_EQ(GetBlackKingRegionWidth(node), c.width) << c.fen;
-        EXPECT_EQ(IsBlackStalemate(node), c.bStalemate) << c.fen;
+        EXPECT_EQ(HasBlackNoMoveOutOfCheck(node), c.bStalemate) << c.fen;
         EXPECT_EQ(node.m_squares[node.BlackKingSquare()], BLACK_KING) << c.fen;
     }
 }

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlackKingFreedom.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
@@ -33,7 +33,7 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     return GetBlackKingRegionWidth(moved);
 }
 
-bool IsBlackStalemate(TChessboard& node)
+bool HasBlackNoMoveOutOfCheck(TChessboard& node)
 {
     if (node.m_blackKingChecker != NO_CHECK)
         return false;
@@ -48,7 +48,7 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
     const uint8_t n = node.GenerateWhiteMovesOntoSquare(square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (!IsBlackStalemate(child))
+        if (!HasBlackNoMoveOutOfCheck(child))
             return false;
     }
     return true;
