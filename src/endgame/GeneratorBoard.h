@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 
 // The small board of the table generator and its checks: the squares and the
 // kings, the legal moves of a side (no castling: the positions of a table

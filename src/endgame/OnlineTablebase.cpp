@@ -12,8 +12,8 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/ProgramLog.h"

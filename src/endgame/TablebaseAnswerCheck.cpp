@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/OnlineTablebase.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "board/texts/MoveText.h"
 #include "problems/Variant.h"
 
 // The program's notation.  Full form: piece letter (none for a pawn), from

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"

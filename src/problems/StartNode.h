@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "platform/CriticalSection.h"
 #include "search/runtime/MoveVector.h"
 

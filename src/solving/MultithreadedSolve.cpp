@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"

@@ -3,10 +3,10 @@
 // undo and redo of problem edits.
 #include "ui/MainWindow.h"
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/node/PieceCodes.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
@@ -19,7 +19,7 @@
 #include "problems/StartingPositions.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
-#include "board/SolvingControl.h"
+#include "board/node/SolvingControl.h"
 #include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"

@@ -1,7 +1,7 @@
 #include "ui/LineDialogs.h"
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
 #include "platform/MessageBox.h"
 #include "problems/SortIndications.h"
 #include "ui/UiText.h"

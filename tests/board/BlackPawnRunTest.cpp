@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/combined/PromotionStops.h"
 #include "support/TestMoves.h"

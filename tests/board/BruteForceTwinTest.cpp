@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "board/BoardGeometry.h"
+#include "board/node/BoardGeometry.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardSolveFields.h"
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 
 namespace {

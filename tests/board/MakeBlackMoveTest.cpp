@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "board/LegalReplies.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

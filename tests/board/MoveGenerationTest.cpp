@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/Perft.h"
-#include "board/RootPosition.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
+#include "board/makers/Perft.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

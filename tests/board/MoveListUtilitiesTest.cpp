@@ -1,4 +1,4 @@
-#include "board/MoveListUtilities.h"
+#include "board/node/MoveListUtilities.h"
 
 #include <gtest/gtest.h>
 

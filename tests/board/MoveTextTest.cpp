@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "board/CaptureExchange.h"
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/CaptureExchange.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 
 namespace {
 

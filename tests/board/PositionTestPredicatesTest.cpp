@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)

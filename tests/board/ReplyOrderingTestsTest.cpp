@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/BoardGeometry.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/Fen.h"
-#include "board/SquareNames.h"
+#include "board/texts/Fen.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

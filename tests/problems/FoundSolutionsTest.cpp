@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/FoundMovesBuffer.h"

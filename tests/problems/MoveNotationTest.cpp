@@ -5,8 +5,8 @@
 #include <string>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
-#include "board/MoveText.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "search/runtime/SearchRoot.h"

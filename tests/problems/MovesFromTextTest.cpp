@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "problems/MovesFromText.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "problems/ChessProblem.h"
 #include "problems/VariantLines.h"
 #include "settings/Options.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"

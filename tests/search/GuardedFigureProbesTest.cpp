@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"

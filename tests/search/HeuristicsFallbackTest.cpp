@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

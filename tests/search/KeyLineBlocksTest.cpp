@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

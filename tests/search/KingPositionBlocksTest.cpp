@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"

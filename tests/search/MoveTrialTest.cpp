@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/runtime/MoveVector.h"
 
 TEST(MoveVector, ContainsComparesSquaresAndPromotionOnly)

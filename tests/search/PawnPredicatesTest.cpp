@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"

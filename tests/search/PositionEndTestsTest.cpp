@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

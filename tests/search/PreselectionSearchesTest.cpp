@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "board/Chessboard.h"
-#include "board/SeaSnakeRecords.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SeaSnakeRecords.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/preselection/SafeShifts.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchProblem.h"

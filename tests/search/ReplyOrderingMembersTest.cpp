@@ -16,7 +16,7 @@
 
 #include "ShortTestSupport.h"
 #include "platform/TestTempDirectory.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -10,7 +10,7 @@
 
 #include "SearchLine.h"
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchEntries.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/ChessException.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/SafeChecks.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/NodeTests.h"

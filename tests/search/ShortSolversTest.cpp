@@ -5,7 +5,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"

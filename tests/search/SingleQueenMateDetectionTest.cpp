@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/SingleQueenMateDetection.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

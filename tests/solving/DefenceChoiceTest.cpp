@@ -7,7 +7,7 @@
 #include <map>
 
 #include "SolvingFixtures.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"

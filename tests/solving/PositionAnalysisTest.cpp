@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"

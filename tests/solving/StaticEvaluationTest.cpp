@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/PositionServices.h"
 #include "solving/StaticEvaluation.h"
 

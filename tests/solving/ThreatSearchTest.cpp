@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "problems/BoardVerdicts.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"

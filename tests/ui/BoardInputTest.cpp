@@ -2,7 +2,7 @@
 // edited in position-setting mode, saved and read back; undo of edits.
 #include "WindowFixture.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"

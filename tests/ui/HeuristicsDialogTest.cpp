@@ -2,9 +2,9 @@
 // stores or refuses, and the prompt that opens it from a solving thread.
 #include "WindowFixture.h"
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "settings/Options.h"
 #include "problems/ProblemFile.h"
 #include "ui/CommandTable.h"

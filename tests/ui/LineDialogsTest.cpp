@@ -1,7 +1,7 @@
 // The one-line dialogs: sort indications and a move entered by name.
 #include "WindowFixture.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/SortIndications.h"
 #include "ui/LineDialogs.h"
 

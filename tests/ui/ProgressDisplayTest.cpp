@@ -221,7 +221,7 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 }
 
 // The line of moves the panel shows, read from a node chain.
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/ProblemFile.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"

@@ -6,9 +6,9 @@
 // Also the extra-bishop proof of a node where Black's bishop was replaced by
 // the right to pass.
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <new>
 
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/OneColourPlay.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "endgame/GlobalRegisterManager.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
 // left is proven.  Counters and nesting levels are put back on return.

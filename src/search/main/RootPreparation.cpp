@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/CapturedMan.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/CapturedMan.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"

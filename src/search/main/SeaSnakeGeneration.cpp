@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/NodeHeuristics.h"

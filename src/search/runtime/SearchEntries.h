@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // The entries of the search's recursion.  The main search, the quicker-mate
 // look-ups built on it and the short solvers, heuristics and root that start

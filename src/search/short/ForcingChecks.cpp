@@ -1,7 +1,7 @@
 #include "search/short/ForcingChecks.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/Repetition.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"

@@ -3,9 +3,9 @@
 
 #include "search/short/QueenAgainstRook.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"

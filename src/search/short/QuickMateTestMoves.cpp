@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
-#include "board/EndgameMaterial.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"
 #include "search/short/QuietMateThreats.h"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;

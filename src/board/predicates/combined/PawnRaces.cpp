@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/combined/PawnStops.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"

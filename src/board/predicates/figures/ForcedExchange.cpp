@@ -2,10 +2,10 @@
 // winnable officer with its only taker and Black takes back on the one white
 // officer it can win, without the black king gaining flights.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/SpecialHeuristics.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/CheckingMoveScan.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 
 using namespace geometry;
 

@@ -1,11 +1,11 @@
 #include "board/predicates/reach/SafeReplies.h"
 
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/KingNeighbours.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 
 using board_scratch::TLiftedMan;

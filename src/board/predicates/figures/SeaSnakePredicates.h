@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 
 class TChessboard;

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SquareList.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 using namespace geometry;

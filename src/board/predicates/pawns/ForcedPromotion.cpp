@@ -1,9 +1,9 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
 {

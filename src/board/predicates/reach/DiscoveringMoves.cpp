@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

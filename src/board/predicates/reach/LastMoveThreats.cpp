@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/CaptureExchange.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/CaptureExchange.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 using board_scratch::PieceValueOf;
 

@@ -1,8 +1,8 @@
 #include "board/predicates/reach/WhiteCaptureTests.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 using board_scratch::TSquareOverride;
 

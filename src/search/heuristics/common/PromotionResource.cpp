@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
 

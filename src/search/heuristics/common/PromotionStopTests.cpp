@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EnPassantTakers.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/EnPassantTakers.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 
 namespace promotion_stop {

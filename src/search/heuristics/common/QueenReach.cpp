@@ -1,7 +1,7 @@
 #include "search/heuristics/common/QueenReach.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 namespace {
 

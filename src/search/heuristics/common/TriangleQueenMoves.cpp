@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"

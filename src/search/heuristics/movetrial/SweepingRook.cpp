@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"

@@ -1,6 +1,6 @@
 // Black's interpositions against a line check.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, TMove* out)

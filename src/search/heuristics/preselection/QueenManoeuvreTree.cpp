@@ -6,9 +6,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/common/PreselectionSearches.h"

@@ -1,9 +1,9 @@
 #include "search/heuristics/preselection/UncapturableChecks.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/BoardScratch.h"
-#include "board/NodeStack.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselection/FirstPassReach.h"

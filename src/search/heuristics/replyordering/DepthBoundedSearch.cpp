@@ -4,11 +4,11 @@
 
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"

@@ -13,15 +13,15 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"

@@ -2,11 +2,11 @@
 // promotion or free itself by a capture.  The pawn is followed down its file
 // square by square.
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"

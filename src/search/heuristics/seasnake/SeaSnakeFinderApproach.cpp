@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/KingNeighbours.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/seasnake/BlackEscapes.h"
 #include "search/heuristics/common/KingRoutes.h"
@@ -20,8 +20,8 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolvers.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 
 namespace {

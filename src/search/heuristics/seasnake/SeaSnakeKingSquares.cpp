@@ -3,12 +3,12 @@
 
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"

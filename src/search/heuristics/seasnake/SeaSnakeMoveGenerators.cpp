@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"

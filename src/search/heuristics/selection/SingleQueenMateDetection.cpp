@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"

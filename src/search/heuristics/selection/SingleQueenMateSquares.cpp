@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/Repetition.h"
