@@ -1,4 +1,4 @@
-// Black's counter-chances by check (board/HeuristicQueries.h).
+// Black's counter-chances by check (board/nodetests/HeuristicQueries.h).
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"

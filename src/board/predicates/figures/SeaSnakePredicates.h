@@ -72,7 +72,7 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square);
 // has one, else next to one of its two squares along its own kind of line
 // (bishop rule: a diagonal step to a square sharing file or rank with the
 // other square; rook rule: a straight step to a square sharing neither).
-// 255 when not found.  FindKeyFigureSquare (board/HeuristicQueries.h) is
+// 255 when not found.  FindKeyFigureSquare (board/nodetests/HeuristicQueries.h) is
 // this search under the record's own name.
 uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& record);
 
