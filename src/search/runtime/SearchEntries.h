@@ -37,7 +37,6 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // writes it to the solving state's m_shQuickerMateDepth when it searches
 // (0 there before the call tells whether it did).
 uint8_t TryQuickerMate(TChessboard& node);
-uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // Black's replies at a node ordered for the short solvers (defined in
 // heuristics/replyordering/): the new count, or a negative value when the
