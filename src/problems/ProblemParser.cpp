@@ -75,10 +75,10 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
             z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
             if (z != "0")
                 throw ChessException("Incorrect castling symbol: " + z);
-            move = MakeMove(king, static_cast<uint8_t>(king - 2));
+            move = PackMove(king, static_cast<uint8_t>(king - 2));
         } else {
             cursor = beforeHyphen;
-            move = MakeMove(king, static_cast<uint8_t>(king + 2));
+            move = PackMove(king, static_cast<uint8_t>(king + 2));
         }
         return true;
     }
@@ -507,10 +507,10 @@ private:
                     z = Identifier();
                     if (z != "0")
                         throw ChessException("Invalid correct answer: " + z);
-                    move = MakeMove(4, 2);
+                    move = PackMove(4, 2);
                     t = Next();
                 } else {
-                    move = MakeMove(4, 6);
+                    move = PackMove(4, 6);
                 }
                 if (t != "}" && t != ",")
                     throw ChessException("Comma should separate various solutions of the problem, but encountered: " + t);

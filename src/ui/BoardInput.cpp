@@ -429,7 +429,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
         }
         problem->EnsureSearchContext();
     }
-    const TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
+    const TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
     const bool bWhite = board.IsWhiteToMove();
     if (!ListLegalMovesFromSquare(board, move))
         return EndDrag();

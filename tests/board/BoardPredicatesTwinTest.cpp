@@ -108,7 +108,7 @@ int AcceptedKingSteps(TChessboard& node)
         if (!geometry::IsAdjacent(s, bk) || (node.m_squares[s] & COLOR_BLACK))
             continue;
         TChessboard& child = CopyToChildSlot(node);
-        TMove m = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+        TMove m = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
         n += child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
     }
     return n;

@@ -122,7 +122,7 @@ TEST(CandidateAdders, AgreeWithTheMoveMaker)
                 bBoxedQueen = bBoxedQueen || (node.m_squares[attackers[i] & 63] == BLACK_QUEEN &&
                                               node.HasBlackQueenAtMostTwoMoves(attackers[i] & 63));
             if (!bBoxedQueen)
-                expected.insert(MakeMove(m.m_from, m.m_to, KIND_QUEEN).AsWord());
+                expected.insert(PackMove(m.m_from, m.m_to, KIND_QUEEN).AsWord());
         }
         TMove list[MOVE_LIST_SIZE];
         const uint8_t n = Unchanged(node, [&] { return AddWhitePawnPromotions(node, 0, list); });

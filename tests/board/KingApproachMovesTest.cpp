@@ -20,7 +20,7 @@ std::vector<std::string> Texts(const TMove* moves, uint8_t n)
     return texts;
 }
 
-TMove Move(int from, int to) { return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
+TMove Move(int from, int to) { return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
 
 } // namespace
 

@@ -174,7 +174,7 @@ TEST(MoveGeneration, OneColourPlayGivesBlackAPass)
 {
     auto p = Position("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
-    TMove pass = MakeMove(60, 60);
+    TMove pass = PackMove(60, 60);
     EXPECT_FALSE(root.IsMoveValid(pass));
     root.m_moveFlags |= 2;
     TMove m[MOVE_LIST_SIZE];

@@ -20,7 +20,7 @@ TMove Move(const char* text)
         kind = KIND_QUEEN;
     else if (text[4] == 'n')
         kind = KIND_KNIGHT;
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
 }
 
 // Plays the moves one after another; the last node, or null when one fails.

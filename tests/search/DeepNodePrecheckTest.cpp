@@ -101,7 +101,7 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
         {"level 1", &FindMateNode<TRecordingSearch<1>>},
         {"level 2", &FindMateNode<TRecordingSearch<2>>},
     };
-    const TMove stale = MakeMove(63, 62);
+    const TMove stale = PackMove(63, 62);
     int tested = 0;
     for (const auto& e : test_support::LoadCorpus()) {
         if (e.m_nMoves != 2 || tested == 6)

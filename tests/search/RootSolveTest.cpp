@@ -269,7 +269,7 @@ TEST(RootSolveControl, JumpReordersAndSkips)
         TMove moves[5];
         int8_t status[5];
         for (int i = 0; i < 5; ++i) {
-            moves[i] = MakeMove(static_cast<uint8_t>(8 + i), static_cast<uint8_t>(16 + i));
+            moves[i] = PackMove(static_cast<uint8_t>(8 + i), static_cast<uint8_t>(16 + i));
             status[i] = static_cast<int8_t>(-1 - i % 2);
         }
         control.m_byJumpManner = c.manner;

@@ -67,7 +67,7 @@ TEST(SingleQueenMateDetection, TheSwitch)
         // and the found moves emptied.
         TSearchRoot position(kPattern, 9);
         TChessboard& node = position.Root();
-        SolveStateOf(node).m_vFoundMoves.AddUnique(MakeMove(12, 28));
+        SolveStateOf(node).m_vFoundMoves.AddUnique(PackMove(12, 28));
         const bool bOn = TryEnableSingleQueenMate(node);
         EXPECT_TRUE(bOn);
         EXPECT_TRUE(node.m_specialHeuristics & SH_SINGLEQUEENMATE);

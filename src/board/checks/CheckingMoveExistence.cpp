@@ -29,7 +29,7 @@ struct TSide {
     static bool IsEnemyMan(TPieceCode code) { return (code & enemy) && code != enemyKing; }
     static bool EnPassantIllegal(TChessboard& b, int from, int to)
     {
-        TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+        TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
         return kWhite ? b.IsWhiteEnPassantIllegal(m) : b.IsBlackEnPassantIllegal(m);
     }
     static bool EnPassantDiscovers(TChessboard& b, int from)

@@ -97,13 +97,13 @@ bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
         const bool rook = clear && !IsDiagonal(d);
         const bool bishop = clear && IsDiagonal(d);
         const uint8_t from = static_cast<uint8_t>(s), to = static_cast<uint8_t>(t);
-        if ((rook || bishop) && visit(MakeMove(from, to, KIND_QUEEN)))
+        if ((rook || bishop) && visit(PackMove(from, to, KIND_QUEEN)))
             return true;
-        if (rook && visit(MakeMove(from, to, KIND_ROOK)))
+        if (rook && visit(PackMove(from, to, KIND_ROOK)))
             return true;
-        if (bishop && visit(MakeMove(from, to, KIND_BISHOP)))
+        if (bishop && visit(PackMove(from, to, KIND_BISHOP)))
             return true;
-        if (IsKnightJump(t, K) && visit(MakeMove(from, to, KIND_KNIGHT)))
+        if (IsKnightJump(t, K) && visit(PackMove(from, to, KIND_KNIGHT)))
             return true;
     }
     return false;
@@ -132,7 +132,7 @@ bool VisitEnPassant(const TChessboard& b, int s, int K, V& visit)
         after[t] = after[s];
         after[s] = EMPTY;
         after[victim] = EMPTY;
-        if (IsAttackedOnSquares(after, K, kWhite) && visit(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t))))
+        if (IsAttackedOnSquares(after, K, kWhite) && visit(PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t))))
             return true;
     }
     return false;
@@ -148,11 +148,11 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
         return VisitPromotions<kWhite>(b, s, K, visit);
     const uint8_t from = static_cast<uint8_t>(s);
     if (!sq[one]) {
-        if (PawnAttacks<kWhite>(one, K) && visit(MakeMove(from, static_cast<uint8_t>(one))))
+        if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))
             return true;
         const int two = one + S::FORWARD;
         if ((s >> 3) == S::SECOND_RANK && !sq[two] && PawnAttacks<kWhite>(two, K) &&
-            visit(MakeMove(from, static_cast<uint8_t>(two))))
+            visit(PackMove(from, static_cast<uint8_t>(two))))
             return true;
     }
     for (int side = -1; side <= 1; side += 2) {
@@ -160,7 +160,7 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
         if (f < 0 || f > 7)
             continue;
         const int t = one + side;
-        if ((sq[t] & S::ENEMY) && PawnAttacks<kWhite>(t, K) && visit(MakeMove(from, static_cast<uint8_t>(t))))
+        if ((sq[t] & S::ENEMY) && PawnAttacks<kWhite>(t, K) && visit(PackMove(from, static_cast<uint8_t>(t))))
             return true;
     }
     return VisitEnPassant<kWhite>(b, s, K, visit);
@@ -194,7 +194,7 @@ bool VisitKnightChecks(const TChessboard& b, int s, int K, V& visit)
         const int x = cf[i] + 8 * cr[i];
         if (b.m_squares[x] & TSide<kWhite>::OWN)
             continue;
-        if (visit(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(x))))
+        if (visit(PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(x))))
             return true;
     }
     return false;
@@ -214,7 +214,7 @@ bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
         // Only the capture of the one man that blocks the diagonal.
         int p = FirstPieceOnRay(sq, s, d);
         if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
-            return visit(MakeMove(from, static_cast<uint8_t>(p)));
+            return visit(PackMove(from, static_cast<uint8_t>(p)));
         return false;
     }
     const int adf = kf > f ? kf - f : f - kf, adr = kr > r ? kr - r : r - kr;
@@ -235,7 +235,7 @@ bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
                 break;
             const int ef = xf - kf, er = xr - kr;
             if (ef == er || ef == -er) {
-                if (x != K && IsLineClear(sq, x, K) && visit(MakeMove(from, static_cast<uint8_t>(x))))
+                if (x != K && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
                     return true;
                 break;
             }
@@ -256,14 +256,14 @@ bool VisitRookChecks(const TChessboard& b, int s, int K, V& visit)
     if (d != DIR_NONE && !IsDiagonal(d)) {
         int p = FirstPieceOnRay(sq, s, d);
         if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
-            return visit(MakeMove(from, static_cast<uint8_t>(p)));
+            return visit(PackMove(from, static_cast<uint8_t>(p)));
         return false;
     }
     const int targets[2] = {(s & 7) + (K & ~7), (K & 7) + (s & ~7)};
     for (int x : targets) {
         if (sq[x] & S::OWN)
             continue;
-        if (IsLineClear(sq, s, x) && IsLineClear(sq, x, K) && visit(MakeMove(from, static_cast<uint8_t>(x))))
+        if (IsLineClear(sq, s, x) && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
             return true;
     }
     return false;
@@ -282,7 +282,7 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
         // A single enemy man between queen and king is taken.
         const int d = g_Direction[q][K];
         int p = FirstPieceOnRay(sq, q, d);
-        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K) && visit(MakeMove(from, static_cast<uint8_t>(p))))
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
             return true;
     }
     const uint8_t* list = &QueenCheckSquares[entry & QUEEN_CHECK_OFFSET_MASK];
@@ -302,7 +302,7 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
             skip = true;
             continue;
         }
-        if (IsLineClear(sq, x, K) && visit(MakeMove(from, static_cast<uint8_t>(x))))
+        if (IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
             return true;
         if (sq[x]) {
             skip = true;
@@ -348,7 +348,7 @@ bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
         if (want == home + 2 ? !kingSide : !queenSide)
             continue;
         for (int i = 0; i < n; ++i)
-            if (moves[i].m_to == want && visit(MakeMove(static_cast<uint8_t>(home), static_cast<uint8_t>(want))))
+            if (moves[i].m_to == want && visit(PackMove(static_cast<uint8_t>(home), static_cast<uint8_t>(want))))
                 return true;
     }
     return false;
@@ -367,7 +367,7 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
             for (int dr = -1; dr <= 1; ++dr) {
                 int nf = f + df, nr = r + dr;
                 if ((df || dr) && nf >= 0 && nf < 8 && nr >= 0 && nr < 8 && !(sq[nf + 8 * nr] & TSide<kWhite>::OWN))
-                    out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(nf + 8 * nr));
+                    out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(nf + 8 * nr));
             }
         return n;
     }
@@ -439,7 +439,7 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
         bool seen = false;
         for (int j = 0; j < nDirect && !seen; ++j)
             seen = direct[j] == m;
-        if (!seen && visit(MakeMove(m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK), false))
+        if (!seen && visit(PackMove(m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK), false))
             return true;
     }
     return false;

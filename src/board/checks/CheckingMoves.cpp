@@ -62,7 +62,7 @@ uint16_t TChessboard::CountWhiteCheckingMoves(uint16_t a, uint16_t b)
             return 0;
         TChessboard& passed = board_scratch::CopyToChildSlot(*this);
         int king = BlackKingSquare();
-        TMove pass = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
+        TMove pass = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
         passed.MakeBlackMove(pass, true);
         return passed.CountWhiteCheckingMoves(a, b);
     }

@@ -35,7 +35,7 @@ bool TChessboard::CanBlackTakeEnPassantOn(int s)
         const int f = (s & 7) + df;
         if (f < 0 || f > 7 || m_squares[f + 24] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(s - 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(s - 8));
         if (!IsBlackEnPassantIllegal(capture))
             return true;
     }

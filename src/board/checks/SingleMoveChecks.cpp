@@ -122,7 +122,7 @@ uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
             if (f < 0 || f > 7 || r < 0 || r > 7 || t == king || OnLineThrough(king, s, t))
                 continue;
             if (!IsSquareAttackedByBlack(f, r))
-                out[n++] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
+                out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
         }
     return static_cast<uint8_t>(n);
 }

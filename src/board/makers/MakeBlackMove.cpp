@@ -75,7 +75,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 
     // The move is written back whole, not byte by byte, so that reading it
     // again does not wait for a partial store.
-    const TMove made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    const TMove made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
     move = made;
 
     // The pieces move.

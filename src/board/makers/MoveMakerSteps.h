@@ -219,7 +219,7 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
     const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
     // The move is written back whole, not byte by byte, so that reading it
     // again does not wait for a partial store.
-    done.m_made = MakeMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    done.m_made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
     move = done.m_made;
     PutWhiteMan<kRules>(b, done.m_made, piece);
 

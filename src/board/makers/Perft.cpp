@@ -37,7 +37,7 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
             if (node.m_squares[s] & COLOR_BLACK)
                 n += node.GenerateBlackMovesFromSquare(s, moves + n);
         if (node.m_moveFlags & MF_ONE_COLOR_MASK)
-            moves[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+            moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     }
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);

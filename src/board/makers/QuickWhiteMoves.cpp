@@ -75,7 +75,7 @@ namespace {
 bool IsMateAfter(TChessboard& node, int from, int to, uint8_t kind)
 {
     TChessboard& child = board_scratch::CopyToChildSlot(node);
-    TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
+    TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
     return child.MakeWhiteMoveQuick(m) && child.m_blackKingChecker >= 0 && !child.CanBlackEscapeCheck();
 }
 

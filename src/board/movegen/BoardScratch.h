@@ -131,7 +131,7 @@ using ::CopyToChildSlot;
 inline TChessboard& MakePassChild(TChessboard& node, int kingSquare)
 {
     TChessboard& child = CopyToChildSlot(node);
-    child.m_lastMove = MakeMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
+    child.m_lastMove = PackMove(static_cast<uint8_t>(kingSquare), static_cast<uint8_t>(kingSquare));
     --child.m_shPliesLeft;
     node.m_pContext->Fields().m_NeededDepth[child.m_shPliesLeft] = 0;
     return child;

@@ -12,7 +12,7 @@ uint8_t ListWhiteEnPassantTakers(TChessboard& b, int square, TEnPassantTest test
         const int f = SquareFile(square) + side;
         if (f < 0 || f > 7 || b.m_squares[square + side] != WHITE_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square + 8));
         const bool bBarred = test == TEnPassantTest::Legal ? b.IsWhiteEnPassantIllegal(capture)
                                                             : b.DoesWhiteEnPassantExposeKing(capture);
         if (bBarred)

@@ -113,7 +113,7 @@ uint8_t TChessboard::GenerateBlackMoves(TMove* out)
         int king = BlackKingSquare();
         // The pass, with its score byte written: nothing makes it, so the
         // byte would be what the list held.  Room for it is kept beyond MAX_MOVES.
-        out[n++] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
+        out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
     }
     return static_cast<uint8_t>(n);
 }
@@ -332,7 +332,7 @@ bool TChessboard::CanBlackEscapeCheck()
             int cf = (c & 7) + side;
             if (cf < 0 || cf > 7 || m_squares[c + side] != BLACK_PAWN)
                 continue;
-            if (mayLeave(c + side, c - 8) && !DoesBlackEnPassantExposeKing(MakeMove(static_cast<uint8_t>(c + side), static_cast<uint8_t>(c - 8))))
+            if (mayLeave(c + side, c - 8) && !DoesBlackEnPassantExposeKing(PackMove(static_cast<uint8_t>(c + side), static_cast<uint8_t>(c - 8))))
                 return true;
         }
     }

@@ -50,7 +50,7 @@ uint8_t GenerateBlackMovesBySquare(TChessboard& b, TMove* moves)
     uint8_t n = GenerateSquareBySquare<false>(b, moves);
     if (b.OneColorPlayMode() != 0) {
         const uint8_t king = static_cast<uint8_t>(b.BlackKingSquare());
-        moves[n++] = MakeMove(king, king); // the list has room beyond MAX_MOVES
+        moves[n++] = PackMove(king, king); // the list has room beyond MAX_MOVES
     }
     return n;
 }

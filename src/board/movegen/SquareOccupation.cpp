@@ -11,7 +11,7 @@ uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
         board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
         if (IsSquareAttackedByBlack(square & 7, square >> 3))
             return 0;
-        out[0] = MakeMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(square));
+        out[0] = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(square));
         return 1;
     }
     uint8_t men[32];
@@ -20,7 +20,7 @@ uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
     for (uint8_t i = 0; i < n && written < 16; ++i) {
         const uint8_t from = men[i] & 63;
         const bool bPromotion = m_squares[from] == WHITE_PAWN && square >= 56;
-        out[written++] = MakeMove(from, static_cast<uint8_t>(square), bPromotion ? KIND_KNIGHT : 0);
+        out[written++] = PackMove(from, static_cast<uint8_t>(square), bPromotion ? KIND_KNIGHT : 0);
     }
     return written;
 }
@@ -49,7 +49,7 @@ bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
             candidates[kept++] = static_cast<uint8_t>(e);
             continue;
         }
-        const TMove capture = MakeMove(static_cast<uint8_t>(e), static_cast<uint8_t>(arrival));
+        const TMove capture = PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(arrival));
         if (IsWhiteEnPassantIllegal(capture))
             continue;
         const bool bDiscovers = DoesWhiteEnPassantDiscoverCheck(capture);
@@ -73,7 +73,7 @@ bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
         const int e = candidates[i];
         bool bDiscovered;
         if (m_squares[e] == WHITE_PAWN && (e & 7) != tf && m_squares[t] == EMPTY)
-            bDiscovered = DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
+            bDiscovered = DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
         else
             bDiscovered = board_scratch::DoesMoveUncover(m_squares, BlackKingSquare(), e, t, COLOR_WHITE);
         if (!bDiscovered) {

@@ -40,7 +40,9 @@ struct TMove {
 };
 static_assert(sizeof(TMove) == 4);
 
-constexpr TMove MakeMove(uint8_t from, uint8_t to, uint8_t flags = 0, uint8_t score = 0)
+// The move record of its squares and flags, nothing played (the problem's
+// MakeMove plays a move given as text).
+constexpr TMove PackMove(uint8_t from, uint8_t to, uint8_t flags = 0, uint8_t score = 0)
 {
     return TMove{from, to, flags, score};
 }

@@ -49,7 +49,7 @@ bool CanOccupy(TChessboard& b, int t)
         int s = t + side;
         if (f + side < 0 || f + side > 7 || b.m_squares[s] != ownPawn)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t + forward));
+        const TMove capture = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t + forward));
         if (!(kWhite ? b.IsWhiteEnPassantIllegal(capture) : b.IsBlackEnPassantIllegal(capture)))
             return true;
     }

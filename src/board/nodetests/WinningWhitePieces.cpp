@@ -34,7 +34,7 @@ bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)
     int bk = b.BlackKingSquare();
     bool unmasks;
     if (sq[from] == WHITE_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
-        unmasks = b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
+        unmasks = b.DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)));
     else
         unmasks = board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     TLiftedMan mover(b, from);

@@ -88,7 +88,7 @@ TRootPosition::TRootPosition(std::string_view fen, int plies, std::unique_ptr<TN
         m_parent.m_shPliesLeft = static_cast<uint16_t>(m_root.m_shPliesLeft + 1);
         m_parent.m_shPliesAtRoot = m_parent.m_shPliesLeft;
         m_root.m_pParent = &m_parent;
-        m_root.m_lastMove = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+        m_root.m_lastMove = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     }
 
     m_pStack->Fields().m_pRootBoard = &m_rightsBoard;

@@ -133,7 +133,7 @@ bool TestExtraBishopSquares(TChessboard& node)
         const int r = i / 4, bit = passBits & 1;
         const int s = 8 * r + 2 * (i % 4) + ((r & 1) ? bit : 1 - bit);
         node = saved;
-        node.m_lastMove = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
+        node.m_lastMove = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
         if (node.m_squares[s] != EMPTY)
             continue;
         node.m_squares[s] = BLACK_BISHOP;

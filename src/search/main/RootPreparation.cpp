@@ -115,7 +115,7 @@ uint8_t FindPromotingPawnSquare(TChessboard& root)
             const TPieceCode target = root.m_squares[to];
             if (df == 0 ? target != EMPTY : !IsBlackPiece(target))
                 continue;
-            TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(to), 12);
+            TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(to), 12);
             if (CopyToChildSlot(root).MakeWhiteMove(move))
                 return static_cast<uint8_t>(s);
         }

@@ -249,7 +249,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
             for (int df : {-1, 1}) {
                 const int f = (checker & 7) + df;
                 if (f >= 0 && f <= 7 && node.m_squares[checker + df] == BLACK_PAWN &&
-                    !node.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
+                    !node.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
                     bEnPassant = true;
             }
         if (!bEnPassant && AreAllRepliesLosingInterpositions(node))

@@ -93,7 +93,7 @@ uint8_t WhiteToMoveRace(TChessboard& b, bool bCaptures)
                 continue;
             }
             TChessboard& child = CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+            TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
             if (child.MakeWhiteMove(move) && FindUnstoppableWhitePawn(child, false) != 255)
                 best = std::min(best, m);
         }
@@ -145,7 +145,7 @@ uint8_t TryWhiteKingStepForPawnRace(TChessboard& b, int t)
             return 255;
     }
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
+    TMove move = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
     if (!child.MakeWhiteMove(move))
         return 255;
     return FindUnstoppableWhitePawn(child, true);
@@ -168,7 +168,7 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int s)
         if (!WhitePinAllows(b, s, targets[i]) || !b.m_pContext)
             continue;
         TChessboard& child = CopyToChildSlot(b);
-        TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(targets[i]));
+        TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(targets[i]));
         if (child.MakeWhiteMove(move) && !CanBlackStopWhitePawn(child, targets[i]))
             return false;
     }

@@ -28,7 +28,7 @@ constexpr uint8_t kClean = 0, kRefutable = 1, kCheck = 2;
 
 TMove Move(int from, int to)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
 }
 
 // The first man beyond `from`, away from `towards` on their line, is a white

@@ -218,7 +218,7 @@ bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
         return false;
     if ((count >= 3 && b.m_nBlackQueens == 0) || count >= 4)
         return true;
-    const TMove step = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(square));
+    const TMove step = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(square));
     return DoesWhiteMoveLeaveForkDefended(b, count, targets, step) == 0;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 TMove Move(int from, int to, int kind = 0)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
 }
 
 // T shares a file, rank (kStraight) or diagonal with s over empty squares,

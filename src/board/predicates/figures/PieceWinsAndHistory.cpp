@@ -150,7 +150,7 @@ bool MakeWhitePassOnChild(TChessboard& child)
     if (!parent || parent->m_whiteKingChecker != NO_CHECK)
         return false;
     const uint8_t king = static_cast<uint8_t>(parent->WhiteKingSquare());
-    child.m_lastMove = MakeMove(king, king);
+    child.m_lastMove = PackMove(king, king);
     --child.m_shPliesLeft;
     if (child.m_pContext)
         child.m_pContext->Fields().m_NeededDepth[child.m_shPliesLeft] = 0;

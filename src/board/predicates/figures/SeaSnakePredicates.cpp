@@ -433,7 +433,7 @@ bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn)
         const int f = (pawn & 7) + side;
         if (!OnBoard(f, 3) || after.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(pawn - 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(pawn - 8));
         if (!after.IsBlackEnPassantIllegal(capture))
             return true;
     }

@@ -126,7 +126,7 @@ bool HasSixthRankBreakthrough(TChessboard& b)
             if (b.IsSquareAttackedByBlack(SquareFile(t), SquareRank(t)))
                 continue;
             TChessboard& child = board_scratch::CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t));
+            TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t));
             if (!child.MakeWhiteMove(move))
                 continue;
             const int ahead = t + 8;

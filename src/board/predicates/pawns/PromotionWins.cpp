@@ -106,7 +106,7 @@ bool SixthRankAdvanceWins(TChessboard& b)
                 b.m_squares[promotion] != EMPTY || b.IsSquareAttackedByBlack(SquareFile(to), 6))
                 continue;
             TChessboard& child = CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
+            TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
             if (!child.MakeWhiteMove(move))
                 continue;
             if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !child.TestSquareCoverage(SquareFile(promotion), 7) &&

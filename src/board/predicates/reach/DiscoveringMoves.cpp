@@ -10,7 +10,7 @@ namespace {
 
 int Put(TMove* out, int n, int from, int to, int kind = 0)
 {
-    out[n] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
+    out[n] = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
     return n + 1;
 }
 

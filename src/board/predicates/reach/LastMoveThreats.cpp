@@ -228,7 +228,7 @@ uint8_t TChessboard::ValueLeftHangingByKingCapture(int file, int rank)
         !m_pContext)
         return 0;
     TChessboard& child = CopyToChildSlot(*this);
-    TMove step = MakeMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
+    TMove step = PackMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
     return child.MakeBlackMove(step, false) ? child.ValueLeftHangingByKingStep() : 0;
 }
 

@@ -134,7 +134,7 @@ uint8_t ListBlackPieceMovesOffLine(TChessboard& b, int file, int rank, int dx, i
         return 0;
     int n = 0;
     ForMovesOffLine(b, file, rank, dx, dy, true, [&](int t) {
-        out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+        out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
         return false;
     });
     return static_cast<uint8_t>(n);

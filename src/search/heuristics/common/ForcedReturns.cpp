@@ -87,7 +87,7 @@ bool TestWhiteMoveWithForcedReturns(TChessboard& node, int from, int to, int8_t 
     if (from < 0 || from > 63 || to < 0 || to > 63)
         return false;
     TChessboard& child = board_scratch::CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     if (!child.MakeWhiteMove(move))
         return false;
     const auto skip = [&](const TMove& reply) {

@@ -28,7 +28,7 @@ bool CanTakeEnPassant(TChessboard& b, int square)
         const int file = SquareFile(square) + side;
         if (file < 0 || file > 7 || b.m_squares[square + side] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square - 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square - 8));
         if (!b.DoesBlackEnPassantExposeKing(capture))
             return true;
     }

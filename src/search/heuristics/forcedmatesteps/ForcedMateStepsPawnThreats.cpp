@@ -54,7 +54,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
             if (!bTargetFits || !KeepsPinLine(node, s, t))
                 continue;
             if (s >= 48) {
-                out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
+                out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
                 continue;
             }
             const int promotion = t + 8;
@@ -62,7 +62,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
                 continue;
             board_scratch::TLiftedMan pawn(node, s);
             if (!node.IsSquareAttackedByBlackExceptKing(promotion & 7, promotion >> 3))
-                out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+                out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
         }
     }
     return n;

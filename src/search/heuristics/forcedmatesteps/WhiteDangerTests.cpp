@@ -59,7 +59,7 @@ TChessboard* SwappedCopy(TChessboard& child)
     // the copy's) and no en passant from the real White move.
     copy.m_shPliesAtRoot = 3;
     const uint8_t king = static_cast<uint8_t>(copy.WhiteKingSquare());
-    copy.m_lastMove = MakeMove(king, king);
+    copy.m_lastMove = PackMove(king, king);
     return &copy;
 }
 

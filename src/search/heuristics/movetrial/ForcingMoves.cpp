@@ -70,7 +70,7 @@ bool CanBlackTakeOn(TChessboard& child, int square)
         const int pf = f + side;
         if (pf < 0 || pf > 7 || child.m_squares[pf + 8 * r] != BLACK_PAWN)
             continue;
-        if (!child.DoesBlackEnPassantExposeKing(MakeMove(static_cast<uint8_t>(pf + 8 * r), static_cast<uint8_t>(square - 8))))
+        if (!child.DoesBlackEnPassantExposeKing(PackMove(static_cast<uint8_t>(pf + 8 * r), static_cast<uint8_t>(square - 8))))
             return true;
     }
     return false;

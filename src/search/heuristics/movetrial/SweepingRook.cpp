@@ -125,7 +125,7 @@ int TryRookCapture(TChessboard& node, int R, int P)
     if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return P;
     TChessboard& child = CopyToChildSlot(node);
-    TMove capture = MakeMove(static_cast<uint8_t>(R), static_cast<uint8_t>(P));
+    TMove capture = PackMove(static_cast<uint8_t>(R), static_cast<uint8_t>(P));
     if (!child.MakeWhiteMove(capture))
         return -1;
     TMove replies[MOVE_LIST_SIZE];
@@ -150,7 +150,7 @@ int TestCorner(TChessboard& node, int R, int P)
     if (w == 0)
         return 0;
     TChessboard& child = CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(R), static_cast<uint8_t>(C));
+    TMove move = PackMove(static_cast<uint8_t>(R), static_cast<uint8_t>(C));
     if (!child.MakeWhiteMove(move) || CanBlackReattackSquare(child, P))
         return 0;
     return w;

@@ -117,7 +117,7 @@ uint8_t CheckBlackCaptureOutcome(TChessboard& b, int t, int q)
 {
     const uint8_t kind = b.m_squares[q] == BLACK_PAWN && SquareRank(t) == 0 ? KIND_QUEEN : 0;
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(q), static_cast<uint8_t>(t), kind);
+    TMove move = PackMove(static_cast<uint8_t>(q), static_cast<uint8_t>(t), kind);
     const TBlackMoveResult made = child.MakeBlackMove(move, false);
     if (made == BLACK_MOVE_REFUSED)
         return 2;

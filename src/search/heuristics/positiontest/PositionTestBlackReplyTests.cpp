@@ -18,7 +18,7 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
     n = node.FilterLegalBlackMoves(out, n);
     if (bPass) {
         const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
-        out[n++] = MakeMove(king, king);
+        out[n++] = PackMove(king, king);
     }
     return n;
 }

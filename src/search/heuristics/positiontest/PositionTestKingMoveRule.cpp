@@ -195,11 +195,11 @@ bool CanPromoteWithAttack(TChessboard& node)
         TMove promotions[3];
         uint8_t n = 0;
         if (node.m_squares[p + 8] == EMPTY)
-            promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
+            promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
         for (int t : {p + 7, p + 9})
             if ((t & 7) - f >= -1 && (t & 7) - f <= 1 && (t & 7) != f && IsBlackPiece(node.m_squares[t]) &&
                 node.m_squares[t] != BLACK_KING)
-                promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
+                promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
         n = node.FilterLegalWhiteMoves(promotions, n);
         for (uint8_t i = 0; i < n; ++i) {
             TChessboard& child = CopyToChildSlot(node);

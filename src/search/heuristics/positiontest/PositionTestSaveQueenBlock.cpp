@@ -96,7 +96,7 @@ int GetSafePromotionMovesAfterKingCapture(TChessboard& node, int t)
     if (SquareDistance(wk, t) != 1 || node.IsSquareAttackedByBlackWithout(t & 7, t >> 3, wk))
         return -1;
     TChessboard& child = CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
+    TMove move = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
     if (!child.MakeWhiteMove(move))
         return -1;
     return GetSafePromotionMoves(child);

@@ -72,7 +72,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
         if (bPass)
-            replies[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+            replies[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     }
     bool bMade = false;
     auto fail = [&] {

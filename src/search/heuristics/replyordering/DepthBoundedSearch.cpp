@@ -183,7 +183,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         bOrdered = true;
     }
     if (bPass)
-        replies[n++] = MakeMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
+        replies[n++] = PackMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
     const bool bHeuristic = IsHeuristicHorizon(B, horizon);
     bool bLegal = false;
     for (int j = 0; j < n; ++j) {

@@ -161,7 +161,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             if (q == p - 8 ? node.m_squares[q] != EMPTY || node.m_squares[q - 8] != EMPTY : !IsWhitePiece(node.m_squares[q]))
                 continue;
             TChessboard& child = CopyToChildSlot(node);
-            TMove move = MakeMove(p, q);
+            TMove move = PackMove(p, q);
             if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
                 !CanWhiteCoverSquareInOneMove(child, SquareFile(q), SquareRank(q)) && !HasWhiteLegalMove(child))
                 return p;
@@ -681,7 +681,7 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
                 continue;
             TChessboard& next = CopyToChildSlot(child);
             const bool bPromotes = next.m_squares[found[i]] == WHITE_PAWN && r.toRank == 7;
-            TMove capture = MakeMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
+            TMove capture = PackMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
             if (next.MakeWhiteMove(capture) && BlackKingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
                 d = 0;
         }

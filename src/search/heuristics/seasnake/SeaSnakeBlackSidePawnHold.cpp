@@ -193,7 +193,7 @@ bool TestRookToPromotionSquare(TChessboard& b, int rook, int promotionSquare, ui
     if (!b.m_pContext || !b.IsWhiteToMove())
         return false;
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(promotionSquare));
+    TMove move = PackMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(promotionSquare));
     if (!child.MakeWhiteMove(move))
         return false;
     TMove replies[MOVE_LIST_SIZE];

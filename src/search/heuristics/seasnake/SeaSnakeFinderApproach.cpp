@@ -66,7 +66,7 @@ bool ListWinsForCaptureOn(TChessboard& b, int square, TSquareList64& squares)
     uint8_t capturers[64];
     const int n = ListCapturers(b, square, capturers);
     for (int i = 0; i < n; ++i) {
-        const TMove capture = MakeMove(static_cast<uint8_t>(capturers[i] & 63), static_cast<uint8_t>(square));
+        const TMove capture = PackMove(static_cast<uint8_t>(capturers[i] & 63), static_cast<uint8_t>(square));
         ListWinningKingSquaresForCapture(b, squares, capture);
         if (squares.m_nCount > 0)
             return true;

@@ -523,7 +523,7 @@ uint8_t AddRookGoalMove(const TMarch& m, int rook, uint8_t n)
     for (int s = rook + step; s != goal; s += step)
         if (node.m_squares[s] != EMPTY)
             return n;
-    const TMove move = MakeMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(goal));
+    const TMove move = PackMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(goal));
     for (uint8_t i = 0; i < n; ++i)
         if (m.out[i] == move)
             return n;

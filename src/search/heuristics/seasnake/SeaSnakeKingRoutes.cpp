@@ -125,7 +125,7 @@ int8_t FindShortestKingRoute(TChessboard& node, int fromFile, int fromRank, int 
                 continue;
             mover = &CopyToChildSlot(*mover);
         }
-        TMove step = MakeMove(static_cast<uint8_t>(start), static_cast<uint8_t>(candidates[i]));
+        TMove step = PackMove(static_cast<uint8_t>(start), static_cast<uint8_t>(candidates[i]));
         if (mover->MakeWhiteMove(step) && !HasBlackLegalMove(*mover)) {
             route[1] = static_cast<uint8_t>(candidates[i]);
             break;

@@ -455,7 +455,7 @@ uint8_t TryMoveForSubsearch(TChessboard& node, const TMove& move)
         if (child.m_squares[taker] != WHITE_PAWN || IsPinnedFor<true>(child, taker, checker))
             return 1;
         TChessboard& capture = CopyToChildSlot(child);
-        TMove take = MakeMove(static_cast<uint8_t>(taker), static_cast<uint8_t>(checker));
+        TMove take = PackMove(static_cast<uint8_t>(taker), static_cast<uint8_t>(checker));
         // A refused recapture leaves the check standing: as without one.
         if (!capture.MakeWhiteMove(take))
             return 1;

@@ -214,7 +214,7 @@ bool IsBlackKingBoxedByDoubleCheck(TChessboard& node)
                 if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
                     continue;
                 TChessboard& after = CopyToChildSlot(child);
-                TMove step = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+                TMove step = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
                 bFails = after.MakeBlackMove(step, false) != BLACK_MOVE_REFUSED && FlightsWithKingLifted(after) >= 3;
             }
             if (!bFails)
