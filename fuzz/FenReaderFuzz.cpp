@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/PastedSourceText.h"
 #include "problems/PlacementShift.h"
 #include "problems/PositionTexts.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "registers/Lz4Codec.h"
 #include "registers/RegisterFiles.h"
 #include "registers/TemporaryRegister.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/MoveNotation.h"
 #include "problems/SortIndications.h"
 #include "problems/VariantLines.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/ThemeTerms.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "registers/RegisterStats.h"
 #include "registers/TemporaryRegister.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootDriver.h"

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "../EpdTasks.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootSolve.h"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "board/Perft.h"
-#include "board/RootPosition.h"
+#include "board/makers/Perft.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/EngineWiring.h"
 #include "search/runtime/SearchRoot.h"
 

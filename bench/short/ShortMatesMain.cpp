@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../EpdTasks.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortMateKeys.h"

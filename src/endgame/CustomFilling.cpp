@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "endgame/CustomType.h"
 #include "endgame/GeneratorBoard.h"
 #include "endgame/GlobalRegisterManager.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "board/Chessboard.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SquareList.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 
 // The small board of the table generator and its checks: the squares and the
 // kings, the legal moves of a side (no castling: the positions of a table
@@ -179,8 +179,8 @@ inline int PseudoMoves(const TGenBoard& b, bool white, TGenMove* out)
     return n;
 }
 
-// The side has a legal move.
-inline bool HasLegalMove(TGenBoard& b, bool white)
+// The side has a legal move on the generator's board.
+inline bool HasLegalGeneratorMove(TGenBoard& b, bool white)
 {
     TGenMove moves[MAX_GEN_MOVES];
     const int n = PseudoMoves(b, white, moves);
@@ -199,13 +199,13 @@ inline bool MateInOne(TGenBoard& b)
     const int n = PseudoMoves(b, true, moves);
     for (int k = 0; k < n; ++k) {
         const TPlayed played(b, moves[k]);
-        if (played.Legal() && BlackInCheck(b) && !HasLegalMove(b, false))
+        if (played.Legal() && BlackInCheck(b) && !HasLegalGeneratorMove(b, false))
             return true;
     }
     return false;
 }
 
 // Black to move is mated.
-inline bool BlackMated(TGenBoard& b) { return BlackInCheck(b) && !HasLegalMove(b, false); }
+inline bool BlackMated(TGenBoard& b) { return BlackInCheck(b) && !HasLegalGeneratorMove(b, false); }
 
 } // namespace generator_board

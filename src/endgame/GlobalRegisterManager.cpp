@@ -10,10 +10,10 @@
 #include <mutex>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GenerationErrors.h"
 #include "endgame/TableType.h"
 #include "platform/MessageBox.h"

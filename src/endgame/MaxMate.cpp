@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"

@@ -12,8 +12,8 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/ProgramLog.h"
@@ -527,7 +527,7 @@ bool FindTablebaseCacheEntry(const TChessboard& node, std::vector<TTablebaseCach
     if (!answer)
         return false;
     for (const TTablebaseMove& m : answer->m_moves)
-        records.push_back({MakeMove(m.m_from, m.m_to, m.m_promotion), m.m_result, m.m_dtm, m.m_dtz});
+        records.push_back({PackMove(m.m_from, m.m_to, m.m_promotion), m.m_result, m.m_dtm, m.m_dtz});
     return true;
 }
 
@@ -562,7 +562,7 @@ bool GroupMovesByResult(const TTablebaseAnswer* pAnswer, TTablebaseGroups& group
     if (!pAnswer)
         return false;
     for (const TTablebaseMove& m : pAnswer->m_moves) {
-        const TMove move = MakeMove(m.m_from, m.m_to, m.m_promotion);
+        const TMove move = PackMove(m.m_from, m.m_to, m.m_promotion);
         const TPieceCode piece = m.m_from < 64 ? node.m_squares[m.m_from] : TPieceCode{EMPTY};
         const bool bCapture = (m.m_to < 64 && node.m_squares[m.m_to] != EMPTY) ||
                               ((piece & KIND_MASK) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7));

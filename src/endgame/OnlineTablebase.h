@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessboard;
 

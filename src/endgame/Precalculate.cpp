@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
 #include "endgame/GenerationErrors.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeFile.h"
 #include "settings/LangText.h"

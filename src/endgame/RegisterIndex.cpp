@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "endgame/CombinationIndexMapping.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/TableType.h"

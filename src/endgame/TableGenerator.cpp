@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "board/MaterialQuickVerdict.h"
+#include "board/nodetests/MaterialQuickVerdict.h"
 #include "endgame/GenerationErrors.h"
 #include "endgame/GeneratorBoard.h"
 #include "endgame/MaxMate.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "board/TableProbeHooks.h"
+#include "board/node/TableProbeHooks.h"
 #include "endgame/GlobalRegisterManager.h"
 
 namespace {

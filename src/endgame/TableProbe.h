@@ -1,5 +1,5 @@
 #pragma once
-#include "board/TableProbeHooks.h"
+#include "board/node/TableProbeHooks.h"
 
 class TChessboard;
 class TGlobalRegister;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableType.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 
 namespace {
 

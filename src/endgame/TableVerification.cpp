@@ -11,7 +11,7 @@
 #include "endgame/TableGenerator.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
-#include "board/FenPlacement.h"
+#include "board/texts/FenPlacement.h"
 #include "platform/MessageBox.h"
 #include "platform/ParallelFor.h"
 #include "platform/SystemInfo.h"

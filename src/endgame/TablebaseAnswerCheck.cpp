@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/OnlineTablebase.h"
 
 namespace {
@@ -109,7 +109,7 @@ TTablebaseAnswerCheck MatchMoves(std::vector<TLegalMove>& legal, const TTablebas
 {
     const TPieceCode own = node.IsWhiteToMove() ? COLOR_WHITE : COLOR_BLACK;
     for (const TTablebaseMove& m : answer.m_moves) {
-        const TMove move = MakeMove(m.m_from, m.m_to, m.m_promotion & MOVE_PROMOTION_MASK);
+        const TMove move = PackMove(m.m_from, m.m_to, m.m_promotion & MOVE_PROMOTION_MASK);
         const auto it = std::find_if(legal.begin(), legal.end(), [&](const TLegalMove& l) { return l.m_move == move; });
         if (m.m_from > 63 || m.m_to > 63 || !(node.m_squares[m.m_from] & own) || it == legal.end())
             return Fault(TTablebaseAnswerCheck::IllegalMove, "the move " + Uci(m) + " is not legal", pReason);
@@ -215,7 +215,7 @@ TTablebaseAnswerCheck CheckTablebaseAnswer(const std::string& key, const TTableb
     if (matched != TTablebaseAnswerCheck::Consistent)
         return matched;
     for (const TTablebaseMove& m : answer.m_moves) {
-        const TMove move = MakeMove(m.m_from, m.m_to, m.m_promotion & MOVE_PROMOTION_MASK);
+        const TMove move = PackMove(m.m_from, m.m_to, m.m_promotion & MOVE_PROMOTION_MASK);
         const auto it = std::find_if(legal.begin(), legal.end(), [&](const TLegalMove& l) { return l.m_move == move; });
         if (!MoveClaimHolds(m, *it))
             return Fault(TTablebaseAnswerCheck::Inconsistent,

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "platform/MessageBox.h"

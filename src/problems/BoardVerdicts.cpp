@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "board/BoardTables.h"
-#include "board/PieceCodes.h"
+#include "board/node/BoardTables.h"
+#include "board/node/PieceCodes.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // Small verdicts on one node that the analyses, the solution texts and the
 // board window share.  They change nothing but the node itself where said,

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/Ticks.h"
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"

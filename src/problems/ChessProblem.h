@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/Locks.h"
-#include "board/Move.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Locks.h"
+#include "board/node/Move.h"
+#include "board/node/SquareList.h"
 #include "platform/CriticalSection.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/SortIndications.h"

@@ -2,7 +2,7 @@
 #include <mutex>
 #include <string>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"

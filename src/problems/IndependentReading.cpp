@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "problems/BoardVerdicts.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // A move list as numbered full-notation text: "1. " and the first move's
 // text, "2. " and the second's, each on its own line (a newline first) with

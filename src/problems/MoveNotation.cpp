@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "problems/TextUtilities.h"
 
 namespace {

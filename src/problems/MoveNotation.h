@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "board/texts/MoveText.h"
 #include "problems/Variant.h"
 
 // The program's notation.  Full form: piece letter (none for a pawn), from
@@ -13,7 +13,7 @@
 // "e7-e8Q", "Qd1:d7", "0-0", "0-0-0").  Short form: the full form without the
 // from square unless another piece could have made the move ("Nf3", "e4",
 // "Nbd2", "ed5", "e8Q").  Piece letters are read by FigureLetterToPiece
-// (board/Chessboard.h; English and Polish, either case) and written in
+// (board/node/Chessboard.h; English and Polish, either case) and written in
 // English upper case.
 
 // Full form of a move.  Without a board only the squares and the promotion
@@ -21,7 +21,7 @@
 // letter, the capture mark and castling are added.
 std::string MoveToFullNotation(const TMove& move, const TChessboard* pBoard = nullptr);
 
-// The coordinate text of MoveToString (board/Chessboard.h) for a move on the
+// The coordinate text of MoveToString (board/node/Chessboard.h) for a move on the
 // board before it; an en-passant capture is marked as a capture too.
 std::string MoveToStringOnBoard(const TChessboard& before, const TMove& move);
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
@@ -235,9 +235,9 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
         if (!text.empty() && text[0] == '0') {
             const uint8_t king = bWhite ? 4 : 60;
             if (text == "0-0-0")
-                move = ::MakeMove(king, static_cast<uint8_t>(king - 2));
+                move = ::PackMove(king, static_cast<uint8_t>(king - 2));
             else if (text == "0-0")
-                move = ::MakeMove(king, static_cast<uint8_t>(king + 2));
+                move = ::PackMove(king, static_cast<uint8_t>(king + 2));
             else
                 return nullptr;
         } else {
@@ -267,7 +267,7 @@ TChessboard* MakeMove(TChessboard& board, std::string_view input, TMadeMoveCallb
             const bool bPromotes = kind == KIND_PAWN && (to >> 3) == lastRank;
             if (bPromotes != (promotion != 0))
                 return nullptr;
-            move = ::MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to),
+            move = ::PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to),
                               promotion ? FigureLetterToPiece(promotion) : 0);
         }
         if (!ListLegalMovesFromSquare(board, move))

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
 #include "problems/Variant.h"
 
 // Moves given as text, made on the nodes of a board's search context: the new

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/PlacementShift.h"
 #include "problems/TextUtilities.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/TextUtilities.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 

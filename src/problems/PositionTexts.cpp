@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "board/Fen.h"
-#include "board/SquareNames.h"
+#include "board/texts/Fen.h"
+#include "board/texts/SquareNames.h"
 #include "problems/PlacementShift.h"
 #include "registers/ChessboardId.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // Sets the board from the six-bit text form of a position id.  The position
 // is checked as SetFromFen checks it; on any failure the board is unchanged

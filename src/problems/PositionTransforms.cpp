@@ -1,6 +1,6 @@
 #include "problems/PositionTransforms.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "problems/PredefinedIndications.h"
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
 #include "problems/SolutionTexts.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/ThemeTerms.h"
 #include "problems/VariantLines.h"

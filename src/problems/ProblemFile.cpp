@@ -10,11 +10,11 @@
 #include <sstream>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 
 namespace {
 

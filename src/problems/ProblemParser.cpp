@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
@@ -75,10 +75,10 @@ bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** 
             z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
             if (z != "0")
                 throw ChessException("Incorrect castling symbol: " + z);
-            move = MakeMove(king, static_cast<uint8_t>(king - 2));
+            move = PackMove(king, static_cast<uint8_t>(king - 2));
         } else {
             cursor = beforeHyphen;
-            move = MakeMove(king, static_cast<uint8_t>(king + 2));
+            move = PackMove(king, static_cast<uint8_t>(king + 2));
         }
         return true;
     }
@@ -507,10 +507,10 @@ private:
                     z = Identifier();
                     if (z != "0")
                         throw ChessException("Invalid correct answer: " + z);
-                    move = MakeMove(4, 2);
+                    move = PackMove(4, 2);
                     t = Next();
                 } else {
-                    move = MakeMove(4, 6);
+                    move = PackMove(4, 6);
                 }
                 if (t != "}" && t != ",")
                     throw ChessException("Comma should separate various solutions of the problem, but encountered: " + t);

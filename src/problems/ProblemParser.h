@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessProblem;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/SortIndications.h"
 #include "problems/Variant.h"
 

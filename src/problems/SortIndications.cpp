@@ -1,9 +1,9 @@
 #include "problems/SortIndications.h"
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "problems/MoveNotation.h"
 #include "problems/TextUtilities.h"
 #include "settings/LangText.h"

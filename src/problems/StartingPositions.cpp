@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

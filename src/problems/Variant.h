@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 // One move of a variant: the move, its text as it stood in the line (without
 // check and mate marks) and its comment (empty when none).

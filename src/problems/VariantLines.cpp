@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
 #include "problems/ChessProblem.h"
 #include "settings/Options.h"
 

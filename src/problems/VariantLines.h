@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "problems/Variant.h"
 
 class TChessboard;

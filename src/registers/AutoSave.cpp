@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SafeFile.h"
 #include "platform/ProgramDirectory.h"

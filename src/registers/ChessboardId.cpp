@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <new>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"

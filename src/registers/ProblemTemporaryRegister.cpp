@@ -1,6 +1,6 @@
 #include "registers/ProblemRegisters.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 

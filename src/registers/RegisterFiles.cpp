@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/PieceCodes.h"
 #include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"

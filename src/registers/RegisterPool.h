@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "board/Locks.h"
+#include "board/node/Locks.h"
 
 // Entry storage of the register tables comes in runs of 1,088-byte blocks
 // (16 entries of 68 bytes) carved from chunks of 128 blocks, so that the

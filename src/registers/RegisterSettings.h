@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/SolvingControl.h"
+#include "board/node/SolvingControl.h"
 
 class TChessboard;
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "registers/ChessboardId.h"
 
 class TChessboardRegister;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/FenPlacement.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/FenPlacement.h"
 #include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Locks.h"
-#include "board/Move.h"
+#include "board/node/Locks.h"
+#include "board/node/Move.h"
 #include "platform/CriticalSection.h"
 #include "registers/ChessboardId.h"
 #include "registers/RegisterHashTable.h"

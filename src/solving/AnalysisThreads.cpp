@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"

@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"

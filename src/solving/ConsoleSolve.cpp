@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
-#include "board/NodeStack.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
+#include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "problems/PositionTexts.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "board/Locks.h"
-#include "board/NodeStack.h"
+#include "board/node/Locks.h"
+#include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "solving/PositionAnalysis.h"

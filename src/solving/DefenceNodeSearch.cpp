@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "board/Chessboard.h"
-#include "board/Locks.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Locks.h"
+#include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/HeuristicsProbe.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <tuple>
 
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/MoveNotation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"

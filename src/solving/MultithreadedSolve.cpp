@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"

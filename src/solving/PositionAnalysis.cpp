@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "board/Fen.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/texts/Fen.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/MoveVector.h"
 
 class TChessProblem;

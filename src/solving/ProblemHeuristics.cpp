@@ -1,9 +1,9 @@
 #include "solving/ProblemHeuristics.h"
 
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
-#include "board/SolvingControl.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SolvingControl.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/ChessProblem.h"
 #include "registers/ProblemRegisters.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "board/BoardTables.h"
-#include "board/ChessException.h"
+#include "board/node/BoardTables.h"
+#include "board/node/ChessException.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"

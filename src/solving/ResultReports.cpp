@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveListText.h"

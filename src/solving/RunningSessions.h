@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <set>
 
-#include "board/Locks.h"
+#include "board/node/Locks.h"
 
 // A set of problem numbers under its own reader-writer lock.
 class TRunningSessions {

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"

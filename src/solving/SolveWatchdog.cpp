@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 

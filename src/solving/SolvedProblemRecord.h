@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/Thread.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"

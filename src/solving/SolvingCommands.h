@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessProblem;
 class TChessboard;

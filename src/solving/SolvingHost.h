@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessProblem;
 class TChessboard;

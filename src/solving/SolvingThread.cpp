@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolutionTexts.h"
 #include "problems/SolveSettingsOverride.h"

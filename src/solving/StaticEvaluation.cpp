@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
 
 namespace {
 

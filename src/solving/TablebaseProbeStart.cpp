@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "settings/Options.h"

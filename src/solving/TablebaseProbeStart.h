@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "endgame/OnlineTablebase.h"
 
 // Background look-ups of short endgames in the online tablebase, so that the

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
 #include "search/main/RootSolve.h"
 #include "settings/ProcessorCounts.h"
 

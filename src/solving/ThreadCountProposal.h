@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // What the multithreaded solve weighs before it proposes another number of
 // worker threads for a long problem.

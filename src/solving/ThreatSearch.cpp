@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"

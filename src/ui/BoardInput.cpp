@@ -3,10 +3,10 @@
 // undo and redo of problem edits.
 #include "ui/MainWindow.h"
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/node/PieceCodes.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
@@ -19,7 +19,7 @@
 #include "problems/StartingPositions.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
-#include "board/SolvingControl.h"
+#include "board/node/SolvingControl.h"
 #include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
@@ -429,7 +429,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
         }
         problem->EnsureSearchContext();
     }
-    const TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
+    const TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
     const bool bWhite = board.IsWhiteToMove();
     if (!ListLegalMovesFromSquare(board, move))
         return EndDrag();

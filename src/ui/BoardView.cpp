@@ -1,6 +1,6 @@
 #include "ui/BoardView.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "settings/Options.h"
 #include "ui/DescriptionLine.h"
 #include "ui/DisplayTexts.h"

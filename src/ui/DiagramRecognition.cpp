@@ -1,6 +1,6 @@
 #include "ui/DiagramRecognition.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "ui/BoardView.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/FindDialog.h"
 
-#include "board/Fen.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/node/SpecialHeuristics.h"
 #include "solving/RunningSessions.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"

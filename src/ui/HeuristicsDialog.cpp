@@ -17,12 +17,12 @@
 #include <mutex>
 #include <sstream>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class QVBoxLayout;
 class QWidget;

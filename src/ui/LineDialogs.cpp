@@ -1,7 +1,7 @@
 #include "ui/LineDialogs.h"
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
 #include "platform/MessageBox.h"
 #include "problems/SortIndications.h"
 #include "ui/UiText.h"
@@ -123,9 +123,9 @@ int EditSortIndications(QWidget* parent, TSortIndications& indications)
 
 TLineDialog* MakeEnterMoveDialog(QWidget* parent, TMove& move)
 {
-    move = MakeMove(0, 0);
+    move = PackMove(0, 0);
     return new TLineDialog(parent, "Enter move", "", {}, [&move](const std::string& text) {
-        TMove entered = MakeMove(0, 0);
+        TMove entered = PackMove(0, 0);
         ParseFullMoveDescription(entered, text, true);
         move = entered;
     });
@@ -133,7 +133,7 @@ TLineDialog* MakeEnterMoveDialog(QWidget* parent, TMove& move)
 
 TMove AskForMove(QWidget* parent)
 {
-    TMove move = MakeMove(0, 0);
+    TMove move = PackMove(0, 0);
     std::unique_ptr<TLineDialog> dialog(MakeEnterMoveDialog(parent, move));
     dialog->exec();
     return move;

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"

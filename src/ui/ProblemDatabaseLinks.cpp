@@ -1,7 +1,7 @@
 #include "ui/ProblemDatabaseLinks.h"
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "settings/Options.h"
 
 namespace ui {

@@ -1,9 +1,9 @@
 #include "ui/ProblemSearch.h"
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionTexts.h"

@@ -1,9 +1,9 @@
 #include "ui/ProgressDisplay.h"
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "endgame/PrecalcProgress.h"
 
 class TChessboard;

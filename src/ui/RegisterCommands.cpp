@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"

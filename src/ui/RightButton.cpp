@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <map>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/SolutionTexts.h"
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"

@@ -2,7 +2,7 @@
 #include "ui/HeuristicsDialog.h"
 #include "ui/ServerMessages.h"
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "ui/UndoHistory.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
 #include "ui/ProblemState.h"
 

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"

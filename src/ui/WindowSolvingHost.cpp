@@ -1,7 +1,7 @@
 #include "ui/WindowSolvingHost.h"
 
 #include "platform/MessageBox.h"
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/ChessProblem.h"
 #include "ui/ElapsedClocks.h"
 #include "ui/GuiDispatcher.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "board/BoardGeometry.h"
+#include "board/node/BoardGeometry.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 
 TEST(BlackCounterChecks, ChecksWhiteCannotTake)
 {

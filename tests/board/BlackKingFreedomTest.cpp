@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "board/predicates/combined/WhiteMobility.h"

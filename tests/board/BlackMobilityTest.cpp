@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/HeuristicQueries.h"
-#include "board/RootPosition.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "support/RandomPlay.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
-#include "board/SquareList.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "support/BruteForce.h"
 

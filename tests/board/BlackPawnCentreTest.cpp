@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/scans/BlackPawnCentre.h"
 
 TEST(BlackPawnCentre, HowManyCentralSquaresFreePawnsGuard)

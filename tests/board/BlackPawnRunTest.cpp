@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/combined/PromotionStops.h"
 #include "support/TestMoves.h"
@@ -104,7 +104,7 @@ TEST(BlackPawnRun, PromotionDefenceVerdict)
     EXPECT_EQ(std::memcmp(&before, &both.Root(), sizeof before), 0);
     // With 13 plies the pin analysis answers at once.
     TRootPosition shallow("7k/8/8/8/8/8/3p4/2R2K2 w - - 0 1", 13);
-    EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), MakeMove(2, 3), 11, 3));
+    EXPECT_FALSE(TryWhiteMoveInPromotionAnalysis(shallow.Root(), PackMove(2, 3), 11, 3));
 }
 
 TEST(BlackPawnRun, MovesPinningTheManToItsKing)

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "board/BoardPredicates.h"
-#include "board/HeuristicQueries.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/nodetests/BoardPredicates.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

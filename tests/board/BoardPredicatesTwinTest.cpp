@@ -10,8 +10,8 @@
 #include <cstring>
 #include <set>
 
-#include "board/BoardGeometry.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
@@ -20,7 +20,7 @@
 #include "board/predicates/reach/PinAwareMobility.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -108,7 +108,7 @@ int AcceptedKingSteps(TChessboard& node)
         if (!geometry::IsAdjacent(s, bk) || (node.m_squares[s] & COLOR_BLACK))
             continue;
         TChessboard& child = CopyToChildSlot(node);
-        TMove m = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+        TMove m = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
         n += child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
     }
     return n;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/SquareNames.h"
 #include "support/BoardFixtures.h"
 
 using test_support::BoardFromFen;

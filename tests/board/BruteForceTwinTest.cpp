@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "board/BoardGeometry.h"
+#include "board/node/BoardGeometry.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -204,7 +204,7 @@ TEST(BruteForceTwin, IsMoveValidMatchesTheGenerators)
             if (node.m_squares[from] == EMPTY && from != node.BlackKingSquare() + 1)
                 continue; // one empty square is enough to ask about
             for (int to = 0; to < 64; ++to) {
-                TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+                TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
                 bool valid = Unchanged(node, [&] { return node.IsMoveValid(m); });
                 bool expected = generated.count({from, to}) > 0;
                 TPieceCode piece = node.m_squares[from];
@@ -274,7 +274,7 @@ TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
                         capturers.insert(m.m_from);
                 uint8_t out[40];
                 int n = Unchanged(node, [&] { return node.GetWhitePiecesReachingSquare(s & 7, s >> 3, out); });
-                auto refused = [&](int from) { return RefusedForMaterial(node, MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s))); };
+                auto refused = [&](int from) { return RefusedForMaterial(node, PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s))); };
                 for (int i = 0; i < n; ++i)
                     if (!(out[i] & 0xC0) && out[i] != node.WhiteKingSquare() && !refused(out[i]))
                         listed.insert(out[i]);

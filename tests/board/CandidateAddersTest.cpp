@@ -9,7 +9,7 @@
 #include <set>
 
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
@@ -122,7 +122,7 @@ TEST(CandidateAdders, AgreeWithTheMoveMaker)
                 bBoxedQueen = bBoxedQueen || (node.m_squares[attackers[i] & 63] == BLACK_QUEEN &&
                                               node.HasBlackQueenAtMostTwoMoves(attackers[i] & 63));
             if (!bBoxedQueen)
-                expected.insert(MakeMove(m.m_from, m.m_to, KIND_QUEEN).AsWord());
+                expected.insert(PackMove(m.m_from, m.m_to, KIND_QUEEN).AsWord());
         }
         TMove list[MOVE_LIST_SIZE];
         const uint8_t n = Unchanged(node, [&] { return AddWhitePawnPromotions(node, 0, list); });

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/Chessboard.h"
-#include "board/RootPosition.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/ChecksProbe.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/SquareList.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/SquareList.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "board/BoardScratch.h"
-#include "board/EnPassantTakers.h"
-#include "board/RootPosition.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/EnPassantTakers.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

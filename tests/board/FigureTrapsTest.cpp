@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/RootPosition.h"
-#include "board/SquareNames.h"
+#include "board/texts/RootPosition.h"
+#include "board/texts/SquareNames.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "support/RandomPlay.h"
 

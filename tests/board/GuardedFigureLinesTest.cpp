@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardSolveFields.h"
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)
@@ -28,7 +28,7 @@ TEST(GuardedFigureLines, LastMoveOntoAGuardedFigure)
 {
     TRootPosition p("7k/8/8/8/8/8/8/K7 w - - 0 1", 1);
     TChessboard& b = p.Root();
-    b.m_lastMove = MakeMove(3, 5);
+    b.m_lastMove = PackMove(3, 5);
     b.m_dontLetFigureUnblockSquares[0] = 5;
     b.m_pContext->Fields().m_guardedFigures.m_nCount = 1;
     EXPECT_FALSE(IsLastMoveToGuardedFigureSquare(b)) << "the switch is off";

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

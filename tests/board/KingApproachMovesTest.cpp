@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 
 namespace {
@@ -20,7 +20,7 @@ std::vector<std::string> Texts(const TMove* moves, uint8_t n)
     return texts;
 }
 
-TMove Move(int from, int to) { return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
+TMove Move(int from, int to) { return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
 
 } // namespace
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/DiscoveringMoves.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "support/TestMoves.h"

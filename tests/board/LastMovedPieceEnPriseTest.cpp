@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LineCapturesThroughSquare.h"
 #include "support/TestMoves.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

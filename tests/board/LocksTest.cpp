@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Locks.h"
+#include "board/node/Locks.h"
 #include "platform/Ticks.h"
 
 namespace {

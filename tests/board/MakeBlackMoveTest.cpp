@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "board/LegalReplies.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -32,7 +32,7 @@ TEST(MakeBlackMove, PassChangesOnlyThePlyAndTheCheck)
     root.m_whiteKingChecker = 12;
     root.m_pContext->Fields().m_NeededDepth[root.m_shPliesLeft - 1] = 7;
     TChessboard& child = CopyToChildSlot(root);
-    TMove pass = MakeMove(60, 60);
+    TMove pass = PackMove(60, 60);
     pass.m_score = 42;
     ASSERT_EQ(child.MakeBlackMove(pass, false), BLACK_MOVE_MADE);
     EXPECT_EQ(child.m_shPliesLeft, root.m_shPliesLeft - 1);

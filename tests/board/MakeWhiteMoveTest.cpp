@@ -3,11 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "board/LegalReplies.h"
-#include "board/Perft.h"
-#include "board/RootPosition.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/makers/Perft.h"#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

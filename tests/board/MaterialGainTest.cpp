@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/combined/MaterialGain.h"
 #include "board/predicates/pawns/PromotionValues.h"
 

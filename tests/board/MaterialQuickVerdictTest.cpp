@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/MaterialQuickVerdict.h"
+#include "board/nodetests/MaterialQuickVerdict.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "board/BoardScratch.h"
-#include "board/MaterialValue.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/MaterialValue.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/figures/MobilityBalance.h"
 #include "support/BoardFixtures.h"

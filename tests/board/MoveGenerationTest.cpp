@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/Perft.h"
-#include "board/RootPosition.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
+#include "board/makers/Perft.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -174,7 +174,7 @@ TEST(MoveGeneration, OneColourPlayGivesBlackAPass)
 {
     auto p = Position("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     TChessboard& root = p->Root();
-    TMove pass = MakeMove(60, 60);
+    TMove pass = PackMove(60, 60);
     EXPECT_FALSE(root.IsMoveValid(pass));
     root.m_moveFlags |= 2;
     TMove m[MOVE_LIST_SIZE];

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
 #include "support/RandomPlay.h"
 
 namespace {

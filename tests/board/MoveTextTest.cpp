@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "board/CaptureExchange.h"
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
-#include "board/SquareNames.h"
+#include "board/node/CaptureExchange.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string ParseError(const std::string& text, bool white = true)
 
 TEST(MoveToString, Forms)
 {
-    auto mv = [](const char* a, const char* b, uint8_t flags = 0) { return MakeMove(Sq(a), Sq(b), flags); };
+    auto mv = [](const char* a, const char* b, uint8_t flags = 0) { return PackMove(Sq(a), Sq(b), flags); };
     EXPECT_EQ(Text(mv("e2", "e4"), WHITE_PAWN, false), "e2-e4");
     EXPECT_EQ(Text(mv("g1", "f3"), WHITE_KNIGHT, false), "Ng1-f3");
     EXPECT_EQ(Text(mv("d1", "d7"), WHITE_ROOK, true), "Rd1:d7");
@@ -44,7 +44,7 @@ TEST(MoveToString, Forms)
     EXPECT_EQ(Text(mv("e8", "g8"), BLACK_KING, false), "0-0");
     EXPECT_EQ(Text(mv("e1", "f1"), WHITE_KING, false), "Ke1-f1");
     EXPECT_EQ(Text(mv("e4", "e4"), WHITE_KING, false), "-");
-    EXPECT_EQ(Text(MakeMove(64, 3), WHITE_ROOK, false), "");
+    EXPECT_EQ(Text(PackMove(64, 3), WHITE_ROOK, false), "");
 }
 
 TEST(ParseFullMoveDescription, RoundTripsTheTextsOfMoveToString)
@@ -167,12 +167,12 @@ TEST(LastMoveText, ParentDecidesPieceAndCapture)
     child.m_squares[Sq("e5")] = 0;
     child.m_squares[Sq("d5")] = 0;
     child.m_squares[Sq("d6")] = WHITE_PAWN;
-    child.m_lastMove = MakeMove(Sq("e5"), Sq("d6"));
+    child.m_lastMove = PackMove(Sq("e5"), Sq("d6"));
     EXPECT_EQ(child.GetMoveText().second, "e5:d6");
 
     TChessboard root;
     root.m_squares[Sq("f3")] = WHITE_KNIGHT;
-    root.m_lastMove = MakeMove(Sq("g1"), Sq("f3"));
+    root.m_lastMove = PackMove(Sq("g1"), Sq("f3"));
     char buffer[8];
     root.GetLastMoveText(buffer);
     EXPECT_STREQ(buffer, "Ng1-f3");

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/MoveTree.h"
+#include "board/node/MoveTree.h"
 
 namespace {
 

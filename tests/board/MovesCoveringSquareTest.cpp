@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "support/TestMoves.h"
 

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/RootPosition.h"
+#include "board/node/BoardGeometry.h"
+#include "board/texts/RootPosition.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

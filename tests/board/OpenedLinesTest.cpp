@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/OpenedLines.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

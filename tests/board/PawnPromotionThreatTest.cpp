@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "support/RandomPlay.h"
 

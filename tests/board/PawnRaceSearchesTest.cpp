@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
-#include "board/SquareList.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/pawns/PawnRaceSearches.h"
 #include "support/BruteForce.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardSolveFields.h"
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/PawnRaces.h"
 #include "board/predicates/combined/PawnStops.h"
 

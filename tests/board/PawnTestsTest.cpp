@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/scans/PawnTests.h"
 #include "support/BruteForce.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "board/Perft.h"
-#include "board/RootPosition.h"
+#include "board/makers/Perft.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 

@@ -1,4 +1,4 @@
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "board/LineFromRoot.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/LineFromRoot.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/scans/KingZoneBearing.h"

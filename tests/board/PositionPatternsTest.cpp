@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "support/TestMoves.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
@@ -70,23 +70,23 @@ TEST(PositionTestPredicates, RecentQueenPromotionLooksAtWhitesLastThreeMoves)
     for (int i = 0; i < 11; ++i) {
         line[i] = p.Root();
         line[i].m_pParent = i > 0 ? &line[i - 1] : nullptr;
-        line[i].m_lastMove = MakeMove(8, 16);
+        line[i].m_lastMove = PackMove(8, 16);
     }
     TChessboard& node = line[10];
     EXPECT_FALSE(WasQueenPromotedRecently(node));
     for (int parent : {9, 7, 5}) {
-        line[parent].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
+        line[parent].m_lastMove = PackMove(52, 60, KIND_QUEEN);
         EXPECT_TRUE(WasQueenPromotedRecently(node)) << parent;
-        line[parent].m_lastMove = MakeMove(52, 60, KIND_ROOK);
+        line[parent].m_lastMove = PackMove(52, 60, KIND_ROOK);
         EXPECT_FALSE(WasQueenPromotedRecently(node)) << parent;
-        line[parent].m_lastMove = MakeMove(8, 16);
+        line[parent].m_lastMove = PackMove(8, 16);
     }
     // Five White moves ago, and Black's own promotions, do not count.
-    line[3].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
-    line[8].m_lastMove = MakeMove(12, 4, KIND_QUEEN);
+    line[3].m_lastMove = PackMove(52, 60, KIND_QUEEN);
+    line[8].m_lastMove = PackMove(12, 4, KIND_QUEEN);
     EXPECT_FALSE(WasQueenPromotedRecently(node));
     // Switched off by the solving fields.
-    line[9].m_lastMove = MakeMove(52, 60, KIND_QUEEN);
+    line[9].m_lastMove = PackMove(52, 60, KIND_QUEEN);
     node.m_pContext->Fields().m_bRecentPromotionTestOff = 1;
     EXPECT_FALSE(WasQueenPromotedRecently(node));
     node.m_pContext->Fields().m_bRecentPromotionTestOff = 0;

@@ -1,4 +1,4 @@
-#include "board/QueenCheckTable.h"
+#include "board/node/QueenCheckTable.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/SquareNames.h"
+#include "board/texts/SquareNames.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 
 TEST(QueenLost, AttackedWithoutAWayOut)
 {

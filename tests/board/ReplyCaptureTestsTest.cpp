@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

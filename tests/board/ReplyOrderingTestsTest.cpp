@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
@@ -60,7 +60,7 @@ TEST(ReplyOrderingTests, WhiteKingEdgeMoves)
         TChessboard b = BoardFromFen(fen);
         std::vector<TMove> moves;
         for (const char* t : targets)
-            moves.push_back(MakeMove(static_cast<uint8_t>(SquareOf("h8")), static_cast<uint8_t>(SquareOf(t))));
+            moves.push_back(PackMove(static_cast<uint8_t>(SquareOf("h8")), static_cast<uint8_t>(SquareOf(t))));
         AdjustWhiteKingEdgeMoveScores(b, moves.data(), static_cast<uint8_t>(moves.size()));
         std::vector<std::pair<std::string, int>> out;
         for (const TMove& m : moves)

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/SafeCheckingMoves.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "board/RootPosition.h"
-#include "board/SquareList.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SquareList.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

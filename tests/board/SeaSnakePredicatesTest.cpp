@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/HeuristicQueries.h"
-#include "board/RootPosition.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "support/RandomPlay.h"
 

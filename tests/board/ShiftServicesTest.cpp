@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/BoardGeometry.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -338,15 +338,15 @@ struct TLine {
                 const int from = out ? c3 : e4, to = out ? e4 : c3;
                 node.m_squares[to] = WHITE_KNIGHT;
                 node.m_squares[from] = EMPTY;
-                node.m_lastMove = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+                node.m_lastMove = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
                 node.m_blackKingChecker = static_cast<int8_t>(to);
             } else if (i == blackCaptureAt) {
-                node.m_lastMove = MakeMove(static_cast<uint8_t>(e8), static_cast<uint8_t>(e8 - 8));
+                node.m_lastMove = PackMove(static_cast<uint8_t>(e8), static_cast<uint8_t>(e8 - 8));
                 node.m_squares[e8 - 8] = BLACK_KING;
                 node.m_squares[e8] = EMPTY;
                 m_nodes[i - 1].m_squares[e8 - 8] = WHITE_BISHOP; // something stood there
             } else {
-                node.m_lastMove = MakeMove(static_cast<uint8_t>(e8), static_cast<uint8_t>(e8));
+                node.m_lastMove = PackMove(static_cast<uint8_t>(e8), static_cast<uint8_t>(e8));
             }
             m_nodes.push_back(node);
         }
@@ -402,11 +402,11 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     TBoardSolveFields& state = root.m_pContext->Fields();
     state.m_guardedFigures.m_nCount = 1;
     state.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a8"));
-    root.m_lastMove = MakeMove(static_cast<uint8_t>(SquareOf("b6")), static_cast<uint8_t>(SquareOf("b7")));
+    root.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("b6")), static_cast<uint8_t>(SquareOf("b7")));
     EXPECT_TRUE(root.DoesLastMoveCompleteFigureBlockade());
     EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], SquareOf("a8"));
     // A move elsewhere does not.
-    root.m_lastMove = MakeMove(static_cast<uint8_t>(SquareOf("h6")), static_cast<uint8_t>(SquareOf("h5")));
+    root.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("h6")), static_cast<uint8_t>(SquareOf("h5")));
     EXPECT_FALSE(root.DoesLastMoveCompleteFigureBlockade());
 
     root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
@@ -424,7 +424,7 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     rs.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a2"));
     rs.m_guardedFigures.m_currentSquares[1] = static_cast<uint8_t>(SquareOf("a4"));
     r.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(SquareOf("a2"));
-    r.m_lastMove = MakeMove(static_cast<uint8_t>(SquareOf("a8")), static_cast<uint8_t>(SquareOf("a7")));
+    r.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("a8")), static_cast<uint8_t>(SquareOf("a7")));
     EXPECT_TRUE(r.CanGuardedFigureMoveToward(0, 1));
     // From a3 the rook could only turn onto b3, which a black pawn holds.
     EXPECT_FALSE(r.CanGuardedFigureLeaveZone(SquareOf("a2"), SquareOf("a3"), BLACK_ROOK, 0, 1));

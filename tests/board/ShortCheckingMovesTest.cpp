@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "support/BruteForce.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
 
 TEST(SingleQueenMatePattern, QueenPawnPromotionAndKingWithOnePawn)

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "board/BackgroundSquares.h"
-#include "board/RootPosition.h"
-#include "board/SmallPositionPredicates.h"
+#include "board/nodetests/BackgroundSquares.h"
+#include "board/texts/RootPosition.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/figures/FigureMobility.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/SolvingControl.h"
+#include "board/node/SolvingControl.h"
 
 namespace {
 

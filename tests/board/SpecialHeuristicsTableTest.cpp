@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "board/HeuristicTextPieces.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/HeuristicTextPieces.h"
+#include "board/node/SpecialHeuristics.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 

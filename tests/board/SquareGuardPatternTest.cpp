@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/scans/SquareGuardPattern.h"
 #include "support/BoardFixtures.h"
 

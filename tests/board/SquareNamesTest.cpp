@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "board/ChessException.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/texts/SquareNames.h"
 
 TEST(SquareNames, EverySquareRoundTrips)
 {

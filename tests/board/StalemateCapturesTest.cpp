@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/predicates/combined/StalemateCaptures.h"
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 
 TEST(StalemateCaptures, EveryCaptureOfTheCheckerMustStalemate)
 {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/figures/OneColourPlay.h"
 #include "board/predicates/scans/PawnRaceTests.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/Fen.h"
-#include "board/RootPosition.h"
+#include "board/texts/Fen.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/UncapturableCheck.h"
 #include "support/RandomPlay.h"
 

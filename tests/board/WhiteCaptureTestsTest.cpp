@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "board/BoardScratch.h"
-#include "board/Fen.h"
-#include "board/RootPosition.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/Fen.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "support/RandomPlay.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
-#include "board/RootPosition.h"
+#include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

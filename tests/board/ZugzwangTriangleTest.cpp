@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "board/BoardSolveFields.h"
-#include "board/RootPosition.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/scans/ZugzwangTriangle.h"
 #include "support/TestMoves.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
 #include "support/BoardFixtures.h"

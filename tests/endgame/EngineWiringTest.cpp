@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "board/RootPosition.h"
-#include "board/TableProbeHooks.h"
+#include "board/texts/RootPosition.h"
+#include "board/node/TableProbeHooks.h"
 #include "endgame/EngineWiring.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "settings/Options.h"

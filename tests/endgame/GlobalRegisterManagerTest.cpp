@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 
 using namespace RandomAccessLZWBuffer;

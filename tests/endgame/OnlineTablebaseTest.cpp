@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/ProgramDirectory.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;

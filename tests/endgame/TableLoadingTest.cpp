@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "TableTestSupport.h"
 

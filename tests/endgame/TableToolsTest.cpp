@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "support/MateOracle.h"

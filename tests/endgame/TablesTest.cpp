@@ -9,7 +9,7 @@
 #include <map>
 #include <random>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableGenerator.h"
 #include "support/BoardFixtures.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/Fen.h"
-#include "board/SquareNames.h"
+#include "board/texts/Fen.h"
+#include "board/texts/SquareNames.h"
 #include "problems/BoardVerdicts.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -20,7 +20,7 @@ TMove Move(const char* text)
         kind = KIND_QUEEN;
     else if (text[4] == 'n')
         kind = KIND_KNIGHT;
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
 }
 
 // Plays the moves one after another; the last node, or null when one fails.

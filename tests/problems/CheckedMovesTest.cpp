@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/Fen.h"
-#include "board/NodeStack.h"
+#include "board/texts/Fen.h"
+#include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/MovesFromText.h"
 #include "search/runtime/SearchRoot.h"

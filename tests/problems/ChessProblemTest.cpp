@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/TestTempDirectory.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"

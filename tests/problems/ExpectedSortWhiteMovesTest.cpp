@@ -11,7 +11,7 @@ using namespace problem_test;
 
 namespace {
 
-TMove M(int from, int to) { return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
+TMove M(int from, int to) { return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)); }
 
 // Problem 4 expects Rh1-h7, Ka1-b2, Rh1-h2 as the first three root moves.
 struct TExpectedFixture {

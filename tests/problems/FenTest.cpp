@@ -4,8 +4,8 @@
 #include <string>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "problems/PositionTexts.h"
 #include "registers/ChessboardId.h"
 #include "search/runtime/SearchContext.h"

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/FoundMovesBuffer.h"
 
 namespace {
 
-const TMove kMoves[] = {MakeMove(12, 28), MakeMove(11, 27), MakeMove(6, 21), MakeMove(1, 18)};
+const TMove kMoves[] = {PackMove(12, 28), PackMove(11, 27), PackMove(6, 21), PackMove(1, 18)};
 
 } // namespace
 
@@ -56,8 +56,8 @@ TEST(FoundSolutions, TheBufferIsAskedForPublishedKeysOnly)
     EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, kMoves[0]));
     buffer.m_nPublished.store(1);
     EXPECT_TRUE(IsMoveInFoundMovesBuffer(buffer, kMoves[0]));
-    EXPECT_TRUE(IsMoveInFoundMovesBuffer(buffer, MakeMove(12, 28, 0xE0, 77)));
-    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, MakeMove(12, 28, 1)));
+    EXPECT_TRUE(IsMoveInFoundMovesBuffer(buffer, PackMove(12, 28, 0xE0, 77)));
+    EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, PackMove(12, 28, 1)));
     EXPECT_FALSE(IsMoveInFoundMovesBuffer(buffer, kMoves[1]));
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/IndependentReading.h"
 #include "problems/MovesFromText.h"
 #include "search/runtime/SearchRoot.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
-#include "board/MoveText.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "search/runtime/SearchRoot.h"
@@ -91,23 +91,23 @@ TEST(MoveNotation, FigureLetters)
 
 TEST(MoveNotation, FullForm)
 {
-    EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21)), "g1-f3");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(52, 60, KIND_QUEEN)), "e7-e8Q");
+    EXPECT_EQ(MoveToFullNotation(PackMove(6, 21)), "g1-f3");
+    EXPECT_EQ(MoveToFullNotation(PackMove(52, 60, KIND_QUEEN)), "e7-e8Q");
 
     TSearchRoot start(kStart);
-    EXPECT_EQ(MoveToFullNotation(MakeMove(6, 21), &start.Root()), "Ng1-f3");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(12, 28), &start.Root()), "e2-e4");
+    EXPECT_EQ(MoveToFullNotation(PackMove(6, 21), &start.Root()), "Ng1-f3");
+    EXPECT_EQ(MoveToFullNotation(PackMove(12, 28), &start.Root()), "e2-e4");
 
     TSearchRoot castling("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(4, 6), &castling.Root()), "0-0");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(4, 2), &castling.Root()), "0-0-0");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(0, 56), &castling.Root()), "Ra1:a8");
+    EXPECT_EQ(MoveToFullNotation(PackMove(4, 6), &castling.Root()), "0-0");
+    EXPECT_EQ(MoveToFullNotation(PackMove(4, 2), &castling.Root()), "0-0-0");
+    EXPECT_EQ(MoveToFullNotation(PackMove(0, 56), &castling.Root()), "Ra1:a8");
 
     TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(36, 43), &enPassant.Root()), "e5:d6");
+    EXPECT_EQ(MoveToFullNotation(PackMove(36, 43), &enPassant.Root()), "e5:d6");
 
     TSearchRoot promotion("3r4/4P3/8/8/8/8/k7/4K3 w - - 0 1");
-    EXPECT_EQ(MoveToFullNotation(MakeMove(52, 59, KIND_KNIGHT), &promotion.Root()), "e7:d8N");
+    EXPECT_EQ(MoveToFullNotation(PackMove(52, 59, KIND_KNIGHT), &promotion.Root()), "e7:d8N");
 }
 
 TEST(MoveNotation, ShortFormNamesOnlyWhatIsNeeded)
@@ -194,29 +194,29 @@ TEST(MoveNotation, ParseMoveRefusals)
 TEST(MoveNotation, ParseMoveAccepts)
 {
     TRootBoard start(kStart);
-    EXPECT_EQ(ParseMove(start.Board(), "e2-e4"), MakeMove(12, 28));
-    EXPECT_EQ(ParseMove(start.Board(), "  e2-e4 "), MakeMove(12, 28));
-    EXPECT_EQ(ParseMove(start.Board(), "Pe2-e4"), MakeMove(12, 28));
-    EXPECT_EQ(ParseMove(start.Board(), "e2xe4"), MakeMove(12, 28));
-    EXPECT_EQ(ParseMove(start.Board(), "Ng1-f3"), MakeMove(6, 21));
-    EXPECT_EQ(ParseMove(start.Board(), "Sg1-f3"), MakeMove(6, 21));
+    EXPECT_EQ(ParseMove(start.Board(), "e2-e4"), PackMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "  e2-e4 "), PackMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "Pe2-e4"), PackMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "e2xe4"), PackMove(12, 28));
+    EXPECT_EQ(ParseMove(start.Board(), "Ng1-f3"), PackMove(6, 21));
+    EXPECT_EQ(ParseMove(start.Board(), "Sg1-f3"), PackMove(6, 21));
 
     TRootBoard promotion("8/4P3/8/8/8/8/k7/4K3 w - - 0 1");
-    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8Q"), MakeMove(52, 60, KIND_QUEEN));
-    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8S+"), MakeMove(52, 60, KIND_KNIGHT));
+    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8Q"), PackMove(52, 60, KIND_QUEEN));
+    EXPECT_EQ(ParseMove(promotion.Board(), "e7-e8S+"), PackMove(52, 60, KIND_KNIGHT));
 
     TRootBoard white("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    EXPECT_EQ(ParseMove(white.Board(), "0-0"), MakeMove(4, 6));
-    EXPECT_EQ(ParseMove(white.Board(), "0-0-0"), MakeMove(4, 2));
+    EXPECT_EQ(ParseMove(white.Board(), "0-0"), PackMove(4, 6));
+    EXPECT_EQ(ParseMove(white.Board(), "0-0-0"), PackMove(4, 2));
     TRootBoard black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 4);
-    EXPECT_EQ(ParseMove(black.Board(), "0-0"), MakeMove(60, 62));
-    EXPECT_EQ(ParseMove(black.Board(), "0-0-0+"), MakeMove(60, 58));
+    EXPECT_EQ(ParseMove(black.Board(), "0-0"), PackMove(60, 62));
+    EXPECT_EQ(ParseMove(black.Board(), "0-0-0+"), PackMove(60, 58));
     TRootBoard attacked("r3kr2/8/8/8/8/8/8/R3K2R w KQq - 0 1");
-    EXPECT_EQ(ParseMove(attacked.Board(), "0-0-0"), MakeMove(4, 2));
+    EXPECT_EQ(ParseMove(attacked.Board(), "0-0-0"), PackMove(4, 2));
 
     TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(ParseMove(enPassant.Root(), "e5:d6"), MakeMove(36, 43));
-    EXPECT_EQ(ParseMove(enPassant.Root(), "e5xd6"), MakeMove(36, 43));
+    EXPECT_EQ(ParseMove(enPassant.Root(), "e5:d6"), PackMove(36, 43));
+    EXPECT_EQ(ParseMove(enPassant.Root(), "e5xd6"), PackMove(36, 43));
     TSearchRoot noEnPassant("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(ErrorOf(noEnPassant.Root(), "e5:d6"), "Illegal move");
 }
@@ -269,19 +269,19 @@ TEST(MoveNotation, EveryLegalMoveRoundTrips)
 
 TEST(MoveNotation, VariantMovesCompareMovesAndComments)
 {
-    TVariantMove a{MakeMove(12, 28), "e2-e4", "good"};
-    TVariantMove b{MakeMove(12, 28, 0, 7), "Pe2-e4", "good"};
+    TVariantMove a{PackMove(12, 28), "e2-e4", "good"};
+    TVariantMove b{PackMove(12, 28, 0, 7), "Pe2-e4", "good"};
     EXPECT_TRUE(a == b);
     b.m_sComment = "bad";
     EXPECT_FALSE(a == b);
-    EXPECT_TRUE(MakeMove(12, 28) != MakeMove(12, 20));
+    EXPECT_TRUE(PackMove(12, 28) != PackMove(12, 20));
 }
 
 TEST(MoveNotation, MoveListText)
 {
     TMoveList list;
-    list.m_moves[0] = MakeMove(12, 28);
-    list.m_moves[1] = MakeMove(6, 21);
+    list.m_moves[0] = PackMove(12, 28);
+    list.m_moves[1] = PackMove(6, 21);
     list.m_nMoves = 2;
     std::string text = "old";
     PrintMoveList(list, &text, false);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "problems/MovesFromText.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -54,7 +54,7 @@ TEST(MovesFromText, FullAndShortNotation)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->m_pParent, &b);
     ASSERT_EQ(g_Made.size(), 1u);
-    EXPECT_EQ(TMove::FromWord(g_Made[0]), MakeMove(11, 27));
+    EXPECT_EQ(TMove::FromWord(g_Made[0]), PackMove(11, 27));
 }
 
 TEST(MovesFromText, AmbiguousShortMovesNeedAHint)
@@ -120,7 +120,7 @@ TEST(MovesFromText, StoredVariantMoves)
     TSearchRoot pos("4k3/8/8/8/8/2b5/8/R1B1K1N1 w - - 0 1", 9);
     const TChessboard& b = pos.Root();
     auto can = [&](int from, int to, const char* text) {
-        return CanPlayVariantMove(b, TVariantMove{MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)), text, ""});
+        return CanPlayVariantMove(b, TVariantMove{PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)), text, ""});
     };
     EXPECT_TRUE(can(2, 20, "Bc1-e3"));
     EXPECT_FALSE(can(2, 19, "Bc1-d3")); // squares not on one line: refused before any walk
@@ -137,12 +137,12 @@ TEST(MovesFromText, StoredVariantMoves)
     // A pinned piece may move only along its pin.
     TSearchRoot pin("4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", 9);
     auto pinned = [&](int to, const char* text) {
-        return CanPlayVariantMove(pin.Root(), TVariantMove{MakeMove(12, static_cast<uint8_t>(to)), text, ""});
+        return CanPlayVariantMove(pin.Root(), TVariantMove{PackMove(12, static_cast<uint8_t>(to)), text, ""});
     };
     EXPECT_FALSE(pinned(13, "Re2-f2"));
     EXPECT_TRUE(pinned(28, "Re2-e4"));
     // A queen passes for a rook's or a bishop's letter.
     TSearchRoot queen("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", 9);
-    EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{MakeMove(0, 56), "Ra1-a8", ""}));
-    EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{MakeMove(0, 63), "Ba1-h8", ""}));
+    EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{PackMove(0, 56), "Ra1-a8", ""}));
+    EXPECT_TRUE(CanPlayVariantMove(queen.Root(), TVariantMove{PackMove(0, 63), "Ba1-h8", ""}));
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "problems/MoveNotation.h"
 #include "search/runtime/SearchContext.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "ProblemTestSupport.h"
-#include "board/ChessException.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/PieceCodes.h"
 #include "problems/ChessProblem.h"
 #include "problems/PastedProblem.h"
 #include "problems/PositionServices.h"

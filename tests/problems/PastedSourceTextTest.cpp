@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/PastedSourceText.h"
 #include "problems/ThemeTerms.h"

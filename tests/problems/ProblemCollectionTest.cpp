@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TempRegisterLimit.h"

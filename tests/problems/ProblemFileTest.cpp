@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -18,7 +18,7 @@ namespace {
 
 TMove M(int from, int to, uint8_t flags = 0)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), flags);
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), flags);
 }
 
 } // namespace
@@ -295,13 +295,13 @@ TEST(ProblemFile, TagAndVariantBlocksForTheClipboard)
     EXPECT_EQ(WriteTagsLine(p), "//#TAGS\n//#a\n//#b\n");
     std::map<std::string, TVariant> variants;
     EXPECT_EQ(WriteVariantsBlock(variants, 1), "");
-    variants["Wariant główny"] = TVariant{"Wariant główny", {{MakeMove(12, 28), "e2-e4", "c"}}};
+    variants["Wariant główny"] = TVariant{"Wariant główny", {{PackMove(12, 28), "e2-e4", "c"}}};
     EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} e2-e4[c]\n//!ENDVARIANTS\n");
     EXPECT_EQ(WriteVariantsBlock(variants, 0), "//!VARIANTS\n//!{Wariant główny} e2-e4[c]\n//!ENDVARIANTS\n");
     // With an English main variant beside it, the Polish one keeps its name,
     // and a Ukrainian one too: no two variants are written under one name.
-    variants["Main variant"] = TVariant{"Main variant", {{MakeMove(11, 27), "d2-d4", ""}}};
-    variants["Основний варіант"] = TVariant{"Основний варіант", {{MakeMove(10, 26), "c2-c4", ""}}};
+    variants["Main variant"] = TVariant{"Main variant", {{PackMove(11, 27), "d2-d4", ""}}};
+    variants["Основний варіант"] = TVariant{"Основний варіант", {{PackMove(10, 26), "c2-c4", ""}}};
     EXPECT_EQ(WriteVariantsBlock(variants, 1), "//!VARIANTS\n//!{Main variant} d2-d4\n//!{Wariant główny} e2-e4[c]\n"
                                                "//!{Основний варіант} c2-c4\n//!ENDVARIANTS\n");
     variants.erase("Main variant");

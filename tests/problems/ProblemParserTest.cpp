@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
@@ -16,7 +16,7 @@ namespace {
 
 TMove M(int from, int to, uint8_t flags = 0)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), flags);
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), flags);
 }
 
 constexpr int e1 = 4, c1 = 2, g1 = 6, d1 = 3, h5 = 39, f3 = 21, e5 = 36, a1 = 0, a8 = 56, e7 = 52, e8 = 60;

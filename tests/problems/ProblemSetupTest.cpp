@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
@@ -111,7 +111,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     source.m_Tags = {"tag"};
     source.m_Variants["Main variant"] = TVariant{"Main variant", {}};
     source.m_SortIndications.Parse("1.Ra1-a8");
-    source.m_Answer.m_Moves.push_back(MakeMove(0, 56));
+    source.m_Answer.m_Moves.push_back(PackMove(0, 56));
     source.AddProvenPosition(*source.GetStartBoard(), 11);
     source.m_pfnFoundMove = FoundMove;
     source.m_pfnFoundRefutation = FoundMove;

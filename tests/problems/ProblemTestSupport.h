@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemFile.h"
 #include "problems/ProblemParser.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ProblemTestSupport.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolutionTexts.h"
 #include "search/runtime/SearchRoot.h"
@@ -16,7 +16,7 @@ namespace {
 
 TVariantMove VM(int from, int to, const char* text, const char* comment = "")
 {
-    return TVariantMove{MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)), text, comment};
+    return TVariantMove{PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to)), text, comment};
 }
 
 TVariant Opening(const char* name = "V", const char* comment = "")
@@ -88,22 +88,22 @@ TEST(SolutionTexts, SolutionTextOfFirstMoves)
     TScopedSetting<int32_t, int> english(LanguageId, 1);
     // Mate, double check and stalemate marks; a move that cannot be made keeps its text.
     TSearchRoot mate("7k/8/6K1/8/8/8/1P6/R7 w - - 0 1", 3);
-    const std::vector<TMove> keys{MakeMove(0, 56), MakeMove(9, 17)};
+    const std::vector<TMove> keys{PackMove(0, 56), PackMove(9, 17)};
     EXPECT_EQ(SolutionText(keys, nullptr, mate.Root(), false), "Ra1-a8x, b2-b3");
     const std::vector<uint8_t> quality{2, 0};
     EXPECT_EQ(SolutionText(keys, &quality, mate.Root(), false), "Ra1-a8x model mate, b2-b3");
     const std::vector<uint8_t> shortQuality{3};
     EXPECT_THROW(SolutionText(keys, &shortQuality, mate.Root(), false), std::out_of_range);
     TSearchRoot discovered("7k/8/7N/8/8/8/8/4K2R w - - 0 1", 3);
-    EXPECT_EQ(SolutionText({MakeMove(47, 53), MakeMove(4, 3)}, nullptr, discovered.Root(), false),
+    EXPECT_EQ(SolutionText({PackMove(47, 53), PackMove(4, 3)}, nullptr, discovered.Root(), false),
               "Nh6-f7++, Ke1-d1");
     TSearchRoot stalemate("k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", 3);
-    EXPECT_EQ(SolutionText({MakeMove(4, 12), MakeMove(4, 20)}, nullptr, stalemate.Root(), false),
+    EXPECT_EQ(SolutionText({PackMove(4, 12), PackMove(4, 20)}, nullptr, stalemate.Root(), false),
               "Ke1-e2=, Ke1-e3");
     EXPECT_EQ(SolutionText({}, nullptr, mate.Root(), true), "no solution");
     EXPECT_EQ(SolutionText({}, nullptr, mate.Root(), false), "");
     // The board is left as it was: the texts do not depend on the order.
-    EXPECT_EQ(SolutionText({MakeMove(9, 17), MakeMove(0, 56)}, nullptr, mate.Root(), false), "b2-b3, Ra1-a8x");
+    EXPECT_EQ(SolutionText({PackMove(9, 17), PackMove(0, 56)}, nullptr, mate.Root(), false), "b2-b3, Ra1-a8x");
 }
 
 TEST(SolutionTexts, VariationTextAtTheEndOfALine)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/ChessException.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/PieceCodes.h"
 #include "problems/SortIndications.h"
 #include "settings/Options.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
-#include "board/Fen.h"
+#include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartingPositions.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "NotationTestBoards.h"
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "problems/ChessProblem.h"
 #include "problems/VariantLines.h"
 #include "settings/Options.h"
@@ -24,8 +24,8 @@ TEST(VariantLines, NameMovesAndComments)
     const TVariant v = Line("{Main variant} e2-e4 e7-e5[the usual reply] Ng1-f3");
     EXPECT_EQ(v.m_sName, "Main variant");
     ASSERT_EQ(v.m_Moves.size(), 3u);
-    EXPECT_EQ(v.m_Moves[0].m_move, MakeMove(12, 28));
-    EXPECT_EQ(v.m_Moves[1].m_move, MakeMove(52, 36));
+    EXPECT_EQ(v.m_Moves[0].m_move, PackMove(12, 28));
+    EXPECT_EQ(v.m_Moves[1].m_move, PackMove(52, 36));
     EXPECT_EQ(v.m_Moves[1].m_sComment, "the usual reply");
     EXPECT_EQ(v.m_Moves[2].m_sText, "Ng1-f3");
     EXPECT_EQ(v.m_Moves[2].m_sComment, "");
@@ -34,7 +34,7 @@ TEST(VariantLines, NameMovesAndComments)
     EXPECT_EQ(unnamed.m_sName, "");
     ASSERT_EQ(unnamed.m_Moves.size(), 2u);
     EXPECT_EQ(unnamed.m_Moves[0].m_sText, "e2-e4");
-    EXPECT_EQ(unnamed.m_Moves[1].m_move, MakeMove(60, 62)); // Black's castling
+    EXPECT_EQ(unnamed.m_Moves[1].m_move, PackMove(60, 62)); // Black's castling
 }
 
 TEST(VariantLines, MarksAreDroppedFromTheTexts)
@@ -42,7 +42,7 @@ TEST(VariantLines, MarksAreDroppedFromTheTexts)
     const TVariant v = Line("{x} e7-e8Q+ Ke8-e7 Qd1-h5x");
     ASSERT_EQ(v.m_Moves.size(), 3u);
     EXPECT_EQ(v.m_Moves[0].m_sText, "e7-e8Q");
-    EXPECT_EQ(v.m_Moves[0].m_move, MakeMove(52, 60, KIND_QUEEN));
+    EXPECT_EQ(v.m_Moves[0].m_move, PackMove(52, 60, KIND_QUEEN));
     EXPECT_EQ(v.m_Moves[2].m_sText, "Qd1-h5");
 }
 

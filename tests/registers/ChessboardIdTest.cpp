@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "registers/ChessboardId.h"
 
 TEST(ChessboardId, EncodesSquaresBitByBit)

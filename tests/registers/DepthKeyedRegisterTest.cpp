@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"
@@ -88,7 +88,7 @@ TEST_F(DepthKeyedRegister, AStrongerResultAnswersOtherDepthsAndPrunesTheWeakerOn
 
 TEST_F(DepthKeyedRegister, EvenDepthsAnswerTheOtherWayRound)
 {
-    const TMove defence = MakeMove(60, 59);
+    const TMove defence = PackMove(60, 59);
     m_reg.InsertDefence(6, P.squares, true, &defence, false);
     TMove move = {};
     EXPECT_EQ(m_reg.FindDepth(4, P.squares, &move), REGISTER_MATE);
@@ -143,7 +143,7 @@ TEST_F(DepthKeyedRegister, TheFilesAreNamedAfterTheRootAndItsCase)
 TEST_F(DepthKeyedRegister, WhatIsWrittenIsReadBackByANewRegisterOfTheSameRoot)
 {
     m_reg.SetRootPosition(P.squares, nullptr);
-    const TMove key = MakeMove(0, 56);
+    const TMove key = PackMove(0, 56);
     m_reg.Insert(5, Q.squares, true, &key, false);
     m_reg.InsertDefence(4, P.squares, false, nullptr, false);
     m_reg.Insert(9, P.squares, false, nullptr, true);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/SafeFileFault.h"

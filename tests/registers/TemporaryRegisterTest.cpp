@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "platform/MessageBox.h"
 #include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"

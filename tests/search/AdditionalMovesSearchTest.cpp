@@ -55,7 +55,7 @@ TEST(AdditionalMovesSearch, MateThreatAtAnAncestorKeepsTheLine)
     TSearchRoot position("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 6);
     TChessboard& ancestor = position.Root();
     TChessboard& child = CopyToChildSlot(ancestor);
-    TMove kh8g8 = MakeMove(63, 62);
+    TMove kh8g8 = PackMove(63, 62);
     ASSERT_EQ(child.MakeBlackMove(kh8g8, false), BLACK_MOVE_MADE);
     const TChessboard before = child;
     EXPECT_TRUE(HasMateThreatAtAncestor(child, ancestor));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
@@ -78,7 +78,7 @@ TEST(BlackDefenceTests, PreviousMoveRules)
 {
     // Black: Kh8 with Kh7 as its only move; White: Kf7, Na1 (no mate soon).
     TSearchRoot position("7k/5K2/8/8/8/8/8/N7 b - - 0 1", 4);
-    const TMove cameFromH7 = MakeMove(55, 63), elsewhere = MakeMove(0, 1);
+    const TMove cameFromH7 = PackMove(55, 63), elsewhere = PackMove(0, 1);
     const TChessboard before = position.Root();
     // Kh7 escapes, unless it takes back the previous move.
     EXPECT_EQ(CanBlackDefendAgainstQuickMate(position.Root(), elsewhere), 1);

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/common/BlackMaterialGains.h"
 #include "search/runtime/SearchRoot.h"
 

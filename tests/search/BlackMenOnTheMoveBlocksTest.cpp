@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -30,7 +30,7 @@ int8_t AfterKnightMove(const char* fen, const char* from, const char* to)
     TSearchRoot root(fen, 6);
     SolveStateOf(root.Root()).m_bCaptureKnightOption = 1;
     TChessboard& child = CopyToChildSlot(root.Root());
-    TMove move = MakeMove(static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)));
+    TMove move = PackMove(static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)));
     EXPECT_EQ(child.MakeBlackMove(move, false), 1) << fen;
     return Block(child);
 }
@@ -133,7 +133,7 @@ TEST(SeaSnakeBlock, TheBlackQueenBreakingFree)
     const auto verdict = [](const char* fen, uint8_t depthRange, int8_t count) {
         TSearchRoot root(fen, 7);
         TChessboard& node = root.Root();
-        node.m_lastMove = MakeMove(static_cast<uint8_t>(Sq("b8")), static_cast<uint8_t>(Sq("b3")));
+        node.m_lastMove = PackMove(static_cast<uint8_t>(Sq("b8")), static_cast<uint8_t>(Sq("b3")));
         TSolveState& st = SolveStateOf(node);
         st.m_nDepthRangeNesting = depthRange;
         st.m_chSeaSnakeCount = count;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/combined/ExtraGuardedFigures.h"
 #include "search/heuristics/preselection/BlockedFigures.h"

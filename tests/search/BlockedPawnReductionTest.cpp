@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/BlockedPawnReduction.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -74,9 +74,9 @@ TEST(BoundedForcingChecks, SquareSwap)
 {
     // White Kg1, Bb1; Black Kh8, Rd8.  After Bb1-d3 the black rook attacks d3.
     TSearchRoot position("3r3k/8/8/8/8/8/8/1B4K1 w - - 0 1", 3);
-    EXPECT_TRUE(TestMoveWithSquareSwap(position.Root(), 3, 2, MakeMove(1, 19)));
+    EXPECT_TRUE(TestMoveWithSquareSwap(position.Root(), 3, 2, PackMove(1, 19)));
     // After Bb1-c2 it does not attack c2, and the board is untouched.
     const TChessboard before = position.Root();
-    EXPECT_FALSE(TestMoveWithSquareSwap(position.Root(), 2, 1, MakeMove(1, 10)));
+    EXPECT_FALSE(TestMoveWithSquareSwap(position.Root(), 2, 1, PackMove(1, 10)));
     EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
 }

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

@@ -85,7 +85,7 @@ TEST(ChecksWithSingleReply, APinnedManDoesNotGuardTheCheckingSquare)
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 3);
-        EXPECT_EQ(CanTakeChecker(root.Root(), MakeMove(18, 54)), c.bTakeable) << c.fen;
+        EXPECT_EQ(CanTakeChecker(root.Root(), PackMove(18, 54)), c.bTakeable) << c.fen;
     }
 }
 

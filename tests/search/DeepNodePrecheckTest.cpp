@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/MainMateSearch.h"
@@ -101,7 +101,7 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
         {"level 1", &FindMateNode<TRecordingSearch<1>>},
         {"level 2", &FindMateNode<TRecordingSearch<2>>},
     };
-    const TMove stale = MakeMove(63, 62);
+    const TMove stale = PackMove(63, 62);
     int tested = 0;
     for (const auto& e : test_support::LoadCorpus()) {
         if (e.m_nMoves != 2 || tested == 6)

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/movetrial/OfficerMobility.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"

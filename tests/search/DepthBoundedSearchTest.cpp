@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
@@ -213,8 +213,8 @@ private:
 TEST(DepthBoundedSearch, IndicationEntryMatchesKeyAndSquare)
 {
     TFirstMoveMapProblem problem;
-    problem.Add(MakeMove(SquareOf("e2"), SquareOf("e4")), {SquareOf("g8")});
-    problem.Add(MakeMove(SquareOf("a7"), SquareOf("a8"), 12), {SquareOf("h7"), SquareOf("d5")});
+    problem.Add(PackMove(SquareOf("e2"), SquareOf("e4")), {SquareOf("g8")});
+    problem.Add(PackMove(SquareOf("a7"), SquareOf("a8"), 12), {SquareOf("h7"), SquareOf("d5")});
     TChessboard parent{}, node{};
     node.m_pProblem = &problem;
     node.m_pParent = &parent;
@@ -222,11 +222,11 @@ TEST(DepthBoundedSearch, IndicationEntryMatchesKeyAndSquare)
         TMove key, reply;
         bool bMatches;
     } cases[] = {
-        {MakeMove(SquareOf("e2"), SquareOf("e4")), MakeMove(SquareOf("g8"), SquareOf("f6")), true},
-        {MakeMove(SquareOf("e2"), SquareOf("e4")), MakeMove(SquareOf("f6"), SquareOf("g8")), false},
-        {MakeMove(SquareOf("a7"), SquareOf("a8"), 12), MakeMove(SquareOf("d5"), SquareOf("d4")), true},
-        {MakeMove(SquareOf("a7"), SquareOf("a8"), 8), MakeMove(SquareOf("d5"), SquareOf("d4")), false},
-        {MakeMove(SquareOf("e2"), SquareOf("e3")), MakeMove(SquareOf("g8"), SquareOf("f6")), false},
+        {PackMove(SquareOf("e2"), SquareOf("e4")), PackMove(SquareOf("g8"), SquareOf("f6")), true},
+        {PackMove(SquareOf("e2"), SquareOf("e4")), PackMove(SquareOf("f6"), SquareOf("g8")), false},
+        {PackMove(SquareOf("a7"), SquareOf("a8"), 12), PackMove(SquareOf("d5"), SquareOf("d4")), true},
+        {PackMove(SquareOf("a7"), SquareOf("a8"), 8), PackMove(SquareOf("d5"), SquareOf("d4")), false},
+        {PackMove(SquareOf("e2"), SquareOf("e3")), PackMove(SquareOf("g8"), SquareOf("f6")), false},
     };
     for (const TCase& c : cases) {
         parent.m_lastMove = c.key;

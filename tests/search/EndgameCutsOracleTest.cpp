@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
+#include "board/node/ChessException.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -251,7 +251,7 @@ TEST(BlackEndgameSteps, TwoKnightsAgainstABareKing)
     before.m_shPliesLeft = static_cast<uint16_t>(after->Root().m_shPliesLeft + 1);
     after->Root().m_pParent = &before;
     after->Root().m_kingFlags |= KF_KNIGHTS_ENDING;
-    after->Root().m_lastMove = MakeMove(static_cast<uint8_t>(SquareOf("b1")), static_cast<uint8_t>(SquareOf("c3")));
+    after->Root().m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("b1")), static_cast<uint8_t>(SquareOf("c3")));
     EXPECT_EQ(Answer(after->Root(), "d8e8"), 1);
     EXPECT_EQ(Answer(after->Root(), "d8d7"), 255);
     // Unflagged, a quiet reply is not judged at all.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ShortTestSupport.h"
-#include "board/Fen.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"

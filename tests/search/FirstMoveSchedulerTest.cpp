@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/FirstMoveScheduler.h"

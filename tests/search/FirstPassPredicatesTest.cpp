@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"

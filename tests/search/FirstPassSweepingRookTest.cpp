@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/runtime/SearchRoot.h"

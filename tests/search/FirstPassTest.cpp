@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "board/CapturedMan.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/CapturedMan.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
 #include "search/heuristics/movetrial/MoveTrial.h"

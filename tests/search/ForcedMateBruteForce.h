@@ -2,7 +2,7 @@
 // The forced-mate search of one candidate rule as a brute force sees it,
 // written from the move makers and the oracle alone.
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "support/MateOracle.h"
 
 namespace ffm_test {

@@ -12,7 +12,7 @@
 
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateQueenCap.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"

@@ -11,7 +11,7 @@
 
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 
 #include "search/runtime/SearchRoot.h"

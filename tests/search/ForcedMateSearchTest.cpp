@@ -19,7 +19,7 @@
 #include "ForcedMateBruteForce.h"
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"

@@ -11,7 +11,7 @@
 
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "platform/TestTempDirectory.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearch.h"

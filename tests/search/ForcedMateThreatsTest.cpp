@@ -11,8 +11,8 @@
 #include <string>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/Fen.h"
-#include "board/MoveText.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ForcingLineMoves.h"
 #include "support/RandomPlay.h"

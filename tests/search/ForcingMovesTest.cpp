@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "board/predicates/reach/ContactAttacks.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"

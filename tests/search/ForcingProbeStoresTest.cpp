@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
 #include "search/runtime/SearchContext.h"

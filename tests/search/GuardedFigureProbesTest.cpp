@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
@@ -76,7 +76,7 @@ TEST(GuardedFigureProbes, OtherFiguresFreedByTheMove)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 3);
         TChessboard& node = root.Root();
-        node.m_lastMove = MakeMove(g7, e6);
+        node.m_lastMove = PackMove(g7, e6);
         SetGuardedFigures(node, {{e6, g7}, {c.other, c.other}});
         EXPECT_EQ(IsNoWeakerGuardedFigureFreed(node, 0), c.bNoWeaker) << c.fen;
         EXPECT_EQ(IsStrongerGuardedFigureFreed(node, 0), c.bStronger) << c.fen;
@@ -122,7 +122,7 @@ TEST(GuardedFigureProbes, EveryClaimedMateIsReal)
 // count as another.
 TEST(GuardedFigurePatterns, ForcedBlackMoves)
 {
-    const TMove rookDown = MakeMove(55, 7); // h7-h1
+    const TMove rookDown = PackMove(55, 7); // h7-h1
     const struct {
         const char* fen;
         bool bForced;

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/MessageBox.h"
 #include "search/heuristics/preselection/HeuristicDirectives.h"
 #include "search/heuristics/common/SelectionQueries.h"

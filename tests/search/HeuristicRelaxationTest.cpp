@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"

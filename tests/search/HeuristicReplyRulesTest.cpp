@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchProblem.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/selection/HeuristicSelection.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

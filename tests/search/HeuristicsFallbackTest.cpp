@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/MainSearchServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -128,12 +128,12 @@ TEST(LevelSearchHelpers, MovesOfTheSetGoFirst)
             s += (i ? " " : "") + MoveToCoordinates(list[i]);
         return s;
     };
-    TMove list[MOVE_LIST_SIZE] = {MakeMove(0, 8), MakeMove(6, 14)}; // a1a2, g1g2
+    TMove list[MOVE_LIST_SIZE] = {PackMove(0, 8), PackMove(6, 14)}; // a1a2, g1g2
     std::set<TMove, TMoveLess> set;
     EXPECT_EQ(PrependMovesFromSet(node, list, 2, set), 2);
     // a1h1 is not a move (the king stands between) and a1a2 is listed: the
     // legal new ones, a1a8 and g1h2, come first in the reverse of set order.
-    for (const TMove& m : {MakeMove(0, 56), MakeMove(0, 7), MakeMove(0, 8), MakeMove(6, 15)})
+    for (const TMove& m : {PackMove(0, 56), PackMove(0, 7), PackMove(0, 8), PackMove(6, 15)})
         set.insert(m);
     const uint8_t n = PrependMovesFromSet(node, list, 2, set);
     EXPECT_EQ(text(list, n), "g1h2 a1a8 a1a2 g1g2");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"

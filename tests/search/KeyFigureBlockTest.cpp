@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

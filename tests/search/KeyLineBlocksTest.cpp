@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -20,7 +20,7 @@ int8_t AfterBlackMove(const char* fen, uint32_t mask, const char* from, const ch
     TChessboard& node = root.Root();
     node.m_pProblem = &problem;
     node.m_specialHeuristics = mask;
-    node.m_lastMove = MakeMove(static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)));
+    node.m_lastMove = PackMove(static_cast<uint8_t>(Sq(from)), static_cast<uint8_t>(Sq(to)));
     bool bDoubtful = false;
     return TestKeyLineBlocks(node, nullptr, bDoubtful);
 }

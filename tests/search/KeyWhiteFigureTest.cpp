@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
@@ -604,7 +604,7 @@ TEST(BlackKingMoveRule, HarmlessPawnAdvances)
         EXPECT_EQ(Unchanged(*node, [&] { return IsBlackPawnAdvanceHarmless(*node); }), c.bHarmless) << c.why;
     }
     TSearchRoot capture("4k3/8/8/4p3/8/8/8/K7 w - - 0 1", 9);
-    capture.Root().m_lastMove = MakeMove(43, 36); // d6xe5
+    capture.Root().m_lastMove = PackMove(43, 36); // d6xe5
     EXPECT_FALSE(IsBlackPawnAdvanceHarmless(capture.Root())) << "a capture";
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/KingRoutePredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"

@@ -137,7 +137,7 @@ protected:
         for (int i = 0; i < 64; ++i) {
             g_moves[i] = {};
             g_nHandedOut[i] = 0;
-            m_moves[i] = MakeMove(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
+            m_moves[i] = PackMove(static_cast<uint8_t>(i), static_cast<uint8_t>(i));
         }
         g_nSearching = 0;
         g_nSawLastWorker = 0;

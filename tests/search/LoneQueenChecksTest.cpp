@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "support/TestMoves.h"
 

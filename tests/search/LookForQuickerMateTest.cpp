@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/QuickerMateTries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"

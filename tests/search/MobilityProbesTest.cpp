@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

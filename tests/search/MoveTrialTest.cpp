@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -24,7 +24,7 @@ template <TTrialVariant V>
 uint16_t Trial(TChessboard& node, const std::string& move, TMoveTrial& T, bool quick = false)
 {
     T = TMoveTrial{};
-    T.m_Move = move.empty() ? MakeMove(static_cast<uint8_t>(node.WhiteKingSquare()),
+    T.m_Move = move.empty() ? PackMove(static_cast<uint8_t>(node.WhiteKingSquare()),
                                        static_cast<uint8_t>(node.WhiteKingSquare()))
                             : MoveOf(move);
     return Unchanged(node, [&] { return TryMove<V>(node, T, quick, false, false, true); });
@@ -225,7 +225,7 @@ TEST(MoveTrial, CodesInEveryVariant)
     TSearchRoot checked("7k/8/8/8/8/8/8/K6r w - - 0 1", 7);
     TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 7);
     TSearchRoot escape("8/8/8/8/8/6k1/8/K6B w - - 0 1", 9);
-    const TMove pass = MakeMove(0, 0);
+    const TMove pass = PackMove(0, 0);
     for (uint16_t s : AllVariants(checked.Root(), pass))
         EXPECT_EQ(s, TRIAL_UNPLAYABLE);
     for (uint16_t s : AllVariants(mate.Root(), MoveOf("a1a8")))

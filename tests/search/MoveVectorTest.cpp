@@ -1,28 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/runtime/MoveVector.h"
 
 TEST(MoveVector, ContainsComparesSquaresAndPromotionOnly)
 {
     TMoveVector v;
     EXPECT_EQ(v.Contains(12, 28, 0), 0); // empty
-    v.AddUnique(MakeMove(12, 28, MOVE_MARK_ROOT, 77));
-    v.AddUnique(MakeMove(52, 60, 12));
+    v.AddUnique(PackMove(12, 28, MOVE_MARK_ROOT, 77));
+    v.AddUnique(PackMove(52, 60, 12));
     EXPECT_EQ(v.Contains(12, 28, 0), 1);                  // flag byte and score ignored
     EXPECT_EQ(v.Contains(52, 60, 12), 1);
     EXPECT_EQ(v.Contains(52, 60, 16), 0);                 // queen and knight promotions differ
     EXPECT_EQ(v.Contains(28, 12, 0), 0);
-    EXPECT_EQ(*v.Back(), MakeMove(52, 60, 12));
+    EXPECT_EQ(*v.Back(), PackMove(52, 60, 12));
 }
 
 TEST(MoveVector, UniqueFlagKeepsOneCopyOfEachMove)
 {
     TMoveVector plain, unique(true);
     for (TMoveVector* v : {&plain, &unique}) {
-        v->AddUnique(MakeMove(1, 2));
-        v->AddUnique(MakeMove(1, 2, MOVE_MARK_SINGLED_OUT));
-        v->AddUnique(MakeMove(1, 2, 8));
+        v->AddUnique(PackMove(1, 2));
+        v->AddUnique(PackMove(1, 2, MOVE_MARK_SINGLED_OUT));
+        v->AddUnique(PackMove(1, 2, 8));
     }
     EXPECT_EQ(plain.Size(), 3u);
     EXPECT_EQ(unique.Size(), 2u);

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/CommandControl.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/NodeTests.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
@@ -93,7 +93,7 @@ TChessboard& AfterQuietQueenMoves(TSearchRoot& position, int quiet)
         --child.m_shPliesLeft;
         child.m_squares[from] = EMPTY;
         child.m_squares[to] = arrives;
-        child.m_lastMove = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+        child.m_lastMove = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
         node = &child;
     };
     const int h1 = SquareOf("h1"), h2 = SquareOf("h2"), b1 = SquareOf("b1"), c1 = SquareOf("c1");

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/PieceCodes.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/PieceCodes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -104,7 +104,7 @@ int8_t AfterBlackMove(const char* fen, int plies, int from, int to)
 {
     TSearchRoot root(fen, plies + 1);
     TChessboard& child = CopyToChildSlot(root.Root());
-    TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     EXPECT_EQ(child.MakeBlackMove(move, false), 1) << fen;
     child.m_specialHeuristics = SH_3MOVESTOMATE;
     const TChessboard before = child;

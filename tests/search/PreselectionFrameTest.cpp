@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <string>
 
-#include "board/Move.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Move.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "board/Chessboard.h"
-#include "board/SeaSnakeRecords.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SeaSnakeRecords.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/preselection/SafeShifts.h"
@@ -199,10 +199,10 @@ TEST(QueenManoeuvreTree, ForcedReturnsAndFailedLines)
     }
     {
         TMoveTree tree;
-        AppendMoveTreeEntry(tree, MakeMove(12, 20));
-        TMoveTree& under = AppendMoveTreeEntry(tree, MakeMove(12, 28));
-        AppendMoveTreeEntry(under, MakeMove(60, 59));
-        RemoveMoveTreeEntry(tree, MakeMove(12, 28));
+        AppendMoveTreeEntry(tree, PackMove(12, 20));
+        TMoveTree& under = AppendMoveTreeEntry(tree, PackMove(12, 28));
+        AppendMoveTreeEntry(under, PackMove(60, 59));
+        RemoveMoveTreeEntry(tree, PackMove(12, 28));
         ASSERT_EQ(tree.size(), 1u);
         EXPECT_EQ(tree[0].m_move.m_to, 20);
     }

@@ -60,7 +60,7 @@ TEST(PromotionStopTests, BlackReachesADoubleSteppedPawnEnPassant)
 {
     TSearchRoot position("k7/8/8/8/3p4/8/4P3/K7 w - - 0 1", 5);
     TChessboard& child = CopyToChildSlot(position.Root());
-    TMove e2e4 = MakeMove(12, 28);
+    TMove e2e4 = PackMove(12, 28);
     ASSERT_TRUE(child.MakeWhiteMove(e2e4));
     EXPECT_TRUE(CanBlackReachSquare(child, 28));
     // A square no black man reaches and that holds no such pawn.

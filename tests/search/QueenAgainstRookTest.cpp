@@ -79,7 +79,7 @@ TEST(QueenAgainstRook, PieceWonAfterEveryReplyIsFollowed)
 TEST(QueenAgainstRook, ShortestWinningDepth)
 {
     TSearchRoot fork("4k3/8/8/8/7r/8/8/K2Q4 w - - 0 1", 7);
-    TMove out = MakeMove(1, 1);
+    TMove out = PackMove(1, 1);
     EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 0), 0);
     EXPECT_EQ(out.m_from, 1); // left as it was
     EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 3), 2);

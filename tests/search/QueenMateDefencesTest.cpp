@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "board/MoveText.h"
-#include "board/SideMoves.h"
+#include "board/texts/MoveText.h"
+#include "board/movegen/SideMoves.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenMateDefences.h"
 #include "support/TestMoves.h"

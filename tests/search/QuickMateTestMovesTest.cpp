@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QuietMateThreats.h"
 

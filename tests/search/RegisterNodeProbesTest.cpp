@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchProblem.h"

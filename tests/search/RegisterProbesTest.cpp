@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchProblem.h"
@@ -31,7 +31,7 @@ struct BoardRegister : ::testing::Test {
         node.m_pParent = &root;
         node.m_squares[52] = EMPTY;
         node.m_squares[36] = BLACK_PAWN; // e5
-        node.m_lastMove = MakeMove(52, 36);
+        node.m_lastMove = PackMove(52, 36);
         node.m_shPliesLeft = 9;
     }
     void StoreMate(const TChessboard& b) { problem.m_TempRegister->StoreSquares(b.m_shPliesLeft, b.m_squares, true, 1); }
@@ -56,7 +56,7 @@ TEST_F(BoardRegister, EnPassantAndCastlingRightsKeepPositionsOutOfTheRegister)
     EXPECT_TRUE(IsMateInTemporaryRegister(castle));
     TChessboard moved = castle;
     moved.m_pParent = &castle;
-    moved.m_lastMove = MakeMove(15, 7); // a rook came to h1
+    moved.m_lastMove = PackMove(15, 7); // a rook came to h1
     StoreMate(moved);
     EXPECT_FALSE(IsMateInTemporaryRegister(moved));
 

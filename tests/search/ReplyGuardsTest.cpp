@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"

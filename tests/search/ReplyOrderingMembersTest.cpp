@@ -16,7 +16,7 @@
 
 #include "ShortTestSupport.h"
 #include "platform/TestTempDirectory.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -416,7 +416,7 @@ TEST(ReplyOrderingMembers, APassAmongTheRepliesGetsAScoreOfItsOwn)
         TChessboard& node = position.Root();
         node.m_moveFlags |= 1;
         node.m_passState = PASS_FINAL;
-        TMove list[2] = {MoveOf("e8d8"), MakeMove(60, 60, 0, 85)};
+        TMove list[2] = {MoveOf("e8d8"), PackMove(60, 60, 0, 85)};
         ASSERT_EQ(member.order(node, 2, list), 2);
         for (const TMove& m : list)
             if (m.m_from == m.m_to) {
@@ -533,7 +533,7 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     list.m_nCount = 1;
     list.m_rootSquares[0] = 56;
     node.m_dontLetFigureUnblockSquares[0] = 56;
-    node.m_lastMove = MakeMove(56, 41);
+    node.m_lastMove = PackMove(56, 41);
     FindGuardedFigureReachingSquare<false>(node, 0);
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
     FindGuardedFigureReachingSquare<true>(node, 0);
@@ -737,8 +737,8 @@ TEST(RefutationReportsConcurrency, ReportsFromManyThreadsListEachReplyOnce)
             node.m_pProblem = &problem;
             node.m_passState = PASS_FINAL;
             for (int i = 0; i < 200; ++i) {
-                ReportRefutation(node, MakeMove(60, static_cast<uint8_t>(51 + (i + t) % 3)));
-                PutRefutationFirst(node, MakeMove(60, 59));
+                ReportRefutation(node, PackMove(60, static_cast<uint8_t>(51 + (i + t) % 3)));
+                PutRefutationFirst(node, PackMove(60, 59));
             }
         });
     }

@@ -10,7 +10,7 @@
 
 #include "SearchLine.h"
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchEntries.h"
@@ -162,12 +162,12 @@ TEST(ReplyOrdering, ResultCodesOfTheFrame)
     for (TOrdering order : kOrderings) {
         TSearchRoot position("4k3/8/8/8/8/8/4R3/4K3 b - - 0 1", 6);
         TChessboard& node = position.Root();
-        TMove moves[4] = {MakeMove(60, 52), MakeMove(60, 44)};
+        TMove moves[4] = {PackMove(60, 52), PackMove(60, 44)};
         EXPECT_EQ(order(node, 0, moves), 0);
         // Both replies refused (into the rook's file, and not a king step):
         // nothing kept, every byte marked.
-        moves[0] = MakeMove(60, 52);
-        moves[1] = MakeMove(60, 44);
+        moves[0] = PackMove(60, 52);
+        moves[1] = PackMove(60, 44);
         EXPECT_EQ(order(node, 2, moves), 0);
         EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), SCORE_NOT_A_CANDIDATE);
         EXPECT_EQ(static_cast<int8_t>(moves[1].m_score), SCORE_NOT_A_CANDIDATE);
@@ -216,44 +216,44 @@ TEST(ReplyOrdering, HandComputedScores)
     };
     const TCase cases[] = {
         // Keep-on-edge: e8-e7 loses 4 + 0 + 3, the edge value falls from 4 to 0.
-        {"king leaves the edge", "4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 0, SH_KEEPKINGONTHEEDGE, MakeMove(60, 52), -11},
+        {"king leaves the edge", "4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 0, SH_KEEPKINGONTHEEDGE, PackMove(60, 52), -11},
         // Knight a1-c2 towards the centre (-1) and towards its king e4 ((4 - 2) / 2 = 1).
-        {"knight to the centre", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 10), -2},
+        {"knight to the centre", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, PackMove(0, 10), -2},
         // a1-b3: -1 for the centre, (4 - 3) / 2 truncates to 0.
-        {"knight truncation", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, MakeMove(0, 17), -1},
+        {"knight truncation", "7K/8/8/8/4k3/8/8/n7 b - - 0 1", NF_PRESELECTED, 0, PackMove(0, 17), -1},
         // Queen a8-b8: free squares 2 -> 8, (8 - 2) / 4 = 1 on the major
         // score; she leaves the long diagonal to White's king (6 squares
         // between, none from b8): minor +6.
-        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, MakeMove(56, 57), -4 + 6},
+        {"queen opens lines", "q2k4/pp6/8/8/8/8/8/7K b - - 0 1", 0, 0, PackMove(56, 57), -4 + 6},
         // A pawn check in the first pass: minor -6; the step to the second
         // rank with a free file below: -2, nothing more while White's king
         // holds e2 and Black does not defend it.
-        {"pawn check", "4k3/8/8/8/8/4p3/8/5K2 b - - 0 1", 0, 0, MakeMove(20, 12), -8},
+        {"pawn check", "4k3/8/8/8/8/4p3/8/5K2 b - - 0 1", 0, 0, PackMove(20, 12), -8},
         // Rook takes White's only heavy piece: major -3, minor -2; its free
         // squares fall from 10 to 7, less than four; on e1 it attacks the
         // bishop on e2, which no white man holds: minor -1.
-        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 3},
+        {"capture of the only rook", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, PackMove(0, 4), -4 * 3 - 3},
         // In the pass without heuristics the loss of White's last heavy piece weighs 2 more.
-        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 5 - 3, 2},
+        {"the same, final pass", "3k4/8/8/8/8/5N1P/4B1K1/r3R3 b - - 0 1", 0, 0, PackMove(0, 4), -4 * 5 - 3, 2},
         // With the bishop held by White's king the rook's attack on it counts for nothing.
-        {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, MakeMove(0, 4), -4 * 3 - 2},
+        {"held bishop", "3k4/8/8/8/8/5N1P/4BK2/r3R3 b - - 0 1", 0, 0, PackMove(0, 4), -4 * 3 - 2},
         // Queen promotion: minor -2, major -4 and -2 more with at most one white officer.
-        {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, MakeMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
+        {"queen promotion", "4k3/8/8/8/8/8/p6K/8 b - - 0 1", 0, 0, PackMove(8, 0, KIND_QUEEN), -4 * 6 - 2},
         // Without white officers, taking a pawn on the rank of White's
         // leading pawn: major -1 -1, minor +3 and -2 away from the centre.
-        {"pawn taken on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 0, 0, MakeMove(51, 36),
+        {"pawn taken on the leading pawn's rank", "k7/3n4/8/4P3/2P5/8/8/7K b - - 0 1", 0, 0, PackMove(51, 36),
          -4 * 2 + 1},
         // Taking a pawn that would promote freely while White keeps a rook
         // and has no queen: major -1, minor -6; and the promotion is stopped
         // with a single white officer and no white queen: major -8.
-        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, MakeMove(63, 54), -4 - 6 - 4 * 8},
+        {"promoting pawn taken", "7b/6P1/k7/8/8/8/8/1KR5 b - - 0 1", 0, 0, PackMove(63, 54), -4 - 6 - 4 * 8},
         // A knight that attacks White's lone queen, which Black did not
         // reach before: minor -2, and -1 towards the centre.
-        {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, MakeMove(53, 44), -3},
+        {"lone queen attacked", "6k1/5n2/8/8/3Q4/8/8/K7 b - - 0 1", 0, 0, PackMove(53, 44), -3},
         // The rook pins the bishop three squares from its king, which no
         // other white man holds: major -5; its lines shrink by 4 (+1) onto
         // the king's file (-1), and it attacks the unheld bishop (-1).
-        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, MakeMove(47, 44), -21},
+        {"pin of a bishop", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", 0, 0, PackMove(47, 44), -21},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,16 +280,16 @@ TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
         int term;
     };
     const TCase cases[] = {
-        {"the last pawn taken", "k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", MakeMove(59, 44), -4 * 10},
-        {"a seventh-rank pawn taken", "k1n5/4P3/8/8/8/8/P7/N6K b - - 0 1", MakeMove(58, 52), -4 * 5},
+        {"the last pawn taken", "k2n4/8/4P3/8/8/8/8/N6K b - - 0 1", PackMove(59, 44), -4 * 10},
+        {"a seventh-rank pawn taken", "k1n5/4P3/8/8/8/8/P7/N6K b - - 0 1", PackMove(58, 52), -4 * 5},
         // Taken from the square in front while White holds it: no term.
-        {"taken from in front, held", "k3r3/4P3/8/3N4/8/8/P7/7K b - - 0 1", MakeMove(60, 52), 0},
+        {"taken from in front, held", "k3r3/4P3/8/3N4/8/8/P7/7K b - - 0 1", PackMove(60, 52), 0},
         // Nd7 now holds b6 (8) and stands a square nearer to it (1), where
         // no white man can take it.
-        {"its way ahead barred", "4n2k/8/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(60, 51), -9},
-        {"barred by a man White takes", "4n2k/8/8/1P6/8/7B/8/7K b - - 0 1", MakeMove(60, 51), 0},
+        {"its way ahead barred", "4n2k/8/8/1P6/8/8/7B/7K b - - 0 1", PackMove(60, 51), -9},
+        {"barred by a man White takes", "4n2k/8/8/1P6/8/7B/8/7K b - - 0 1", PackMove(60, 51), 0},
         // Nd7-f8 gives b6 up (8) and goes two squares away from it.
-        {"its way ahead freed", "7k/3n4/8/1P6/8/8/7B/7K b - - 0 1", MakeMove(51, 61), 10},
+        {"its way ahead freed", "7k/3n4/8/1P6/8/8/7B/7K b - - 0 1", PackMove(51, 61), 10},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,12 +308,12 @@ TEST(ReplyOrdering, ThePieceKeptOnItsKingsDiagonal)
         int term;
     };
     const TCase cases[] = {
-        {"stays on the diagonal", MakeMove(42, 35), 0},
-        {"leaves it", MakeMove(42, 33), -4 * 20},
+        {"stays on the diagonal", PackMove(42, 35), 0},
+        {"leaves it", PackMove(42, 33), -4 * 20},
         // No rook or queen on the board: the knight counts 3.
-        {"takes the knight on it", MakeMove(42, 28), -4 * 3},
-        {"takes the pawn off it", MakeMove(42, 24), -4 * (1 + 20)},
-        {"another man", MakeMove(55, 47), 0},
+        {"takes the knight on it", PackMove(42, 28), -4 * 3},
+        {"takes the pawn off it", PackMove(42, 24), -4 * (1 + 20)},
+        {"another man", PackMove(55, 47), 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,14 +341,14 @@ TEST(ReplyOrdering, TermsOfTheKingPawnAndBishopRepliesUnderTheNodesWords)
     const TCase cases[] = {
         // The black king's distance score to White's last pawn (e4): 8 from
         // a8, 6 from b8.
-        {"king nearer the last white pawn", "k7/8/8/8/4P3/8/8/7K b - - 0 1", MakeMove(56, 57),
+        {"king nearer the last white pawn", "k7/8/8/8/4P3/8/8/7K b - - 0 1", PackMove(56, 57),
          [](TChessboard& n, TSearchProblem&) { n.m_kingFlags |= KF_WRONG_BISHOP; }, -4 * 2},
         // In safe mode a double step earns nothing.
-        {"double step in safe mode", "k7/p7/8/8/8/8/8/7K b - - 0 1", MakeMove(48, 32),
+        {"double step in safe mode", "k7/p7/8/8/8/8/8/7K b - - 0 1", PackMove(48, 32),
          [](TChessboard&, TSearchProblem& p) { p.m_bSafeMode = 1; }, -2},
-        {"the key diagonal without its switch", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", MakeMove(14, 27),
+        {"the key diagonal without its switch", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", PackMove(14, 27),
          [](TChessboard&, TSearchProblem& p) { p.m_wKeyDiagonal = 0 | (63 << 8); }, 0},
-        {"bishop onto the key diagonal", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", MakeMove(14, 27),
+        {"bishop onto the key diagonal", "k7/8/8/8/8/8/6b1/K7 b - - 0 1", PackMove(14, 27),
          [](TChessboard& n, TSearchProblem& p) {
              n.m_specialHeuristics |= SH_KEYDIAGONAL;
              p.m_wKeyDiagonal = 0 | (63 << 8);
@@ -356,9 +356,9 @@ TEST(ReplyOrdering, TermsOfTheKingPawnAndBishopRepliesUnderTheNodesWords)
          -4 * 3},
         // Under the ordering hint: a capture, and a new diagonal onto a
         // white pawn that cannot advance (e5 blocked by the knight).
-        {"bishop captures", "k7/8/8/7R/8/8/6b1/2K2N2 b - - 0 1", MakeMove(14, 5),
+        {"bishop captures", "k7/8/8/7R/8/8/6b1/2K2N2 b - - 0 1", PackMove(14, 5),
          [](TChessboard& n, TSearchProblem&) { n.m_nodeFlags |= NF_ORDERING_HINT; }, -4 * 2},
-        {"bishop eyes a blocked pawn", "k7/8/8/4n3/4P3/8/b7/7K b - - 0 1", MakeMove(8, 1),
+        {"bishop eyes a blocked pawn", "k7/8/8/4n3/4P3/8/b7/7K b - - 0 1", PackMove(8, 1),
          [](TChessboard& n, TSearchProblem&) { n.m_nodeFlags |= NF_ORDERING_HINT; }, -4 * 3},
     };
     for (const TCase& c : cases) {
@@ -380,9 +380,9 @@ TEST(ReplyOrdering, AReplyThatStopsThePromotingPawnComesFirst)
         int term;
     };
     const TCase cases[] = {
-        {"Rb6 guards b8", "7k/1P6/3r4/8/8/8/8/K7 b - - 0 1", MakeMove(43, 41), -4 * 7},
-        {"Rb6 taken with check", "8/1P6/R2r3k/8/8/8/8/K7 b - - 0 1", MakeMove(43, 41), 0},
-        {"Rd1+ met by Nxd1+", "8/1P6/3r4/8/8/2N1k3/8/7K b - - 0 1", MakeMove(43, 3), 0},
+        {"Rb6 guards b8", "7k/1P6/3r4/8/8/8/8/K7 b - - 0 1", PackMove(43, 41), -4 * 7},
+        {"Rb6 taken with check", "8/1P6/R2r3k/8/8/8/8/K7 b - - 0 1", PackMove(43, 41), 0},
+        {"Rd1+ met by Nxd1+", "8/1P6/3r4/8/8/2N1k3/8/7K b - - 0 1", PackMove(43, 3), 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,11 +410,11 @@ TEST(ReplyOrdering, APawnCheckWhiteTakesEnPassantInTheFinalPass)
         TChessboard& node = position.Root();
         node.m_passState = PASS_FINAL;
         TChessboard& child = CopyToChildSlot(node);
-        TMove made = MakeMove(52, 36);
+        TMove made = PackMove(52, 36);
         ASSERT_EQ(child.MakeBlackMove(made, false), 1);
         ASSERT_NE(child.m_whiteKingChecker, NO_CHECK);
         reply_ordering::TReplyScore s;
-        reply_ordering::ScoreFinalPassTerms(node, child, MakeMove(52, 36), s);
+        reply_ordering::ScoreFinalPassTerms(node, child, PackMove(52, 36), s);
         EXPECT_EQ(s.major, 0);
         EXPECT_EQ(s.minor, c.minor);
     }
@@ -432,11 +432,11 @@ TEST(ReplyOrdering, AKnightUncoveringARookOnAQueenWithNoWayOut)
         int major;
     };
     const TCase cases[] = {
-        {"queen lost", "3rk3/8/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), -7},
-        {"a pawn queens", "3rk3/6P1/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 53), 0},
-        {"a white rook is left", "3rk3/8/3n4/8/3Qp3/2p5/8/R2K4 b - - 0 1", MakeMove(43, 53), 0},
-        {"the queen is not pinned", "3rk3/8/3n4/8/3Qp3/2p5/8/7K b - - 0 1", MakeMove(43, 53), 0},
-        {"the rook is loose", "3r4/8/3n4/k7/3Qp3/2p5/8/3K4 b - - 0 1", MakeMove(43, 26), 0},
+        {"queen lost", "3rk3/8/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", PackMove(43, 53), -7},
+        {"a pawn queens", "3rk3/6P1/3n4/8/3Qp3/2p5/8/3K4 b - - 0 1", PackMove(43, 53), 0},
+        {"a white rook is left", "3rk3/8/3n4/8/3Qp3/2p5/8/R2K4 b - - 0 1", PackMove(43, 53), 0},
+        {"the queen is not pinned", "3rk3/8/3n4/8/3Qp3/2p5/8/7K b - - 0 1", PackMove(43, 53), 0},
+        {"the rook is loose", "3r4/8/3n4/k7/3Qp3/2p5/8/3K4 b - - 0 1", PackMove(43, 26), 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,9 +464,9 @@ TEST(ReplyOrdering, SecondPassPutsTheChecksOfALonePieceFirst)
     const int n = GenerateBlackMovesBySquare(node, moves);
     const int kept = OrderMovesQuick(node, static_cast<uint8_t>(n), moves);
     ASSERT_GT(kept, 1);
-    EXPECT_EQ(moves[0], MakeMove(0, 7));
+    EXPECT_EQ(moves[0], PackMove(0, 7));
     EXPECT_LE(static_cast<int8_t>(moves[0].m_score), -60);
-    EXPECT_GT(ScoreOf(moves, kept, MakeMove(0, 8)), -60);
+    EXPECT_GT(ScoreOf(moves, kept, PackMove(0, 8)), -60);
 }
 
 TEST(ReplyOrdering, AReplyThatEndsWhitesChancesStandsAloneInFront)
@@ -475,9 +475,9 @@ TEST(ReplyOrdering, AReplyThatEndsWhitesChancesStandsAloneInFront)
     // the ordering hands the caller that reply alone, whatever came before.
     for (TOrdering order : kOrderings) {
         TSearchRoot position("3k4/8/8/8/8/8/6K1/r3R3 b - - 0 1", 6);
-        TMove moves[3] = {MakeMove(0, 8), MakeMove(59, 60), MakeMove(0, 4)};
+        TMove moves[3] = {PackMove(0, 8), PackMove(59, 60), PackMove(0, 4)};
         ASSERT_EQ(order(position.Root(), 3, moves), 1);
-        EXPECT_EQ(moves[0], MakeMove(0, 4));
+        EXPECT_EQ(moves[0], PackMove(0, 4));
     }
 }
 

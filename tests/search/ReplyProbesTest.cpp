@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/runtime/SearchRoot.h"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
-#include "board/NodeStack.h"
+#include "board/node/Move.h"
+#include "board/node/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/RootMoveScoring.h"
 #include "search/heuristics/preselection/RootPredicates.h"
 #include "search/main/RootPreparation.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

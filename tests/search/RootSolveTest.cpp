@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/ChessException.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
@@ -269,7 +269,7 @@ TEST(RootSolveControl, JumpReordersAndSkips)
         TMove moves[5];
         int8_t status[5];
         for (int i = 0; i < 5; ++i) {
-            moves[i] = MakeMove(static_cast<uint8_t>(8 + i), static_cast<uint8_t>(16 + i));
+            moves[i] = PackMove(static_cast<uint8_t>(8 + i), static_cast<uint8_t>(16 + i));
             status[i] = static_cast<int8_t>(-1 - i % 2);
         }
         control.m_byJumpManner = c.manner;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/SafeChecks.h"
@@ -43,7 +43,7 @@ bool BruteSafeCheck(TChessboard& node, int square)
         if (node.m_blackKingChecker >= 0)
             return false;
         TChessboard& pass = CopyToChildSlot(node);
-        TMove m = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+        TMove m = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
         pass.MakeBlackMove(m, true);
         white = &pass;
     }

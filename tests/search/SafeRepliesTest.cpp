@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/reach/SafeReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

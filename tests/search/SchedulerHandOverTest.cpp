@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/SchedulerHandOver.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "board/ChessException.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/ChessException.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeEnclosure.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"

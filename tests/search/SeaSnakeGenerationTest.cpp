@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "board/Fen.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -215,7 +215,7 @@ TEST(SeaSnakeGeneration, CheckingCaptureIsTakenBack)
 // -128 rather than wrapped to +127, which would put them last.
 TEST(SeaSnakeGeneration, CapturesPutFirstNeverWrapToTheEnd)
 {
-    TMove moves[3] = {MakeMove(1, 2), MakeMove(3, 4), MakeMove(5, 6)};
+    TMove moves[3] = {PackMove(1, 2), PackMove(3, 4), PackMove(5, 6)};
     const struct {
         int8_t scores[3];
         int8_t below;
@@ -260,7 +260,7 @@ TEST(SeaSnakeGeneration, DutyMovesKeepTheGuardedSquaresAttacked)
     duties[static_cast<uint8_t>(SquareOf("d1"))][static_cast<uint8_t>(SquareOf("b8"))].m_nCount = 1;
     SeaSnakeDataOf(p.problem).m_mapGuardDuties = duties;
     TMove moves[MOVE_LIST_SIZE];
-    moves[0] = MakeMove(7, 15);
+    moves[0] = PackMove(7, 15);
     const uint8_t n = AddMovesFromSeaSnakeMap(node, moves, 1);
     std::vector<std::string> texts;
     for (uint8_t i = 1; i < n; ++i)

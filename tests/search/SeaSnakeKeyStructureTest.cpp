@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/QuietThreatMoves.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/runtime/SearchProblem.h"

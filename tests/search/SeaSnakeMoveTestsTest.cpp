@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/runtime/SearchRoot.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {
@@ -106,7 +106,7 @@ TEST(SearchContext, CloneCopiesTheStackAndRelinksOnlyTheContext)
     s.m_PlyMoveIndex[4] = 17;
     s.m_PlyMoveIndexShown[4] = 17;
     s.m_NeededDepth[4] = 9;
-    s.m_vFoundMoves.AddUnique(MakeMove(12, 28));
+    s.m_vFoundMoves.AddUnique(PackMove(12, 28));
     s.m_mapSchedulers[9] = FakeScheduler(1);
 
     TChessboard worker = source.board;
@@ -241,7 +241,7 @@ TEST(SolveState, DestroyedStateIsNoLongerDisplayed)
 
 TEST(SolveState, CopyDropsThePlyMoveLists)
 {
-    TMove moves[2] = {MakeMove(1, 2), MakeMove(3, 4)};
+    TMove moves[2] = {PackMove(1, 2), PackMove(3, 4)};
     TSolveState s;
     s.m_PlyMoveList[10] = moves;
     s.m_PlyMoveCount[10] = 2;

@@ -2,7 +2,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -278,7 +278,7 @@ TEST(Progress, EachNewHeuristicsKeyAddsOnePass)
 TEST(DefenceList, MarksAreSetClearedAndKeptWithTheirMoves)
 {
     TSearchProblem problem;
-    const TMove a = MakeMove(52, 36), b = MakeMove(51, 35), c = MakeMove(12, 4, 12);
+    const TMove a = PackMove(52, 36), b = PackMove(51, 35), c = PackMove(12, 4, 12);
     problem.SetMoveMark(a, true);
     problem.SetMoveMark(b, false);
     ASSERT_EQ(problem.GetDefenceList().size(), 2u);
@@ -286,17 +286,17 @@ TEST(DefenceList, MarksAreSetClearedAndKeptWithTheirMoves)
     problem.SetMoveMark(b, true); // a clear mark stays clear
     EXPECT_FALSE(problem.m_MoveMarks[1]);
     EXPECT_FALSE(problem.RemoveMarkedMove(b));
-    problem.SetMoveMark(MakeMove(52, 36, 0x80, 5), false); // same move, other marks: cleared
+    problem.SetMoveMark(PackMove(52, 36, 0x80, 5), false); // same move, other marks: cleared
     EXPECT_FALSE(problem.m_MoveMarks[0]);
     EXPECT_FALSE(problem.RemoveMarkedMove(a));
 
     problem.SetMoveMark(c, true);
-    EXPECT_FALSE(problem.RemoveMarkedMove(MakeMove(12, 4, 16))); // another promotion
+    EXPECT_FALSE(problem.RemoveMarkedMove(PackMove(12, 4, 16))); // another promotion
     problem.AddDefenceToFront(b); // listed: unchanged
     ASSERT_EQ(problem.GetDefenceList().size(), 3u);
     EXPECT_EQ(problem.GetDefenceList()[0], a);
 
-    const TMove d = MakeMove(60, 61);
+    const TMove d = PackMove(60, 61);
     problem.AddDefenceToFront(d);
     ASSERT_EQ(problem.GetDefenceList().size(), 4u);
     EXPECT_EQ(problem.GetDefenceList()[0], d);
@@ -307,13 +307,13 @@ TEST(DefenceList, MarksAreSetClearedAndKeptWithTheirMoves)
 
 TEST(ReplyCountRecorder, MarksTheHardestReply)
 {
-    const TMove r0 = MakeMove(60, 59), r1 = MakeMove(60, 61), r2 = MakeMove(60, 52);
+    const TMove r0 = PackMove(60, 59), r1 = PackMove(60, 61), r2 = PackMove(60, 52);
     for (int64_t firstCount : {20, 40}) {
         TSearchProblem problem;
-        problem.m_ReplyValues[MakeMove(1, 2)] = 7; // from an earlier step
+        problem.m_ReplyValues[PackMove(1, 2)] = 7; // from an earlier step
         {
             TReplyCountRecorder recorder(&problem);
-            recorder.m_Records = {{r0, firstCount, 10, 0}, {r1, 2, 100, 1}, {r2, 3, 60, 1}, {MakeMove(60, 51), 0, 1, 1}};
+            recorder.m_Records = {{r0, firstCount, 10, 0}, {r1, 2, 100, 1}, {r2, 3, 60, 1}, {PackMove(60, 51), 0, 1, 1}};
         }
         ASSERT_EQ(problem.GetDefenceList().size(), 1u);
         EXPECT_EQ(problem.GetDefenceList()[0], firstCount == 20 ? r1 : r0);
@@ -326,7 +326,7 @@ TEST(ReplyCountRecorder, MarksTheHardestReply)
 TEST(ReplyCountRecorder, FirstLateReplyReplacesTheEarlyOnes)
 {
     std::vector<TReplyCountRecord> records = {
-        {MakeMove(1, 2), 50, 5, 0}, {MakeMove(1, 3), 60, 5, 1}, {MakeMove(1, 4), 40, 5, 0}, {MakeMove(1, 5), 45, 5, 0}};
+        {PackMove(1, 2), 50, 5, 0}, {PackMove(1, 3), 60, 5, 1}, {PackMove(1, 4), 40, 5, 0}, {PackMove(1, 5), 45, 5, 0}};
     // Record 2 becomes the best although record 1 counted more; record 3 then beats it.
     EXPECT_EQ(TReplyCountRecorder::ChooseReply(records), 3u);
     records[3].m_nNodes = 30;
@@ -336,11 +336,11 @@ TEST(ReplyCountRecorder, FirstLateReplyReplacesTheEarlyOnes)
 TEST(ReplyCountRecorder, LeavesAnExistingDefenceAlone)
 {
     TSearchProblem problem;
-    problem.SetMoveMark(MakeMove(8, 16), false);
-    problem.m_ReplyValues[MakeMove(1, 2)] = 7;
+    problem.SetMoveMark(PackMove(8, 16), false);
+    problem.m_ReplyValues[PackMove(1, 2)] = 7;
     {
         TReplyCountRecorder recorder(&problem);
-        recorder.m_Records = {{MakeMove(60, 59), 20, 10, 0}};
+        recorder.m_Records = {{PackMove(60, 59), 20, 10, 0}};
     }
     EXPECT_EQ(problem.GetDefenceList().size(), 1u);
     EXPECT_EQ(problem.m_ReplyValues.size(), 1u);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/preselection/SecondPassPawnStops.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

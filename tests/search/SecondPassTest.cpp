@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "board/HeuristicQueries.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/Preselection.h"

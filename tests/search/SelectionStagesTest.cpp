@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
@@ -254,7 +254,7 @@ TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
 
 TEST(SurroundedKingStrictness, ASingleReplyCheckLeavesBlackOneKingStepOrInterposition)
 {
-    const TMove untouched = MakeMove(1, 2);
+    const TMove untouched = PackMove(1, 2);
     const struct {
         const char* fen;
         bool bFound;
@@ -446,7 +446,7 @@ TEST(SingleQueenMateSquares, BlackKingStepsFarthestFromTheTargetFirst)
 
 TEST(RootPreparationServices, MergedListsKeepOneEntryPerMoveWithItsAnswerCount)
 {
-    const TMove a = MakeMove(12, 28), b = MakeMove(6, 21), c = MakeMove(1, 18);
+    const TMove a = PackMove(12, 28), b = PackMove(6, 21), c = PackMove(1, 18);
     TAnswerCountMap answers;
     answers[3] = {a};
     answers[0] = {b};

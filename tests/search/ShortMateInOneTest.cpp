@@ -4,7 +4,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortMateKeys.h"
@@ -195,7 +195,7 @@ TEST(ShortMateInOne, RecordingTwinRecordsAMatingMove)
         TChessboard& root = position.Root();
         const bool oracle = OracleMatesWithin(root, 1);
         TSolveState& state = SolveStateOf(root);
-        state.m_moveMateFound = MakeMove(0, 0);
+        state.m_moveMateFound = PackMove(0, 0);
         ASSERT_EQ(Unchanged(root, [&] { return FindMateInOneRecordingMove(root); }), oracle) << fen;
         if (!oracle)
             continue;
@@ -212,7 +212,7 @@ TEST(ShortMateInOne, AKeptPromotionIsNotTriedForAnotherMan)
     // move mates.  The kept move must not become a king that promotes.
     TSearchRoot position("4kN2/1K1N4/PP3B1p/P5p1/2B2p1b/4p2r/8/8 w - - 0 5", 1);
     for (const uint8_t kind : {KIND_ROOK, KIND_QUEEN, KIND_KNIGHT}) {
-        SolveStateOf(position.Root()).m_MateInOneFirstTry[1] = MakeMove(49, 56, kind);
+        SolveStateOf(position.Root()).m_MateInOneFirstTry[1] = PackMove(49, 56, kind);
         EXPECT_FALSE(FindMateInOne(position.Root())) << int(kind);
         EXPECT_FALSE(OracleMatesWithin(position.Root(), 1));
     }

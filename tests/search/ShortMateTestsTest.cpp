@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/NodeTests.h"
@@ -69,13 +69,13 @@ TEST(ShortMateTests, WhiteMoveThatStalematesFails)
 {
     // Qg6 stalemates the king on h8.
     TSearchRoot position("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 5);
-    EXPECT_FALSE(TryWhiteMoveForQuickerMate(position.Root(), MakeMove(6, 46)));
+    EXPECT_FALSE(TryWhiteMoveForQuickerMate(position.Root(), PackMove(6, 46)));
     // Qg7 mates at once.
-    EXPECT_TRUE(TryWhiteMoveForQuickerMate(position.Root(), MakeMove(6, 54)));
+    EXPECT_TRUE(TryWhiteMoveForQuickerMate(position.Root(), PackMove(6, 54)));
     // On White's last ply only a move that mates at once passes.
     TSearchRoot last("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1", 1);
-    EXPECT_TRUE(TryWhiteMoveForQuickerMate(last.Root(), MakeMove(6, 54)));
-    EXPECT_FALSE(TryWhiteMoveForQuickerMate(last.Root(), MakeMove(6, 38))); // Qg5, Kh7 and no time left
+    EXPECT_TRUE(TryWhiteMoveForQuickerMate(last.Root(), PackMove(6, 54)));
+    EXPECT_FALSE(TryWhiteMoveForQuickerMate(last.Root(), PackMove(6, 38))); // Qg5, Kh7 and no time left
 }
 
 TEST(ShortMateTests, KingMovesAndOpposition)

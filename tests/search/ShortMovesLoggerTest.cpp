@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ChessboardId.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/MovesLogger.h"

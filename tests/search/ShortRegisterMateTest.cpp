@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/TrialServices.h"

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
@@ -207,7 +207,7 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
     TSearchRoot castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
     TChessboard& root = castling.Root();
     TSolveState& state = SolveStateOf(root);
-    state.m_moveMateFound = MakeMove(1, 2, 0, 77);
+    state.m_moveMateFound = PackMove(1, 2, 0, 77);
     ASSERT_TRUE(FindMateInOneRecordingMove(root));
     EXPECT_EQ(state.m_moveMateFound.m_from, 4);
     EXPECT_EQ(state.m_moveMateFound.m_to, 6);
@@ -218,7 +218,7 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
     // flight square): that move itself is recorded.
     TSearchRoot atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
     TSolveState& s2 = SolveStateOf(atOnce.Root());
-    s2.m_moveMateFound = MakeMove(9, 9);
+    s2.m_moveMateFound = PackMove(9, 9);
     ASSERT_TRUE(FindMateInTwoRecordingMove(atOnce.Root()));
     EXPECT_EQ(MoveToCoordinates(s2.m_moveMateFound), "a1a8");
 

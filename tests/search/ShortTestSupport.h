@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
+#include "board/node/NodeStack.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/SingleQueenMateDetection.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -67,7 +67,7 @@ TEST(SingleQueenMateDetection, TheSwitch)
         // and the found moves emptied.
         TSearchRoot position(kPattern, 9);
         TChessboard& node = position.Root();
-        SolveStateOf(node).m_vFoundMoves.AddUnique(MakeMove(12, 28));
+        SolveStateOf(node).m_vFoundMoves.AddUnique(PackMove(12, 28));
         const bool bOn = TryEnableSingleQueenMate(node);
         EXPECT_TRUE(bOn);
         EXPECT_TRUE(node.m_specialHeuristics & SH_SINGLEQUEENMATE);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"

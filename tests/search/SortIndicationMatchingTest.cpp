@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "search/heuristics/common/SortIndicationMatching.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"
@@ -152,7 +152,7 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
 TEST(TablebaseNodeProbe, MovesAreFiledByScoreFromWhite)
 {
     const auto record = [](uint8_t from, uint8_t to, int8_t w, int16_t d) {
-        return TTablebaseCacheRecord{MakeMove(from, to), w, d, 3};
+        return TTablebaseCacheRecord{PackMove(from, to), w, d, 3};
     };
     const std::vector<TTablebaseCacheRecord> answer = {
         record(12, 20, -1, -6),     // Black mated 6 plies after the move: 7 counting the move

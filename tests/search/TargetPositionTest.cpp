@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/TargetPosition.h"
 

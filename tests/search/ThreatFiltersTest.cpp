@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/BoardScratch.h"
-#include "board/MoveText.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/selection/MobilityProbes.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -39,7 +39,7 @@ TEST(TriangleQueenMoves, SuggestionsFollowTheRecord)
     EXPECT_EQ(MoveToCoordinates(out[0]), "d4c3");
     EXPECT_EQ(MoveToCoordinates(out[1]), "d4f6");
 
-    TMove moves[] = {MakeMove(0, 1), MakeMove(27, 28), MakeMove(27, 18), MakeMove(0, 8), MakeMove(27, 45)};
+    TMove moves[] = {PackMove(0, 1), PackMove(27, 28), PackMove(27, 18), PackMove(0, 8), PackMove(27, 45)};
     PutTriangleQueenMovesFirst(node, 5, moves);
     const char* expected[] = {"d4f6", "d4c3", "a1b1", "d4e4", "a1a2"};
     for (int i = 0; i < 5; ++i)

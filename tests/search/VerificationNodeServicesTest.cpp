@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "board/Move.h"
-#include "board/MoveText.h"
+#include "board/node/Move.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"

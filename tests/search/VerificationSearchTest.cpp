@@ -8,7 +8,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/SelectionQueries.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/combined/WhiteMobility.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"

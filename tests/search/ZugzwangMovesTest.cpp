@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
-#include "board/MoveText.h"
-#include "board/SideMoves.h"
+#include "board/texts/MoveText.h"
+#include "board/movegen/SideMoves.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/main/ZugzwangMovesQuick.h"
 #include "search/short/ZugzwangMoves.h"

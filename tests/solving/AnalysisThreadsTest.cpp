@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "SolvingFixtures.h"
-#include "board/ChessException.h"
-#include "board/PieceCodes.h"
+#include "board/node/ChessException.h"
+#include "board/node/PieceCodes.h"
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
 #include "registers/TemporaryRegister.h"

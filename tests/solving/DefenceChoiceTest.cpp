@@ -7,7 +7,7 @@
 #include <map>
 
 #include "SolvingFixtures.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
@@ -191,8 +191,8 @@ TEST(DefenceChoice, ACountTakesTheProvedMatesAsFound)
 // its flag is no worse; other records stay where they are.
 TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
 {
-    const TMove knight = MakeMove(9, 1, 16), queen = MakeMove(9, 1, 12), rook = MakeMove(9, 1, 8);
-    const TMove otherQueen = MakeMove(10, 2, 12), quiet = MakeMove(50, 42);
+    const TMove knight = PackMove(9, 1, 16), queen = PackMove(9, 1, 12), rook = PackMove(9, 1, 8);
+    const TMove otherQueen = PackMove(10, 2, 12), quiet = PackMove(50, 42);
     const struct {
         TMoveTexts list;
         TMove front;
@@ -224,7 +224,7 @@ TEST(DefenceChoice, TheQueenPromotionIsShownBeforeAnUnderpromotion)
 TEST(DefenceChoice, TheHardestOfTheFewestMatesGroupIsShownFirst)
 {
     TChessProblem problem;
-    const TMove a = MakeMove(63, 62), b = MakeMove(63, 54), c = MakeMove(48, 40), t = MakeMove(48, 32);
+    const TMove a = PackMove(63, 62), b = PackMove(63, 54), c = PackMove(48, 40), t = PackMove(48, 32);
     const struct {
         std::map<TMove, uint64_t, TMoveLess> values;
         uint8_t threatFlag;
@@ -313,9 +313,9 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/p7/8/8/8/8/1R6/K7\n}\n");
     TChessboard& start = PreparedStart(collection, 1);
-    TChessboard* node = Play(start, MakeMove(0, 1), true); // Ka1-b1
+    TChessboard* node = Play(start, PackMove(0, 1), true); // Ka1-b1
     ASSERT_NE(node, nullptr);
-    const TMove g8 = MakeMove(63, 62), g7 = MakeMove(63, 54), a6 = MakeMove(48, 40), a5 = MakeMove(48, 32);
+    const TMove g8 = PackMove(63, 62), g7 = PackMove(63, 54), a6 = PackMove(48, 40), a5 = PackMove(48, 32);
     auto defence = [&](bool bRefutes) {
         TBestDefence d;
         d.m_nReplies = 4;
@@ -370,7 +370,7 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     TChessboard& start = PreparedStart(collection, 1);
     TWhiteAnalysis a;
     a.m_verdict = TMateVerdict::Mate;
-    a.m_Keys = {{MakeMove(9, 57), 3}, {MakeMove(0, 1), 3}, {MakeMove(9, 15), 5}};
+    a.m_Keys = {{PackMove(9, 57), 3}, {PackMove(0, 1), 3}, {PackMove(9, 15), 5}};
     const auto keysText = [&](size_t nRegisterKeys) {
         a.m_nRegisterKeys = nRegisterKeys;
         return WhiteAnalysisText(a, start, 5, 0, {});

@@ -59,14 +59,14 @@ TEST_F(DisplayAnalysis, EveryMoveOfATableEndingHasTheOraclesLength)
     ExpectOracleLengths(start, white, true);
 
     // Black to move after Qb1-b2: every king move with White's mate length.
-    TChessboard* after = Play(start, MakeMove(1, 9), true);
+    TChessboard* after = Play(start, PackMove(1, 9), true);
     ASSERT_NE(after, nullptr);
     TDisplayMap black;
     EXPECT_TRUE(AnalyzePositionForDisplay(*after, black));
     ExpectOracleLengths(*after, black, false);
 
     // Too few plies: nothing.
-    TChessboard* last = Play(*after, MakeMove(63, 55), false); // Kh8-h7
+    TChessboard* last = Play(*after, PackMove(63, 55), false); // Kh8-h7
     ASSERT_NE(last, nullptr);
     last->m_shPliesLeft = 1;
     TDisplayMap none;

@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
@@ -529,7 +529,7 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     TProblemCollection many;
     LoadText(many, "UTF-8\n1 #3\n{\n  FEN: 7k/pp6/5K2/8/8/8/PP6/1Q2B1N1\n}\n");
     TChessboard& crowded = PreparedStart(many, 1);
-    TChessboard* after = Play(crowded, MakeMove(1, 2), true);
+    TChessboard* after = Play(crowded, PackMove(1, 2), true);
     ASSERT_NE(after, nullptr);
     std::vector<TMove> none;
     EXPECT_EQ(FindDefenceByTables(*after, none, true), -1);
@@ -603,7 +603,7 @@ TEST(PositionAnalysis, TheWholeNodeSearchAgreesWithTheLongestResistance)
 TEST(PositionAnalysis, TheHardestOfEquallyLongRepliesIsShownFirst)
 {
     TChessProblem problem;
-    const TMove a = MakeMove(63, 62), b = MakeMove(63, 54), c = MakeMove(48, 40), t = MakeMove(48, 32);
+    const TMove a = PackMove(63, 62), b = PackMove(63, 54), c = PackMove(48, 40), t = PackMove(48, 32);
     const struct {
         std::map<TMove, uint64_t, TMoveLess> values;
         uint8_t separator;
@@ -619,7 +619,7 @@ TEST(PositionAnalysis, TheHardestOfEquallyLongRepliesIsShownFirst)
         d.m_move = a;
         d.m_Equivalent = {b, c, t};
         d.m_nSeparator = k.separator;
-        d.m_answer = MakeMove(1, 2);
+        d.m_answer = PackMove(1, 2);
         problem.m_ReplyValues = k.values;
         PutHardestReplyFirst(problem, d);
         EXPECT_EQ(d.m_move, k.first);

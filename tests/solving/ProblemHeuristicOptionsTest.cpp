@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
 #include "search/heuristics/selection/HeuristicSelection.h"
 #include "settings/Options.h"

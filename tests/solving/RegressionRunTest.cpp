@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "SolvingFixtures.h"
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/RegressionTest.h"
 #include "solving/ScopedRestore.h"

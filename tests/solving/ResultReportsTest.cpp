@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
 #include "solving/ConsoleProgress.h"
@@ -41,7 +41,7 @@ TEST(ResultReports, AnswerSetsMatchInAnyOrder)
 {
     TResultLineInput in;
     in.m_nOptions = OPT_ANSWER;
-    const TMove e4 = MakeMove(12, 28), d4 = MakeMove(11, 27);
+    const TMove e4 = PackMove(12, 28), d4 = PackMove(11, 27);
     in.m_Found = {e4, d4};
     in.m_Answer = {d4, e4};
     EXPECT_TRUE(ResultMatches(in));
@@ -82,7 +82,7 @@ TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
 // jump skipped lines proves nothing, not even the stated answer.
 TEST(ResultReports, AStoppedOrSkippingSolveSaysSoInsteadOfAVerdict)
 {
-    const TMove e4 = MakeMove(12, 28), d4 = MakeMove(11, 27);
+    const TMove e4 = PackMove(12, 28), d4 = PackMove(11, 27);
     const struct {
         bool bStopped;
         bool bSkipped;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
 #include "solving/SolveProblem.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "SolvingFixtures.h"
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/SingleQueenMate.h"

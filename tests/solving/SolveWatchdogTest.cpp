@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"

@@ -50,7 +50,7 @@ TEST_F(SolvedProblemRecord, AnEmptyAllSolutionsListWritesExactly48Bytes)
     EXPECT_EQ(static_cast<uint8_t>(bytes[41]), 993 >> 8);
     EXPECT_EQ(bytes.substr(44, 4), std::string(4, '\0'));
 
-    const TMove moves[] = {MakeMove(12, 28), MakeMove(6, 21)};
+    const TMove moves[] = {PackMove(12, 28), PackMove(6, 21)};
     ASSERT_TRUE(StoreAllSolutions(m_reg, {moves[0], moves[1]}, 13, 300));
     const std::string two = FileBytes();
     ASSERT_EQ(two.size(), 56u);
@@ -65,9 +65,9 @@ TEST_F(SolvedProblemRecord, AnEmptyAllSolutionsListWritesExactly48Bytes)
 
 TEST_F(SolvedProblemRecord, WhatIsWrittenIsReadBack)
 {
-    const TMove key = MakeMove(12, 28, MOVE_PROMOTION_MASK & 0x03);
+    const TMove key = PackMove(12, 28, MOVE_PROMOTION_MASK & 0x03);
     ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 11, 70000));
-    const TMove moves[] = {MakeMove(12, 28), MakeMove(6, 21), MakeMove(52, 60)};
+    const TMove moves[] = {PackMove(12, 28), PackMove(6, 21), PackMove(52, 60)};
     ASSERT_TRUE(StoreAllSolutions(m_reg, {moves[0], moves[1], moves[2]}, 11, 123456));
 
     TChessboardRegister read;
@@ -81,7 +81,7 @@ TEST_F(SolvedProblemRecord, WhatIsWrittenIsReadBack)
 
 TEST_F(SolvedProblemRecord, TheSameKeyAgainKeepsTheFirstStore)
 {
-    const TMove key = MakeMove(12, 28);
+    const TMove key = PackMove(12, 28);
     ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 9, 100));
     m_reg.m_rootRecord.m_noMateResult[0] = 19991231;
     ASSERT_TRUE(StoreSingleSolution(m_reg, &key, 11, 500));
@@ -122,7 +122,7 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
 {
     ASSERT_TRUE(StoreAllSolutions(m_reg, {}, 13, 250));
     const std::string before = FileBytes();
-    const TMove key = MakeMove(12, 28);
+    const TMove key = PackMove(12, 28);
     // Every step of the replacement fails once in turn: each store says so
     // and the record on disk is whole, the old one or (when only the last
     // flush of the folder failed) the new one.

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "board/MoveText.h"
+#include "board/texts/MoveText.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
 #include "solving/MultithreadedSolve.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
 #include "support/MateCorpus.h"

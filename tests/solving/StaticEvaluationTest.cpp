@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/PositionServices.h"
 #include "solving/StaticEvaluation.h"
 
@@ -31,7 +31,7 @@ TEST(StaticEvaluation, MaterialAndCapturesDecideTiesKeepTheFirstMove)
                          "1 #2\n{\n  FEN: 3r3k/8/8/4p3/8/8/8/K2Q4\n}\n"
                          "2 #2\n{\n  FEN: 6k1/8/8/8/8/8/8/K6R\n}\n");
     TChessboard& queen = PreparedStart(collection, 1);
-    EXPECT_EQ(ScoreOf(queen, MakeMove(3, 10)) - ScoreOf(queen, MakeMove(3, 27)), 900); // Qc2 against Qd4
+    EXPECT_EQ(ScoreOf(queen, PackMove(3, 10)) - ScoreOf(queen, PackMove(3, 27)), 900); // Qc2 against Qd4
     TMoveVector chosen(true);
     ChooseMoveByStaticEvaluation(queen, chosen);
     ASSERT_EQ(chosen.Size(), 1u);
@@ -47,7 +47,7 @@ TEST(StaticEvaluation, MaterialAndCapturesDecideTiesKeepTheFirstMove)
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(rook, moves);
     ASSERT_GT(n, 0);
-    EXPECT_LT(ScoreOf(rook, MakeMove(7, 55)), ScoreOf(rook, MakeMove(7, 15))); // Rh7 against Rh2
+    EXPECT_LT(ScoreOf(rook, PackMove(7, 55)), ScoreOf(rook, PackMove(7, 15))); // Rh7 against Rh2
     TMoveVector first;
     ChooseMoveByStaticEvaluation(rook, first);
     ASSERT_EQ(first.Size(), 1u);
@@ -84,12 +84,12 @@ TEST(PositionServices, BlackPawnsWithSafeMoves)
     LoadText(collection, "UTF-8\n"
                          "1 #4\n{\n  FEN: 7k/p7/8/6K1/8/1B6/8/1R6\n}\n"
                          "2 #4\n{\n  FEN: 4k3/p7/8/8/8/8/8/4K3\n}\n");
-    TChessboard* boxed = Play(PreparedStart(collection, 1), MakeMove(38, 46), true); // Kg5-g6
+    TChessboard* boxed = Play(PreparedStart(collection, 1), PackMove(38, 46), true); // Kg5-g6
     ASSERT_NE(boxed, nullptr);
     EXPECT_TRUE(ListBlackPawnsWithSafeMoves(*boxed).empty());
     EXPECT_EQ(boxed->m_specialHeuristics, SH_ASSERTBLACKKINGSURROUNDED);
 
-    TChessboard* bare = Play(PreparedStart(collection, 2), MakeMove(4, 3), true); // Ke1-d1
+    TChessboard* bare = Play(PreparedStart(collection, 2), PackMove(4, 3), true); // Ke1-d1
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(ListBlackPawnsWithSafeMoves(*bare), (std::vector<uint8_t>{48}));
     EXPECT_EQ(bare->m_specialHeuristics, 0u);

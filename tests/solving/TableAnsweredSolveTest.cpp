@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/TableType.h"
 #include "solving/SolveProblem.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "problems/BoardVerdicts.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
@@ -113,7 +113,7 @@ TEST(ThreatSearch, EdgesOfTheThreatSearch)
     TChessboard& three = start(1);
     // 1. Rb1-b7: Rb7-b8 mates at once, and nothing is searched deeper.
     TThreatMap threats;
-    EXPECT_EQ(FindThreatsAfterWhiteMove(three, MakeMove(1, 49), threats), 1);
+    EXPECT_EQ(FindThreatsAfterWhiteMove(three, PackMove(1, 49), threats), 1);
     ASSERT_EQ(threats.size(), 1u);
     EXPECT_EQ(threats.begin()->first, 1);
     EXPECT_EQ(threats.begin()->second.front().m_move.m_from, 49);
@@ -121,19 +121,19 @@ TEST(ThreatSearch, EdgesOfTheThreatSearch)
     EXPECT_EQ(threats.begin()->second.front().m_sText, "Rb7-b8");
     // 1. Rb1-b8 mates: no threat.
     threats.clear();
-    EXPECT_EQ(FindThreatsAfterWhiteMove(three, MakeMove(1, 57), threats), 0);
+    EXPECT_EQ(FindThreatsAfterWhiteMove(three, PackMove(1, 57), threats), 0);
     EXPECT_TRUE(threats.empty());
 
     // Black in check: no threat is computed.
     TChessboard& two = start(2);
-    TChessboard* inCheck = Play(two, MakeMove(1, 7), true); // Rb1-h1+
+    TChessboard* inCheck = Play(two, PackMove(1, 7), true); // Rb1-h1+
     ASSERT_NE(inCheck, nullptr);
     ASSERT_GE(inCheck->m_blackKingChecker, 0);
     EXPECT_EQ(FindThreats(*inCheck, 7, threats), 0);
     EXPECT_TRUE(threats.empty());
 
     // Two plies left after the move: a depth of nine is searched at one ply.
-    TChessboard* waiting = Play(two, MakeMove(1, 49), true);
+    TChessboard* waiting = Play(two, PackMove(1, 49), true);
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(FindThreats(*waiting, 9, threats), 1);
     ASSERT_EQ(threats.size(), 1u);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
 #include "solving/MultithreadedSolve.h"

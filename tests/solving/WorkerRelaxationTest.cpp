@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"

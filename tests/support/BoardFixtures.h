@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 namespace test_support {
 

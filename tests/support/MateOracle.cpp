@@ -28,7 +28,7 @@ TChessboard& RebuildAfterCut(TChessboard& child, const TMove& move)
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
     sq[to] = promotion ? static_cast<TPieceCode>(COLOR_BLACK | promotion) : piece;
     sq[from] = EMPTY;
-    child.m_lastMove = MakeMove(move.m_from, move.m_to, move.m_flags);
+    child.m_lastMove = PackMove(move.m_from, move.m_to, move.m_flags);
     --child.m_shPliesLeft;
     if (!child.RecountPieces(false))
         throw std::logic_error("a cut reply left a position that cannot be recounted");
@@ -59,7 +59,7 @@ int GeneratePseudoLegalMoves(TChessboard& node, TMove* out)
     // Black's pass stands for a move of the bishop taken off the board: it
     // never answers a check.
     if (!bWhite && (node.m_moveFlags & MF_ONE_COLOR_MASK) && !IsBlackInCheck(node))
-        out[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+        out[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     for (int i = 0; i < n; ++i)
         out[i].m_score = 0;
     return n;

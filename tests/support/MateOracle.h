@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 namespace test_support {
 

@@ -61,7 +61,7 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
         n += k;
     }
     if (!white && (node.m_moveFlags & MF_ONE_COLOR_MASK))
-        moves[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+        moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
 
     std::vector<TMove> accepted;
     for (int i = 0; i < n; ++i) {

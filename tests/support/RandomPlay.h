@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 namespace test_support {
 

@@ -28,7 +28,7 @@ TMove MoveOf(const std::string& text)
         default: throw std::invalid_argument("bad promotion: " + text);
         }
     }
-    return MakeMove(static_cast<uint8_t>(SquareOf(text.substr(0, 2))), static_cast<uint8_t>(SquareOf(text.substr(2, 2))), kind);
+    return PackMove(static_cast<uint8_t>(SquareOf(text.substr(0, 2))), static_cast<uint8_t>(SquareOf(text.substr(2, 2))), kind);
 }
 
 TChessboard* PlayMove(TChessboard& node, const std::string& text, uint8_t* pAnswer, bool bSkipLegality, uint8_t flags)

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/RootPosition.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/texts/RootPosition.h"
 
 namespace test_support {
 

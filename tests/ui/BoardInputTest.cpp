@@ -2,7 +2,7 @@
 // edited in position-setting mode, saved and read back; undo of edits.
 #include "WindowFixture.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
@@ -291,7 +291,7 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
 
     TVariant broken = problem.m_Variants[main];
     broken.m_sName = "Broken";
-    broken.m_Moves[1].m_move = MakeMove(static_cast<uint8_t>(Sq("a7")), static_cast<uint8_t>(Sq("a3")));
+    broken.m_Moves[1].m_move = PackMove(static_cast<uint8_t>(Sq("a7")), static_cast<uint8_t>(Sq("a3")));
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);

@@ -1,8 +1,8 @@
 // Copy and paste through the clipboard of the offscreen platform.
 #include "WindowFixture.h"
 
-#include "board/Fen.h"
-#include "board/PieceCodes.h"
+#include "board/texts/Fen.h"
+#include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "ui/CommandTable.h"
 

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/ProblemHeuristics.h"
 #include "solving/RunningSessions.h"

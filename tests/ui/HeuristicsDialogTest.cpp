@@ -2,9 +2,9 @@
 // stores or refuses, and the prompt that opens it from a solving thread.
 #include "WindowFixture.h"
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "settings/Options.h"
 #include "problems/ProblemFile.h"
 #include "ui/CommandTable.h"
@@ -213,8 +213,8 @@ protected:
         m_pProblem->m_byKeyLineFile = 4;
         m_pProblem->m_wKeyDiagonal = static_cast<uint16_t>(0 | (63 << 8));
         m_pProblem->m_shLFQMDepth = 13;
-        m_pProblem->StoreFirstMoveEntry(*m_pRoot, MakeMove(7, 15), {}); // Kh1-h2
-        m_pProblem->StoreFirstMoveEntry(*m_pRoot, MakeMove(7, 6), {});  // Kh1-g1
+        m_pProblem->StoreFirstMoveEntry(*m_pRoot, PackMove(7, 15), {}); // Kh1-h2
+        m_pProblem->StoreFirstMoveEntry(*m_pRoot, PackMove(7, 6), {});  // Kh1-g1
     }
     TProblemCollection m_collection;
     TChessProblem* m_pProblem = nullptr;

@@ -1,7 +1,7 @@
 // The one-line dialogs: sort indications and a move entered by name.
 #include "WindowFixture.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "problems/SortIndications.h"
 #include "ui/LineDialogs.h"
 
@@ -34,14 +34,14 @@ TEST_F(LineDialogsTest, EnteredMovesAndTheirRefusals)
         TMove move;
     };
     const TCase cases[] = {
-        {"e2-e4", "", MakeMove(12, 28)},       {"E2-E4", "", MakeMove(12, 28)},
-        {"e2xe4", "", MakeMove(12, 28)},       {"  e2-e4 ", "", MakeMove(12, 28)},
-        {"0-0", "", MakeMove(4, 6)},           {"e2e4", "Improper string length", {}},
+        {"e2-e4", "", PackMove(12, 28)},       {"E2-E4", "", PackMove(12, 28)},
+        {"e2xe4", "", PackMove(12, 28)},       {"  e2-e4 ", "", PackMove(12, 28)},
+        {"0-0", "", PackMove(4, 6)},           {"e2e4", "Improper string length", {}},
         {"e2-e4x", "Unknown figure letter: x", {}}, {"   ", "Empty string", {}},
     };
     for (const TCase& c : cases) {
         Script().asked.clear();
-        TMove move = MakeMove(1, 2);
+        TMove move = PackMove(1, 2);
         std::unique_ptr<TLineDialog> dialog(MakeEnterMoveDialog(nullptr, move));
         dialog->show();
         const bool bClosed = Submit(*dialog, c.text);

@@ -12,8 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "board/Fen.h"
-#include "board/SolvingControl.h"
+#include "board/texts/Fen.h"
+#include "board/node/SolvingControl.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"

@@ -221,7 +221,7 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 }
 
 // The line of moves the panel shows, read from a node chain.
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/ProblemFile.h"
@@ -268,7 +268,7 @@ TEST(VariationForDisplay, LengthCapFollowsTheSearchDepth)
             chain[k].m_shPliesAtRoot = static_cast<int16_t>(plies);
             chain[k].m_shPliesLeft = static_cast<int16_t>(plies - static_cast<int>(k));
             chain[k].m_pParent = k ? &chain[k - 1] : nullptr;
-            chain[k].m_lastMove = MakeMove(k & 1 ? 63 : 62, k & 1 ? 62 : 63);
+            chain[k].m_lastMove = PackMove(k & 1 ? 63 : 62, k & 1 ? 62 : 63);
             chain[k].m_squares[k & 1 ? 62 : 63] = BLACK_KING;
         }
         EXPECT_EQ(BuildVariationForDisplay(chain.back()).size(), expected) << plies;
@@ -362,7 +362,7 @@ TPlyMoves PlyOf(size_t n, uint16_t shCurrent, uint16_t shLastStarted)
 {
     TPlyMoves d;
     for (size_t i = 0; i < n; ++i)
-        d.moves.push_back(MakeMove(static_cast<uint8_t>(8 + i % 48), static_cast<uint8_t>(16 + i % 48)));
+        d.moves.push_back(PackMove(static_cast<uint8_t>(8 + i % 48), static_cast<uint8_t>(16 + i % 48)));
     d.shCurrent = shCurrent;
     d.shLastStarted = shLastStarted;
     return d;
@@ -408,7 +408,7 @@ TEST(PlyMovesPopup, ColoursByIndexesOrFirstMoveVectors)
 TEST(PlyMovesPopup, TheFirstMoveOfAWorkersLineShowsTheRootsSharedList)
 {
     TMultithreadedChessboard root(2, 2, false);
-    root.m_FirstMoves.m_Moves = {MakeMove(0, 8), MakeMove(0, 1), MakeMove(0, 2)};
+    root.m_FirstMoves.m_Moves = {PackMove(0, 8), PackMove(0, 1), PackMove(0, 2)};
     root.m_MoveStates = {FIRST_MOVE_NO_MATE, FIRST_MOVE_OPEN, FIRST_MOVE_NOT_STARTED};
     root.m_MoveWorkers = {0, 1, 0};
     root.m_MoveAttempts = {1, 1, 0};
@@ -505,7 +505,7 @@ TEST(PlyMovesPopup, TwentyARowAndOnlyRealMoves)
     EXPECT_EQ(entries[0].sText, "a2-a3 ");
 
     TPlyMoves mixed;
-    mixed.moves = {MakeMove(52, 60, 12), MakeMove(4, 4), MakeMove(64, 1), MakeMove(52, 61, 3), MakeMove(49, 57, 16)};
+    mixed.moves = {PackMove(52, 60, 12), PackMove(4, 4), PackMove(64, 1), PackMove(52, 61, 3), PackMove(49, 57, 16)};
     std::vector<std::string> texts;
     for (const TPopupEntry& e : PlyMovesPopupEntries(mixed))
         texts.push_back(e.sText);
@@ -523,7 +523,7 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
     ASSERT_NE(n3, nullptr);
     TSolveState& st = SolveStateOf(*n3);
     st.ResetPerPlyTables();
-    TMove white[2] = {MakeMove(0, 8), n1->m_lastMove};
+    TMove white[2] = {PackMove(0, 8), n1->m_lastMove};
     st.m_PlyMoveList[5].Set(white);
     st.m_PlyMoveCount[5].Set(2);
     st.m_PlyMoveIndex[5].Set(1);

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QThread>
 
-#include "board/Fen.h"
+#include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "search/runtime/SearchContext.h"
 #include "ui/CommandTable.h"

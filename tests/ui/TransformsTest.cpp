@@ -1,7 +1,7 @@
 // Whole-position transforms of the start position, and the database links.
 #include "WindowFixture.h"
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "problems/PositionTransforms.h"
 #include "ui/CommandTable.h"

@@ -5,7 +5,7 @@
 
 #include "UiTestSupport.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 #include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/runtime/SearchEntries.h"
 

@@ -1,7 +1,7 @@
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/runtime/SearchContext.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/short/BlackDefenceTests.h"

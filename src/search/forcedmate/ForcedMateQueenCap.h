@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 
 // The move budget of the replies to White's candidate under the queen cap:
 // a candidate that puts a white queen on its target square (a queen move or

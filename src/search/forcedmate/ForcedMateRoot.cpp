@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"

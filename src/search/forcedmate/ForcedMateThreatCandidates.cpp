@@ -1,4 +1,4 @@
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 
 bool UsesMateInTwoPlusThreat(const TChessboard& node)

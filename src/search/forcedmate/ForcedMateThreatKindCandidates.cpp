@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
@@ -50,7 +50,7 @@ TChessboard& MakeWhitePassInSlot(TChessboard& node, TChessboard& slot)
     slot = node;
     slot.m_pParent = &node;
     const uint8_t king = static_cast<uint8_t>(node.WhiteKingSquare());
-    slot.m_lastMove = MakeMove(king, king);
+    slot.m_lastMove = PackMove(king, king);
     --slot.m_shPliesLeft;
     SolveStateOf(node).m_NeededDepth[slot.m_shPliesLeft + 1] = 0;
     return slot;

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Locks.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Locks.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"

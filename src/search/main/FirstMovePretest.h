@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The cheap positional tests a White first move must pass before a worker
 // searches it in the pass with heuristics (the sweeping rook, the surrounded

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Scheduling.h"
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"

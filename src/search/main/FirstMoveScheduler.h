@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
 #include "search/runtime/SearchResults.h"

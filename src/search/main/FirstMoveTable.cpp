@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/Locks.h"
+#include "board/node/Locks.h"
 
 void TFirstMoveTable::Publish(const TMove* moves, uint8_t count)
 {

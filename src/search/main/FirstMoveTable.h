@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "platform/CriticalSection.h"
 #include "search/runtime/MoveVector.h"
 

@@ -6,9 +6,9 @@
 // Also the extra-bishop proof of a node where Black's bishop was replaced by
 // the right to pass.
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
@@ -133,7 +133,7 @@ bool TestExtraBishopSquares(TChessboard& node)
         const int r = i / 4, bit = passBits & 1;
         const int s = 8 * r + 2 * (i % 4) + ((r & 1) ? bit : 1 - bit);
         node = saved;
-        node.m_lastMove = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
+        node.m_lastMove = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s));
         if (node.m_squares[s] != EMPTY)
             continue;
         node.m_squares[s] = BLACK_BISHOP;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 #include "search/main/MainSearchServices.h"
 
 namespace {

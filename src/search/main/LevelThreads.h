@@ -2,8 +2,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 #include "search/main/LevelWorkers.h"
 #include "search/runtime/SearchResults.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchResults.h"
 
 struct TSearchMoveList;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchResults.h"
 
 // The main mate search: FindMate at White-to-move nodes and

@@ -7,10 +7,10 @@
 #include <memory>
 #include <new>
 
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/OneColourPlay.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -279,7 +279,7 @@ inline void AppendPassReply(const TChessboard& node, TMove* replies, uint8_t& co
     if (count >= MOVE_LIST_SIZE) [[unlikely]]
         return;
     const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
-    replies[count++] = MakeMove(king, king);
+    replies[count++] = PackMove(king, king);
 }
 
 // Black's answered promotion is followed by replies with the same squares
@@ -320,7 +320,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
         node.FindBlackPieceAttackingSquare(queen & 7, queen >> 3, found))
         return;
     TChessboard& passed = CopyToChildSlot(node);
-    passed.m_lastMove = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(bk));
+    passed.m_lastMove = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(bk));
     --passed.m_shPliesLeft;
     st.m_NeededDepth[passed.m_shPliesLeft + 1] = 0;
     if (CanWhitePieceGiveSafeCheck(passed, queen))

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <set>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 #include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/DiscoveringMoves.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/common/QuickerMateProbes.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"

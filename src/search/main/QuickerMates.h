@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "search/runtime/SearchEntries.h"
 
 // Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
 // left is proven.  Counters and nesting levels are put back on return.
@@ -20,8 +21,6 @@ template <int kLevelKind = 2>
 uint8_t QuickMateTestLevel(TChessboard& node);
 template <int kBound>
 uint8_t LookForQuickerMateLevel(TChessboard& node);
-uint8_t TryQuickerMate(TChessboard& node);
-uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 bool UsesDeepForcedMateKind(const TChessboard& node);
 
 // At nodes with more than 20 plies, a white queen on a diagonal of the

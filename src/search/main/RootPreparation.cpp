@@ -9,14 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/CapturedMan.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/MaterialValue.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/CapturedMan.h"#include "board/node/CapturedMan.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"
@@ -99,7 +98,7 @@ uint8_t FindPromotingPawnSquare(TChessboard& root)
             const TPieceCode target = root.m_squares[to];
             if (df == 0 ? target != EMPTY : !IsBlackPiece(target))
                 continue;
-            TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(to), 12);
+            TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(to), 12);
             if (CopyToChildSlot(root).MakeWhiteMove(move))
                 return static_cast<uint8_t>(s);
         }

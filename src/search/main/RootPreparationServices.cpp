@@ -1,7 +1,7 @@
 #include "search/main/RootPreparationServices.h"
 
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 
 namespace {

@@ -6,11 +6,10 @@
 #include <thread>
 #include <type_traits>
 
-#include "board/ChessException.h"
-#include "board/MoveText.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"#include "board/node/ChessException.h"#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"#include "board/texts/MoveText.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"

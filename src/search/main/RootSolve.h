@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/SolvingControl.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SolvingControl.h"
 #include "search/main/RootDriver.h"
 #include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"

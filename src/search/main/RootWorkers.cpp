@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "search/main/FirstMovePretest.h"
 #include "search/main/MainMateSearch.h"

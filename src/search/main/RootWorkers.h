@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/main/FirstMoveTable.h"
 #include "search/runtime/MoveVector.h"
 #include "search/runtime/SearchResults.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/main/FirstMoveScheduler.h"
 
 // The main search's side of the first-move scheduler: where a White node of

@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -161,7 +160,7 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     for (const int s : {keyA, keyB})
         if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
             !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
-            c.out[n++] = MakeMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s), KIND_QUEEN);
+            c.out[n++] = PackMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s), KIND_QUEEN);
             SwitchOffSeaSnake(node);
         }
     if (n == 0 || (c.parent && c.last.PromotionKind() != 0))
@@ -200,7 +199,7 @@ TAnswer AnswerPromotion(TCall& c)
     }
     const int to = c.last.m_to, king = node.WhiteKingSquare();
     if (Dist(king, to) == 1 && !node.IsSquareAttackedByBlack(SquareFile(to), SquareRank(to))) {
-        c.out[0] = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
+        c.out[0] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(to));
         return Answer(1);
     }
     if (c.rec.m_bPawnsChecked == 0)
@@ -239,7 +238,7 @@ TAnswer TakeBackCheckingCapture(TCall& c)
         !(c.grand->m_specialHeuristics & SH_SEASNAKE) || node.m_squares[c.last.m_to] != BLACK_KING || c.last.m_to == to ||
         node.m_squares[to] != piece || node.m_squares[from] != EMPTY)
         return {};
-    c.out[0] = MakeMove(static_cast<uint8_t>(to), static_cast<uint8_t>(from), 0, 1);
+    c.out[0] = PackMove(static_cast<uint8_t>(to), static_cast<uint8_t>(from), 0, 1);
     node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
     if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && c.st.m_bKeepKingOnTheEdgeStrict) {
         node.m_kingFlags |= KF_HEURISTIC_GENERATION;
@@ -415,7 +414,7 @@ std::pair<int, int> TrackMovedBlackOfficer(const TChessboard& node, const TChess
 
 TAnswer MoveAnswer(TCall& c, int from, int to)
 {
-    c.out[0] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    c.out[0] = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     return Answer(1);
 }
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/main/MainMateSearchBody.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // The single-queen mate search (SH_SINGLEQUEENMATE): White's only queen
 // mates a black king whose pawns cannot move.  Up to four candidate mating

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // ListWhiteMovesKeepingZugzwang (search/short/ZugzwangMoves.h) with each
 // reply's mate asked of the node test QuickMateTest instead of the short

@@ -2,7 +2,7 @@
 // every result correct: nothing is pruned, reordered, proved or stored that
 // an exact search would not give.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/SingleQueenMate.h"
 #include "search/runtime/SearchResults.h"

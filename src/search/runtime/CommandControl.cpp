@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 // A buffer in which an all-solutions solve publishes its found first moves
 // while it runs: the searches read them to skip keys already proved.  The

@@ -2,11 +2,11 @@
 
 #include <set>
 
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicTextPieces.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/HeuristicTextPieces.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 // Orders moves by from-square, to-square, then promotion kind; marks and the
 // score byte are ignored, as by TMove's equality.

@@ -4,10 +4,10 @@
 #include <exception>
 #include <mutex>
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "platform/LogFile.h"
 #include "registers/ChessboardId.h"
 #include "search/runtime/SearchContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchProblem.h"
 
 // The node counts of the best-defence analysis.  While the analysis runs, a

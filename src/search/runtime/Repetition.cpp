@@ -1,6 +1,6 @@
 #include "search/runtime/Repetition.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

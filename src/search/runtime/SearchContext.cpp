@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "board/ChessException.h"
+#include "board/node/ChessException.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchProblem.h"
 

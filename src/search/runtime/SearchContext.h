@@ -8,11 +8,11 @@
 #include <mutex>
 #include <vector>
 
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/Move.h"
-#include "board/NodeStack.h"
-#include "board/SquareList.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SquareList.h"
 #include "platform/CriticalSection.h"
 #include "search/runtime/CopyableAtomic.h"
 #include "search/runtime/MoveVector.h"

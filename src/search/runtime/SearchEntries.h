@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // The entries of the search's recursion.  The main search, the quicker-mate
 // look-ups built on it and the short solvers, heuristics and root that start
@@ -37,7 +37,6 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // writes it to the solving state's m_shQuickerMateDepth when it searches
 // (0 there before the call tells whether it did).
 uint8_t TryQuickerMate(TChessboard& node);
-uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
 // Black's replies at a node ordered for the short solvers (defined in
 // heuristics/replyordering/): the new count, or a negative value when the

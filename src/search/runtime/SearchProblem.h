@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "board/BoardSolveFields.h"
-#include "board/Locks.h"
-#include "board/Move.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Locks.h"
+#include "board/node/Move.h"
 #include "platform/CriticalSection.h"
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"

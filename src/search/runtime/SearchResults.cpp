@@ -4,7 +4,7 @@
 #include <cassert>
 #include <thread>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessboard;
 class TSearchProblem;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "board/RootPosition.h"
+#include "board/texts/RootPosition.h"
 #include "search/runtime/SearchContext.h"
 
 // A root position from FEN text with a search context of its own, the root

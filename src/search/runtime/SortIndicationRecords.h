@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 // Sort indications as the search matches them: at White's move n, this move
 // first; optionally only after given earlier moves (a chain), only on the

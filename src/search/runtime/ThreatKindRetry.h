@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 
 // The checks-only forced-mate kinds ask a Black reply that their own search

@@ -1,4 +1,4 @@
-#include "board/BoardPredicates.h"
+#include "board/nodetests/BoardPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/WorkerNumbers.h"

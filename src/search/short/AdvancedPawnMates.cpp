@@ -1,7 +1,7 @@
 #include "search/short/AdvancedPawnMates.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "search/short/ShortSolvers.h"
 
 bool IsMateInThreeWithoutAdvancedBlackPawn(TChessboard& node)

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // Tests of Black's defences against a quick mate, on a node with Black to
 // move.  1: Black has a defence (a move that escapes, or one that cuts the

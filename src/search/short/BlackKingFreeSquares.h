@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, in visiting order (file offset outer, rank offset inner).

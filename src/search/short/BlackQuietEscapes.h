@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The black man on the square has a move (with bCapturesOnly only a capture,
 // en passant included) that cuts the line, or after which it does not hang

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

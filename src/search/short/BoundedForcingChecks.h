@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // White to move: a mate within min(plies left, 7) plies by checks only, each
 // leaving Black at most one reply that does not allow a mate in one, and no

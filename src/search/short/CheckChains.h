@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 // The searches for a mate by a chain of White checks in which Black never
 // has more than one reply that matters share one loop: each check (made on

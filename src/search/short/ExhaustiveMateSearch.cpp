@@ -1,7 +1,7 @@
 #include "search/short/ExhaustiveMateSearch.h"
 
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // White to move: a mate within `plies` plies (at most the node's plies left,
 // rounded down to an odd count), found by trying every White move and every

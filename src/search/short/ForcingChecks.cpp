@@ -1,7 +1,7 @@
 #include "search/short/ForcingChecks.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/Repetition.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"
@@ -68,7 +68,7 @@ bool CanBlackTakeManOn(TChessboard& child, int c)
     for (int df : {-1, 1}) {
         const int f = (c & 7) + df;
         if (f >= 0 && f < 8 && child.m_squares[f + 24] == BLACK_PAWN &&
-            !child.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(c - 8))))
+            !child.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(c - 8))))
             return true;
     }
     return false;

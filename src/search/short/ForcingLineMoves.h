@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The move choices of the forcing-line search, which looks for long mates
 // made of White threats each answered by a single Black defence.  Children

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "board/Fen.h"
-#include "board/MaterialQuickVerdict.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/texts/Fen.h"
+#include "board/nodetests/MaterialQuickVerdict.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/short/ShortSolvers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // Can White keep the black king on the edge for a short horizon (checks and
 // winning captures for White, inner-field king steps for Black)?  With

@@ -2,9 +2,9 @@
 // positions are looked up in the problem's temporary register and in the
 // precalculated tables, nothing is searched.
 
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/LegalReplies.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/movegen/LegalReplies.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"

@@ -1,5 +1,5 @@
-#include "board/BoardScratch.h"
-#include "board/CheckingMoveScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"

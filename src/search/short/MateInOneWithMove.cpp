@@ -1,5 +1,5 @@
-#include "board/BoardScratch.h"
-#include "board/CheckingMoveScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"
@@ -38,7 +38,7 @@ bool TryMateInTwoCheck(TChessboard& node, TMove move)
 
 TMove MoveOf(int from, int to, uint8_t kind = 0)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK));
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind & MOVE_PROMOTION_MASK));
 }
 
 void Record(TChessboard& node, const TMove& move)

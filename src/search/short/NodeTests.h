@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // Node tests that run short searches.  None changes the node; moves are
 // tried on the child slots of its search context.

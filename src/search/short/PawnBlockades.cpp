@@ -1,8 +1,8 @@
 #include "search/short/PawnBlockades.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/NodeStack.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 
 bool HasBlackSafeNonKingMove(TChessboard& node)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // A black man other than the king has a legal move that gives no check and
 // after which White has no mate in one (a move that cuts the line counts).

@@ -3,9 +3,9 @@
 
 #include "search/short/QueenAgainstRook.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -249,7 +249,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
             for (int df : {-1, 1}) {
                 const int f = (checker & 7) + df;
                 if (f >= 0 && f <= 7 && node.m_squares[checker + df] == BLACK_PAWN &&
-                    !node.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
+                    !node.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
                     bEnPassant = true;
             }
         if (!bEnPassant && AreAllRepliesLosingInterpositions(node))

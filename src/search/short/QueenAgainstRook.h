@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // The queen against the rook defence: White (to move) wins within n moves,
 // by mate or by taking the black rook with a queen Black cannot take back.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "board/BoardTables.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardTables.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"

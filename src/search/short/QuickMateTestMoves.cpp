@@ -3,11 +3,10 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/MaterialValue.h"
-#include "board/predicates/combined/BlackCaptureTests.h"
-#include "board/EndgameMaterial.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/MaterialValue.h"#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"
 #include "search/short/QuietMateThreats.h"
@@ -133,7 +132,7 @@ uint8_t AddSafeWhiteCapturesThreateningMate(TChessboard& node, int square, uint8
         const int from = takers[i] & 0x3F;
         const TPieceCode mover = node.m_squares[from];
         const uint8_t kind = mover == WHITE_PAWN && square >= 56 ? KIND_QUEEN : 0;
-        const TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(square), kind);
+        const TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(square), kind);
         if (std::find(out, out + listed, m) != out + listed)
             continue;
         TChessboard& child = board_scratch::CopyToChildSlot(node);

@@ -3,7 +3,7 @@
 
 #include "search/short/QuietMateThreats.h"
 
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"

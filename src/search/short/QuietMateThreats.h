@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 
 // White to move: appends to list (count n on entry) the quiet moves of the

@@ -1,6 +1,6 @@
 #include "search/short/RegisterProbes.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -2,7 +2,7 @@
 #include <vector>
 #include <cstdint>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessboard;
 

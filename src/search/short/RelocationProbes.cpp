@@ -1,8 +1,8 @@
 #include "search/short/RelocationProbes.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"

@@ -1,6 +1,6 @@
 #include "search/short/SafeChecks.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/Repetition.h"
 
 bool CanWhitePieceGiveSafeCheck(TChessboard& node, int square)

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The short solvers at a root: White to move with 2n - 1 plies left and n from
 // 1 to 4.  Every White first move (in generation order) after which Black is

@@ -2,9 +2,9 @@
 // a White move answered by quicker mates, king moves and the opposition, and
 // the mate in two by a check or a threat.
 
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"

@@ -1,6 +1,6 @@
 #include "search/short/ShortSolverSupport.h"
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

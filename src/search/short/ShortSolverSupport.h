@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
 
 // What the short solvers share: the look-ups and stores of their results in the problem's
 // temporary register.

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // The short solvers: exact searches for mates within a few moves, each on a
 // White-to-move node; moves are tried on the child slots of the node's

@@ -3,8 +3,8 @@
 
 #include "search/short/ShortWinTests.h"
 
-#include "board/BoardScratch.h"
-#include "board/LegalReplies.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

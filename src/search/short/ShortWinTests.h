@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // Small fixed-depth tests of a quick White win (White to move): a mate in
 // one, a queen promotion Black cannot take, or a move after which every

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 
 // Black to move: how many of Black's replies escape the refutation test
 // refuted(child).  2: none (Black mated, or every reply refuted); 1: exactly

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // Reaching a target position.  A target is 64 square bytes; a
 // pawn list holds up to 23 squares with its count in byte 23 (the squares on

@@ -1,7 +1,7 @@
 #include "search/short/ZugzwangMoves.h"
 
-#include "board/WhiteMovesAgainstReplies.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/WhiteMovesAgainstReplies.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // White moves that keep Black in zugzwang (White to move; the node's last
 // move is Black's previous move B): every Black reply loses to a quick mate,

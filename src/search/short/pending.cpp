@@ -2,7 +2,7 @@
 // every result correct: nothing is pruned, reordered, proved or stored that
 // an exact search would not give.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QueenAgainstRook.h"

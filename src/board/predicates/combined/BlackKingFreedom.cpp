@@ -1,10 +1,10 @@
 #include "board/predicates/combined/BlackKingFreedom.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/KingNeighbours.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 
 using endgame_material::BlackOfficers;

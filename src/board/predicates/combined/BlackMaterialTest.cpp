@@ -1,9 +1,8 @@
 #include "board/predicates/combined/BlackMaterialTest.h"
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/MaterialValue.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 

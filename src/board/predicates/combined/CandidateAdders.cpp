@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;
@@ -85,7 +85,7 @@ uint8_t AddWhitePawnPromotions(TChessboard& b, uint8_t start, TMove* list)
                 if (b.m_squares[q] == BLACK_QUEEN && b.HasBlackQueenAtMostTwoMoves(q))
                     return false;
             }
-            const TMove m = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
+            const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
             if (!IsListed(list, start, m) && n < MOVE_LIST_SIZE)
                 list[n++] = m;
             return false;
@@ -126,7 +126,7 @@ uint8_t GenerateWhitePawnAdvances(TChessboard& b, uint8_t start, TMove* list)
                     return false;
                 return !IsAdjacent(P, bk) || b.IsSquareAttackedByWhite(P & 7, P >> 3);
             });
-            const TMove m = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(S));
+            const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(S));
             if (bThreat && !IsListed(list, start, m) && n < MOVE_LIST_SIZE)
                 list[n++] = m;
         };
@@ -212,7 +212,7 @@ uint8_t GenerateWhiteMoves3(TChessboard& b, uint8_t start, TMove* list)
             // such move; the list holds legal moves only.
             if (IsSquareExposedToBlack(b, q & 7, q >> 3) || LeavesPin(b, L, q))
                 continue;
-            const TMove m = MakeMove(static_cast<uint8_t>(L), static_cast<uint8_t>(q));
+            const TMove m = PackMove(static_cast<uint8_t>(L), static_cast<uint8_t>(q));
             if (!IsListed(list, start, m) && n < MOVE_LIST_SIZE)
                 list[n++] = m;
         }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/combined/PawnStops.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
@@ -93,7 +93,7 @@ uint8_t WhiteToMoveRace(TChessboard& b, bool bCaptures)
                 continue;
             }
             TChessboard& child = CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+            TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
             if (child.MakeWhiteMove(move) && FindUnstoppableWhitePawn(child, false) != 255)
                 best = std::min(best, m);
         }
@@ -145,7 +145,7 @@ uint8_t TryWhiteKingStepForPawnRace(TChessboard& b, int t)
             return 255;
     }
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
+    TMove move = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
     if (!child.MakeWhiteMove(move))
         return 255;
     return FindUnstoppableWhitePawn(child, true);
@@ -168,7 +168,7 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int s)
         if (!WhitePinAllows(b, s, targets[i]) || !b.m_pContext)
             continue;
         TChessboard& child = CopyToChildSlot(b);
-        TMove move = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(targets[i]));
+        TMove move = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(targets[i]));
         if (child.MakeWhiteMove(move) && !CanBlackStopWhitePawn(child, targets[i]))
             return false;
     }

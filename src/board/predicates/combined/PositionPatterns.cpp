@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PromotionValues.h"
 
 using namespace geometry;

@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/MaterialValue.h"
+#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 
@@ -29,7 +28,7 @@ constexpr uint8_t kClean = 0, kRefutable = 1, kCheck = 2;
 
 TMove Move(int from, int to)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
 }
 
 // The first man beyond `from`, away from `towards` on their line, is a white

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/MaterialValue.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;

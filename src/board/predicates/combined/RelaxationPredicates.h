@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // End-game tests on one node with which the relaxation between passes and the
 // selection before solving decide, and the list edits and forced-mate

@@ -2,9 +2,8 @@
 // in check from it, gains nothing by the capture.
 
 #include "board/predicates/combined/StalemateCaptures.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 
 bool DoAllPieceMovesStalemate(TChessboard& node, int square)

@@ -1,7 +1,7 @@
 #include "board/predicates/figures/BlackFiguresImmobile.h"
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 

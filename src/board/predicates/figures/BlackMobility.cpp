@@ -1,8 +1,8 @@
 #include "board/predicates/figures/BlackMobility.h"
 
-#include "board/AttackerScan.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 
 namespace {

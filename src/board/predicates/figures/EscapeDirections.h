@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/PieceCodes.h"
+#include "board/node/PieceCodes.h"
 
 class TChessboard;
 

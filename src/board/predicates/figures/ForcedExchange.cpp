@@ -2,10 +2,10 @@
 // winnable officer with its only taker and Black takes back on the one white
 // officer it can win, without the black king gaining flights.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/SpecialHeuristics.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -92,7 +92,7 @@ TChessboard* TChessboard::FindForcedExchange()
     int flightsBefore = CountBlackKingFlightSquaresAround(m_blackKingFile, m_blackKingRank);
     bool bore = capturer != wk && DoesPieceBearOnBlackKing(capturer & 7, capturer >> 3);
     TChessboard& child = board_scratch::CopyToChildSlot(*this);
-    TMove capture = MakeMove(static_cast<uint8_t>(capturer), static_cast<uint8_t>(q));
+    TMove capture = PackMove(static_cast<uint8_t>(capturer), static_cast<uint8_t>(q));
     if (!child.MakeWhiteMove(capture))
         return nullptr;
     if (child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) > flightsBefore)
@@ -141,7 +141,7 @@ TChessboard* TChessboard::FindForcedExchange()
         return nullptr;
     TChessboard& grandchild = board_scratch::CopyToChildSlot(child);
     uint8_t kind = child.m_squares[recapturer] == BLACK_PAWN && (target >> 3) == 0 ? KIND_QUEEN : 0;
-    TMove recapture = MakeMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
+    TMove recapture = PackMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
     if (grandchild.MakeBlackMove(recapture, false) != BLACK_MOVE_MADE)
         return nullptr;
     if (grandchild.CountBlackKingFlightSquaresAround(grandchild.m_blackKingFile, grandchild.m_blackKingRank) > flightsBefore)

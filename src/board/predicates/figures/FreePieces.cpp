@@ -1,7 +1,7 @@
 #include "board/predicates/figures/FreePieces.h"
 
-#include "board/Chessboard.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"

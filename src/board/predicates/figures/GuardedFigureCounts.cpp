@@ -1,11 +1,10 @@
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/HeuristicQueries.h"
-#include "board/LineFromRoot.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"#include "board/node/BoardSolveFields.h"
+#include "board/node/LineFromRoot.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 
 namespace {
 

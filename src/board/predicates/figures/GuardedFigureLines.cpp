@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 
 using namespace geometry;

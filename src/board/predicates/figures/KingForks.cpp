@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
@@ -218,7 +218,7 @@ bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
         return false;
     if ((count >= 3 && b.m_nBlackQueens == 0) || count >= 4)
         return true;
-    const TMove step = MakeMove(static_cast<uint8_t>(king), static_cast<uint8_t>(square));
+    const TMove step = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(square));
     return DoesWhiteMoveLeaveForkDefended(b, count, targets, step) == 0;
 }
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 TMove Move(int from, int to, int kind = 0)
 {
-    return MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
+    return PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
 }
 
 // T shares a file, rank (kStraight) or diagonal with s over empty squares,

@@ -2,11 +2,11 @@
 // pass, whether a man is worth taking or can move at all, and whether the
 // line has only brought back an earlier position.
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackSquareCover.h"
 
 using namespace geometry;

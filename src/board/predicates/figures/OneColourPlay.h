@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TLiftedMan;
@@ -130,7 +130,7 @@ bool MakeWhitePassOnChild(TChessboard& child)
     if (!parent || parent->m_whiteKingChecker != NO_CHECK)
         return false;
     const uint8_t king = static_cast<uint8_t>(parent->WhiteKingSquare());
-    child.m_lastMove = MakeMove(king, king);
+    child.m_lastMove = PackMove(king, king);
     --child.m_shPliesLeft;
     if (child.m_pContext)
         child.m_pContext->Fields().m_NeededDepth[child.m_shPliesLeft] = 0;

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/NodeStack.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SquareList.h"
-#include "board/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/NodeStack.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SquareList.h"
+#include "board/movegen/AttackerScan.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 
 using namespace geometry;

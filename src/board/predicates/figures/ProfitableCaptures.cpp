@@ -1,10 +1,10 @@
 #include "board/predicates/figures/ProfitableCaptures.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;

@@ -1,9 +1,9 @@
 #include "board/predicates/figures/ReplyCaptureTests.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/CapturePredicates.h"
 
 using namespace geometry;

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/CheckingMoveScan.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 
 using namespace geometry;
 
@@ -295,7 +295,7 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
                                                         : b.ListWhitePiecesAbleToCapture(file, rank, list);
     uint8_t count = 0;
     auto tryMove = [&](int from, uint8_t kind) {
-        const TMove m = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
+        const TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
         if (!b.DoesWhiteMoveGiveCheck(m))
             return false;
         out[count++] = m;
@@ -380,7 +380,7 @@ bool TestWhiteKingStepSquare(TChessboard& b, int file, int rank)
     for (int i = 0; i < nMen; ++i) {
         const int x = men[i];
         bool bCandidate = b.m_squares[x] == WHITE_PAWN && SquareFile(x) != file && b.m_squares[s] == EMPTY &&
-                          b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(x), static_cast<uint8_t>(s)));
+                          b.DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(x), static_cast<uint8_t>(s)));
         bCandidate = bCandidate || board_scratch::DoesMoveUncover(b.m_squares, bk, x, s, COLOR_WHITE);
         if (!bCandidate) {
             board_scratch::TLiftedMan lifted(b, x);

@@ -1,11 +1,11 @@
 #include "board/predicates/reach/SafeReplies.h"
 
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 
 namespace {
@@ -51,7 +51,7 @@ uint8_t TChessboard::MakeBlackPassMove()
     if (!m_pParent || m_pParent->m_blackKingChecker != NO_CHECK)
         return 0;
     const uint8_t king = static_cast<uint8_t>(BlackKingSquare());
-    m_lastMove = MakeMove(king, king);
+    m_lastMove = PackMove(king, king);
     --m_shPliesLeft;
     if (m_pContext)
         m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;

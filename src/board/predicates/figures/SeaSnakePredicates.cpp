@@ -1,10 +1,10 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/KingNeighbours.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 
 using board_scratch::TLiftedMan;
@@ -433,7 +433,7 @@ bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn)
         const int f = (pawn & 7) + side;
         if (!OnBoard(f, 3) || after.m_squares[MakeSquare(f, 3)] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(pawn - 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(pawn - 8));
         if (!after.IsBlackEnPassantIllegal(capture))
             return true;
     }

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 
 class TChessboard;
@@ -72,7 +72,7 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square);
 // has one, else next to one of its two squares along its own kind of line
 // (bishop rule: a diagonal step to a square sharing file or rank with the
 // other square; rook rule: a straight step to a square sharing neither).
-// 255 when not found.  FindKeyFigureSquare (board/HeuristicQueries.h) is
+// 255 when not found.  FindKeyFigureSquare (board/nodetests/HeuristicQueries.h) is
 // this search under the record's own name.
 uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& record);
 

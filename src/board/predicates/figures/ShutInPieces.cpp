@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SquareList.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 using namespace geometry;
@@ -126,7 +126,7 @@ bool HasSixthRankBreakthrough(TChessboard& b)
             if (b.IsSquareAttackedByBlack(SquareFile(t), SquareRank(t)))
                 continue;
             TChessboard& child = board_scratch::CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t));
+            TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t));
             if (!child.MakeWhiteMove(move))
                 continue;
             const int ahead = t + 8;

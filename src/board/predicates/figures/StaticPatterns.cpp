@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/MaterialValue.h"
-
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));

@@ -1,8 +1,8 @@
 #include "board/predicates/figures/UncapturableCheck.h"
 
-#include "board/BoardScratch.h"
-#include "board/CheckingMoveScan.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 
 using board_scratch::IsNextTo;
@@ -166,7 +166,7 @@ bool PawnHasSafeMove(TChessboard& b, int s)
             const int beside = s + df;
             if (b.m_squares[beside] != BLACK_PAWN || !b.IsLastMoveFromTo(beside + 16, beside))
                 continue;
-            const TMove capture = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(beside + 8));
+            const TMove capture = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(beside + 8));
             if (Allowed(b, s, beside + 8) && !b.IsWhiteEnPassantIllegal(capture))
                 return true;
         }

@@ -1,9 +1,9 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 namespace {
@@ -146,7 +146,7 @@ bool SixthRankPawnForcesPromotion(TChessboard& b)
             if (b.IsSquareAttackedByBlack(SquareFile(l), SquareRank(l)))
                 continue;
             TChessboard& copy = board_scratch::CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(l));
+            TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(l));
             if (!copy.MakeWhiteMove(move) || copy.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ||
                 copy.TestSquareCoverage(SquareFile(q), SquareRank(q)))
                 continue;

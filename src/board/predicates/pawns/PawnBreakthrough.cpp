@@ -1,10 +1,10 @@
 #include "board/predicates/pawns/PawnBreakthrough.h"
 
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "board/predicates/scans/PawnScans.h"
 

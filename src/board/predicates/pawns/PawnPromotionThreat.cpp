@@ -1,11 +1,11 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 
 using board_scratch::TLiftedMan;
 

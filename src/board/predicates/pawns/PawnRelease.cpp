@@ -2,8 +2,8 @@
 // or third rank through: it lives above the move makers because the last
 // test asks whether White can still cover the pawn's double-step square.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 
 using board_scratch::TSavedNode;

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 using board_scratch::IsNextTo;
@@ -107,7 +106,7 @@ bool SixthRankAdvanceWins(TChessboard& b)
                 b.m_squares[promotion] != EMPTY || b.IsSquareAttackedByBlack(SquareFile(to), 6))
                 continue;
             TChessboard& child = CopyToChildSlot(b);
-            TMove move = MakeMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
+            TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
             if (!child.MakeWhiteMove(move))
                 continue;
             if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !child.TestSquareCoverage(SquareFile(promotion), 7) &&

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 // The value of the best man of the other side that side S can take at once:
 // with S to move and in check, the men beside S's king it may take, or the

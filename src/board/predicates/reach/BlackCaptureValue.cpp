@@ -1,7 +1,7 @@
 #include "board/predicates/reach/BlackCaptureValue.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 
 using board_scratch::IsNextTo;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
 {
@@ -25,7 +25,7 @@ uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
         for (int df : {-1, 1}) {
             const int f = SquareFile(checker) + df;
             if (f >= 0 && f < 8 && b.m_squares[checker + df] == BLACK_PAWN)
-                moves[n++] = MakeMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(square));
+                moves[n++] = PackMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(square));
         }
         if (nKing > 0 && kingStep.m_from == king)
             moves[n++] = kingStep;
@@ -44,7 +44,7 @@ uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
             bLegal = !attacker_scan::IsPinnedFor<false>(b, m.m_from, square);
         }
         if (bLegal)
-            out[kept++] = MakeMove(m.m_from, m.m_to, m.PromotionKind());
+            out[kept++] = PackMove(m.m_from, m.m_to, m.PromotionKind());
     }
     return static_cast<uint8_t>(kept);
 }

@@ -1,7 +1,7 @@
 #include "board/predicates/reach/BlackPieceSteps.h"
 
-#include "board/AttackerScan.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 bool TChessboard::CanBlackTakeOnSquareWithout(int file, int rank, int from)
 {

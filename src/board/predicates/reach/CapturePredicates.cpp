@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 
 namespace {
 

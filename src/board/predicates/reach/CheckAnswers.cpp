@@ -1,12 +1,12 @@
 #include "board/predicates/reach/CheckAnswers.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EnPassantTakers.h"
-#include "board/HeuristicQueries.h"
-#include "board/NodeStack.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/EnPassantTakers.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/NodeStack.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 bool IsPieceAttackedByMarkedPiece(const TChessboard& node, int square, const uint8_t* marks)
 {

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 
 int Put(TMove* out, int n, int from, int to, int kind = 0)
 {
-    out[n] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
+    out[n] = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), static_cast<uint8_t>(kind));
     return n + 1;
 }
 

@@ -1,8 +1,8 @@
 #include "board/predicates/reach/ForcingMovePredicates.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 
 bool HasSingleBlackMove(TChessboard& node)
 {

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;

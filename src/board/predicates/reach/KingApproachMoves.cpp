@@ -1,7 +1,7 @@
 #include "board/predicates/reach/KingApproachMoves.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 using namespace geometry;
 

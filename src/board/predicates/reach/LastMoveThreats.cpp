@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/CaptureExchange.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/CaptureExchange.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 using board_scratch::PieceValueOf;
 
@@ -228,7 +228,7 @@ uint8_t TChessboard::ValueLeftHangingByKingCapture(int file, int rank)
         !m_pContext)
         return 0;
     TChessboard& child = CopyToChildSlot(*this);
-    TMove step = MakeMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
+    TMove step = PackMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
     return child.MakeBlackMove(step, false) ? child.ValueLeftHangingByKingStep() : 0;
 }
 

@@ -1,6 +1,6 @@
 #include "board/predicates/reach/LastMovedPiece.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 bool CanWinLastMovedPiece(const TChessboard& node)
 {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 using board_scratch::PieceValueOf;
 

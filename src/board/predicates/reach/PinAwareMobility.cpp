@@ -1,9 +1,9 @@
 #include "board/predicates/reach/PinAwareMobility.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ uint8_t ListBlackPieceMovesOffLine(TChessboard& b, int file, int rank, int dx, i
         return 0;
     int n = 0;
     ForMovesOffLine(b, file, rank, dx, dy, true, [&](int t) {
-        out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+        out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
         return false;
     });
     return static_cast<uint8_t>(n);

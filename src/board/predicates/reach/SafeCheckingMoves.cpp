@@ -1,8 +1,7 @@
 #include "board/predicates/reach/SafeCheckingMoves.h"
 
-#include "board/BoardScratch.h"
-#include "board/LegalReplies.h"
-
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 using board_scratch::MakePassChild;
 
 namespace {

@@ -1,8 +1,8 @@
 #include "board/predicates/reach/ShiftServices.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 using namespace geometry;
 

@@ -1,7 +1,7 @@
 #include "board/predicates/reach/WhiteAttackerOrDefender.h"
 
-#include "board/AttackerScan.h"
-#include "board/Chessboard.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "board/predicates/reach/WhiteCaptureTests.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 
@@ -45,7 +45,7 @@ int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
         const int f = file + df;
         if (f < 0 || f > 7 || b.m_squares[square + df] != WHITE_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + df), static_cast<uint8_t>(square + 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(square + df), static_cast<uint8_t>(square + 8));
         if (!b.IsWhiteEnPassantIllegal(capture))
             pawns[n++] = square + df;
     }
@@ -121,7 +121,7 @@ bool CaptureWins(TChessboard& b, int w, int target)
     const int blackKing = b.BlackKingSquare();
     bool bUncovers;
     if (bEnPassant)
-        bUncovers = b.DoesWhiteEnPassantDiscoverCheck(MakeMove(static_cast<uint8_t>(w), static_cast<uint8_t>(landing)));
+        bUncovers = b.DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(w), static_cast<uint8_t>(landing)));
     else
         bUncovers = UncoversCheck(b, w, landing);
     if (bUncovers) {

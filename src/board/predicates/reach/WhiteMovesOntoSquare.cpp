@@ -1,8 +1,8 @@
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/MoveWriting.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MoveWriting.h"
 
 using namespace geometry;
 using move_writing::Put;

@@ -1,5 +1,5 @@
-#include "board/BoardScratch.h"
-#include "board/KingNeighbours.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/KingNeighbours.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;

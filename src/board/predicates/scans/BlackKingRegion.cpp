@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 void GetBlackKingRegion(TChessboard& node, TSquareList64& region)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

@@ -3,10 +3,10 @@
 
 #include "board/predicates/scans/BlackOfficerThreats.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 
 using namespace geometry;
 using board_scratch::PieceValueOf;

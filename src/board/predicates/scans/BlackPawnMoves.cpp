@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "board/AttackerScan.h"
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ bool CanBlackPawnMoveLegally(const TChessboard& b, int s)
     auto takesEnPassant = [&](int df) {
         const int nf = f + df;
         return nf >= 0 && nf <= 7 && b.m_squares[nf + 24] == WHITE_PAWN && last.m_from == nf + 8 && last.m_to == nf + 24 &&
-               !const_cast<TChessboard&>(b).IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 8 + df)));
+               !const_cast<TChessboard&>(b).IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 8 + df)));
     };
     return takesEnPassant(-1) || takesEnPassant(1);
 }

@@ -1,8 +1,8 @@
 #include "board/predicates/scans/FigureTraps.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 using board_scratch::PieceValueOf;
 

@@ -1,7 +1,7 @@
 #include "board/predicates/scans/GuardedFigureFreed.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 namespace {
 

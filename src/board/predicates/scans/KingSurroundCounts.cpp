@@ -1,7 +1,7 @@
 #include "board/predicates/scans/KingSurroundCounts.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

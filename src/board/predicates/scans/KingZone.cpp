@@ -1,6 +1,6 @@
-#include "board/Chessboard.h"
-#include "board/KingNeighbours.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/SquareList.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 using board_scratch::TSquareOverride;
 
@@ -44,7 +44,7 @@ uint8_t ListBlackKnightChecks(const TChessboard& b, int file, int rank, TMove* o
         if (f < 0 || f > 7 || r < 0 || r > 7 || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
             continue;
         if (std::abs(f - wf) * std::abs(r - wr) == 2)
-            out[n++] = MakeMove(static_cast<uint8_t>(MakeSquare(file, rank)), static_cast<uint8_t>(MakeSquare(f, r)));
+            out[n++] = PackMove(static_cast<uint8_t>(MakeSquare(file, rank)), static_cast<uint8_t>(MakeSquare(f, r)));
     }
     return static_cast<uint8_t>(n);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 using namespace geometry;
 

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 
 namespace king_centre {
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/SolvingControl.h"
+#include "board/node/SolvingControl.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"

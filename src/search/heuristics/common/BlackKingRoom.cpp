@@ -1,9 +1,8 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/BoardTables.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/node/BoardTables.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/common/TrialServices.h"

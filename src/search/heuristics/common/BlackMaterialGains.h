@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
 
 // A small material search over Black's replies: balance and
 // threshold are signed amounts of material won by Black.  Odd depth (Black

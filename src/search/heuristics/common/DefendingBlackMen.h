@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/Move.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "board/node/NodeStack.h"
 
 // How one black man's moves answer a counter of Black's defences.
 enum TManAnswer { MAN_NO, MAN_COUNTS, MAN_REMEMBERED };

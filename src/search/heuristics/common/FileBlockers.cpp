@@ -1,6 +1,6 @@
 #include "search/heuristics/common/FileBlockers.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 

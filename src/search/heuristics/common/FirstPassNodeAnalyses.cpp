@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/TrialServices.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {

@@ -1,11 +1,10 @@
 // White moves that force Black's last-moved man straight back, or punish
 // every other answer by a quick mate.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/ForcedReturns.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
@@ -86,7 +85,7 @@ bool TestWhiteMoveWithForcedReturns(TChessboard& node, int from, int to, int8_t 
     if (from < 0 || from > 63 || to < 0 || to > 63)
         return false;
     TChessboard& child = board_scratch::CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     if (!child.MakeWhiteMove(move))
         return false;
     const auto skip = [&](const TMove& reply) {

@@ -4,9 +4,9 @@
 
 #include "search/heuristics/common/ForcedWinLines.h"
 
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/MoveScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/MoveTrialReplies.h"

@@ -2,12 +2,12 @@
 
 #include "search/heuristics/common/KingRouteToBlackKing.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/BoardSolveFields.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/runtime/SearchContext.h"
 

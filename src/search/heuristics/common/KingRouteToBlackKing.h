@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 
 // The white king's walk to the black king over the squares it may use: free
 // of White's own men, not attacked by Black's men other than the king (the

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <thread>
 
-#include "board/Chessboard.h"
-#include "board/BoardScratch.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/PieceCodes.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

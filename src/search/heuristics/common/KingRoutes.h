@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <map>
 
-#include "board/Locks.h"
-#include "board/SquareList.h"
+#include "board/node/Locks.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

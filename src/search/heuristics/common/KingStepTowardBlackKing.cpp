@@ -1,8 +1,8 @@
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/common/KingRoutes.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchContext.h"
@@ -97,7 +97,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
         if (child.m_squares[t] == WHITE_PAWN && (t >> 3) == 3 && f == t - 16)
             for (int side : {-1, 1})
                 if ((t & 7) + side >= 0 && (t & 7) + side < 8 && child.m_squares[t + side] == BLACK_PAWN &&
-                    !child.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))))
+                    !child.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))))
                     bEnPassant = true;
         bSafe = bKingCannotTake && !child.FindBlackPieceReachingSquare(t & 7, t >> 3, found) && !bEnPassant;
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // The cut-offs of a White move by the special heuristics of its child, in
 // the pass with heuristics: the reason of the cut (the switch's value, or 2

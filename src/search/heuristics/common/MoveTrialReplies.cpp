@@ -1,8 +1,8 @@
 // Reply tests of the move trial that need the short mate search.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/short/ShortSolvers.h"

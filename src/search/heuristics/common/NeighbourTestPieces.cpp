@@ -1,6 +1,6 @@
 #include "search/heuristics/common/NeighbourTestPieces.h"
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 
 uint8_t ListWhitePiecesPassingNeighbourTests(TChessboard& node, uint8_t* out)

@@ -1,8 +1,7 @@
 #include "search/heuristics/common/PieceChecks.h"
 
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {

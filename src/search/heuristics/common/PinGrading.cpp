@@ -1,8 +1,8 @@
 #include "search/heuristics/common/PinGrading.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 
 namespace pin_grading {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Move.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/common/TablebaseMoveMap.h"
 
 class TChessboard;

@@ -1,7 +1,7 @@
 // Whether a black piece comes from a pawn promoted within the searched line,
 // as the promoted-piece rules ask it.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
 
@@ -117,7 +117,7 @@ bool HasSixthRankResource(TChessboard& node, int p)
         if (node.IsSquareAttackedByBlack(SquareFile(d), SquareRank(d)))
             continue;
         TChessboard& child = CopyToChildSlot(node);
-        TMove move = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(d));
+        TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(d));
         if (!child.MakeWhiteMove(move) || child.IsSquareAttackedByBlack(SquareFile(e), SquareRank(e)) ||
             child.TestSquareCoverage(SquareFile(e), SquareRank(e)))
             continue;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EnPassantTakers.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/EnPassantTakers.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 
 namespace promotion_stop {
@@ -28,7 +28,7 @@ bool CanTakeEnPassant(TChessboard& b, int square)
         const int file = SquareFile(square) + side;
         if (file < 0 || file > 7 || b.m_squares[square + side] != BLACK_PAWN)
             continue;
-        const TMove capture = MakeMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square - 8));
+        const TMove capture = PackMove(static_cast<uint8_t>(square + side), static_cast<uint8_t>(square - 8));
         if (!b.DoesBlackEnPassantExposeKing(capture))
             return true;
     }

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

@@ -1,8 +1,8 @@
 // The mate-in-two search of the move trials, which keeps its answer in the
 // problem's temporary register for the transpositions the trials meet.
 
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/ShortRegisterMate.h"
 #include "search/runtime/SearchContext.h"

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 
 using board_scratch::TSquareOverride;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 
 namespace {

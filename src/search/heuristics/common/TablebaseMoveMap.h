@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "endgame/OnlineTablebase.h"
 
 class TChessboard;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/short/ShortSolvers.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"
@@ -20,13 +20,13 @@ uint8_t GetTriangleQueenMoves(TChessboard& node, TMove* out)
         const uint8_t target = queen == q[0] ? q[3] : q[0];
         if (target == 255)
             return 0;
-        out[0] = MakeMove(queen, target);
+        out[0] = PackMove(queen, target);
         return 1;
     }
     uint8_t n = 0;
     for (const uint8_t target : {q[2], q[1]})
         if (target != 255)
-            out[n++] = MakeMove(queen, target);
+            out[n++] = PackMove(queen, target);
     if (n == 2 && !DoesMoveKeepZugzwangTriangle(node, out[0]))
         std::swap(out[0], out[1]);
     return n;

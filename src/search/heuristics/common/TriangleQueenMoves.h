@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // SH_ZUGZWANGTRIANGLES: the queen moves that go on with the triangle
 // manoeuvre of the solving state's record (0, 1 or 2 written to out).  Without

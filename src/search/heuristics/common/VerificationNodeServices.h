@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <set>
 
-#include "board/Move.h"
-#include "board/PieceCodes.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SquareList.h"
 #include "search/runtime/MoveVector.h"
 
 class TChessboard;

@@ -1,7 +1,6 @@
 #pragma once
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 
 // Makes White's checking moves one by one on the node's child slot, in list
 // order, and asks visit(child, check) of each one the maker accepts; true as

@@ -1,7 +1,7 @@
 #include "search/heuristics/common/WhitePieceLoss.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "search/heuristics/common/TrialServices.h"

@@ -1,7 +1,7 @@
 #include "search/heuristics/common/XRayCapturers.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;

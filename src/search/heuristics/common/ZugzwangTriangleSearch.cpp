@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/ZugzwangTriangle.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchContext.h"

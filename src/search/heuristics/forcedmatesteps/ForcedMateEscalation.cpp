@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 
 uint8_t FFMRepeatWidening(const TChessboard& node)

@@ -1,8 +1,8 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
 

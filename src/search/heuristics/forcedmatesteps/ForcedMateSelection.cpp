@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/StalemateCaptures.h"
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/scans/SquareGuardPattern.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackPawnCentre.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"

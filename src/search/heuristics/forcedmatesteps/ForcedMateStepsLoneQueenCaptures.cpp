@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/PieceCodes.h"
+#include "board/node/Chessboard.h"
+#include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 

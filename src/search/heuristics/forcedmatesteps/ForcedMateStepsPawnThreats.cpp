@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
@@ -54,7 +54,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
             if (!bTargetFits || !KeepsPinLine(node, s, t))
                 continue;
             if (s >= 48) {
-                out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
+                out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);
                 continue;
             }
             const int promotion = t + 8;
@@ -62,7 +62,7 @@ int CollectPawnCandidates(TChessboard& node, TMove* out)
                 continue;
             board_scratch::TLiftedMan pawn(node, s);
             if (!node.IsSquareAttackedByBlackExceptKing(promotion & 7, promotion >> 3))
-                out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
+                out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));
         }
     }
     return n;

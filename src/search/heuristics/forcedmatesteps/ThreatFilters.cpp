@@ -7,13 +7,11 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/LegalReplies.h"
-#include "board/MaterialValue.h"
-#include "board/predicates/combined/BlackCaptureTests.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/MaterialValue.h"#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"

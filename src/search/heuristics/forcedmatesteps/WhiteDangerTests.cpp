@@ -1,12 +1,11 @@
 #include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/WhiteMovesAgainstReplies.h"
+#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/movegen/WhiteMovesAgainstReplies.h"#include "board/movegen/WhiteMovesAgainstReplies.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/short/ShortSolvers.h"
@@ -60,7 +59,7 @@ TChessboard* SwappedCopy(TChessboard& child)
     // the copy's) and no en passant from the real White move.
     copy.m_shPliesAtRoot = 3;
     const uint8_t king = static_cast<uint8_t>(copy.WhiteKingSquare());
-    copy.m_lastMove = MakeMove(king, king);
+    copy.m_lastMove = PackMove(king, king);
     return &copy;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // Two tests of reply ordering on the node after a Black reply (White to
 // move): is White itself in danger?  Both try White's moves (the evasions

@@ -1,9 +1,8 @@
 #include "search/heuristics/movetrial/ForcingMoves.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -71,7 +70,7 @@ bool CanBlackTakeOn(TChessboard& child, int square)
         const int pf = f + side;
         if (pf < 0 || pf > 7 || child.m_squares[pf + 8 * r] != BLACK_PAWN)
             continue;
-        if (!child.DoesBlackEnPassantExposeKing(MakeMove(static_cast<uint8_t>(pf + 8 * r), static_cast<uint8_t>(square - 8))))
+        if (!child.DoesBlackEnPassantExposeKing(PackMove(static_cast<uint8_t>(pf + 8 * r), static_cast<uint8_t>(square - 8))))
             return true;
     }
     return false;

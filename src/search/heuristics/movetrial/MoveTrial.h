@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

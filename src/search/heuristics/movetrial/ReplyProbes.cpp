@@ -1,8 +1,8 @@
 #include "search/heuristics/movetrial/ReplyProbes.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/short/BlackDefenceTests.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"

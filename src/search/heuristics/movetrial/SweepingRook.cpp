@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"
@@ -125,7 +125,7 @@ int TryRookCapture(TChessboard& node, int R, int P)
     if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return P;
     TChessboard& child = CopyToChildSlot(node);
-    TMove capture = MakeMove(static_cast<uint8_t>(R), static_cast<uint8_t>(P));
+    TMove capture = PackMove(static_cast<uint8_t>(R), static_cast<uint8_t>(P));
     if (!child.MakeWhiteMove(capture))
         return -1;
     TMove replies[MOVE_LIST_SIZE];
@@ -150,7 +150,7 @@ int TestCorner(TChessboard& node, int R, int P)
     if (w == 0)
         return 0;
     TChessboard& child = CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(R), static_cast<uint8_t>(C));
+    TMove move = PackMove(static_cast<uint8_t>(R), static_cast<uint8_t>(C));
     if (!child.MakeWhiteMove(move) || CanBlackReattackSquare(child, P))
         return 0;
     return w;

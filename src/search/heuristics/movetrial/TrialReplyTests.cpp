@@ -1,13 +1,12 @@
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 
-#include "board/BoardGeometry.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/LegalReplies.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/scans/GuardedFigureList.h"
@@ -118,7 +117,7 @@ uint8_t CheckBlackCaptureOutcome(TChessboard& b, int t, int q)
 {
     const uint8_t kind = b.m_squares[q] == BLACK_PAWN && SquareRank(t) == 0 ? KIND_QUEEN : 0;
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(q), static_cast<uint8_t>(t), kind);
+    TMove move = PackMove(static_cast<uint8_t>(q), static_cast<uint8_t>(t), kind);
     const TBlackMoveResult made = child.MakeBlackMove(move, false);
     if (made == BLACK_MOVE_REFUSED)
         return 2;

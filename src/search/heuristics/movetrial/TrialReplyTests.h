@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 struct TMoveTrial;
 

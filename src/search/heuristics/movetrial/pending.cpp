@@ -2,7 +2,7 @@
 // every result correct: nothing is pruned, reordered, proved or stored that
 // an exact search would not give.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
 
 // No white pawn counts as standing alone below a square, so a rook's pawn

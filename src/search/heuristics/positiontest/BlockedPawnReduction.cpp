@@ -1,15 +1,15 @@
 #include "search/heuristics/positiontest/BlockedPawnReduction.h"
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
@@ -140,7 +140,7 @@ uint8_t GenerateWhitePinningMoves(TChessboard& b, TMove* out, int file, int rank
             break;
         }
         if (here == EMPTY && r == 7 && b.m_squares[s - 8] == WHITE_PAWN && n < MAX_MOVES) {
-            out[n] = MakeMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s));
+            out[n] = PackMove(static_cast<uint8_t>(s - 8), static_cast<uint8_t>(s));
             out[n++].m_flags = bStraight ? KIND_ROOK : KIND_BISHOP;
         }
         for (int q = 0; q < 64 && n < MAX_MOVES; ++q) {
@@ -155,7 +155,7 @@ uint8_t GenerateWhitePinningMoves(TChessboard& b, TMove* out, int file, int rank
             if (!bQueen && bQStraight != bStraight)
                 continue;
             if (geometry::IsLineClear(b.m_squares, q, s))
-                out[n++] = MakeMove(static_cast<uint8_t>(q), static_cast<uint8_t>(s));
+                out[n++] = PackMove(static_cast<uint8_t>(q), static_cast<uint8_t>(s));
         }
         if (IsBlackPiece(here))
             break;

@@ -1,8 +1,8 @@
 #include "search/heuristics/positiontest/LoneQueenChecks.h"
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SquareGeometry.h"
 

@@ -1,6 +1,6 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/positiontest/PositionTest.h"

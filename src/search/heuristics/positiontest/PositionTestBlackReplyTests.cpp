@@ -3,8 +3,8 @@
 // reply allow the short mate.  A legal reply that the move maker refuses for
 // a heuristic alone is an escape: a heuristic never turns a reply into a mate.
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -18,7 +18,7 @@ uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
     n = node.FilterLegalBlackMoves(out, n);
     if (bPass) {
         const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
-        out[n++] = MakeMove(king, king);
+        out[n++] = PackMove(king, king);
     }
     return n;
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/WhiteChecks.h"
 #include "search/runtime/SearchContext.h"

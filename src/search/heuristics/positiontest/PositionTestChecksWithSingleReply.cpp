@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/short/CheckChains.h"

@@ -2,9 +2,8 @@
 // white man screening a white line piece from the king steps off the line
 // and checks the king itself.
 
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {

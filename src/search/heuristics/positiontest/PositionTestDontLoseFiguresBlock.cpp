@@ -2,9 +2,9 @@
 // white material the line is worth searching only while White still mates
 // quickly or keeps the black king held.
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

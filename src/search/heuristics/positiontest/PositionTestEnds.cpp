@@ -2,9 +2,9 @@
 // (White checkmated) and the material end tests (endings in which White
 // cannot mate, or is judged not to mate, in the moves left).
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 

@@ -1,6 +1,6 @@
 // Black's interpositions against a line check.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, TMove* out)
@@ -16,9 +16,9 @@ uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, T
             const uint8_t from = static_cast<uint8_t>(movers[i].m_file + 8 * movers[i].m_rank);
             if ((g >> 3) == 0 && node.m_squares[from] == BLACK_PAWN) {
                 for (const uint8_t kind : {uint8_t{KIND_QUEEN}, uint8_t{KIND_ROOK}, uint8_t{KIND_BISHOP}, uint8_t{KIND_KNIGHT}})
-                    out[n++] = MakeMove(from, static_cast<uint8_t>(g), kind);
+                    out[n++] = PackMove(from, static_cast<uint8_t>(g), kind);
             } else {
-                out[n++] = MakeMove(from, static_cast<uint8_t>(g));
+                out[n++] = PackMove(from, static_cast<uint8_t>(g));
             }
         }
     }

@@ -2,9 +2,9 @@
 // that holds the black king's line through one black blocker is not to be
 // lost, and a second black man put on that line must not hold it.
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
@@ -45,7 +45,7 @@ bool DoesKeyFigureExchangeFail(TChessboard& node, int k, int q, int d)
 {
     if (!IsWhitePiece(node.m_squares[k]))
         return true;
-    TMove take = MakeMove(static_cast<uint8_t>(k), static_cast<uint8_t>(q));
+    TMove take = PackMove(static_cast<uint8_t>(k), static_cast<uint8_t>(q));
     if (node.m_squares[k] == WHITE_PAWN && (q >> 3) == 7)
         take.m_flags = KIND_QUEEN;
     if (!node.IsMoveValid(take))
@@ -53,7 +53,7 @@ bool DoesKeyFigureExchangeFail(TChessboard& node, int k, int q, int d)
     TChessboard& child = CopyToChildSlot(node);
     if (!child.MakeWhiteMove(take))
         return true;
-    TMove back = MakeMove(static_cast<uint8_t>(d), static_cast<uint8_t>(q));
+    TMove back = PackMove(static_cast<uint8_t>(d), static_cast<uint8_t>(q));
     if (child.m_squares[d] == BLACK_PAWN && (q >> 3) == 0)
         back.m_flags = KIND_QUEEN;
     TChessboard& after = CopyToChildSlot(child);

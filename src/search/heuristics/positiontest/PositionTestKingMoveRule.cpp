@@ -4,12 +4,11 @@
 // short probe finds the mate; with exceptions allowed, other black moves are
 // looked at too.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/KingNeighbours.h"
-#include "board/LegalReplies.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"#include "board/node/KingNeighbours.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -196,11 +195,11 @@ bool CanPromoteWithAttack(TChessboard& node)
         TMove promotions[3];
         uint8_t n = 0;
         if (node.m_squares[p + 8] == EMPTY)
-            promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
+            promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
         for (int t : {p + 7, p + 9})
             if ((t & 7) - f >= -1 && (t & 7) - f <= 1 && (t & 7) != f && IsBlackPiece(node.m_squares[t]) &&
                 node.m_squares[t] != BLACK_KING)
-                promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
+                promotions[n++] = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
         n = node.FilterLegalWhiteMoves(promotions, n);
         for (TLegalWhiteMoves walk(node, promotions, n); walk.Next();) {
             TChessboard& child = walk.Child();

@@ -2,8 +2,8 @@
 // pinned on the black king's diagonal at the root is not to leave it, while
 // the edge switch keeps the king from moving.
 
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"

@@ -2,8 +2,8 @@
 // against a bare king, a promotion square Black does not hold, and a black
 // pawn that stays stuck on its file.
 
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 

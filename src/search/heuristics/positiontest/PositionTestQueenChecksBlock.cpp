@@ -2,9 +2,9 @@
 // queen that keeps checking the white king is taken as a refutation, unless
 // White wins it or a known winning pattern stands.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 

@@ -2,7 +2,7 @@
 // along a file (or a rank) with one move: by the queen's own rank (file), by
 // the line itself with one man to clear, or by a diagonal landing.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {

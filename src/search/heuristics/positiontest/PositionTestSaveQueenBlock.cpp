@@ -4,12 +4,11 @@
 // node at once; the deadline form gives White the plies a safe promotion
 // needs and marks the reply so that the line below carries the deadline.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -95,7 +94,7 @@ int GetSafePromotionMovesAfterKingCapture(TChessboard& node, int t)
     if (SquareDistance(wk, t) != 1 || node.IsSquareAttackedByBlackWithout(t & 7, t >> 3, wk))
         return -1;
     TChessboard& child = CopyToChildSlot(node);
-    TMove move = MakeMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
+    TMove move = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
     if (!child.MakeWhiteMove(move))
         return -1;
     return GetSafePromotionMoves(child);

@@ -1,8 +1,8 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 
-#include "board/BoardScratch.h"
-#include "board/EndgameMaterial.h"
-#include "board/KingNeighbours.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // What several blocks of the position test share: the line's recent history,
 // the officer balance, and the short-mate probes the blocks end with.  The

@@ -3,8 +3,8 @@
 // mated in time.  The node is only read (the black king is lifted for a
 // moment by the flight counts).
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/CheckAnswers.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/figures/EscapeDirections.h"
 #include "board/predicates/combined/ExtraGuardedFigures.h"

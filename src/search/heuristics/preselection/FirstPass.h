@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/PieceCodes.h"
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
 
 class TChessboard;
 struct TPreselectionFrame;

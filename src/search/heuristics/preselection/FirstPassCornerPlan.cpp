@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 

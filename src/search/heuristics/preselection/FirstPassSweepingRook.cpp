@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/common/FirstPassPredicates.h"

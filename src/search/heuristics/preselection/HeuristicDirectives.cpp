@@ -5,12 +5,12 @@
 #include <set>
 #include <vector>
 
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/Fen.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareNames.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/SquareNames.h"
 #include "platform/MessageBox.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"

@@ -1,7 +1,7 @@
 #include "search/heuristics/preselection/KingNearCornerValue.h"
 
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/preselection/RootPredicates.h"
 
 uint8_t GetKingNearCornerValue(const TChessboard& b)

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SpecialHeuristics.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/heuristics/common/PreselectionSearches.h"

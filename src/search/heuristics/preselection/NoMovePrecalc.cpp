@@ -8,13 +8,13 @@
 #include <atomic>
 #include <mutex>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
-#include "board/SmallPositionPredicates.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/preselection/SecondPass.h"

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/MaterialValue.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/PawnScans.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"

@@ -1,7 +1,7 @@
 #include "search/heuristics/preselection/PreselectionIndications.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/SortIndicationMatching.h"
 #include "search/runtime/SearchProblem.h"
 

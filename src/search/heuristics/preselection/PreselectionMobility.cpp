@@ -1,7 +1,7 @@
 // Black's mobility as the heuristic selection weighs it before a solve.
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/PreselectionMobility.h"
 

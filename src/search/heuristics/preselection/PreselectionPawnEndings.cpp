@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/common/SelectionQueries.h"
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "search/heuristics/preselection/FirstPass.h"

@@ -3,10 +3,10 @@
 
 #include "search/heuristics/preselection/ProofSearchWithTree.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -72,7 +72,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
         if (bPass)
-            replies[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+            replies[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
     }
     bool bMade = false;
     auto fail = [&] {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/MoveTree.h"
+#include "board/node/Move.h"
+#include "board/node/MoveTree.h"
 
 class TChessboard;
 

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/common/PreselectionSearches.h"
@@ -114,10 +113,10 @@ bool WhiteStep(TChessboard& node, uint8_t n, TMoveTree& tree, const TChessboard&
     if (forced && !IsExposedTo(node, q) && node.m_whiteKingChecker == NO_CHECK) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         if (child.MakeWhitePassMove()) {
-            TMoveTree& next = AppendMoveTreeEntry(tree, MakeMove(0, 0));
+            TMoveTree& next = AppendMoveTreeEntry(tree, PackMove(0, 0));
             if (BuildQueenManoeuvreTree(child, static_cast<uint8_t>(n - 1), next, child, false))
                 return true;
-            RemoveMoveTreeEntry(tree, MakeMove(0, 0));
+            RemoveMoveTreeEntry(tree, PackMove(0, 0));
         }
     }
     TMove moves[MOVE_LIST_SIZE];

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/SafeShifts.h"

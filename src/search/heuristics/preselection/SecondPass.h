@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/PieceCodes.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 
 class TChessboard;

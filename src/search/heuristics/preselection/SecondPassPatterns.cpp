@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/preselection/SecondPass.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/figures/BlackCounterplay.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPawnStops.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/scans/PawnScans.h"
-#include "board/SquareList.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/scans/PawnScans.h"

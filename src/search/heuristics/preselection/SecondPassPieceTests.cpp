@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/BishopReach.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/common/KingRouteToBlackKing.h"

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/HeuristicQueries.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -190,11 +190,11 @@ int CollectPromotionCandidates(const TChessboard& b, TMove* out)
         const bool bPawn = b.m_squares[s] == WHITE_PAWN;
         if (bPawn && SquareRank(s) == 6) {
             for (uint8_t kind : {KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT})
-                out[n++] = MakeMove(s, q, kind);
+                out[n++] = PackMove(s, q, kind);
         } else {
             // A pawn beside the officer takes it en passant, landing behind it.
             const bool bEnPassant = bPawn && SquareRank(s) == SquareRank(q);
-            out[n++] = MakeMove(s, static_cast<uint8_t>(bEnPassant ? q + 8 : q));
+            out[n++] = PackMove(s, static_cast<uint8_t>(bEnPassant ? q + 8 : q));
         }
     }
     return n;
@@ -460,7 +460,7 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
             continue;
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         const bool bPromotes = node.m_squares[a] == WHITE_PAWN && orank == 7;
-        TMove capture = MakeMove(static_cast<uint8_t>(a), static_cast<uint8_t>(o), bPromotes ? KIND_QUEEN : 0);
+        TMove capture = PackMove(static_cast<uint8_t>(a), static_cast<uint8_t>(o), bPromotes ? KIND_QUEEN : 0);
         if (!child.MakeWhiteMove(capture))
             continue;
         uint8_t cover;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/EscapeDirections.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/common/MoveTrialQueries.h"

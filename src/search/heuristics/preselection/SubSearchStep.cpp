@@ -2,10 +2,10 @@
 #include <chrono>
 #include <thread>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/EndgameMaterial.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "board/Chessboard.h"
-#include "board/Fen.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/Fen.h"
 #include "endgame/OnlineTablebase.h"
 #include "platform/Ticks.h"
 #include "search/heuristics/common/PreselectionSearches.h"

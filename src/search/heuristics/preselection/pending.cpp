@@ -2,7 +2,7 @@
 // every result correct: nothing is pruned, reordered, proved or stored that
 // an exact search would not give.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
 
 // The move trial's test of the two-rook corner ending: never the ending, so

@@ -4,11 +4,11 @@
 
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
@@ -183,7 +183,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
         bOrdered = true;
     }
     if (bPass)
-        replies[n++] = MakeMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
+        replies[n++] = PackMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
     const bool bHeuristic = IsHeuristicHorizon(B, horizon);
     bool bLegal = false;
     for (int j = 0; j < n; ++j) {

@@ -13,17 +13,15 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/LegalReplies.h"
-#include "board/MaterialValue.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
@@ -150,7 +148,7 @@ int FindThirdRankPromotionPawn(TChessboard& node)
             if (q == p - 8 ? node.m_squares[q] != EMPTY || node.m_squares[q - 8] != EMPTY : !IsWhitePiece(node.m_squares[q]))
                 continue;
             TChessboard& child = CopyToChildSlot(node);
-            TMove move = MakeMove(p, q);
+            TMove move = PackMove(p, q);
             if (child.MakeBlackMove(move, false) == BLACK_MOVE_MADE && !AttackedByWhite(child, q) &&
                 !CanWhiteCoverSquareInOneMove(child, SquareFile(q), SquareRank(q)) && !HasWhiteLegalMove(child))
                 return p;
@@ -670,7 +668,7 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
                 continue;
             TChessboard& next = CopyToChildSlot(child);
             const bool bPromotes = next.m_squares[found[i]] == WHITE_PAWN && r.toRank == 7;
-            TMove capture = MakeMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
+            TMove capture = PackMove(found[i], static_cast<uint8_t>(r.to), bPromotes ? KIND_QUEEN : 0);
             if (next.MakeWhiteMove(capture) && BlackKingStepsToCentre(next) >= t.nBlackKingStepsToCentre)
                 d = 0;
         }

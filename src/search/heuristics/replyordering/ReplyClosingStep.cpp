@@ -1,9 +1,9 @@
 #include "search/heuristics/replyordering/ReplyClosingStep.h"
 
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/HeuristicQueries.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"

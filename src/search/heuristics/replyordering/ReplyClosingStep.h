@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessboard;
 

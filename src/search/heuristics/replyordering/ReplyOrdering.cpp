@@ -16,12 +16,11 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/MaterialValue.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/BoardTables.h"#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"

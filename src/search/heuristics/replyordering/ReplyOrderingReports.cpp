@@ -1,7 +1,7 @@
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"
 
-#include "board/Chessboard.h"
-#include "board/MoveText.h"
+#include "board/node/Chessboard.h"
+#include "board/texts/MoveText.h"
 #include "search/runtime/SearchProblem.h"
 
 void ReportRefutation(const TChessboard& node, const TMove& reply)

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"

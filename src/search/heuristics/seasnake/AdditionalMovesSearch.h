@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // A small mate search with its own budget of plies.  One black man is
 // followed (its square now, and its home square): a reply that brings it home

@@ -5,9 +5,9 @@
 
 #include "search/heuristics/seasnake/BlackEscapes.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/runtime/SearchContext.h"

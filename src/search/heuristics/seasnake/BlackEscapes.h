@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 
 // After White's move out of check (node with Black to move; its parent is
 // the node where White was in check): can some Black reply escape a quick

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SeaSnakeRecords.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"
 #include "search/runtime/SearchProblem.h"

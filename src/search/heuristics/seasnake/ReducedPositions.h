@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/WhitePieceDuties.h"
 

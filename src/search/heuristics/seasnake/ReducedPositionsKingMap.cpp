@@ -6,7 +6,7 @@
 #include <chrono>
 #include <map>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"

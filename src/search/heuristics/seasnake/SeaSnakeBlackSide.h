@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
-#include "board/Move.h"
-#include "board/NodeStack.h"
-#include "board/SeaSnakeRecords.h"
-#include "board/SideMoves.h"
-#include "board/SquareList.h"
+#include "board/node/Chessboard.h"
+#include "board/node/Move.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SquareList.h"
 
 // The black side of a sea-snake structure: Black is close to zugzwang, every
 // black figure but one is tied to its post, the black pawns are held, and

@@ -2,11 +2,11 @@
 // promotion or free itself by a capture.  The pawn is followed down its file
 // square by square.
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
@@ -193,7 +193,7 @@ bool TestRookToPromotionSquare(TChessboard& b, int rook, int promotionSquare, ui
     if (!b.m_pContext || !b.IsWhiteToMove())
         return false;
     TChessboard& child = CopyToChildSlot(b);
-    TMove move = MakeMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(promotionSquare));
+    TMove move = PackMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(promotionSquare));
     if (!child.MakeWhiteMove(move))
         return false;
     TMove replies[MOVE_LIST_SIZE];

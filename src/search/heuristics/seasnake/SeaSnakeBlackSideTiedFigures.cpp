@@ -2,10 +2,10 @@
 // every move it makes lets White mate at once or within a few moves.  On the
 // way the white men that do the work join the guard list.
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/heuristics/common/TrialServices.h"

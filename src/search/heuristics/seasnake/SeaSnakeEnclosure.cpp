@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/ChessException.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/ChessException.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
@@ -23,9 +23,9 @@ uint8_t CollectBlackPawnPushesAbove(const TChessboard& node, int file, int rank,
         const int s = MakeSquare(file, r);
         if (node.m_squares[s] != BLACK_PAWN || r == 0 || node.m_squares[s - 8] != EMPTY)
             continue;
-        out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 8));
+        out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 8));
         if (r == 6 && node.m_squares[s - 16] == EMPTY)
-            out[n++] = MakeMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 16));
+            out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(s - 16));
     }
     return n;
 }
@@ -115,7 +115,7 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
             if (IsSquareBetween(s, key, other) && node.m_squares[s] != EMPTY)
                 return true;
     TChessboard& child = CopyToChildSlot(node);
-    TMove swing = MakeMove(static_cast<uint8_t>(key), static_cast<uint8_t>(other));
+    TMove swing = PackMove(static_cast<uint8_t>(key), static_cast<uint8_t>(other));
     const TBlackMoveResult made = child.MakeBlackMove(swing, false);
     if (made == BLACK_MOVE_REFUSED)
         return true;
@@ -133,7 +133,7 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
     if (nBlocks == 0)
         return true;
     TChessboard& taken = CopyToChildSlot(child);
-    TMove capture = MakeMove(static_cast<uint8_t>(child.WhiteKingSquare()), static_cast<uint8_t>(pawn));
+    TMove capture = PackMove(static_cast<uint8_t>(child.WhiteKingSquare()), static_cast<uint8_t>(pawn));
     if (!taken.MakeWhiteMove(capture))
         return false;
     for (uint8_t i = 0; i < nBlocks; ++i) {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"

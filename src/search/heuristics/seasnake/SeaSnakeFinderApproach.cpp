@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/KingNeighbours.h"
-#include "board/NodeStack.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
@@ -66,7 +66,7 @@ bool ListWinsForCaptureOn(TChessboard& b, int square, TSquareList64& squares)
     uint8_t capturers[64];
     const int n = ListCapturers(b, square, capturers);
     for (int i = 0; i < n; ++i) {
-        const TMove capture = MakeMove(static_cast<uint8_t>(capturers[i] & 63), static_cast<uint8_t>(square));
+        const TMove capture = PackMove(static_cast<uint8_t>(capturers[i] & 63), static_cast<uint8_t>(square));
         ListWinningKingSquaresForCapture(b, squares, capture);
         if (squares.m_nCount > 0)
             return true;

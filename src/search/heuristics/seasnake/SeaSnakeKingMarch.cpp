@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"#include "board/node/PieceCodes.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/seasnake/BlackEscapes.h"
 #include "search/heuristics/common/KingRoutes.h"
@@ -21,8 +20,8 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolvers.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 
 namespace {
@@ -521,7 +520,7 @@ uint8_t AddRookGoalMove(const TMarch& m, int rook, uint8_t n)
     for (int s = rook + step; s != goal; s += step)
         if (node.m_squares[s] != EMPTY)
             return n;
-    const TMove move = MakeMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(goal));
+    const TMove move = PackMove(static_cast<uint8_t>(rook), static_cast<uint8_t>(goal));
     for (uint8_t i = 0; i < n; ++i)
         if (m.out[i] == move)
             return n;

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/SeaSnakeRecords.h"
+#include "board/node/Move.h"
+#include "board/node/SeaSnakeRecords.h"
 
 class TChessboard;
 

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LineFromRoot.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
@@ -126,7 +125,7 @@ int8_t FindShortestKingRoute(TChessboard& node, int fromFile, int fromRank, int 
                 continue;
             mover = &CopyToChildSlot(*mover);
         }
-        TMove step = MakeMove(static_cast<uint8_t>(start), static_cast<uint8_t>(candidates[i]));
+        TMove step = PackMove(static_cast<uint8_t>(start), static_cast<uint8_t>(candidates[i]));
         if (mover->MakeWhiteMove(step) && !HasBlackLegalMove(*mover)) {
             route[1] = static_cast<uint8_t>(candidates[i]);
             break;

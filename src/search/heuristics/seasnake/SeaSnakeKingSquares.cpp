@@ -3,12 +3,12 @@
 
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 
-#include "board/AttackerScan.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
@@ -455,7 +455,7 @@ uint8_t TryMoveForSubsearch(TChessboard& node, const TMove& move)
         if (child.m_squares[taker] != WHITE_PAWN || IsPinnedFor<true>(child, taker, checker))
             return 1;
         TChessboard& capture = CopyToChildSlot(child);
-        TMove take = MakeMove(static_cast<uint8_t>(taker), static_cast<uint8_t>(checker));
+        TMove take = PackMove(static_cast<uint8_t>(taker), static_cast<uint8_t>(checker));
         // A refused recapture leaves the check standing: as without one.
         if (!capture.MakeWhiteMove(take))
             return 1;

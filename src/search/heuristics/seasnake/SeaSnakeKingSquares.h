@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/AttackerScan.h"
-#include "board/BoardGeometry.h"
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/LineFromRoot.h"
+#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
-#include "board/PieceCodes.h"
-#include "board/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/movegen/SideMoves.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
@@ -61,10 +60,10 @@ uint8_t WritePawnStep(TMove* moves, uint8_t count, int from, int to)
 {
     if (SquareRank(to) == 7) {
         for (uint8_t kind : {KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT})
-            moves[count++] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
+            moves[count++] = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), kind);
         return count;
     }
-    moves[count++] = MakeMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
+    moves[count++] = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to));
     return count;
 }
 
@@ -96,7 +95,7 @@ bool DoesKeyPieceCheckAfterPawnMove(TChessboard& node, int startFile, int startR
     if (keySquare < 0 || keySquare > 63 || keySquare == target || !IsBlackPiece(node.m_squares[keySquare]))
         return false;
     TChessboard& child = CopyToChildSlot(node);
-    TMove push = MakeMove(static_cast<uint8_t>(MakeSquare(startFile, startRank)), static_cast<uint8_t>(target),
+    TMove push = PackMove(static_cast<uint8_t>(MakeSquare(startFile, startRank)), static_cast<uint8_t>(target),
                           targetRank == 7 ? KIND_QUEEN : 0);
     if (!child.MakeWhiteMove(push))
         return false;
@@ -174,7 +173,7 @@ uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeMarchLists& lis
             bool bFlag = false;
             if (!bBlackBeside && !attacker_scan::IsPinnedFor<true>(node, pawn, step + 8) &&
                 !DoesKeyPieceCheckAfterPawnMove(node, f, r, f, r + 2, keySquare, bFlag, entry, keyB))
-                moves[count++] = MakeMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(step + 8));
+                moves[count++] = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(step + 8));
         }
     }
     return count;
@@ -273,7 +272,7 @@ bool DoesReplyKeepCapture(TChessboard& child, const TMove& capture, TMove reply)
     if (made == BLACK_MOVE_REFUTES || taken != EMPTY || reply.m_score == 1)
         return false;
     TChessboard& back = CopyToChildSlot(after);
-    TMove home = MakeMove(capture.m_to, capture.m_from);
+    TMove home = PackMove(capture.m_to, capture.m_from);
     if (!back.MakeWhiteMove(home) || back.m_blackKingChecker == NO_CHECK)
         return true;
     TMove answers[MOVE_LIST_SIZE];

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/NodeStack.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/scans/FigureTraps.h"

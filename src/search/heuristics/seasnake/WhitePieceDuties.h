@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <map>
 
-#include "board/SeaSnakeRecords.h"
-#include "board/SquareList.h"
+#include "board/node/SeaSnakeRecords.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

@@ -2,7 +2,7 @@
 // every result correct: nothing is pruned, reordered, proved or stored that
 // an exact search would not give.
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/seasnake/SeaSnakeEnclosure.h"
 
 // No interposition counts as refuted, so no pawn counts as safely won

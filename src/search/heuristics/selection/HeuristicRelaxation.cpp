@@ -10,16 +10,16 @@
 #include <string>
 #include <thread>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/BlackMobility.h"
-#include "board/NodeStack.h"
-#include "board/SideMoves.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/pawns/PromotionPatterns.h"

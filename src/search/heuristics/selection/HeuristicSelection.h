@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "board/Move.h"
-#include "board/SquareList.h"
+#include "board/node/Move.h"
+#include "board/node/SquareList.h"
 
 class TChessboard;
 

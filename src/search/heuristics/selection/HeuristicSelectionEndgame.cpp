@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/MaterialValue.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 #include "search/heuristics/common/SelectionQueries.h"
 
 class TChessboard;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

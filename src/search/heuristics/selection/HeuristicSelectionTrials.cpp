@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "board/Chessboard.h"
-#include "board/HeuristicQueries.h"
-#include "board/MaterialValue.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

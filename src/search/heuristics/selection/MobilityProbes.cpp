@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/SideMoves.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"#include "board/node/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "board/SpecialHeuristics.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"

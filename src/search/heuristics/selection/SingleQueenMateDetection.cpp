@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/SmallPositionPredicates.h"
-#include "board/SpecialHeuristics.h"
-#include "board/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
@@ -152,7 +152,7 @@ bool PassesOnSixthRank(TChessboard& node, int pf)
         if (node.IsSquareAttackedByBlack(L & 7, L >> 3))
             continue;
         TChessboard& copy = board_scratch::CopyToChildSlot(node);
-        TMove move = MakeMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(L));
+        TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(L));
         if (!copy.MakeWhiteMove(move))
             continue;
         if (copy.IsSquareAttackedByBlack(T & 7, T >> 3) || copy.TestSquareCoverage(T & 7, T >> 3))

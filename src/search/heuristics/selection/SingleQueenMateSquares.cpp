@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/BoardScratch.h"
-#include "board/BoardTables.h"
-#include "board/Chessboard.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/Repetition.h"
@@ -77,7 +77,7 @@ bool IsUsableByBlack(TChessboard& node, int x)
     for (int df : {-1, 1}) {
         const int f = SquareFile(x) + df;
         if (OnBoard(f, 3) && node.m_squares[MakeSquare(f, 3)] == BLACK_PAWN &&
-            !node.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(x - 8))))
+            !node.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(MakeSquare(f, 3)), static_cast<uint8_t>(x - 8))))
             return true;
     }
     return false;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "board/Move.h"
+#include "board/node/Move.h"
 
 class TChessboard;
 

@@ -1,9 +1,8 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 
-#include "board/BoardScratch.h"
-#include "board/Chessboard.h"
-#include "board/LegalReplies.h"
-#include "board/NodeStack.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
@@ -214,7 +213,7 @@ bool IsBlackKingBoxedByDoubleCheck(TChessboard& node)
                 if (SquareDistance(s, bk) != 1 || node.m_squares[s] != EMPTY || node.IsSquareAttackedByWhite(SquareFile(s), SquareRank(s)))
                     continue;
                 TChessboard& after = CopyToChildSlot(child);
-                TMove step = MakeMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
+                TMove step = PackMove(static_cast<uint8_t>(bk), static_cast<uint8_t>(s));
                 bFails = after.MakeBlackMove(step, false) != BLACK_MOVE_REFUSED && FlightsWithKingLifted(after) >= 3;
             }
             if (!bFails)

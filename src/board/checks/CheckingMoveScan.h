@@ -1,0 +1,463 @@
+#pragma once
+#include <cstdint>
+
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/QueenCheckTable.h"
+
+// The checking moves of one side, built from the geometry between each of its
+// men and the enemy king instead of from whole move lists.  One scan serves
+// the checking-move generators of both colours, the mate-in-one tests and the
+// check tests of single men: a visitor takes each candidate in turn and ends
+// the scan by answering true.  It is called as visit(move, bDirect), bDirect
+// telling a direct check of the moving man from a discovered one.
+//
+// Per man, the direct checks come first (by kind; castling with a checking
+// rook for the king; en-passant captures that check in any way for a pawn),
+// then the discovered checks: every move that takes the man off a line from
+// the enemy king to one of its own line pieces of that line's kind.  A move
+// is offered once per man.  Candidates are pseudo-legal: a man pinned against
+// its own king may be offered, the move maker refuses it.
+namespace checking_moves {
+
+using namespace geometry;
+
+template <bool kWhite>
+struct TSide {
+    static constexpr TPieceCode OWN = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    static constexpr TPieceCode ENEMY = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    static constexpr TPieceCode PAWN = OWN | KIND_PAWN;
+    static constexpr TPieceCode ROOK = OWN | KIND_ROOK;
+    static constexpr TPieceCode ENEMY_PAWN = ENEMY | KIND_PAWN;
+    static constexpr int FORWARD = kWhite ? 8 : -8;
+    static constexpr int HOME = kWhite ? 4 : 60;
+    static constexpr int SECOND_RANK = kWhite ? 1 : 6;
+    static constexpr int FIFTH_RANK = kWhite ? 4 : 3;
+    static constexpr int LAST_RANK = kWhite ? 7 : 0;
+};
+
+// A pawn of the side on `from` attacks `target`.
+template <bool kWhite>
+constexpr bool PawnAttacks(int from, int target)
+{
+    int df = (target & 7) - (from & 7);
+    return (df == 1 || df == -1) && (target >> 3) - (from >> 3) == (kWhite ? 1 : -1);
+}
+
+// A man of the colour attacks the target on the given squares (pins ignored).
+inline bool IsAttackedOnSquares(const TPieceCode* sq, int target, bool bWhite)
+{
+    const TPieceCode own = bWhite ? COLOR_WHITE : COLOR_BLACK;
+    const int f = target & 7, r = target >> 3;
+    const int pawnRank = bWhite ? r - 1 : r + 1;
+    if (pawnRank >= 0 && pawnRank < 8) {
+        for (int df = -1; df <= 1; df += 2) {
+            int pf = f + df;
+            if (pf >= 0 && pf < 8 && (sq[pf + 8 * pawnRank] & ~PIECE_MARK) == (own | KIND_PAWN))
+                return true;
+        }
+    }
+    const TKnightTargets& jumps = g_KnightTargets[target];
+    for (int i = 0; i < jumps.m_nTargets; ++i)
+        if (sq[jumps.m_targets[i]] == (own | KIND_KNIGHT))
+            return true;
+    const uint64_t occupied = OccupiedSquares(sq);
+    for (int d = 0; d < DIR_COUNT; ++d) {
+        int p = FirstOnRay(occupied, target, d);
+        if (p < 0)
+            continue;
+        TPieceCode code = sq[p];
+        if (code == (own | KIND_KING) && IsAdjacent(p, target))
+            return true;
+        TPieceCode need = static_cast<TPieceCode>(own | SliderBit(d));
+        if ((code & need) == need && (code & KIND_MASK) != KIND_KING)
+            return true;
+    }
+    return false;
+}
+
+template <bool kWhite, class V>
+bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    const int f = s & 7, one = s + S::FORWARD;
+    int targets[3], n = 0;
+    if (!sq[one])
+        targets[n++] = one;
+    if (f > 0 && (sq[one - 1] & S::ENEMY) && one - 1 != K)
+        targets[n++] = one - 1;
+    if (f < 7 && (sq[one + 1] & S::ENEMY) && one + 1 != K)
+        targets[n++] = one + 1;
+    for (int i = 0; i < n; ++i) {
+        const int t = targets[i];
+        const int d = g_Direction[t][K];
+        // The pawn's own square is empty once it has moved.
+        const bool clear = IsOpenLineBetween(sq, t, K, s);
+        const bool rook = clear && !IsDiagonal(d);
+        const bool bishop = clear && IsDiagonal(d);
+        const uint8_t from = static_cast<uint8_t>(s), to = static_cast<uint8_t>(t);
+        if ((rook || bishop) && visit(PackMove(from, to, KIND_QUEEN)))
+            return true;
+        if (rook && visit(PackMove(from, to, KIND_ROOK)))
+            return true;
+        if (bishop && visit(PackMove(from, to, KIND_BISHOP)))
+            return true;
+        if (IsKnightJump(t, K) && visit(PackMove(from, to, KIND_KNIGHT)))
+            return true;
+    }
+    return false;
+}
+
+// En-passant captures of the pawn on s that give check in any way: by the
+// pawn itself, or by a line that the two pawns leaving open.
+template <bool kWhite, class V>
+bool VisitEnPassant(const TChessboard& b, int s, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    if ((s >> 3) != S::FIFTH_RANK || !b.m_pParent)
+        return false;
+    const TMove& last = b.m_lastMove;
+    for (int side = -1; side <= 1; side += 2) {
+        const int f = (s & 7) + side;
+        if (f < 0 || f > 7)
+            continue;
+        const int victim = s + side;
+        if (b.m_squares[victim] != S::ENEMY_PAWN || last.m_to != victim || last.m_from != victim + 2 * S::FORWARD)
+            continue;
+        const int t = victim + S::FORWARD;
+        TPieceCode after[64];
+        for (int i = 0; i < 64; ++i)
+            after[i] = b.m_squares[i];
+        after[t] = after[s];
+        after[s] = EMPTY;
+        after[victim] = EMPTY;
+        if (IsAttackedOnSquares(after, K, kWhite) && visit(PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t))))
+            return true;
+    }
+    return false;
+}
+
+template <bool kWhite, class V>
+bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    const int one = s + S::FORWARD;
+    if ((one >> 3) == S::LAST_RANK)
+        return VisitPromotions<kWhite>(b, s, K, visit);
+    const uint8_t from = static_cast<uint8_t>(s);
+    if (!sq[one]) {
+        if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))
+            return true;
+        const int two = one + S::FORWARD;
+        if ((s >> 3) == S::SECOND_RANK && !sq[two] && PawnAttacks<kWhite>(two, K) &&
+            visit(PackMove(from, static_cast<uint8_t>(two))))
+            return true;
+    }
+    for (int side = -1; side <= 1; side += 2) {
+        const int f = (s & 7) + side;
+        if (f < 0 || f > 7)
+            continue;
+        const int t = one + side;
+        if ((sq[t] & S::ENEMY) && PawnAttacks<kWhite>(t, K) && visit(PackMove(from, static_cast<uint8_t>(t))))
+            return true;
+    }
+    return VisitEnPassant<kWhite>(b, s, K, visit);
+}
+
+// The squares one knight's move from both the knight and the king.
+template <bool kWhite, class V>
+bool VisitKnightChecks(const TChessboard& b, int s, int K, V& visit)
+{
+    const int f = s & 7, r = s >> 3, kf = K & 7, kr = K >> 3;
+    const int t = kf > f ? 1 : kf < f ? -1 : 0;   // file step towards the king
+    const int st = kr > r ? 1 : kr < r ? -1 : 0;  // rank step towards the king
+    const int df = kf > f ? kf - f : f - kf, dr = kr > r ? kr - r : r - kr;
+    int cf[2], cr[2], n = 2;
+    switch (df * 8 + dr) {
+    case 0 * 8 + 2: cf[0] = f + 2; cr[0] = r + st; cf[1] = f - 2; cr[1] = r + st; break;
+    case 2 * 8 + 0: cf[0] = f + t; cr[0] = r + 2; cf[1] = f + t; cr[1] = r - 2; break;
+    case 1 * 8 + 1: cf[0] = 2 * kf - f; cr[0] = 2 * r - kr; cf[1] = 2 * f - kf; cr[1] = 2 * kr - r; break;
+    case 1 * 8 + 3: cf[0] = 2 * kf - f; cr[0] = r + st; cf[1] = 2 * f - kf; cr[1] = r + 2 * st; break;
+    case 3 * 8 + 1: cf[0] = f + 2 * t; cr[0] = 2 * r - kr; cf[1] = f + t; cr[1] = 2 * kr - r; break;
+    case 0 * 8 + 4: cf[0] = f + 1; cr[0] = r + 2 * st; cf[1] = f - 1; cr[1] = r + 2 * st; break;
+    case 4 * 8 + 0: cf[0] = f + 2 * t; cr[0] = r + 1; cf[1] = f + 2 * t; cr[1] = r - 1; break;
+    case 3 * 8 + 3: cf[0] = f + t; cr[0] = r + 2 * st; cf[1] = f + 2 * t; cr[1] = r + st; break;
+    case 2 * 8 + 4: cf[0] = f + t; cr[0] = r + 2 * st; n = 1; break;
+    case 4 * 8 + 2: cf[0] = f + 2 * t; cr[0] = r + st; n = 1; break;
+    default: return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (cf[i] < 0 || cf[i] > 7 || cr[i] < 0 || cr[i] > 7)
+            continue;
+        const int x = cf[i] + 8 * cr[i];
+        if (b.m_squares[x] & TSide<kWhite>::OWN)
+            continue;
+        if (visit(PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(x))))
+            return true;
+    }
+    return false;
+}
+
+template <bool kWhite, class V>
+bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    const int f = s & 7, r = s >> 3, kf = K & 7, kr = K >> 3;
+    if (((f + r) ^ (kf + kr)) & 1)
+        return false;
+    const uint8_t from = static_cast<uint8_t>(s);
+    const int d = g_Direction[s][K];
+    if (d != DIR_NONE && IsDiagonal(d)) {
+        // Only the capture of the one man that blocks the diagonal.
+        int p = FirstPieceOnRay(sq, s, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
+            return visit(PackMove(from, static_cast<uint8_t>(p)));
+        return false;
+    }
+    const int adf = kf > f ? kf - f : f - kf, adr = kr > r ? kr - r : r - kr;
+    int steps[2][2];
+    if (adf > adr) {
+        const int t = kf > f ? 1 : -1;
+        steps[0][0] = t; steps[0][1] = -1;
+        steps[1][0] = t; steps[1][1] = 1;
+    } else {
+        const int t = kr > r ? 1 : -1;
+        steps[0][0] = -1; steps[0][1] = t;
+        steps[1][0] = 1; steps[1][1] = t;
+    }
+    for (const auto& step : steps) {
+        for (int xf = f + step[0], xr = r + step[1]; xf >= 0 && xf < 8 && xr >= 0 && xr < 8; xf += step[0], xr += step[1]) {
+            const int x = xf + 8 * xr;
+            if (sq[x] & S::OWN)
+                break;
+            const int ef = xf - kf, er = xr - kr;
+            if (ef == er || ef == -er) {
+                if (x != K && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+                    return true;
+                break;
+            }
+            if (sq[x])
+                break;
+        }
+    }
+    return false;
+}
+
+template <bool kWhite, class V>
+bool VisitRookChecks(const TChessboard& b, int s, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    const uint8_t from = static_cast<uint8_t>(s);
+    const int d = g_Direction[s][K];
+    if (d != DIR_NONE && !IsDiagonal(d)) {
+        int p = FirstPieceOnRay(sq, s, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
+            return visit(PackMove(from, static_cast<uint8_t>(p)));
+        return false;
+    }
+    const int targets[2] = {(s & 7) + (K & ~7), (K & 7) + (s & ~7)};
+    for (int x : targets) {
+        if (sq[x] & S::OWN)
+            continue;
+        if (IsLineClear(sq, s, x) && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+            return true;
+    }
+    return false;
+}
+
+template <bool kWhite, class V>
+bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    const uint16_t entry = QueenCheckIndex[K * 64 + q];
+    if (entry == QUEEN_CHECK_NO_LIST)
+        return false;
+    const uint8_t from = static_cast<uint8_t>(q);
+    if (entry & QUEEN_CHECK_SHARES_LINE) {
+        // A single enemy man between queen and king is taken.
+        const int d = g_Direction[q][K];
+        int p = FirstPieceOnRay(sq, q, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
+            return true;
+    }
+    const uint8_t* list = &QueenCheckSquares[entry & QUEEN_CHECK_OFFSET_MASK];
+    const int n = list[0];
+    int reference = q;
+    bool skip = false;
+    for (int i = 1; i <= n; ++i) {
+        const uint8_t byte = list[i];
+        const int x = byte & QUEEN_CHECK_SQUARE_MASK;
+        if (byte & QUEEN_CHECK_FIRST_IN_DIRECTION) {
+            reference = q;
+            skip = false;
+        }
+        if (skip)
+            continue;
+        if ((sq[x] & S::OWN) || !IsLineClear(sq, reference, x)) {
+            skip = true;
+            continue;
+        }
+        if (IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+            return true;
+        if (sq[x]) {
+            skip = true;
+            continue;
+        }
+        reference = x;
+    }
+    return false;
+}
+
+// After the king castles from `home` to `kingTo` the rook, landing between
+// the two, checks the king K along its file or the home rank.
+inline bool DoesCastledRookCheck(const TPieceCode* sq, int home, int kingTo, int K)
+{
+    const int rookTo = (home + kingTo) / 2;
+    const int d = g_Direction[rookTo][K];
+    if (d == DIR_NONE || IsDiagonal(d))
+        return false;
+    for (int x = rookTo + kDirStep[d]; x != K; x += kDirStep[d])
+        if (x == kingTo || (sq[x] && x != home))
+            return false;
+    return true;
+}
+
+// Castling after which the rook checks along its file or the home rank.
+template <bool kWhite, class V>
+bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    constexpr int home = S::HOME;
+    if ((kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker) >= 0)
+        return false;
+    const bool kingSide = sq[home + 3] == S::ROOK && !sq[home + 1] && !sq[home + 2] && DoesCastledRookCheck(sq, home, home + 2, K);
+    const bool queenSide = sq[home - 4] == S::ROOK && !sq[home - 1] && !sq[home - 2] && !sq[home - 3] &&
+                           DoesCastledRookCheck(sq, home, home - 2, K);
+    if (!kingSide && !queenSide)
+        return false;
+    // The king's generator decides whether castling is allowed.
+    TMove moves[16];
+    const int n = kWhite ? b.GenerateWhiteKingMoves(home & 7, home >> 3, moves) : b.GenerateBlackKingMoves(home & 7, home >> 3, moves);
+    for (int want : {home + 2, home - 2}) {
+        if (want == home + 2 ? !kingSide : !queenSide)
+            continue;
+        for (int i = 0; i < n; ++i)
+            if (moves[i].m_to == want && visit(PackMove(static_cast<uint8_t>(home), static_cast<uint8_t>(want))))
+                return true;
+    }
+    return false;
+}
+
+// The pseudo-legal moves of one man, castling and en passant left out.
+template <bool kWhite>
+int PieceMoves(const TChessboard& b, int s, TMove* out)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int f = s & 7, r = s >> 3;
+    switch (sq[s] & KIND_MASK) {
+    case KIND_KING: {
+        int n = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                int nf = f + df, nr = r + dr;
+                if ((df || dr) && nf >= 0 && nf < 8 && nr >= 0 && nr < 8 && !(sq[nf + 8 * nr] & TSide<kWhite>::OWN))
+                    out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(nf + 8 * nr));
+            }
+        return n;
+    }
+    case KIND_PAWN: {
+        int n = kWhite ? b.GenerateWhitePawnMoves(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
+        int kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (((out[i].m_to ^ s) & 7) == 0 || sq[out[i].m_to])
+                out[kept++] = out[i];
+        return kept;
+    }
+    case KIND_KNIGHT: return kWhite ? b.GenerateWhiteKnightMoves(f, r, out) : b.GenerateBlackKnightMoves(f, r, out);
+    case KIND_BISHOP: return kWhite ? b.GenerateWhiteBishopMoves(s, out) : b.GenerateBlackBishopMoves(s, out);
+    case KIND_ROOK: return kWhite ? b.GenerateWhiteRookMoves(s, out) : b.GenerateBlackRookMoves(s, out);
+    case KIND_QUEEN: {
+        int n = kWhite ? b.GenerateWhiteRookMoves(s, out) : b.GenerateBlackRookMoves(s, out);
+        return n + (kWhite ? b.GenerateWhiteBishopMoves(s, out + n) : b.GenerateBlackBishopMoves(s, out + n));
+    }
+    default: return 0;
+    }
+}
+
+// The checking moves of the man on s: its direct checks when bDirect, then
+// its discovered checks.
+template <bool kWhite, class V>
+bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
+{
+    using S = TSide<kWhite>;
+    const TPieceCode* sq = b.m_squares;
+    TMove direct[48];
+    int nDirect = 0;
+    auto note = [&](const TMove& m) {
+        direct[nDirect++] = m;
+        return visit(m, true);
+    };
+    if (bDirect) {
+        bool stop = false;
+        switch (sq[s] & KIND_MASK) {
+        case KIND_PAWN: stop = VisitPawnChecks<kWhite>(b, s, K, note); break;
+        case KIND_KNIGHT: stop = VisitKnightChecks<kWhite>(b, s, K, note); break;
+        case KIND_BISHOP: stop = VisitBishopChecks<kWhite>(b, s, K, note); break;
+        case KIND_ROOK: stop = VisitRookChecks<kWhite>(b, s, K, note); break;
+        case KIND_QUEEN: stop = VisitQueenChecks<kWhite>(b, s, K, note); break;
+        case KIND_KING: stop = s == S::HOME && VisitCastlingChecks<kWhite>(b, K, note); break;
+        default: break;
+        }
+        if (stop)
+            return true;
+    }
+
+    // Discovered checks: the man masks a line from the king to an own line
+    // piece of that line's kind.
+    const int d = g_Direction[K][s];
+    if (d == DIR_NONE)
+        return false;
+    const uint64_t occupied = OccupiedSquares(sq);
+    if (occupied & SquaresBetween(K, s, d))
+        return false;
+    const int p = FirstOnRay(occupied, s, d);
+    const TPieceCode need = static_cast<TPieceCode>(S::OWN | SliderBit(d));
+    if (p < 0 || (sq[p] & need) != need || (sq[p] & KIND_MASK) == KIND_KING)
+        return false;
+    TMove moves[32];
+    const int n = PieceMoves<kWhite>(b, s, moves);
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        if (g_Direction[K][m.m_to] == d)
+            continue; // still on the line
+        bool seen = false;
+        for (int j = 0; j < nDirect && !seen; ++j)
+            seen = direct[j] == m;
+        if (!seen && visit(PackMove(m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK), false))
+            return true;
+    }
+    return false;
+}
+
+// Every man of the side from a1 to h8; direct checks for all men when
+// bAllKinds, else for pawns only.  True when the visitor ended the scan.
+template <bool kWhite, class V>
+bool VisitCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
+{
+    const int K = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    for (uint64_t men = SquaresWithBit(b.m_squares, TSide<kWhite>::OWN); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
+        const bool bDirect = bAllKinds || (b.m_squares[s] & KIND_MASK) == KIND_PAWN;
+        if (VisitManChecks<kWhite>(b, s, K, bDirect, visit))
+            return true;
+    }
+    return false;
+}
+
+} // namespace checking_moves

@@ -1,0 +1,86 @@
+#include "board/checks/CheckingMoveScan.h"#include "board/checks/CheckingMoveScan.h"
+#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+namespace {
+
+// A scan visitor that writes each move to out[n++] and never ends the scan;
+// the score byte is zeroed with kZeroScore, else it keeps what the buffer
+// held.
+template <bool kZeroScore>
+auto Appender(TMove* out, int& n)
+{
+    return [out, &n](const TMove& m, bool) {
+        out[n].m_from = m.m_from;
+        out[n].m_to = m.m_to;
+        out[n].m_flags = m.m_flags;
+        if constexpr (kZeroScore)
+            out[n].m_score = 0;
+        ++n;
+        return false;
+    };
+}
+
+// White's moves get a zero score byte; Black's keep what the buffer held.
+template <bool kWhite>
+uint8_t CollectCheckingMoves(const TChessboard& b, TMove* out)
+{
+    int n = 0;
+    auto append = Appender<kWhite>(out, n);
+    checking_moves::VisitCheckingMoves<kWhite>(b, true, append);
+    return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteCheckingMoves(TMove* out) const
+{
+    return CollectCheckingMoves<true>(*this, out);
+}
+
+uint8_t TChessboard::GenerateBlackCheckingMoves(TMove* out) const
+{
+    return CollectCheckingMoves<false>(*this, out);
+}
+
+uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const
+{
+    int n = 0;
+    auto append = Appender<false>(out, n);
+    if (m_squares[square] & COLOR_WHITE)
+        checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
+    return static_cast<uint8_t>(n);
+}
+
+// White's legal checking moves, all counted (after a Black pass when Black
+// is to move).
+uint16_t TChessboard::CountWhiteCheckingMoves(uint16_t a, uint16_t b)
+{
+    if (!m_pContext || m_shPliesLeft < 2)
+        return 0;
+    if (!IsWhiteToMove()) {
+        if (m_blackKingChecker >= 0)
+            return 0;
+        TChessboard& passed = board_scratch::CopyToChildSlot(*this);
+        int king = BlackKingSquare();
+        TMove pass = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
+        passed.MakeBlackMove(pass, true);
+        return passed.CountWhiteCheckingMoves(a, b);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t count = 0, next = 0;
+    int checks = 0;
+    bool more = true;
+    while (more) {
+        bool inCheck = m_whiteKingChecker >= 0;
+        more = GenerateWhiteMovesFrom(moves, count, next);
+        if (!more && !inCheck)
+            break;
+        for (TLegalWhiteMoves walk(*this, moves, count); walk.Next();) {
+            TChessboard& child = walk.Child();
+            if (child.m_blackKingChecker >= 0)
+                ++checks;
+        }
+        count = 0;
+    }
+    return static_cast<uint16_t>(checks);
+}

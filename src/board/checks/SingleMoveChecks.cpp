@@ -1,0 +1,156 @@
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
+
+using namespace geometry;
+using attacker_scan::OnLineThrough;
+using board_scratch::IsSliderFor;
+using board_scratch::TLiftedMan;
+
+bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
+{
+    const TPieceCode* sq = m_squares;
+    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    int d = g_Direction[to][bk];
+    switch (sq[from]) {
+    case WHITE_KING: {
+        int df = (to & 7) - (from & 7);
+        if (df >= -1 && df <= 1)
+            return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+        return checking_moves::DoesCastledRookCheck(sq, from, to, bk);
+    }
+    case WHITE_PAWN:
+        if ((to >> 3) == 7)
+            return DoesPromotionGiveCheck(move);
+        if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
+            return true;
+        if (((from ^ to) & 7) && sq[to] == EMPTY)
+            return IsEnPassantDiscoveredCheck(move);
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_BISHOP:
+        if (d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
+            return true;
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_ROOK:
+        if (d != DIR_NONE && !IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
+            return true;
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+    case WHITE_QUEEN:
+        return IsOpenLineBetween(sq, to, bk, from);
+    case WHITE_KNIGHT:
+        return IsKnightJump(to, bk) || board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+    default:
+        return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
+    }
+}
+
+bool TChessboard::IsEnPassantDiscoveredCheck(const TMove& move)
+{
+    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
+        return true;
+    int captured = (to & 7) + (from & ~7);
+    TLiftedMan pawn(*this, from);
+    TLiftedMan victim(*this, captured);
+    if (board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE))
+        return true;
+    int d = g_Direction[bk][captured];
+    if (d == DIR_NONE || d == DIR_UP || d == DIR_DOWN || !IsLineClear(m_squares, bk, captured))
+        return false;
+    int p = FirstPieceOnRay(m_squares, captured, d);
+    return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
+}
+
+// Where the man goes, the square it leaves counts as empty.
+bool TChessboard::DoesBlackMoveAttackSquare(int a, const TMove& move) const
+{
+    const TPieceCode* sq = m_squares;
+    int from = move.m_from, to = move.m_to;
+    TPieceCode code = sq[from];
+    int kind = code & KIND_MASK;
+    if (to == a && kind != KIND_PAWN)
+        return false;
+    int d = g_Direction[to][a];
+    bool direct;
+    switch (kind) {
+    case KIND_KING: direct = SquareDistance(to, a) == 1; break;
+    case KIND_PAWN: direct = (a == to - 7 && (to & 7) != 7) || (a == to - 9 && (to & 7) != 0); break;
+    case KIND_BISHOP: direct = d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, a, from); break;
+    case KIND_ROOK:
+        if (d != DIR_NONE && !IsDiagonal(d))
+            return IsOpenLineBetween(sq, to, a, from) || DoesMoveUncoverBlackLine(sq, move, a);
+        direct = false;
+        break;
+    case KIND_QUEEN: return IsOpenLineBetween(sq, to, a, from);
+    case KIND_KNIGHT: direct = IsKnightJump(to, a); break;
+    default: return false;
+    }
+    return direct || DoesMoveUncoverBlackLine(sq, move, a);
+}
+
+bool TChessboard::DoesMoveUncoverBlackLine(const TPieceCode* sq, const TMove& move, int a)
+{
+    int from = move.m_from;
+    int d = g_Direction[a][from];
+    if (d == DIR_NONE || !IsLineClear(sq, a, from))
+        return false;
+    int p = FirstPieceOnRay(sq, from, d);
+    if (p < 0 || !IsSliderFor(sq[p], COLOR_BLACK, d))
+        return false;
+    switch (sq[from] & KIND_MASK) {
+    case KIND_BISHOP: return !IsDiagonal(d);
+    case KIND_ROOK: return IsDiagonal(d);
+    case KIND_QUEEN: return false;
+    default: return !OnLineThrough(a, from, move.m_to);
+    }
+}
+
+uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
+{
+    int s = file + 8 * rank, king = WhiteKingSquare();
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE || !IsLineClear(m_squares, king, s))
+        return 0;
+    int behind = FirstPieceOnRay(m_squares, king, Opposite(d));
+    if (behind < 0 || !IsSliderFor(m_squares[behind], COLOR_WHITE, d))
+        return 0;
+    board_scratch::TSquareOverride lifted(*this, king, EMPTY);
+    int n = 0;
+    for (int f = (king & 7) - 1; f <= (king & 7) + 1; ++f)
+        for (int r = (king >> 3) - 1; r <= (king >> 3) + 1; ++r) {
+            int t = f + 8 * r;
+            if (f < 0 || f > 7 || r < 0 || r > 7 || t == king || OnLineThrough(king, s, t))
+                continue;
+            if (!IsSquareAttackedByBlack(f, r))
+                out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
+        }
+    return static_cast<uint8_t>(n);
+}
+
+bool TChessboard::IsOnOpenLinesToOwnKingAndSquare(int p, int a) const
+{
+    if (g_Direction[p][a] == DIR_NONE)
+        return false;
+    int king = (m_squares[p] & COLOR_WHITE) ? WhiteKingSquare() : BlackKingSquare();
+    if (g_Direction[king][p] == DIR_NONE || !IsLineClear(m_squares, king, p))
+        return false;
+    return IsLineClear(m_squares, p, a);
+}
+
+// The promoted man checks from the last rank, or the pawn's departure
+// uncovers a white line piece; the pawn is lifted for the test.
+bool TChessboard::DoesPromotionGiveCheck(const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    const int kind = move.m_flags & MOVE_PROMOTION_MASK;
+    board_scratch::TSquareOverride lifted(*this, from, EMPTY);
+    if (kind == KIND_KNIGHT) {
+        if (geometry::IsKnightJump(to, bk))
+            return true;
+    } else if (kind) {
+        int d = geometry::g_Direction[to][bk];
+        if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(m_squares, to, bk))
+            return true;
+    }
+    return board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE);
+}

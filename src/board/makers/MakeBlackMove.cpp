@@ -1,0 +1,288 @@
+#include "board/makers/MoveMakerSteps.h"
+
+using namespace geometry;
+
+namespace {
+
+void MoveGuardedEntry(uint8_t* list, int from, int to)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (list[i] == from) {
+            list[i] = static_cast<uint8_t>(to);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
+{
+    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
+}
+
+template <TMoveRules kRules>
+TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
+{
+    constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
+    // A register move knows none of the search's heuristics, marks and
+    // per-ply words.
+    constexpr bool kRegister = kRules == MOVE_RULES_GLOBAL_REGISTER;
+    TPieceCode* sq = m_squares;
+    const int from = move.m_from, to = move.m_to;
+
+    // A pass.
+    if (from == to) {
+        --m_shPliesLeft;
+        if (!kRegister && m_pContext)
+            m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+        m_lastMove = move;
+        m_whiteKingChecker = NO_CHECK;
+        return BLACK_MOVE_MADE;
+    }
+
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    TPieceCode captured = sq[to];
+    int captureSquare = to;
+    bool enPassant = false;
+    if (captured == WHITE_KING) [[unlikely]]
+        return BLACK_MOVE_REFUSED;
+    // The occupied squares, read before the node changes and kept up to date below.
+    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+
+    // Pawn moves.
+    if (kind == KIND_PAWN) {
+        bool straight = ((from ^ to) & 7) == 0;
+        if constexpr (!kRegister) {
+            if (piece == BLOCKED_BLACK_PAWN && straight)
+                return BLACK_MOVE_REFUSED;
+            if ((m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) && m_pContext &&
+                m_shPliesLeft == m_pContext->Fields().m_nBlockPawnsPly)
+                return BLACK_MOVE_REFUSED;
+        }
+        if (!straight && captured == EMPTY) {
+            enPassant = true;
+            captureSquare = to + 8;
+            captured = sq[captureSquare];
+            sq[captureSquare] = EMPTY;
+            occupied &= ~(uint64_t{1} << captureSquare);
+            if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+                MoveGuardedEntry(m_dontLetFigureUnblockSquares, captureSquare, NO_SQUARE);
+        }
+    }
+
+    // The move is written back whole, not byte by byte, so that reading it
+    // again does not wait for a partial store.
+    const TMove made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    move = made;
+
+    // The pieces move.
+    if (promotion) {
+        sq[to] = static_cast<TPieceCode>(COLOR_BLACK | promotion);
+        if (piece == BLOCKED_BLACK_PAWN)
+            ++m_nBlackPawns; // a marked pawn was never counted
+        UpdateBlackPieceCountsForPromotion(move);
+        if (m_pContext)
+            m_pContext->Fields().m_bPromotionCapture = 0;
+        if (!kRegister && (m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
+            m_kingFlags = static_cast<uint16_t>(m_kingFlags + 1);
+    } else {
+        sq[to] = piece;
+    }
+    sq[from] = EMPTY;
+
+    // Castling: the rook's corner must be as at the start of the search
+    // and untouched by the line.
+    int rookTo = -1;
+    if (kind == KIND_KING && (from & 7) == 4 && (((to & 7) - 4) > 1 || ((to & 7) - 4) < -1)) {
+        int corner = (to & 7) > 4 ? 63 : 56;
+        if (!move_maker::IsCastlingCornerUntouched(*this, corner))
+            return BLACK_MOVE_REFUSED;
+        rookTo = corner == 63 ? 61 : 59;
+        sq[rookTo] = BLACK_ROOK;
+        sq[corner] = EMPTY;
+        occupied ^= (uint64_t{1} << corner) | (uint64_t{1} << rookTo);
+        if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
+            MoveGuardedEntry(m_dontLetFigureUnblockSquares, corner, rookTo);
+    }
+
+    // Bookkeeping of a capture.
+    if (captured) {
+        move_maker::CountCapture<false>(*this, captured, captureSquare);
+        if (captured != WHITE_PAWN)
+            UpdateAfterWhitePieceLost(move, captured, static_cast<uint8_t>(captureSquare), !kRegister);
+    }
+
+    // King moves, then the legality of the other moves.
+    if (kind == KIND_KING) {
+        m_blackKingFile = static_cast<int8_t>(to & 7);
+        m_blackKingRank = static_cast<int8_t>(to >> 3);
+        SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
+        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
+            return BLACK_MOVE_REFUSED;
+        if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]]
+            ApplyBlackKingHeuristics(move, rookTo);
+        if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
+            if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
+                return BLACK_MOVE_REFUTES;
+        }
+    } else if (!bSkipLegality) {
+        if (m_blackKingChecker >= 0) {
+            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank))
+                return BLACK_MOVE_REFUSED;
+        } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
+            return BLACK_MOVE_REFUSED;
+        }
+    }
+
+    // The move is stored; the white king's checker.
+    m_lastMove = made;
+    m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(occupied, from, to, enPassant ? captureSquare : -1, rookTo));
+    --m_shPliesLeft;
+    if (!kRegister && (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) [[unlikely]]
+        FollowGuardedFigure(from, to, piece);
+    m_blackKingChecker = NO_CHECK;
+
+    // Endgame cuts and the table probe, when the material or the
+    // known ending changed.
+    if (captured || promotion || (m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) ||
+        (m_pParent && (m_pParent->m_lastMove.m_flags & (KIND_BISHOP | KIND_KNIGHT)) != 0 &&
+         !(m_pParent->m_lastMove.m_flags & KIND_ROOK)) ||
+        // the single-queen step looks at queen endings
+        (m_nWhiteQueens == 1 && m_nWhiteRooks + m_nWhitePawns == 0)) {
+        if (ApplyBlackEndgameSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
+            return BLACK_MOVE_REFUTES;
+    }
+    // A checked move keeps the interrupt word of its ply (a pass clears it).
+    if (kSearch && m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    return BLACK_MOVE_MADE;
+}
+
+TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
+{
+    return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality);
+}
+
+bool TChessboard::MakeBlackMoveChecked(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_CHECKED>(move, false) == BLACK_MOVE_MADE;
+}
+
+bool TChessboard::MakeBlackMoveForDisplay(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_DISPLAY>(move, false) == BLACK_MOVE_MADE;
+}
+
+TBlackMoveResult TChessboard::ApplyBlackMoveForGlobalRegister(TMove& move)
+{
+    return MakeBlackMoveWith<MOVE_RULES_GLOBAL_REGISTER>(move, false);
+}
+
+void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square, bool bSearchMarks)
+{
+    if (!m_bWhitePieceSquaresValid) {
+        if (m_nWhiteQueens <= 1 && m_nWhiteRooks <= 2 && m_nWhiteBishops <= 2 && m_nWhiteKnights <= 2 &&
+            !AreWhiteBishopsOnSameColor())
+            RecomputeTrackedWhitePieceSquares();
+    } else {
+        // The remaining piece of the kind moves into the first entry.
+        switch (captured) {
+        case WHITE_BISHOP:
+            if (m_whiteBishopSquares[0] == square && m_nWhiteBishops)
+                m_whiteBishopSquares[0] = m_whiteBishopSquares[1];
+            break;
+        case WHITE_ROOK:
+            if (m_whiteRookSquares[0] == square && m_nWhiteRooks)
+                m_whiteRookSquares[0] = m_whiteRookSquares[1];
+            break;
+        case WHITE_KNIGHT:
+            if (m_whiteKnightSquares[0] == square && m_nWhiteKnights)
+                m_whiteKnightSquares[0] = m_whiteKnightSquares[1];
+            break;
+        default:
+            break;
+        }
+    }
+    if (!bSearchMarks)
+        return;
+    if ((captured == WHITE_ROOK || captured == WHITE_QUEEN) && (move.m_flags & MOVE_MARK_POSITION_TEST) &&
+        (m_specialHeuristics & SH_SAVEQUEENROOK) && m_pContext) {
+        m_kingFlags |= m_pContext->Fields().m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
+        m_heurParams = ComputeHeurParams();
+    }
+    if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding())
+        m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
+}
+
+void TChessboard::FollowGuardedFigure(int from, int to, TPieceCode piece)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (m_dontLetFigureUnblockSquares[i] != from)
+            continue;
+        m_dontLetFigureUnblockSquares[i] = static_cast<uint8_t>(to);
+        if ((m_specialHeuristics & SH_KEYSQUARE) && (piece & KIND_ROOK) && m_pContext &&
+            SquareDistance(from, m_pContext->Fields().m_keySquare) == 1) {
+            m_specialHeuristics &= ~SH_KEYSQUARE;
+            m_kingFlags &= static_cast<uint16_t>(~KF_KEY_SQUARE_SWITCH);
+            m_heurParams = ComputeHeurParams();
+        }
+        return;
+    }
+}
+
+void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
+{
+    if (!m_pContext)
+        return;
+    TBoardSolveFields& st = m_pContext->Fields();
+    const int to = move.m_to;
+
+    // Key white figure: the king must stay on its line, unless White keeps
+    // a forcing sequence.
+    if ((m_specialHeuristics & SH_KEYWHITEFIGURE) && !st.m_bKeyWhiteFigureTestActive) {
+        st.m_bKeyWhiteFigureTestActive = 1;
+        int key = st.m_keyFigure.m_sqKey;
+        int df = (to & 7) - (key & 7), dr = (to >> 3) - (key >> 3);
+        bool onLine = st.m_bKeyLineIsFileOrRank ? (df == 0 || dr == 0) : (df == dr || df == -dr);
+        if (!onLine) {
+            TMove savedLast = m_lastMove;
+            int8_t savedWhiteChecker = m_whiteKingChecker, savedBlackChecker = m_blackKingChecker;
+            m_lastMove = move;
+            m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(OccupiedSquares(m_squares), move.m_from, to, -1, rookTo));
+            --m_shPliesLeft;
+            m_blackKingChecker = NO_CHECK;
+            TMove buffer[MOVE_LIST_SIZE];
+            bool keep = m_shPliesLeft > 2 && m_pContext->CountMoveSequences(*this, buffer) != 0;
+            if (!keep) {
+                m_specialHeuristics &= ~SH_KEYWHITEFIGURE;
+                m_heurParams = ComputeHeurParams();
+            }
+            ++m_shPliesLeft;
+            // The later steps compute these again.
+            m_lastMove = savedLast;
+            m_whiteKingChecker = savedWhiteChecker;
+            m_blackKingChecker = savedBlackChecker;
+        }
+        st.m_bKeyWhiteFigureTestActive = 0;
+    }
+
+    // The black king left the zone that the edge heuristics demand.
+    if (move.m_flags & MOVE_MARK_POSITION_TEST) {
+        int edge = BlackKingEdgeDistance();
+        if (m_specialHeuristics & SH_KEEPKINGONTHEEDGE) {
+            bool corner = ((to & 7) == 0 || (to & 7) == 7) && ((to >> 3) == 0 || (to >> 3) == 7);
+            if (st.m_bKeepKingOnTheEdgeStrict ? !corner : edge != 0)
+                m_kingFlags |= KF_KING_OUTSIDE_ZONE;
+        }
+        if ((m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && edge >= 2)
+            m_kingFlags |= KF_KING_OUTSIDE_ZONE;
+        if (m_kingFlags & KF_KING_OUTSIDE_ZONE) {
+            m_heurParams = ComputeHeurParams();
+            int plies = m_shPliesLeft - 2 * st.m_shDeferCheckMoves;
+            st.m_shDeferCheckPlies = static_cast<int16_t>(plies < 1 ? 1 : plies);
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#include "board/makers/MoveMakerSteps.h"
+
+using namespace geometry;
+
+bool TChessboard::PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop)
+{
+    int mode = m_moveFlags & MF_ONE_COLOR_MASK;
+    if (mode != 3) {
+        // Mode 1: White moves onto light squares only; mode 2 onto dark ones.
+        int parity = ((to & 7) + (to >> 3)) & 1;
+        if (mode == 1 ? parity == 0 : parity == 1)
+            return false;
+        return !(kind == KIND_PAWN && to == from + 16);
+    }
+    if (bRemoveRootBishop && m_shPliesLeft == m_shPliesAtRoot) {
+        for (int s = 0; s < 64; ++s) {
+            if (m_squares[s] == BLACK_BISHOP) {
+                m_squares[s] = EMPTY;
+                --m_nBlackBishops;
+                break;
+            }
+        }
+    }
+    if (!m_pContext)
+        return true;
+    const TBoardSolveFields& bf = m_pContext->Fields();
+    int nTargets = bf.m_nOneColorForbiddenTargets < 23 ? bf.m_nOneColorForbiddenTargets : 23;
+    int nSquares = bf.m_nOneColorForbiddenSquares < 64 ? bf.m_nOneColorForbiddenSquares : 64;
+    if (ListHolds(bf.m_oneColorForbiddenTargets, nTargets, to) || ListHolds(bf.m_oneColorForbiddenSquares, nSquares, to))
+        return false;
+    if (m_pParent && m_pParent->m_pParent && nTargets > 0 && ListHolds(bf.m_oneColorForbiddenTargets, nTargets, m_lastMove.m_from))
+        return false;
+    if (kind != KIND_KING && kind != KIND_KNIGHT) {
+        int d = g_Direction[from][to];
+        if (d != DIR_NONE) {
+            for (int s = from + kDirStep[d]; s != to; s += kDirStep[d])
+                if (ListHolds(bf.m_oneColorForbiddenSquares, nSquares, s))
+                    return false;
+        }
+    }
+    return true;
+}
+
+template <TMoveRules kRules>
+bool TChessboard::MakeWhiteMoveWith(TMove& move)
+{
+    constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
+    // The heuristics, the table probes and the per-ply words belong to the
+    // searches and to the moves they go on from.
+    constexpr bool kSolvingState = kSearch || kRules == MOVE_RULES_CHECKED;
+    constexpr bool kRegister = kRules == MOVE_RULES_GLOBAL_REGISTER;
+    const int from = move.m_from, to = move.m_to;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+
+    // One-colour play (a heuristic the tables know nothing of).
+    if constexpr (!kRegister) {
+        if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
+            if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK, kSearch))
+                return false;
+        }
+    }
+    move_maker::TWhiteMenMoved done;
+    if (!move_maker::MoveWhiteMen<kRules>(*this, move, done))
+        return false;
+    const TMove made = done.m_made;
+    const TPieceCode captured = done.m_captured;
+    const int captureSquare = done.m_captureSquare;
+
+    // Bookkeeping of a capture.
+    if (captured) {
+        if (!move_maker::RecordWhiteCapture<kRules>(*this, captured, captureSquare, to))
+            return false;
+        if constexpr (!kRegister)
+            UpdateWrongBishopAfterWhiteCapture(made);
+    }
+
+    // The move is stored.
+    m_lastMove = made;
+
+    // The black king's checker.
+    if (m_shPliesLeft != 0)
+        m_blackKingChecker = static_cast<int8_t>(
+            move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, done.m_vacated, done.m_rookTo));
+    --m_shPliesLeft;
+
+    // After a capture.
+    if (captured) {
+        if constexpr (kSolvingState) {
+            if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
+                for (uint8_t& s : m_dontLetFigureUnblockSquares)
+                    if (s == captureSquare)
+                        s = NO_SQUARE;
+            }
+        }
+        if (!ApplyWhiteCaptureSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)))
+            return false;
+    }
+    if constexpr (kSolvingState) {
+        if (!(move.m_flags & MOVE_MARK_SINGLED_OUT))
+            m_kingFlags &= static_cast<uint16_t>(~KF_FRESH);
+    }
+
+    // After a promotion.
+    if constexpr (!kRegister) {
+        if (promotion)
+            ApplyWhitePromotionSteps<kRules>(move);
+    }
+    if constexpr (kSolvingState) {
+        if (m_pContext)
+            m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    }
+    m_whiteKingChecker = NO_CHECK;
+    return true;
+}
+
+bool TChessboard::MakeWhiteMove(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move);
+}
+
+bool TChessboard::MakeWhiteMoveChecked(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_CHECKED>(move);
+}
+
+bool TChessboard::MakeWhiteMoveForDisplay(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_DISPLAY>(move);
+}
+
+bool TChessboard::ApplyWhiteMoveForGlobalRegister(TMove& move)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_GLOBAL_REGISTER>(move);
+}
+
+bool TChessboard::MakeWhitePassMove()
+{
+    int king = WhiteKingSquare();
+    m_lastMove.m_from = static_cast<uint8_t>(king);
+    m_lastMove.m_to = static_cast<uint8_t>(king);
+    m_lastMove.m_flags = 0;
+    --m_shPliesLeft;
+    if (m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    if (m_pParent)
+        m_blackKingChecker = m_pParent->m_blackKingChecker;
+    return true;
+}

@@ -1,0 +1,304 @@
+#pragma once
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+
+// Steps the move makers share: the full White maker, its quick twin and the
+// Black maker.  Inline, as they run for every move made.  kWhite is the side
+// that moved.
+namespace move_maker {
+
+using namespace geometry;
+
+// Collects the checkers of a king: NO_CHECK, one square, or DOUBLE_CHECK.
+struct TCheckers {
+    int m_value = NO_CHECK;
+    void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
+};
+
+// The line from the mover's king through the vacated square now ends on an
+// enemy slider that moves along it.
+template <bool kWhite>
+inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+{
+    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    int d = g_Direction[king][vacated];
+    if (d == DIR_NONE)
+        return false;
+    bool diag = IsDiagonal(d);
+    if (diag ? !anyDiagonal : !anyStraight)
+        return false;
+    int p = FirstOnRay(occupied, king, d);
+    TPieceCode pattern = static_cast<TPieceCode>(enemy | (diag ? KIND_BISHOP : KIND_ROOK));
+    return p >= 0 && (sq[p] & pattern) == pattern;
+}
+
+// A move made out of no check uncovered the mover's king: through the
+// from-square, or through the en-passant pawn's square `vacated` (-1 none).
+template <bool kWhite>
+inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, int vacated)
+{
+    const bool straight = kWhite ? b.m_nBlackRooks + b.m_nBlackQueens > 0 : b.m_nWhiteRooks + b.m_nWhiteQueens > 0;
+    const bool diagonal = kWhite ? b.m_nBlackBishops + b.m_nBlackQueens > 0 : b.m_nWhiteBishops + b.m_nWhiteQueens > 0;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    if (!(straight || diagonal) ||
+        (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE)))
+        return false;
+    if (vacated >= 0 && ExposesKing<kWhite>(b.m_squares, occupied, king, vacated, straight, diagonal))
+        return true;
+    return ExposesKing<kWhite>(b.m_squares, occupied, king, from, straight, diagonal);
+}
+
+// The checker of the enemy king once the move from -> to stands on the board
+// (`occupied` its occupied squares): the man on `to`, a castling rook on
+// rookTo, and the sliders uncovered through the en-passant pawn's square
+// `vacated` and through `from` (-1: no such square).
+template <bool kWhite>
+inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, int vacated, int rookTo)
+{
+    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    const TPieceCode* sq = b.m_squares;
+    TCheckers checkers;
+    const int k = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    const TPieceCode now = sq[to];
+    const bool straight = kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0;
+    const bool diagonal = kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0;
+    int dTo = g_Direction[to][k], dFrom = g_Direction[k][from];
+    int dVacated = vacated >= 0 ? g_Direction[k][vacated] : int{DIR_NONE};
+    int dRook = rookTo >= 0 ? g_Direction[rookTo][k] : int{DIR_NONE};
+    switch (now & KIND_MASK) {
+    case KIND_PAWN:
+        if (kWhite ? (k == to + 7 && (to & 7) != 0) || (k == to + 9 && (to & 7) != 7)
+                   : (k == to - 9 && (to & 7) != 0) || (k == to - 7 && (to & 7) != 7))
+            checkers.Add(to);
+        break;
+    case KIND_KNIGHT:
+        if (IsKnightJump(to, k))
+            checkers.Add(to);
+        break;
+    case KIND_KING:
+        if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, k, dRook)))
+            checkers.Add(rookTo);
+        break;
+    default:
+        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, k, dTo)))
+            checkers.Add(to);
+        break;
+    }
+    auto discovered = [&](int d) {
+        if (d == DIR_NONE || !(IsDiagonal(d) ? diagonal : straight))
+            return;
+        int p = FirstOnRay(occupied, k, d);
+        TPieceCode pattern = static_cast<TPieceCode>(own | (IsDiagonal(d) ? KIND_BISHOP : KIND_ROOK));
+        if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
+            checkers.Add(p);
+    };
+    discovered(dVacated);
+    discovered(dFrom);
+    return checkers.m_value;
+}
+
+// White's man, or the piece its pawn promotes to, stands on the target and
+// the from-square is empty.  A promotion updates the counters and the flags
+// it bears on (the search's flags, which a register move leaves alone).
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
+inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
+{
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    if (promotion) {
+        b.m_squares[move.m_to] = static_cast<TPieceCode>(COLOR_WHITE | promotion);
+        b.UpdatePieceCountsForPromotion(move);
+        if constexpr (kRules != MOVE_RULES_GLOBAL_REGISTER) {
+            if (promotion == KIND_QUEEN)
+                b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
+            if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
+                b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
+                b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
+        }
+    } else {
+        b.m_squares[move.m_to] = piece;
+    }
+    b.m_squares[move.m_from] = EMPTY;
+}
+
+// A castling rook may leave `corner`: before the move the corner held what
+// it held on the board the search started from, and no move of the line
+// ended on it.
+inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
+{
+    const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
+    if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
+        return false;
+    const auto c = static_cast<uint8_t>(corner);
+    return !(b.m_pParent && b.m_pParent->LineMovesEndingOn(c, c, c));
+}
+
+// The White king's move, after PutWhiteMan.  A castling also brings its rook
+// over (rookTo its new square, else -1).  False when the castling is not
+// available (the rook's corner differs from the root board or a move of the
+// line ended on it), SH_SINGLEQUEENMATE holds the king on its square (a
+// search move only), or the target is attacked.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
+inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
+{
+    TPieceCode* sq = b.m_squares;
+    rookTo = -1;
+    if (from == 4 && (to == 6 || to == 2)) {
+        int corner = to == 6 ? 7 : 0;
+        if (!IsCastlingCornerUntouched(b, corner))
+            return false;
+        rookTo = to == 6 ? 5 : 3;
+        sq[rookTo] = sq[corner];
+        sq[corner] = EMPTY;
+        if (b.m_whiteRookSquares[0] == corner)
+            b.m_whiteRookSquares[0] = static_cast<uint8_t>(rookTo);
+        else
+            b.m_whiteRookSquares[1] = static_cast<uint8_t>(rookTo);
+    }
+    if constexpr (kRules == MOVE_RULES_SEARCH) {
+        if ((b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) [[unlikely]] {
+            if (b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(from))
+                return false;
+        }
+    }
+    if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
+        return false;
+    b.m_whiteKingFile = static_cast<int8_t>(to & 7);
+    b.m_whiteKingRank = static_cast<int8_t>(to >> 3);
+    return true;
+}
+
+// The tracked square of a moved White bishop, rook, knight or queen follows it.
+inline void FollowTrackedWhitePiece(TChessboard& b, int kind, int from, int to)
+{
+    if (!b.m_bWhitePieceSquaresValid)
+        return;
+    uint8_t* slots = kind == KIND_BISHOP ? b.m_whiteBishopSquares
+                     : kind == KIND_ROOK ? b.m_whiteRookSquares
+                     : kind == KIND_KNIGHT ? b.m_whiteKnightSquares
+                                           : nullptr;
+    if (slots)
+        slots[slots[0] == from ? 0 : 1] = static_cast<uint8_t>(to);
+    else if (kind == KIND_QUEEN)
+        b.m_whiteQueenSquare = static_cast<uint8_t>(to);
+}
+
+// What MoveWhiteMen leaves for the rest of a White maker.
+struct TWhiteMenMoved {
+    TMove m_made;            // the move with its en-passant byte
+    TPieceCode m_captured;   // the man taken, EMPTY for none
+    int m_captureSquare;     // where it stood
+    int m_vacated;           // the en-passant pawn's square, -1 for none
+    int m_rookTo;            // a castling rook's new square, -1 for none
+    uint64_t m_occupied;     // the occupied squares once the move stands
+};
+
+// The first half of both White makers, after the one-colour rules: the men
+// move (a castling rook with its king, a pawn taken en passant leaves) and
+// White's king may not be left attacked.  `move` gets its en-passant byte.
+// False refuses the move.  kRules: see PutWhiteMan and MoveWhiteKing.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
+[[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done)
+{
+    TPieceCode* sq = b.m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    done.m_captured = sq[to];
+    done.m_captureSquare = to;
+    done.m_vacated = -1;
+    done.m_rookTo = -1;
+    // A king is never taken; such a move only arises in a broken position.
+    if (done.m_captured == BLACK_KING) [[unlikely]]
+        return false;
+    // Read before the node changes and kept up to date below.
+    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+
+    const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
+    // The move is written back whole, not byte by byte, so that reading it
+    // again does not wait for a partial store.
+    done.m_made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    move = done.m_made;
+    PutWhiteMan<kRules>(b, done.m_made, piece);
+
+    if (kind == KIND_KING) {
+        if (!MoveWhiteKing<kRules>(b, from, to, done.m_rookTo))
+            return false;
+        if (done.m_rookTo >= 0)
+            occupied ^= (uint64_t{1} << (done.m_rookTo == 5 ? 7 : 0)) | (uint64_t{1} << done.m_rookTo);
+    } else {
+        if (enPassant) {
+            done.m_captureSquare = done.m_vacated = to - 8;
+            done.m_captured = sq[done.m_vacated];
+            sq[done.m_vacated] = EMPTY;
+            occupied &= ~(uint64_t{1} << done.m_vacated);
+        } else if (kind != KIND_PAWN) {
+            FollowTrackedWhitePiece(b, kind, from, to);
+        }
+        if (b.m_whiteKingChecker >= 0) {
+            if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
+                return false;
+        } else if (UncoversOwnKing<true>(b, occupied, from, done.m_vacated)) {
+            return false;
+        }
+    }
+    done.m_occupied = occupied;
+    return true;
+}
+
+// The side kWhite took `captured` on captureSquare: the loser's counter
+// drops (a marked pawn is not counted) and the first three captures of the
+// line are logged.
+template <bool kWhite>
+inline void CountCapture(TChessboard& b, TPieceCode captured, int captureSquare)
+{
+    switch (captured) {
+    case kWhite ? BLACK_PAWN : WHITE_PAWN: --(kWhite ? b.m_nBlackPawns : b.m_nWhitePawns); break;
+    case kWhite ? BLACK_BISHOP : WHITE_BISHOP: --(kWhite ? b.m_nBlackBishops : b.m_nWhiteBishops); break;
+    case kWhite ? BLACK_ROOK : WHITE_ROOK: --(kWhite ? b.m_nBlackRooks : b.m_nWhiteRooks); break;
+    case kWhite ? BLACK_QUEEN : WHITE_QUEEN: --(kWhite ? b.m_nBlackQueens : b.m_nWhiteQueens); break;
+    case kWhite ? BLACK_KNIGHT : WHITE_KNIGHT: --(kWhite ? b.m_nBlackKnights : b.m_nWhiteKnights); break;
+    default: break;
+    }
+    constexpr uint8_t mask = kWhite ? MF_BLACK_LOST_MASK : MF_WHITE_LOST_MASK;
+    constexpr int shift = kWhite ? MF_BLACK_LOST_SHIFT : MF_WHITE_LOST_SHIFT;
+    int records = (b.m_moveFlags & mask) >> shift;
+    if (records < 3) {
+        if (b.m_pContext) {
+            TBoardSolveFields& bf = b.m_pContext->Fields();
+            (kWhite ? bf.m_whiteCapturedPieces : bf.m_blackCapturedPieces)[records] = captured;
+            (kWhite ? bf.m_whiteCaptureSquares : bf.m_blackCaptureSquares)[records] = static_cast<uint8_t>(captureSquare);
+        }
+        b.m_moveFlags = static_cast<uint8_t>(b.m_moveFlags + (1 << shift));
+    }
+}
+
+// White took `captured` on captureSquare, its man now on `to`: Black's
+// counters, the capture log, the count of promoted black men and the
+// bare-king rule.  False when Black is left with a bare king and White's
+// material cannot mate, a cut the search makes and no other maker does.  A
+// register move keeps only the counters and the log.
+template <TMoveRules kRules = MOVE_RULES_SEARCH>
+inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureSquare, int to)
+{
+    CountCapture<true>(b, captured, captureSquare);
+    if constexpr (kRules == MOVE_RULES_GLOBAL_REGISTER)
+        return true;
+    // A pawn, marked or not, never arose from a promotion.
+    int promoted = b.m_kingFlags & KF_PROMOTED_BLACK_MASK;
+    if ((captured & KIND_MASK) != KIND_PAWN && (promoted == 1 || promoted == 2) && b.m_pParent &&
+        b.m_pParent->IsPieceTracedToBlackPawn(static_cast<uint8_t>(to)))
+        b.m_kingFlags = static_cast<uint16_t>(b.m_kingFlags - 1);
+    if (b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) {
+        // A bare black king: White needs more than bishops of one colour.
+        if (kRules == MOVE_RULES_SEARCH && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
+            (b.m_nWhiteBishops < 2 || !b.AreWhiteBishopsOnDifferentColors()))
+            return false;
+        b.m_nodeFlags |= NF_BLACK_BARE_KING;
+    }
+    return true;
+}
+
+} // namespace move_maker

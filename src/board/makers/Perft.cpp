@@ -1,0 +1,51 @@
+#include "board/makers/Perft.h"
+
+#include "board/node/NodeStack.h"
+
+uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    uint64_t total = 0;
+    if (node.IsWhiteToMove()) {
+        auto search = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                TChessboard& child = CopyToChildSlot(node);
+                if (child.MakeWhiteMove(moves[i]))
+                    total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+            }
+        };
+        uint8_t count = 0, next = 0;
+        if (node.m_whiteKingChecker >= 0) {
+            node.GenerateWhiteMovesFrom(moves, count, next);
+            search(count);
+        } else {
+            while (node.GenerateWhiteMovesFrom(moves, count, next))
+                search(count);
+        }
+        return total;
+    }
+
+    int n;
+    bool bSkipLegality = black == TPerftBlackMoves::Legal;
+    if (bSkipLegality) {
+        n = node.GenerateBlackMoves(moves);
+    } else if (node.m_blackKingChecker >= 0) {
+        n = node.GenerateBlackMovesOutOfCheck(moves);
+    } else {
+        n = 0;
+        for (int s = 0; s < 64; ++s)
+            if (node.m_squares[s] & COLOR_BLACK)
+                n += node.GenerateBlackMovesFromSquare(s, moves + n);
+        if (node.m_moveFlags & MF_ONE_COLOR_MASK)
+            moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+    }
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
+        if (made == BLACK_MOVE_MADE)
+            total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+        else if (made == BLACK_MOVE_REFUTES)
+            ++total;
+    }
+    return total;
+}

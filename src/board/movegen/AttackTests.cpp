@@ -1,0 +1,328 @@
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+
+using namespace geometry;
+using board_scratch::IsLineBehindOpenTo;
+using board_scratch::TSquareOverride;
+
+namespace {
+
+// The first piece on the ray matches the slider pattern (0x44, 0x48, 0x84, 0x88).
+inline bool RayHits(const TPieceCode* sq, int from, int dir, TPieceCode pattern)
+{
+    int s = FirstPieceOnRay(sq, from, dir);
+    return s >= 0 && (sq[s] & pattern) == pattern;
+}
+
+inline bool KingTouches(int kingFile, int kingRank, int f, int r)
+{
+    int df = kingFile - f, dr = kingRank - r;
+    return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
+}
+
+} // namespace
+
+bool TChessboard::IsSquareAttackedByBlack(int f, int r) const
+{
+    if (KingTouches(m_blackKingFile, m_blackKingRank, f, r))
+        return true;
+    return IsSquareAttackedByBlackExceptKing(f, r);
+}
+
+bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
+{
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r;
+    if (r <= 5) {
+        // 0x82 also matches a marked black pawn, which attacks as well.
+        if (f > 0 && (sq[s + 7] & 0x82) == 0x82)
+            return true;
+        if (f < 7 && (sq[s + 9] & 0x82) == 0x82)
+            return true;
+    }
+    if (m_nBlackKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < 8; ++i)
+            if (sq[s + j.m_offsets[i]] == BLACK_KNIGHT)
+                return true;
+    }
+    if (m_nBlackBishops + m_nBlackQueens) {
+        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
+            if (RayHits(sq, s, d, 0x84))
+                return true;
+    }
+    if (m_nBlackRooks + m_nBlackQueens) {
+        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
+            if (RayHits(sq, s, d, 0x88))
+                return true;
+    }
+    return false;
+}
+
+namespace {
+
+// White men other than pawns may stand in the way of an x-ray; a black man
+// or a white pawn ends the line.
+inline bool IsPassableForXRay(TPieceCode code)
+{
+    return (code & COLOR_WHITE) && code != WHITE_PAWN;
+}
+
+// Whether White attacks s = (f, r).  With kXRay a slider also attacks through
+// White's men other than pawns: at most one of them in the way of a tracked
+// slider, any number on the lines scanned when the tracking is off.  Without
+// kTracked the tracked white squares are never read.
+template <bool kXRay, bool kTracked = true>
+bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
+{
+    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
+        return true;
+    const TPieceCode* sq = b.m_squares;
+    int s = f + 8 * r;
+    if (r >= 2) {
+        if (f > 0 && sq[s - 9] == WHITE_PAWN)
+            return true;
+        if (f < 7 && sq[s - 7] == WHITE_PAWN)
+            return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < 8; ++i)
+            if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
+                return true;
+    }
+    if (kTracked && b.m_bWhitePieceSquaresValid) {
+        // Walk only towards the tracked sliders.
+        auto reaches = [&](int from, uint8_t sliderBits) {
+            if constexpr (!kXRay) {
+                return SlidesTo(sq, from, s, sliderBits);
+            } else {
+                int d = g_Direction[from][s];
+                if (d == DIR_NONE || !(SliderBit(d) & sliderBits))
+                    return false;
+                int passed = 0;
+                for (int t = from + kDirStep[d]; t != s; t += kDirStep[d]) {
+                    TPieceCode code = sq[t];
+                    if (code && (!IsPassableForXRay(code) || ++passed > 1))
+                        return false;
+                }
+                return true;
+            }
+        };
+        if (b.m_nWhiteQueens && reaches(b.m_whiteQueenSquare, KIND_QUEEN))
+            return true;
+        if (b.m_nWhiteRooks) {
+            if (reaches(b.m_whiteRookSquares[0], KIND_ROOK))
+                return true;
+            if (b.m_nWhiteRooks == 2 && reaches(b.m_whiteRookSquares[1], KIND_ROOK))
+                return true;
+        }
+        if (b.m_nWhiteBishops) {
+            if (reaches(b.m_whiteBishopSquares[0], KIND_BISHOP))
+                return true;
+            if (b.m_nWhiteBishops == 2 && reaches(b.m_whiteBishopSquares[1], KIND_BISHOP))
+                return true;
+        }
+        return false;
+    }
+    auto scan = [&](int d, TPieceCode pattern) {
+        if constexpr (!kXRay) {
+            return RayHits(sq, s, d, pattern);
+        } else {
+            int t = s, step = kDirStep[d];
+            for (int n = g_RayLength[s][d]; n > 0; --n) {
+                t += step;
+                TPieceCode code = sq[t];
+                if (!code)
+                    continue;
+                if ((code & pattern) == pattern)
+                    return true;
+                if (!IsPassableForXRay(code))
+                    return false;
+            }
+            return false;
+        }
+    };
+    if (b.m_nWhiteBishops + b.m_nWhiteQueens) {
+        for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
+            if (scan(d, 0x44))
+                return true;
+    }
+    if (b.m_nWhiteRooks + b.m_nWhiteQueens) {
+        for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
+            if (scan(d, 0x48))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<false>(*this, f, r);
+}
+
+bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<true>(*this, f, r);
+}
+
+// Reads the squares only, never the tracked white squares, so that a man
+// lifted for a test no longer covers anything.
+bool TChessboard::IsSquareCoveredByWhite(int f, int r) const
+{
+    return IsSquareAttackedByWhiteMen<false, false>(*this, f, r);
+}
+
+bool TChessboard::IsAttackedWithSquareVacated(int f, int r, int square)
+{
+    TSquareOverride vacated(*this, square, EMPTY);
+    return IsSquareCoveredByWhite(f, r);
+}
+
+namespace {
+
+// A slider of the enemy stands behind the square on the line from the king,
+// with nothing between the king and the square.
+inline bool IsPinnedAgainst(const TChessboard& b, int king, int s, TPieceCode enemy, bool anyStraight, bool anyDiagonal)
+{
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE || !(IsDiagonal(d) ? anyDiagonal : anyStraight))
+        return false;
+    return IsLineBehindOpenTo(b.m_squares, king, s, enemy);
+}
+
+} // namespace
+
+bool TChessboard::IsPinnedToWhiteKing(int f, int r) const
+{
+    return IsPinnedAgainst(*this, WhiteKingSquare(), f + 8 * r, COLOR_BLACK, m_nBlackRooks + m_nBlackQueens > 0,
+                           m_nBlackBishops + m_nBlackQueens > 0);
+}
+
+bool TChessboard::IsPinnedToBlackKing(int f, int r) const
+{
+    return IsPinnedAgainst(*this, BlackKingSquare(), f + 8 * r, COLOR_WHITE, m_nWhiteRooks + m_nWhiteQueens > 0,
+                           m_nWhiteBishops + m_nWhiteQueens > 0);
+}
+
+bool TChessboard::IsPinnedOnLineToWhiteKing(int f, int r) const
+{
+    int king = WhiteKingSquare(), s = f + 8 * r;
+    int d = g_Direction[king][s];
+    // A piece that moves along the line keeps its king covered.
+    if (d == DIR_NONE || (m_squares[s] & SliderBit(d)))
+        return false;
+    return IsLineBehindOpenTo(m_squares, king, s, COLOR_BLACK);
+}
+
+bool TChessboard::IsRookLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+{
+    int s = FirstPieceByStep(squares, f, r, df, dr);
+    return s >= 0 && (squares[s] & BLACK_ROOK) == BLACK_ROOK;
+}
+
+bool TChessboard::IsBishopLineAttackedFrom(const TPieceCode* squares, int f, int r, int df, int dr)
+{
+    int s = FirstPieceByStep(squares, f, r, df, dr);
+    return s >= 0 && (squares[s] & BLACK_BISHOP) == BLACK_BISHOP;
+}
+
+bool TChessboard::HasWhiteKingFlightSquare()
+{
+    int king = WhiteKingSquare();
+    m_squares[king] = EMPTY;
+    const TKingTargets& steps = g_KingTargets[king];
+    bool found = false;
+    for (int i = 0; i < steps.m_nTargets && !found; ++i) {
+        int s = steps.m_targets[i];
+        found = !(m_squares[s] & COLOR_WHITE) && !IsSquareAttackedByBlack(s & 7, s >> 3);
+    }
+    m_squares[king] = WHITE_KING;
+    return found;
+}
+
+uint8_t TChessboard::GetBlackPiecePinnedBy(int s) const
+{
+    int king = BlackKingSquare();
+    int d = g_Direction[s][king];
+    if (d == DIR_NONE)
+        return 0;
+    TPieceCode pattern = IsDiagonal(d) ? 0x44 : 0x48;
+    if ((m_squares[s] & pattern) != pattern)
+        return 0;
+    int p = FirstPieceOnRay(m_squares, s, d);
+    if (p < 0 || p == king)
+        return 0;
+    TPieceCode code = m_squares[p];
+    TPieceCode along = IsDiagonal(d) ? 0x84 : 0x88;
+    if (!(code & COLOR_BLACK) || (code & along) == along)
+        return 0;
+    return IsLineClear(m_squares, p, king) ? static_cast<uint8_t>(p) : 0;
+}
+
+uint8_t TChessboard::GetWhitePiecesReachingSquare(int f, int r, uint8_t* out) const
+{
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, true, false>(*this, f, r, out));
+}
+
+uint8_t TChessboard::GetWhitePiecesReachingSquare2(int f, int r, uint8_t* out) const
+{
+    return static_cast<uint8_t>(attacker_scan::Scan<true, true, attacker_scan::TPinned::Flag, false, false>(*this, f, r, out));
+}
+
+bool TChessboard::GetBlackPiecesReachingSquareWithout(int f, int r, uint8_t* out, int square)
+{
+    TSquareOverride vacated(*this, square, EMPTY);
+    return FindBlackPieceReachingSquare(f, r, out);
+}
+
+bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* out) const
+{
+    const TPieceCode* sq = m_squares;
+    int s = f + 8 * r;
+    auto acceptable = [&](int p) { return !attacker_scan::IsPinnedFor<false>(*this, p, s); };
+    auto accept = [&](int p) {
+        out[0] = static_cast<uint8_t>(p & 7);
+        out[1] = static_cast<uint8_t>(p >> 3);
+        return true;
+    };
+    if (r <= 5) {
+        int p = -1;
+        if (sq[s + 8] == BLACK_PAWN)
+            p = s + 8;
+        else if (r == 4 && sq[s + 8] == EMPTY && sq[s + 16] == BLACK_PAWN)
+            p = s + 16;
+        if (p >= 0 && acceptable(p))
+            return accept(p);
+    }
+    if (m_nBlackKnights) {
+        const TKnightJumps& j = g_KnightJumps[s];
+        for (int i = 0; i < j.m_nJumps; ++i) {
+            int p = s + j.m_offsets[i];
+            if (sq[p] == BLACK_KNIGHT && !IsSquarePinnedToBlackKing(p))
+                return accept(p);
+        }
+    }
+    auto ray = [&](int d, TPieceCode pattern) {
+        int p = FirstPieceOnRay(sq, s, d);
+        return p >= 0 && (sq[p] & pattern) == pattern && acceptable(p) ? p : -1;
+    };
+    if (m_nBlackBishops + m_nBlackQueens) {
+        for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
+            if (int p = ray(d, 0x84); p >= 0)
+                return accept(p);
+    }
+    if (m_nBlackRooks + m_nBlackQueens) {
+        for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
+            if (int p = ray(d, 0x88); p >= 0)
+                return accept(p);
+    }
+    return false;
+}
+
+bool TChessboard::IsSquarePinnedToBlackKing(int square) const
+{
+    return IsPinnedToBlackKing(square & 7, square >> 3);
+}

@@ -1,0 +1,78 @@
+#include "board/node/Chessboard.h"
+
+#include <cstring>
+
+// Castling rights are not stored in the node: they follow from the board the
+// search started from and the moves of the line.  A move that ended on the
+// king's square or on a rook's corner shows that the piece left it (or was
+// taken there).
+uint8_t TChessboard::CastlingRightsValue(bool bWhite, const TChessboard* pRoot) const
+{
+    const int king = bWhite ? 4 : 60;
+    const int aCorner = king - 4, hCorner = king + 3;
+    const TPieceCode kingCode = bWhite ? WHITE_KING : BLACK_KING;
+    const TPieceCode rookCode = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    const TChessboard* root = pRoot ? pRoot : GetCastlingRootBoard();
+    if (m_squares[king] != kingCode || root->m_squares[king] != kingCode)
+        return 0;
+    if (m_squares[aCorner] != rookCode && m_squares[hCorner] != rookCode)
+        return 0;
+    const uint8_t touched =
+        LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(aCorner), static_cast<uint8_t>(hCorner));
+    if (touched & 1)
+        return 0;
+    uint8_t value = 0;
+    if (m_squares[aCorner] == rookCode && root->m_squares[aCorner] == rookCode && !(touched & 2))
+        value += 2;
+    if (m_squares[hCorner] == rookCode && root->m_squares[hCorner] == rookCode && !(touched & 4))
+        value += 1;
+    return value;
+}
+
+bool TChessboard::AreCastlingRightsSettled(bool bWhite) const
+{
+    const int king = bWhite ? 4 : 60;
+    const TPieceCode rookCode = bWhite ? WHITE_ROOK : BLACK_ROOK;
+    if (m_squares[king] != (bWhite ? WHITE_KING : BLACK_KING))
+        return true;
+    const int implied = (m_squares[king - 4] == rookCode ? 2 : 0) + (m_squares[king + 3] == rookCode ? 1 : 0);
+    return implied == 0 || CastlingRightsValue(bWhite) == implied;
+}
+
+namespace {
+
+// The node's move can never be undone: a pawn moved or a man was taken.
+bool IsIrreversibleMove(const TChessboard& node, const TChessboard& parent)
+{
+    const TMove& m = node.m_lastMove;
+    if (m.m_from == m.m_to)
+        return false;
+    return (node.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN || parent.m_squares[m.m_to] != EMPTY;
+}
+
+} // namespace
+
+const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast) const
+{
+    if (pbPassedLast)
+        *pbPassedLast = false;
+    uint8_t blackRights = 255; // computed at the first comparison
+    const TChessboard* y = this;
+    for (int up = 1; up <= nLast; ++up) {
+        const TChessboard* p = y->m_pParent;
+        if (!p || IsIrreversibleMove(*y, *p))
+            return nullptr;
+        y = p;
+        if (up < nFirst || ((up - nFirst) & 1))
+            continue;
+        if (std::memcmp(y->m_squares, m_squares, sizeof m_squares) == 0) {
+            if (blackRights == 255)
+                blackRights = CastlingRightsValue(false);
+            if (y->CastlingRightsValue(false) == blackRights)
+                return y;
+        }
+    }
+    if (pbPassedLast)
+        *pbPassedLast = true;
+    return nullptr;
+}

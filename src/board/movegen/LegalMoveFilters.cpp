@@ -1,0 +1,196 @@
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+
+using namespace geometry;
+
+namespace {
+
+// The pin test shared by the filters, remembered per from-square because the
+// generators write a man's moves one after another.
+class TPinCache {
+public:
+    TPinCache(const TChessboard& b, bool bWhite, int king, bool kingOnEdge)
+        : m_board(b), m_bWhite(bWhite), m_king(king), m_bKingOnEdge(kingOnEdge)
+    {
+    }
+
+    // The man on `from` may not go to `to` because it would leave a pin.
+    bool IsPinned(int from, int to)
+    {
+        if (from != m_from) {
+            m_from = from;
+            m_state = Classify(from);
+        }
+        if (m_state == kFree)
+            return false;
+        // A move along the line through the king keeps the king covered.
+        int d = g_Direction[m_king][from];
+        int t = g_Direction[m_king][to];
+        if (t == d || t == Opposite(d))
+            return false;
+        if (m_state == kUnknown)
+            m_state = (m_bWhite ? m_board.IsPinnedToWhiteKing(from & 7, from >> 3) : m_board.IsPinnedToBlackKing(from & 7, from >> 3))
+                          ? kPinned
+                          : kFree;
+        return m_state == kPinned;
+    }
+
+private:
+    enum : uint8_t { kFree, kUnknown, kPinned };
+
+    uint8_t Classify(int s) const
+    {
+        if (g_Direction[m_king][s] == DIR_NONE)
+            return kFree;
+        int f = s & 7, r = s >> 3;
+        if (f == 0 || f == 7 || r == 0 || r == 7) {
+            // On the edge a man can be pinned only along that edge.
+            int kf = m_king & 7, kr = m_king >> 3;
+            bool shares = (f == kf && (f == 0 || f == 7)) || (r == kr && (r == 0 || r == 7));
+            if (!m_bKingOnEdge || !shares)
+                return kFree;
+        }
+        return kUnknown;
+    }
+
+    const TChessboard& m_board;
+    bool m_bWhite;
+    int m_king;
+    bool m_bKingOnEdge;
+    int m_from = -1;
+    uint8_t m_state = kFree;
+};
+
+template <bool kWhite>
+bool IsAttackedBy(const TChessboard& b, int s)
+{
+    return kWhite ? b.IsSquareAttackedByBlack(s & 7, s >> 3) : b.IsSquareAttackedByWhite(s & 7, s >> 3);
+}
+
+// Castling judged against the start of the search and the moves of the line.
+template <bool kWhite>
+bool IsCastlingLegal(const TChessboard& b, int king, int to)
+{
+    int step = to > king ? 1 : -1;
+    for (int s = king + step;; s += step) {
+        if (IsAttackedBy<kWhite>(b, s))
+            return false;
+        if (s == to)
+            break;
+    }
+    const TChessboard* root = b.GetCastlingRootBoard();
+    TPieceCode kingCode = kWhite ? static_cast<TPieceCode>(WHITE_KING) : b.m_squares[king];
+    if (root->m_squares[king] != kingCode)
+        return false;
+    int corner = (to & 7) == 6 ? king + 3 : king - 4;
+    if (b.m_squares[corner] != root->m_squares[corner])
+        return false;
+    return b.LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(corner), static_cast<uint8_t>(corner)) == 0;
+}
+
+template <bool kWhite>
+uint8_t FilterLegal(TChessboard& b, TMove* moves, uint8_t count, bool bSingleQueenRule)
+{
+    if (count == 0)
+        return 0;
+    constexpr TPieceCode ownKing = kWhite ? WHITE_KING : BLACK_KING;
+    constexpr TPieceCode ownColor = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    constexpr TPieceCode enemyColor = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    constexpr TPieceCode enemyPawn = kWhite ? BLACK_PAWN : WHITE_PAWN;
+    constexpr int forward = kWhite ? 8 : -8;
+    int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
+    bool kingOnEdge;
+    if (kWhite) {
+        int kf = king & 7, kr = king >> 3;
+        kingOnEdge = kf == 0 || kf == 7 || kr == 0 || kr == 7;
+    } else {
+        kingOnEdge = b.BlackKingEdgeDistance() == 0;
+    }
+    TPinCache pins(b, kWhite, king, kingOnEdge);
+    auto isEnPassant = [&](int from, int to) {
+        TPieceCode code = b.m_squares[from];
+        return (code & ownColor) && (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) != 0 && !(b.m_squares[to] & enemyColor);
+    };
+    auto exposes = [&](const TMove& m) { return kWhite ? b.DoesWhiteEnPassantExposeKing(m) : b.DoesBlackEnPassantExposeKing(m); };
+
+    int kept = 0;
+    if (checker < 0) {
+        bool singleQueen = false;
+        if (kWhite && bSingleQueenRule && (b.m_specialHeuristics & SH_SINGLEQUEENMATE) && b.m_pContext) {
+            singleQueen = b.m_pContext->Fields().m_SingleQueenForbiddenSquares.Holds(king);
+        }
+        for (int i = 0; i < count; ++i) {
+            const TMove m = moves[i];
+            int from = m.m_from, to = m.m_to;
+            bool keep;
+            if (b.m_squares[from] == ownKing) {
+                int df = (to & 7) - (from & 7);
+                if (df >= -1 && df <= 1)
+                    keep = !IsAttackedBy<kWhite>(b, to) && !singleQueen;
+                else
+                    keep = IsCastlingLegal<kWhite>(b, from, to);
+            } else if (isEnPassant(from, to)) {
+                keep = !pins.IsPinned(from, to) && !exposes(m);
+            } else {
+                keep = !pins.IsPinned(from, to);
+            }
+            if (keep)
+                moves[kept++] = m;
+        }
+        return static_cast<uint8_t>(kept);
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const TMove m = moves[i];
+        int from = m.m_from, to = m.m_to;
+        bool keep;
+        if (b.m_squares[from] == ownKing) {
+            // The king leaves its square for the test, so that a step away
+            // along the checking line counts as attacked.
+            b.m_squares[king] = EMPTY;
+            keep = !IsAttackedBy<kWhite>(b, to);
+            b.m_squares[king] = ownKing;
+        } else if (checker == DOUBLE_CHECK || pins.IsPinned(from, to)) {
+            keep = false;
+        } else if (to == checker || IsSquareStrictlyBetween(to, checker, king)) {
+            keep = true;
+        } else {
+            keep = to == checker + forward && b.m_squares[checker] == enemyPawn && (checker >> 3) == (kWhite ? 4 : 3) &&
+                   (b.m_squares[from] & ownColor) && (b.m_squares[from] & KIND_MASK) == KIND_PAWN && b.m_squares[to] == EMPTY &&
+                   b.IsLastMoveFromTo(checker + 2 * forward, checker) && !exposes(m);
+        }
+        if (keep)
+            moves[kept++] = m;
+    }
+    return static_cast<uint8_t>(kept);
+}
+
+} // namespace
+
+uint8_t TChessboard::FilterLegalBlackMoves(TMove* moves, uint8_t count)
+{
+    return FilterLegal<false>(*this, moves, count, false);
+}
+
+uint8_t TChessboard::FilterLegalWhiteMoves(TMove* moves, uint8_t count)
+{
+    return FilterLegal<true>(*this, moves, count, true);
+}
+
+uint8_t TChessboard::FilterPinnedWhiteMoves(TMove* moves, uint8_t count)
+{
+    if (m_specialHeuristics & SH_SINGLEQUEENMATE)
+        return FilterLegalWhiteMoves(moves, count);
+    int king = WhiteKingSquare(), kf = king & 7, kr = king >> 3;
+    TPinCache pins(*this, true, king, kf == 0 || kf == 7 || kr == 0 || kr == 7);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const TMove m = moves[i];
+        if (m_squares[m.m_from] == WHITE_KING || !pins.IsPinned(m.m_from, m.m_to))
+            moves[kept++] = m;
+    }
+    return static_cast<uint8_t>(kept);
+}

@@ -1,0 +1,59 @@
+// Whether a man can step off a line through its square: pins decide, and a
+// king must not step onto a covered square.
+
+#include "board/movegen/AttackerScan.h"
+#include "board/node/Chessboard.h"
+
+namespace {
+
+// The man on (file, rank) has a legal move that leaves the line of the
+// direction through its square.  Used with the side's king out of check:
+// only pins decide, and the king must not step onto a covered square.
+template <bool kWhite>
+bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
+{
+    const int s = file + 8 * rank;
+    const TPieceCode code = b.m_squares[s];
+    auto onLine = [&](int t) {
+        int tf = (t & 7) - file, tr = (t >> 3) - rank;
+        return tf * dr == tr * df;
+    };
+    TMove moves[40];
+    int n = kWhite ? b.GenerateWhiteMovesFromSquare(s, moves) : b.GenerateBlackMovesFromSquare(s, moves);
+    if ((code & KIND_MASK) == KIND_KING) {
+        TPieceCode saved = b.m_squares[s];
+        b.m_squares[s] = EMPTY;
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) {
+            int t = moves[i].m_to;
+            if (SquareDistance(s, t) != 1 || onLine(t))
+                continue;
+            found = kWhite ? !b.IsSquareAttackedByBlack(t & 7, t >> 3) : !b.IsSquareCoveredByWhite(t & 7, t >> 3);
+        }
+        b.m_squares[s] = saved;
+        return found;
+    }
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        if (onLine(m.m_to))
+            continue;
+        bool enPassant = (code & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && b.m_squares[m.m_to] == EMPTY;
+        bool legal = enPassant ? !(kWhite ? b.IsWhiteEnPassantIllegal(m) : b.IsBlackEnPassantIllegal(m))
+                               : !attacker_scan::IsPinnedFor<kWhite>(b, m.m_from, m.m_to);
+        if (legal)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TChessboard::CanBlackPieceLeaveLine(int file, int rank, int df, int dr)
+{
+    return LeavesLine<false>(*this, file, rank, df, dr);
+}
+
+bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)
+{
+    return LeavesLine<true>(*this, file, rank, df, dr);
+}

@@ -1,0 +1,90 @@
+#include "board/node/BoardGeometry.h"
+#include "board/movegen/BoardScratch.h"
+
+namespace {
+
+// Neighbours of the square whose code shares no colour bit with the square's code.
+uint8_t CountNeighboursNotOwn(const TPieceCode* sq, int square, const int (*steps)[2])
+{
+    int f = square & 7, r = square >> 3, n = 0;
+    TPieceCode own = sq[square];
+    for (int i = 0; i < 4; ++i) {
+        int nf = f + steps[i][0], nr = r + steps[i][1];
+        if (nf < 0 || nf > 7 || nr < 0 || nr > 7)
+            continue;
+        if ((own & sq[nf + 8 * nr] & 0xC0) == 0)
+            ++n;
+    }
+    return static_cast<uint8_t>(n);
+}
+
+} // namespace
+
+bool TChessboard::IsSquareAttackedByBlackWithout(int f, int r, int emptied)
+{
+    board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
+    return IsSquareAttackedByBlack(f, r);
+}
+
+bool TChessboard::IsSquareAttackedByBlackPieceWithout(int f, int r, int emptied)
+{
+    board_scratch::TSquareOverride vacated(*this, emptied, EMPTY);
+    return IsSquareAttackedByBlackExceptKing(f, r);
+}
+
+bool TChessboard::IsWhiteRookLineAttackedFrom(int f, int r, int df, int dr) const
+{
+    int s = geometry::FirstPieceByStep(m_squares, f, r, df, dr);
+    return s >= 0 && (m_squares[s] & WHITE_ROOK) == WHITE_ROOK;
+}
+
+bool TChessboard::IsWhiteBishopLineAttackedFrom(int f, int r, int df, int dr) const
+{
+    return FindWhiteBishopLineAttackerFrom(f, r, df, dr) != NO_SQUARE;
+}
+
+uint8_t TChessboard::FindWhiteBishopLineAttackerFrom(int f, int r, int df, int dr) const
+{
+    int s = geometry::FirstPieceByStep(m_squares, f, r, df, dr);
+    return s >= 0 && (m_squares[s] & WHITE_BISHOP) == WHITE_BISHOP ? static_cast<uint8_t>(s) : NO_SQUARE;
+}
+
+bool TChessboard::AreKnightSquaresAllBlack(int f, int r, uint8_t bKingAllowed) const
+{
+    const geometry::TKnightTargets& jumps = geometry::g_KnightTargets[f + 8 * r];
+    for (int i = 0; i < jumps.m_nTargets; ++i) {
+        TPieceCode code = m_squares[jumps.m_targets[i]];
+        if (!(code & COLOR_BLACK) || (code == BLACK_KING && bKingAllowed != 1))
+            return false;
+    }
+    return true;
+}
+
+uint8_t TChessboard::PickLeastValuablePieceSquare(uint8_t count, const uint8_t* squares) const
+{
+    uint8_t best = NO_SQUARE;
+    int bound = 99;
+    for (int i = 0; i < count; ++i) {
+        uint8_t s = squares[i];
+        if (s >= 64)
+            continue;
+        int value = board_scratch::PieceValueOf(m_squares[s]);
+        if (value < bound) {
+            bound = value;
+            best = s;
+        }
+    }
+    return best;
+}
+
+uint8_t TChessboard::CountOrthogonalNeighboursNotOwn(int square) const
+{
+    static constexpr int kSteps[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    return CountNeighboursNotOwn(m_squares, square, kSteps);
+}
+
+uint8_t TChessboard::CountDiagonalNeighboursNotOwn(int square) const
+{
+    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    return CountNeighboursNotOwn(m_squares, square, kSteps);
+}

@@ -1,0 +1,92 @@
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/movegen/EnPassantTakers.h"
+
+uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
+{
+    const int wk = WhiteKingSquare();
+    if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != square) {
+        if (SquareDistance(wk, square) != 1)
+            return 0;
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        if (IsSquareAttackedByBlack(square & 7, square >> 3))
+            return 0;
+        out[0] = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(square));
+        return 1;
+    }
+    uint8_t men[32];
+    const uint8_t n = ListWhitePiecesAbleToCapture(square & 7, square >> 3, men);
+    uint8_t written = 0;
+    for (uint8_t i = 0; i < n && written < 16; ++i) {
+        const uint8_t from = men[i] & 63;
+        const bool bPromotion = m_squares[from] == WHITE_PAWN && square >= 56;
+        out[written++] = PackMove(from, static_cast<uint8_t>(square), bPromotion ? KIND_KNIGHT : 0);
+    }
+    return written;
+}
+
+bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
+{
+    const int t = tf + 8 * tr, wk = WhiteKingSquare();
+    if (SquareDistance(wk, t) <= 1) {
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        if (!IsSquareAttackedByBlack(tf, tr))
+            return true;
+    }
+    if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != t)
+        return false;
+
+    uint8_t candidates[40];
+    uint8_t n = ListWhitePiecesAttackingSquareDirect(tf, tr, candidates);
+    // A black pawn that has just double-stepped may be taken en passant.
+    n += ListWhiteEnPassantTakers(*this, t, TEnPassantTest::Legal, candidates + n);
+    // The en-passant candidates, decided at once or dropped.
+    const int arrival = t + 8;
+    uint8_t kept = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int e = candidates[i];
+        if (!(m_squares[e] == WHITE_PAWN && (e >> 3) == tr)) {
+            candidates[kept++] = static_cast<uint8_t>(e);
+            continue;
+        }
+        const TMove capture = PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(arrival));
+        if (IsWhiteEnPassantIllegal(capture))
+            continue;
+        const bool bDiscovers = DoesWhiteEnPassantDiscoverCheck(capture);
+        board_scratch::TSquareOverride pawn(*this, e, EMPTY);
+        if (!bDiscovers) {
+            board_scratch::TSquareOverride taken(*this, t, EMPTY);
+            uint8_t found[2];
+            if (FindBlackPieceAttackingSquare(arrival & 7, arrival >> 3, found))
+                continue;
+        }
+        const int bk = BlackKingSquare();
+        if (SquareDistance(bk, arrival) != 1)
+            return true;
+        board_scratch::TSquareOverride king(*this, bk, EMPTY);
+        board_scratch::TSquareOverride taken(*this, t, EMPTY);
+        if (IsSquareCoveredByWhite(arrival & 7, arrival >> 3))
+            return true;
+    }
+    n = kept;
+    for (uint8_t i = 0; i < n; ++i) {
+        const int e = candidates[i];
+        bool bDiscovered;
+        if (m_squares[e] == WHITE_PAWN && (e & 7) != tf && m_squares[t] == EMPTY)
+            bDiscovered = DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
+        else
+            bDiscovered = board_scratch::DoesMoveUncover(m_squares, BlackKingSquare(), e, t, COLOR_WHITE);
+        if (!bDiscovered) {
+            board_scratch::TLiftedMan lifted(*this, e);
+            uint8_t found[2];
+            if (FindBlackPieceAttackingSquare(tf, tr, found))
+                continue;
+        }
+        if (n != 1 || SquareDistance(BlackKingSquare(), t) != 1)
+            return true;
+        uint8_t men[40];
+        if (ListWhitePiecesAttackingSquareExt(tf, tr, men) > 1)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,907 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "board/node/BoardTables.h"
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
+
+class TSearchProblem;
+class TNodeStack;
+
+// Bits of TChessboard::m_nodeFlags.  Most are set on the root by the analysis
+// before solving and travel down the line with the node copies.
+enum : uint16_t {
+    NF_CANDIDATE_STATISTICS = 0x0001,
+    NF_PRESELECTED = 0x0002,
+    NF_BLACK_KING_NOT_HEMMED = 0x0008,
+    NF_ORDERING_HINT = 0x0010,
+    NF_MANY_PIECES = 0x0020,
+    NF_SINGLE_WHITE_BISHOP = 0x0080,
+    NF_WHITE_MATERIAL_TESTED = 0x0100,
+    NF_NO_SEASNAKE = 0x0200,
+    NF_BLACK_BARE_KING = 0x0400,
+    NF_PRECALCULATED = 0x0800,
+    NF_HEURISTIC_WHITE_MOVES = 0x1000,
+    NF_HEURISTIC_GENERATION = 0x2000,
+    NF_WHITE_OFFICERS = 0x4000,
+};
+
+// Bit fields of TChessboard::m_kingFlags.
+enum : uint16_t {
+    KF_PROMOTED_BLACK_MASK = 0x0003, // black pieces that arose from promotion, 3 = three or more
+    KF_FRESH = 0x0004,
+    KF_EDGE_DISTANCE_MASK = 0x0018, // the black king's distance to the edge
+    KF_EDGE_DISTANCE_SHIFT = 3,
+    KF_SAVED_PIECE_LOST_COUNTED = 0x0020,
+    KF_SAVED_PIECE_LOST = 0x0040,
+    KF_WHITE_PROMOTED_QUEEN = 0x0080,
+    KF_KING_OUTSIDE_ZONE = 0x0100,
+    KF_PRESELECTION = 0x0200,
+    KF_KNIGHTS_ENDING = 0x0400,
+    KF_WRONG_BISHOP = 0x0800,
+    KF_SINGLE_QUEEN_DROPPED = 0x1000,
+    KF_LOST_OFFICER = 0x2000,
+    KF_KEY_SQUARE_SWITCH = 0x4000,
+    KF_HEURISTIC_GENERATION = 0x8000,
+};
+
+// Fields of TChessboard::m_moveFlags.
+enum : uint8_t {
+    MF_ONE_COLOR_MASK = 0x03, // one-colour play: 0 off, 1/2 bishop removed (1 + its colour), 3 root set-up
+    MF_WHITE_LOST_MASK = 0x0C, // white pieces captured by Black and recorded, 0..3
+    MF_WHITE_LOST_SHIFT = 2,
+    MF_BLACK_LOST_MASK = 0x30, // black pieces captured by White and recorded, 0..3
+    MF_BLACK_LOST_SHIFT = 4,
+    MF_CAPTURE_RECORDS_MASK = 0x3C,
+};
+
+// What MakeBlackMove made of a reply.
+enum TBlackMoveResult : uint8_t {
+    BLACK_MOVE_REFUSED = 0,    // illegal: the node is left half-changed
+    BLACK_MOVE_MADE = 1,
+    BLACK_MOVE_REFUTES = 255,  // made, and already shows that White cannot force mate any more
+};
+
+// The contract a move maker keeps.  A search move is also refused, or cut,
+// where the material left cannot mate, which ends the search's line early; a
+// checked move (entered on the board or as text, read from a file, part of a
+// stored line or an analysis) is made whenever it is legal.  A display move
+// (a stored line played back) is made whenever legal and touches neither the
+// heuristics, the tables nor the per-ply words of the solving state.  A
+// register move (the look-ahead over precalculated tables) keeps the rules of
+// the game and the minor-piece endgame cuts, and nothing of the search.
+enum TMoveRules : uint8_t {
+    MOVE_RULES_SEARCH,
+    MOVE_RULES_CHECKED,
+    MOVE_RULES_DISPLAY,
+    MOVE_RULES_GLOBAL_REGISTER,
+};
+
+// Passes of the root solve (m_passState): 0 accepts only first moves after
+// which every reply is mated within three moves, 1 searches under the special
+// heuristics (relaxed while it fails), 2 searches without them.
+constexpr uint8_t PASS_QUICK = 0;
+constexpr uint8_t PASS_HEURISTICS = 1;
+constexpr uint8_t PASS_FINAL = 2;
+
+// Which start node the precalculated-table mark is decided for: the root
+// solve leaves a shallow or table-less start unmarked, a solving worker still
+// looks for a table held whole in memory.
+enum class TPrecalcMarkRule : uint8_t { RootSolve, Worker };
+
+// A checker value: no check, the square of the single checker, or double check.
+constexpr int8_t NO_CHECK = -1;
+constexpr int8_t DOUBLE_CHECK = 64;
+
+// One attacker in a list filled by FindWhiteAttackers/FindBlackAttackers.
+struct TAttackerSquare {
+    uint8_t m_file;
+    uint8_t m_rank;
+};
+// A square has at most 18 attackers of one colour besides the king (two pawn,
+// eight knight and eight line squares).
+constexpr int MAX_ATTACKERS = 18;
+
+// The position and the search node in one.  It holds no owning pointer and is
+// copied whole, once per move made, into the next slot of the context's node
+// array; there is no undo.
+class TChessboard {
+public:
+    TPieceCode m_squares[64] = {};
+    TSearchProblem* m_pProblem = nullptr; // the search layer's view of the problem; board code never looks inside
+    // Squares of the pieces guarded under SH_DONTLETFIGUREUNBLOCK; 255 = free.
+    uint8_t m_dontLetFigureUnblockSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    TChessboard* m_pParent = nullptr;
+    TNodeStack* m_pContext = nullptr;
+    TMove m_lastMove = {};
+    // Odd = White to move.  The move makers subtract 1.
+    uint16_t m_shPliesLeft = 0;
+    // 2n - 1 for a mate in n.
+    uint16_t m_shPliesAtRoot = 0;
+    uint32_t m_specialHeuristics = 0;
+    uint32_t m_heurParams = 0;
+    uint16_t m_nodeFlags = 0;
+    uint16_t m_kingFlags = KF_FRESH;
+    uint8_t m_moveFlags = 0;
+    // Pass of the root solve: PASS_QUICK, PASS_HEURISTICS or PASS_FINAL.
+    uint8_t m_passState = PASS_HEURISTICS;
+    int8_t m_whiteKingFile = -1;
+    int8_t m_whiteKingRank = -1;
+    int8_t m_blackKingFile = -1;
+    int8_t m_blackKingRank = -1;
+    int8_t m_whiteKingChecker = NO_CHECK;
+    int8_t m_blackKingChecker = NO_CHECK;
+    uint8_t m_nWhiteQueens = 0;
+    uint8_t m_nBlackQueens = 0;
+    uint8_t m_nWhiteRooks = 0;
+    uint8_t m_nBlackRooks = 0;
+    uint8_t m_nWhiteBishops = 0;
+    uint8_t m_nBlackBishops = 0;
+    uint8_t m_nWhiteKnights = 0;
+    uint8_t m_nBlackKnights = 0;
+    uint8_t m_nWhitePawns = 0;
+    uint8_t m_nBlackPawns = 0;
+    // Squares of the first two white rooks, bishops and knights and of the
+    // white queen, trusted only while m_bWhitePieceSquaresValid is 1.
+    uint8_t m_whiteRookSquares[2] = {};
+    uint8_t m_whiteBishopSquares[2] = {};
+    uint8_t m_whiteKnightSquares[2] = {};
+    uint8_t m_whiteQueenSquare = 0;
+    uint8_t m_bWhitePieceSquaresValid = 0;
+
+    // Small accessors.
+    int WhiteKingSquare() const { return m_whiteKingFile + 8 * m_whiteKingRank; }
+    int BlackKingSquare() const { return m_blackKingFile + 8 * m_blackKingRank; }
+    bool IsWhiteToMove() const { return (m_shPliesLeft & 1) != 0; }
+    int BlackKingEdgeDistance() const { return (m_kingFlags & KF_EDGE_DISTANCE_MASK) >> KF_EDGE_DISTANCE_SHIFT; }
+    void SetBlackKingEdgeDistance(int distance)
+    {
+        m_kingFlags = static_cast<uint16_t>((m_kingFlags & ~KF_EDGE_DISTANCE_MASK) | (distance << KF_EDGE_DISTANCE_SHIFT));
+    }
+    int OneColorPlayMode() const { return m_moveFlags & MF_ONE_COLOR_MASK; }
+
+    // Set-up and validity.
+
+    // Writes a piece and adds it to the bookkeeping of a consistent node.
+    void SetSquare(uint8_t square, TPieceCode code);
+    // Rebuilds counters, kings, tracked squares and checkers from m_squares;
+    // false for a position that cannot be searched.
+    bool RecountPieces(bool bResetFlags);
+    // The same rebuild for positions from the user: a bad position throws
+    // ChessException with a text for the user.
+    bool CheckValidity(bool bResetFlags);
+    // Pieces of one colour attacking (file, rank): NO_CHECK, the square of the
+    // single attacker, or DOUBLE_CHECK.  With a list, every attacker but the
+    // king is appended and *pCount raised by one for each.
+    int8_t FindWhiteAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
+    int8_t FindBlackAttackers(int file, int rank, TAttackerSquare* pList = nullptr, uint64_t* pCount = nullptr) const;
+
+    // Attack tests.
+
+    // Whether a piece of one colour attacks (file, rank); the square's own
+    // content is not looked at.  White's test walks only towards the tracked
+    // sliders while m_bWhitePieceSquaresValid is set.
+    bool IsSquareAttackedByBlack(int file, int rank) const;
+    bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
+    bool IsSquareAttackedByWhite(int file, int rank) const;
+    // White sliders count through white pieces other than pawns (at most one
+    // such piece while the tracked squares are valid).
+    bool IsSquareAttackedByWhiteXRay(int file, int rank) const;
+    // IsSquareCoveredByWhite with `square` emptied for the test.
+    bool IsAttackedWithSquareVacated(int file, int rank, int square);
+    // An enemy slider pins whatever stands on (file, rank) against the king;
+    // the square must share a line with the king.
+    bool IsPinnedToWhiteKing(int file, int rank) const;
+    bool IsPinnedToBlackKing(int file, int rank) const;
+    // The piece on (file, rank) is pinned against the white king and cannot
+    // move along the pin line.
+    bool IsPinnedOnLineToWhiteKing(int file, int rank) const;
+    // The first piece met stepping from (file, rank) by (df, dr) is a black
+    // rook or queen (bishop or queen).
+    static bool IsRookLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
+    static bool IsBishopLineAttackedFrom(const TPieceCode* squares, int file, int rank, int df, int dr);
+    bool HasWhiteKingFlightSquare();
+    // The black piece that the white slider on `square` pins against the
+    // black king, or 0.
+    uint8_t GetBlackPiecePinnedBy(int square) const;
+    // White men that can capture on (file, rank): square bytes, 0x40 for a
+    // man pinned off the target's line, 0x80 for the rear of a battery.
+    uint8_t GetWhitePiecesReachingSquare(int file, int rank, uint8_t* out) const;
+    // The same without batteries.
+    uint8_t GetWhitePiecesReachingSquare2(int file, int rank, uint8_t* out) const;
+    bool GetBlackPiecesReachingSquareWithout(int file, int rank, uint8_t* out, int square);
+    // A black man other than the king that can move onto (file, rank) without
+    // leaving a pin; out gets its file and rank.
+    bool FindUnpinnedBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
+    bool IsSquareCoveredByWhite(int file, int rank) const;
+    bool IsSquarePinnedToBlackKing(int square) const;
+    // FindBlackPieceAttackingSquare under the name most callers use.
+    bool FindBlackPieceReachingSquare(int file, int rank, uint8_t* out) const;
+
+    // Move generation.
+
+    // Generators write from, to and the promotion kind at `out` (leaving the
+    // score byte alone) and return the number written.  Pseudo-legal unless
+    // said otherwise; castling is written only when legal.
+    uint8_t GenerateWhiteMovesFromSquare(int square, TMove* out) const;
+    uint8_t GenerateBlackMovesFromSquare(int square, TMove* out) const;
+    // White's moves piece by piece: each call writes the next piece's moves
+    // at out (count = their number) and answers true; in check it writes all
+    // evasions at once, adds their number to count and answers false.
+    bool GenerateWhiteMovesFrom(TMove* out, uint8_t& count, uint8_t& next) const;
+    // Black's legal moves, the pass last when one-colour play allows it.
+    uint8_t GenerateBlackMoves(TMove* out);
+    uint8_t GenerateWhiteMovesOutOfCheck(TMove* out) const;
+    uint8_t GenerateBlackMovesOutOfCheck(TMove* out) const;
+    // A move from outside the generators (a register, the window) fits the
+    // piece of the side to move and the position; legality is not tested.
+    bool IsMoveValid(const TMove& move) const;
+    // Black is in check: false means mate.
+    bool CanBlackEscapeCheck();
+
+    // Per-piece generators; a queen is served by the rook then the bishop one.
+    uint8_t GenerateWhiteRookMoves(int square, TMove* out) const;
+    uint8_t GenerateWhiteBishopMoves(int square, TMove* out) const;
+    uint8_t GenerateWhiteKnightMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnMoves(int file, int rank, TMove* out) const;
+    // For discovered checks: no push on the black king's file, no capture onto
+    // a diagonal of the black king from off its file and rank.
+    uint8_t GenerateWhitePawnMovesOffKingLine(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnMovesOutOfCheck(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackRookMoves(int square, TMove* out) const;
+    uint8_t GenerateBlackBishopMoves(int square, TMove* out) const;
+    uint8_t GenerateBlackKnightMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackPawnMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteKingMoves(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteKingCaptures(int file, int rank, TMove* out) const;
+    uint8_t GenerateBlackKingMoves(int file, int rank, TMove* out) const;
+    // Men other than the king that can step onto the empty (file, rank)
+    // without capturing; pins are not looked at.
+    uint8_t ListWhitePiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
+    uint8_t ListBlackPiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
+
+    // Castling rights and en passant follow from the line: the board the
+    // search started from and the moves of the nodes that have a parent.
+    const TChessboard* GetCastlingRootBoard() const;
+    // Bits 1, 2, 4: a move of this node or an ancestor with a parent ended on a, b, c.
+    uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
+    // The node has a parent and its last move went from `from` to `to`.
+    bool IsLastMoveFromTo(int from, int to) const;
+    // The castling rights of one side that the line still grants: 2 for the
+    // a-rook, plus 1 for the h-rook.  The root is the search's start board
+    // unless one is given.
+    uint8_t CastlingRightsValue(bool bWhite, const TChessboard* pRoot = nullptr) const;
+    // The rights the line grants are those the squares show (a rook on a
+    // corner beside its king on its square).
+    bool AreCastlingRightsSettled(bool bWhite) const;
+    // An en-passant capture is open to the side to move.
+    bool IsEnPassantOpen() const;
+    // The repetition walk: the ancestors nFirst, nFirst + 2, ... plies up, at
+    // most nLast, reached over moves that are neither pawn moves nor
+    // captures; the first whose squares and Black castling rights equal this
+    // node's, or null.  *pbPassedLast: every candidate up to nLast was
+    // compared without a match.
+    const TChessboard* FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast = nullptr) const;
+
+    // Legal-move filters.
+
+    // Remove, in place and keeping the order, the moves that leave the own
+    // king attacked; the new count.
+    uint8_t FilterLegalBlackMoves(TMove* moves, uint8_t count);
+    uint8_t FilterLegalWhiteMoves(TMove* moves, uint8_t count);
+    // Only the moves of pinned white men (all of FilterLegalWhiteMoves under
+    // SH_SINGLEQUEENMATE).
+    uint8_t FilterPinnedWhiteMoves(TMove* moves, uint8_t count);
+    bool DoesBlackEnPassantExposeKing(const TMove& move);
+    bool DoesWhiteEnPassantExposeKing(const TMove& move);
+
+    // Move makers.
+
+    // Make the move on this node, a fresh copy of its parent in the context's
+    // node array.  The fourth byte of the move becomes 1 for an en-passant
+    // capture, else 0.  White: true made, false refused.  Black: 1 made,
+    // 0 refused, 255 made far enough to show that White cannot force mate
+    // any more.  A refused node is left half-changed and must not be used.
+    bool MakeWhiteMove(TMove& move);
+    bool MakeWhitePassMove();
+    TBlackMoveResult MakeBlackMove(TMove& move, bool bSkipLegality);
+    // The same moves without the search's cuts, for moves from outside the
+    // search: made whenever legal (legality is always tested), true made,
+    // false refused.
+    bool MakeWhiteMoveChecked(TMove& move);
+    bool MakeBlackMoveChecked(TMove& move);
+    // Either maker by the side to move.
+    bool MakeMoveChecked(TMove& move) { return IsWhiteToMove() ? MakeWhiteMoveChecked(move) : MakeBlackMoveChecked(move); }
+    // For a stored line played back: as the checked makers, without the
+    // heuristics, the table probes and the per-ply words.
+    bool MakeWhiteMoveForDisplay(TMove& move);
+    bool MakeBlackMoveForDisplay(TMove& move);
+    bool MakeMoveForDisplay(TMove& move) { return IsWhiteToMove() ? MakeWhiteMoveForDisplay(move) : MakeBlackMoveForDisplay(move); }
+    // For the look-ahead over precalculated tables: the rules of the game and
+    // the minor-piece endgame cuts only (BLACK_MOVE_REFUTES: White's material
+    // can no longer mate).
+    bool ApplyWhiteMoveForGlobalRegister(TMove& move);
+    TBlackMoveResult ApplyBlackMoveForGlobalRegister(TMove& move);
+    // Counters and tracked squares after a promotion has been put on the board.
+    void UpdatePieceCountsForPromotion(const TMove& move);
+    void UpdateBlackPieceCountsForPromotion(const TMove& move);
+
+    // Material and draw tests.
+    bool AreWhiteBishopsOnSameColor() const;
+    bool AreWhiteBishopsOnDifferentColors() const;
+    void RecomputeTrackedWhitePieceSquares();
+    // No white pawn can still take part in a mate.
+    bool TestWhitePawnSquareRule() const;
+    bool IsKingAndPawnDraw() const;
+    bool IsWrongBishopRookPawnDraw() const;
+    // Lifts White's only minor piece when it masks no line to the black king:
+    // its code (square in `square`), else 0.
+    uint8_t RemoveIrrelevantWhiteMinorPiece(uint8_t& square);
+    bool IsPieceTracedToBlackPawn(uint8_t square) const;
+
+    // Heuristic parameter word and guarded figures.
+    uint32_t ComputeHeurParams() const;
+    // Index of the new entry, or 255 when refused.
+    uint8_t AddDontLetFigureUnblockSquare(uint8_t square);
+    // Removes entry `index`; pCount, or the solving state's count, is lowered.
+    void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
+
+    // Endgame steps of the move makers.
+    void ProbePrecalculatedTables(const TMove& move);
+    // The same mark for a solve's start node, which knows only the move that
+    // led to it.
+    void UpdatePrecalcMark(TPrecalcMarkRule rule);
+    // After a White capture; false refuses the move (the search's rules only).
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
+    bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
+    void ApplyWhitePromotionSteps(const TMove& move);
+    // After a Black move that changed the material or in a known ending: 255
+    // when White can no longer force mate (the search's rules only).
+    template <TMoveRules kRules = MOVE_RULES_SEARCH>
+    uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+
+    // Move texts.
+
+    // The coordinate text of m_lastMove ("e2-e4", "d7:c8N", "0-0"), at least 7 bytes.
+    void GetLastMoveText(char* buffer) const;
+    std::pair<TMove, std::string> GetMoveText() const;
+
+    // Node stack.
+
+    // Frees the node's search context, when it has one, and clears m_pContext.
+    void ReleaseSearchContext();
+
+    // Board predicates.
+
+    // Predicates over one node.  None changes the node on return: a man lifted
+    // or a square emptied for a test is put back, and moves are made on the
+    // child slot of the node's context.  Square lists hold one byte a man;
+    // ATTACKER_PINNED (64) marks a man pinned against its own king for the
+    // target, ATTACKER_BEHIND (128) a man behind another attacker on its line.
+    static constexpr uint8_t ATTACKER_PINNED = 64;
+    static constexpr uint8_t ATTACKER_BEHIND = 128;
+
+    // Attackers of a square (capture geometry; the target's content is not
+    // looked at; no en passant).  A find writes one entry and answers whether
+    // it found one; a list answers its count (at most one entry per man).
+    bool FindBlackPieceAttackingSquare(int file, int rank, uint8_t* out) const;
+    bool FindBlackAttackerIncludingKing(int file, int rank, uint8_t* out) const;
+    bool FindBlackPieceAttackingSquareMarkPinned(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceAttackingSquare(int file, int rank, uint8_t* out) const;
+    bool FindWhiteAttackerIncludingKingMarkPinned(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceAttackingSquareMarkPinned(int file, int rank, uint8_t* out) const;
+    // Direct: no king, pinned men left out, no batteries.  Plain: king, left
+    // out, batteries.  Deep: no king, pinned flagged, batteries.  Ext: king,
+    // pinned flagged (white: left out), batteries.
+    uint8_t ListBlackPiecesAttackingSquareDirect(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquare(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareDirect(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareExt(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareDeep(int file, int rank, uint8_t* out) const;
+
+    // Covering men: which men guard a square, in the order own king, pawns
+    // (lower file first), knights, diagonals (black: up-right, up-left,
+    // down-right, down-left; white: up-right, down-right, up-left,
+    // down-left), lines (down, up, left, right).  A black man pinned off the
+    // target's line is reported with ATTACKER_PINNED (the first man found is
+    // the answer, pinned or not); a pinned white man is passed over.  A list
+    // holds at most 19 entries.
+    bool FindBlackPieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquare(int file, int rank, uint8_t* out) const;
+    uint8_t CollectBlackPiecesCoveringSquareExceptKing(int file, int rank, uint8_t* out) const;
+    bool FindWhitePieceCoveringSquare(int file, int rank, uint8_t* out) const;
+    // A black man of exactly that kind (a queen is neither bishop nor rook)
+    // can take on the square without leaving a pin.
+    bool CanBlackKnightCaptureOn(int file, int rank) const;
+    bool CanBlackBishopCaptureOn(int file, int rank) const;
+    bool CanBlackRookCaptureOn(int file, int rank) const;
+    bool CanBlackQueenCaptureOn(int file, int rank) const;
+    // A man on the square masks a white slider aimed at the black king (the
+    // squares up to the king empty, the first man behind a matching slider).
+    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
+    // The white slider on the square aims at the black king through exactly
+    // one man that cannot take it along the line: a pin or a discovered
+    // check follows.
+    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
+    // The squares the man on `square` attacks, of either colour, without the
+    // directions a pin against its own king forbids; each once, at most the
+    // list's 23.
+    void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
+
+    // Safe checks: a check that Black cannot meet by taking the checking man.
+    // A man on s survives at once: the black king cannot take it (too far,
+    // or s covered once the king has left) and, unless Black must answer
+    // another check, no black man can take it.
+    bool IsSquareSafeFromBlack(int s);
+    // After White's checking move (Black to move): Black can take the man
+    // that moved, en passant included.
+    bool CanBlackTakeCheckingMan();
+    // The white pawn on s has just stepped two squares and a black pawn
+    // beside it may take it en passant without exposing its king.
+    bool CanBlackTakeEnPassantOn(int s);
+    // Black can take a white man arriving on (file, rank) from `fromSquare`:
+    // with the king, another man or en passant.
+    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
+
+    // Tests on the scratch ply (the child slot of the node), each asked
+    // after a pass of the side to move when the other side's moves matter.
+    // A side in check cannot pass: the test then answers false.
+
+    // White has a legal check whose checking man Black cannot take.
+    bool HasUncapturableWhiteCheck();
+    // Black has a check that White cannot answer by taking the checker, or
+    // a move after which White cannot force mate; true with White in check.
+    bool HasUncapturableBlackCheck();
+    // Their number (a move after which White cannot force mate and whose
+    // check stands adds 2).
+    uint8_t CountUncapturableBlackChecks();
+    // White can put a man on (file, rank) that Black cannot simply take back.
+    bool CanWhiteOccupySquareSafely(int file, int rank);
+    // White's captures onto the square, one per man (only the king's when
+    // White is in check by a man elsewhere); a pawn reaching the last rank
+    // becomes a knight.  out holds 16 moves.
+    uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
+    // A black queen, rook, bishop or knight can move.
+    bool HasMobileBlackOfficer();
+    // White has a check after which Black cannot take the checking man.
+    bool HasUncapturableWhiteCheckAfterMove();
+    // Material threats after the last move.  The side to move wins the man
+    // that the last move put on its square.
+    bool DoesLastMoveHangPiece();
+    // After White's move: Black wins the moved man (en passant included).
+    bool CanBlackWinLastMovedPiece();
+    // After Black's move: White can take the moved man with profit.
+    bool CanWhiteTakeLastMovedPiece();
+    // White's lone queen (9) or lone rook (5) that Black wins where it
+    // stands, its square noted as the threatened square; else 0.
+    uint8_t CanBlackWinLoneMajorPiece();
+    // After White's move: the level of material Black can win (0 nothing,
+    // 1 a pawn, 2 to 5 by piece, 9 the queen or a promoted man).
+    // bExchangeFlag: an even exchange of the moved man counts one less.
+    int8_t EvaluateBlackCaptureThreat(uint8_t bExchangeFlag);
+    // The black king takes on the edge square (file, rank): the value of the
+    // black man it leaves to White there (0 none).
+    uint8_t ValueLeftHangingByKingCapture(int file, int rank);
+    // On the node after such a king step.
+    uint8_t ValueLeftHangingByKingStep();
+
+    // Every black man but the king is boxed in where it stands (pawns: the
+    // square ahead taken, no capture); the second form judges a pawn by
+    // whether it can ever reach the first rank.  `scratch` is left as it was.
+    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
+    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
+    // After a White pass: how many black men other than pawns (0, 1 or 2, the
+    // count stops there) have a reply that neither allows a mate in one nor
+    // leaves a man hanging.
+    uint8_t TestBlackRepliesOnPlySlot();
+    // On a child whose parent is set: Black passes (1), refused (0) when
+    // Black is in check in the parent.
+    uint8_t MakeBlackPassMove();
+    // The line brings back a position two or more full moves up with the
+    // same side to move, whose plies are neither 0 nor above the horizon.
+    bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
+    // The probes make each checking move on the child slot; a move that
+    // repeats a position within the horizon (0: no such rule) is passed
+    // over.  With Black to move they ask after a Black pass (without the
+    // repetition rule); Black in check cannot pass: false.
+    bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
+    bool CanWhiteGiveSafeCheck(uint16_t horizon);
+    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
+    // The coarse form that makes no move: the legal checks of the man, each
+    // judged on the unchanged node with the man lifted, as if the man itself
+    // checked; no en passant, no repetition rule.
+    bool CanWhitePieceGiveSafeCheckStatic(int square);
+    // Adds the squares of White's officers that pass the static probe and
+    // are not listed yet; the new count.
+    uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
+    // A white pawn of the seventh rank can promote (push, or capture of a
+    // black man; in check only by taking the checker) without the new piece
+    // being taken at once and without exposing the white king; a capture
+    // square Black holds once counts when a second white pawn retakes.
+    bool CanSeventhRankPawnPromoteSafely(int pawnSquare);
+    // Some white pawn can, taken in square order.
+    bool HasSafeWhitePromotion();
+    // No Black pass (pass bits 0) and no castling right of either side.
+    bool HasNoCastlingOrPassRights() const;
+    // Neither that nor an open en-passant capture tells the position apart
+    // from its squares: what the precalculated tables, which know only the
+    // squares, answer holds for the node.
+    bool IsFreeOfCastlingAndEnPassant() const;
+    // The entry of the square in the node's guarded-figure list, or 255.
+    uint8_t FindGuardedFigureIndex(int square) const;
+    // The black pawn on the square (any content without bRequirePawn) can
+    // never move: not into an empty square below that is not stuck itself,
+    // nor by taking a white man diagonally below.  Never on the first rank.
+    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
+
+    // Ray, neighbour and exchange tests.
+    bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
+    bool IsSquareAttackedByBlackPieceWithout(int file, int rank, int emptied);
+    bool IsWhiteRookLineAttackedFrom(int file, int rank, int df, int dr) const;
+    bool IsWhiteBishopLineAttackedFrom(int file, int rank, int df, int dr) const;
+    // The square of the first man on the ray when it is a white bishop or queen, else 255.
+    uint8_t FindWhiteBishopLineAttackerFrom(int file, int rank, int df, int dr) const;
+    // Every knight square of (file, rank) holds a black man; the black king
+    // only when bKingAllowed is 1.
+    bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
+    // The cheapest plain entry of an attacker list (earliest among equals), else 255.
+    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* squares) const;
+    uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
+    uint8_t CountDiagonalNeighboursNotOwn(int square) const;
+
+    // En-passant lines.  The move must be an en-passant capture of the side.
+    // Exposure looks only at the lines through the emptied squares; the
+    // "illegal" forms add the capturing pawn's own pin.
+    bool IsWhiteEnPassantIllegal(const TMove& move);
+    bool IsBlackEnPassantIllegal(const TMove& move);
+    // A white line piece checks the black king through a square the capture empties.
+    bool DoesWhiteEnPassantDiscoverCheck(const TMove& move);
+
+    // White pawn and bishop captures, pins against the white king respected.
+    bool CanWhitePawnCaptureOn(int file, int rank) const;
+    // The capturing pawn's square, 64 when both can, 255 when none.
+    uint8_t FindWhitePawnCapturingOn(int file, int rank) const;
+    bool CanWhiteBishopCaptureOn(int file, int rank) const;
+    uint8_t CountMobileWhitePawns() const;
+
+    // Flight squares and pressure on the black king.
+    uint8_t CountWhiteKingFreeSquares() const;
+    bool HasWhiteKingSafeSquare() const;
+    // (file, rank) is the black king's square; it is emptied for the test.
+    bool HasKingFlightSquare(int file, int rank);
+    // With the black king lifted: free neighbours of (file, rank).
+    uint8_t CountBlackKingFlightSquaresAround(int file, int rank);
+    bool DoesPieceBearOnBlackKing(int file, int rank) const;
+    // 2, 1 or 0: how a rook on the square hems the black king.
+    uint8_t RateRookSquareAgainstBlackKing(int square) const;
+    bool DoesWhiteRookConfineBlackKing();
+
+    // Black king's neighbourhood.
+    bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
+    bool HasBlackKingFewOwnNeighbours() const;
+    bool IsBlackKingCornerPocketFree() const;
+    bool IsBlackKingWalledIn() const;
+    uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
+    // White wins a lone black officer and Black must take back: the node two
+    // plies deeper in the context, or null.
+    TChessboard* FindForcedExchange();
+    // 255 when there is no forced exchange.
+    uint8_t CountFlightSquaresAfterForcedExchange();
+
+    // Quick White move of the short solvers and mate tests built on it.  The
+    // in-place tests take a quiet direct check of a rook, bishop or knight.
+    bool MakeWhiteMoveQuick(TMove& move);
+    bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByMove(int from, int to);
+    bool IsMateByMoveWithPromotion(int from, int to, uint8_t kind);
+    bool IsMateByCastling(int to);
+    bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
+
+    // Square reach: whether a side can occupy a square by a legal move.
+    bool IsBlackMoveLegal(int file, int rank, int lifted);
+    // The White mirror of IsBlackMoveLegal.
+    bool ScoreBlackKingMobility(int file, int rank, int lifted);
+    bool CanBlackReachSquareAfterWhiteMove(int target, const TMove& move);
+    bool CanWhiteReachSquareAfterMove(int target, const TMove& move);
+    bool CanBlackCaptureSingleWhiteMajorPiece();
+    bool CanWhiteWinPieceNextToBlackKing();
+
+    // Check and line tests of single moves (the moves are not made).
+    bool DoesWhiteMoveGiveCheck(const TMove& move);
+    bool IsEnPassantDiscoveredCheck(const TMove& move);
+    bool DoesBlackMoveAttackSquare(int square, const TMove& move) const;
+    static bool DoesMoveUncoverBlackLine(const TPieceCode* squares, const TMove& move, int square);
+    bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
+    bool DoesWhiteEnPassantDiscoverCheck(int file, int rank);
+    uint8_t ListWhiteKingBatteryMoves(int file, int rank, TMove* out);
+    bool IsOnOpenLinesToOwnKingAndSquare(int p, int a) const;
+
+    // Checks by single pieces.
+    bool CanBlackPieceGiveCheck() const;
+    bool CanWhiteQueenCheckFromSquare(int square) const;
+    bool CanBlackQueenCheckFromSquare(int square) const;
+    bool CanWhiteQueenGiveCheck();
+    bool HasSafeContactCheckFromSquare(int square);
+    bool CanWhiteQueenGiveSafeContactCheck();
+
+    // Checking-move existence, without move lists.
+    bool HasBlackCheckingMove();
+    bool HasBlackCheckingEvasion();
+    bool HasWhiteCheckingMove();
+    bool HasWhiteCheckingEvasion();
+
+    // Pawn and promotion tests.
+    uint16_t GetMinWhitePawnPromotionDistance() const;
+    bool CanWhitePawnCapture() const;
+    bool AreWhitePawnsOnOneRookFile() const;
+    bool CanBlackPawnOnSecondRankMove();
+    bool CanWhitePawnPromoteSafely(int file, int rank);
+    bool HasBlackPawnFreeAdvance(int square);
+    // A record of 23 squares and its count (the layout of TSquareList).
+    bool HasBlackPawnWithFreeAdvance(const uint8_t* record);
+    uint8_t ListPawnsBesideSquare(const TMove& move, uint8_t* out) const;
+
+    // Whether Black can win a white piece.
+    bool CanBlackWinWhiteQueenOrRook(int skip);
+    bool CanBlackWinRookAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool CanBlackWinMinorPieceAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool CanBlackWinPawnAfterMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsLastCaptureNearBlackKingSafe();
+
+    // Black king flight squares.
+    uint8_t CountBlackKingFlightSquares() const;
+    uint8_t CollectBlackKingFlightSquares() const;
+    uint8_t CountFlightSquaresWithSquareEmptied(int file, int rank, int square);
+    bool CanBlackKingReachSecondRing();
+    // With the king lifted, after the move on the child slot; 8 after a cut.
+    uint8_t TryMoveAndCountFlightSquares(const TMove& move);
+    // The most over Black's legal replies; 9 after a cut.
+    uint8_t GetMaxBlackKingFlightsAfterReply();
+    bool HasWhiteMoveConfiningBlackKingToEdge();
+    uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
+
+    // Small position tests.
+    bool IsPinnedOnLineToBlackKing(int file, int rank) const;
+    // Appends to a record of 23 squares and its count (TSquareList).
+    void CollectPinnedWhitePieces(uint8_t* record) const;
+    uint8_t FindWhitePieceLeftHanging();
+    uint8_t FindUnderDefendedCoveredPiece(int square);
+    bool CanWhiteCaptureChecker();
+    bool TestRecaptureOfPinnedPiece() const;
+    bool HasBlackQueenAtMostTwoMoves(int square) const;
+    // The lone black pawn attacking the square, unprotected; else 0.
+    uint8_t FindLoneUnprotectedBlackPawnAttacker(int square) const;
+    bool IsWhitePawnNextToBlackKingProtected() const;
+    bool HasWhitePawnNextToBlackKing() const;
+    bool HasBlackPieceNearBlackKing(int radius) const;
+    bool IsKingConfinementHeuristicActive(bool bWithAssert) const;
+
+    // Reach, line and pawn primitives.
+    bool CanPieceReach(int target, int from) const;
+    bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
+    bool IsWhitePieceMoveLegal(int from, int to) const;
+    uint8_t CountBlackPawnMoves(int file, int rank) const;
+    uint8_t CountAllBlackPawnMoves();
+    bool HasSingleBlackLegalMove();
+    bool DoesMoveUncoverWhiteLine(const TMove& move, int square) const;
+    uint8_t FindEnPassantDiscoveredChecker(const TMove& move);
+    bool IsLastMoveByPromotedBlackPiece() const;
+    bool HasBlackPawnOnFile(int file) const;
+    bool IsWhiteKingNextToPawnPath(int file, int rank) const;
+    uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
+    bool HasBlackPawnAbove(int file, int rank) const;
+    bool HasBlackPawnNearLowKing() const;
+    bool DoesKingMoveReleaseBlackPawn(int square);
+    void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
+
+    // The white pawn on the square promotes whatever Black does, by the
+    // static rules of the promotion tests (not the free function of that
+    // name, which judges the black king's reach only); and the scan of all
+    // white pawns (*pClear, when given, is 0 when an accepted pawn is out of
+    // the black king's reach, else 1).
+    bool IsWhitePawnUnstoppable(int square);
+    bool TestWhitePawnPromotionPath(uint8_t* pClear);
+
+    // Guarded figures of SH_DONTLETFIGUREUNBLOCK still shut in, by kind.
+    uint8_t CountSpecialHeuristicPieceTestsQ();
+    uint8_t CountSpecialHeuristicPieceTestsR();
+    uint8_t CountSpecialHeuristicPieceTestsB();
+    uint8_t CountSpecialHeuristicPieceTestsN();
+    // Black's officers that no guard of the guarded-figure heuristic holds.
+    int CountUnguardedBlackOfficers();
+    uint8_t CountGuardedMajorSquares() const;
+
+    // Operations of other parts that the predicates use (stand-ins in the
+    // pending.cpp of their folders until those are built).
+    uint8_t ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAbleToCapture(int file, int rank, uint8_t* out) const;
+    uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
+    uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
+    uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
+    bool HasUnanswerableWhiteMoveToSquare(int file);
+    bool HasUnanswerableWhiteMoveToAttackedSquare(int file);
+    bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
+    bool DoesPromotionGiveCheck(const TMove& move);
+    bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);
+    bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
+    bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
+    uint16_t CountBlackMaterialNotAttacked() const;
+    uint16_t CountWhiteCheckingMoves(uint16_t a, uint16_t b);
+    uint8_t ProbeBlackReplies(uint8_t a, uint8_t b);
+    // 64 squares, then the count.
+    void ListWinnableBlackOfficers(uint8_t* out);
+    void ListWinnableWhiteOfficers(uint8_t* out);
+    uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
+    bool IsGuardedQueenConfined(int square);
+    bool IsGuardedRookConfined(int square);
+    bool IsGuardedBishopConfined(int square);
+
+    // Short solvers and checking moves.
+
+    // Checking moves of the side to move, built from the geometry between each
+    // man and the enemy king: direct checks, discovered checks, castling with
+    // a checking rook and checking en-passant captures.  Pseudo-legal (a man
+    // pinned against its own king may appear); each move once.
+    uint8_t GenerateWhiteCheckingMoves(TMove* out) const;
+    uint8_t GenerateBlackCheckingMoves(TMove* out) const;
+    // The checking moves of the one white man on `square`, direct ones first.
+    uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
+
+    // On the node just after a White move: Black can win the man that moved,
+    // by a cheaper capturer or by more capturers than White has defenders.
+    // Nothing is played; attackers and defenders are counted.
+    bool IsLastMovedPieceEnPrise() const;
+
+    // The temporary register may hold this node: no en-passant capture is
+    // open and the castling rights are those the squares imply.
+    bool IsRegisterKeyComplete() const;
+
+    // Check capability of one white man, and the king's moves that leave the
+    // black king's lines (with castling when the rook then checks on rank 1).
+    bool CanPieceOnSquareGiveCheck(int square);
+    uint8_t GenerateWhiteKingDiscoveringMoves(int file, int rank, TMove* out) const;
+    // Captures only, in the order of the full generators.
+    uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhiteRookMovesVariant(int square, TMove* out) const;
+    uint8_t GenerateWhiteBishopMovesVariant(int square, TMove* out) const;
+    uint8_t GenerateWhiteKnightMovesVariant(int file, int rank, TMove* out) const;
+    uint8_t GenerateWhitePawnCapturesOfChecker(int file, int rank, TMove* out) const;
+    // The captures of the white man on the square (at most 8): king steps
+    // onto black men, pawn captures (promotions, en passant; in check only of
+    // the checker), first black man on each ray of a bishop, rook or queen
+    // (rook rays first), knight jumps onto black men.  No pin test.
+    uint8_t GenerateCapturesOfWhitePiece(int square, TMove* out) const;
+    // White's moves that end on the square (a reply to a check only when it
+    // meets the check).
+    uint8_t GenerateWhiteMovesOntoSquare(int square, TMove* out) const;
+    // Every legal White move onto the square, which must not hold a white
+    // man: knights, queen, bishops, rooks, pawns (promotions as queen, rook,
+    // bishop, knight; en passant onto the square behind the pawn that has
+    // just stepped twice), then the king; never castling.  At most 25 moves.
+    // The king is lifted for its test and put back.
+    uint8_t GenerateLegalWhiteMovesToSquare(int square, TMove* out);
+    // Black's moves onto the square, pseudo-legal: in check, when the square
+    // neither holds the checker nor lies between it and the king, only the
+    // king's step; otherwise knights, diagonals, lines, pawns (promotions as
+    // queen, rook, bishop, knight; en passant), the king last.  At most 25.
+    uint8_t GenerateBlackMovesToSquare(int square, TMove* out) const;
+    // The moves of unpinned men but the king that capture on the square (a
+    // pawn onto the last rank as a knight promotion); none while in check
+    // unless the square holds the checker.
+    uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
+    uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
+    // The white man on (file, rank) bears on the nine squares around the
+    // black king: a knight within three steps and five in all, a line piece
+    // along a line that is open up to a square next to the king.
+    bool DoesWhitePieceReachBlackKingZone(int file, int rank) const;
+    // White holds a square of files first..last, ranks 0..lastRank that Black
+    // does not attack with pawns and pieces.
+    bool DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const;
+    // A white pawn or piece, not the king, attacks (file, rank); no pin test.
+    bool IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const;
+
+    // Men around the black king (pieces: men other than pawns).
+    uint8_t CountWhitePawnsNearBlackKing() const;
+    uint8_t CountWhitePiecesWithin1OfBlackKing() const;
+    uint8_t CountWhitePiecesWithin2OfBlackKing() const;
+    uint8_t CountWhitePiecesWithin3OfBlackKing() const;
+    uint8_t CountBlackPiecesWithin2OfBlackKing() const;
+    uint8_t CountWhiteAttackersOfBlackKingZone() const;
+    uint8_t CountWhiteAttackersOfBlackKingZoneWithKing() const;
+    uint8_t CollectWhiteAttackersOfBlackKingZone(struct TSquareList* pList = nullptr) const;
+    // Without a list the men are collected into an empty one and counted.
+    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
+    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
+
+    // Pawn counts, officer balance and the tracing of men along the line.
+    uint8_t CountBlackPawnsOnSecondRank() const;
+    uint8_t CountBlackPawnsUpToRank(int nRank) const;
+    uint8_t FindLastWhitePawnSquare() const;
+    bool TestBlackPawnsAgainstRookPawn(int square) const;
+    uint8_t GetBlackOfficerSurplus() const;
+    // Where the man that stood on `square` at the root stands now (255: taken),
+    // and where the man now on `square` stood at the root.
+    uint8_t TraceSquareFromRoot(int square) const;
+    uint8_t TraceSquareBackToRoot(int square) const;
+
+    // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
+    bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;
+    bool DoesLastMoveCompleteFigureBlockade();
+    bool IsSquareNextToGuardedFigure(int square) const;
+    bool CanGuardedFigureMoveToward(int figure, int other) const;
+    bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
+
+    // A cycle of White checks with a capture and a knight move has brought
+    // back an earlier position at least nMinMoves moves up the line.
+    bool IsPositionRepeated(int16_t nMinMoves) const;
+
+    // Node tests, quicker mates and endgame steps.
+
+    // After a White capture, before the move is stored: the wrong-coloured
+    // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
+    void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
+
+    // Node tests.  None changes the node; moves are tried on the child slots
+    // of its stack.
+    // After Black's move: the man that moved is worth taking.
+    bool CompareCaptureValue();
+    // The line has taken one black pawn near the black king and otherwise
+    // only brought back the root or an early position.
+    bool RepeatsEarlierPositionExceptCapturedPawn() const;
+    // Black officers on b2-g7 not counted as guarded figures.
+    uint8_t CountUnguardedInnerBlackOfficers() const;
+    // Some black officer can step somewhere (pins and checks not looked at).
+    bool HasMovableBlackPiece();
+    bool CanBlackPieceMoveAt(int file, int rank);
+    bool IsBlackPieceImmobile(int file, int rank) const;
+    // Some free black man passes the reach test for the square.
+    bool TestSquareCoverage(int file, int rank);
+    // A white officer that Black can win, or 255.
+    uint8_t FindCapturableWhitePiece() const;
+
+    // Operations of other parts that these use (stand-ins in the pending.cpp
+    // of their folders until those are built).
+    uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
+    bool CanBlackQueenStep(int file, int rank) const;
+    bool IsBlackPieceBoxedIn(int file, int rank) const;
+    uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
+    bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;
+    void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
+    bool IsBlackBlockedWithoutQueen(uint8_t selector);
+    uint8_t CountBlackPawnsNearBlackKing() const;
+    uint8_t GetSquareBetweenKings() const;
+    uint8_t CountImmobileWhitePieces() const;
+
+private:
+    template <bool kWhite>
+    int GenerateCastling(TMove* out) const;
+    uint8_t GenerateWhitePawnMovesIgnoringCheck(int file, int rank, TMove* out) const;
+    // bRemoveRootBishop: mode 3 takes a black bishop off on the first move
+    // from the root (the search's rules only).
+    bool PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop = true);
+    template <TMoveRules kRules>
+    bool MakeWhiteMoveWith(TMove& move);
+    template <TMoveRules kRules>
+    TBlackMoveResult MakeBlackMoveWith(TMove& move, bool bSkipLegality);
+    int ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const;
+    // bSearchMarks: the saved-piece marks and the hemmed-king bit, which a
+    // register move leaves alone.
+    void UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captured, uint8_t square, bool bSearchMarks);
+    void FollowGuardedFigure(int from, int to, TPieceCode piece);
+    void ApplyBlackKingHeuristics(const TMove& move, int rookTo);
+};
+
+static_assert(sizeof(TChessboard) == 144, "the node is copied whole once per move");
+static_assert(std::is_trivially_copyable_v<TChessboard>);
+static_assert(offsetof(TChessboard, m_pProblem) == 64);
+static_assert(offsetof(TChessboard, m_lastMove) == 96);
+static_assert(offsetof(TChessboard, m_bWhitePieceSquaresValid) == 141);

@@ -1,0 +1,55 @@
+#include "board/node/Chessboard.h"
+
+void TChessboard::UpdatePieceCountsForPromotion(const TMove& move)
+{
+    int to = move.m_to;
+    --m_nWhitePawns;
+    // A kind that would get a third tracked piece, or a second queen, ends the
+    // tracking until the next recount.
+    auto track = [&](uint8_t& count, uint8_t* slots) {
+        if (m_bWhitePieceSquaresValid) {
+            if (count >= 2)
+                m_bWhitePieceSquaresValid = 0;
+            else
+                slots[count] = static_cast<uint8_t>(to);
+        }
+        ++count;
+    };
+    switch (move.m_flags & MOVE_PROMOTION_MASK) {
+    case KIND_KNIGHT:
+        track(m_nWhiteKnights, m_whiteKnightSquares);
+        break;
+    case KIND_ROOK:
+        track(m_nWhiteRooks, m_whiteRookSquares);
+        break;
+    case KIND_QUEEN:
+        ++m_nWhiteQueens;
+        if (m_bWhitePieceSquaresValid) {
+            if (m_nWhiteQueens > 1)
+                m_bWhitePieceSquaresValid = 0;
+            else
+                m_whiteQueenSquare = static_cast<uint8_t>(to);
+        }
+        break;
+    case KIND_BISHOP:
+        // Two tracked bishops always stand on squares of different colours.
+        if (m_bWhitePieceSquaresValid && m_nWhiteBishops == 1 && SquareColor(m_whiteBishopSquares[0]) == SquareColor(to))
+            m_bWhitePieceSquaresValid = 0;
+        track(m_nWhiteBishops, m_whiteBishopSquares);
+        break;
+    default:
+        break;
+    }
+}
+
+void TChessboard::UpdateBlackPieceCountsForPromotion(const TMove& move)
+{
+    --m_nBlackPawns;
+    switch (move.m_flags & MOVE_PROMOTION_MASK) {
+    case KIND_BISHOP: ++m_nBlackBishops; break;
+    case KIND_ROOK: ++m_nBlackRooks; break;
+    case KIND_QUEEN: ++m_nBlackQueens; break;
+    case KIND_KNIGHT: ++m_nBlackKnights; break;
+    default: break;
+    }
+}

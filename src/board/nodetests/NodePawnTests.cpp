@@ -1,0 +1,273 @@
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+
+using namespace geometry;
+using attacker_scan::IsPinnedFor;
+using board_scratch::TLiftedMan;
+
+namespace {
+
+bool IsBlackMan(TPieceCode code)
+{
+    return (code & COLOR_BLACK) && (code & KIND_MASK) && code != BLACK_KING;
+}
+
+} // namespace
+
+uint16_t TChessboard::GetMinWhitePawnPromotionDistance() const
+{
+    uint16_t best = 0xFFFF;
+    for (int s = 0; s < 64; ++s) {
+        if (m_squares[s] != WHITE_PAWN)
+            continue;
+        int f = s & 7, r = s >> 3;
+        auto blackPawnAhead = [&](int file) {
+            if (file < 0 || file > 7)
+                return false;
+            for (int u = r + 1 < 6 ? r + 1 : 6; u <= 6; ++u)
+                if (m_squares[file + 8 * u] == BLACK_PAWN)
+                    return true;
+            return false;
+        };
+        int value = blackPawnAhead(f) && !blackPawnAhead(f - 1) && !blackPawnAhead(f + 1) ? 9 - r : 7 - r;
+        if (value < best)
+            best = static_cast<uint16_t>(value);
+    }
+    return best;
+}
+
+bool TChessboard::CanWhitePawnCapture() const
+{
+    for (int s = 0; s < 56; ++s) {
+        if (m_squares[s] != WHITE_PAWN)
+            continue;
+        int f = s & 7, r = s >> 3;
+        for (int side : {-1, 1}) {
+            if (f + side < 0 || f + side > 7)
+                continue;
+            if (m_squares[s + 8 + side] & COLOR_BLACK)
+                return true;
+            int beside = s + side;
+            if (r == 4 && m_squares[beside] == BLACK_PAWN && IsLastMoveFromTo(beside + 16, beside))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TChessboard::AreWhitePawnsOnOneRookFile() const
+{
+    int file = -1;
+    for (int s = 0; s < 64; ++s) {
+        if (m_squares[s] != WHITE_PAWN)
+            continue;
+        if (file < 0) {
+            file = s & 7;
+            if (file != 0 && file != 7)
+                return false;
+        } else if ((s & 7) != file) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TChessboard::CanBlackPawnOnSecondRankMove()
+{
+    if (m_nBlackPawns == 0)
+        return false;
+    for (int s = 8; s < 16; ++s) {
+        if (m_squares[s] != BLACK_PAWN || m_squares[s - 8] != EMPTY)
+            continue;
+        int file = s & 7;
+        if (!IsWhiteToMove()) {
+            if (!IsPinnedFor<false>(*this, s, s - 8))
+                return true;
+            continue;
+        }
+        // White stops the pawn by taking it, by covering its promotion
+        // square, or by a move there that Black cannot answer.
+        if (ScoreBlackKingMobility(file, 1, NO_SQUARE) || CanWhiteCoverPromotionSquare(file, s))
+            continue;
+        bool stopped;
+        {
+            TLiftedMan pawn(*this, s);
+            stopped = IsSquareAttackedByBlack(file, 0) ? HasUnanswerableWhiteMoveToAttackedSquare(file) : HasUnanswerableWhiteMoveToSquare(file);
+        }
+        if (!stopped)
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::CanWhitePawnPromoteSafely(int file, int rank)
+{
+    int p = file + 8 * rank;
+    auto free = [&](int f, int r) { return m_squares[f + 8 * r] == EMPTY; };
+    auto blackMan = [&](int f, int r) { return IsBlackMan(m_squares[f + 8 * r]); };
+    auto pinned = [&](int f, int r) { return IsPinnedFor<true>(*this, p, f + 8 * r); };
+    auto blackOccupies = [&](int f, int r) { return IsBlackMoveLegal(f, r, p); };
+    if (rank == 6) {
+        if (free(file, 7) && !pinned(file, 7) && !blackOccupies(file, 7))
+            return true;
+        if (file > 0 && blackMan(file - 1, 7) && !pinned(file - 1, 7) && !blackOccupies(file - 1, 7))
+            return true;
+        if (file == 7 || !blackMan(file + 1, 7))
+            return false;
+        return !pinned(file + 1, 7) && !blackOccupies(file + 1, 7);
+    }
+    if (rank != 5)
+        return false;
+    if (free(file, 6) && free(file, 7) && !pinned(file, 6) && !blackOccupies(file, 6) && !blackOccupies(file, 7))
+        return true;
+    if (file > 0 && blackMan(file - 1, 6) && !pinned(file - 1, 6) && free(file - 1, 7) && !blackOccupies(file - 1, 6) &&
+        !blackOccupies(file - 1, 7)) {
+        if (file == 7)
+            return true;
+        // The right-hand neighbour: a white pawn under a black king that a
+        // recapture would expose tests the capture to the right instead.
+        bool exception = false;
+        if (m_squares[file + 1 + 48] == WHITE_PAWN && m_squares[file + 1 + 56] == BLACK_KING) {
+            bool neighbourCovered, promotionCovered;
+            {
+                TLiftedMan pawn(*this, p);
+                neighbourCovered = IsSquareCoveredByWhite(file + 1, 6);
+            }
+            {
+                TLiftedMan neighbour(*this, file + 1 + 48);
+                promotionCovered = IsSquareCoveredByWhite(file, 7);
+            }
+            exception = !neighbourCovered && !promotionCovered;
+        }
+        if (!exception)
+            return true;
+    } else if (file == 7) {
+        return false;
+    }
+    if (file == 7 || !blackMan(file + 1, 6) || pinned(file + 1, 6))
+        return false;
+    if (!free(file + 1, 7) || blackOccupies(file + 1, 6))
+        return false;
+    return !blackOccupies(file + 1, 7);
+}
+
+bool TChessboard::HasBlackPawnFreeAdvance(int square)
+{
+    if (!m_pParent)
+        return false;
+    int file = square & 7;
+    for (int s = square - 8; s >= 0; s -= 8)
+        if (m_squares[s] != EMPTY)
+            return false;
+    // When White can take the pawn, Black must be able to take back.
+    if (ScoreBlackKingMobility(file, square >> 3, NO_SQUARE) && !IsBlackMoveLegal(file, square >> 3, NO_SQUARE))
+        return false;
+    TChessboard& parent = *m_pParent;
+    for (int s = square - 8; s >= 0; s -= 8) {
+        int f = s & 7, r = s >> 3;
+        bool whiteNow = ScoreBlackKingMobility(f, r, square);
+        if (!whiteNow && parent.ScoreBlackKingMobility(f, r, square))
+            return true;
+        if (whiteNow && IsBlackMoveLegal(f, r, square) && !parent.IsBlackMoveLegal(f, r, square))
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::HasBlackPawnWithFreeAdvance(const uint8_t* record)
+{
+    int count = record[23] < 23 ? record[23] : 23;
+    for (int i = 0; i < count; ++i) {
+        int s = record[i];
+        if (s < 64 && m_squares[s] == BLACK_PAWN && HasBlackPawnFreeAdvance(s))
+            return true;
+    }
+    return false;
+}
+
+uint8_t TChessboard::ListPawnsBesideSquare(const TMove& move, uint8_t* out) const
+{
+    const TPieceCode* sq = m_squares;
+    int t = move.m_to, f = t & 7;
+    bool white = IsWhiteToMove();
+    int king = white ? BlackKingSquare() : WhiteKingSquare();
+    int s = f + 8 * (white ? 1 : 6);
+    TPieceCode sliders = white ? COLOR_WHITE : COLOR_BLACK;
+    int d = g_Direction[king][s];
+    if (d != DIR_NONE && IsLineClear(sq, king, s) && (IsDiagonal(d) || (king >> 3) == (s >> 3))) {
+        int p = FirstPieceOnRay(sq, s, d);
+        if (p >= 0 && board_scratch::IsSliderFor(sq[p], sliders, d))
+            return 0;
+    }
+    TPieceCode pawn = white ? BLACK_PAWN : WHITE_PAWN;
+    int n = 0;
+    if (f > 0 && sq[t - 1] == pawn)
+        out[n++] = static_cast<uint8_t>(t - 1);
+    if (f < 7 && sq[t + 1] == pawn)
+        out[n++] = static_cast<uint8_t>(t + 1);
+    return static_cast<uint8_t>(n);
+}
+
+bool TChessboard::CanWhiteCoverPromotionSquare(int file, int pawnSquare)
+{
+    board_scratch::TLiftedMan pawn(*this, pawnSquare);
+    int8_t checker = m_whiteKingChecker;
+    m_whiteKingChecker = NO_CHECK;
+    bool covered = false;
+    int wk = WhiteKingSquare();
+    if (SquareDistance(wk, file) == 1) {
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        covered = !IsSquareAttackedByBlack(file, 0);
+    }
+    uint8_t list[32];
+    covered = covered || ListWhitePiecesAttackingSquareDirect(file, 0, list) > 0;
+    m_whiteKingChecker = checker;
+    return covered;
+}
+
+// White's legal moves onto the black pawn's promotion square after which
+// Black cannot occupy it (the mover lifted from its square).
+namespace {
+
+bool HasUnanswerableMove(TChessboard& b, int file, bool bWithKing)
+{
+    int target = file;
+    TMove moves[MOVE_LIST_SIZE];
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!(b.m_squares[s] & COLOR_WHITE) || (!bWithKing && b.m_squares[s] == WHITE_KING))
+            continue;
+        TMove own[32];
+        int k = b.GenerateWhiteMovesFromSquare(s, own);
+        for (int i = 0; i < k; ++i)
+            if (own[i].m_to == target && n < MAX_MOVES)
+                moves[n++] = own[i];
+    }
+    n = b.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (!b.IsBlackMoveLegal(file, 0, moves[i].m_from))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TChessboard::HasUnanswerableWhiteMoveToSquare(int file)
+{
+    return HasUnanswerableMove(*this, file, true);
+}
+
+bool TChessboard::HasUnanswerableWhiteMoveToAttackedSquare(int file)
+{
+    return HasUnanswerableMove(*this, file, false);
+}
+
+uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
+{
+    const int bk = BlackKingSquare();
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (m_squares[s] == BLACK_PAWN && SquareDistance(s, bk) <= 2)
+            ++n;
+    return static_cast<uint8_t>(n);
+}

@@ -1,0 +1,100 @@
+#include "board/nodetests/SmallPositionPredicates.h"
+
+#include <cstdlib>
+
+#include "board/node/Chessboard.h"
+
+bool IsPathClearWithPieceOn(TChessboard& b, int ff, int fr, int tf, int tr, TPieceCode piece, int square)
+{
+    b.m_squares[square] = piece;
+    const int df = (tf > ff) - (tf < ff), dr = (tr > fr) - (tr < fr);
+    bool bClear = true;
+    for (int f = ff + df, r = fr + dr; (f != tf || r != tr) && f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
+        if (b.m_squares[MakeSquare(f, r)] != EMPTY) {
+            bClear = false;
+            break;
+        }
+    b.m_squares[square] = EMPTY;
+    return bClear;
+}
+
+bool HasBlackRookOrQueenOn(const TPieceCode* squares, int count, const uint8_t* list)
+{
+    for (int i = 0; i < count; ++i)
+        if (list[i] < 64 && (squares[list[i]] & BLACK_ROOK) == BLACK_ROOK)
+            return true;
+    return false;
+}
+
+bool IsBlackRookSafe(const TChessboard& b)
+{
+    int rook = -1;
+    for (int s = 0; s < 64 && rook < 0; ++s)
+        if (b.m_squares[s] == BLACK_ROOK)
+            rook = s;
+    if (rook < 0)
+        return false;
+    const int rf = rook & 7, rr = rook >> 3, kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    const int dist = SquareDistance(rook, MakeSquare(kf, kr));
+    if (dist == 1 || b.IsSquareAttackedByWhite(rf, rr) || std::abs(rf - kf) == std::abs(rr - kr))
+        return false;
+    if (dist <= 2) {
+        // A skewer: the kings on one open diagonal, a black bishop or queen
+        // behind the black king.
+        const int wf = b.m_whiteKingFile, wr = b.m_whiteKingRank;
+        if (std::abs(wf - kf) == std::abs(wr - kr) && wf != kf) {
+            const int sf = (kf > wf) - (kf < wf), sr = (kr > wr) - (kr < wr);
+            bool bOpen = true;
+            for (int f = wf + sf, r = wr + sr; f != kf; f += sf, r += sr)
+                bOpen = bOpen && b.m_squares[MakeSquare(f, r)] == EMPTY;
+            if (bOpen) {
+                for (int f = kf + sf, r = kr + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+                    const TPieceCode code = b.m_squares[MakeSquare(f, r)];
+                    if (code == EMPTY)
+                        continue;
+                    if ((code & BLACK_BISHOP) == BLACK_BISHOP)
+                        return false;
+                    break;
+                }
+            }
+        }
+    }
+    if (b.m_nWhiteKnights > 0) {
+        const int df = std::abs(rf - kf), dr = std::abs(rr - kr);
+        if ((df == 0 && (dr == 2 || dr == 4)) || (dr == 0 && (df == 2 || df == 4)) || (df == 1 && dr == 3))
+            return false;
+    }
+    return true;
+}
+
+bool IsDefendedByBlackOfficerChain(const TChessboard& b, int file, int rank)
+{
+    uint8_t takers[64];
+    const int n = b.ListBlackPiecesAbleToCapture(file, rank, takers);
+    for (int i = 0; i < n; ++i) {
+        if (takers[i] >= 64)
+            continue;
+        const TPieceCode code = b.m_squares[takers[i]];
+        if (code != BLACK_KING && code != BLACK_PAWN)
+            return true;
+        // Defending pawns stand on higher ranks each time, so the chain ends.
+        if (code == BLACK_PAWN && (takers[i] >> 3) > rank && IsDefendedByBlackOfficerChain(b, takers[i] & 7, takers[i] >> 3))
+            return true;
+    }
+    return false;
+}
+
+bool AreWhitePiecesBlockedByBlackPawns(const TChessboard& b)
+{
+    const bool bPawnsToo = b.m_nWhiteQueens > 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (!IsWhitePiece(code) || code == WHITE_QUEEN || (code == WHITE_PAWN && !bPawnsToo))
+            continue;
+        if (s >= 48 || b.m_squares[s + 8] != BLACK_PAWN)
+            return false;
+        if (!IsDefendedByBlackOfficerChain(b, (s + 8) & 7, (s + 8) >> 3))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+#include "board/node/PieceCodes.h"
+
+class TChessboard;
+
+// The squares strictly between (fromFile, fromRank) and (toFile, toRank) on
+// one line are empty while `piece` stands on the empty `square`; the square
+// is empty again afterwards.
+bool IsPathClearWithPieceOn(TChessboard& b, int fromFile, int fromRank, int toFile, int toRank, TPieceCode piece, int square);
+
+// One of the first `count` listed squares holds a black rook or queen.
+bool HasBlackRookOrQueenOn(const TPieceCode* squares, int count, const uint8_t* list);
+
+// The black rook on the lowest square is safe from White's simple wins (next
+// to its king, attacked, on the king's diagonal, a skewer along the kings'
+// diagonal, a knight fork).  Only for a node with a black rook.
+bool IsBlackRookSafe(const TChessboard& b);
+
+// Every white piece (pawns only while White has a queen; queens never) stands
+// below the 7th rank under a black pawn that a black officer defends,
+// directly or through a chain of black pawns.
+bool AreWhitePiecesBlockedByBlackPawns(const TChessboard& b);
+
+// A black officer can take on the square, directly or through a chain of
+// black pawns that officers defend.
+bool IsDefendedByBlackOfficerChain(const TChessboard& b, int file, int rank);

@@ -1,0 +1,282 @@
+#include "board/nodetests/BoardPredicates.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/SpecialHeuristics.h"
+
+using namespace geometry;
+using board_scratch::IsSliderFor;
+using board_scratch::PieceValueOf;
+using board_scratch::TSquareOverride;
+
+bool TChessboard::IsPinnedOnLineToBlackKing(int file, int rank) const
+{
+    int s = file + 8 * rank, king = BlackKingSquare();
+    int d = g_Direction[king][s];
+    if (d == DIR_NONE)
+        return false;
+    TPieceCode code = m_squares[s];
+    if (IsDiagonal(d)) {
+        if (code & KIND_BISHOP)
+            return false;
+    } else {
+        if (code & KIND_ROOK)
+            return false;
+        if (d == DIR_UP || d == DIR_DOWN) {
+            if (code == BLACK_PAWN && rank > 0 && m_squares[s - 8] == EMPTY)
+                return false;
+        }
+    }
+    if (!IsLineClear(m_squares, king, s))
+        return false;
+    int p = FirstPieceOnRay(m_squares, s, d);
+    return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
+}
+
+void TChessboard::CollectPinnedWhitePieces(uint8_t* record) const
+{
+    uint8_t& count = record[23];
+    auto add = [&](int s) {
+        if (!IsPinnedOnLineToWhiteKing(s & 7, s >> 3))
+            return;
+        for (int i = 0; i < count && i < 23; ++i)
+            if (record[i] == s)
+                return;
+        if (count < 23)
+            record[count++] = static_cast<uint8_t>(s);
+    };
+    if (m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
+            add(m_whiteRookSquares[i]);
+        for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
+            add(m_whiteBishopSquares[i]);
+        for (int i = 0; i < m_nWhiteKnights && i < 2; ++i)
+            add(m_whiteKnightSquares[i]);
+        return;
+    }
+    for (int s = 0; s < 64; ++s) {
+        TPieceCode code = m_squares[s];
+        if ((code & 0x5C) >= 0x44 && code != WHITE_QUEEN)
+            add(s);
+    }
+}
+
+uint8_t TChessboard::FindWhitePieceLeftHanging()
+{
+    if (!m_pParent)
+        return NO_SQUARE;
+    int t = m_lastMove.m_to;
+    if (m_squares[t] == BLACK_PAWN && ((m_lastMove.m_from ^ t) & 7) && m_pParent->m_squares[t] == EMPTY)
+        t += 8;
+    return m_pParent->FindUnderDefendedCoveredPiece(t);
+}
+
+uint8_t TChessboard::FindUnderDefendedCoveredPiece(int square)
+{
+    uint8_t covered[64];
+    int n = ListWhitePiecesCoveredBy(square, covered);
+    int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
+        int s = covered[i] & 63;
+        uint8_t list[40];
+        int k = ListBlackPiecesAttackingSquareDeep(s & 7, s >> 3, list);
+        int j = 0;
+        for (int e = 0; e < k; ++e)
+            j += list[e] < 64;
+        if (j == 0 && SquareDistance(s, bk) != 1)
+            continue;
+        k = ListWhitePiecesAttackingSquareDeep(s & 7, s >> 3, list);
+        int w = 0;
+        for (int e = 0; e < k; ++e)
+            w += j == 0 || list[e] < 64;
+        if (w + (SquareDistance(s, wk) == 1 ? 1 : 0) == 1)
+            return static_cast<uint8_t>(s);
+    }
+    return NO_SQUARE;
+}
+
+bool TChessboard::CanWhiteCaptureChecker()
+{
+    int c = m_whiteKingChecker;
+    if (c < 0 || c == DOUBLE_CHECK || !m_pParent || c != m_lastMove.m_to)
+        return false;
+    int wk = WhiteKingSquare();
+    if (SquareDistance(wk, c) == 1) {
+        TSquareOverride lifted(*this, wk, EMPTY);
+        if (!IsSquareAttackedByBlack(c & 7, c >> 3))
+            return true;
+    }
+    uint8_t list[32];
+    return ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list) > 0;
+}
+
+bool TChessboard::TestRecaptureOfPinnedPiece() const
+{
+    if (m_pContext && m_pContext->Fields().m_bHeuristicsStrict)
+        return true;
+    if (!m_pParent)
+        return true;
+    int t = m_lastMove.m_to;
+    TPieceCode before = m_pParent->m_squares[t];
+    if (!(before & COLOR_WHITE) || !m_pParent->IsPinnedOnLineToWhiteKing(t & 7, t >> 3))
+        return true;
+    uint8_t list[40];
+    int n = GetWhitePiecesReachingSquare(t & 7, t >> 3, list);
+    int movers = 0, last = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i] < 64) {
+            ++movers;
+            last = list[i];
+        }
+    if (movers == 0)
+        return true;
+    if (movers == 1 && last == WhiteKingSquare() && IsSquareAttackedByBlack(t & 7, t >> 3))
+        return true;
+    return false;
+}
+
+bool ContainsPieceCheaperThan(const TChessboard& node, uint8_t count, const uint8_t* squares, int threshold)
+{
+    for (int i = 0; i < count; ++i)
+        if (squares[i] < 64 && PieceValueOf(node.m_squares[squares[i]]) < threshold)
+            return true;
+    return false;
+}
+
+bool TChessboard::HasBlackQueenAtMostTwoMoves(int square) const
+{
+    if (m_squares[square] != BLACK_QUEEN)
+        return false;
+    int moves = 0;
+    for (int d = 0; d < DIR_COUNT; ++d) {
+        int s = square;
+        for (int k = g_RayLength[square][d]; k > 0; --k) {
+            s += kDirStep[d];
+            if (m_squares[s] == EMPTY) {
+                ++moves;
+                continue;
+            }
+            if (m_squares[s] & COLOR_WHITE)
+                ++moves;
+            break;
+        }
+    }
+    return moves <= 2;
+}
+
+uint8_t TChessboard::FindLoneUnprotectedBlackPawnAttacker(int square) const
+{
+    uint8_t list[40];
+    if (ListBlackPiecesAttackingSquare(square & 7, square >> 3, list) != 1)
+        return 0;
+    int p = list[0];
+    if (p >= 64 || m_squares[p] != BLACK_PAWN || IsSquareAttackedByBlack(p & 7, p >> 3))
+        return 0;
+    return static_cast<uint8_t>(p);
+}
+
+bool TChessboard::IsWhitePawnNextToBlackKingProtected() const
+{
+    int bk = BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        if (m_squares[s] != WHITE_PAWN || SquareDistance(s, bk) != 1 || (s >> 3) < 2)
+            continue;
+        int f = s & 7;
+        if ((f > 0 && m_squares[s - 9] == WHITE_PAWN) || (f < 7 && m_squares[s - 7] == WHITE_PAWN))
+            return true;
+    }
+    return false;
+}
+
+bool TChessboard::HasWhitePawnNextToBlackKing() const
+{
+    int bk = BlackKingSquare();
+    for (int s = 0; s < 64; ++s)
+        if (m_squares[s] == WHITE_PAWN && SquareDistance(s, bk) == 1)
+            return true;
+    return false;
+}
+
+bool TChessboard::HasBlackPieceNearBlackKing(int radius) const
+{
+    int bk = BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        TPieceCode code = m_squares[s];
+        if ((code & COLOR_BLACK) && (code & KIND_MASK) && s != bk && SquareDistance(s, bk) <= radius + 1)
+            return true;
+    }
+    return false;
+}
+
+uint8_t FindFirstBlackPieceOnLongDiagonal(const TPieceCode* squares, int square)
+{
+    bool main = (square & 7) == (square >> 3);
+    for (int i = 0; i < 8; ++i) {
+        int s = main ? 9 * i : 7 + 7 * i;
+        TPieceCode code = squares[s];
+        if ((code & COLOR_BLACK) && (code & KIND_MASK))
+            return static_cast<uint8_t>(s);
+    }
+    return NO_SQUARE;
+}
+
+int ClampToInnerRange(int coordinate)
+{
+    static constexpr int kInner[8] = {1, 1, 2, 3, 4, 5, 6, 6};
+    return kInner[coordinate & 7];
+}
+
+bool TChessboard::IsKingConfinementHeuristicActive(bool bWithAssert) const
+{
+    return (m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) ||
+           (bWithAssert && (m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED));
+}
+
+bool IsOnLongDiagonal(int square)
+{
+    constexpr uint64_t kLongDiagonals = 0x8142241818244281ULL;
+    return (kLongDiagonals >> square) & 1;
+}
+
+uint8_t TChessboard::ListWhitePiecesCoveredBy(int square, uint8_t* out) const
+{
+    const TPieceCode* sq = m_squares;
+    TPieceCode code = sq[square];
+    int n = 0;
+    auto look = [&](int s) {
+        if (sq[s] & COLOR_WHITE)
+            out[n++] = static_cast<uint8_t>(s);
+    };
+    int f = square & 7, r = square >> 3;
+    switch (code & KIND_MASK) {
+    case KIND_PAWN: {
+        int dr = (code & COLOR_WHITE) ? 1 : -1;
+        if (r + dr >= 0 && r + dr <= 7) {
+            if (f > 0)
+                look(square + 8 * dr - 1);
+            if (f < 7)
+                look(square + 8 * dr + 1);
+        }
+        break;
+    }
+    case KIND_KNIGHT: {
+        const geometry::TKnightTargets& t = geometry::g_KnightTargets[square];
+        for (int i = 0; i < t.m_nTargets; ++i)
+            look(t.m_targets[i]);
+        break;
+    }
+    case KIND_KING:
+        for (int s = 0; s < 64; ++s)
+            if (geometry::IsAdjacent(s, square))
+                look(s);
+        break;
+    default:
+        for (int d = 0; d < geometry::DIR_COUNT; ++d) {
+            if (!(code & geometry::SliderBit(d)))
+                continue;
+            int s = geometry::FirstPieceOnRay(sq, square, d);
+            if (s >= 0)
+                look(s);
+        }
+        break;
+    }
+    return static_cast<uint8_t>(n);
+}
