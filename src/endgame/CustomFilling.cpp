@@ -13,6 +13,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableFileIo.h"
+#include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
@@ -490,7 +491,13 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
         if (run.m_levelDone)
             run.m_levelDone(static_cast<uint16_t>(level), mates);
         if (bAllMates) {
-            if (!WritePackedImage(table, n, reg.GetFileName(TTableFileKind::Lz4, false, false))) {
+            // The finished table and its copy get their check records: the
+            // loads read no table without one.
+            const std::string lz4 = reg.GetFileName(TTableFileKind::Lz4, false, false);
+            const std::string temp = TableTempName(lz4);
+            std::string commitError;
+            if (!WritePackedImage(table, n, temp) || !CommitTableFile(reg, temp, lz4, nullptr, commitError) ||
+                !WriteTableCheck(reg, A)) {
                 error = "An error occurred during data compression";
                 return 0;
             }
