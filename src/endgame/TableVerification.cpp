@@ -177,8 +177,9 @@ TVerifyResult& Finished(TVerifyResult& result)
 
 // Every stored value against the one the entries a move later give; the
 // faults go to the failure list, and with fixing on a fixable one is set in
-// the table in memory.
-void CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TVerifyResult& result)
+// the table in memory.  Returns the fixing as it stands at the end (a
+// question answered).
+TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TVerifyResult& result)
 {
     std::error_code ec;
     const uint64_t n = table.GetElementCount();
@@ -196,12 +197,12 @@ void CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegis
     if (bSecondPass) {
         if (fs::exists(secondList, ec)) {
             result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
-            return;
+            return TFixMode::Off;
         }
         firstPass.assign(n, false);
         if (!ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
             result.m_sError = "Cannot open file " + firstList;
-            return;
+            return TFixMode::Off;
         }
     }
     int bound = 0; // partial: no mate past the longest stored one counts
@@ -282,6 +283,7 @@ void CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegis
     } catch (const std::exception& e) {
         result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
     }
+    return fix;
 }
 
 } // namespace
@@ -360,7 +362,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
             return result;
         }
     }
-    CheckValues(run, letters, table, result);
+    TFixMode fix = CheckValues(run, letters, table, result);
     size_t valueFaults = result.m_nFaults;
     const size_t valueFixed = result.m_nFixed;
     // The files that fail their record count as faults; they are mended from
@@ -375,7 +377,12 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         valueFaults = CountFaults(table, subs, 0, threads);
     if (valueFaults == 0)
         result.m_nFixable += failed.size();
-    if (run.m_fix != TFixMode::On)
+    if (fix == TFixMode::Ask && valueFaults == 0 && !failed.empty())
+        fix = platform::ShowMessageBox("Some files of the table fail their check.\nWrite them anew from the checked table?",
+                                       "Question", platform::MB_YESNO) == platform::IDYES
+                  ? TFixMode::On
+                  : TFixMode::Off;
+    if (fix != TFixMode::On)
         return Finished(result);
     // With values fixed every file of the type is written anew; otherwise
     // the files that failed their record, from the checked table.
