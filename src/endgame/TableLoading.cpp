@@ -223,11 +223,15 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
         F = !(quota >= used + n || (w < used && quota >= (used + w) / 2 + n));
     }
     // Only a file that is whole and of this type is read (its check record);
-    // one that fails is said once and passed over.
+    // one that fails is said once and passed over.  A file named outright
+    // (the no-move table of the move preselection, which only orders moves
+    // and is put there by hand) is taken as it is.
     std::map<std::string, bool> checked;
     const auto usable = [&](const std::string& file) {
         if (!IsFile(file))
             return false;
+        if (!m_sFileName.empty())
+            return true;
         const auto [it, bNew] = checked.emplace(file, false);
         if (bNew)
             it->second = AcceptTableFile(*this, file);
