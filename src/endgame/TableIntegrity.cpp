@@ -77,10 +77,10 @@ bool ReadRecord(const std::string& name, TRecord& out)
         value = line.substr(key.size() + 1);
         return true;
     };
-    std::string type, number, bytes, sum;
-    return field("type", type) && field("type number", number) && field("bytes", bytes) && field("checksum", sum) &&
+    std::string number, bytes, sum;
+    return field("type", out.m_sType) && field("type number", number) && field("bytes", bytes) && field("checksum", sum) &&
            ReadNumber(number, 10, out.m_nTypeNumber) && ReadNumber(bytes, 10, out.m_nBytes) && sum.size() == 16 &&
-           ReadNumber(sum, 16, out.m_nChecksum) && (out.m_sType = type, true);
+           ReadNumber(sum, 16, out.m_nChecksum);
 }
 
 // The checksum and size of a file, read in pieces.

@@ -271,6 +271,8 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
     }
     if (!plain.empty())
         return LoadPlain(plain, F, bTools);
+    if (packedSetting >= 2)
+        return false;
     return LoadUnpackedLzw(usable(X2) ? X2 : "", usable(N2) ? N2 : "", F, bTools);
 }
 

@@ -357,7 +357,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
             result.m_sError = "No information about positions of this type";
             return result;
         } else {
-            result.m_nFaults = result.m_vFileFaults.size();
+            result.m_nFaults = failed.size();
             result.m_sStatus = StatusText(result.m_nFaults, 0, 0);
             return result;
         }
