@@ -11,6 +11,7 @@
 #include "endgame/TableVerification.h"
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
+#include "problems/FileUtilities.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -109,7 +110,8 @@ const char* UsageText()
            "       torvale --verify-tables TYPES [--fix] [--threads N]\n"
            "  --data-dir DIR  the data folder; the tables are read from and\n"
            "                  written to its Precalc folder\n"
-           "  --tablebase URL the online tablebase's address (none: not asked)\n";
+           "  --tablebase URL the online tablebase's address (none: not asked); https://,\n"
+           "                  or http:// to this machine only\n";
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out)
@@ -149,8 +151,10 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
         } else if (a == "--fix") {
             out.m_bFix = true;
         } else if (a == "--tablebase") {
-            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
-                return "--tablebase needs an http:// or https:// address";
+            if (!value(v) || v.empty())
+                return "--tablebase needs an address";
+            if (ClassifyTablebaseAddress(v) == TTablebaseAddress::Refused)
+                return "--tablebase '" + v + "': " + kTablebaseAddressRule;
             out.m_sTablebase = v;
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty())
@@ -220,6 +224,9 @@ int RunProgram(int argc, char** argv)
     }
     if (!cl.m_sDataDir.empty())
         platform::SetProgramDirectory(cl.m_sDataDir);
+    // What a save that was cut short (a kill, a power loss) left behind goes
+    // before anything is saved again.
+    RemoveInterruptedSaves(platform::GetProgramDirectory());
     if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
         return RunPrecalculateCommand(cl);
     SetTablebaseAddress(cl.m_sTablebase);

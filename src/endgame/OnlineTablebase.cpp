@@ -1,7 +1,11 @@
 #include "endgame/OnlineTablebase.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -10,16 +14,30 @@
 
 #include "board/Fen.h"
 #include "board/MoveText.h"
+#include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/ProgramLog.h"
 
 namespace {
+
+using TClock = std::chrono::steady_clock;
 
 struct TClientState {
     std::mutex m_mutex;
     std::string m_address;        // under m_mutex
+    bool m_bLoopback = false;     // under m_mutex: the address is this machine's
     long m_connectMs = 5000;      // under m_mutex
     long m_totalMs = 15000;       // under m_mutex
     size_t m_maxBytes = 1 << 20;  // under m_mutex
+    long m_backOffMs = 60000;     // under m_mutex
+    // After the service failed to answer, no request is sent before this
+    // time: one slow or absent service costs one wait, not one a probe.
+    // Each failure in a row doubles the pause, up to 16 times the first.
+    TClock::time_point m_quietUntil{}; // under m_mutex
+    int m_nFailuresInRow = 0;     // under m_mutex
+    // One request at a time: a probe that finds one running does not send
+    // its own, so a slow service is waited for by one caller only.
+    bool m_bInFlight = false;     // under m_mutex
     std::string m_lastError;      // under m_mutex
     // Key: the FEN without its move counters; a placeholder (no value) while
     // a probe runs or after it failed, so that it is not asked again.
@@ -106,15 +124,22 @@ bool ReadDtm(const nlohmann::json& o, int16_t& dtm)
     return true;
 }
 
-uint8_t ReadDtz(const nlohmann::json& o)
+// "dtz": its size (255 when not given); false when its sign contradicts the
+// result (a win counts up, a loss down, a draw has none).
+bool ReadDtz(const nlohmann::json& o, int8_t result, uint8_t& dtz)
 {
+    dtz = 255;
     const auto it = o.find("dtz");
     if (it == o.end() || !it->is_number_integer())
-        return 255;
+        return true;
     const long long v = it->get<long long>();
+    if ((result == 1 && v <= 0) || (result == -1 && v > 0) || (result == 0 && v != 0))
+        return false;
     if (v >= 0)
-        return static_cast<uint8_t>(std::min<long long>(v, 254));
-    return v >= -255 ? static_cast<uint8_t>(-v) : 255;
+        dtz = static_cast<uint8_t>(std::min<long long>(v, 254));
+    else
+        dtz = v >= -255 ? static_cast<uint8_t>(-v) : 255;
+    return true;
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -127,25 +152,42 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// One GET; false with the reason for anything but a complete 2xx answer.
-bool Fetch(const std::string& url, long connectMs, long totalMs, size_t maxBytes, std::string& body, std::string& error)
+// How one request ended.
+enum class TFetch {
+    Answered,
+    Refused,     // an answer that is not one: too long, an error status
+    Unavailable, // no answer in time, no connection, or the service asks to wait
+};
+
+struct TFetchLimits {
+    long m_connectMs = 0, m_totalMs = 0;
+    size_t m_maxBytes = 0;
+    bool m_bLoopback = false;
+};
+
+// One GET; anything but a complete 2xx answer is a failure with the reason.
+TFetch Fetch(const std::string& url, const TFetchLimits& limits, std::string& body, std::string& error)
 {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
     if (!curl) {
         error = "No internet connection";
-        return false;
+        return TFetch::Unavailable;
     }
-    std::pair<std::string*, size_t> sink{&body, maxBytes};
+    std::pair<std::string*, size_t> sink{&body, limits.m_maxBytes};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "InetURL:/1.0");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.m_connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.m_totalMs);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Plain http only to this machine, and then straight, never through a
+    // proxy that would carry it off the machine.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, limits.m_bLoopback ? "http,https" : "https");
+    if (limits.m_bLoopback)
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -153,15 +195,19 @@ bool Fetch(const std::string& url, long connectMs, long totalMs, size_t maxBytes
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (code == CURLE_WRITE_ERROR) {
+        error = "The tablebase answer is too long";
+        return TFetch::Refused;
+    }
     if (code != CURLE_OK) {
-        error = code == CURLE_WRITE_ERROR ? "The tablebase answer is too long" : std::string("Tablebase request failed: ") + curl_easy_strerror(code);
-        return false;
+        error = std::string("Tablebase request failed: ") + curl_easy_strerror(code);
+        return TFetch::Unavailable;
     }
     if (status < 200 || status > 299) {
         error = "The tablebase answered with status " + std::to_string(status);
-        return false;
+        return status == 429 || status >= 500 ? TFetch::Unavailable : TFetch::Refused;
     }
-    return true;
+    return TFetch::Answered;
 }
 
 std::string UrlEncode(const std::string& text)
@@ -188,9 +234,8 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
     if (j.is_discarded() || !j.is_object())
         return false;
     TTablebaseAnswer a;
-    if (!ReadResult(j, a.m_result) || !ReadDtm(j, a.m_dtm))
+    if (!ReadResult(j, a.m_result) || !ReadDtm(j, a.m_dtm) || !ReadDtz(j, a.m_result, a.m_dtz))
         return false;
-    a.m_dtz = ReadDtz(j);
     const auto moves = j.find("moves");
     if (moves == j.end() || !moves->is_array() || moves->size() > static_cast<size_t>(MAX_MOVES))
         return false;
@@ -218,21 +263,83 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
             default: return false;
             }
         }
-        if (!ReadResult(m, move.m_result) || !ReadDtm(m, move.m_dtm))
+        if (!ReadResult(m, move.m_result) || !ReadDtm(m, move.m_dtm) || !ReadDtz(m, move.m_result, move.m_dtz))
             return false;
-        move.m_dtz = ReadDtz(m);
         a.m_moves.push_back(move);
     }
     answer = std::move(a);
     return true;
 }
 
+namespace {
+
+// Whether a host, as the URL parser of the requests gives it (short and
+// hexadecimal forms of an address already written dotted), is this
+// machine: 127.x.y.z, ::1 or "localhost".  A name that merely resolves there
+// does not count: what it resolves to may change.
+bool IsLoopbackHost(std::string host)
+{
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost")
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        in6_addr v6{};
+        return inet_pton(AF_INET6, host.substr(1, host.size() - 2).c_str(), &v6) == 1 &&
+               std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0;
+    }
+    return false;
+}
+
+// One part of a URL by the parser the requests use; false when it has none.
+bool UrlPart(CURLU* url, CURLUPart part, std::string& text)
+{
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, 0) != CURLUE_OK || !value)
+        return false;
+    text = value;
+    curl_free(value);
+    return true;
+}
+
+} // namespace
+
+const char* const kTablebaseAddressRule =
+    "the tablebase address must be an https:// address (plain http:// only to this machine: 127.0.0.1, ::1 or "
+    "localhost), without a user name or password";
+
+TTablebaseAddress ClassifyTablebaseAddress(const std::string& address)
+{
+    if (address.empty())
+        return TTablebaseAddress::None;
+    CURLU* url = curl_url();
+    if (!url)
+        return TTablebaseAddress::Refused;
+    std::string scheme, host, user;
+    const bool bParsed = curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+                         UrlPart(url, CURLUPART_SCHEME, scheme) && UrlPart(url, CURLUPART_HOST, host);
+    const bool bCredentials = bParsed && (UrlPart(url, CURLUPART_USER, user) || UrlPart(url, CURLUPART_PASSWORD, user));
+    curl_url_cleanup(url);
+    if (!bParsed || bCredentials || host.empty())
+        return TTablebaseAddress::Refused;
+    const bool bLoopback = IsLoopbackHost(host);
+    if (scheme == "https")
+        return bLoopback ? TTablebaseAddress::Loopback : TTablebaseAddress::Secure;
+    return scheme == "http" && bLoopback ? TTablebaseAddress::Loopback : TTablebaseAddress::Refused;
+}
+
 bool SetTablebaseAddress(const std::string& address)
 {
-    if (!address.empty() && address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+    const TTablebaseAddress kind = ClassifyTablebaseAddress(address);
+    if (kind == TTablebaseAddress::Refused)
         return false;
     std::lock_guard lock(Client().m_mutex);
     Client().m_address = address;
+    Client().m_bLoopback = kind == TTablebaseAddress::Loopback;
+    Client().m_quietUntil = {};
+    Client().m_nFailuresInRow = 0;
     return true;
 }
 
@@ -248,6 +355,14 @@ void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes)
     Client().m_connectMs = connectMs;
     Client().m_totalMs = totalMs;
     Client().m_maxBytes = maxBytes;
+}
+
+void SetTablebaseBackOff(long ms)
+{
+    std::lock_guard lock(Client().m_mutex);
+    Client().m_backOffMs = ms;
+    Client().m_quietUntil = {};
+    Client().m_nFailuresInRow = 0;
 }
 
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen)
@@ -301,6 +416,54 @@ TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAns
     return merge;
 }
 
+namespace {
+
+// What the probe found before asking.
+enum class TProbeStart { Ask, Cached, NoAddress, Quiet, Busy };
+
+// Under the client's lock: whether this probe sends the request, and then
+// the placeholder that keeps every other probe of the position from asking.
+TProbeStart StartProbe(TClientState& c, const std::string& position, std::string& url, TFetchLimits& limits)
+{
+    if (c.m_address.empty()) {
+        c.m_lastError = "No internet connection";
+        return TProbeStart::NoAddress;
+    }
+    if (c.m_cache.count(position) != 0)
+        return TProbeStart::Cached;
+    if (TClock::now() < c.m_quietUntil) {
+        c.m_lastError = "The tablebase did not answer: not asked again for a while";
+        return TProbeStart::Quiet;
+    }
+    if (c.m_bInFlight) {
+        c.m_lastError = "The tablebase is busy with another position";
+        return TProbeStart::Busy;
+    }
+    c.m_cache.emplace(position, std::nullopt);
+    c.m_bInFlight = true;
+    url = c.m_address;
+    limits = {c.m_connectMs, c.m_totalMs, c.m_maxBytes, c.m_bLoopback};
+    return TProbeStart::Ask;
+}
+
+// The answer's text made an answer that holds for the position of the
+// probe, or the reason it is not used.
+bool ReadCheckedAnswer(const std::string& fen, const std::string& body, TTablebaseAnswer& answer, std::string& error)
+{
+    if (!ParseTablebaseAnswer(body, answer)) {
+        error = "The tablebase answer cannot be read";
+        return false;
+    }
+    std::string reason;
+    if (CheckTablebaseAnswer(fen, answer, &reason) != TTablebaseAnswerCheck::Consistent) {
+        error = "The tablebase answer does not hold for the position: " + reason;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
 {
     std::string key = fen;
@@ -308,37 +471,49 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
     TClientState& c = Client();
     const std::string position = PositionKey(fen);
     std::string address;
-    long connectMs = 0, totalMs = 0;
-    size_t maxBytes = 0;
-    bool bAsk = false;
+    TFetchLimits limits;
+    TProbeStart start = TProbeStart::NoAddress;
     {
         std::lock_guard lock(c.m_mutex);
-        address = c.m_address;
-        connectMs = c.m_connectMs;
-        totalMs = c.m_totalMs;
-        maxBytes = c.m_maxBytes;
-        if (address.empty())
-            c.m_lastError = "No internet connection";
-        else if (c.m_cache.emplace(position, std::nullopt).second)
-            bAsk = true; // a placeholder: nobody else asks meanwhile
+        start = StartProbe(c, position, address, limits);
     }
-    if (bAsk) {
+    if (start == TProbeStart::Ask) {
+        // The next request may go once this one has ended, on every way out.
+        struct TRequestEnd {
+            TClientState& m_client;
+            ~TRequestEnd()
+            {
+                std::lock_guard lock(m_client.m_mutex);
+                m_client.m_bInFlight = false;
+            }
+        } requestEnd{c};
         c.m_nRequests.fetch_add(1);
         std::string body, error;
         TTablebaseAnswer answer;
-        const bool bAnswered = Fetch(address + "standard?fen=" + UrlEncode(key), connectMs, totalMs, maxBytes, body, error);
-        const bool bParsed = bAnswered && ParseTablebaseAnswer(body, answer);
-        if (bAnswered && !bParsed)
-            error = "The tablebase answer cannot be read";
+        const TFetch fetched = Fetch(address + "standard?fen=" + UrlEncode(key), limits, body, error);
+        const bool bUsable = fetched == TFetch::Answered && ReadCheckedAnswer(fen, body, answer, error);
+        if (fetched == TFetch::Answered && !bUsable)
+            platform::WriteProgramLog("Tablebase answer for " + key + " dropped: " + error);
+        long backOffMs = 0;
         {
             std::lock_guard lock(c.m_mutex);
             // A failed probe keeps its placeholder: the position is not asked
             // again until the cache is cleared.
-            if (bParsed)
+            if (bUsable)
                 c.m_cache[position] = answer;
-            c.m_lastError = bParsed ? "" : error;
+            c.m_lastError = bUsable ? "" : error;
+            if (fetched != TFetch::Unavailable) {
+                c.m_nFailuresInRow = 0;
+            } else if (c.m_backOffMs > 0) {
+                backOffMs = c.m_backOffMs << std::min(c.m_nFailuresInRow, 4);
+                c.m_nFailuresInRow = std::min(c.m_nFailuresInRow + 1, 4);
+                c.m_quietUntil = TClock::now() + std::chrono::milliseconds(backOffMs);
+            }
         }
-        if (bParsed && pStartSquares)
+        if (backOffMs > 0)
+            platform::WriteProgramLog(error + "; the tablebase is not asked for " + std::to_string(backOffMs / 1000) +
+                                      " s");
+        if (bUsable && pStartSquares)
             WriteLichessCacheFile(key, answer, pStartSquares);
     }
     if (callback)

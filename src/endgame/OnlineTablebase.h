@@ -22,7 +22,10 @@ using TTablebaseProbeCallback = void (*)(const std::string& key);
 // Looks the position up and puts the answer into the tablebase cache; runs
 // on the caller's thread until the answer or a failure, then calls callback.
 // An answer is also appended to the cache file of the problem whose start
-// position has the 64 squares given (none without them).
+// position has the 64 squares given (none without them).  Only an answer
+// that holds for the position (CheckTablebaseAnswer) is kept; another is
+// dropped and logged.  No request is sent while another runs or while the
+// service is paused after it failed to answer.
 void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
 
 struct TTablebaseMove {
@@ -40,15 +43,33 @@ struct TTablebaseAnswer {
     std::vector<TTablebaseMove> m_moves;
 };
 
+// What a tablebase address is: the answers travel over https, with the
+// peer's certificate checked, unless the service runs on this machine.
+enum class TTablebaseAddress {
+    None,     // "": the tablebase is not asked
+    Secure,   // https:// to another machine
+    Loopback, // http:// or https:// to 127.x.y.z, ::1 or localhost, never through a proxy
+    Refused,  // anything else: plain http:// to another machine, another scheme, a user name
+};
+TTablebaseAddress ClassifyTablebaseAddress(const std::string& address);
+// The rule a refused address breaks, for the message that refuses it.
+extern const char* const kTablebaseAddressRule;
+
 // The service's address, such as "https://host/" (the request appends
-// "standard?fen=..."); "" for none.  Only http:// and https:// are taken.
+// "standard?fen=..."); "" for none.  False, the address unchanged, for a
+// refused one.
 bool SetTablebaseAddress(const std::string& address);
 std::string GetTablebaseAddress();
 // Limits of one request: connect and total time, and the largest answer.
 void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
+// How long no request is sent after the service did not answer (no answer
+// in time, no connection, a status asking to wait), doubled for each such
+// failure in a row up to 16 times; 0 for no pause.
+void SetTablebaseBackOff(long ms);
 
 // Reads the service's JSON answer; false (nothing filled) for an answer that
-// is not JSON, lacks the position's result or lists a move that cannot be.
+// is not JSON, lacks the position's result, lists a move that cannot be or
+// gives a zeroing distance against its result's sign.
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer);
 // The cached answer of a position, copied under the cache's lock.
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen);

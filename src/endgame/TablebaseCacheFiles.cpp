@@ -9,7 +9,9 @@
 
 #include "board/Fen.h"
 #include "endgame/OnlineTablebase.h"
+#include "endgame/TablebaseAnswerCheck.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramLog.h"
 #include "registers/ChessboardId.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "settings/Options.h"
@@ -165,6 +167,13 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
             })) {
             bOk = false;
             break;
+        }
+        // A well-formed record whose answer cannot be true of its position
+        // (kept by an earlier version, or written by hand) is left out.
+        std::string reason;
+        if (bValidate && CheckTablebaseAnswer(key, answer, &reason) != TTablebaseAnswerCheck::Consistent) {
+            platform::WriteProgramLog("Tablebase answer for " + key + " in " + path.string() + " dropped: " + reason);
+            continue;
         }
         const TTablebaseMerge merge = MergeTablebaseAnswer(key, answer);
         if (merge != TTablebaseMerge::New && WarningOnLichessDataRepetition.load())

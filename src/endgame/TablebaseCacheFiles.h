@@ -34,7 +34,8 @@ bool WriteLichessCacheFile(const std::string& key, const TTablebaseAnswer& answe
 // squares into the cache.  False for a missing file (without a word) and for
 // a damaged one: an invalid or cut record stops the merge with a message, the
 // records before it staying merged.  With bValidate every key must be a
-// position and every value within its range.
+// position and every value within its range, and a record whose answer does
+// not hold for its position (CheckTablebaseAnswer) is left out and logged.
 bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate);
 
 // Makes the cache that of the problem with this start position when it is

@@ -15,6 +15,7 @@
 #include "board/PieceCodes.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/ProgramDirectory.h"
 #include "registers/ChessboardId.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -22,9 +23,16 @@ namespace {
 
 using testsupport::TLoopbackServer;
 
+// An answer for 8/P7/8/8/8/8/k7/7K w that holds for the position: every
+// legal move once, results and distances that agree.
 const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm":19,
   "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
-           {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null}]})";
+           {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null},
+           {"uci":"a7a8r","category":"loss","dtz":-2,"dtm":-26},
+           {"uci":"h1h2","category":"loss","dtz":-4,"dtm":-20},
+           {"uci":"h1g1","category":"loss","dtz":-4,"dtm":-20},
+           {"uci":"a7a8b","category":"draw","dtz":0,"dtm":null},
+           {"uci":"a7a8n","category":"draw","dtz":0,"dtm":null}]})";
 
 std::string g_lastCallbackKey;
 void OnDone(const std::string& key) { g_lastCallbackKey = key; }
@@ -36,7 +44,7 @@ TEST(OnlineTablebase, AnswersAreReadAndRefused)
     EXPECT_EQ(a.m_result, 1);
     EXPECT_EQ(a.m_dtm, 19);
     EXPECT_EQ(a.m_dtz, 3);
-    ASSERT_EQ(a.m_moves.size(), 2u);
+    ASSERT_EQ(a.m_moves.size(), 7u);
     EXPECT_EQ(a.m_moves[0].m_from, 48);
     EXPECT_EQ(a.m_moves[0].m_to, 56);
     EXPECT_EQ(a.m_moves[0].m_promotion, 12);
@@ -55,6 +63,10 @@ TEST(OnlineTablebase, AnswersAreReadAndRefused)
         R"({"category":"win","dtm":3,"moves":[{"uci":"e7e7","category":"loss","dtm":-2}]})",
         R"({"category":"win","dtm":99999,"moves":[]})",
         R"([1,2,3])",
+        // Zeroing distances against their result's sign.
+        R"({"category":"win","dtz":-3,"dtm":3,"moves":[]})",
+        R"({"category":"draw","dtz":2,"dtm":null,"moves":[]})",
+        R"({"category":"win","dtz":3,"dtm":3,"moves":[{"uci":"a7a8q","category":"loss","dtz":2,"dtm":-2}]})",
     };
     for (const char* text : refused)
         EXPECT_FALSE(ParseTablebaseAnswer(text, a)) << text;
@@ -121,12 +133,17 @@ struct TablebaseCacheFiles : ::testing::Test {
     std::filesystem::path m_previous, m_folder;
     uint8_t m_start[64] = {};
 
+    std::filesystem::path m_previousProgramDirectory;
+
     void SetUp() override
     {
         m_previous = std::filesystem::current_path();
+        m_previousProgramDirectory = platform::GetProgramDirectory();
         m_folder = std::filesystem::temp_directory_path() / ("torvale-lichess-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder / "SavedTmpSyzygyData");
         std::filesystem::current_path(m_folder);
+        // The program's log of the test is its own.
+        platform::SetProgramDirectory(m_folder);
         m_start[7] = WHITE_KING;
         m_start[8] = BLACK_KING;
         m_start[48] = WHITE_PAWN;
@@ -137,6 +154,8 @@ struct TablebaseCacheFiles : ::testing::Test {
     {
         ClearTablebaseCache();
         SetTablebaseCacheFilesReadOnly(false);
+        SetTablebaseAddress("");
+        platform::SetProgramDirectory(m_previousProgramDirectory);
         std::filesystem::current_path(m_previous);
         std::filesystem::remove_all(m_folder);
     }
@@ -145,6 +164,16 @@ struct TablebaseCacheFiles : ::testing::Test {
         TChessboardId id;
         id.FromSquares(m_start);
         return GetLichessCachePath(id);
+    }
+    // The lines of the program's log that tell of a dropped answer.
+    size_t DroppedAnswerLines() const
+    {
+        std::ifstream in(m_folder / "zadodERO.log");
+        size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            n += line.find("Tablebase answer for " + std::string("8/P7/8/8/8/8/k7/7K_w_-_-_0_64")) != std::string::npos &&
+                 line.find(" dropped: ") != std::string::npos;
+        return n;
     }
     std::vector<uint8_t> Bytes() const
     {
@@ -166,6 +195,14 @@ TTablebaseAnswer AnswerWithMoves(size_t n)
 
 const std::string kKey = "8/P7/8/8/8/8/k7/7K_w_-_-_0_64";
 
+// The answer above, which holds for the position of kKey.
+TTablebaseAnswer HoldingAnswer()
+{
+    TTablebaseAnswer a;
+    EXPECT_TRUE(ParseTablebaseAnswer(kAnswer, a));
+    return a;
+}
+
 } // namespace
 
 TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
@@ -178,7 +215,9 @@ TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
     ASSERT_TRUE(WriteLichessCacheFile(second, AnswerWithMoves(30), m_start));
     EXPECT_EQ(Bytes().size(), kKey.size() + 8 + second.size() + 8 + 240);
 
-    ASSERT_TRUE(ReadLichessCacheFile(m_start, true));
+    // The records' layout, read back without the check of the answers
+    // against their positions (these are made up).
+    ASSERT_TRUE(ReadLichessCacheFile(m_start, false));
     // The move number of the key does not count.
     const auto first = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 12");
     ASSERT_TRUE(first);
@@ -199,7 +238,8 @@ TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
 
 TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
 {
-    ASSERT_TRUE(WriteLichessCacheFile(kKey, AnswerWithMoves(2), m_start));
+    const TTablebaseAnswer first = HoldingAnswer();
+    ASSERT_TRUE(WriteLichessCacheFile(kKey, first, m_start));
     TTablebaseAnswer bad = AnswerWithMoves(1);
     bad.m_result = 2;
     ASSERT_TRUE(WriteLichessCacheFile("8/P7/8/8/8/8/1k6/7K_w_-_-_0_64", bad, m_start));
@@ -210,7 +250,7 @@ TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
     // A record cut by the end of the file, and a key that is no position.
     ClearTablebaseCache();
     std::vector<uint8_t> bytes = Bytes();
-    bytes.resize(kKey.size() + 8 + 16 - 3);
+    bytes.resize(kKey.size() + 8 + 8 * first.m_moves.size() - 3);
     {
         std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -240,4 +280,222 @@ TEST_F(TablebaseCacheFiles, AProbeAppendsItsAnswerToTheProblemsFile)
     const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->m_dtm, 19);
+}
+
+namespace {
+
+// The text with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+// A service that claims what the position cannot have, each lie one change
+// to the answer that holds: the answer is neither cached nor written to the
+// problem's file, and the log says why.  The answer that holds is kept.
+TEST_F(TablebaseCacheFiles, AnAnswerThatDoesNotHoldIsNeitherUsedNorStored)
+{
+    TLoopbackServer server(16);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 1000, 4096);
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    struct TLie {
+        const char* name;
+        std::string from, to;
+        const char* reason;
+    };
+    const std::string lastMove = R"(,
+           {"uci":"a7a8n","category":"draw","dtz":0,"dtm":null}])";
+    const TLie lies[] = {
+        {"a move from an empty square", R"("uci":"a7a8n")", R"("uci":"e2e4")", "the move e2e4 is not legal"},
+        {"a move of the other side's man", R"("uci":"a7a8n")", R"("uci":"a2b2")", "the move a2b2 is not legal"},
+        {"a move the man cannot make", R"("uci":"a7a8n")", R"("uci":"a7b8n")", "the move a7b8n is not legal"},
+        {"a legal move left out", lastMove, "]", "the legal move a7a8n is not listed"},
+        {"a move listed twice", R"("uci":"a7a8n")", R"("uci":"a7a8b")", "the move a7a8b is listed twice"},
+        {"a move that claims to mate", R"({"uci":"h1h2","category":"loss","dtz":-4,"dtm":-20})",
+         R"({"uci":"h1h2","category":"loss","dtz":0,"dtm":0})", "the move h1h2"},
+        {"a win of an even count of plies", R"("dtm":19,)", R"("dtm":18,)", "distance to mate"},
+        {"a mate longer than its best move gives", R"("dtm":19,)", R"("dtm":21,)", "distance to mate"},
+        {"a draw with a winning move", R"("category":"win","dtz":3,"dtm":19)", R"("category":"draw","dtz":0,"dtm":null)",
+         "the position's result"},
+        {"a loss with a winning move", R"("category":"win","dtz":3,"dtm":19)", R"("category":"loss","dtz":-3,"dtm":-20)",
+         "the position's result"},
+    };
+    for (const TLie& lie : lies) {
+        server.Answer(Replaced(kAnswer, lie.from, lie.to));
+        ClearTablebaseCache();
+        ProbeOnlineTablebase(m_start, fen, OnDone);
+        EXPECT_FALSE(FindTablebaseAnswer(fen)) << lie.name;
+        EXPECT_NE(LastTablebaseError().find(lie.reason), std::string::npos) << lie.name << ": " << LastTablebaseError();
+        EXPECT_NE(LastTablebaseError().find("does not hold for the position"), std::string::npos) << lie.name;
+    }
+    EXPECT_TRUE(Bytes().empty()) << "nothing written to the problem's file";
+    EXPECT_EQ(DroppedAnswerLines(), std::size(lies));
+
+    server.Answer(kAnswer);
+    ClearTablebaseCache();
+    ProbeOnlineTablebase(m_start, fen, OnDone);
+    ASSERT_TRUE(FindTablebaseAnswer(fen)) << LastTablebaseError();
+    EXPECT_EQ(FindTablebaseAnswer(fen)->m_moves.size(), 7u);
+    EXPECT_FALSE(Bytes().empty());
+}
+
+// A record kept by an earlier run whose answer does not hold is left out on
+// reading (and logged): the answer that holds, read before it, stays.
+TEST_F(TablebaseCacheFiles, AKeptAnswerThatDoesNotHoldIsLeftOutOnReading)
+{
+    ASSERT_TRUE(WriteLichessCacheFile(kKey, HoldingAnswer(), m_start));
+    ASSERT_TRUE(WriteLichessCacheFile(kKey, AnswerWithMoves(1), m_start)); // a7-b1
+    ASSERT_TRUE(ReadLichessCacheFile(m_start, true));
+    const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->m_moves.size(), 7u);
+    EXPECT_EQ(DroppedAnswerLines(), 1u);
+}
+
+// Answers travel over https: plain http only to this machine, as the URL
+// parser of the requests reads the host.
+TEST(OnlineTablebase, OnlyALoopbackAddressMayBePlainHttp)
+{
+    using K = TTablebaseAddress;
+    const std::pair<const char*, K> cases[] = {
+        {"", K::None},
+        {"https://tablebase.example.org/", K::Secure},
+        {"https://10.0.0.1:8443/tb/", K::Secure},
+        {"http://tablebase.example.org/", K::Refused},
+        {"http://10.0.0.1/", K::Refused},
+        {"HTTP://tablebase.example.org/", K::Refused},
+        {"HTTPS://tablebase.example.org/", K::Secure},
+        {"//tablebase.example.org/", K::Refused},
+        {"tablebase.example.org", K::Refused},
+        {"http://127.0.0.1:9/", K::Loopback},
+        {"http://127.255.3.4/", K::Loopback},
+        {"http://[::1]:9/", K::Loopback},
+        {"http://LocalHost/", K::Loopback},
+        {"https://localhost/", K::Loopback},
+        {"http://127.0.0.1.example.org/", K::Refused},
+        {"http://127.0.0.1@example.org/", K::Refused},
+        {"http://user:secret@127.0.0.1/", K::Refused},
+        {"https://user@tablebase.example.org/", K::Refused},
+        // Short and hexadecimal forms are read as the request reads them.
+        {"http://127.1/", K::Loopback},
+        {"http://0x7f000001/", K::Loopback},
+        {"http://0x0a000001/", K::Refused},
+        {"http://[::ffff:127.0.0.1]/", K::Refused},
+        {"http://[::2]/", K::Refused},
+        {"http://localhost.example.org/", K::Refused},
+        {"127.0.0.1:80/", K::Refused},
+        {"ftp://127.0.0.1/", K::Refused},
+        {"file:///etc/passwd", K::Refused},
+        {"https://", K::Refused},
+    };
+    for (const auto& [address, kind] : cases)
+        EXPECT_EQ(ClassifyTablebaseAddress(address), kind) << address;
+
+    ASSERT_TRUE(SetTablebaseAddress("https://tablebase.example.org/"));
+    EXPECT_FALSE(SetTablebaseAddress("http://tablebase.example.org/"));
+    EXPECT_EQ(GetTablebaseAddress(), "https://tablebase.example.org/");
+    SetTablebaseAddress("");
+}
+
+// A request to this machine goes straight to it, never through a proxy of
+// the environment (which would carry plain http off the machine).
+TEST(OnlineTablebase, ALoopbackRequestTakesNoProxy)
+{
+    TLoopbackServer server(2);
+    server.Answer(kAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 1000, 4096);
+    ClearTablebaseCache();
+    // Nothing listens on port 9 of this machine.
+    ::setenv("http_proxy", "http://127.0.0.1:9/", 1);
+    ::setenv("HTTP_PROXY", "http://127.0.0.1:9/", 1);
+    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
+    ::unsetenv("http_proxy");
+    ::unsetenv("HTTP_PROXY");
+    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
+    EXPECT_EQ(server.RequestCount(), 1);
+    SetTablebaseAddress("");
+    ClearTablebaseCache();
+}
+
+namespace {
+
+// Positions of three men, each another: the white king on c1 .. g1.
+std::string OtherPosition(int i)
+{
+    return "8/P7/8/8/8/8/k7/" + std::to_string(i + 2) + "K" + std::to_string(5 - i) + " w - - 0 64";
+}
+
+} // namespace
+
+// A service that does not answer in time is waited for once: the probes
+// after it send nothing until the pause has passed; a second failure in a
+// row doubles the pause, an answer ends the pauses.
+TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
+{
+    TLoopbackServer server(8);
+    server.Answer(kAnswer, 1500);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 200, 4096);
+    SetTablebaseBackOff(500);
+    ClearTablebaseCache();
+    const uint64_t before = TablebaseRequestCount();
+    ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
+    EXPECT_NE(LastTablebaseError().find("Tablebase request failed"), std::string::npos) << LastTablebaseError();
+    for (int i = 1; i < 4; ++i) {
+        ProbeOnlineTablebase(nullptr, OtherPosition(i), OnDone);
+        EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
+        EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(i)));
+    }
+    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+    EXPECT_EQ(server.RequestCount(), 1);
+
+    // After the pause the service is asked again (a position skipped
+    // meanwhile is no failed one), and fails again: the pause is 1 s now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
+    EXPECT_EQ(server.RequestCount(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
+    EXPECT_EQ(server.RequestCount(), 2) << "still paused";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    server.Answer(kAnswer);
+    SetTablebaseLimits(1000, 1000, 4096);
+    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
+    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
+    EXPECT_EQ(server.RequestCount(), 3);
+    SetTablebaseAddress("");
+    SetTablebaseBackOff(60000);
+    ClearTablebaseCache();
+}
+
+// While one request runs, a probe of another position on another thread
+// sends none of its own: a slow service holds up one caller, not all.
+TEST(OnlineTablebase, OneRequestRunsAtATime)
+{
+    TLoopbackServer server(4);
+    server.Answer(kAnswer, 1500);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 3000, 4096);
+    ClearTablebaseCache();
+    std::thread first([] { ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", nullptr); });
+    for (int i = 0; i < 400 && server.RequestCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.RequestCount(), 1);
+    ProbeOnlineTablebase(nullptr, OtherPosition(2), nullptr);
+    const std::string busy = LastTablebaseError();
+    first.join();
+    EXPECT_NE(busy.find("busy"), std::string::npos) << busy;
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
+    EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(2)));
+    SetTablebaseAddress("");
+    ClearTablebaseCache();
 }

@@ -13,11 +13,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
-// Answers each request with the body the test chose, bounded in requests and
-// time; the first line of every request is kept.
+// Answers each request with the body the test chose, after the delay the
+// test chose, bounded in requests and time; the first line of every request
+// is kept.
 class TLoopbackServer {
 public:
     explicit TLoopbackServer(int maxRequests) : m_maxRequests(maxRequests)
@@ -52,18 +54,35 @@ public:
         return m_lastLine;
     }
 
+    // Requests accepted so far, counted as they arrive (a delayed answer
+    // does not hold up the next request).
+    int RequestCount() const { return m_nServed.load(); }
+
 private:
+    struct TPending {
+        int m_client;
+        std::chrono::steady_clock::time_point m_due;
+        std::string m_reply;
+    };
+
     void Serve()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int served = 0; served < m_maxRequests && !m_bStop && std::chrono::steady_clock::now() < end;) {
+        std::vector<TPending> pending;
+        while (!m_bStop && std::chrono::steady_clock::now() < end &&
+               (m_nServed.load() < m_maxRequests || !pending.empty())) {
+            Reply(pending, false);
+            if (m_nServed.load() >= m_maxRequests) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             pollfd p{m_socket, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
+            if (poll(&p, 1, 5) <= 0)
                 continue;
             const int client = accept(m_socket, nullptr, nullptr);
             if (client < 0)
                 continue;
-            ++served;
+            m_nServed.fetch_add(1);
             char buffer[4096];
             const ssize_t n = recv(client, buffer, sizeof buffer, 0);
             std::string body;
@@ -75,12 +94,26 @@ private:
                 body = m_body;
                 delay = m_delayMs;
             }
-            for (int waited = 0; waited < delay && !m_bStop; waited += 10)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(client);
+            pending.push_back({client, std::chrono::steady_clock::now() + std::chrono::milliseconds(delay), reply});
+        }
+        Reply(pending, true);
+    }
+    // Sends the answers that are due (all of them when bAll) and closes
+    // their connections.
+    static void Reply(std::vector<TPending>& pending, bool bAll)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (!bAll && it->m_due > now) {
+                ++it;
+                continue;
+            }
+            if (!bAll)
+                send(it->m_client, it->m_reply.data(), it->m_reply.size(), MSG_NOSIGNAL);
+            close(it->m_client);
+            it = pending.erase(it);
         }
     }
 
@@ -88,6 +121,7 @@ private:
     int m_port = 0;
     int m_maxRequests;
     std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nServed{0};
     std::thread m_thread;
     std::mutex m_mutex;
     std::string m_body;     // under m_mutex

@@ -32,6 +32,24 @@ const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm"
   "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
            {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null}]})";
 
+// An answer that holds for the position of kFen (the kept answers and the
+// probe's are checked against it): every legal move, distances that agree.
+const char* const kHoldingAnswer = R"({"category":"win","dtz":3,"dtm":19,
+  "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
+           {"uci":"a7a8r","category":"loss","dtz":-2,"dtm":-26},
+           {"uci":"a7a8b","category":"draw","dtz":0,"dtm":null},
+           {"uci":"a7a8n","category":"draw","dtz":0,"dtm":null},
+           {"uci":"h1g1","category":"loss","dtz":-4,"dtm":-20},
+           {"uci":"h1g2","category":"loss","dtz":-4,"dtm":-20},
+           {"uci":"h1h2","category":"loss","dtz":-4,"dtm":-20}]})";
+
+TTablebaseAnswer HoldingAnswer()
+{
+    TTablebaseAnswer a;
+    EXPECT_TRUE(ParseTablebaseAnswer(kHoldingAnswer, a));
+    return a;
+}
+
 std::string KeyOf(const std::string& fen)
 {
     std::string key = fen;
@@ -79,7 +97,7 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
     WriteFile(m_File, kProblems);
     Open(m_File.string());
     const std::string other = "8/8/8/8/8/2k5/8/K6Q w - - 0 1";
-    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), Answer(19), StartOf(3)));
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), HoldingAnswer(), StartOf(3)));
     ASSERT_TRUE(WriteLichessCacheFile(KeyOf(other), Answer(7), StartOf(2)));
     ClearTablebaseCache();
 
@@ -116,7 +134,7 @@ TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
 {
     WriteFile(m_File, kProblems);
     Open(m_File.string());
-    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), Answer(19), StartOf(3)));
+    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), HoldingAnswer(), StartOf(3)));
     ClearTablebaseCache();
     bool bReadWhileOpen = true;
     Script().dialog = [&](QDialog& d) {
@@ -137,7 +155,7 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     Open(m_File.string());
     ASSERT_TRUE(ProbesEnded());
     testsupport::TLoopbackServer server(4);
-    server.Answer(kAnswer);
+    server.Answer(kHoldingAnswer);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 2000, 4096);
 
