@@ -7,8 +7,8 @@
 # Each round starts `--precalculate R` (now and then two generators at once),
 # kills it with SIGKILL after a random delay within one whole run's time,
 # then analyses a rook's mate in two and one in six with whatever the folder
-# holds: every line must give the true length and a key the whole table
-# gives.  Every tenth round and at the end a generation must run to its end
+# holds: the answer must be the whole table's or the search's own (with no
+# table), exactly.  Every tenth round and at the end a generation must run to its end
 # within a minute, leave no temporary file and pass --verify-tables.
 set -u
 BIN=${1:-build/release/src/app/torvale}
@@ -18,7 +18,7 @@ mkdir -p "$DIR"
 TWO="k7/8/2K5/8/8/8/8/7R w - - 0 1"
 SIX="k7/8/8/8/8/2K5/8/5R2 w - - 0 1"
 
-analyse() { "$BIN" --analyse "$1" --moves "$2" --data-dir "$DIR" 2>>"$DIR/warnings.txt"; }
+analyse() { "$BIN" --analyse "$1" --moves "$2" --data-dir "${3:-$DIR}" 2>>"$DIR/warnings.txt"; }
 
 # The answers with the whole table.
 rm -rf "$DIR/Precalc"
@@ -27,17 +27,16 @@ start=$(date +%s%N)
 whole_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 REF_TWO=$(analyse "$TWO" 7) || exit 1
 REF_SIX=$(analyse "$SIX" 6) || exit 1
-echo "whole run ${whole_ms} ms; keys with the table:"
+mkdir -p "$DIR/none"
+SEARCH_TWO=$(analyse "$TWO" 7 "$DIR/none") || exit 1
+SEARCH_SIX=$(analyse "$SIX" 6 "$DIR/none") || exit 1
+echo "whole run ${whole_ms} ms; the answers with the table:"
 echo "$REF_TWO"
 echo "$REF_SIX"
 
-# Each line of an answer is one of the whole table's lines.
+# The answer is the whole table's or the search's own.
 sound() {
-    local got=$1 ref=$2
-    [ -n "$got" ] || return 1
-    while IFS= read -r line; do
-        grep -qxF -- "$line" <<<"$ref" || return 1
-    done <<<"$got"
+    [ -n "$1" ] && { [ "$1" == "$2" ] || [ "$1" == "$3" ]; }
 }
 
 kills=0 hits=0 wrong=0 blocked=0 completed=0 recovered=0 leftovers=0
@@ -89,7 +88,7 @@ for ((round = 1; round <= KILLS; ++round)); do
     fi
     got_two=$(analyse "$TWO" 7) && got_six=$(analyse "$SIX" 6)
     status=$?
-    if [ $status -ne 0 ] || ! sound "$got_two" "$REF_TWO" || ! sound "$got_six" "$REF_SIX"; then
+    if [ $status -ne 0 ] || ! sound "$got_two" "$REF_TWO" "$SEARCH_TWO" || ! sound "$got_six" "$REF_SIX" "$SEARCH_SIX"; then
         wrong=$((wrong + 1))
         echo "round $round (killed after ${delay} ms): wrong answer:"
         echo "$got_two"

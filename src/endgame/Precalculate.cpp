@@ -136,6 +136,10 @@ int8_t TTypeGeneration::Resume(uint16_t& level)
     if (answer == platform::IDCANCEL)
         return -1;
     level = static_cast<uint16_t>(answer == platform::IDYES ? z + 1 : z);
+    // A run stopped after its closing level was saved, before the table was
+    // put in place: the closing level is run again and ends the table.
+    if (!m_bBitData && z >= CLOSING_LEVEL)
+        level = CLOSING_LEVEL;
     if (level < 1)
         level = 1;
     return 1;

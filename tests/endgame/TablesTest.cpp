@@ -112,6 +112,31 @@ TEST(TableGeneration, AStopAfterLevelKResumesAtLevelKPlusOne)
     }
 }
 
+// A run stopped after its closing level was saved, before the table was put
+// in place (a kill), ends the table on the next run.
+TEST(TableGeneration, ARunStoppedAfterItsClosingLevelEndsTheTable)
+{
+    TDataFolder folder("closing");
+    const std::string level = folder.Precalc("R.precalc.level");
+    std::vector<uint8_t> closing;
+    TPrecalculateRun run;
+    run.m_types = {"R"};
+    run.m_levelSaved = [&](const std::string&, uint16_t l) {
+        if (l == 255)
+            closing = FileBytes(level);
+    };
+    ASSERT_EQ(RunPrecalculation(run), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    ASSERT_FALSE(closing.empty());
+    std::filesystem::remove_all(folder.Dir() / "Precalc");
+    std::filesystem::create_directories(folder.Dir() / "Precalc");
+    WriteBytes(level, closing);
+    run.m_levelSaved = {};
+    EXPECT_EQ(RunPrecalculation(run), "");
+    EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
+    EXPECT_FALSE(std::filesystem::exists(level));
+}
+
 // A save that fails says why and leaves no marker behind; a marker left by
 // a run that died in a save, with its half-written files, stops no later
 // run, which ends with the table an uninterrupted run makes.
