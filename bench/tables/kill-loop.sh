@@ -9,7 +9,9 @@
 # then analyses a rook's mate in two and one in six with whatever the folder
 # holds: the answer must be the whole table's or the search's own (with no
 # table), exactly.  Every tenth round and at the end a generation must run to its end
-# within a minute, leave no temporary file and pass --verify-tables.
+# within a minute, leave no temporary file and pass --verify-tables.  Last,
+# pairs of analyses run while another process generates the table again
+# and again.
 set -u
 BIN=${1:-build/release/src/app/torvale}
 KILLS=${2:-60}
@@ -99,8 +101,25 @@ for ((round = 1; round <= KILLS; ++round)); do
     fi
 done
 complete_run end
+
+# Analyses while another process generates the table again and again.
+during=0 during_wrong=0
+(for ((k = 0; k < 8; ++k)); do "$BIN" --precalculate R --threads 2 --data-dir "$DIR" >/dev/null 2>&1; done) &
+generators=$!
+while kill -0 "$generators" 2>/dev/null; do
+    got_two=$(analyse "$TWO" 7) && got_six=$(analyse "$SIX" 6) || got_two=""
+    during=$((during + 1))
+    if ! sound "$got_two" "$REF_TWO" "$SEARCH_TWO" || ! sound "$got_six" "$REF_SIX" "$SEARCH_SIX"; then
+        during_wrong=$((during_wrong + 1))
+        echo "while generating: wrong answer:"
+        echo "$got_two"
+        echo "$got_six"
+    fi
+done
+wait "$generators"
+wrong=$((wrong + during_wrong))
 refused=$(grep -c "It is not used" "$DIR/warnings.txt" 2>/dev/null || true)
 echo "kills: $kills (of a running generator: $hits), wrong answers: $wrong, blocked or failed generators: $blocked,"
 echo "completed runs: $completed, runs that found an interrupted save and went on: $recovered, temporary files left: $leftovers,"
-echo "table files refused by the solves: $refused"
+echo "table files refused by the solves: $refused; analyses while another process generated: $during, wrong: $during_wrong"
 [ $wrong -eq 0 ] && [ $blocked -eq 0 ] && [ $leftovers -eq 0 ]
