@@ -212,6 +212,9 @@ std::string TableCheckText(TTableCheck check, const std::string& file)
 
 bool AcceptTableFile(const TGlobalRegister& reg, const std::string& file)
 {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        return false;
     const TTableCheck check = CheckTableFile(reg, file);
     if (check == TTableCheck::Ok)
         return true;

@@ -37,7 +37,7 @@ TTableCheck CheckTableFile(const TGlobalRegister& reg, const std::string& file);
 // What a failed check means, for a message.
 std::string TableCheckText(TTableCheck check, const std::string& file);
 // The check; a failure is said once per file (a warning) and the file is
-// not used.
+// not used.  No file: false, nothing said.
 bool AcceptTableFile(const TGlobalRegister& reg, const std::string& file);
 
 // Writes the record of the file as it stands.
