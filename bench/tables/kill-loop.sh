@@ -17,6 +17,11 @@ BIN=${1:-build/release/src/app/torvale}
 KILLS=${2:-60}
 DIR=${3:-$(mktemp -d /tmp/torvale-kill-loop.XXXXXX)}
 mkdir -p "$DIR"
+# The runs work in the folder they were given: the solves write files of
+# their own into the current folder.
+BIN=$(realpath "$BIN")
+DIR=$(realpath "$DIR")
+cd "$DIR" || exit 1
 TWO="k7/8/2K5/8/8/8/8/7R w - - 0 1"
 SIX="k7/8/8/8/8/2K5/8/5R2 w - - 0 1"
 
