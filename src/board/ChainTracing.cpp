@@ -1,4 +1,5 @@
 #include "board/Chessboard.h"
+#include "board/LineFromRoot.h"
 #include "board/NodeStack.h"
 
 uint8_t TChessboard::CountBlackPawnsOnSecondRank() const
@@ -77,22 +78,7 @@ uint8_t TChessboard::GetBlackOfficerSurplus() const
 
 uint8_t TChessboard::TraceSquareFromRoot(int square) const
 {
-    if (!m_pParent)
-        return static_cast<uint8_t>(square);
-    // The nodes below the root, this one last.
-    const TChessboard* chain[SEARCH_STACK_SLOTS + 1];
-    int n = 0;
-    for (const TChessboard* p = this; p->m_pParent && n < SEARCH_STACK_SLOTS + 1; p = p->m_pParent)
-        chain[n++] = p;
-    int s = square;
-    for (int i = n - 1; i >= 0; --i) {
-        const TMove& m = chain[i]->m_lastMove;
-        if (m.m_from == s)
-            s = m.m_to;
-        else if (m.m_to == s)
-            return NO_SQUARE;
-    }
-    return static_cast<uint8_t>(s);
+    return TLineFromRoot(*this).Follow(square);
 }
 
 uint8_t TChessboard::TraceSquareBackToRoot(int square) const

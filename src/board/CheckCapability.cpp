@@ -1,6 +1,7 @@
 #include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
 #include "board/KingNeighbours.h"
+#include "board/LegalReplies.h"
 #include "board/MoveWriting.h"
 #include "board/NodeStack.h"
 
@@ -113,10 +114,9 @@ bool TChessboard::CanPieceOnSquareGiveCheck(int square)
                 candidates[n++] = king[i];
         }
     }
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(*this);
-        TMove move = candidates[i];
-        if (child.MakeWhiteMove(move) && child.m_blackKingChecker >= 0)
+    for (TLegalWhiteMoves walk(*this, candidates, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker >= 0)
             return true;
     }
 

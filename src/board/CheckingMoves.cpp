@@ -1,5 +1,6 @@
 #include "board/BoardScratch.h"
 #include "board/CheckingMoveScan.h"
+#include "board/LegalReplies.h"
 
 namespace {
 
@@ -75,10 +76,9 @@ uint16_t TChessboard::CountWhiteCheckingMoves(uint16_t a, uint16_t b)
         more = GenerateWhiteMovesFrom(moves, count, next);
         if (!more && !inCheck)
             break;
-        for (int i = 0; i < count; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(*this);
-            TMove m = moves[i];
-            if (child.MakeWhiteMove(m) && child.m_blackKingChecker >= 0)
+        for (TLegalWhiteMoves walk(*this, moves, count); walk.Next();) {
+            TChessboard& child = walk.Child();
+            if (child.m_blackKingChecker >= 0)
                 ++checks;
         }
         count = 0;

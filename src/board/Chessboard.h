@@ -530,6 +530,10 @@ public:
     bool HasSafeWhitePromotion();
     // No Black pass (pass bits 0) and no castling right of either side.
     bool HasNoCastlingOrPassRights() const;
+    // Neither that nor an open en-passant capture tells the position apart
+    // from its squares: what the precalculated tables, which know only the
+    // squares, answer holds for the node.
+    bool IsFreeOfCastlingAndEnPassant() const;
     // The entry of the square in the node's guarded-figure list, or 255.
     uint8_t FindGuardedFigureIndex(int square) const;
     // The black pawn on the square (any content without bRequirePawn) can

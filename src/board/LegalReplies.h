@@ -2,6 +2,47 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 
+// White's moves at a node, each made on a copy of the move in the node's
+// child slot:
+//
+//     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+//         TChessboard& child = walk.Child();
+//         ...
+//     }
+//
+// Refused moves are skipped; the list itself is left as it was.
+class TLegalWhiteMoves {
+public:
+    TLegalWhiteMoves(TChessboard& node, const TMove* moves, int count) : m_node(node), m_moves(moves), m_nCount(count) {}
+    TLegalWhiteMoves(const TLegalWhiteMoves&) = delete;
+    TLegalWhiteMoves& operator=(const TLegalWhiteMoves&) = delete;
+
+    // Makes the next legal move; false at the end of the list.
+    bool Next()
+    {
+        while (++m_nIndex < m_nCount) {
+            m_pChild = &CopyToChildSlot(m_node);
+            m_made = m_moves[m_nIndex];
+            if (m_pChild->MakeWhiteMove(m_made))
+                return true;
+        }
+        return false;
+    }
+
+    TChessboard& Child() const { return *m_pChild; }
+    // The move as the move maker completed it, and its index in the list.
+    const TMove& Move() const { return m_made; }
+    int Index() const { return m_nIndex; }
+
+private:
+    TChessboard& m_node;
+    const TMove* m_moves;
+    int m_nCount;
+    int m_nIndex = -1;
+    TChessboard* m_pChild = nullptr;
+    TMove m_made{};
+};
+
 // Black's replies at a node, each made on a copy of the move in the node's
 // child slot:
 //

@@ -1,4 +1,5 @@
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "board/SquareList.h"
 
 using namespace geometry;
@@ -71,10 +72,9 @@ bool ProbeSafeChecks(TChessboard& node, int square, uint16_t horizon)
     TMove moves[MOVE_LIST_SIZE];
     const int n =
         square < 0 ? node.GenerateWhiteCheckingMoves(moves) : node.GenerateWhiteCheckingMovesOfPiece(square, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker == NO_CHECK)
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker == NO_CHECK)
             continue;
         if (horizon && child.RepeatsEarlierPositionWithin(horizon))
             continue;
@@ -201,6 +201,11 @@ bool TChessboard::HasSafeWhitePromotion()
 bool TChessboard::HasNoCastlingOrPassRights() const
 {
     return (m_moveFlags & MF_ONE_COLOR_MASK) == 0 && CastlingRightsValue(true) == 0 && CastlingRightsValue(false) == 0;
+}
+
+bool TChessboard::IsFreeOfCastlingAndEnPassant() const
+{
+    return HasNoCastlingOrPassRights() && !IsEnPassantOpen();
 }
 
 uint8_t TChessboard::FindGuardedFigureIndex(int square) const

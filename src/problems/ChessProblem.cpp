@@ -118,6 +118,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_byLevels = other.m_byLevels;
     m_byBoardThreads = other.m_byBoardThreads;
     m_byRequestedThreads = other.m_byRequestedThreads;
+    m_byThreadBound = other.m_byThreadBound;
     m_byFinishedThreads.store(other.m_byFinishedThreads.load());
     m_bMirroredPass = other.m_bMirroredPass;
     m_bMirroredRun = other.m_bMirroredRun;

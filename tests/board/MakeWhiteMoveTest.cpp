@@ -3,7 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "board/LegalReplies.h"
+#include "board/Perft.h"
 #include "board/RootPosition.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "support/TestMoves.h"
 
@@ -21,6 +24,37 @@ bool Accepts(TChessboard& node, const std::string& move)
 TBoardSolveFields& Fields(TChessboard& node) { return node.m_pContext->Fields(); }
 
 } // namespace
+
+// The walk over White's moves skips the refused ones, leaves the list as it
+// was and meets as many moves as perft counts at depth one.
+TEST(MakeWhiteMove, TheLegalMoveWalk)
+{
+    auto pinned = Position("4k3/8/8/8/4r3/8/4B3/4K3 w - - 0 1");
+    const TMove moves[] = {MoveOf("e2d3"), MoveOf("e1d1"), MoveOf("e2f1"), MoveOf("e1f2")};
+    TMove copy[4];
+    std::memcpy(copy, moves, sizeof moves);
+    TLegalWhiteMoves walk(pinned->Root(), moves, 4);
+    ASSERT_TRUE(walk.Next()); // the pinned bishop's move is refused
+    EXPECT_EQ(walk.Index(), 1);
+    EXPECT_EQ(walk.Child().m_lastMove.AsWord(), moves[1].AsWord());
+    EXPECT_EQ(walk.Move().m_from, moves[1].m_from);
+    ASSERT_TRUE(walk.Next());
+    EXPECT_EQ(walk.Index(), 3);
+    EXPECT_FALSE(walk.Next());
+    EXPECT_EQ(std::memcmp(copy, moves, sizeof moves), 0);
+
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        auto p = Position(fen);
+        TMove list[MOVE_LIST_SIZE];
+        const int n = GenerateWhiteMovesBySquare(p->Root(), list);
+        int legal = 0;
+        for (TLegalWhiteMoves all(p->Root(), list, n); all.Next();)
+            ++legal;
+        EXPECT_EQ(static_cast<uint64_t>(legal), Perft(p->Root(), 1));
+    }
+}
 
 TEST(MakeWhiteMove, OneColorPlayOfModesOneAndTwo)
 {

@@ -2,12 +2,36 @@
 
 #include <memory>
 
+#include "board/BoardScratch.h"
+#include "board/MaterialValue.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 
 using test_support::BoardFromFen;
 using test_support::MoveOf;
 using test_support::SquareOf;
+
+// The count from the piece counters against the values of the men on the
+// squares, promoted pieces included.
+TEST(MaterialValue, CountersAgreeWithTheSquares)
+{
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+                            "1q2k1q1/8/2n5/8/3B4/8/1PP5/QQ2K2R b", "4k3/pppppppp/8/8/8/8/8/1N2K1N1 w"}) {
+        SCOPED_TRACE(fen);
+        const TChessboard b = BoardFromFen(fen);
+        int white = 0, black = 0;
+        for (int s = 0; s < 64; ++s) {
+            const TPieceCode man = b.m_squares[s];
+            if (man == EMPTY || man == WHITE_KING || man == BLACK_KING)
+                continue;
+            (IsWhitePiece(man) ? white : black) += board_scratch::PieceValueOf(man);
+        }
+        EXPECT_EQ(material::WhiteValue(b), white);
+        EXPECT_EQ(material::BlackValue(b), black);
+        EXPECT_EQ(material::WhiteOfficerValue(b), white - b.m_nWhitePawns);
+        EXPECT_EQ(material::BlackOfficerValue(b), black - b.m_nBlackPawns);
+    }
+}
 
 TEST(MaterialDrawTests, PawnSquareRule)
 {

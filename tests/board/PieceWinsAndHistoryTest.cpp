@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "board/LineFromRoot.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
@@ -75,12 +76,12 @@ TEST(PieceWinsAndHistory, TracingAndThePass)
     TChessboard* a3 = PlayMove(*g8, "a2a3");
     ASSERT_TRUE(a3);
     // The first move from the root is not followed; later ones are.
-    EXPECT_EQ(TraceSquareThroughHistory(*a3, SquareOf("a2")), SquareOf("a3"));
-    EXPECT_EQ(TraceSquareThroughHistory(*a3, SquareOf("a1")), SquareOf("a1"));
-    EXPECT_EQ(TraceSquareThroughHistory(p.Root(), SquareOf("a1")), SquareOf("a1"));
+    EXPECT_EQ(TLineFromRoot(*a3).Follow(SquareOf("a2"), 1), SquareOf("a3"));
+    EXPECT_EQ(TLineFromRoot(*a3).Follow(SquareOf("a1"), 1), SquareOf("a1"));
+    EXPECT_EQ(TLineFromRoot(p.Root()).Follow(SquareOf("a1"), 1), SquareOf("a1"));
     TChessboard* taken = PlayMove(*a3, "a8a3");
     ASSERT_TRUE(taken);
-    EXPECT_EQ(TraceSquareThroughHistory(*taken, SquareOf("a2")), NO_SQUARE);
+    EXPECT_EQ(TLineFromRoot(*taken).Follow(SquareOf("a2"), 1), NO_SQUARE);
 
     // The pass: White's king to itself, one ply fewer; refused in check.
     TChessboard& child = CopyToChildSlot(*g8);

@@ -98,16 +98,16 @@ TEST(ReplyOrderingTests, PositionIdentity)
     TRootPosition root("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     TChessboard* node = PlayMove(root.Root(), "d7d5");
     ASSERT_NE(node, nullptr);
-    EXPECT_FALSE(IsPositionFreeOfCastlingAndEnPassant(*node));
+    EXPECT_FALSE(node->IsFreeOfCastlingAndEnPassant());
     node = PlayMove(*node, "e1e2");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(IsPositionFreeOfCastlingAndEnPassant(*node));
+    EXPECT_TRUE(node->IsFreeOfCastlingAndEnPassant());
     node = PlayMove(*node, "e8e7");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(IsPositionFreeOfCastlingAndEnPassant(*node));
+    EXPECT_TRUE(node->IsFreeOfCastlingAndEnPassant());
 
     TRootPosition castling("r3k3/8/8/8/8/8/8/4K3 w q - 0 1");
-    EXPECT_FALSE(IsPositionFreeOfCastlingAndEnPassant(castling.Root()));
+    EXPECT_FALSE(castling.Root().IsFreeOfCastlingAndEnPassant());
 }
 
 TEST(ReplyOrderingTests, APawnNearTheKingThatLostItsCover)

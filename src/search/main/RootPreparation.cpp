@@ -14,6 +14,7 @@
 #include "board/CapturedMan.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BishopReach.h"
@@ -40,23 +41,6 @@
 #include "search/runtime/SearchProblem.h"
 
 namespace {
-
-// Material by the usual values, each kind's product kept to a byte.
-int Material(int queens, int rooks, int bishops, int knights, int pawns)
-{
-    return ((9 * queens) & 0xFF) + ((5 * rooks) & 0xFF) + ((3 * bishops) & 0xFF) + ((3 * knights) & 0xFF) +
-           (pawns & 0xFF);
-}
-
-int WhiteMaterialOf(const TChessboard& b)
-{
-    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
-}
-
-int BlackMaterialOf(const TChessboard& b)
-{
-    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
-}
 
 constexpr int kFileStep[8] = {0, 0, 1, -1, 1, -1, -1, 1};
 constexpr int kRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
@@ -359,8 +343,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
     }
     if (root.m_pProblem) {
-        root.m_pProblem->m_nWhiteMaterial = static_cast<uint16_t>(WhiteMaterialOf(root));
-        root.m_pProblem->m_nBlackMaterial = static_cast<uint16_t>(BlackMaterialOf(root));
+        root.m_pProblem->m_nWhiteMaterial = static_cast<uint16_t>(material::WhiteValue(root));
+        root.m_pProblem->m_nBlackMaterial = static_cast<uint16_t>(material::BlackValue(root));
     }
 
     const int plies = root.m_shPliesLeft;
@@ -579,8 +563,8 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
     if (root.m_shPliesLeft < 13)
         return false;
     const uint32_t mask = root.m_specialHeuristics;
-    const int white = WhiteMaterialOf(root);
-    const int black = BlackMaterialOf(root);
+    const int white = material::WhiteValue(root);
+    const int black = material::BlackValue(root);
     if (endgame_material::AllMen(root) + 2 <= 5 || (mask & (SH_CAPTUREKNIGHT | SH_SWEEPINGWHITEROOK)) ||
         (endgame_material::WhiteOfficers(root) == 0 && !KeepsPawnEndingOnOrderingPath(root)) ||
         (mask & SH_KEYWHITEFIGURE) || (black >= 15 && 3 * white / 2 <= black && !(mask & SH_ZUGZWANG)) ||

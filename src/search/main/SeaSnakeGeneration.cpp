@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SideMoves.h"
@@ -256,11 +257,9 @@ void CollectRecaptures(TCall& c)
         return;
     TMove captures[MOVE_LIST_SIZE];
     const uint8_t n = CapturesOnto(node, c.last.m_to, captures);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = captures[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, captures, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         bool bTake = DoesEveryBlackMoveAllowQuickMate(child, &c.rec) != 0;
         if (!bTake && c.rec.m_bTwinPawns) {
             TMove replies[MOVE_LIST_SIZE];

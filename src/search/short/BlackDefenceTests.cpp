@@ -155,11 +155,8 @@ bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
 {
     TMove checks[MOVE_LIST_SIZE];
     const int n = node.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = checks[i];
-        if (!child.MakeWhiteMove(made))
-            continue;
+    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t legal = child.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(child, replies));
         if (legal == 0) {

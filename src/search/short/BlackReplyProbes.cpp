@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
@@ -120,11 +121,8 @@ bool CanWhiteWinBlackOfficer(TChessboard& node)
             continue;
         TMove captures[16];
         const int k = node.GenerateWhiteCapturesOnSquare(t, captures);
-        for (int i = 0; i < k; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove capture = captures[i];
-            if (!child.MakeWhiteMove(capture))
-                continue;
+        for (TLegalWhiteMoves walk(node, captures, k); walk.Next();) {
+            TChessboard& child = walk.Child();
             if (!CanBlackTakeAnotherOfficer(child, t))
                 return true;
         }

@@ -16,6 +16,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "search/short/BlackDefenceTests.h"
@@ -84,10 +85,9 @@ bool HasForcingContinuation(TChessboard& position)
         return false;
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = position.GenerateWhiteCheckingMoves(checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(position);
-        TMove check = checks[i];
-        if (!child.MakeWhiteMove(check) || child.m_blackKingChecker == NO_CHECK)
+    for (TLegalWhiteMoves walk(position, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker == NO_CHECK)
             continue;
         TMove replies[MOVE_LIST_SIZE];
         uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
@@ -183,11 +183,8 @@ bool Probe(TChessboard& node, TProbeShape shape)
     // Every move tried, no escape taken on trust and no White move refused
     // for a heuristic: the failure proves that White has no mate in two.
     bool bFailureProved = shape == TProbeShape::Every && n != 0 && !(node.m_moveFlags & MF_ONE_COLOR_MASK);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
+        TChessboard& child = whiteWalk.Child();
         bool bContinued = false;
         const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
             if (FindMateInOne(answer))
@@ -219,11 +216,9 @@ uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 // Black reply (a stalemate is no mate).
 bool MatesInTwoFromList(TChessboard& node, const TMove* moves, uint8_t n)
 {
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) &&
-            WalkReplies(child, [](TChessboard& answer) { return FindMateInOne(answer); }) == TReplyWalk::Mated)
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (WalkReplies(child, [](TChessboard& answer) { return FindMateInOne(answer); }) == TReplyWalk::Mated)
             return true;
     }
     return false;
@@ -366,10 +361,10 @@ bool AnswersEscape(TChessboard& position)
                     candidates[n++] = own[i];
         }
     }
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(position);
-        TMove move = candidates[i];
-        if (!child.MakeWhiteMove(move) || (!bCapturableCheck && !IsSecondMoveAdmitted(position, child, move)))
+    for (TLegalWhiteMoves walk(position, candidates, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const TMove& move = walk.Move();
+        if (!bCapturableCheck && !IsSecondMoveAdmitted(position, child, move))
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
@@ -434,11 +429,8 @@ bool FindSelectiveMate(TChessboard& node)
         return known == 1;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListFirstMoves(node, TProbeShape::Every, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
+        TChessboard& child = whiteWalk.Child();
         bool bSecond = false;
         int deferred = 0;
         TMove deferredReply = {};
@@ -496,11 +488,8 @@ bool FindMateInTwoByForcingCheck(TChessboard& node)
         return known == 1;
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove check = checks[i];
-        if (!child.MakeWhiteMove(check))
-            continue;
+    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t legal = child.FilterLegalBlackMoves(replies, ListProbeReplies(child, replies));
         if (legal == 0) {

@@ -11,6 +11,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -122,11 +123,8 @@ uint8_t TestAfterUnblocking(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListWhiteMoves(node, shape, moves);
     bool bTolerated = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         uint8_t k = ListReplies(child, replies);
         if constexpr (shape == TUnblockShape::ForcingCheck) {

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"
 
@@ -25,11 +26,9 @@ bool FindMateInTwoByPatterns(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     if (node.m_whiteKingChecker != NO_CHECK) {
         const int n = node.GenerateWhiteMovesOutOfCheck(moves);
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove m = moves[i];
-            if (!child.MakeWhiteMove(m))
-                continue;
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& child = walk.Child();
+            const TMove& m = walk.Move();
             if (child.m_blackKingChecker != NO_CHECK) {
                 if (!child.CanBlackEscapeCheck())
                     return true;
@@ -69,10 +68,10 @@ bool FindMateInTwoByPatterns(TChessboard& node)
             continue;
         TMove captures[8];
         const int k = node.GenerateCapturesOfWhitePiece(s, captures);
-        for (int i = 0; i < k; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove m = captures[i];
-            if (child.MakeWhiteMove(m) && SetsUpLineThreat(child, m) && AllBlackRepliesAllowMateInOne(child))
+        for (TLegalWhiteMoves walk(node, captures, k); walk.Next();) {
+            TChessboard& child = walk.Child();
+            const TMove& m = walk.Move();
+            if (SetsUpLineThreat(child, m) && AllBlackRepliesAllowMateInOne(child))
                 return true;
         }
     }

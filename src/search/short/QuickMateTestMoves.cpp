@@ -5,6 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
@@ -17,12 +18,6 @@ using namespace endgame_material;
 using board_scratch::PieceValueOf;
 
 namespace {
-
-int Material(const TChessboard& b, bool bWhite)
-{
-    return bWhite ? b.m_nWhitePawns + 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens
-                  : b.m_nBlackPawns + 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens;
-}
 
 // Some white man other than the king, pins respected, can move to s.
 bool WhiteManReaches(const TChessboard& b, int s)
@@ -69,7 +64,7 @@ bool CanWinBlackQueenNow(const TChessboard& b)
 // stands, in the child.
 bool KeepDespiteFailedThreat(TChessboard& child, const TMove& m, TPieceCode captured)
 {
-    if (child.m_shPliesLeft < 3 || Material(child, true) <= Material(child, false))
+    if (child.m_shPliesLeft < 3 || material::WhiteValue(child) <= material::BlackValue(child))
         return false;
     const int flights = child.CountBlackKingFlightSquares();
     const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || IsSoleGuardOfBlackPromotion(child, m.m_to));

@@ -64,11 +64,8 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
 uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* moves)
 {
     uint8_t forcing = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
         if (child.m_blackKingChecker != NO_CHECK || IsMateInTwoAfterBlackPass(child))
             ++forcing;
     }
@@ -106,11 +103,9 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<T
         return NO_MOVE;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         if ((child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) ||
             (b >= 2 && CheckMateInTwoByRegisters(child, static_cast<uint16_t>(b - 2)) > 0)) {
             if (!pAll)

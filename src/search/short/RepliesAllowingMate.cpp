@@ -3,6 +3,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -18,10 +19,9 @@ bool CanWhiteMateInTwoByMoveTo(TChessboard& node, int square)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = node.GenerateWhiteMovesToSquare(square, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && AllBlackRepliesAllowMateInOne(child))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (AllBlackRepliesAllowMateInOne(child))
             return true;
     }
     return false;

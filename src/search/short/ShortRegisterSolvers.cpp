@@ -76,10 +76,10 @@ bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
     const bool u = solver == TSolver::Ex && g.CanWhiteCaptureChecker();
     TMove candidates[MOVE_LIST_SIZE];
     const int n = ContinuationCandidates(g, solver, u, candidates);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& S = CopyToChildSlot(g);
-        TMove m = candidates[i];
-        if (!S.MakeWhiteMove(m) || !IsAdmitted(g, S, m, solver, u))
+    for (TLegalWhiteMoves whiteWalk(g, candidates, n); whiteWalk.Next();) {
+        TChessboard& S = whiteWalk.Child();
+        const TMove& m = whiteWalk.Move();
+        if (!IsAdmitted(g, S, m, solver, u))
             continue;
         TMove answers[MOVE_LIST_SIZE];
         int k = GenerateBlackMovesBySquare(S, answers);
@@ -114,10 +114,9 @@ bool IsDeferredReplyAnswered(TChessboard& C, const TMove& reply)
         return false;
     TMove captures[MOVE_LIST_SIZE];
     const int n = g.GenerateWhiteMovesOntoSquare(reply.m_to, captures);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& S = CopyToChildSlot(g);
-        TMove m = captures[i];
-        if (S.MakeWhiteMove(m) && AllBlackRepliesAllowMateInTwo(S))
+    for (TLegalWhiteMoves walk(g, captures, n); walk.Next();) {
+        TChessboard& S = walk.Child();
+        if (AllBlackRepliesAllowMateInTwo(S))
             return true;
     }
     return false;
@@ -130,11 +129,9 @@ bool SolveShortWithRegister(TChessboard& N)
         return FindMateInOne(N);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(N, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& C = CopyToChildSlot(N);
-        TMove move = moves[i];
-        if (!C.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(N, moves, n); walk.Next();) {
+        TChessboard& C = walk.Child();
+        const int i = walk.Index();
         bool continued = false, made = false, fails = false;
         TMove replies[MOVE_LIST_SIZE];
         const int k = GenerateBlackMovesBySquare(C, replies);

@@ -25,11 +25,9 @@ bool IsWhiteWinWithin(TChessboard& node)
         return true;
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = moves[i];
-        if (!child.MakeWhiteMove(made))
-            continue;
+    for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
+        TChessboard& child = whiteWalk.Child();
+        const TMove& made = whiteWalk.Move();
         if ((made.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && !CanBlackCaptureOn(child, made.m_to))
             return true;
         if constexpr (!kDeeper)

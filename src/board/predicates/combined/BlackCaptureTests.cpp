@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
@@ -117,10 +118,9 @@ bool CanBlackAlwaysCaptureOn(TChessboard& b, int square)
     } else {
         n = b.GenerateWhiteMovesOutOfCheck(moves);
     }
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove m = moves[i];
-        if (child.MakeWhiteMove(m) && !CanBlackCaptureOn(child, square))
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (!CanBlackCaptureOn(child, square))
             return false;
     }
     return true;

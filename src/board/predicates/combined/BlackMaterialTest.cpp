@@ -2,18 +2,10 @@
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/MaterialValue.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
-
-namespace {
-
-int OfficerMaterial(int knights, int bishops, int rooks, int queens)
-{
-    return 3 * (knights + bishops) + 5 * rooks + 9 * queens;
-}
-
-} // namespace
 
 bool IsBlackMaterialTestMet(TChessboard& node)
 {
@@ -26,8 +18,8 @@ bool IsBlackMaterialTestMet(TChessboard& node)
         return true;
     if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && blackOfficers > 0 && CountBlackPawnsNearPromotion(node, true) >= 3)
         return true;
-    const int black = OfficerMaterial(node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens);
-    const int white = OfficerMaterial(node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens);
+    const int black = material::BlackOfficerValue(node);
+    const int white = material::WhiteOfficerValue(node);
     if (black < 11)
         return false;
     const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;

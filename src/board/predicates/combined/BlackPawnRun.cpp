@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -66,11 +67,6 @@ int WhiteOfficers(const TChessboard& b)
     return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
 }
 
-int PieceMaterial(int queens, int rooks, int minors)
-{
-    return 9 * queens + 5 * rooks + 3 * minors;
-}
-
 } // namespace
 
 bool IsThinWhiteDefence(TChessboard& b)
@@ -89,8 +85,8 @@ bool IsThinWhiteDefence(TChessboard& b)
         if (lowPawns >= 3)
             return true;
     }
-    const int black = PieceMaterial(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops + b.m_nBlackKnights);
-    const int white = PieceMaterial(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops + b.m_nWhiteKnights);
+    const int black = material::BlackOfficerValue(b);
+    const int white = material::WhiteOfficerValue(b);
     const int mobile = CountMobileBlackPieceMaterial(b);
     if (black < 11 || mobile < 11 || mobile < (3 * white) / 2)
         return false;

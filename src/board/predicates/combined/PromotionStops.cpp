@@ -8,8 +8,9 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
-#include "board/predicates/reach/ReachingLists.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -364,10 +365,10 @@ bool DoesPromotionGateFail(TChessboard& b)
         if (low >= 3)
             return false;
     }
-    if (3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks < 11)
+    if (material::BlackOfficerValue(b) < 11)
         return true;
     const int m = b.CountBlackMaterialNotAttacked() - b.m_nBlackPawns;
-    if (m < 11 || m - (27 * b.m_nWhiteQueens + 15 * b.m_nWhiteRooks + 9 * b.m_nWhiteBishops + 9 * b.m_nWhiteKnights) / 2 < 0)
+    if (m < 11 || m - 3 * material::WhiteOfficerValue(b) / 2 < 0)
         return true;
     return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) < 3;
 }

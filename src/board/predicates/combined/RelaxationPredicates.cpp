@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/MaterialValue.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
@@ -34,14 +35,12 @@ bool IsOwnSquareExposed(TChessboard& b, int square)
 
 uint16_t WhiteMaterial(const TChessboard& b)
 {
-    return static_cast<uint16_t>(9 * b.m_nWhiteQueens + 5 * b.m_nWhiteRooks + 3 * (b.m_nWhiteBishops + b.m_nWhiteKnights) +
-                                 b.m_nWhitePawns);
+    return static_cast<uint16_t>(material::WhiteValue(b));
 }
 
 uint16_t BlackMaterial(const TChessboard& b)
 {
-    return static_cast<uint16_t>(9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * (b.m_nBlackBishops + b.m_nBlackKnights) +
-                                 b.m_nBlackPawns);
+    return static_cast<uint16_t>(material::BlackValue(b));
 }
 
 uint8_t CountFlightsWithKingLifted(TChessboard& b)

@@ -3,6 +3,7 @@
 
 #include "board/predicates/combined/StalemateCaptures.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 
@@ -12,11 +13,8 @@ bool DoAllPieceMovesStalemate(TChessboard& node, int square)
         return false;
     TMove moves[64];
     const uint8_t n = node.GenerateLegalWhiteMovesToSquare(square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         if (child.m_blackKingChecker != NO_CHECK || HasBlackLegalMove(child))
             return false;
     }

@@ -5,6 +5,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
@@ -161,11 +162,9 @@ uint8_t CountWhiteOfficersWithUsefulMoveOutOfCheck(TChessboard& node, int, TSqua
     const uint8_t n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesFromSquare(king, moves));
     if (n == 0)
         return 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const uint8_t r = CountUseful<false>(child, pSet);
         if (pSet) {
             for (int k = 0; k < pSet->m_nCount && k < 64; ++k)

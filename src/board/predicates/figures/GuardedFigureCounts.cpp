@@ -3,33 +3,13 @@
 #include "board/BoardScratch.h"
 #include "board/BoardSolveFields.h"
 #include "board/HeuristicQueries.h"
+#include "board/LineFromRoot.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/SpecialHeuristics.h"
 
 namespace {
 
 enum : int { kQueens, kRooks, kBishops, kKnights };
-
-// Where the man that stood on `square` at the root of the search stands now,
-// following the moves of the line; 255 when it was taken.
-int FollowFromRoot(const TChessboard& node, const TChessboard* root, int square)
-{
-    const TChessboard* line[SEARCH_STACK_SLOTS];
-    int n = 0;
-    for (const TChessboard* p = &node; p != root && p->m_pParent && n < SEARCH_STACK_SLOTS; p = p->m_pParent)
-        line[n++] = p;
-    int s = square;
-    for (int i = n - 1; i >= 0; --i) {
-        const TMove& m = line[i]->m_lastMove;
-        if (m.m_from == m.m_to)
-            continue;
-        if (m.m_from == s)
-            s = m.m_to;
-        else if (m.m_to == s)
-            return NO_SQUARE;
-    }
-    return s;
-}
 
 // Guarded figures of one kind still shut in: the count stored for the root,
 // or the figures that started on the root squares of the list and now fail
@@ -44,12 +24,14 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
     if (b.m_shPliesLeft == b.m_shPliesAtRoot || rootCount == 0)
         return rootCount;
     const TChessboard* root = b.GetCastlingRootBoard();
+    // Where each man of the root stands now; NO_SQUARE when it was taken.
+    const TLineFromRoot line(b, root, SEARCH_STACK_SLOTS);
     int count = 0;
     for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
         int s = st.m_guardedFigures.m_rootSquares[i];
         if (s >= 64 || root->m_squares[s] != rootCode)
             continue;
-        int now = FollowFromRoot(b, root, s);
+        const int now = line.Follow(s);
         if (now < 64 && confined(now))
             ++count;
     }

@@ -124,26 +124,6 @@ bool CanBlackContestFileAhead(TChessboard& b, int file, int rank, int excluded, 
     return false;
 }
 
-uint8_t TraceSquareThroughHistory(const TChessboard& b, int square)
-{
-    if (!b.m_pParent)
-        return static_cast<uint8_t>(square);
-    const TChessboard* chain[SEARCH_STACK_SLOTS + 1];
-    int n = 0;
-    for (const TChessboard* p = &b; p->m_pParent && n < SEARCH_STACK_SLOTS + 1; p = p->m_pParent)
-        chain[n++] = p;
-    // chain[n - 1] is the root's first child: its move is not followed.
-    int s = square;
-    for (int i = n - 2; i >= 0; --i) {
-        const TMove& m = chain[i]->m_lastMove;
-        if (m.m_from == s)
-            s = m.m_to;
-        else if (m.m_to == s)
-            return NO_SQUARE;
-    }
-    return static_cast<uint8_t>(s);
-}
-
 bool MakeWhitePassOnChild(TChessboard& child)
 {
     const TChessboard* parent = child.m_pParent;

@@ -18,9 +18,6 @@ bool IsPawnOrKingAheadOnAdjacentFiles(const TChessboard& b, int file, int rank);
 // where White attacks it, capturing there otherwise) from a square neither
 // in the key squares (none when null) nor the excluded one.
 bool CanBlackContestFileAhead(TChessboard& b, int file, int rank, int excluded, const TSquareList64* pKeySquares);
-// Where the man on the square stood after the first move from the root now
-// stands, following the line's later moves; 255 when it was taken.
-uint8_t TraceSquareThroughHistory(const TChessboard& b, int square);
 // On a child already copied from its parent: a White pass; refused (false)
 // when White is in check in the parent.
 bool MakeWhitePassOnChild(TChessboard& child);

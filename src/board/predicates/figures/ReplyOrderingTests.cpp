@@ -230,34 +230,6 @@ bool CanBlackKingCaptureNextToWhiteKing(TChessboard& b)
     return false;
 }
 
-bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& b)
-{
-    if (b.OneColorPlayMode() != 0)
-        return false;
-    if (b.CastlingRightsValue(true) || b.CastlingRightsValue(false))
-        return false;
-    if (!b.m_pParent)
-        return true;
-    const TMove& last = b.m_lastMove;
-    const int T = last.m_to, f = T & 7;
-    if (b.IsWhiteToMove()) {
-        if (T < 32 || T > 39 || last.m_from != T + 16 || b.m_squares[T] != BLACK_PAWN)
-            return true;
-        if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != T)
-            return true;
-        if (f > 0 && b.m_squares[T - 1] == WHITE_PAWN)
-            return false;
-        return f == 7 || b.m_squares[T + 1] != WHITE_PAWN;
-    }
-    if (T < 24 || T > 31 || last.m_from != T - 16 || b.m_squares[T] != WHITE_PAWN)
-        return true;
-    if (b.m_blackKingChecker >= 0 && b.m_blackKingChecker != T)
-        return true;
-    if (f > 0 && b.m_squares[T - 1] == BLACK_PAWN)
-        return false;
-    return f == 7 || b.m_squares[T + 1] != BLACK_PAWN;
-}
-
 namespace {
 
 // A man on o pinned against its king may still move from o towards f when

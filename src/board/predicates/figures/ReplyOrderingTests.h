@@ -89,6 +89,3 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, ui
 // board is put back afterwards.  The reply ordering moves the white king
 // onto the square of a capture this way.
 uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to);
-// No pass, no castling right and no en-passant capture is left to tell the
-// position apart from its squares.
-bool IsPositionFreeOfCastlingAndEnPassant(const TChessboard& node);

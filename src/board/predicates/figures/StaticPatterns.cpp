@@ -7,15 +7,16 @@
 
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/MaterialValue.h"
 
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
-    return static_cast<uint8_t>(9 * b.m_nWhiteQueens + 5 * b.m_nWhiteRooks + 3 * (b.m_nWhiteBishops + b.m_nWhiteKnights));
+    return static_cast<uint8_t>(material::WhiteOfficerValue(b));
 }
 
 uint8_t BlackMaterialValue(const TChessboard& b)
 {
-    return static_cast<uint8_t>(9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * (b.m_nBlackBishops + b.m_nBlackKnights));
+    return static_cast<uint8_t>(material::BlackOfficerValue(b));
 }
 
 bool IsWhiteForceLimited(const TChessboard& b)

@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/EnPassantTakers.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
@@ -20,7 +21,6 @@ bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
 int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
 int BlackOfficers(const TChessboard& b) { return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights; }
-int OfficerMaterial(int q, int r, int b, int n) { return 9 * q + 5 * r + 3 * (b + n); }
 
 // The squares below the path square: no white king, white pawn or black
 // pawn on the pawn's and the neighbouring files.
@@ -52,8 +52,8 @@ bool IsStrict(TChessboard& node)
         if (low >= 3)
             return true;
     }
-    const int black = OfficerMaterial(node.m_nBlackQueens, node.m_nBlackRooks, node.m_nBlackBishops, node.m_nBlackKnights);
-    const int white = OfficerMaterial(node.m_nWhiteQueens, node.m_nWhiteRooks, node.m_nWhiteBishops, node.m_nWhiteKnights);
+    const int black = material::BlackOfficerValue(node);
+    const int white = material::WhiteOfficerValue(node);
     if (black < 11)
         return false;
     const int m = static_cast<int>(node.CountBlackMaterialNotAttacked()) - node.m_nBlackPawns;

@@ -213,11 +213,6 @@ bool HasWhiteLegalMove(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move))
-            return true;
-    }
-    return false;
+    TLegalWhiteMoves walk(node, moves, n);
+    return walk.Next();
 }

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
@@ -172,11 +173,8 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
         return false;
     TMove captures[16];
     const int n = b.GenerateWhiteCapturesOnSquare(target, captures);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove capture = captures[i];
-        if (!child.MakeWhiteMove(capture))
-            continue;
+    for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove answers[32];
         const int k = child.GenerateBlackMovesToSquare(target, answers);
         bool bRefuted = false;

@@ -6,6 +6,7 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
@@ -184,10 +185,9 @@ bool IsPromotionWinAfterCapturingChecker(TChessboard& b, int square)
         return false;
     TMove captures[32];
     const int n = b.GenerateWhiteMovesOntoSquare(square, captures);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = captures[i];
-        if (child.MakeWhiteMove(move) && IsPromotionWin(child))
+    for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (IsPromotionWin(child))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 
 namespace {
@@ -77,11 +78,9 @@ uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
         return node.ProbeBlackReplies(255, 0) == 0 ? 1 : 0;
     TMove checks[MOVE_LIST_SIZE];
     const int n = node.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const TMove& move = walk.Move();
         if (child.m_blackKingChecker == NO_CHECK) {
             if (TryBlackMovesAgainstMate(child, plies - 1) == 0)
                 return 0;
@@ -105,10 +104,10 @@ uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t)
         return 0;
     TMove checks[MOVE_LIST_SIZE];
     const int n = GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(*this);
-        TMove move = checks[i];
-        if (child.MakeWhiteMove(move) && IsCheckDecisive(child, move.m_to))
+    for (TLegalWhiteMoves walk(*this, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const TMove& move = walk.Move();
+        if (IsCheckDecisive(child, move.m_to))
             return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "board/predicates/reach/SafeCheckingMoves.h"
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 
 using board_scratch::MakePassChild;
 
@@ -15,10 +16,10 @@ template <typename FKeep>
 uint8_t WalkSafeChecks(TChessboard& node, const TMove* moves, int count, bool bCheckOnly, FKeep&& keep)
 {
     uint8_t n = 0;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(m) || (bCheckOnly && child.m_blackKingChecker == NO_CHECK))
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const int i = walk.Index();
+        if (bCheckOnly && child.m_blackKingChecker == NO_CHECK)
             continue;
         if (!child.CanBlackTakeCheckingMan()) {
             keep(moves[i]);

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -45,10 +46,9 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOntoSquare(square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && !HasBlackNoMoveOutOfCheck(child))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (!HasBlackNoMoveOutOfCheck(child))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "search/heuristics/common/ForcedReturns.h"
@@ -61,11 +62,9 @@ bool FindMoveForcingReturnOrMate(TChessboard& node, TMove* pMove)
     const bool bSeaSnake = (node.m_specialHeuristics & SH_SEASNAKE) != 0;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const bool bPasses = AllRepliesPass(child, [](const TMove&) { return false; }, [&](TChessboard& g, const TMove& reply) {
             if (reply.m_from == y && reply.m_to == x)
                 return true;

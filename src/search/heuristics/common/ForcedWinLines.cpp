@@ -72,11 +72,9 @@ bool SearchWinLine(TChessboard& node, uint16_t a)
     if (a > 3)
         count = ScoreWhiteMovesAgainstRookDefence(node, moves, count);
     bool bFound = false;
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = moves[i];
-        if (!child.MakeWhiteMove(made))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         bool bProgress = false;
         if constexpr (K == TWinLineSearch::Extended)
             bProgress = IsQueenTargetPositionWon(child, target);

@@ -1,6 +1,7 @@
 #include "search/heuristics/common/PieceChecks.h"
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
@@ -16,11 +17,9 @@ bool CanPieceGiveCheck(TChessboard& board, int square)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = board.GenerateWhiteMovesFromSquare(square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(board);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(board, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const int checker = child.m_blackKingChecker;
         if (checker == NO_CHECK)
             continue;

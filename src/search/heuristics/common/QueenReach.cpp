@@ -1,6 +1,7 @@
 #include "search/heuristics/common/QueenReach.h"
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 
 namespace {
@@ -45,10 +46,10 @@ bool ReachesInCheck(TChessboard& b, int q, int n)
 {
     TMove moves[MAX_MOVES];
     const uint8_t count = b.FilterLegalWhiteMoves(moves, b.GenerateWhiteMovesFromSquare(q, moves));
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && LineReaches(child, move.m_to, n) && move.m_to != n)
+    for (TLegalWhiteMoves walk(b, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const TMove& move = walk.Move();
+        if (LineReaches(child, move.m_to, n) && move.m_to != n)
             return true;
     }
     return false;

@@ -16,11 +16,9 @@ bool SolveShortWithRegister(TChessboard& node)
         return FindMateInOne(node);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
+        TChessboard& child = whiteWalk.Child();
+        const int i = whiteWalk.Index();
         TMove replies[MOVE_LIST_SIZE];
         const int k = GenerateBlackMovesBySquare(child, replies);
         TLegalBlackReplies walk(child, replies, k);

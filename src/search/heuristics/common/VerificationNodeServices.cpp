@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -55,10 +56,10 @@ template <typename TReaches>
 bool AddFirstMoveReaching(TChessboard& node, const TMove* list, uint8_t count, std::set<TMove, TMoveLess>& moves,
                           TReaches reaches)
 {
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = list[i];
-        if (child.MakeWhiteMove(move) && reaches(child)) {
+    for (TLegalWhiteMoves walk(node, list, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
+        if (reaches(child)) {
             moves.insert(list[i]);
             return true;
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 
 // Makes White's checking moves one by one on the node's child slot, in list
@@ -10,10 +11,10 @@ bool AnyWhiteCheck(TChessboard& node, TVisit visit)
 {
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove check = checks[i];
-        if (child.MakeWhiteMove(check) && visit(child, checks[i]))
+    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
+        if (visit(child, checks[i]))
             return true;
     }
     return false;

@@ -73,10 +73,9 @@ bool HasThreatMove(TChessboard& node, TThreatLevel level)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && IsThreatAfterBlackPass(child, level))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (IsThreatAfterBlackPass(child, level))
             return true;
     }
     return false;

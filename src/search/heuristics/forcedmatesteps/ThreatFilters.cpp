@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
@@ -46,10 +48,9 @@ bool MatesInTwoByCheck(TChessboard& passed)
     uint8_t n = std::min<uint8_t>(passed.GenerateWhiteCheckingMoves(checks), MAX_MOVES);
     if (n > 0)
         n = passed.FilterLegalWhiteMoves(checks, n);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(passed);
-        TMove move = checks[i];
-        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
+    for (TLegalWhiteMoves walk(passed, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
             return true;
     }
     return false;
@@ -82,11 +83,6 @@ TThreatLevel SafeCaptureLevel(TThreatLevel level)
 int BlackOfficers(const TChessboard& b)
 {
     return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
-
-unsigned Material(int queens, int rooks, int minors, int pawns)
-{
-    return static_cast<uint16_t>(9 * queens + 5 * rooks + 3 * minors + pawns);
 }
 
 bool HasQueenOrRook(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks > 0; }
@@ -162,10 +158,8 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
 {
     if (child.m_shPliesLeft <= 2)
         return false;
-    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
-                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
-    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
-                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
+    const unsigned white = static_cast<uint16_t>(material::WhiteValue(child));
+    const unsigned black = static_cast<uint16_t>(material::BlackValue(child));
     if (white <= black)
         return false;
     unsigned flights;

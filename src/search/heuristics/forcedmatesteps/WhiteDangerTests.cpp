@@ -2,6 +2,7 @@
 
 #include "board/AttackerScan.h"
 #include "board/BoardGeometry.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
@@ -76,11 +77,8 @@ uint8_t HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& node)
         return 1;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TChessboard* copy = SwappedCopy(child);
         if (!copy)
             continue;

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
@@ -109,11 +110,9 @@ uint8_t CollectForcingWhiteMoves(TChessboard& node, TMove* out)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     uint8_t count = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const int t = moves[i].m_to;
         if (child.m_blackKingChecker == NO_CHECK) {
             const TPieceCode taken = moves[i].IsPass() ? TPieceCode{EMPTY} : node.m_squares[t];
@@ -136,11 +135,9 @@ bool HasSafeForcingWhiteMove(TChessboard& node)
     TMove forcing[MOVE_LIST_SIZE];
     const uint8_t n = CollectForcingWhiteMoves(node, forcing);
     const int king = node.BlackKingSquare();
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = forcing[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, forcing, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const int t = forcing[i].m_to, checker = child.m_blackKingChecker;
         if (checker == DOUBLE_CHECK) {
             if (SquareDistance(t, king) != 1)

@@ -3,6 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
@@ -83,11 +84,9 @@ uint8_t CountSafeMovesOfBlackPieceAfterWhite(TChessboard& node, int square)
         return CountSafeMovesOfBlackPiece(AfterWhitePass(node), square);
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         if (moves[i].m_to == square || CountSafeMovesOfBlackPiece(child, square) == 0)
             return 0;
     }
@@ -105,10 +104,9 @@ bool CanBlackKeepCheckingWhiteKing(TChessboard& node)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesFromSquare(node.WhiteKingSquare(), moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && !CanBlackCheckAfter(child))
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (!CanBlackCheckAfter(child))
             return false;
     }
     return true;

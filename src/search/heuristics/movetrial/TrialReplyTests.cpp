@@ -3,6 +3,7 @@
 #include "board/BoardGeometry.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
@@ -201,11 +202,9 @@ uint8_t CanWhiteForcePromotion(TChessboard& b)
         for (uint8_t i = 0; i < n; ++i)
             if (!(b.m_squares[all[i].m_from] == WHITE_PAWN && SquareRank(all[i].m_from) == 5))
                 candidates[nCandidates++] = all[i];
-    for (uint8_t i = 0; i < nCandidates; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = candidates[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(b, candidates, nCandidates); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const bool bCheck = child.m_blackKingChecker != NO_CHECK;
         if (i >= nPawnMoves && bCheck)
             continue; // only quiet moves beside the sixth-rank pawns' own
@@ -233,11 +232,8 @@ void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8
         return;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(b, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
         int escapes = 0, escape = -1;

@@ -262,7 +262,7 @@ bool TestBlockedPawnReduction(TChessboard& b)
         return fail();
     b.m_nodeFlags |= NF_PRECALCULATED;
     // The tables know no castling nor en passant.
-    if (!b.HasNoCastlingOrPassRights() || b.IsEnPassantOpen())
+    if (!b.IsFreeOfCastlingAndEnPassant())
         return false;
     const int16_t v = static_cast<int16_t>(table.Get()->IsMateByIndex(b));
     if (v != 0 && v <= b.m_shPliesLeft + 2)

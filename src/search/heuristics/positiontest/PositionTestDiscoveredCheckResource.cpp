@@ -3,6 +3,7 @@
 // and checks the king itself.
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
@@ -66,10 +67,9 @@ bool HasWhiteDiscoveredCheckResource(TChessboard& node)
         // checks by itself makes the double check the maker reports.
         TMove moves[MOVE_LIST_SIZE];
         const uint8_t n = node.GenerateWhiteMovesFromSquare(screen, moves);
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (child.MakeWhiteMove(move) && child.m_blackKingChecker == DOUBLE_CHECK &&
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& child = walk.Child();
+            if (child.m_blackKingChecker == DOUBLE_CHECK &&
                 child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) < 3)
                 return true;
         }

@@ -9,6 +9,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/KingNeighbours.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
@@ -412,11 +413,8 @@ bool CanWhiteDriveKingToEdge(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                           : GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         const bool bInnerFree = king_neighbours::AnyNeighbour(child.m_blackKingFile, child.m_blackKingRank, [&](int f, int r) {
             return f >= 1 && f <= 6 && r >= 1 && r <= 6 && !IsBlackPiece(child.m_squares[f + 8 * r]) &&
                    !child.IsSquareAttackedByWhite(f, r);

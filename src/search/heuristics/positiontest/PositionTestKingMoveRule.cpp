@@ -8,6 +8,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/KingNeighbours.h"
+#include "board/LegalReplies.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/reach/LastMovedPiece.h"
@@ -201,11 +202,8 @@ bool CanPromoteWithAttack(TChessboard& node)
                 node.m_squares[t] != BLACK_KING)
                 promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
         n = node.FilterLegalWhiteMoves(promotions, n);
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = promotions[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
+        for (TLegalWhiteMoves walk(node, promotions, n); walk.Next();) {
+            TChessboard& child = walk.Child();
             if (child.m_blackKingChecker != NO_CHECK)
                 return true;
             // Or it threatens mate: after a Black pass White mates at once.
@@ -222,10 +220,9 @@ bool FindForcedKingNetMate(TChessboard& node)
         return false;
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove check = checks[i];
-        if (!child.MakeWhiteMove(check) || child.m_blackKingChecker == NO_CHECK)
+    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker == NO_CHECK)
             continue;
         TMove replies[MOVE_LIST_SIZE];
         if (child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies)) != 1)

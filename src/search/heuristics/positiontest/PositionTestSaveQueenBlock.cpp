@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
@@ -27,12 +28,10 @@ namespace {
 // ClassifyFewBlackReplies' rating of that position, 0 when none.
 int FirstImmobilisingMove(TChessboard& node, const TMove* moves, uint8_t n)
 {
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move))
-            if (const int rating = ClassifyFewBlackReplies(child))
-                return rating;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (const int rating = ClassifyFewBlackReplies(child))
+            return rating;
     }
     return 0;
 }
@@ -164,10 +163,9 @@ bool CanRecaptureIntoKnownMate(TChessboard& node)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListWhiteMovesOntoSquare(node, moves, node.m_lastMove.m_to);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && CheckBlackRepliesInRegisters(child) == 1)
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (CheckBlackRepliesInRegisters(child) == 1)
             return true;
     }
     return false;

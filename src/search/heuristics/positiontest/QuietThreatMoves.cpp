@@ -2,6 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
@@ -14,10 +15,9 @@ uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* mov
     if (!root.m_pContext)
         return 0;
     uint8_t threats = 0;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(root);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker >= 0 || child.IsLastMovedPieceEnPrise())
+    for (TLegalWhiteMoves walk(root, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker >= 0 || child.IsLastMovedPieceEnPrise())
             continue;
         if (IsMateInTwoAfterBlackPass(child))
             ++threats;

@@ -16,6 +16,7 @@
 #include "board/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/LegalReplies.h"
+#include "board/MaterialValue.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -1214,9 +1215,8 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     const int WQ = node.m_nWhiteQueens, WR = node.m_nWhiteRooks, WB = node.m_nWhiteBishops, WN = node.m_nWhiteKnights,
               WP = node.m_nWhitePawns;
     const int o = WQ + WR + WB + WN;
-    const int Mw = 9 * WQ + 5 * WR + 3 * (WB + WN) + WP;
-    const int Mb = 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks + 3 * (node.m_nBlackBishops + node.m_nBlackKnights) +
-                   node.m_nBlackPawns;
+    const int Mw = material::Value(WQ, WR, WB, WN, WP);
+    const int Mb = material::BlackValue(node);
     const TMove& move = trial.m_Move;
     const bool bCaptures = CapturedByWhiteMove(node, move) != EMPTY;
 

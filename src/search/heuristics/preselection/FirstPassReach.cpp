@@ -4,6 +4,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
@@ -303,10 +304,10 @@ bool HasBlackPawnUsefulMove(TChessboard& board, int square)
     }
     TMove moves[MOVE_LIST_SIZE];
     const int n = board.GenerateWhiteMovesOutOfCheck(moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& after = CopyToChildSlot(board);
-        TMove move = moves[i];
-        if (after.MakeWhiteMove(move) && (move.m_to == square || !HasPieceSurvivingMove(after, square)))
+    for (TLegalWhiteMoves walk(board, moves, n); walk.Next();) {
+        TChessboard& after = walk.Child();
+        const TMove& move = walk.Move();
+        if (move.m_to == square || !HasPieceSurvivingMove(after, square))
             return false;
     }
     return true;

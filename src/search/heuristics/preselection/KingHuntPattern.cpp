@@ -3,6 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/SpecialHeuristics.h"
 #include "board/NodeStack.h"
 #include "board/predicates/figures/BlackMobility.h"
@@ -97,11 +98,8 @@ bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = depth > 1 ? SelectWhiteThreatMoves(node, moves) : node.GenerateWhiteCheckingMoves(moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         TMove defence {};
         if ((depth > 1 ? FindUniqueBlackDefence(child, defence) : FindOnlyBlackReply(child, defence)) != 1)
             continue;

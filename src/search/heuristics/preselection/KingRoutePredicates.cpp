@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/SpecialHeuristics.h"
 #include "board/NodeStack.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
@@ -109,10 +110,10 @@ bool FindRouteOpeningMove(TChessboard& node, int s, TMove& out)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && TestBlackPiecesMobility(child) < 64) {
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
+        if (TestBlackPiecesMobility(child) < 64) {
             out = moves[i];
             return true;
         }

@@ -10,6 +10,7 @@
 #include "board/Chessboard.h"
 #include "board/EndgameMaterial.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/SpecialHeuristics.h"
@@ -280,11 +281,6 @@ void AnalyzeWhiteKingRoute(TChessboard& node, TPreselectionFrame& frame)
 
 namespace {
 
-int Material(int pawns, int knights, int bishops, int rooks, int queens)
-{
-    return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
-}
-
 // The conditions under which preselection may hold the node to its guarded
 // figures; their squares (n of them) in squares.
 uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
@@ -299,8 +295,7 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
     if (node.m_nWhiteRooks + node.m_nWhiteQueens > 2)
         return 0;
     if (node.m_nBlackQueens == 0 &&
-        Material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens) <=
-            Material(node.m_nWhitePawns, node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens))
+        material::BlackValue(node) <= material::WhiteValue(node))
         return 0;
     const TChessboard* parent = node.m_pParent;
     if (!parent || node.m_shPliesLeft == node.m_shPliesAtRoot || node.m_whiteKingChecker != NO_CHECK)

@@ -43,7 +43,7 @@ uint8_t ProbeTable(TChessboard& node)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !IsPositionFreeOfCastlingAndEnPassant(node))
+        !node.IsFreeOfCastlingAndEnPassant())
         return 255;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
     if (!table)

@@ -8,6 +8,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
@@ -127,11 +128,9 @@ bool WhiteStep(TChessboard& node, uint8_t n, TMoveTree& tree, const TChessboard&
         if (mate)
             return true;
     }
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, count); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const int s = moves[i].m_to;
         if (node.m_squares[s] == BLACK_QUEEN && !IsExposedTo(child, s))
             return true;

@@ -82,11 +82,9 @@ uint8_t SearchMaterialWin(TChessboard& node, int plies, int target, int gain, TM
     if (plies & 1) {
         const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
         uint8_t stored = 0;
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& child = board_scratch::CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!child.MakeWhiteMove(move))
-                continue;
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& child = walk.Child();
+            const uint8_t i = static_cast<uint8_t>(walk.Index());
             const int sum = gain + ValueOf(node.m_squares[moves[i].m_to]) + PromotionGain(moves[i]);
             bool bWins = false;
             if (sum >= target) {
@@ -223,11 +221,9 @@ uint8_t SearchPromotionWhite(TChessboard& node, int plies, TMove* out, int balan
         n = CollectPromotionCandidates(node, candidates);
     }
     uint8_t stored = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = candidates[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, candidates, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const int i = walk.Index();
         const int won = PromotionGain(candidates[i]) + ValueOf(node.m_squares[candidates[i].m_to]);
         if (!SearchPromotionLines(child, plies - 1, nullptr, balance + won))
             continue;

@@ -17,6 +17,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/ShownPlyEntry.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/WorkerNumbers.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
@@ -266,13 +267,10 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 }
                 uint8_t result = SubSearchStep<K>(gc, static_cast<uint16_t>(n - 1));
                 if constexpr (K == 2) {
-                    if (result == 0 && gate) {
-                        const uint8_t saved = state.m_nFFMKind;
-                        state.m_nFFMKind = 3;
-                        gc.m_heurParams = gc.ComputeHeurParams();
-                        result = SubSearchStep<3>(gc, static_cast<uint16_t>(n - 1));
-                        state.m_nFFMKind = saved;
-                    }
+                    if (result == 0 && gate)
+                        result = RetryAsThreatKind(gc, [n](TChessboard& next) {
+                            return SubSearchStep<3>(next, static_cast<uint16_t>(n - 1));
+                        });
                 }
                 if (ClearAnsweredJump(node))
                     jumpAnswered = true;

@@ -3,6 +3,7 @@
 #include "board/BoardGeometry.h"
 #include "board/Chessboard.h"
 #include "board/BoardScratch.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "search/heuristics/preselection/FirstPass.h"
@@ -93,11 +94,8 @@ bool IsMateByUncapturableChecks(TChessboard& node, int n)
         return node.ProbeBlackReplies(255, 0) != 0;
     TMove candidates[MOVE_LIST_SIZE];
     const uint8_t nCandidates = GenerateUncapturableChecks(node, candidates);
-    for (uint8_t i = 0; i < nCandidates; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = candidates[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, candidates, nCandidates); walk.Next();) {
+        TChessboard& child = walk.Child();
         const bool bInCheck = child.m_blackKingChecker != NO_CHECK;
         TMove replies[MOVE_LIST_SIZE];
         bool bPass = false;
@@ -141,13 +139,8 @@ bool DoesPieceKeepMoveAfterReply(TChessboard& child, int square, const TMove& re
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = after.GenerateWhiteMovesFromSquare(square, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& probe = CopyToChildSlot(after);
-        TMove move = moves[i];
-        if (probe.MakeWhiteMove(move))
-            return true;
-    }
-    return false;
+    TLegalWhiteMoves walk(after, moves, n);
+    return walk.Next();
 }
 
 uint8_t CountUncapturableWhiteChecks(TChessboard& node)

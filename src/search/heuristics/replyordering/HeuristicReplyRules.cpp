@@ -18,9 +18,11 @@
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
-#include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/LegalReplies.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
@@ -77,19 +79,6 @@ int Sign(int x)
 bool NoHeavyPieces(const TChessboard& b)
 {
     return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks == 0;
-}
-
-int Material(int pawns, int knights, int bishops, int rooks, int queens)
-{
-    return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
-}
-int WhiteMaterial(const TChessboard& b)
-{
-    return Material(b.m_nWhitePawns, b.m_nWhiteKnights, b.m_nWhiteBishops, b.m_nWhiteRooks, b.m_nWhiteQueens);
-}
-int BlackMaterial(const TChessboard& b)
-{
-    return Material(b.m_nBlackPawns, b.m_nBlackKnights, b.m_nBlackBishops, b.m_nBlackRooks, b.m_nBlackQueens);
 }
 int WhiteOfficers(const TChessboard& b)
 {
@@ -603,10 +592,10 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
     const int k = b.BlackKingSquare();
     TMove checks[MOVE_LIST_SIZE];
     const int n = b.GenerateWhiteCheckingMoves(checks);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& w = CopyToChildSlot(b);
-        TMove move = checks[i];
-        if (!w.MakeWhiteMove(move) || w.m_blackKingChecker == NO_CHECK)
+    for (TLegalWhiteMoves walk(b, checks, n); walk.Next();) {
+        TChessboard& w = walk.Child();
+        const TMove& move = walk.Move();
+        if (w.m_blackKingChecker == NO_CHECK)
             continue;
         if (move.m_to == a) {
             // Against a discovered or a double check only the king's capture
@@ -636,7 +625,7 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
         int m = child.CountBlackMaterialNotAttacked();
         if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
             m += r.replyKingFlights;
-        if (WhiteMaterial(child) < m && TestBlackRepliesRecursively(child))
+        if (material::WhiteValue(child) < m && TestBlackRepliesRecursively(child))
             s.minor -= 1;
     }
     // Black's only queen, safe where it stands, that White wins by a check.
@@ -802,7 +791,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 11;
             } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
                 s.minor -= 2;
-                if (WhiteMaterial(child) < BlackMaterial(child))
+                if (material::WhiteValue(child) < material::BlackValue(child))
                     s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
             }
         }
@@ -826,7 +815,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     // A man steps next to its king from farther away.
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
-        (t.bShallow13 || BlackMaterial(child) < WhiteMaterial(child) || r.replyKingFlights < 2 ||
+        (t.bShallow13 || material::BlackValue(child) < material::WhiteValue(child) || r.replyKingFlights < 2 ||
          child.HasUncapturableWhiteCheck()))
         s.minor += 1;
 }
@@ -1057,7 +1046,7 @@ void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r,
             continue;
         const int ahead = q - 8;
         s.minor += 2 * ((node.m_squares[ahead] == EMPTY ? 1 : 0) - (child.m_squares[ahead] == EMPTY ? 1 : 0));
-        if (v != 0 || !(child.m_shPliesLeft > 24 || BlackMaterial(child) < WhiteMaterial(child)) || q < 8 || q > 15)
+        if (v != 0 || !(child.m_shPliesLeft > 24 || material::BlackValue(child) < material::WhiteValue(child)) || q < 8 || q > 15)
             continue;
         const int f = SquareFile(q);
         const bool bSidesFree = (f == 0 || !IsWhitePiece(node.m_squares[ahead - 1])) && (f == 7 || !IsWhitePiece(node.m_squares[ahead + 1]));
@@ -1155,7 +1144,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
     // Every pawn move.
     const int bk = node.BlackKingSquare();
     if (SquareDistance(r.from, bk) == 1 && SquareDistance(r.to, bk) > 1 && !AttackedByWhite(child, r.from)) {
-        if (!t.bShallow7 && WhiteMaterial(child) < BlackMaterial(child) && t.nBlackKingFlights > 2) {
+        if (!t.bShallow7 && material::WhiteValue(child) < material::BlackValue(child) && t.nBlackKingFlights > 2) {
             s.minor -= 1;
         } else {
             s.major -= 1;
@@ -1199,7 +1188,7 @@ bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms&
 {
     if (r.capturedKind < KIND_BISHOP)
         return false;
-    const int W = WhiteMaterial(child), B = BlackMaterial(child);
+    const int W = material::WhiteValue(child), B = material::BlackValue(child);
     if (W < B - 9) {
         if (r.capturedKind == KIND_QUEEN)
             return true;
@@ -1221,7 +1210,7 @@ bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms&
 // man, is searched later, and the line rules are skipped (true).
 bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
-    const int W = WhiteMaterial(child), B = BlackMaterial(child);
+    const int W = material::WhiteValue(child), B = material::BlackValue(child);
     const bool bTakesHeavy = r.capturedKind == KIND_ROOK || r.capturedKind == KIND_QUEEN;
     const bool bTakesOfficer = r.capturedKind != 0 && r.capturedKind != KIND_PAWN;
     if (bTakesHeavy && B - 5 >= W)
@@ -1315,7 +1304,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         // A knight White wins is searched later, unless Black, not behind
         // in material, may win White's single strongest man in return.
         if (!t.bShallow13 && t.nBlackKingFlights >= 3 && child.CompareCaptureValue() &&
-            !(BlackMaterial(child) >= WhiteMaterial(child) && CanWhitePieceBeLost(child, FindSinglePieceSquare(child))))
+            !(material::BlackValue(child) >= material::WhiteValue(child) && CanWhitePieceBeLost(child, FindSinglePieceSquare(child))))
             s.minor += 1 + (r.check ? 1 : 0);
         if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {
             constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
@@ -1676,8 +1665,8 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     t.whitePawnScan = reply_ordering::ScanLeadingWhitePawn(node, t.nWhiteOfficers);
     t.nKingZoneLimit = reply_ordering::KingEdgeValue(node, node.m_nodeFlags);
     t.nWhiteHeavyMinor = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
-    t.nWhiteMaterial = WhiteMaterial(node);
-    t.nBlackMaterial = BlackMaterial(node);
+    t.nWhiteMaterial = material::WhiteValue(node);
+    t.nBlackMaterial = material::BlackValue(node);
     t.bBlackMaterialRich = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || t.nBlackMaterial >= 2 * t.nWhiteMaterial - 2;
     t.lastWhitePawn = reply_ordering::FindLastWhitePawn(node);
     const int anchor = FindDiagonalKeySquare(node);
@@ -1786,11 +1775,8 @@ bool HasMateThreatMove(TChessboard& b)
             if (IsWhitePiece(b.m_squares[sq]))
                 n += b.GenerateWhiteMovesFromSquare(sq, moves + n);
     }
-    for (int i = 0; i < n; ++i) {
-        TChessboard& trial = CopyToChildSlot(b);
-        TMove move = moves[i];
-        if (!trial.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& trial = walk.Child();
         if (trial.m_blackKingChecker == NO_CHECK) {
             // A quiet move threatens mate when a Black pass lets it mate.
             if (FindMateInOne(board_scratch::MakePassChild(trial, trial.BlackKingSquare())))

@@ -20,6 +20,7 @@
 #include "board/BoardScratch.h"
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
+#include "board/MaterialValue.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/GuardedFigureList.h"
@@ -102,13 +103,8 @@ void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
     a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
     a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
     a.promotingPawn = promotion_stop::FindFreelyPromotingPawn(node);
-    auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
-        return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
-    };
-    const int white = material(node.m_nWhitePawns, node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks,
-                               node.m_nWhiteQueens);
-    const int black = material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks,
-                               node.m_nBlackQueens);
+    const int white = material::WhiteValue(node);
+    const int black = material::BlackValue(node);
     a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
     a.diagonalSquare = FindDiagonalKeySquare(node);
     a.lastWhitePawn = FindLastWhitePawn(node);

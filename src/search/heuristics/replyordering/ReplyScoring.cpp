@@ -12,6 +12,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/EnPassantTakers.h"
+#include "board/MaterialValue.h"
 #include "board/SpecialHeuristics.h"
 #include "board/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -161,15 +162,6 @@ void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
     s.minor -= 7;
 }
 
-// Officers' material (pawns left out): minor pieces 3, rooks 5, queens 9.
-int WhiteOfficerMaterial(const TChessboard& b)
-{
-    return 3 * (b.m_nWhiteKnights + b.m_nWhiteBishops) + 5 * b.m_nWhiteRooks + 9 * b.m_nWhiteQueens;
-}
-int BlackOfficerMaterial(const TChessboard& b)
-{
-    return 3 * (b.m_nBlackKnights + b.m_nBlackBishops) + 5 * b.m_nBlackRooks + 9 * b.m_nBlackQueens;
-}
 
 // Captures by the value taken; taking White's last heavy piece, or a piece
 // while no white pawn can promote, weighs more.
@@ -227,7 +219,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
     // No white pawn left to promote: the piece taken counts twice.
     const bool checkPromotion = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) ||
                                 ((mask & (SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE)) && a.blackOfficers >= 4 &&
-                                 BlackOfficerMaterial(node) > WhiteOfficerMaterial(node));
+                                 material::BlackOfficerValue(node) > material::WhiteOfficerValue(node));
     if (checkPromotion && !promotingPawn())
         s.major -= r.v;
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && a.whiteOfficers <= 3 &&
@@ -733,7 +725,7 @@ bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove
         // time, unless Black, in check itself and ahead, had to give it.
         const bool bTakenWithCheck = CanWhiteCheckFromSquare(child, to);
         if (node.m_blackKingChecker != NO_CHECK && bTakenWithCheck &&
-            BlackOfficerMaterial(node) + node.m_nBlackPawns > WhiteOfficerMaterial(node) + node.m_nWhitePawns)
+            material::BlackValue(node) > material::WhiteValue(node))
             s.minor += 1;
         else
             s.minor += RankValue(moverKind, t.bNoHeavyPieces && !t.bBlackPromoPawn) - 5 + (bTakenWithCheck ? 1 : 0);

@@ -84,11 +84,8 @@ TVerdict VerifyWhiteNode(TChessboard& node, TBudget& budget)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     bool bSettled = true;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         const TVerdict verdict = Verify(child, budget);
         if (verdict == TVerdict::Unsettled)
             bSettled = false;

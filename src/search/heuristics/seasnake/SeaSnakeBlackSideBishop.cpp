@@ -5,6 +5,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LegalReplies.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
@@ -267,10 +268,10 @@ bool FindMateAfterSafeWhiteMove(TChessboard& node)
             continue;
         TMove moves[MOVE_LIST_SIZE];
         const int n = node.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i) {
-            TChessboard& after = CopyToChildSlot(node);
-            TMove move = moves[i];
-            if (!after.MakeWhiteMove(move) || !IsWhiteMoveAdmitted(node, after, moves[i]))
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& after = walk.Child();
+            const int i = walk.Index();
+            if (!IsWhiteMoveAdmitted(node, after, moves[i]))
                 continue;
             if (!IsEveryReplyAnswered(after, [](TChessboard& reply) { return FindMateInFour(reply); }))
                 continue;

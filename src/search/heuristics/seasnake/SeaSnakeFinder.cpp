@@ -9,6 +9,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/KingNeighbours.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -299,11 +300,9 @@ uint8_t CountBlackFigureEscapes(TChessboard& b, int square)
     // In check: the figure keeps an escape after every answer that leaves it on the board.
     TMove moves[MOVE_LIST_SIZE];
     const int n = b.GenerateWhiteMovesOutOfCheck(moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(m))
-            continue;
+    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const int i = walk.Index();
         if (moves[i].m_to == square || CountEscapesBlackToMove(child, square) == 0)
             return 0;
     }
@@ -345,10 +344,9 @@ bool IsWhiteKingMoveSafeEverywhere(TChessboard& b)
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const int n = w.GenerateWhiteKingMoves(w.m_whiteKingFile, w.m_whiteKingRank, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(w);
-        TMove m = moves[i];
-        if (child.MakeWhiteMove(m) && !TestBlackRepliesRecursively(child))
+    for (TLegalWhiteMoves walk(w, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (!TestBlackRepliesRecursively(child))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -402,10 +403,7 @@ bool NeedsFreshRouteMap(TMarch& m)
             bStore = true;
         if (!bStore && HasDutyMap(node)) {
             // The man White moved last, followed back to its root square.
-            int square = m.previous.m_to;
-            for (const TChessboard* q = m.parent; q && q->m_pParent; q = q->m_pParent)
-                if (q->m_lastMove.m_to == square && !q->m_lastMove.IsPass())
-                    square = q->m_lastMove.m_from;
+            const int square = m.parent ? m.parent->TraceSquareBackToRoot(m.previous.m_to) : m.previous.m_to;
             bStore = IsSeaSnakeDutySquare(node, square);
         }
     }
@@ -711,11 +709,9 @@ bool IsMateByCheckAnswers(TChessboard& node)
         return false;
     TMove answers[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(answers);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = answers[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, answers, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
         const bool bEscapes =
             answers[i].m_to == to ? CanBlackEscapeAfterCheckerCaptured(child) : CanBlackEscapeAfterCheckEvasion(child);
         if (!bEscapes)

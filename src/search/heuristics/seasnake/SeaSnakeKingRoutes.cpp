@@ -8,6 +8,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LineFromRoot.h"
 #include "board/NodeStack.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -307,19 +308,9 @@ void CollectCurrentSquaresOfRecordedFigures(TChessboard& node, TSquareList& list
     const TSeaSnakeProblemData& data = SeaSnakeDataOf(*node.m_pProblem);
     // The duties were found after the first move when the root is restricted.
     const int skip = node.m_pProblem->m_setRestrictedMoves.empty() ? 0 : 1;
-    const TChessboard* chain[SEARCH_STACK_SLOTS + 1];
-    int n = 0;
-    for (const TChessboard* q = &node; q->m_pParent && n < SEARCH_STACK_SLOTS + 1; q = q->m_pParent)
-        chain[n++] = q;
+    const TLineFromRoot line(node);
     for (const auto& entry : data.m_mapGuardDuties) {
-        int s = entry.first;
-        for (int i = n - 1 - skip; i >= 0 && s != NO_SQUARE; --i) {
-            const TMove& m = chain[i]->m_lastMove;
-            if (m.m_from == s)
-                s = m.m_to;
-            else if (m.m_to == s)
-                s = NO_SQUARE;
-        }
+        const uint8_t s = line.Follow(entry.first, skip);
         if (s != NO_SQUARE)
             AppendSquareOnce(list, static_cast<uint8_t>(s));
     }

@@ -8,6 +8,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/LineFromRoot.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
@@ -313,15 +314,8 @@ namespace {
 // from the position after it.
 uint8_t FollowDutySquare(const TChessboard& node, int square)
 {
-    if (!node.m_pProblem->m_setRestrictedMoves.empty() || !node.m_pParent)
-        return TraceSquareThroughHistory(node, square);
-    const TChessboard* first = &node;
-    while (first->m_pParent->m_pParent)
-        first = first->m_pParent;
-    const TMove& m = first->m_lastMove;
-    if (m.m_to == square && m.m_from != square)
-        return NO_SQUARE;
-    return TraceSquareThroughHistory(node, m.m_from == square ? m.m_to : square);
+    const int nFirst = node.m_pProblem->m_setRestrictedMoves.empty() ? 0 : 1;
+    return TLineFromRoot(node).Follow(square, nFirst);
 }
 
 const TChessboard& RootOf(const TChessboard& node)

@@ -7,6 +7,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -50,9 +51,8 @@ TEndgameFacts GatherFacts(TChessboard& b)
     x.nAll = 2 + x.WQ + x.WR + x.WB + x.WN + x.WP + x.BQ + x.BR + x.BB + x.BN + x.BP - lost - 2 * lostWithOut;
     x.nBf = x.BQ + x.BR + x.BB + x.BN;
     x.nB = x.nBf - lostWithOut;
-    auto byte = [](int v) { return v & 0xFF; };
-    x.W = byte(9 * x.WQ) + byte(5 * x.WR) + byte(3 * (x.WB + x.WN)) + x.WP;
-    x.B = byte(9 * x.BQ) + byte(5 * x.BR) + byte(3 * (x.BB + x.BN)) + x.BP;
+    x.W = material::Value(x.WQ, x.WR, x.WB, x.WN, x.WP);
+    x.B = material::Value(x.BQ, x.BR, x.BB, x.BN, x.BP);
     x.kingDistance = SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare());
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
     x.edge = std::min(std::min(kf, 7 - kf), std::min(kr, 7 - kr));

@@ -5,6 +5,7 @@
 
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
+#include "board/MaterialValue.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/SpecialHeuristics.h"
@@ -253,17 +254,10 @@ uint8_t TrialPromotedFigureMask(TChessboard& root, uint32_t a, uint32_t b, THeur
 
 namespace {
 
-int MaterialWithPawns(int queens, int rooks, int minors, int pawns)
-{
-    return 9 * queens + 5 * rooks + 3 * minors + pawns;
-}
-
 uint32_t GuardedFigureTrialMask(TChessboard& root, const TSolveState& st)
 {
-    const int white = MaterialWithPawns(root.m_nWhiteQueens, root.m_nWhiteRooks, root.m_nWhiteBishops + root.m_nWhiteKnights,
-                                        root.m_nWhitePawns);
-    const int black = MaterialWithPawns(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops + root.m_nBlackKnights,
-                                        root.m_nBlackPawns);
+    const int white = material::WhiteValue(root);
+    const int black = material::BlackValue(root);
     const bool bEdge = 2 * white < black && IsStrictEdgeOn(root, st) && WhiteOfficers(root) <= 2 &&
                        root.m_nWhiteQueens + root.m_nWhiteRooks == 0;
     return SH_DONTLETFIGUREUNBLOCK | (bEdge ? SH_KEEPKINGONTHEEDGE : 0u);

@@ -4,6 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/SideMoves.h"
 #include "board/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -178,11 +179,8 @@ bool DoesBlackKingKeepRoom(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move))
-            continue;
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
         const int king = child.BlackKingSquare();
         uint8_t flights;
         {
@@ -201,10 +199,9 @@ uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     int result = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + 1;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != NO_CHECK)
+    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+        TChessboard& child = walk.Child();
+        if (child.m_blackKingChecker != NO_CHECK)
             continue;
         const uint8_t c = CountBlackPiecesWithSafeMoveKingRoom(child);
         if (c != 0) {

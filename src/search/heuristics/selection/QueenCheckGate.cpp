@@ -6,6 +6,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/MaterialValue.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr uint64_t kSubSearchNodes = 2'000'000;
 
-// Pieces and pawns at 9, 5, 3, 3 and 1.
-int Material(int queens, int rooks, int minors, int pawns)
-{
-    return 9 * queens + 5 * rooks + 3 * minors + pawns;
-}
-
 bool OnLineWith(int a, int b)
 {
     return geometry::g_Direction[a][b] != geometry::DIR_NONE;
@@ -37,8 +32,8 @@ int StaticGate(TChessboard& root)
     if (root.m_nBlackQueens == 0)
         return 0;
     const int blackOfficers = root.m_nBlackQueens + root.m_nBlackRooks + root.m_nBlackBishops + root.m_nBlackKnights;
-    const int white = Material(root.m_nWhiteQueens, root.m_nWhiteRooks, root.m_nWhiteBishops + root.m_nWhiteKnights, root.m_nWhitePawns);
-    const int black = Material(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops + root.m_nBlackKnights, root.m_nBlackPawns);
+    const int white = material::WhiteValue(root);
+    const int black = material::BlackValue(root);
     if (blackOfficers >= 2 && white > 2 * (black - 9))
         return 0;
     if (root.m_shPliesLeft <= 16)

@@ -2,6 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
+#include "board/LegalReplies.h"
 #include "board/NodeStack.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -204,10 +205,9 @@ bool IsBlackKingBoxedByDoubleCheck(TChessboard& node)
     for (int i = 0; i < fronts.m_nCount; ++i) {
         TMove moves[MAX_MOVES];
         const uint8_t n = node.GenerateWhiteMovesFromSquare(fronts.m_squares[i], moves);
-        for (int j = 0; j < n; ++j) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[j];
-            if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != DOUBLE_CHECK || FlightsWithKingLifted(child) >= 3)
+        for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
+            TChessboard& child = walk.Child();
+            if (child.m_blackKingChecker != DOUBLE_CHECK || FlightsWithKingLifted(child) >= 3)
                 continue;
             bool bFails = false;
             for (int s = 0; s < 64 && !bFails; ++s) {
