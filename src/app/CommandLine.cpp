@@ -70,6 +70,8 @@ int RunPrecalculateCommand(const TCommandLine& cl)
                 break;
             }
             print(type + ": " + result.m_sStatus);
+            for (const std::string& fault : result.m_vFileFaults)
+                std::fprintf(stderr, "torvale: %s: %s\n", type.c_str(), fault.c_str());
             // A fix run that mended every fixable value passes: the faults
             // that follow from a wrong value go with it.
             const bool bMended = cl.m_bFix && result.m_nFixable > 0 && result.m_nFixed == result.m_nFixable;

@@ -13,6 +13,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableFileIo.h"
+#include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
@@ -333,8 +334,10 @@ private:
         auto it = m_custom.find(t);
         if (it == m_custom.end()) {
             auto reg = std::make_unique<TGlobalRegister>(t, board, lists.m_fixed, m_reg.m_bFreePawns != 0);
+            // Only a finished table of the smaller type answers.
             const std::string A = reg->GetFileName(TTableFileKind::Plain, false, false);
-            if (!reg->LoadPlainFile(A, true) && !reg->LoadLz4File(reg->GetFileName(TTableFileKind::Lz4, false, false)))
+            const std::string lz4 = reg->GetFileName(TTableFileKind::Lz4, false, false);
+            if (!(AcceptTableFile(*reg, A) && reg->LoadPlainFile(A, true)) && !(AcceptTableFile(*reg, lz4) && reg->LoadLz4File(lz4)))
                 reg.reset();
             it = m_custom.emplace(t, std::move(reg)).first;
         }
@@ -380,7 +383,8 @@ uint16_t GetMaxMateOfSubTypesCustom(const TChessboard& board, const TGlobalRegis
             TCustomTypeLists lists;
             lists.m_fixed = fixed;
             TGlobalRegister custom(GetCustomPositionTypeNumber(sub, lists), sub, fixed, reg.m_bFreePawns != 0);
-            if (custom.LoadPlainFile(custom.GetFileName(TTableFileKind::Plain, false, false), true)) {
+            const std::string file = custom.GetFileName(TTableFileKind::Plain, false, false);
+            if (AcceptTableFile(custom, file) && custom.LoadPlainFile(file, true)) {
                 std::set<uint64_t> none;
                 best = std::max<uint16_t>(best, static_cast<uint16_t>(std::max<int16_t>(0, custom.FindMaxMate(none, 0, false))));
             }
@@ -490,7 +494,13 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
         if (run.m_levelDone)
             run.m_levelDone(static_cast<uint16_t>(level), mates);
         if (bAllMates) {
-            if (!WritePackedImage(table, n, reg.GetFileName(TTableFileKind::Lz4, false, false))) {
+            // The finished table and its copy get their check records: the
+            // loads read no table without one.
+            const std::string lz4 = reg.GetFileName(TTableFileKind::Lz4, false, false);
+            const std::string temp = TableTempName(lz4);
+            std::string commitError;
+            if (!WritePackedImage(table, n, temp) || !CommitTableFile(reg, temp, lz4, nullptr, commitError) ||
+                !WriteTableCheck(reg, A)) {
                 error = "An error occurred during data compression";
                 return 0;
             }

@@ -143,10 +143,14 @@ public:
     // For the tools: the simple type of the node, no shortcut.
     static TGlobalRegisterUse GetForPositionTypeForVerification(const TChessboard& node);
 
-    // Loading (TableLoading.cpp).
+    // Loading (TableLoading.cpp): only files that match their check record
+    // (TableIntegrity.h) are read.
     bool Load(bool bTools, bool bShortcut);
     bool LoadLz4File(const std::string& fileName);
     bool LoadPackedFile(const std::string& fileName, bool bDisk, bool bNoQuota);
+    // Reads exactly that file into memory, as a tool does (its check
+    // record is not looked at: the caller checks the values).
+    bool LoadFile(const std::string& fileName, TTableFileKind kind);
     // Reads a plain file into memory; false with no change when its size is
     // not the type's.
     bool LoadPlainFile(const std::string& fileName, bool bTools);

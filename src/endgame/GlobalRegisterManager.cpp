@@ -276,6 +276,10 @@ void TGlobalRegisterManager::WaitRelease(TGlobalRegister* table, bool)
     for (;;) {
         {
             std::lock_guard<platform::TCriticalSection> mapLock(m_csMap);
+            // Two unloads of one type wait for the same table: the one that
+            // comes second finds it gone and must not free it again.
+            if (std::none_of(m_Registers.begin(), m_Registers.end(), [&](const auto& entry) { return entry.second == table; }))
+                return;
             std::unique_lock<platform::TCriticalSection> useLock(m_csUse);
             const auto use = m_Uses.find(table);
             if (use == m_Uses.end() || use->second.m_nCount <= 0) {

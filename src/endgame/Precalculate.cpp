@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 #include "board/node/Chessboard.h"
 #include "endgame/CustomFilling.h"
@@ -13,6 +14,7 @@
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableGenerator.h"
 #include "endgame/TableFileIo.h"
+#include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
 #include "platform/MessageBox.h"
@@ -67,10 +69,10 @@ private:
         return 0;
     }
     bool SetUp();
+    void StartFresh();
     int8_t Resume(uint16_t& level);
+    bool FlushDetails(uint16_t level);
     bool SaveLevel(uint16_t level);
-    bool SaveByteLevel(uint16_t level);
-    bool SaveBitDataLevel(uint16_t level);
     bool WidenDetails();
     int8_t Finish(bool bCaseA);
 
@@ -106,58 +108,41 @@ bool TTypeGeneration::SetUp()
     return true;
 }
 
+void TTypeGeneration::StartFresh()
+{
+    // What an earlier run of the type left besides a finished table belongs
+    // to no saved level any more.
+    for (const std::string& f : {SavedLevelFileName(m_A), m_iter, m_B, m_B + ".BAK"})
+        Remove(f);
+}
+
 int8_t TTypeGeneration::Resume(uint16_t& level)
 {
     level = 1;
-    if (!Exists(m_A))
+    uint16_t z = 0;
+    const TSavedLevel saved = ReadSavedLevel(m_built, m_bBitData, m_A, m_built.PlainData(), m_built.PlainDataBytes(), z);
+    if (saved != TSavedLevel::Ok) {
+        if (saved == TSavedLevel::Damaged) {
+            Say(m_letters + ": the saved level " + SavedLevelFileName(m_A) + " is damaged: the generation starts again");
+            std::fill(m_built.PlainData(), m_built.PlainData() + m_built.PlainDataBytes(), m_bBitData ? 0 : 0x7F);
+        }
+        StartFresh();
         return 1;
-    if (!ReadFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes(), true))
-        return Fail("Cannot read " + m_A);
-    uint8_t bytes[4] = {};
-    if (!ReadFileBytes(m_iter, bytes, 4, true))
-        return Fail("Cannot read " + m_iter);
-    const int16_t z = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-    const int answer = Ask("File already exists and contains up to #" + std::to_string(z / 2 + 1) +
+    }
+    const int answer = Ask("File already exists and contains up to #" + std::to_string(static_cast<int16_t>(z) / 2 + 1) +
                                ".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the "
                                "contents from the current #n select 'No'.",
                            platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION, m_run.m_answers.m_nResume);
     if (answer == platform::IDCANCEL)
         return -1;
     level = static_cast<uint16_t>(answer == platform::IDYES ? z + 1 : z);
+    // A run stopped after its closing level was saved, before the table was
+    // put in place: the closing level is run again and ends the table.
+    if (!m_bBitData && z >= CLOSING_LEVEL)
+        level = CLOSING_LEVEL;
     if (level < 1)
         level = 1;
     return 1;
-}
-
-bool TTypeGeneration::SaveByteLevel(uint16_t level)
-{
-    // The marker comes first and stays when the save fails, so that a saved
-    // level is never silently lost: A is in A.BAK until the new A is whole.
-    std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
-    if (!marker) {
-        m_error = "Cannot open file to write: " + m_marker;
-        return false;
-    }
-    std::fclose(marker);
-    if (Exists(m_A)) {
-        Remove(m_A + ".BAK");
-        if (!RenameWithRetry(m_A, m_A + ".BAK")) {
-            m_error = "Cannot rename " + m_A + " to " + m_A + ".BAK";
-            return false;
-        }
-    }
-    m_built.PlainData()[0] = m_built.TableFlags();
-    if (!WriteFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes())) {
-        m_error = "Error writing to file: " + m_A;
-        return false;
-    }
-    const uint8_t bytes[4] = {static_cast<uint8_t>(level), static_cast<uint8_t>(level >> 8), 0, 0};
-    if (!WriteFileBytes(m_iter, bytes, 4)) {
-        m_error = "Error writing to file: " + m_iter;
-        return false;
-    }
-    Remove(m_marker);
-    return true;
 }
 
 bool TTypeGeneration::WidenDetails()
@@ -196,100 +181,112 @@ bool TTypeGeneration::WidenDetails()
     return m_built.WritePendingValues(false) && std::fflush(m_built.m_pGenFile) == 0;
 }
 
-bool TTypeGeneration::SaveBitDataLevel(uint16_t level)
+bool TTypeGeneration::FlushDetails(uint16_t level)
 {
     if (level == 1) {
         const uint16_t flags = static_cast<uint16_t>((m_built.m_bCombinations ? 2 : 0) | (m_built.m_bHasPawns ? 1 : 0));
-        if (flags != 0 && !SetBitData(m_built, 0, flags)) {
-            m_error = "Error writing to file: " + m_B;
+        if (flags != 0 && !SetBitData(m_built, 0, flags))
             return false;
-        }
     }
-    {
-        std::lock_guard pending(m_built.m_csPending);
-        if (!m_built.WritePendingValues(false) || std::fflush(m_built.m_pGenFile) != 0) {
-            m_error = "Error writing to file: " + m_B;
-            return false;
-        }
-        m_built.m_vPendingIndex.clear();
-        m_built.m_vPendingValue.clear();
+    std::lock_guard pending(m_built.m_csPending);
+    // The lengths found must be in the details file before the saved level
+    // counts their positions as done.
+    if (!m_built.WritePendingValues(false) || std::fflush(m_built.m_pGenFile) != 0 || ::fsync(fileno(m_built.m_pGenFile)) != 0)
+        return false;
+    m_built.m_vPendingIndex.clear();
+    m_built.m_vPendingValue.clear();
+    return true;
+}
+
+bool TTypeGeneration::SaveLevel(uint16_t level)
+{
+    if (m_bBitData && !FlushDetails(level)) {
+        m_error = "Error writing to file: " + m_B;
+        return false;
     }
+    // The marker says a save is under way; the saved level itself is
+    // replaced whole, so a stop at any moment leaves the last whole level.
     std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
     if (!marker) {
         m_error = "Cannot open file to write: " + m_marker;
         return false;
     }
     std::fclose(marker);
-    Remove(m_A + ".BAK");
-    if (Exists(m_A) && !RenameWithRetry(m_A, m_A + ".BAK")) {
-        m_error = "Cannot rename " + m_A + " to " + m_A + ".BAK";
+    const auto fail = [&](const std::string& text) {
+        m_error = text;
+        Remove(m_marker);
         return false;
-    }
-    const uint8_t bytes[4] = {static_cast<uint8_t>(level), static_cast<uint8_t>(level >> 8), 0, 0};
-    if (!WriteFileBytes(m_iter, bytes, 4)) {
-        m_error = "Error writing to file: " + m_iter;
-        return false;
-    }
-    // Bits 0 and 1 belong to index 0, which is never a position.
+    };
     uint8_t& first = m_built.PlainData()[0];
-    first = static_cast<uint8_t>((first & ~3) | (m_built.m_bCombinations ? 2 : 0) | (m_built.m_bHasPawns ? 1 : 0));
-    if (!WriteFileBytes(m_A, m_built.PlainData(), m_built.PlainDataBytes())) {
-        m_error = "Error writing to file: " + m_A;
-        return false;
-    }
-    if ((level == 509 || level == 510) && m_built.m_nElementSize == 1 && !WidenDetails()) {
-        m_error = "Cannot widen " + m_B + " to two bytes an entry";
-        return false;
-    }
+    if (m_bBitData)
+        // Bits 0 and 1 belong to index 0, which is never a position.
+        first = static_cast<uint8_t>((first & ~3) | (m_built.m_bCombinations ? 2 : 0) | (m_built.m_bHasPawns ? 1 : 0));
+    else
+        first = m_built.TableFlags();
+    std::string error;
+    if (!WriteSavedLevel(m_built, level, m_bBitData, m_A, error))
+        return fail(error);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(level), static_cast<uint8_t>(level >> 8), 0, 0};
+    if (!WriteFileBytes(m_iter, bytes, 4))
+        return fail("Error writing to file: " + m_iter);
+    if (m_bBitData && (level == 509 || level == 510) && m_built.m_nElementSize == 1 && !WidenDetails())
+        return fail("Cannot widen " + m_B + " to two bytes an entry");
     Remove(m_marker);
     return true;
-}
-
-bool TTypeGeneration::SaveLevel(uint16_t level)
-{
-    return m_bBitData ? SaveBitDataLevel(level) : SaveByteLevel(level);
 }
 
 int8_t TTypeGeneration::Finish(bool bCaseA)
 {
     const std::string lz4 = m_built.GetFileName(TTableFileKind::Lz4, false, false);
-    if (bCaseA && m_nMen < 6 && !WritePackedImage(m_built.PlainData(), m_built.PlainDataBytes(), lz4))
-        return Fail("An error occurred during data compression: " + lz4);
-    if (m_built.m_pGenFile) {
+    std::string error;
+    // The finished table is written beside its final name and put in place
+    // last, after its copies: a table under its name is whole.
+    std::string whole = TableTempName(m_A);
+    uint64_t expected = 0;
+    const uint64_t* pExpected = nullptr;
+    if (m_bBitData) {
         std::lock_guard pending(m_built.m_csPending);
-        const bool bOk = m_built.WritePendingValues(false) && std::fflush(m_built.m_pGenFile) == 0;
-        std::fclose(m_built.m_pGenFile);
+        const bool bOk = m_built.m_pGenFile && m_built.WritePendingValues(false) && std::fflush(m_built.m_pGenFile) == 0;
+        if (m_built.m_pGenFile)
+            std::fclose(m_built.m_pGenFile);
         m_built.m_pGenFile = nullptr;
         if (!bOk)
             return Fail("Error writing to file: " + m_B);
+        whole = m_B;
+    } else {
+        if (!WriteFileBytes(whole, m_built.PlainData(), m_built.PlainDataBytes())) {
+            Remove(whole);
+            return Fail("Error writing to file: " + m_A);
+        }
+        expected = TableChecksum(m_built.PlainData(), m_built.PlainDataBytes());
+        pExpected = &expected;
+    }
+    if (bCaseA && !m_bBitData && m_nMen < 6) {
+        const std::string temp = TableTempName(lz4);
+        if (!WritePackedImage(m_built.PlainData(), m_built.PlainDataBytes(), temp) ||
+            !CommitTableFile(m_built, temp, lz4, nullptr, error)) {
+            Remove(whole);
+            return Fail("An error occurred during data compression: " + lz4);
+        }
+    } else {
+        // A copy of an earlier table would be read before this one.
+        RemoveTableFile(lz4);
     }
     if (m_bBitData) {
         TGlobalRegisterManager::Instance().Unload(m_built.GetTypeNumber());
-        Remove(m_A + ".BIT_DATA");
-        if (!RenameWithRetry(m_A, m_A + ".BIT_DATA") || !RenameWithRetry(m_B, m_A))
-            return Fail("The finished table could not be put in place: " + m_B + " -> " + m_A);
+        if (!WriteFileBytes(m_A + ".BIT_DATA", m_built.PlainData(), m_built.PlainDataBytes()))
+            return Fail("Error writing to file: " + m_A + ".BIT_DATA");
     }
-    if (m_nMen >= 5) {
-        const uint32_t flags = ReadFileFirstByte(m_A);
-        std::FILE* source = flags == 0xFFFFFFFF ? nullptr : std::fopen(m_A.c_str(), "rb");
-        bool bOk = source != nullptr;
-        if (bOk) {
-            std::error_code ec;
-            const uint64_t size = fs::file_size(m_A, ec);
-            const uint32_t element = (flags & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
-            std::unique_ptr<RandomAccessLZWBuffer::CRandomAccessPackedBufferBase> packer;
-            if (element == 2)
-                packer = std::make_unique<RandomAccessLZWBuffer::CLZWPacker16>();
-            else
-                packer = std::make_unique<RandomAccessLZWBuffer::CLZWPacker8>();
-            std::string packed;
-            bOk = !ec && MakePackedFileName(m_A, true, packed) &&
-                  packer->PackFile(packed, source, size / element, static_cast<uint16_t>(flags));
-            std::fclose(source);
-        }
-        if (!bOk)
-            return Fail("An error occurred during data compression");
+    std::string packed;
+    if (m_nMen >= 5 && (!MakePackedFileName(m_A, true, packed) || !PackTableFile(m_built, whole, packed, error))) {
+        if (!m_bBitData)
+            Remove(whole);
+        return Fail(error.empty() ? "An error occurred during data compression" : error);
     }
+    if (!CommitTableFile(m_built, whole, m_A, pExpected, error))
+        return Fail("The finished table could not be put in place: " + error);
+    for (const std::string& f : {SavedLevelFileName(m_A), m_iter, m_B + ".BAK", m_marker})
+        Remove(f);
     return 1;
 }
 
@@ -297,9 +294,12 @@ int8_t TTypeGeneration::Run()
 {
     SetUp();
     if (Exists(m_marker)) {
-        m_error = "The following file exists: " + m_marker +
-                  "\n\nThis indicates a failure during save.\nGeneration cannot be continued.";
-        return -1;
+        // The folder's generation lock is held: no one is saving, so the
+        // marker is left by a run that died or failed in a save.  The saved
+        // level is replaced whole: the last whole level is there.
+        Remove(m_marker);
+        Say(m_letters + ": a save of an earlier run was interrupted (" + m_marker +
+            "): the generation goes on from its last whole level");
     }
     const uint64_t n = m_built.GetElementCount();
     const uint64_t bytes = m_bBitData ? (n + 3) / 4 : n;
@@ -310,14 +310,14 @@ int8_t TTypeGeneration::Run()
         return Fail("Not enough memory to allocate buffer for data generation.");
     std::fill(data.get(), data.get() + bytes, m_bBitData ? 0 : 0x7F);
     m_built.AttachPlainData(std::move(data), bytes);
+    uint16_t L = 1;
+    if (const int8_t r = Resume(L); r != 1)
+        return r;
     if (m_bBitData && !m_built.OpenGenerationFile(m_B, n))
         return Fail("Cannot create file (not enough disk space?)");
 
     const TSubTypeTables subs(m_letters);
     const int M = subs.LongestSubTypeMate();
-    uint16_t L = 1;
-    if (const int8_t r = Resume(L); r != 1)
-        return r;
     const uint16_t highest = m_bBitData ? MAX_BIT_DATA_LEVEL : CLOSING_LEVEL;
     for (;;) {
         const TLevelProgress progress{m_run.m_tick ? &m_run.m_tick : nullptr, &m_pace, M};
@@ -331,11 +331,8 @@ int8_t TTypeGeneration::Run()
                 text += errors.front() + "\n";
             if (L > 1 && Ask(text + "\nShould partially generated file(s) be removed from disk?",
                              platform::MB_YESNO | platform::MB_ICONQUESTION,
-                             m_run.m_answers.m_nRemovePartial) == platform::IDYES) {
-                Remove(m_A);
-                if (m_bBitData)
-                    Remove(m_B);
-            }
+                             m_run.m_answers.m_nRemovePartial) == platform::IDYES)
+                StartFresh();
             return Fail(text);
         }
         if (!SaveLevel(L))
@@ -397,6 +394,12 @@ int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run,
         if (a == platform::IDCANCEL)
             disk = false;
     }
+    // One generator of the folder at a time; what a dead one left half
+    // written goes first.
+    const TTableFolderLock lock(TablesFolder(), run.m_pCommand, run.m_progress);
+    if (!lock.IsHeld())
+        return -1;
+    RemoveStaleTableTemps(TablesFolder());
     const TToolRunSettings settings(packed, disk);
     ClearGenerationErrors();
     manager.AddUse(letters, true);
@@ -474,6 +477,10 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
             return "'" + t + "': " + error;
         types.push_back(letters);
     }
+    // The whole run holds the folder: a second generator waits for it.
+    const TTableFolderLock lock(TablesFolder(), run.m_pCommand, run.m_progress);
+    if (!lock.IsHeld())
+        return "Cancelled";
     std::vector<std::string> done;
     const auto make = [&](const std::string& letters, bool bAsked) -> std::string {
         if (std::find(done.begin(), done.end(), letters) != done.end())
@@ -482,14 +489,17 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
         TGlobalRegister probe(TypeNumberOfLetters(letters));
         const std::string A = probe.GetFileName(TTableFileKind::Plain, false, false);
         const std::string lz4 = probe.GetFileName(TTableFileKind::Lz4, false, false);
-        // A finished table has its copy, or no level file (a table put there
-        // by hand); a level file alone is a run to resume.
-        const bool bFinished = Exists(lz4) || Exists(A + ".BIT_DATA") || (Exists(A) && !Exists(A + ".iter"));
+        // A finished table is one whose data file matches its check record;
+        // anything else is a run to resume or to start.
+        const bool bFinished = CheckTableFile(probe, A) == TTableCheck::Ok;
         if (bFinished && !bAsked)
             return "";
-        if (bFinished)
-            for (const std::string& f : {A, A + ".iter", lz4, A + ".packed.lzw", A + ".BIT_DATA", A + ".details"})
+        if (bFinished) {
+            for (const std::string& f : {A, lz4, A + ".packed.lzw"})
+                RemoveTableFile(f);
+            for (const std::string& f : {A + ".iter", A + ".BIT_DATA", A + ".details", SavedLevelFileName(A)})
                 Remove(f);
+        }
         std::string error;
         const int8_t r = PrecalculateType(letters, run, error);
         if (r < 0)

@@ -14,14 +14,17 @@ class TChessboard;
 // a stopped run resumes from its last saved level, and finished with its
 // copies (".lz4" below six men, ".packed.lzw" from five men on).
 //
-// Files of a type (A is "<type>.precalc"): A itself (byte mode: the entries
-// as the last saved level left them; bit-data mode: the 2-bit array while
-// generating, the table once finished), A + ".details" (bit-data mode: the
-// mate lengths as they are found), A + ".iter" (the last saved level, u32
-// little-endian), A + ".SAVE_PENDING" (exists while a level is saved: left
-// behind by a save that failed, it stops every later run of the type until
-// removed), A + ".BAK" (A before the last save), A + ".BIT_DATA" (the last
-// 2-bit array of a finished bit-data run).
+// Files of a type (A is "<type>.precalc"): A + ".level" (the last saved
+// level with the working buffer: byte mode the entries, bit-data mode the
+// 2-bit array; replaced whole at each save), A + ".details" (bit-data mode:
+// the mate lengths as they are found), A + ".iter" (the last saved level,
+// u32 little-endian), A + ".SAVE_PENDING" (exists while a level is saved; one
+// left by a run that died is dropped by the next run), A + ".BIT_DATA" (the
+// last 2-bit array of a finished bit-data run).  A itself and its copies are
+// written only when the table is finished, each under a temporary name,
+// with its check record, then renamed into place (TableIntegrity.h): a table
+// under its final name is always whole.  Generators of one folder run one
+// at a time (its lock file "precalc.lock").
 
 // How a run answers its questions.  The window shows them (bAsk); a headless
 // run takes the answers given.

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unistd.h>
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
+#include "endgame/TableIntegrity.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "registers/Lz4Codec.h"
@@ -220,27 +222,43 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
         const uint64_t w = WorkingSetBytes();
         F = !(quota >= used + n || (w < used && quota >= (used + w) / 2 + n));
     }
+    // Only a file that is whole and of this type is read (its check record);
+    // one that fails is said once and passed over.  A file named outright
+    // (the no-move table of the move preselection, which only orders moves
+    // and is put there by hand) is taken as it is.
+    std::map<std::string, bool> checked;
+    const auto usable = [&](const std::string& file) {
+        if (!IsFile(file))
+            return false;
+        if (!m_sFileName.empty())
+            return true;
+        const auto [it, bNew] = checked.emplace(file, false);
+        if (bNew)
+            it->second = AcceptTableFile(*this, file);
+        return it->second;
+    };
     const auto tryLz4 = [&] {
         for (const std::string* p : {&N1, &X1})
-            if (IsFile(*p)) {
+            if (usable(*p)) {
                 if (LoadLz4File(*p))
                     return true;
                 F = true;
             }
         return false;
     };
+    const auto firstPlain = [&] { return usable(X0) ? X0 : usable(N0) ? N0 : std::string(); };
     std::string plain;
     const uint8_t packedSetting = UseDataPackedForRandomAccess.load(std::memory_order_relaxed);
     if (!F) {
         if (tryLz4())
             return true;
-        plain = IsFile(X0) ? X0 : IsFile(N0) ? N0 : "";
+        plain = firstPlain();
     }
     if (plain.empty()) {
         if (packedSetting > 1) {
-            if (IsFile(X2))
+            if (usable(X2))
                 return LoadPackedFile(X2, F, false);
-            if (IsFile(N2))
+            if (usable(N2))
                 return LoadPackedFile(N2, F, false);
         }
         if (packedSetting > 2 && (IsFile(X3) || IsFile(N3)))
@@ -248,12 +266,32 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
         if (F) {
             if (tryLz4())
                 return true;
-            plain = IsFile(X0) ? X0 : IsFile(N0) ? N0 : "";
+            plain = firstPlain();
         }
     }
     if (!plain.empty())
         return LoadPlain(plain, F, bTools);
-    return LoadUnpackedLzw(X2, N2, F, bTools);
+    if (packedSetting >= 2)
+        return false;
+    return LoadUnpackedLzw(usable(X2) ? X2 : "", usable(N2) ? N2 : "", F, bTools);
+}
+
+bool TGlobalRegister::LoadFile(const std::string& fileName, TTableFileKind kind)
+{
+    switch (kind) {
+    case TTableFileKind::Lz4: return LoadLz4File(fileName);
+    case TTableFileKind::PackedLzw: return LoadPackedFile(fileName, false, true);
+    case TTableFileKind::Plain: {
+        const uint32_t h = ReadFileFirstByte(fileName);
+        if (m_nLetters >= 4) {
+            if (h != 0xFFFFFFFF && (h & TABLE_FLAG_COMBINATIONS) && !SetCombinations(true))
+                return false;
+            m_nElementSize = h != 0xFFFFFFFF && (h & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
+        }
+        return LoadPlainFile(fileName, true);
+    }
+    default: return false;
+    }
 }
 
 bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
@@ -344,7 +382,8 @@ void TGlobalRegister::OfferRecompression(const std::string& fileName, int kind)
         else
             packer = std::make_unique<CLZWPacker8>();
         std::rewind(m_pDiskFile);
-        if (!packer->PackFile(fileName + ".packed.lzw", m_pDiskFile, m_nElementCount, flags))
+        if (!packer->PackFile(fileName + ".packed.lzw", m_pDiskFile, m_nElementCount, flags) ||
+            !WriteTableCheck(*this, fileName + ".packed.lzw"))
             platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
     }
 }

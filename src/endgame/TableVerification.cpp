@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
+#include "endgame/TableFileIo.h"
+#include "endgame/TableIntegrity.h"
+#include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
 #include "board/texts/FenPlacement.h"
@@ -66,48 +70,119 @@ std::string FenPlacementOfSquares(const uint8_t* pSquares)
     return WriteFenPlacement(pSquares, [](uint8_t c) { return (c & 0x1F) == 1 ? ((c & 0x40) ? 'K' : 'k') : LetterOfPieceCode(c); });
 }
 
-TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
+
+namespace {
+
+struct TTableFileOfType {
+    std::string m_sName;
+    TTableFileKind m_kind;
+};
+
+// The type's table files that exist, in the order the loads try them: the
+// LZ4 copy, the data file (the extra folder's first), the packed image.
+std::vector<TTableFileOfType> FilesAsTheLoadsTryThem(const TGlobalRegister& reg)
 {
-    TVerifyResult result;
-    std::string letters;
-    if (!NormalizeTypeText(run.m_sType, letters, result.m_sError))
-        return result;
-    // Packed and disk access slow the check down: off for the run.
-    const TToolRunSettings settings(0, false);
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    const uint64_t t = TypeNumberOfLetters(letters);
-    manager.AddUse(letters, true);
+    std::vector<TTableFileOfType> files;
+    const auto add = [&](TTableFileKind kind, bool bExtra) {
+        const std::string name = reg.GetFileName(kind, false, bExtra);
+        std::error_code ec;
+        if (!name.empty() && fs::is_regular_file(name, ec))
+            files.push_back({name, kind});
+    };
+    add(TTableFileKind::Lz4, false);
+    add(TTableFileKind::Lz4, true);
+    add(TTableFileKind::Plain, true);
+    add(TTableFileKind::Plain, false);
+    add(TTableFileKind::PackedLzw, true);
+    add(TTableFileKind::PackedLzw, false);
+    return files;
+}
+
+// The table's values as one plain array: its own, or its packed image
+// unpacked.
+const uint8_t* PlainImageOf(const TGlobalRegister& table, std::unique_ptr<uint8_t[]>& unpacked, uint64_t& nBytes)
+{
+    if (table.PlainData() && table.m_nStorage == TTableStorage::Plain) {
+        nBytes = table.PlainDataBytes();
+        return table.PlainData();
+    }
+    if (!table.GetPackedBuffer())
+        return nullptr;
+    unpacked = table.GetPackedBuffer()->UnpackAll(nBytes);
+    return unpacked.get();
+}
+
+// Writes one of the type's files anew from the table in memory: with its
+// check record when bSeal, else without one (the loads then leave it
+// alone until a check finds no fault).
+bool RewriteTableFile(const TGlobalRegister& table, const TTableFileOfType& file, bool bSeal, std::string& error)
+{
+    std::unique_ptr<uint8_t[]> unpacked;
+    uint64_t n = 0;
+    const uint8_t* image = PlainImageOf(table, unpacked, n);
+    if (!image) {
+        error = "The table is not in memory whole: " + file.m_sName + " cannot be written";
+        return false;
+    }
+    bool bOk = false;
+    switch (file.m_kind) {
+    case TTableFileKind::Plain: bOk = WriteTableFile(table, image, n, file.m_sName, error); break;
+    case TTableFileKind::Lz4: {
+        const std::string temp = TableTempName(file.m_sName);
+        bOk = WritePackedImage(image, static_cast<size_t>(n), temp) && CommitTableFile(table, temp, file.m_sName, nullptr, error);
+        break;
+    }
+    case TTableFileKind::PackedLzw: {
+        const std::string plain = TableTempName(file.m_sName) + "p";
+        bOk = WriteFileBytes(plain, image, n) && PackTableFile(table, plain, file.m_sName, error);
+        std::error_code ec;
+        fs::remove(plain, ec);
+        break;
+    }
+    default: break;
+    }
+    if (bOk && !bSeal) {
+        std::error_code ec;
+        fs::remove(TableCheckFileName(file.m_sName), ec);
+    }
+    if (!bOk && error.empty())
+        error = "Error writing to file: " + file.m_sName;
+    return bOk;
+}
+
+// The faults of a table, counted only (the check after fixes).
+size_t CountFaults(const TGlobalRegister& table, const TSubTypeTables& subs, int bound, unsigned threads)
+{
+    std::atomic<size_t> faults{0};
+    platform::ParallelFor(0, static_cast<int64_t>(table.GetElementCount()), threads, [&](int64_t signedIndex) {
+        const uint64_t i = static_cast<uint64_t>(signedIndex);
+        const uint16_t stored = table.IsMateByIndexValue(i);
+        const int c = stored == TABLE_NO_ANSWER ? -1 : stored;
+        const int g = RecomputeMateLength(table, subs, i);
+        if (!(g < 0 || c == g || (bound > 0 && c == 0 && g >= bound)))
+            faults.fetch_add(1, std::memory_order_relaxed);
+    });
+    return faults.load();
+}
+
+} // namespace
+
+namespace {
+
+TVerifyResult& Finished(TVerifyResult& result)
+{
+    result.m_sStatus = result.m_bCancelled ? "Cancelled" : StatusText(result.m_nFaults, result.m_nFixable, result.m_nFixed);
+    return result;
+}
+
+// Every stored value against the one the entries a move later give; the
+// faults go to the failure list, and with fixing on a fixable one is set in
+// the table in memory.  Returns the fixing as it stands at the end (a
+// question answered).
+TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TVerifyResult& result)
+{
     std::error_code ec;
-    struct TEndUse {
-        TGlobalRegisterManager& m;
-        const std::string& s;
-        ~TEndUse() { m.AddUse(s, false); }
-    } endUse{manager, letters};
-    manager.Unload(t);
-    // The data file itself is checked, the one the fixes go to; a table
-    // kept only in a copy or packed is checked as the manager loads it.
-    TGlobalRegisterUse use;
-    TGlobalRegister own(t);
-    const std::string A = own.GetFileName(TTableFileKind::Plain, false, false);
-    TGlobalRegister* pTable = &own;
-    if (!fs::is_regular_file(A, ec) || !own.LoadPlainFile(A, true)) {
-        use = manager.Request(t, false);
-        pTable = use.Get();
-    }
-    if (!pTable) {
-        result.m_sError = "No information about positions of this type";
-        return result;
-    }
-    TGlobalRegister& table = *pTable;
-    // A table in 2-bit state holds marks, not mate lengths: every entry
-    // would read as a fault, and a fix would spoil the generation's file.
-    if (table.m_b2Bit) {
-        result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
-        return result;
-    }
     const uint64_t n = table.GetElementCount();
-    const uint32_t flags = ReadFileFirstByte(A);
-    const size_t elementSize = flags != 0xFFFFFFFF && (flags & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
     const fs::path folder = run.m_sListFolder.empty() ? fs::current_path(ec) : fs::path(run.m_sListFolder);
     const std::string firstList = (folder / ("PrecalcFailures" + letters + ".txt")).string();
     const std::string secondList = (folder / ("PrecalcFailures" + letters + "_pass2.txt")).string();
@@ -122,12 +197,12 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     if (bSecondPass) {
         if (fs::exists(secondList, ec)) {
             result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
-            return result;
+            return TFixMode::Off;
         }
         firstPass.assign(n, false);
         if (!ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
             result.m_sError = "Cannot open file " + firstList;
-            return result;
+            return TFixMode::Off;
         }
     }
     int bound = 0; // partial: no mate past the longest stored one counts
@@ -136,13 +211,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         const int m = table.FindMaxMate(none, 0, false);
         bound = m > 0 ? 2 * m - 1 : 0;
     }
-    TFixMode fix = run.m_fix;
-    std::FILE* update = flags == 0xFF ? nullptr : std::fopen(A.c_str(), "rb+");
-    if (!update && fix != TFixMode::Off) {
-        platform::ShowMessageBox("Cannot open file " + A + " for update.\nAny detected incoherencies will not be fixed.",
-                                 "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
-        fix = TFixMode::Off;
-    }
+    TFixMode fix = run.m_bPartial ? TFixMode::Off : run.m_fix;
     const TSubTypeTables subs(letters);
     std::mutex logMutex;
     std::atomic<uint64_t> processed{0};
@@ -197,18 +266,14 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         if (!bFixable)
             return;
         ++result.m_nFixable;
-        const uint16_t v = static_cast<uint16_t>(g / 2 + 1);
-        if (fix == TFixMode::On && update) {
-            const uint8_t bytes[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-            if (fseeko(update, static_cast<off_t>(i * elementSize), SEEK_SET) != 0)
-                return;
-            if (std::fwrite(bytes, 1, elementSize, update) == elementSize && std::fflush(update) == 0)
-                ++result.m_nFixed;
-        }
+        if (fix != TFixMode::On)
+            return;
+        // The fix goes to the table in memory; the files are written from it
+        // at the end.  A packed table takes no fix.
         try {
-            table.SetMateByIndex(i, static_cast<int16_t>(v));
+            table.SetMateByIndex(i, static_cast<int16_t>(g / 2 + 1));
+            ++result.m_nFixed;
         } catch (...) {
-            // A packed table takes no fix in memory; the file has it.
         }
     };
     try {
@@ -218,13 +283,126 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     } catch (const std::exception& e) {
         result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
     }
-    if (update)
-        std::fclose(update);
-    // The loads prefer the LZ4 copy: it takes the fixes too.
-    const std::string lz4 = table.GetFileName(TTableFileKind::Lz4, false, false);
-    if (result.m_nFixed > 0 && fs::is_regular_file(lz4, ec) && table.PlainData() && table.m_nStorage == TTableStorage::Plain &&
-        !WritePackedImage(table.PlainData(), table.PlainDataBytes(), lz4))
-        fs::remove(lz4, ec);
-    result.m_sStatus = result.m_bCancelled ? "Cancelled" : StatusText(result.m_nFaults, result.m_nFixable, result.m_nFixed);
-    return result;
+    return fix;
+}
+
+} // namespace
+
+TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
+{
+    TVerifyResult result;
+    std::string letters;
+    if (!NormalizeTypeText(run.m_sType, letters, result.m_sError))
+        return result;
+    // Packed and disk access slow the check down: off for the run.
+    const TToolRunSettings settings(0, false);
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const uint64_t t = TypeNumberOfLetters(letters);
+    // A check that fixes writes table files: one writer of the folder at a time.
+    std::optional<TTableFolderLock> lock;
+    if (run.m_fix != TFixMode::Off && !run.m_bPartial) {
+        lock.emplace(TablesFolder(), run.m_pCommand, run.m_progress);
+        if (!lock->IsHeld()) {
+            result.m_bCancelled = true;
+            result.m_sStatus = "Cancelled";
+            return result;
+        }
+    }
+    manager.AddUse(letters, true);
+    std::error_code ec;
+    struct TEndUse {
+        TGlobalRegisterManager& m;
+        const std::string& s;
+        ~TEndUse() { m.AddUse(s, false); }
+    } endUse{manager, letters};
+    manager.Unload(t);
+    TGlobalRegister table(t);
+    const std::string A = table.GetFileName(TTableFileKind::Plain, false, false);
+    // What the solve would read: every file of the type is held to its check
+    // record, and the values are checked in the first one the loads take.
+    const std::vector<TTableFileOfType> files = run.m_bPartial ? std::vector<TTableFileOfType>{} : FilesAsTheLoadsTryThem(table);
+    std::vector<const TTableFileOfType*> failed;
+    for (const TTableFileOfType& file : files)
+        if (const TTableCheck check = CheckTableFile(table, file.m_sName); check != TTableCheck::Ok) {
+            result.m_vFileFaults.push_back(TableCheckText(check, file.m_sName));
+            failed.push_back(&file);
+        }
+    const TTableFileOfType* pSource = nullptr;
+    for (const TTableFileOfType& file : files) {
+        if (table.LoadFile(file.m_sName, file.m_kind)) {
+            pSource = &file;
+            break;
+        }
+        result.m_vFileFaults.push_back("The table file " + file.m_sName + " cannot be read as a table of " + letters);
+        if (std::find(failed.begin(), failed.end(), &file) == failed.end())
+            failed.push_back(&file);
+    }
+    if (!pSource) {
+        uint16_t level = 0;
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[table.GetElementCount()]);
+        const uint64_t n = table.GetElementCount();
+        if (buffer && ReadSavedLevel(table, false, A, buffer.get(), n, level) == TSavedLevel::Ok) {
+            // A byte-mode generation under way: its saved level is checked.
+            if (!run.m_bPartial) {
+                result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
+                return result;
+            }
+            table.AttachPlainData(std::move(buffer), n);
+            table.m_b2Bit = 0;
+        } else if (buffer && ReadSavedLevel(table, true, A, buffer.get(), (n + 3) / 4, level) == TSavedLevel::Ok) {
+            // A table in 2-bit state holds marks, not mate lengths.
+            result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
+            return result;
+        } else if (files.empty()) {
+            result.m_sError = "No information about positions of this type";
+            return result;
+        } else {
+            result.m_nFaults = failed.size();
+            result.m_sStatus = StatusText(result.m_nFaults, 0, 0);
+            return result;
+        }
+    }
+    TFixMode fix = CheckValues(run, letters, table, result);
+    size_t valueFaults = result.m_nFaults;
+    const size_t valueFixed = result.m_nFixed;
+    // The files that fail their record count as faults; they are mended from
+    // the checked table when it holds no fault.
+    result.m_nFaults += failed.size();
+    if (result.m_bCancelled || !result.m_sError.empty() || run.m_bPartial)
+        return Finished(result);
+    const TSubTypeTables subs(letters);
+    const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
+    if (valueFixed > 0)
+        // The table with its fixes is checked again before it is trusted.
+        valueFaults = CountFaults(table, subs, 0, threads);
+    if (valueFaults == 0)
+        result.m_nFixable += failed.size();
+    if (fix == TFixMode::Ask && valueFaults == 0 && !failed.empty())
+        fix = platform::ShowMessageBox("Some files of the table fail their check.\nWrite them anew from the checked table?",
+                                       "Question", platform::MB_YESNO) == platform::IDYES
+                  ? TFixMode::On
+                  : TFixMode::Off;
+    if (fix != TFixMode::On)
+        return Finished(result);
+    // With values fixed every file of the type is written anew; otherwise
+    // the files that failed their record, from the checked table.
+    std::vector<const TTableFileOfType*> rewrite;
+    if (valueFixed > 0)
+        for (const TTableFileOfType& file : files)
+            rewrite.push_back(&file);
+    else if (valueFaults == 0)
+        rewrite = failed;
+    for (const TTableFileOfType* file : rewrite) {
+        std::string error;
+        if (!RewriteTableFile(table, *file, valueFaults == 0, error)) {
+            result.m_vFileFaults.push_back(error);
+            continue;
+        }
+        if (std::find(failed.begin(), failed.end(), file) != failed.end() && valueFaults == 0)
+            ++result.m_nFixed;
+    }
+    if (valueFaults != 0 && valueFixed > 0)
+        result.m_vFileFaults.push_back("The fixes are written, but the table still holds " + std::to_string(valueFaults) +
+                                       " fault(s): its files are not used until a check finds none");
+    return Finished(result);
 }

@@ -4,14 +4,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// Verification of a type's table: every stored mate length is compared with
-// the one the entries of the positions a move later give.  Faults go to the
+// Verification of a type's table as the solve reads it: each of its files
+// is held to its check record, and in the first one the loads take (the LZ4
+// copy first) every stored mate length is compared with the one the entries
+// of the positions a move later give.  Faults go to the
 // failure list "PrecalcFailures<type>.txt" (second pass: "..._pass2.txt"),
 // a line "index,placement,stored,recomputed" each (plies; -1 for an entry
 // not generated); a fixable one (nothing stored where a mate is found, or a
-// shorter mate found) is written into the table's data file when fixing is
-// on.
+// shorter mate found) is set when fixing is on, and the type's files are
+// then written anew, with their check records once the fixed table is
+// checked again without a fault.
 
 enum class TFixMode : uint8_t { Off, On, Ask };
 enum class TSecondPass : uint8_t { No, Yes, Ask };
@@ -28,7 +32,11 @@ struct TVerifyRun {
 };
 
 struct TVerifyResult {
-    std::string m_sStatus; // "Complete (n fault(s) found, f fixable, x fixed)" or "Cancelled"
+    // "Complete (n fault(s) found, f fixable, x fixed)" or "Cancelled"; a
+    // table file that fails its check record is one fault, fixable (the file
+    // written anew from the checked table) when the values hold no fault.
+    std::string m_sStatus;
+    std::vector<std::string> m_vFileFaults; // what is wrong with the files themselves
     std::string m_sError;  // the check could not be made
     size_t m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
     size_t m_nListLinesSkipped = 0; // second pass: lines of the list that name no index of the table

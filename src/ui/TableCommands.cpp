@@ -190,6 +190,12 @@ void TMainWindow::RunTableTool(int id)
                 platform::MB_ICONWARNING);
             ShowStatus("Failure");
         } else {
+            if (!result.m_vFileFaults.empty()) {
+                std::string text;
+                for (const std::string& fault : result.m_vFileFaults)
+                    text += fault + "\n";
+                Ask(text, CaptionInformation(), platform::MB_ICONWARNING);
+            }
             ShowStatus(result.m_sStatus);
         }
     }

@@ -682,6 +682,119 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A rook's mate in two and one in six, analysed for seven and six moves.
+const char kRookMateInTwo[] = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+const char kRookMateInSix[] = "k7/8/8/8/8/2K5/8/5R2 w - - 0 1";
+int MovesAsked(const char* fen)
+{
+    return fen == kRookMateInTwo ? 7 : 6;
+}
+
+// The program's generation of the types in the data folder, stopped by the
+// signal once its progress shows the level given; the wait status.
+int StopGenerationAtLevel(const std::string& types, const fs::path& data, int level, int signal)
+{
+    int outPipe[2];
+    if (pipe(outPipe) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        close(outPipe[0]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDERR_FILENO);
+        execl(TORVALE_BINARY, "torvale", "--precalculate", types.c_str(), "--threads", "2", "--data-dir", data.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(outPipe[1]);
+    const std::string mark = " level " + std::to_string(level) + ":";
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while (out.find(mark) == std::string::npos && (n = read(outPipe[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    kill(pid, signal);
+    while (read(outPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    close(outPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// The analysis of a position with the data folder's tables: its standard
+// output, its standard error in *pErr, its exit code in status.
+std::string Analyse(const fs::path& dir, const char* fen, std::string* pErr, int& status)
+{
+    const fs::path err = dir / "analysis-err.txt";
+    const std::string out = RunCommand(std::string(TORVALE_BINARY) + " --analyse '" + fen + "' --moves " +
+                                           std::to_string(MovesAsked(fen)) + " --data-dir " + dir.string() + " 2>" + err.string(),
+                                       &status);
+    *pErr = ReadTextFile(err);
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+// A position's analyses by the search alone and with the rook's whole table.
+struct TAnswers {
+    std::string m_sSearch, m_sWhole;
+};
+
+TAnswers AnswersOf(const char* fen)
+{
+    TTestTempDirectory none, whole;
+    int status = 0;
+    RunCommand(std::string(TORVALE_BINARY) + " --precalculate R --threads 2 --data-dir " + whole.Path().string(), &status);
+    TAnswers answers;
+    std::string err;
+    answers.m_sSearch = Analyse(none.Path(), fen, &err, status);
+    answers.m_sWhole = Analyse(whole.Path(), fen, &err, status);
+    return answers;
+}
+
+const TAnswers& Answers(const char* fen)
+{
+    static const TAnswers two = AnswersOf(kRookMateInTwo), six = AnswersOf(kRookMateInSix);
+    return fen == kRookMateInTwo ? two : six;
+}
+
+// The analysis with what the folder holds is the search's own or the whole
+// table's (bWhole: the whole table's), never another.
+void ExpectRight(const TTestTempDirectory& dir, const char* fen, bool bWhole, const std::string& when, std::string* pErr = nullptr)
+{
+    int status = 0;
+    std::string err;
+    const std::string out = Analyse(dir.Path(), fen, &err, status);
+    EXPECT_EQ(status, 0) << when << ": " << out << err;
+    const TAnswers& right = Answers(fen);
+    ASSERT_NE(right.m_sWhole, "");
+    if (bWhole)
+        EXPECT_EQ(out, right.m_sWhole) << when;
+    else
+        EXPECT_TRUE(out == right.m_sSearch || out == right.m_sWhole) << when << ":\n" << out;
+    if (pErr)
+        *pErr = err;
+}
+
+int RunStatus(const std::string& command, std::string* pOut = nullptr)
+{
+    int status = 0;
+    const std::string out = RunCommand(command + " 2>&1", &status);
+    if (pOut)
+        *pOut = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Binary(const TTestTempDirectory& dir, const std::string& args)
+{
+    return std::string(TORVALE_BINARY) + " " + args + " --data-dir " + dir.Path().string();
+}
+
 // CPU ticks (user and system) the process has used so far; -1 once it is gone.
 long ProcessTicks(pid_t pid)
 {
@@ -702,6 +815,106 @@ long ProcessTicks(pid_t pid)
 }
 
 } // namespace
+
+// A generation stopped by an interrupt or killed, and the parts a kill
+// while the finished table is written leaves (under the final name and the
+// temporary one): none of it answers a solve, which stays right; a later run
+// ends the table.
+TEST(TableFaults, AStoppedOrKilledGenerationIsNeverUsed)
+{
+    TTestTempDirectory dir;
+    for (const int signal : {SIGINT, SIGKILL}) {
+        const std::string when = signal == SIGINT ? "interrupted" : "killed";
+        fs::remove_all(dir / "Precalc");
+        const int status = StopGenerationAtLevel("R", dir.Path(), 3, signal);
+        EXPECT_TRUE(signal == SIGINT ? WIFEXITED(status) && WEXITSTATUS(status) == 1 : WIFSIGNALED(status)) << when;
+        ExpectRight(dir, kRookMateInTwo, false, when);
+        ExpectRight(dir, kRookMateInSix, false, when);
+
+        const fs::path A = dir / "Precalc" / "R.precalc";
+        std::vector<char> level;
+        {
+            std::ifstream in(A.string() + ".level", std::ios::binary);
+            level.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(level.size(), 32u + 40960u) << when;
+        level.erase(level.begin(), level.begin() + 32);
+        for (const std::string& name : {A.string(), A.string() + ".tmp77777_t", A.string() + ".lz4"})
+            std::ofstream(name, std::ios::binary).write(level.data(), name.size() % 2 ? 20000 : 40960);
+        std::string err;
+        ExpectRight(dir, kRookMateInTwo, false, when + ", parts left", &err);
+        EXPECT_NE(err.find(A.string() + " has no check record"), std::string::npos) << err;
+        ExpectRight(dir, kRookMateInSix, false, when + ", parts left");
+
+        std::string out;
+        EXPECT_EQ(RunStatus(Binary(dir, "--precalculate R --threads 2"), &out), 0) << out;
+        EXPECT_FALSE(fs::exists(A.string() + ".tmp77777_t"));
+        ExpectRight(dir, kRookMateInTwo, true, when + ", finished", &err);
+        EXPECT_EQ(err, "");
+        ExpectRight(dir, kRookMateInSix, true, when + ", finished");
+    }
+}
+
+// The queen's table copied in as the rook's, with or without its records,
+// and a damaged byte: refused with a message, the solve right all the same;
+// --verify-tables finds the fault in the copy the solve reads, and mends it.
+TEST(TableFaults, ASwappedOrDamagedTableIsRefusedAndReported)
+{
+    TTestTempDirectory dir;
+    ASSERT_EQ(RunStatus(Binary(dir, "--precalculate Q,R --threads 2")), 0);
+    const fs::path precalc = dir / "Precalc";
+    fs::copy(precalc, dir / "saved");
+    const auto copyQueen = [&](std::vector<std::string> suffixes) {
+        for (const std::string& s : suffixes)
+            fs::copy_file(precalc / ("Q.precalc" + s), precalc / ("R.precalc" + s), fs::copy_options::overwrite_existing);
+    };
+    std::string err;
+    copyQueen({"", ".lz4"});
+    ExpectRight(dir, kRookMateInSix, false, "swapped", &err);
+    EXPECT_NE(err.find("R.precalc.lz4 is not of the size its check record gives"), std::string::npos) << err;
+    EXPECT_NE(err.find("R.precalc is damaged"), std::string::npos) << err;
+    copyQueen({".check", ".lz4.check"});
+    ExpectRight(dir, kRookMateInSix, false, "swapped with records", &err);
+    EXPECT_NE(err.find("R.precalc.lz4 is marked as a table of another type"), std::string::npos) << err;
+
+    fs::remove_all(precalc);
+    fs::copy(dir / "saved", precalc);
+    {
+        std::fstream f((precalc / "R.precalc.lz4").string(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(300);
+        f.put('\x55');
+    }
+    ExpectRight(dir, kRookMateInSix, false, "damaged", &err);
+    EXPECT_NE(err.find("R.precalc.lz4 is damaged"), std::string::npos) << err;
+    std::string out;
+    EXPECT_EQ(RunStatus(Binary(dir, "--verify-tables R"), &out), 1) << out;
+    EXPECT_NE(out.find("R.precalc.lz4 is damaged"), std::string::npos) << out;
+    EXPECT_EQ(RunStatus(Binary(dir, "--verify-tables R --fix"), &out), 0) << out;
+    EXPECT_EQ(RunStatus(Binary(dir, "--verify-tables R"), &out), 0) << out;
+    EXPECT_NE(out.find("R: Complete (0 fault(s) found, 0 fixable, 0 fixed)"), std::string::npos) << out;
+    ExpectRight(dir, kRookMateInSix, true, "mended", &err);
+    EXPECT_EQ(err, "");
+}
+
+// Two generators of one folder at once: one waits for the other; both end
+// well and the tables are sound.
+TEST(TableFaults, TwoGeneratorsOfOneFolderTakeTurns)
+{
+    TTestTempDirectory dir;
+    const std::string one = Binary(dir, "--precalculate R,Q --threads 2");
+    const std::string shell = "(" + one + " > " + (dir / "one.txt").string() + " 2>&1; echo $? > " + (dir / "one.rc").string() +
+                              ") & (" + one + " > " + (dir / "two.txt").string() + " 2>&1; echo $? > " +
+                              (dir / "two.rc").string() + ") & wait";
+    int status = 0;
+    RunCommand("sh -c '" + shell + "'", &status);
+    EXPECT_EQ(ReadTextFile(dir / "one.rc"), "0\n") << ReadTextFile(dir / "one.txt");
+    EXPECT_EQ(ReadTextFile(dir / "two.rc"), "0\n") << ReadTextFile(dir / "two.txt");
+    const std::string said = ReadTextFile(dir / "one.txt") + ReadTextFile(dir / "two.txt");
+    EXPECT_NE(said.find("waiting for it to end"), std::string::npos) << said;
+    std::string out;
+    EXPECT_EQ(RunStatus(Binary(dir, "--verify-tables R,Q"), &out), 0) << out;
+    ExpectRight(dir, kRookMateInSix, true, "after both");
+}
 
 // The thread count of a console run bounds the threads that search: the
 // solve neither asks for more threads nor lets its levels add any.  The run

@@ -100,6 +100,9 @@ TEST(CustomTypes, FillingLevelByLevel)
     EXPECT_EQ(A, (folder.Dir() / "CustomPrecalc" / "Qk_+Ka1+Rh7+Pa2b2+p_a3b3.precalc").string());
     EXPECT_TRUE(std::filesystem::exists(A + ".BAK"));
     EXPECT_TRUE(std::filesystem::exists(reg.GetFileName(TTableFileKind::Lz4, false, false)));
+    // The finished table and its copy carry the records the loads ask for.
+    EXPECT_EQ(CheckTableFile(reg, A), TTableCheck::Ok);
+    EXPECT_EQ(CheckTableFile(reg, reg.GetFileName(TTableFileKind::Lz4, false, false)), TTableCheck::Ok);
     const std::vector<uint8_t> table = FileBytes(A);
     ASSERT_EQ(table.size(), reg.GetElementCount());
     int ones = 0;

@@ -147,6 +147,29 @@ TEST(GlobalRegisterManager, FreeingWaitsForTheLastUse)
     }
 }
 
+// Two unloads of one type at once (a generation ending while a solve drops
+// the type) free its table once.
+TEST(GlobalRegisterManager, TwoUnloadsOfOneTypeFreeItOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        g_freedInUse = 0;
+        g_freed = 0;
+        TGlobalRegisterManager manager;
+        const TChessboard a = BoardWithMaterial(1, 0);
+        Add(manager, a);
+        auto use = std::make_unique<TGlobalRegisterUse>(manager.AcquireForBoard(a));
+        std::vector<std::thread> unloaders;
+        for (int t = 0; t < 2; ++t)
+            unloaders.emplace_back([&] { manager.Unload(GetPositionTypeNumberSimple(a)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        use.reset();
+        for (std::thread& thread : unloaders)
+            thread.join();
+        EXPECT_EQ(g_freed.load(), 1);
+        EXPECT_EQ(g_freedInUse.load(), 0);
+    }
+}
+
 // Eight threads take and give back uses of three tables while another frees
 // the idle ones, loads them again and at the end releases everything.
 TEST(GlobalRegisterManager, ConcurrentUsesAndReleases)

@@ -48,6 +48,7 @@ TEST(TableLoading, WhichFileServesInWhichSetting)
         std::FILE* source = std::fopen(A.c_str(), "rb");
         ASSERT_TRUE(packer.PackFile(A + ".packed.lzw", source, 40960, 0));
         std::fclose(source);
+        Seal("R", A + ".packed.lzw");
     }
     // Defaults (disk access forced): the packed image is attached first.
     {
@@ -98,11 +99,14 @@ TEST(TableLoading, TablesOfTheWrongSizeAreRefusedAndRemembered)
     ASSERT_EQ(Generate({"R"}), "");
     const std::string A = folder.Precalc("R.precalc");
     std::filesystem::remove(A + ".lz4");
+    // Sealed as it is: the size itself is what refuses it.
     std::filesystem::resize_file(A, 40000);
+    Seal("R", A);
     EXPECT_FALSE(TableOf("R"));
     // Remembered: the file put right is not looked at again until the type
     // is dropped.
     std::filesystem::resize_file(A, 40960);
+    Seal("R", A);
     EXPECT_FALSE(TableOf("R"));
     Unload("R");
     EXPECT_TRUE(TableOf("R"));
@@ -131,6 +135,7 @@ TEST(TableLoading, SearchNodesLoadOnlyWhereItPays)
     for (const char* t : {"Qr", "QRr", "Rr"}) {
         TGlobalRegister reg(TypeNumberOfLetters(t));
         WriteZeros(reg.GetFileName(TTableFileKind::Plain, false, false), reg.GetElementCount());
+        Seal(t, reg.GetFileName(TTableFileKind::Plain, false, false));
     }
     TRootPosition two("8/8/8/3k4/8/8/1r6/Q3K3 w - - 0 1", 17);
     TRootPosition three("8/8/8/3k4/8/8/1r6/QR2K3 w - - 0 1", 17);

@@ -8,6 +8,7 @@
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
+#include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
 #include "settings/Options.h"
@@ -59,6 +60,14 @@ inline std::string Generate(const std::vector<std::string>& types, TGenerationMo
 inline TGlobalRegisterUse TableOf(const std::string& letters)
 {
     return TGlobalRegisterManager::Instance().Request(TypeNumberOfLetters(letters), false);
+}
+
+// Gives a table file put in place by hand the check record that makes the
+// loads take it.
+inline void Seal(const std::string& letters, const std::string& file)
+{
+    const TGlobalRegister reg(TypeNumberOfLetters(letters));
+    WriteTableCheck(reg, file);
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& name)

@@ -136,12 +136,14 @@ TEST(TableVerification, ATableBeingGeneratedIsNotVerified)
     };
     EXPECT_EQ(RunPrecalculation(run), "Cancelled");
     const std::string A = folder.Precalc("R.precalc");
-    const auto before = FileBytes(A);
-    EXPECT_EQ(before.size(), 40960u / 4);
+    EXPECT_FALSE(std::filesystem::exists(A));
+    const auto before = FileBytes(A + ".level");
+    EXPECT_EQ(before.size(), 32u + 40960u / 4);
     EXPECT_FALSE(TableOf("R"));
     TVerifyResult r = Verify(folder, "R", TFixMode::On);
     EXPECT_NE(r.m_sError, "");
-    EXPECT_TRUE(FileBytes(A) == before);
+    EXPECT_TRUE(FileBytes(A + ".level") == before);
+    EXPECT_FALSE(std::filesystem::exists(A));
 }
 
 TEST(TableMaxMate, LongestMatesAndTheirCache)

@@ -28,12 +28,13 @@ TEST(TableGeneration, PublishedLongestMates)
     EXPECT_EQ(GetMaxMateOfType("Q"), 10);
     EXPECT_EQ(GetMaxMateOfType("R"), 16);
     EXPECT_EQ(GetMaxMateOfType("B"), 0);
-    // A finished byte-mode table: the data file with its flags byte, its
-    // backup, the level file and the LZ4 copy; no packed copy below five men.
-    for (const char* f : {"Q.precalc", "Q.precalc.BAK", "Q.precalc.iter", "Q.precalc.lz4"})
+    // A finished byte-mode table: the data file with its flags byte and the
+    // LZ4 copy, each with its check record; no packed copy below five men,
+    // nothing of the run left.
+    for (const char* f : {"Q.precalc", "Q.precalc.check", "Q.precalc.lz4", "Q.precalc.lz4.check"})
         EXPECT_TRUE(std::filesystem::exists(folder.Precalc(f))) << f;
-    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("Q.precalc.packed.lzw")));
-    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("Q.precalc.SAVE_PENDING")));
+    for (const char* f : {"Q.precalc.packed.lzw", "Q.precalc.SAVE_PENDING", "Q.precalc.level", "Q.precalc.iter"})
+        EXPECT_FALSE(std::filesystem::exists(folder.Precalc(f))) << f;
     EXPECT_EQ(FileBytes(folder.Precalc("Q.precalc")).size(), 40960u);
 }
 
@@ -111,18 +112,52 @@ TEST(TableGeneration, AStopAfterLevelKResumesAtLevelKPlusOne)
     }
 }
 
-// A save that fails keeps its marker, and the marker stops later runs of
-// the type until it is dealt with.
-TEST(TableGeneration, AFailedSaveLeavesItsMarkerAndStopsLaterRuns)
+// A run stopped after its closing level was saved, before the table was put
+// in place (a kill), ends the table on the next run.
+TEST(TableGeneration, ARunStoppedAfterItsClosingLevelEndsTheTable)
+{
+    TDataFolder folder("closing");
+    const std::string level = folder.Precalc("R.precalc.level");
+    std::vector<uint8_t> closing;
+    TPrecalculateRun run;
+    run.m_types = {"R"};
+    run.m_levelSaved = [&](const std::string&, uint16_t l) {
+        if (l == 255)
+            closing = FileBytes(level);
+    };
+    ASSERT_EQ(RunPrecalculation(run), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    ASSERT_FALSE(closing.empty());
+    std::filesystem::remove_all(folder.Dir() / "Precalc");
+    std::filesystem::create_directories(folder.Dir() / "Precalc");
+    WriteBytes(level, closing);
+    run.m_levelSaved = {};
+    EXPECT_EQ(RunPrecalculation(run), "");
+    EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
+    EXPECT_FALSE(std::filesystem::exists(level));
+}
+
+// A save that fails says why and leaves no marker behind; a marker left by
+// a run that died in a save, with its half-written files, stops no later
+// run, which ends with the table an uninterrupted run makes.
+TEST(TableGeneration, AFailedOrInterruptedSaveStopsNoLaterRun)
 {
     TDataFolder folder("marker");
-    std::filesystem::create_directories(folder.Precalc("R.precalc")); // the data file cannot be written
+    ASSERT_EQ(Generate({"R"}), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    std::filesystem::remove_all(folder.Dir() / "Precalc");
+    std::filesystem::create_directories(folder.Precalc("R.precalc.level/x")); // the level cannot be saved
     EXPECT_NE(Generate({"R"}).find("Error writing to file: "), std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(folder.Precalc("R.precalc.SAVE_PENDING")));
-    std::filesystem::remove(folder.Precalc("R.precalc"));
-    EXPECT_NE(Generate({"R"}).find("This indicates a failure during save."), std::string::npos);
-    std::filesystem::remove(folder.Precalc("R.precalc.SAVE_PENDING"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc.SAVE_PENDING")));
+    std::filesystem::remove_all(folder.Precalc("R.precalc.level"));
+
+    WriteBytes(folder.Precalc("R.precalc.SAVE_PENDING"), {});
+    WriteBytes(folder.Precalc("R.precalc.level.tmp99999_0"), {1, 2, 3});
+    WriteBytes(folder.Precalc("R.precalc.tmp99999_t"), std::vector<uint8_t>(100, 0));
     EXPECT_EQ(Generate({"R"}), "");
+    EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
+    for (const char* f : {"R.precalc.SAVE_PENDING", "R.precalc.level.tmp99999_0", "R.precalc.tmp99999_t"})
+        EXPECT_FALSE(std::filesystem::exists(folder.Precalc(f))) << f;
 }
 
 TEST(TableGeneration, SubTypesComeBeforeTheTypesThatNeedThem)
