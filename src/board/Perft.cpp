@@ -2,16 +2,37 @@
 
 #include "board/NodeStack.h"
 
-uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
+namespace {
+
+// White's legal moves, piece by piece as the search takes them.
+uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
+{
+    uint8_t count = 0, next = 0;
+    if (node.m_whiteKingChecker >= 0) {
+        node.GenerateWhiteMovesFrom(moves, count, next);
+        return node.FilterLegalWhiteMoves(moves, count);
+    }
+    uint64_t total = 0;
+    while (node.GenerateWhiteMovesFrom(moves, count, next))
+        total += node.FilterLegalWhiteMoves(moves, count);
+    return total;
+}
+
+} // namespace
+
+uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeaves leaves)
 {
     TMove moves[MOVE_LIST_SIZE];
+    const bool bCountLeaves = depth == 1 && leaves == TPerftLeaves::Counted;
     uint64_t total = 0;
     if (node.IsWhiteToMove()) {
+        if (bCountLeaves)
+            return CountLegalWhiteMoves(node, moves);
         auto search = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 TChessboard& child = CopyToChildSlot(node);
                 if (child.MakeWhiteMove(moves[i]))
-                    total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+                    total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
             }
         };
         uint8_t count = 0, next = 0;
@@ -27,8 +48,10 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
 
     int n;
     bool bSkipLegality = black == TPerftBlackMoves::Legal;
-    if (bSkipLegality) {
+    if (bSkipLegality || bCountLeaves) {
         n = node.GenerateBlackMoves(moves);
+        if (bCountLeaves)
+            return static_cast<uint64_t>(n);
     } else if (node.m_blackKingChecker >= 0) {
         n = node.GenerateBlackMovesOutOfCheck(moves);
     } else {
@@ -43,7 +66,7 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
         TChessboard& child = CopyToChildSlot(node);
         TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
         if (made == BLACK_MOVE_MADE)
-            total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+            total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
         else if (made == BLACK_MOVE_REFUTES)
             ++total;
     }

@@ -85,9 +85,12 @@ bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
     if (queen == 64)
         return false;
     board_scratch::TLiftedMan lifted(*this, queen);
+    // The white men's test first: it fails at the first free man, where the
+    // immobility tests walk every black man.
+    if (!AreWhitePiecesBlockedByBlackPawns(*this))
+        return false;
     TSquareList scratch;
-    const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
-    return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
+    return selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
 }
 
 namespace {
