@@ -4,7 +4,8 @@
 
 namespace {
 
-// White's legal moves, piece by piece as the search takes them.
+// White's legal moves: the pieces' moves gathered and filtered together, a
+// batch whenever the list could not take another man's moves.
 uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
 {
     uint8_t count = 0, next = 0;
@@ -12,10 +13,17 @@ uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
         node.GenerateWhiteMovesFrom(moves, count, next);
         return node.FilterLegalWhiteMoves(moves, count);
     }
+    constexpr int kMostOfOneMan = 27;
     uint64_t total = 0;
-    while (node.GenerateWhiteMovesFrom(moves, count, next))
-        total += node.FilterLegalWhiteMoves(moves, count);
-    return total;
+    int n = 0;
+    while (node.GenerateWhiteMovesFrom(moves + n, count, next)) {
+        n += count;
+        if (n > MAX_MOVES - kMostOfOneMan) {
+            total += node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+            n = 0;
+        }
+    }
+    return total + node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
 }
 
 } // namespace
