@@ -1,23 +1,27 @@
 #include "board/Perft.h"
 
+#include <bit>
+
+#include "board/BoardGeometry.h"
 #include "board/NodeStack.h"
 
 namespace {
 
-// White's legal moves: the pieces' moves gathered and filtered together, a
-// batch whenever the list could not take another man's moves.
+// White's legal moves: the men's moves (those GenerateWhiteMovesFrom hands
+// out man by man) gathered and filtered together, a batch whenever the list
+// could not take another man's moves.
 uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
 {
-    uint8_t count = 0, next = 0;
     if (node.m_whiteKingChecker >= 0) {
+        uint8_t count = 0, next = 0;
         node.GenerateWhiteMovesFrom(moves, count, next);
         return node.FilterLegalWhiteMoves(moves, count);
     }
     constexpr int kMostOfOneMan = 27;
     uint64_t total = 0;
     int n = 0;
-    while (node.GenerateWhiteMovesFrom(moves + n, count, next)) {
-        n += count;
+    for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_WHITE); men; men &= men - 1) {
+        n += node.GenerateWhiteMovesFromSquare(std::countr_zero(men), moves + n);
         if (n > MAX_MOVES - kMostOfOneMan) {
             total += node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
             n = 0;
