@@ -1,6 +1,7 @@
 #include "board/predicates/PositionTestPredicates.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
@@ -79,12 +80,10 @@ bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
     const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
     if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
         return false;
-    int queen = 0;
-    while (queen < 64 && m_squares[queen] != WHITE_QUEEN)
-        ++queen;
-    if (queen == 64)
+    const void* pQueen = std::memchr(m_squares, WHITE_QUEEN, 64);
+    if (!pQueen)
         return false;
-    board_scratch::TLiftedMan lifted(*this, queen);
+    board_scratch::TLiftedMan lifted(*this, static_cast<int>(static_cast<const TPieceCode*>(pQueen) - m_squares));
     // The white men's test first: it fails at the first free man, where the
     // immobility tests walk every black man.
     if (!AreWhitePiecesBlockedByBlackPawns(*this))
