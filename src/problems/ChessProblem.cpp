@@ -321,6 +321,11 @@ void InstallHeuristicsPrompt(THeuristicsPrompt prompt)
     g_pfnHeuristicsPrompt.store(prompt);
 }
 
+THeuristicsPrompt InstalledHeuristicsPrompt()
+{
+    return g_pfnHeuristicsPrompt.load();
+}
+
 bool TChessProblem::PromptForHeuristics(TChessboard& root)
 {
     const THeuristicsPrompt prompt = g_pfnHeuristicsPrompt.load();

@@ -21,8 +21,8 @@ bool IsFreeNeighbour(const TChessboard& b, int file, int rank, bool bKingBlocks)
     return !IsBlackPiece(code) || (code == BLACK_KING && !bKingBlocks);
 }
 
-// The white-pawn rule of the bishop test: a white pawn next to the bishop on
-// (x, y) blocks when Black cannot win it.
+} // namespace
+
 bool IsWhitePawnBlocking(TChessboard& b, int x, int y)
 {
     uint8_t list[64];
@@ -43,6 +43,8 @@ bool IsWhitePawnBlocking(TChessboard& b, int x, int y)
         }
     return movers > 1 || (movers == 1 && !b.IsSquareAttackedByBlack(last & 7, last >> 3));
 }
+
+namespace {
 
 constexpr int kRookSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 constexpr int kBishopSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};

@@ -14,6 +14,11 @@ bool IsBlackQueenBoxedIn(TChessboard& b, int file, int rank, TSquareList& escape
                          bool bUseReachTests);
 bool IsBlackRookBoxedIn(TChessboard& b, int file, int rank, uint8_t& nSafe, TSquareList& guards, bool bKingBlocks,
                         bool bUseReachTests);
+// The white-pawn rule of the bishop tests: a white pawn diagonally next to a
+// black bishop, on (x, y), blocks the bishop's way out when Black cannot win
+// it (few black attackers, no black pawn beside it ahead, and a white pawn
+// behind it or White's one piece that reaches it safe).
+bool IsWhitePawnBlocking(TChessboard& b, int x, int y);
 // With bNoPawnRule false, a white pawn next to the bishop that Black cannot
 // win blocks too.  bLine is the figure-capture flag of the trap test.
 bool IsBlackBishopBoxedIn(TChessboard& b, int file, int rank, uint8_t& nSafe, TSquareList& guards, bool bKingBlocks,

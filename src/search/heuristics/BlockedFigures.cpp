@@ -14,6 +14,7 @@
 #include "board/predicates/BlockedFigurePredicates.h"
 #include "board/predicates/EscapeDirections.h"
 #include "board/predicates/ExtraGuardedFigures.h"
+#include "board/predicates/FigureMobility.h"
 #include "board/predicates/FigureTraps.h"
 #include "board/predicates/FreePieces.h"
 #include "board/predicates/GuardedFigureList.h"
@@ -248,6 +249,319 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
     return finish(0);
 }
 
+namespace {
+
+// What the first pass over Black's figures found: which are blocked, the
+// free ones by kind, each free rook's reply, and the lists the trap tests
+// keep; with the material and the black king's square the later passes read.
+struct TFigureSurvey {
+    int W = 0, B = 0; // White's and Black's material
+    int bk = 0, kf = 0, kr = 0;
+    uint8_t blocked[64] = {};
+    uint8_t rookReply[64];
+    int freeQueens = 0, freeRooks = 0, freeRooksWithReply = 0, freeBishops = 0, freeKnights = 0;
+    TSquareList escapes, guards;
+
+    explicit TFigureSurvey(const TChessboard& node)
+        : W(WhiteMaterial(node)), B(BlackMaterial(node)), bk(BlackKing(node)), kf(node.m_blackKingFile),
+          kr(node.m_blackKingRank)
+    {
+        std::fill(rookReply, rookReply + 64, 1);
+    }
+};
+
+// The list being written: up to eight squares, the figures recorded as
+// blocked on the way, and the protected figures that may leave it again.
+struct TFigureList {
+    uint8_t* out;
+    int count = 0;
+    TBlockedRecord record;
+    TSquareList protectedFigures;
+
+    explicit TFigureList(uint8_t* squares) : out(squares) {}
+    void Add(int s)
+    {
+        if (count < 8)
+            out[count++] = static_cast<uint8_t>(s);
+    }
+};
+
+// Under SH_KEYWHITEFIGURE a figure the key white figure pins is not counted
+// as free.
+bool IsPinnedByKeyFigure(TChessboard& node, int s)
+{
+    return IsPinnedByKeyWhiteFigure(node, s & 7, s >> 3);
+}
+
+// A queen with no free square beside it, trapped, or without a reply that
+// escapes mate in one and with at most one safe move.
+bool IsQueenBlocked(TChessboard& node, int s, TFigureSurvey& survey)
+{
+    AppendSquareOnce(survey.escapes, static_cast<uint8_t>(s));
+    const TSquareList savedGuards = survey.guards;
+    if (!HasFreeNeighbour(node, s, kOrthogonal) && !HasFreeNeighbour(node, s, kDiagonal))
+        return true;
+    if (IsBlackQueenTrapped(node, s & 7, s >> 3, survey.escapes, survey.guards) != 0)
+        return true;
+    survey.guards = savedGuards;
+    return !HasPieceReplyNotMatedInOne(node, s) && CountBlackQueenSafeMoves(node, s) <= 1;
+}
+
+// A rook with no free square beside it on its lines, or trapped.
+bool IsRookBlocked(TChessboard& node, int s, TFigureSurvey& survey)
+{
+    const TSquareList savedGuards = survey.guards;
+    if (!HasFreeNeighbour(node, s, kOrthogonal))
+        return true;
+    uint8_t nSafe = 0;
+    if (IsBlackRookTrapped(node, s & 7, s >> 3, nSafe, survey.guards) != 0)
+        return true;
+    survey.guards = savedGuards;
+    return false;
+}
+
+// A bishop whose every tested way out leaves it trapped; beside a king in
+// the corner, also one whose only target is next to the king.
+bool IsBishopBlocked(TChessboard& node, int s, TFigureSurvey& survey)
+{
+    const int f = s & 7, r = s >> 3;
+    bool bBlocked = true;
+    for (const auto& d : kDiagonal) {
+        const int nf = f + d[0], nr = r + d[1];
+        if (!OnBoard(nf, nr) || IsBlackPiece(node.m_squares[MakeSquare(nf, nr)]))
+            continue;
+        if (node.m_squares[MakeSquare(nf, nr)] == WHITE_PAWN && IsWhitePawnBlocking(node, nf, nr))
+            continue;
+        const TSquareList savedGuards = survey.guards;
+        uint8_t nSafe = 0;
+        if (!IsBlackBishopTrapped(node, f, r, nSafe, survey.guards, true)) {
+            survey.guards = savedGuards;
+            bBlocked = false;
+            break;
+        }
+    }
+    const int bk = survey.bk, kf = survey.kf, kr = survey.kr;
+    if (!bBlocked && IsCorner(kf, kr) && SquareDistance(s, bk) == 1 && (f == kf || r == kr)) {
+        TSquareList64 targets;
+        ListBlackFigureTargets(node, targets, s);
+        bBlocked = targets.m_nCount == 1 && SquareDistance(targets.m_squares[0], bk) == 1;
+    }
+    return bBlocked;
+}
+
+// A knight with no free jump; Black's only figure on the rim with no black
+// pawn on its second rank is also blocked when it has no safe jump now or
+// after some White move.
+bool IsKnightBlocked(TChessboard& node, int s, int figures)
+{
+    const int f = s & 7, r = s >> 3;
+    if (!HasFreeNeighbour(node, s, kKnightJumps))
+        return true;
+    if (figures != 1 || !(f == 0 || f == 7 || r == 0 || r == 7))
+        return false;
+    for (int p = 8; p < 16; ++p)
+        if (node.m_squares[p] == BLACK_PAWN)
+            return false;
+    bool bBlocked = IsBlackKnightWithoutSafeMove(node, f, r);
+    TMove moves[MAX_MOVES];
+    const uint8_t n = bBlocked ? 0 : GenerateWhiteMovesBySquare(node, moves);
+    for (int i = 0; i < n && !bBlocked; ++i) {
+        if (moves[i].m_to == s)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeMove(child, f, r);
+    }
+    return bBlocked;
+}
+
+// The first pass: the blocked map and the free figures.
+void MapBlockedFigures(TChessboard& node, int figures, TFigureSurvey& survey)
+{
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (code == BLACK_QUEEN) {
+            const bool bBlocked = IsQueenBlocked(node, s, survey);
+            survey.blocked[s] = bBlocked;
+            survey.freeQueens += !bBlocked;
+        } else if (code == BLACK_ROOK) {
+            const bool bBlocked = IsRookBlocked(node, s, survey);
+            survey.blocked[s] = bBlocked;
+            if (!bBlocked && !IsPinnedByKeyFigure(node, s)) {
+                ++survey.freeRooks;
+                if (!IsBlackRookNearlyBoxed(node, s & 7, s >> 3)) {
+                    survey.rookReply[s] = HasPieceReplyNotMatedInOne(node, s) ? 1 : 0;
+                    survey.freeRooksWithReply += survey.rookReply[s];
+                }
+            }
+        } else if (code == BLACK_BISHOP) {
+            const bool bBlocked = IsBishopBlocked(node, s, survey);
+            survey.blocked[s] = bBlocked;
+            if (!bBlocked && !IsPinnedByKeyFigure(node, s))
+                ++survey.freeBishops;
+        } else if (code == BLACK_KNIGHT) {
+            const bool bBlocked = IsKnightBlocked(node, s, figures);
+            survey.blocked[s] = bBlocked;
+            if (!bBlocked && !IsPinnedByKeyFigure(node, s))
+                ++survey.freeKnights;
+        }
+    }
+}
+
+// A rook goes on the list when blocked, or without a reply against much
+// more black material; with a free queen only when a blocked figure defends
+// it, and with free rooks that have replies only when protected.
+void ListRook(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, int s, TFigureList& list)
+{
+    const int f = s & 7, r = s >> 3;
+    if (survey.freeQueens > 0 && !IsDefendedByBlockedFigure(node, f, r, survey.blocked))
+        return;
+    if (survey.freeRooksWithReply > 0 &&
+        (survey.freeBishops + survey.freeKnights > 0 ||
+         (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !node.HasKingFlightSquare(survey.kf, survey.kr)))) {
+        // The protection test is the blocked-figure defence test.
+        if (!IsDefendedByBlockedFigure(node, f, r, survey.blocked))
+            return;
+        AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
+    }
+    if (survey.blocked[s] || (survey.rookReply[s] == 0 && survey.B > static_cast<int>(std::trunc(1.5 * survey.W))))
+        list.Add(s);
+}
+
+// A blocked bishop or knight in the second pass: directly when no free
+// heavy figure is about, or beside a cornered king with all its targets next
+// to the king; else only when a blocked figure defends it, and then it is a
+// protected figure too while Black has a rook or a queen.
+void ListMinorFigure(TChessboard& node, const TFigureSurvey& survey, int s, TFigureList& list)
+{
+    const int f = s & 7, r = s >> 3, bk = survey.bk;
+    bool bDirect = survey.freeQueens == 0 && survey.freeRooksWithReply == 0 &&
+                   (IsDefendedByBlockedFigure(node, f, r, survey.blocked) || survey.freeBishops + survey.freeKnights <= 2);
+    if (!bDirect && IsCorner(survey.kf, survey.kr) && SquareDistance(s, bk) == 1 && (f == survey.kf || r == survey.kr)) {
+        TSquareList64 targets;
+        ListBlackFigureTargets(node, targets, s);
+        bDirect = true;
+        for (int i = 0; i < targets.m_nCount; ++i)
+            bDirect = bDirect && SquareDistance(targets.m_squares[i], bk) == 1;
+    }
+    if (bDirect) {
+        list.Add(s);
+    } else if (IsDefendedByBlockedFigure(node, f, r, survey.blocked)) {
+        list.Add(s);
+        if (node.m_nBlackRooks + node.m_nBlackQueens > 0)
+            AppendSquareOnce(list.protectedFigures, static_cast<uint8_t>(s));
+    }
+}
+
+// The second pass (and the third, which lets blocked minor figures in
+// while the black king has a flight and Black is not behind in material):
+// the list, with every blocked figure recorded.
+void ListBlockedFigures(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, int pass, TFigureList& list)
+{
+    for (int s = 0; s < 64 && list.count < 8; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (code != BLACK_QUEEN && code != BLACK_ROOK && code != BLACK_BISHOP && code != BLACK_KNIGHT)
+            continue;
+        if (survey.blocked[s])
+            list.record.Add(static_cast<uint8_t>(s));
+        if (code == BLACK_QUEEN) {
+            if (survey.blocked[s])
+                list.Add(s);
+        } else if (code == BLACK_ROOK) {
+            ListRook(node, st, survey, s, list);
+        } else if (survey.blocked[s]) {
+            if (pass == 2)
+                ListMinorFigure(node, survey, s, list);
+            else if (survey.freeQueens == 0 && node.HasKingFlightSquare(survey.kf, survey.kr) && survey.W <= survey.B)
+                list.Add(s);
+        }
+    }
+}
+
+// The extension: when every listed figure stands next to the king, the
+// figures freed by a forcing White move join the list, but for the one that
+// makes Black's only saving reply.
+void AddFiguresFreedByForcingMove(TChessboard& node, TFigureList& list, int bk)
+{
+    bool bAllNextToKing = list.count >= 1 && list.count <= 7;
+    for (int i = 0; i < list.count && bAllNextToKing; ++i)
+        bAllNextToKing = SquareDistance(list.out[i], bk) == 1;
+    if (!bAllNextToKing)
+        return;
+    TMove forcing {};
+    if (!FindWhiteMoveForcingKingReply(node, forcing))
+        return;
+    TChessboard& child = CopyToChildSlot(node);
+    if (!child.MakeWhiteMove(forcing))
+        return;
+    TMove reply {};
+    const uint8_t answer =
+        child.m_blackKingChecker >= 0 ? FindSingleBlackDefence(child, &reply) : FindSingleBlackDefenceWithChecks(child, &reply);
+    const int excluded = answer == 1 && reply.m_from != bk ? reply.m_from : -1;
+    uint8_t* out = list.out;
+    for (int s = 0; s < 64 && list.count < 8; ++s) {
+        if (!IsBlackOfficer(node.m_squares[s]) || s == excluded || std::find(out, out + list.count, s) != out + list.count)
+            continue;
+        out[list.count++] = static_cast<uint8_t>(s);
+    }
+}
+
+// The protected figures leave the list when no rook or queen is in it.
+void DropProtectedFigures(const TChessboard& node, TFigureList& list)
+{
+    uint8_t* out = list.out;
+    bool bHeavyInList = false;
+    for (int i = 0; i < list.count; ++i)
+        bHeavyInList = bHeavyInList || (node.m_squares[out[i]] & KIND_ROOK);
+    if (list.protectedFigures.m_nCount == 0 || bHeavyInList)
+        return;
+    for (int i = 0; i < list.protectedFigures.m_nCount; ++i) {
+        uint8_t* found = std::find(out, out + list.count, list.protectedFigures.m_squares[i]);
+        if (found != out + list.count) {
+            std::copy(found + 1, out + list.count, found);
+            out[--list.count] = 0;
+        }
+    }
+}
+
+// At the root the analysis leaves its counts for the selection and the
+// relaxation, and analyses the blocked structure.
+void RecordRootStatistics(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, TFigureList& list, int figures)
+{
+    const TBlockedRecord& record = list.record;
+    st.m_nBlockedFigures = record.m_nCount;
+    std::copy(record.m_squares, record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY, st.m_sqBlockedFigures);
+    st.m_nBlockedBlackQueens = static_cast<uint8_t>(node.m_nBlackQueens - survey.freeQueens);
+    st.m_nBlockedBlackRooks = static_cast<uint8_t>(node.m_nBlackRooks - survey.freeRooks);
+    st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - survey.freeBishops);
+    st.m_nBlockedBlackKnights = static_cast<uint8_t>(node.m_nBlackKnights - survey.freeKnights);
+    st.m_nFreeBlackFigures = static_cast<uint8_t>(figures - record.m_nCount);
+    // The relaxation and the extra guarded figures ask how many black
+    // figures the analysis left out of its list, as a signed count.
+    st.m_nUnrecordedBlackFigures = static_cast<int8_t>(figures - record.m_nCount);
+    st.m_nImmobileWhiteFigures = node.CountImmobileWhitePieces();
+    AnalyzeBlockedFigureStructure(node, list.out, static_cast<uint8_t>(list.count));
+}
+
+// Every black figure listed and none of them able to move would stalemate
+// Black: the knight farthest from the king leaves the list.
+void DropKnightAgainstStalemate(TChessboard& node, TFigureList& list, int figures)
+{
+    const int count = list.count;
+    if (!(count > 5 && count == figures && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 4))
+        return;
+    bool bAllBlack = true;
+    for (int i = 0; i < count; ++i)
+        bAllBlack = bAllBlack && IsBlackOfficer(node.m_squares[list.out[i]]);
+    if (!bAllBlack || TestBlackLegalOnPlySlot(node) != 0)
+        return;
+    uint8_t kept = static_cast<uint8_t>(count);
+    RemoveFarthestKnightFromFigureList(node, list.out, &kept);
+    list.count = kept;
+    std::fill(list.out + list.count, list.out + 8, 0);
+}
+
+} // namespace
+
 uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
 {
     std::fill(out, out + 8, 0);
@@ -258,255 +572,23 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
     if (bRoot)
         st.m_bBlockedFiguresAtRoot = 1;
     const int figures = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-    const int W = WhiteMaterial(node), B = BlackMaterial(node);
-    const int bk = BlackKing(node), kf = node.m_blackKingFile, kr = node.m_blackKingRank;
 
-    uint8_t blocked[64] = {};
-    uint8_t rookReply[64];
-    std::fill(rookReply, rookReply + 64, 1);
-    int freeQueens = 0, freeRooks = 0, freeRooksWithReply = 0, freeBishops = 0, freeKnights = 0;
-    TSquareList escapes, guards, protectedFigures;
-
-    auto keyFigureException = [&](int s) { return IsPinnedByKeyWhiteFigure(node, s & 7, s >> 3); };
-
-    // Pass 1: the blocked map and the free figures.
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        const int f = s & 7, r = s >> 3;
-        if (code == BLACK_QUEEN) {
-            AppendSquareOnce(escapes, static_cast<uint8_t>(s));
-            const TSquareList savedGuards = guards;
-            bool bBlocked = !HasFreeNeighbour(node, s, kOrthogonal) && !HasFreeNeighbour(node, s, kDiagonal);
-            if (!bBlocked) {
-                bBlocked = IsBlackQueenTrapped(node, f, r, escapes, guards) != 0;
-                if (!bBlocked) {
-                    guards = savedGuards;
-                    bBlocked = !HasPieceReplyNotMatedInOne(node, s) && CountBlackQueenSafeMoves(node, s) <= 1;
-                }
-            }
-            blocked[s] = bBlocked;
-            freeQueens += !bBlocked;
-        } else if (code == BLACK_ROOK) {
-            const TSquareList savedGuards = guards;
-            bool bBlocked = !HasFreeNeighbour(node, s, kOrthogonal);
-            if (!bBlocked) {
-                uint8_t nSafe = 0;
-                bBlocked = IsBlackRookTrapped(node, f, r, nSafe, guards) != 0;
-                if (!bBlocked)
-                    guards = savedGuards;
-            }
-            blocked[s] = bBlocked;
-            if (!bBlocked && !keyFigureException(s)) {
-                ++freeRooks;
-                if (!IsBlackRookNearlyBoxed(node, f, r)) {
-                    rookReply[s] = HasPieceReplyNotMatedInOne(node, s) ? 1 : 0;
-                    freeRooksWithReply += rookReply[s];
-                }
-            }
-        } else if (code == BLACK_BISHOP) {
-            bool bBlocked = true;
-            for (const auto& d : kDiagonal) {
-                const int nf = f + d[0], nr = r + d[1];
-                if (!OnBoard(nf, nr) || IsBlackPiece(node.m_squares[MakeSquare(nf, nr)]))
-                    continue;
-                bool bTested = true;
-                if (node.m_squares[MakeSquare(nf, nr)] == WHITE_PAWN) {
-                    uint8_t list[64];
-                    auto pawnAt = [&](int pf, int pr, TPieceCode pawn) {
-                        return OnBoard(pf, pr) && node.m_squares[MakeSquare(pf, pr)] == pawn;
-                    };
-                    if (node.ListBlackPiecesAttackingSquareExt(nf, nr, list) > 2)
-                        bTested = true;
-                    else if (nr < 6 && (pawnAt(nf - 1, nr + 1, BLACK_PAWN) || pawnAt(nf + 1, nr + 1, BLACK_PAWN)))
-                        bTested = true;
-                    else if (nr > 1 && (pawnAt(nf - 1, nr - 1, WHITE_PAWN) || pawnAt(nf + 1, nr - 1, WHITE_PAWN)))
-                        bTested = false;
-                    else {
-                        const uint8_t n = node.GetWhitePiecesReachingSquare(nf, nr, list);
-                        int movers = 0, last = -1;
-                        for (int i = 0; i < n; ++i)
-                            if (list[i] < 64) {
-                                ++movers;
-                                last = list[i];
-                            }
-                        bTested = movers == 0 || (movers == 1 && node.IsSquareAttackedByBlack(last & 7, last >> 3));
-                    }
-                }
-                if (!bTested)
-                    continue;
-                const TSquareList savedGuards = guards;
-                uint8_t nSafe = 0;
-                if (!IsBlackBishopTrapped(node, f, r, nSafe, guards, true)) {
-                    guards = savedGuards;
-                    bBlocked = false;
-                    break;
-                }
-            }
-            if (!bBlocked && IsCorner(kf, kr) && SquareDistance(s, bk) == 1 && (f == kf || r == kr)) {
-                TSquareList64 targets;
-                ListBlackFigureTargets(node, targets, s);
-                bBlocked = targets.m_nCount == 1 && SquareDistance(targets.m_squares[0], bk) == 1;
-            }
-            blocked[s] = bBlocked;
-            if (!bBlocked && !keyFigureException(s))
-                ++freeBishops;
-        } else if (code == BLACK_KNIGHT) {
-            bool bBlocked = !HasFreeNeighbour(node, s, kKnightJumps);
-            if (!bBlocked && figures == 1 && (f == 0 || f == 7 || r == 0 || r == 7)) {
-                bool bLowPawn = false;
-                for (int p = 8; p < 16; ++p)
-                    bLowPawn = bLowPawn || node.m_squares[p] == BLACK_PAWN;
-                if (!bLowPawn) {
-                    bBlocked = IsBlackKnightWithoutSafeMove(node, f, r);
-                    TMove moves[MAX_MOVES];
-                    const uint8_t n = bBlocked ? 0 : GenerateWhiteMovesBySquare(node, moves);
-                    for (int i = 0; i < n && !bBlocked; ++i) {
-                        if (moves[i].m_to == s)
-                            continue;
-                        TChessboard& child = CopyToChildSlot(node);
-                        bBlocked = child.MakeWhiteMove(moves[i]) && IsBlackKnightWithoutSafeMove(child, f, r);
-                    }
-                }
-            }
-            blocked[s] = bBlocked;
-            if (!bBlocked && !keyFigureException(s))
-                ++freeKnights;
-        }
-    }
-
-    TBlockedRecord record;
-    int count = 0;
-    auto output = [&](int s) {
-        if (count < 8)
-            out[count++] = static_cast<uint8_t>(s);
-    };
-    auto runPass = [&](int pass) {
-        for (int s = 0; s < 64 && count < 8; ++s) {
-            const TPieceCode code = node.m_squares[s];
-            if (code != BLACK_QUEEN && code != BLACK_ROOK && code != BLACK_BISHOP && code != BLACK_KNIGHT)
-                continue;
-            if (blocked[s])
-                record.Add(static_cast<uint8_t>(s));
-            const int f = s & 7, r = s >> 3;
-            if (code == BLACK_QUEEN) {
-                if (blocked[s])
-                    output(s);
-            } else if (code == BLACK_ROOK) {
-                if (freeQueens > 0 && !IsDefendedByBlockedFigure(node, f, r, blocked))
-                    continue;
-                if (freeRooksWithReply > 0 &&
-                    (freeBishops + freeKnights > 0 || (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, bk) == 1 &&
-                                                       !node.HasKingFlightSquare(kf, kr)))) {
-                    // The protection test is the blocked-figure defence test.
-                    if (!IsDefendedByBlockedFigure(node, f, r, blocked))
-                        continue;
-                    AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
-                }
-                if (blocked[s] || (rookReply[s] == 0 && B > static_cast<int>(std::trunc(1.5 * W))))
-                    output(s);
-            } else if (blocked[s]) {
-                if (pass == 2) {
-                    bool bDirect = freeQueens == 0 && freeRooksWithReply == 0 &&
-                                   (IsDefendedByBlockedFigure(node, f, r, blocked) || freeBishops + freeKnights <= 2);
-                    if (!bDirect && IsCorner(kf, kr) && SquareDistance(s, bk) == 1 && (f == kf || r == kr)) {
-                        TSquareList64 targets;
-                        ListBlackFigureTargets(node, targets, s);
-                        bDirect = true;
-                        for (int i = 0; i < targets.m_nCount; ++i)
-                            bDirect = bDirect && SquareDistance(targets.m_squares[i], bk) == 1;
-                    }
-                    if (bDirect) {
-                        output(s);
-                    } else if (IsDefendedByBlockedFigure(node, f, r, blocked)) {
-                        output(s);
-                        if (node.m_nBlackRooks + node.m_nBlackQueens > 0)
-                            AppendSquareOnce(protectedFigures, static_cast<uint8_t>(s));
-                    }
-                } else if (freeQueens == 0 && node.HasKingFlightSquare(kf, kr) && W <= B) {
-                    output(s);
-                }
-            }
-        }
-    };
-    runPass(2);
-    if (record.m_nCount != 0 && count <= protectedFigures.m_nCount) {
-        runPass(3);
-        if (count > 0)
+    TFigureSurvey survey(node);
+    MapBlockedFigures(node, figures, survey);
+    TFigureList list(out);
+    ListBlockedFigures(node, st, survey, 2, list);
+    if (list.record.m_nCount != 0 && list.count <= list.protectedFigures.m_nCount) {
+        ListBlockedFigures(node, st, survey, 3, list);
+        if (list.count > 0)
             st.m_bGuardedFiguresRelaxable = 1;
     }
-
-    // Extension: the figures freed by a forcing White move join the list.
-    bool bAllNextToKing = count >= 1 && count <= 7;
-    for (int i = 0; i < count && bAllNextToKing; ++i)
-        bAllNextToKing = SquareDistance(out[i], bk) == 1;
-    if (bExtend && bAllNextToKing) {
-        TMove forcing {};
-        if (FindWhiteMoveForcingKingReply(node, forcing)) {
-            TChessboard& child = CopyToChildSlot(node);
-            if (child.MakeWhiteMove(forcing)) {
-                TMove reply {};
-                const uint8_t answer =
-                    child.m_blackKingChecker >= 0 ? FindSingleBlackDefence(child, &reply) : FindSingleBlackDefenceWithChecks(child, &reply);
-                const int excluded = answer == 1 && reply.m_from != bk ? reply.m_from : -1;
-                for (int s = 0; s < 64 && count < 8; ++s) {
-                    if (!IsBlackOfficer(node.m_squares[s]) || s == excluded || std::find(out, out + count, s) != out + count)
-                        continue;
-                    out[count++] = static_cast<uint8_t>(s);
-                }
-            }
-        }
-    }
-
-    // The protected figures leave the list when no rook or queen is in it.
-    bool bHeavyInList = false;
-    for (int i = 0; i < count; ++i)
-        bHeavyInList = bHeavyInList || (node.m_squares[out[i]] & KIND_ROOK);
-    if (protectedFigures.m_nCount > 0 && !bHeavyInList) {
-        for (int i = 0; i < protectedFigures.m_nCount; ++i) {
-            uint8_t* found = std::find(out, out + count, protectedFigures.m_squares[i]);
-            if (found != out + count) {
-                std::copy(found + 1, out + count, found);
-                out[--count] = 0;
-            }
-        }
-    }
-
-    if (bRoot) {
-        int blockedByKind[4] = {};
-        for (int i = 0; i < record.m_nCount; ++i)
-            switch (node.m_squares[record.m_squares[i]]) {
-            case BLACK_QUEEN: ++blockedByKind[0]; break;
-            case BLACK_ROOK: ++blockedByKind[1]; break;
-            case BLACK_BISHOP: ++blockedByKind[2]; break;
-            default: ++blockedByKind[3]; break;
-            }
-        st.m_nBlockedFigures = record.m_nCount;
-        std::copy(record.m_squares, record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY, st.m_sqBlockedFigures);
-        st.m_nBlockedBlackQueens = static_cast<uint8_t>(node.m_nBlackQueens - freeQueens);
-        st.m_nBlockedBlackRooks = static_cast<uint8_t>(node.m_nBlackRooks - freeRooks);
-        st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - freeBishops);
-        st.m_nBlockedBlackKnights = static_cast<uint8_t>(node.m_nBlackKnights - freeKnights);
-        st.m_nFreeBlackFigures = static_cast<uint8_t>(figures - record.m_nCount);
-        // The relaxation and the extra guarded figures ask how many black
-        // figures the analysis left out of its list, as a signed count.
-        st.m_nUnrecordedBlackFigures = static_cast<int8_t>(figures - record.m_nCount);
-        st.m_nImmobileWhiteFigures = node.CountImmobileWhitePieces();
-        (void)blockedByKind;
-        AnalyzeBlockedFigureStructure(node, out, static_cast<uint8_t>(count));
-    }
-
-    if (count > 5 && count == figures && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights >= 4) {
-        bool bAllBlack = true;
-        for (int i = 0; i < count; ++i)
-            bAllBlack = bAllBlack && IsBlackOfficer(node.m_squares[out[i]]);
-        if (bAllBlack && TestBlackLegalOnPlySlot(node) == 0) {
-            uint8_t kept = static_cast<uint8_t>(count);
-            RemoveFarthestKnightFromFigureList(node, out, &kept);
-            count = kept;
-            std::fill(out + count, out + 8, 0);
-        }
-    }
-    return static_cast<uint8_t>(count);
+    if (bExtend)
+        AddFiguresFreedByForcingMove(node, list, survey.bk);
+    DropProtectedFigures(node, list);
+    if (bRoot)
+        RecordRootStatistics(node, st, survey, list, figures);
+    DropKnightAgainstStalemate(node, list, figures);
+    return static_cast<uint8_t>(list.count);
 }
 
 uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& move)

@@ -347,8 +347,12 @@ uint8_t ChooseTrialDepth(TChessboard& N, TChessboard& C, const TMoveTrial& T, co
 // What the trial knows of the move beside the node and its child.
 struct TTrialFacts {
     TMove move;
+    bool pass;
+    bool capturedBefore; // the node's own move took a man
+    int officers;        // White's
+    bool fewOfficers;    // at most two of them can act
     bool pawnMove;
-    int officers;
+    bool promotionThreat;
     uint16_t tempoChild;
     uint16_t tempoParent;
 };
@@ -457,6 +461,377 @@ void TestPawnWall(TMoveTrial& T, TChessboard& C, TMove* replies, int n)
     }
 }
 
+// One trial under way: the node, its record, the child after the move, what
+// is known of the move, Black's replies and the defences counted so far.
+struct TTrial {
+    TChessboard& N;
+    TMoveTrial& T;
+    TChessboard& C;
+    TTrialFacts facts;
+    TMove replies[MOVE_LIST_SIZE];
+    int n = 0;
+    uint8_t d = 0; // the trial depth, DEEP or plies
+    uint16_t result = 0; // the defences found
+    bool allRefuted = true;
+    bool movedPieceStays = true;
+    uint8_t defences[MOVE_LIST_SIZE]; // the defences' indexes in the reply list
+
+    TTrial(TChessboard& node, TMoveTrial& trial, TChessboard& child, const TTrialFacts& known)
+        : N(node), T(trial), C(child), facts(known)
+    {
+    }
+};
+
+// What the trial knows of the node before its move: whether the node's own
+// move took a man, White's officers and whether few of them can act.
+TTrialFacts GatherNodeFacts(TChessboard& N, const TMove& move)
+{
+    TTrialFacts facts{};
+    facts.move = move;
+    facts.pass = move.m_from == move.m_to;
+    facts.capturedBefore =
+        N.m_pParent && N.m_lastMove.m_from != N.m_lastMove.m_to && N.m_pParent->m_squares[N.m_lastMove.m_to] != EMPTY;
+    facts.officers = WhiteOfficers(N);
+    facts.fewOfficers =
+        facts.officers <= 2 ||
+        (facts.officers == 3 && 3 - N.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
+    return facts;
+}
+
+// The child with the move made, its check flags, the white king's zone and
+// the repetition of the move.  Null with the trial's answer when the move
+// cannot be tried.
+TChessboard* PlayTrialMove(TChessboard& N, TMoveTrial& T, const TTrialFacts& facts, bool zone, uint16_t& answer)
+{
+    const TSearchProblem* problem = N.m_pProblem;
+    const int t = facts.move.m_to;
+    TChessboard& C = CopyToChildSlot(N);
+    T.m_pChild = &C;
+    answer = TRIAL_UNPLAYABLE;
+    if (facts.pass) {
+        if (N.m_whiteKingChecker != NO_CHECK)
+            return nullptr;
+        C.MakeWhitePassMove();
+    } else {
+        TMove m = facts.move;
+        if (!C.MakeWhiteMove(m))
+            return nullptr;
+    }
+    T.m_bGivesCheck = C.m_blackKingChecker != NO_CHECK;
+    if (T.m_bGivesCheck && C.m_blackKingChecker != t)
+        T.m_bDiscoveredCheck = 1;
+    if (zone)
+        T.m_nKingZone = CollectWhiteKingZone(C);
+    if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
+        T.m_bRepeatsPosition = 1;
+        answer = TRIAL_REPEATS;
+        return nullptr;
+    }
+    return &C;
+}
+
+// The pawn move's threats or the piece move's, and the tempo values of the
+// child and of the node's parent.
+void AnalyseTrialMove(TTrial& x)
+{
+    TChessboard &N = x.N, &C = x.C;
+    TTrialFacts& facts = x.facts;
+    const int t = facts.move.m_to;
+    facts.pawnMove = !facts.pass && C.m_squares[t] == WHITE_PAWN;
+    if (facts.pawnMove) {
+        x.T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
+        facts.promotionThreat = t >= 48 && C.HasSafeWhitePromotion();
+    } else {
+        AnalyseWhiteMoveThreats(N, x.T, facts.move, C);
+    }
+    const bool moveIrreversible = facts.pawnMove || (!facts.pass && N.m_squares[t] != EMPTY);
+    facts.tempoChild = moveIrreversible ? 0 : TempoValue(C, true);
+    facts.tempoParent = 0;
+    if (facts.tempoChild == 0 && N.m_pParent) {
+        const TChessboard& X = *N.m_pParent;
+        if (IsRoot(X) || !IsIrreversible(X))
+            facts.tempoParent = TempoValue(X, false);
+    }
+}
+
+// Black's replies in the child; at the root only the legal ones.
+void GenerateTrialReplies(TTrial& x)
+{
+    x.n = GenerateBlackMovesBySquare(x.C, x.replies);
+    if (IsRoot(x.N))
+        x.n = x.C.FilterLegalBlackMoves(x.replies, static_cast<uint8_t>(x.n));
+}
+
+// One ply: Black's replies cannot be made within the search; each legal one
+// is a defence.
+uint16_t CountOnePlyDefences(TTrial& x)
+{
+    const int legal = x.C.FilterLegalBlackMoves(x.replies, static_cast<uint8_t>(x.n));
+    x.T.m_nLegalReplies = static_cast<uint8_t>(legal);
+    x.T.m_bMate = legal == 0 && x.C.m_blackKingChecker != NO_CHECK;
+    return static_cast<uint16_t>(legal);
+}
+
+// The precalculated table of the material after a reply: an escape ends the
+// trial, a known mate passes over the reply.
+enum class TTableAnswer { None, Mated, Escapes };
+
+TTableAnswer AskTableAfterReply(const TChessboard& N, TChessboard& G)
+{
+    const TSearchProblem* problem = N.m_pProblem;
+    if (!(G.m_nodeFlags & NF_PRECALCULATED) || (problem && (problem->m_nOptions & OPT_NOGLOBREG)) ||
+        !G.HasNoCastlingOrPassRights())
+        return TTableAnswer::None;
+    int16_t v = -1;
+    if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G)) {
+        const uint16_t answer = table->IsMateByIndex(G);
+        if (answer != TABLE_NO_ANSWER)
+            v = static_cast<int16_t>(answer);
+    }
+    if (v == 0 || v > static_cast<int16_t>(N.m_shPliesLeft))
+        return TTableAnswer::Escapes;
+    return v > 0 ? TTableAnswer::Mated : TTableAnswer::None;
+}
+
+// The reply repeats a position, or the position test holds it for Black.
+bool IsDrawingReply(const TChessboard& N, TChessboard& G)
+{
+    return RepeatsEarlierPosition(G) || (N.m_passState <= PASS_HEURISTICS && TestPositionByHeuristics<false>(G, nullptr) > 0);
+}
+
+// The temporary register may be asked about the position after the reply.
+bool IsRegisterKeyUsable(TChessboard& N, TChessboard& G)
+{
+    const TSolveState& state = SolveStateOf(N);
+    const TSearchProblem* problem = N.m_pProblem;
+    return G.m_shPliesAtRoot > 9 &&
+           (G.m_shPliesLeft >= 3 || (state.m_bQuickerMateMode && state.m_shQuickerMateShortening)) &&
+           G.IsRegisterKeyComplete() && problem && problem->m_TempRegister;
+}
+
+// In the precalculation the register's mate under the heuristics refutes the
+// reply.
+bool IsRegisterMateAfterReply(TMoveTrial& T, TSearchProblem* problem, TChessboard& G, bool registerKeyUsable)
+{
+    if (!(problem && problem->m_bPrecalcMode.load() && registerKeyUsable))
+        return false;
+    TPassMarkerGuard marker(G);
+    if (!marker.IsKeyComplete() ||
+        problem->m_TempRegister->LookUp(G.m_shPliesLeft, G.m_squares, G.m_specialHeuristics, G.m_heurParams) != REGISTER_MATE)
+        return false;
+    T.m_bRegisterMate = 1;
+    return true;
+}
+
+// A reply that White does not mate within the trial is a defence (v the
+// value of the man it takes): it is counted, and a deep trial goes on deep only while the defending pawns are
+// stuck.
+template <TTrialVariant V>
+void CountDefence(TTrial& x, TChessboard& G, const TMove& b, int i, int v, bool checkReplies)
+{
+    TMoveTrial& T = x.T;
+    const int t = x.facts.move.m_to;
+    x.allRefuted = false;
+    if (b.m_to == t)
+        x.movedPieceStays = false;
+    x.defences[x.result] = static_cast<uint8_t>(i);
+    ++x.result;
+    NoteDefence<V>(T, x.N, x.C, G, b, t, v, x.facts.fewOfficers, checkReplies);
+    if (x.d == DEEP) {
+        if (G.IsBlackPawnStuck(b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
+            if (!T.m_PawnSquares.Holds(b.m_from))
+                T.m_PawnSquares.m_squares[T.m_PawnSquares.m_nCount++] = b.m_from;
+        } else {
+            x.d = 3;
+            SolveStateOf(x.N).m_nLastTrialDepth = 3;
+        }
+    }
+}
+
+// The register's note of a known mate after a defence, outside the
+// precalculation and below the root.
+void NoteRegisterMate(TTrial& x, TChessboard& G, bool registerKeyUsable)
+{
+    TSearchProblem* problem = x.N.m_pProblem;
+    if (IsRoot(x.N) || !problem || problem->m_bPrecalcMode.load() || !registerKeyUsable)
+        return;
+    TPassMarkerGuard marker(G);
+    if (!marker.IsKeyComplete())
+        return;
+    const TRegisterDepthWord word = problem->m_TempRegister->GetDepthWord(G.m_squares);
+    const uint16_t m = MateDepth(word);
+    if (word && m != 0 && m <= G.m_shPliesLeft && m > 3)
+        x.T.m_bRegisterMate = 1;
+}
+
+// Every reply of Black in turn: made, asked of the tables, tested for a draw,
+// then searched within the trial depth; the replies White does not mate are
+// the defences.  True with the trial's answer when a reply ends the trial
+// (it escapes for certain or draws).
+template <TTrialVariant V>
+bool EndsInReplies(TTrial& x, bool checkReplies, uint16_t& answer)
+{
+    TMoveTrial& T = x.T;
+    TChessboard &N = x.N, &C = x.C;
+    constexpr bool kRecording = V == TTrialVariant::A || V == TTrialVariant::C;
+    const int t = x.facts.move.m_to;
+    T.m_bPromotionStays = 1;
+    T.m_PawnSquares.m_nCount = 0;
+    int cachedReplyTest = -1;
+    for (int i = 0; i < x.n; ++i) {
+        const TMove b = x.replies[i];
+        TChessboard* pG = &CopyToChildSlot(C);
+        TMove made = b;
+        const TBlackMoveResult step = pG->MakeBlackMove(made, false);
+        if (step == BLACK_MOVE_REFUSED)
+            continue;
+        ++T.m_nLegalReplies;
+        if (step != BLACK_MOVE_MADE) {
+            T.m_bPromotionStays = 0;
+            answer = static_cast<uint16_t>(x.result + TRIAL_ESCAPE_OFFSET);
+            return true;
+        }
+        TChessboard& G = *pG;
+        if (T.m_bPromotionStays && (b.m_to == t || !CanWhitePawnPromoteOnNextMove(G)))
+            T.m_bPromotionStays = 0;
+        const TTableAnswer table = AskTableAfterReply(N, G);
+        if (table == TTableAnswer::Escapes) {
+            answer = static_cast<uint16_t>(x.result + TRIAL_ESCAPE_OFFSET);
+            return true;
+        }
+        if (table == TTableAnswer::Mated)
+            continue;
+        const int v = ValueOf(C.m_squares[b.m_to]);
+        if (IsDrawingReply(N, G)) {
+            T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
+            ++T.m_nStrongDefences;
+            answer = static_cast<uint16_t>(x.result + TRIAL_DRAWING_OFFSET);
+            return true;
+        }
+
+        const bool registerKeyUsable = IsRegisterKeyUsable(N, G);
+        const bool refuted = IsRegisterMateAfterReply(T, N.m_pProblem, G, registerKeyUsable) ||
+                             IsReplyMatedWithinTrial<kRecording>(N, C, pG, b, x.d, x.facts, cachedReplyTest);
+        TChessboard& G2 = *pG;
+        if (refuted) {
+            NoteRefutedReply(T, N, b, t);
+            continue;
+        }
+        CountDefence<V>(x, G2, b, i, v, checkReplies);
+        NoteRegisterMate(x, G2, registerKeyUsable);
+    }
+    return false;
+}
+
+// The only defence: a capture of a white officer makes the move's check on
+// the queen doubtful; on White's second move it may lead to a marked
+// position; and whether the guarded figures still hold after it.
+void WeighOnlyDefence(TTrial& x)
+{
+    TMoveTrial& T = x.T;
+    TChessboard &N = x.N, &C = x.C;
+    const TMove& move = x.facts.move;
+    const TMove b = x.replies[x.defences[0]];
+    const TPieceCode taken = C.m_squares[b.m_to];
+    if (b.m_from != b.m_to && IsWhiteOfficer(taken)) {
+        const bool promotionRetaken =
+            (move.m_flags & MOVE_PROMOTION_MASK) && C.CanWhitePawnCaptureOn(b.m_to & 7, b.m_to >> 3);
+        if (!promotionRetaken && !(IsEdgeSquare(b.m_to) && b.m_from == C.BlackKingSquare() &&
+                                   C.ValueLeftHangingByKingCapture(b.m_to & 7, b.m_to >> 3) != 0))
+            T.m_bQueenCheck = 1;
+        x.movedPieceStays = false;
+    }
+    if (N.m_shPliesLeft + 2 == N.m_shPliesAtRoot) {
+        TChessboard& g = CopyToChildSlot(C);
+        TMove m = b;
+        if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && IsMarkedPosition(g))
+            x.result = TRIAL_MARKED;
+    }
+    const bool captured = !x.facts.pass && N.m_squares[move.m_to] != EMPTY;
+    if (captured) {
+        T.m_bOnlyDefenceHolds = 0;
+    } else {
+        TChessboard& g = CopyToChildSlot(C);
+        TMove m = b;
+        const TBlackMoveResult answer = g.MakeBlackMove(m, false);
+        T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && TestGuardedFiguresAfterReply(g) != 0);
+    }
+}
+
+// Two defences in a full position with the black king hemmed in by its own
+// men may come down to one.
+bool HasTwoDefencesToWeigh(const TTrial& x)
+{
+    const TChessboard& N = x.N;
+    return x.result == 2 && (N.m_kingFlags & 0x0004) && !(N.m_nodeFlags & 0x0002) &&
+           x.facts.officers + N.m_nBlackQueens + N.m_nBlackRooks + N.m_nBlackBishops + N.m_nBlackKnights +
+                   N.m_nWhitePawns + N.m_nBlackPawns >=
+               10;
+}
+
+// Of two defences, a capture of a white officer that a sub-search then
+// refutes is no defence; two king moves where one scores by the heuristics
+// may leave a mate by forcing checks.
+void WeighTwoDefences(TTrial& x)
+{
+    TMoveTrial& T = x.T;
+    TChessboard &N = x.N, &C = x.C;
+    const uint16_t r = N.m_shPliesLeft;
+    int around = 0;
+    const int bk = C.BlackKingSquare();
+    for (int s = 0; s < 64; ++s)
+        if (s != bk && SquareDistance(s, bk) == 1 && (C.m_squares[s] & COLOR_BLACK))
+            ++around;
+    if (around < 2)
+        return;
+    const TMove b1 = x.replies[x.defences[0]], b2 = x.replies[x.defences[1]];
+    const bool c1 = IsWhiteOfficer(C.m_squares[b1.m_to]), c2 = IsWhiteOfficer(C.m_squares[b2.m_to]);
+    if (c1 || c2) {
+        if (x.facts.officers - CountShutInWhitePieces(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) > 2)
+            return;
+        for (const TMove& b : {b1, b2}) {
+            if (!IsWhiteOfficer(C.m_squares[b.m_to]))
+                continue;
+            TChessboard& g = CopyToChildSlot(C);
+            TMove m = b;
+            if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
+                continue;
+            const bool wasTwo = x.result == 2;
+            --x.result;
+            if (wasTwo && T.m_LastDefence == b)
+                T.m_LastDefence = b == b1 ? b2 : b1;
+            UndoDefence(T, N, g, b);
+        }
+    } else if (b1.m_from == b2.m_from && b1.m_from == bk && !(N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
+        const int h1 = ScoreBlackReplyByHeuristics(C, b1), h2 = ScoreBlackReplyByHeuristics(C, b2);
+        if (h1 || h2) {
+            const TMove better = h2 >= h1 ? b1 : b2, other = h2 >= h1 ? b2 : b1;
+            TChessboard& g = CopyToChildSlot(C);
+            TMove m = better;
+            if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && FindMateByForcingChecks(g, other.m_to))
+                T.m_bKingPairMate = 1;
+        }
+    }
+}
+
+// No defence, then the final checks: the queen check that holds no more, all
+// replies refuted, and the pawn wall of a deep quiet trial.
+uint16_t FinishTrial(TTrial& x)
+{
+    TMoveTrial& T = x.T;
+    TChessboard& C = x.C;
+    const int t = x.facts.move.m_to;
+    if (x.result == 0 && T.m_nLegalReplies == 0 && C.m_blackKingChecker != NO_CHECK)
+        T.m_bMate = 1;
+    if (T.m_bQueenCheck && x.movedPieceStays && C.CanBlackWinLoneMajorPiece() < 2)
+        T.m_bQueenCheck = 0;
+    if (x.allRefuted)
+        return 0;
+    if (x.d == DEEP && !T.m_bQueenCheck && C.m_blackKingChecker == NO_CHECK && !CanBlackAnswerOnSquare(C, t & 7, t >> 3))
+        TestPawnWall(T, C, x.replies, x.n);
+    return x.result;
+}
+
 } // namespace
 
 bool IsGuardedFigureOnLooseList(TChessboard& node, int square)
@@ -473,271 +848,40 @@ bool IsGuardedFigureOnLooseList(TChessboard& node, int square)
 template <TTrialVariant V>
 uint16_t TryMove(TChessboard& N, TMoveTrial& T, bool quick, bool zone, bool reserved, bool checkReplies)
 {
-    constexpr bool kRecording = V == TTrialVariant::A || V == TTrialVariant::C;
-    TSolveState& state = SolveStateOf(N);
-    TSearchProblem* problem = N.m_pProblem;
-    const uint16_t r = N.m_shPliesLeft;
-    const TMove move = T.m_Move;
-    const int t = move.m_to;
-    const bool pass = move.m_from == move.m_to;
+    // The node's facts, then the child with the move made.
+    const TTrialFacts known = GatherNodeFacts(N, T.m_Move);
+    uint16_t unplayable;
+    TChessboard* pC = PlayTrialMove(N, T, known, zone, unplayable);
+    if (!pC)
+        return unplayable;
+    TTrial x(N, T, *pC, known);
+    AnalyseTrialMove(x);
 
-    // 1. Facts of the node.
-    const bool capturedBefore =
-        N.m_pParent && N.m_lastMove.m_from != N.m_lastMove.m_to && N.m_pParent->m_squares[N.m_lastMove.m_to] != EMPTY;
-    const int officers = WhiteOfficers(N);
-    const bool fewOfficers =
-        officers <= 2 ||
-        (officers == 3 && 3 - N.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
+    // Black's replies, and how deep White's mate after each is looked for.
+    GenerateTrialReplies(x);
+    if (N.m_shPliesLeft < 2)
+        return CountOnePlyDefences(x);
+    const TTrialFacts& f = x.facts;
+    x.d = ChooseTrialDepth<V>(N, *pC, T, f.move, quick, f.pawnMove, f.promotionThreat, f.capturedBefore, f.officers, x.n);
+    uint16_t ended;
+    if (EndsInReplies<V>(x, checkReplies, ended))
+        return ended;
 
-    // 2. The child.
-    TChessboard& C = CopyToChildSlot(N);
-    T.m_pChild = &C;
-    if (pass) {
-        if (N.m_whiteKingChecker != NO_CHECK)
-            return TRIAL_UNPLAYABLE;
-        C.MakeWhitePassMove();
-    } else {
-        TMove m = move;
-        if (!C.MakeWhiteMove(m))
-            return TRIAL_UNPLAYABLE;
-    }
-
-    // 3-5. Checks, zone, repetition.
-    T.m_bGivesCheck = C.m_blackKingChecker != NO_CHECK;
-    if (T.m_bGivesCheck && C.m_blackKingChecker != t)
-        T.m_bDiscoveredCheck = 1;
-    if (zone)
-        T.m_nKingZone = CollectWhiteKingZone(C);
-    if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
-        T.m_bRepeatsPosition = 1;
-        return TRIAL_REPEATS;
-    }
-
-    // 6. Pawn moves.
-    bool promotionThreat = false;
-    const bool pawnMove = !pass && C.m_squares[t] == WHITE_PAWN;
-    if (pawnMove) {
-        T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
-        promotionThreat = t >= 48 && C.HasSafeWhitePromotion();
-    } else {
-        AnalyseWhiteMoveThreats(N, T, move, C);
-    }
-
-    // 7. Tempo values.
-    const bool moveIrreversible = pawnMove || (!pass && N.m_squares[t] != EMPTY);
-    uint16_t tempoChild = moveIrreversible ? 0 : TempoValue(C, true);
-    uint16_t tempoParent = 0;
-    if (tempoChild == 0 && N.m_pParent) {
-        const TChessboard& X = *N.m_pParent;
-        if (IsRoot(X) || !IsIrreversible(X))
-            tempoParent = TempoValue(X, false);
-    }
-
-    // 8. Black's replies.
-    TMove replies[MOVE_LIST_SIZE];
-    int n = GenerateBlackMovesBySquare(C, replies);
-    if (IsRoot(N))
-        n = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
-
-    // One ply: Black's replies cannot be made within the search; each legal
-    // one is a defence.
-    if (r < 2) {
-        const int legal = C.FilterLegalBlackMoves(replies, static_cast<uint8_t>(n));
-        T.m_nLegalReplies = static_cast<uint8_t>(legal);
-        T.m_bMate = legal == 0 && C.m_blackKingChecker != NO_CHECK;
-        return static_cast<uint16_t>(legal);
-    }
-
-    // 9. The trial depth.
-    const bool captured = !pass && N.m_squares[t] != EMPTY;
-    uint8_t d = ChooseTrialDepth<V>(N, C, T, move, quick, pawnMove, promotionThreat, capturedBefore, officers, n);
-
-    // 10-11. The replies.
-    uint16_t result = 0;
-    bool allRefuted = true, movedPieceStays = true;
-    T.m_bPromotionStays = 1;
-    T.m_PawnSquares.m_nCount = 0;
-    uint8_t defences[MOVE_LIST_SIZE];
-    int cachedReplyTest = -1;
-    const TTrialFacts facts{move, pawnMove, officers, tempoChild, tempoParent};
-    for (int i = 0; i < n; ++i) {
-        const TMove b = replies[i];
-        TChessboard* pG = &CopyToChildSlot(C);
-        TMove made = b;
-        const TBlackMoveResult answer = pG->MakeBlackMove(made, false);
-        if (answer == BLACK_MOVE_REFUSED)
-            continue;
-        ++T.m_nLegalReplies;
-        if (answer != BLACK_MOVE_MADE) {
-            T.m_bPromotionStays = 0;
-            return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
-        }
-        TChessboard& G = *pG;
-        if (T.m_bPromotionStays && (b.m_to == t || !CanWhitePawnPromoteOnNextMove(G)))
-            T.m_bPromotionStays = 0;
-
-        // Precalculated tables.
-        if ((G.m_nodeFlags & NF_PRECALCULATED) && !(problem && (problem->m_nOptions & OPT_NOGLOBREG)) &&
-            G.HasNoCastlingOrPassRights()) {
-            int16_t v = -1;
-            if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G)) {
-                const uint16_t answer = table->IsMateByIndex(G);
-                if (answer != TABLE_NO_ANSWER)
-                    v = static_cast<int16_t>(answer);
-            }
-            if (v == 0 || v > static_cast<int16_t>(r)) {
-                    return static_cast<uint16_t>(result + TRIAL_ESCAPE_OFFSET);
-            }
-            if (v > 0)
-                continue;
-        }
-        const int v = ValueOf(C.m_squares[b.m_to]);
-
-        // Drawing replies.
-        if (RepeatsEarlierPosition(G) || (N.m_passState <= PASS_HEURISTICS && TestPositionByHeuristics<false>(G, nullptr) > 0)) {
-            T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
-            ++T.m_nStrongDefences;
-            return static_cast<uint16_t>(result + TRIAL_DRAWING_OFFSET);
-        }
-
-        const bool registerKeyUsable =
-            G.m_shPliesAtRoot > 9 &&
-            (G.m_shPliesLeft >= 3 || (state.m_bQuickerMateMode && state.m_shQuickerMateShortening)) &&
-            G.IsRegisterKeyComplete() && problem && problem->m_TempRegister;
-        bool refuted = false;
-        if (problem && problem->m_bPrecalcMode.load() && registerKeyUsable) {
-            TPassMarkerGuard marker(G);
-            if (marker.IsKeyComplete() &&
-                problem->m_TempRegister->LookUp(G.m_shPliesLeft, G.m_squares, G.m_specialHeuristics, G.m_heurParams) ==
-                    REGISTER_MATE) {
-                T.m_bRegisterMate = 1;
-                refuted = true;
-            }
-        }
-
-        if (!refuted)
-            refuted = IsReplyMatedWithinTrial<kRecording>(N, C, pG, b, d, facts, cachedReplyTest);
-        TChessboard& G2 = *pG;
-        if (refuted) {
-            NoteRefutedReply(T, N, b, t);
-            continue;
-        }
-        // A defence.
-        allRefuted = false;
-        if (b.m_to == t)
-            movedPieceStays = false;
-        defences[result] = static_cast<uint8_t>(i);
-        ++result;
-        NoteDefence<V>(T, N, C, G2, b, t, v, fewOfficers, checkReplies);
-        if (d == DEEP) {
-            if (G2.IsBlackPawnStuck(b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
-                if (!T.m_PawnSquares.Holds(b.m_from))
-                    T.m_PawnSquares.m_squares[T.m_PawnSquares.m_nCount++] = b.m_from;
-            } else {
-                d = 3;
-                state.m_nLastTrialDepth = 3;
-            }
-        }
-        // The register's note of a known mate.
-        if (!IsRoot(N) && problem && !problem->m_bPrecalcMode.load() && registerKeyUsable) {
-            TPassMarkerGuard marker(G2);
-            if (marker.IsKeyComplete()) {
-                const TRegisterDepthWord word = problem->m_TempRegister->GetDepthWord(G2.m_squares);
-                const uint16_t m = MateDepth(word);
-                if (word && m != 0 && m <= G2.m_shPliesLeft && m > 3)
-                    T.m_bRegisterMate = 1;
-            }
-        }
-    }
-
-    // 12. After the last reply.
-    if (result == 1) {
-        const TMove b = replies[defences[0]];
-        const TPieceCode taken = C.m_squares[b.m_to];
-        if (b.m_from != b.m_to && IsWhiteOfficer(taken)) {
-            const bool promotionRetaken =
-                (move.m_flags & MOVE_PROMOTION_MASK) && C.CanWhitePawnCaptureOn(b.m_to & 7, b.m_to >> 3);
-            if (!promotionRetaken && !(IsEdgeSquare(b.m_to) && b.m_from == C.BlackKingSquare() &&
-                                       C.ValueLeftHangingByKingCapture(b.m_to & 7, b.m_to >> 3) != 0))
-                T.m_bQueenCheck = 1;
-            movedPieceStays = false;
-        }
-        if (r + 2 == N.m_shPliesAtRoot) {
-            TChessboard& g = CopyToChildSlot(C);
-            TMove m = b;
-            if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && IsMarkedPosition(g))
-                result = TRIAL_MARKED;
-        }
-        if (captured) {
-            T.m_bOnlyDefenceHolds = 0;
-        } else {
-            TChessboard& g = CopyToChildSlot(C);
-            TMove m = b;
-            const TBlackMoveResult answer = g.MakeBlackMove(m, false);
-            T.m_bOnlyDefenceHolds = answer == BLACK_MOVE_REFUTES ? 1 : (answer == BLACK_MOVE_MADE && TestGuardedFiguresAfterReply(g) != 0);
-        }
-    } else if (result == 2 && quick) {
+    // After the last reply.
+    if (x.result == 1) {
+        WeighOnlyDefence(x);
+    } else if (x.result == 2 && quick) {
+        // Two defences in a quick trial: the full trial decides.
         T.Reset();
         constexpr TTrialVariant R = RecursiveVariant(V);
         if constexpr (V == TTrialVariant::E)
             return TryMove<R>(N, T, false, zone, false, false);
         else
             return TryMove<R>(N, T, false, zone, reserved, checkReplies);
-    } else if (result == 2 && (N.m_kingFlags & 0x0004) && !(N.m_nodeFlags & 0x0002) &&
-               officers + N.m_nBlackQueens + N.m_nBlackRooks + N.m_nBlackBishops + N.m_nBlackKnights + N.m_nWhitePawns +
-                       N.m_nBlackPawns >=
-                   10) {
-        int around = 0;
-        const int bk = C.BlackKingSquare();
-        for (int s = 0; s < 64; ++s)
-            if (s != bk && SquareDistance(s, bk) == 1 && (C.m_squares[s] & COLOR_BLACK))
-                ++around;
-        if (around >= 2) {
-            const TMove b1 = replies[defences[0]], b2 = replies[defences[1]];
-            const bool c1 = IsWhiteOfficer(C.m_squares[b1.m_to]), c2 = IsWhiteOfficer(C.m_squares[b2.m_to]);
-            if (c1 || c2) {
-                if (officers - CountShutInWhitePieces(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2) {
-                    for (const TMove& b : {b1, b2}) {
-                        if (!IsWhiteOfficer(C.m_squares[b.m_to]))
-                            continue;
-                        TChessboard& g = CopyToChildSlot(C);
-                        TMove m = b;
-                        if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
-                            continue;
-                        const bool wasTwo = result == 2;
-                        --result;
-                        if (wasTwo && T.m_LastDefence == b)
-                            T.m_LastDefence = b == b1 ? b2 : b1;
-                        UndoDefence(T, N, g, b);
-                    }
-                }
-            } else if (b1.m_from == b2.m_from && b1.m_from == bk &&
-                       !(N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
-                const int h1 = ScoreBlackReplyByHeuristics(C, b1), h2 = ScoreBlackReplyByHeuristics(C, b2);
-                if (h1 || h2) {
-                    const TMove better = h2 >= h1 ? b1 : b2, other = h2 >= h1 ? b2 : b1;
-                    TChessboard& g = CopyToChildSlot(C);
-                    TMove m = better;
-                    if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && FindMateByForcingChecks(g, other.m_to))
-                        T.m_bKingPairMate = 1;
-                }
-            }
-        }
+    } else if (HasTwoDefencesToWeigh(x)) {
+        WeighTwoDefences(x);
     }
-
-    // 13. No defence.
-    if (result == 0 && T.m_nLegalReplies == 0 && C.m_blackKingChecker != NO_CHECK)
-        T.m_bMate = 1;
-
-    // 14. Final checks.
-    if (T.m_bQueenCheck && movedPieceStays && C.CanBlackWinLoneMajorPiece() < 2)
-        T.m_bQueenCheck = 0;
-    if (allRefuted)
-        return 0;
-    if (d == DEEP && !T.m_bQueenCheck && C.m_blackKingChecker == NO_CHECK &&
-        !CanBlackAnswerOnSquare(C, t & 7, t >> 3))
-        TestPawnWall(T, C, replies, n);
-    return result;
+    return FinishTrial(x);
 }
 
 template uint16_t TryMove<TTrialVariant::A>(TChessboard&, TMoveTrial&, bool, bool, bool, bool);
