@@ -145,12 +145,14 @@ struct TBucketCarver {
     TBucketCarver& operator=(const TBucketCarver&) = delete;
     ~TBucketCarver()
     {
+        if (!m_pNext)
+            return;
         for (; m_pNext + kBucketSlotBytes <= m_pEnd; m_pNext += kBucketSlotBytes)
             PushFreeBucket(m_pNext);
     }
     void* Carve() noexcept
     {
-        if (m_pNext + kBucketSlotBytes > m_pEnd || !m_pNext) {
+        if (!m_pNext || m_pNext + kBucketSlotBytes > m_pEnd) {
             char* pBlock = static_cast<char*>(platform::AllocateLargeBlock(kBucketBlockBytes));
             if (!pBlock)
                 return nullptr;
