@@ -1,6 +1,6 @@
 #include "endgame/EngineWiring.h"
 
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 #include "endgame/TableProbe.h"
 #include "settings/MemoryStatus.h"
 

@@ -10,7 +10,7 @@
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicDirectives.h"
+#include "search/heuristics/preselection/HeuristicDirectives.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
@@ -118,6 +118,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_byLevels = other.m_byLevels;
     m_byBoardThreads = other.m_byBoardThreads;
     m_byRequestedThreads = other.m_byRequestedThreads;
+    m_byThreadBound = other.m_byThreadBound;
     m_byFinishedThreads.store(other.m_byFinishedThreads.load());
     m_bMirroredPass = other.m_bMirroredPass;
     m_bMirroredRun = other.m_bMirroredRun;

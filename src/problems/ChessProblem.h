@@ -90,7 +90,6 @@ public:
     uint8_t m_nType = PROBLEM_DIRECT_MATE;
     TChessboard* m_pCurrentBoard = nullptr;
     uint8_t m_byBoardThreads = 1; // the thread count the start node was built for
-    std::atomic<uint8_t> m_byFinishedThreads{0};
     TMoveVector m_Answer;
     // An entry with both squares 64 or more is a failed entry (64 added to both).
     TMoveVector m_ExpectedSortWhiteMoves;
@@ -119,8 +118,6 @@ public:
     std::atomic<uint8_t> m_bNoTimeLimit{0};
     std::string m_sInitialHeuristics;
     uint8_t m_bBruteForceRun = 0;
-    std::atomic<uint8_t> m_bLastFirstMove{0};
-    std::atomic<uint8_t> m_bPassWithoutHeuristics{0}; // written by the workers of a multithreaded solve
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
     std::map<std::string, TVariant> m_Variants;
@@ -251,7 +248,7 @@ public:
     TMoveVector FoundSolutionsSnapshot() const;
     // The per-first-move map: an entry with the move's squares and promotion
     // kind; an entry for a pass.
-    bool HasMoveEntry(const TMove& move) const;
+    bool HasMoveEntry(const TMove& move) const override;
     bool HasPassMoveEntry() const override;
     // The position after the move (the node itself for a pass) and the
     // squares, under the move in the per-first-move map.

@@ -25,7 +25,10 @@ void TChessProblem::SetThreadCount(uint8_t byRequested)
     uint8_t n = m_byThreadsOption;
     if (n >= 128)
         n = byRequested;
-    const uint8_t d = n != 0 ? n : CoreCountByte();
+    uint8_t d = n != 0 ? n : CoreCountByte();
+    // The run's bound holds whatever the problem, its settings or a proposal ask.
+    if (m_byThreadBound != 0)
+        d = std::min(d, m_byThreadBound);
 
     if (d == m_byThreads && d == m_byBoardThreads && m_pStartBoard
         && (d == 1 ? !m_bMultithreadedStartBoard

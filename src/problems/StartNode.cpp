@@ -38,14 +38,8 @@ void TMultithreadedChessboard::SetThreadCount(int16_t shThreads)
 
 TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, TMultithreadedChessboard* pRoot)
 {
-    pRecord->m_FoundMoves.Clear();
-    pRecord->m_FoundMoves.m_bUnique = 0;
-    // The node part only: the first-move table stays with the root.
-    auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*pRoot));
-    AttachClonedSearchContext(*pNode, *pRoot);
-    pRecord->m_pNode = pNode.release();
+    FillRootWorkerRecord(*pRecord, *pRoot, pRoot);
     pRecord->m_pRoot = pRoot;
-    pRecord->m_nResult.store(0);
     return pRecord;
 }
 
@@ -53,10 +47,6 @@ void DestroySolveThreadParams(TSolveThreadParams* pRecord)
 {
     if (!pRecord)
         return;
-    if (pRecord->m_pNode) {
-        pRecord->m_pNode->ReleaseSearchContext();
-        delete pRecord->m_pNode;
-        pRecord->m_pNode = nullptr;
-    }
+    ReleaseRootWorkerNode(*pRecord);
     delete pRecord;
 }

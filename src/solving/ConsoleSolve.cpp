@@ -249,6 +249,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             break;
         TChessProblem& problem = *pProblem;
         problem.m_byRequestedThreads = static_cast<uint8_t>(options.m_nThreads);
+        problem.m_byThreadBound = static_cast<uint8_t>(options.m_nThreads);
         bool bAsExpected = false;
         TSolveProblemArgs args;
         args.m_pbAsExpected = &bAsExpected;

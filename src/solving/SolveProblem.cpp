@@ -220,107 +220,157 @@ struct TRetireOwnAutoSave {
 
 } // namespace
 
-TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
-{
-    if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty())
-        throw ChessException(refusal);
-    TRestoreOnExit<uint32_t> requiredHeuristics(problem.m_nRequiredHeuristics, args.m_nRequiredHeuristics);
-    TRestoreAtomicOnExit<uint8_t> solveRunning(problem.m_bSolveRunning, 1);
+namespace {
 
-    problem.m_bStopRequested.store(0);
-    problem.m_bLineSkipped.store(0);
-    problem.m_bThreadProposalMade = 0;
-    problem.m_bRelaxationStopped.store(0);
-    problem.m_bPreselectionMark.store(0);
-    problem.m_nFirstMovesTried.store(0);
-    problem.m_nExpectedPasses.store(1);
+// One call of SolveProblem, step by step: the problem's flags for a new
+// solve, the attempts (each prepares the start node, may answer from the
+// solved-problems record, and solves, taking a proposed thread count), then
+// the record of the result, the key move's node and the result line.
+class TProblemSolve {
+public:
+    TProblemSolve(TChessProblem& problem, const TSolveProblemArgs& args)
+        : m_problem(problem), m_args(args), m_pMain(MainVariant(problem))
     {
-        TCriticalSectionGuard guard(&problem.m_cs);
-        problem.m_TriedHeuristicsKeys.clear();
     }
-    g_nHeuristicsDialogMs.store(0);
-    problem.m_bLastFirstMove.store(0);
-    problem.m_bPassWithoutHeuristics.store(0);
-    problem.m_nDatabaseHits.store(0);
-    problem.m_BruteForceSlots.m_SpinFlag.Acquire();
-    problem.m_BruteForceSlots.m_Slots.clear();
-    problem.m_BruteForceSlots.m_SpinFlag.Release();
-    problem.m_nLastCleanupTick.store(platform::GetTickCount());
-    if (!g_bResumingAutoSave.exchange(false))
-        DetectPendingAutoSave(true);
-    TRetireOwnAutoSave retireAutoSave;
-    // A resumed analysis answers its proposal itself, in this solve only.
-    bool bAcceptProposal = g_bAcceptThreadProposal.exchange(false);
-    problem.ClearSubtreeSizes();
-    problem.ResetFoundSolutions();
-    problem.EnsureSearchContext();
-    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
 
-    TMoveVector result(true);
-    problem.m_PredefinedSortIndications.Clear();
-    if (!args.m_bRegressionRunning && (problem.m_nOptions & OPT_MIRRORONLY))
-        return result;
+    TMoveVector Run()
+    {
+        ResetForNewSolve();
+        TRetireOwnAutoSave retireAutoSave;
+        m_problem.m_PredefinedSortIndications.Clear();
+        if (!m_args.m_bRegressionRunning && (m_problem.m_nOptions & OPT_MIRRORONLY))
+            return m_result;
+        std::unique_ptr<TFoundMovesBufferLease> lease = TakeFoundMovesBuffer();
+        StartPass();
+        for (bool bAttempt = true; bAttempt;) {
+            const TAttempt attempt = RunAttempt();
+            if (attempt == TAttempt::Refused)
+                return m_result;
+            bAttempt = attempt == TAttempt::Again;
+        }
+        if (!m_args.m_bWithWindow)
+            FinishConsoleProgressLine();
+        return Conclude();
+    }
 
-    std::unique_ptr<TFoundMovesBufferLease> lease;
-    if (problem.m_byMode & MODE_ALL_SOLUTIONS) {
-        lease = std::make_unique<TFoundMovesBufferLease>(problem);
-        if (!lease->Taken() && args.m_bWithWindow)
+private:
+    enum class TAttempt { Done, Again, Refused };
+
+    // Preparation steps 1 to 7: the problem's flags for a new solve.
+    void ResetForNewSolve()
+    {
+        TChessProblem& problem = m_problem;
+        problem.m_bStopRequested.store(0);
+        problem.m_bLineSkipped.store(0);
+        problem.m_bThreadProposalMade = 0;
+        problem.m_bRelaxationStopped.store(0);
+        problem.m_bPreselectionMark.store(0);
+        problem.m_nFirstMovesTried.store(0);
+        problem.m_nExpectedPasses.store(1);
+        {
+            TCriticalSectionGuard guard(&problem.m_cs);
+            problem.m_TriedHeuristicsKeys.clear();
+        }
+        g_nHeuristicsDialogMs.store(0);
+        problem.m_bLastFirstMove.store(0);
+        problem.m_bPassWithoutHeuristics.store(0);
+        problem.m_nDatabaseHits.store(0);
+        problem.m_BruteForceSlots.m_SpinFlag.Acquire();
+        problem.m_BruteForceSlots.m_Slots.clear();
+        problem.m_BruteForceSlots.m_SpinFlag.Release();
+        problem.m_nLastCleanupTick.store(platform::GetTickCount());
+        if (!g_bResumingAutoSave.exchange(false))
+            DetectPendingAutoSave(true);
+        // A resumed analysis answers its proposal itself, in this solve only.
+        m_bAcceptProposal = g_bAcceptThreadProposal.exchange(false);
+        problem.ClearSubtreeSizes();
+        problem.ResetFoundSolutions();
+        problem.EnsureSearchContext();
+        SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    }
+
+    // Pass step 3: an all-solutions solve publishes its keys in a buffer of
+    // the pool, when one is free.
+    std::unique_ptr<TFoundMovesBufferLease> TakeFoundMovesBuffer()
+    {
+        if (!(m_problem.m_byMode & MODE_ALL_SOLUTIONS))
+            return nullptr;
+        auto lease = std::make_unique<TFoundMovesBufferLease>(m_problem);
+        if (!lease->Taken() && m_args.m_bWithWindow)
             SolvingHost().ShowMessage(GetLangText("Ostrzeżenie", "Warning", "Увага"),
                                       "Too many problems being solved at the same time.", TMessageIcon::Information);
+        return lease;
     }
-    const TSolveSettingsOverride* pOverride = problem.m_pSettingsOverride;
-    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
-    (void)pOverride;
-    problem.m_bStopRequested.store(0);
-    problem.m_bThreadProposalMade = 0;
-    problem.m_bRelaxationStopped.store(0);
-    problem.m_bPreselectionMark.store(0);
-    uint8_t byForcedThreads = 0;
 
-    const TVariant* pMain = MainVariant(problem);
-    const bool bExpectedKey = pMain && !pMain->m_Moves.empty();
-    const TMove expectedKey = bExpectedKey ? pMain->m_Moves[0].m_move : TMove{};
-    const uint8_t byMirrorTag = problem.m_bMirroredPass;
-    problem.m_bMirroredPass = 0;
+    // Pass steps 4 to 8.
+    void StartPass()
+    {
+        TChessProblem& problem = m_problem;
+        problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+        problem.m_bStopRequested.store(0);
+        problem.m_bThreadProposalMade = 0;
+        problem.m_bRelaxationStopped.store(0);
+        problem.m_bPreselectionMark.store(0);
+        m_bExpectedKey = m_pMain && !m_pMain->m_Moves.empty();
+        m_expectedKey = m_bExpectedKey ? m_pMain->m_Moves[0].m_move : TMove{};
+        m_byMirrorTag = problem.m_bMirroredPass;
+        problem.m_bMirroredPass = 0;
+        m_nStart = platform::GetTickCount64();
+    }
 
-    uint64_t start = platform::GetTickCount64();
-    bool bFromRecord = false;
-    TSearchResult answer = SR_NO_MATE;
-    for (bool bAttempt = true; bAttempt;) {
-        bAttempt = false;
-        if (!args.m_bWithWindow || byForcedThreads != 0 || args.m_bRegressionRunning) {
-            // With a window, the host rebuilds the node (a forced thread
-            // count replaces it) where the window cannot draw the old one,
-            // and shows the new one.
-            if (args.m_bWithWindow) {
-                SolvingHost().PrepareStartNode(problem, byForcedThreads);
-            } else {
-                problem.PrepareForSolving(byForcedThreads);
-                SetProgressCallback(ConsoleProgressCallback);
-            }
+    // Pass step 9: one attempt.  Again when an accepted proposal needs a new
+    // start node; Refused when the user declined a position with too many
+    // queens.
+    TAttempt RunAttempt()
+    {
+        PrepareStartNode();
+        TChessboard& startBoard = *m_problem.GetStartBoard();
+        TRestoreAtomicOnExit<uint8_t> solveIdle(m_problem.m_bSolveIdle, 0);
+        m_problem.m_byFinishedThreads.store(0);
+        m_problem.m_bSearchFailed.store(0);
+        CheckStartingPosition(startBoard, m_problem.m_wPlies, true, nullptr);
+        PrefetchTablebaseAnswer(m_problem, startBoard, m_nStart);
+
+        m_result.Clear();
+        if (!m_args.m_bRegressionRunning && !m_problem.WarnTooManyQueens(SolvingHost().HasWindow()))
+            return TAttempt::Refused;
+        SetWorkingSortIndications();
+        if (AnswerFromRecord(startBoard))
+            return TAttempt::Done;
+        return SolveWithProposals(startBoard);
+    }
+
+    // Attempt step 1: with a window, the host rebuilds the node (a forced
+    // thread count replaces it) where the window cannot draw the old one,
+    // and shows the new one.
+    void PrepareStartNode()
+    {
+        if (m_args.m_bWithWindow && m_byForcedThreads == 0 && !m_args.m_bRegressionRunning)
+            return;
+        if (m_args.m_bWithWindow) {
+            SolvingHost().PrepareStartNode(m_problem, m_byForcedThreads);
+        } else {
+            m_problem.PrepareForSolving(m_byForcedThreads);
+            SetProgressCallback(ConsoleProgressCallback);
         }
-        TChessboard& startBoard = *problem.GetStartBoard();
-        TRestoreAtomicOnExit<uint8_t> solveIdle(problem.m_bSolveIdle, 0);
-        problem.m_byFinishedThreads.store(0);
-        problem.m_bSearchFailed.store(0);
-        CheckStartingPosition(startBoard, problem.m_wPlies, true, nullptr);
-        PrefetchTablebaseAnswer(problem, startBoard, start);
+    }
 
-        result.Clear();
-        if (!args.m_bRegressionRunning && !problem.WarnTooManyQueens(SolvingHost().HasWindow()))
-            return result;
-        // The working sort indications: the problem's own, or the moves of
-        // its main variant (or of every variant) followed by its own.
+    // Attempt steps 7, 9 and 10: the working sort indications, the problem's
+    // own or the moves of its main variant (or of every variant) followed by
+    // its own, and the known lines of the position.
+    void SetWorkingSortIndications()
+    {
+        TChessProblem& problem = m_problem;
         const uint8_t bySetting = UseMainVariantAsSortIndications.load();
         problem.m_byUseMainVariantAsSortIndications =
             bySetting == 2 ? 2 : ((bySetting == 1 || (problem.m_nOptions & OPT_USEMAINVARIANTASSORTINDICATIONS)) ? 1 : 0);
         const uint8_t byUse = problem.m_byUseMainVariantAsSortIndications;
-        if (byUse == 0 || (byUse == 1 && !pMain)) {
+        if (byUse == 0 || (byUse == 1 && !m_pMain)) {
             problem.m_PredefinedSortIndications.Assign(problem.m_SortIndications);
         } else {
             problem.m_PredefinedSortIndications.Clear();
             if (byUse == 1)
-                AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *pMain);
+                AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, *m_pMain);
             else
                 for (const auto& entry : problem.m_Variants)
                     AddSortIndicationsFromVariant(problem.m_PredefinedSortIndications, entry.second);
@@ -328,163 +378,227 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
                 for (const TSortIndicationEntry& e : entries)
                     problem.m_PredefinedSortIndications.AddEntry(e);
         }
-        // Known lines of the position join them; a line that cannot be read
-        // orders nothing more, which changes no result.
+        // A line that cannot be read orders nothing more, which changes no result.
         if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
             try {
                 ApplyPredefinedIndications(problem);
             } catch (const ChessException&) {
-                if (args.m_bWithWindow)
+                if (m_args.m_bWithWindow)
                     SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
                                               "Error in predefined sort indications.", TMessageIcon::Information);
             }
         }
         HandSortIndicationsToSearch(problem);
+    }
 
-        if (args.m_bUseSolvedProblemsDB && problem.m_Register) {
-            const TChessboardRegister& reg = *problem.m_Register;
-            const uint16_t p = static_cast<uint16_t>(startBoard.m_shPliesAtRoot);
-            const TSolvedProblemRecord& r = reg.m_rootRecord;
-            if (AllSolutionsAnswer(r, p)) {
-                if (args.m_pStoredResult)
-                    *args.m_pStoredResult = {r.m_mateResult[0], r.m_mateResult[1], static_cast<uint32_t>(r.m_mateResult[3]),
-                                             static_cast<uint32_t>(r.m_mateResult[2])};
-                for (const TMove& m : reg.m_rootMoves)
-                    result.AddUnique(m);
-                bFromRecord = true;
-            } else if (SingleSolutionAnswers(r, p)) {
-                if (args.m_pStoredResult)
-                    *args.m_pStoredResult = {r.m_noMateResult[0], r.m_noMateResult[1],
-                                             static_cast<uint32_t>(r.m_noMateResult[3]),
-                                             static_cast<uint32_t>(r.m_noMateResult[2])};
-                if (r.m_nMoveFlag)
-                    result.AddUnique(r.m_move);
-                bFromRecord = true;
-            }
-            if (bFromRecord)
-                break;
+    // Attempt step 11: true when the solved-problems record answers the
+    // start board's plies.
+    bool AnswerFromRecord(const TChessboard& startBoard)
+    {
+        if (!m_args.m_bUseSolvedProblemsDB || !m_problem.m_Register)
+            return false;
+        const TChessboardRegister& reg = *m_problem.m_Register;
+        const uint16_t p = static_cast<uint16_t>(startBoard.m_shPliesAtRoot);
+        const TSolvedProblemRecord& r = reg.m_rootRecord;
+        if (AllSolutionsAnswer(r, p)) {
+            if (m_args.m_pStoredResult)
+                *m_args.m_pStoredResult = {r.m_mateResult[0], r.m_mateResult[1], static_cast<uint32_t>(r.m_mateResult[3]),
+                                           static_cast<uint32_t>(r.m_mateResult[2])};
+            for (const TMove& m : reg.m_rootMoves)
+                m_result.AddUnique(m);
+        } else if (SingleSolutionAnswers(r, p)) {
+            if (m_args.m_pStoredResult)
+                *m_args.m_pStoredResult = {r.m_noMateResult[0], r.m_noMateResult[1],
+                                           static_cast<uint32_t>(r.m_noMateResult[3]),
+                                           static_cast<uint32_t>(r.m_noMateResult[2])};
+            if (r.m_nMoveFlag)
+                m_result.AddUnique(r.m_move);
+        } else {
+            return false;
         }
+        m_bFromRecord = true;
+        return true;
+    }
 
-        bool bMayAdjust = problem.m_byThreadsOption == 255 && problem.m_byHybridPhase < 2;
-        problem.m_nSolveStartTick = problem.m_nPassStartTick = start;
-        for (bool bSolve = true; bSolve;) {
-            bSolve = false;
-            std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(problem, args.m_pbTimedOut);
-            answer = RunSolve(problem, startBoard, result, bMayAdjust, args.m_bWithWindow);
+    // Attempt steps 13 to 15: the solve under a watchdog, repeated for an
+    // accepted proposal of another thread count (in the same start node
+    // when it is made for several threads, else in a new attempt) or once
+    // more without proposals for a refused one.
+    TAttempt SolveWithProposals(TChessboard& startBoard)
+    {
+        // A thread count the problem or the run fixes is not renegotiated: a
+        // proposal always asks for more threads than the solve has.
+        bool bMayAdjust =
+            m_problem.m_byThreadsOption == 255 && m_problem.m_byThreadBound == 0 && m_problem.m_byHybridPhase < 2;
+        m_problem.m_nSolveStartTick = m_problem.m_nPassStartTick = m_nStart;
+        for (;;) {
+            std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
+            m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow);
             watchdog.reset();
-            if (answer >= 0 || problem.StopsAll())
-                break;
+            if (m_answer >= 0 || m_problem.StopsAll())
+                return TAttempt::Done;
             // A proposal to solve with -answer threads.
-            bool bAccept = true;
-            const uint64_t askStart = platform::GetTickCount64();
-            if (args.m_bWithWindow && !args.m_bRegressionRunning && !bAcceptProposal) {
-                if (problem.m_bBruteForce)
-                    bAccept = false;
-                else
-                    bAccept = SolvingHost().AskYesNo(
-                        GetLangText("Pytanie", "Question", "Питання"),
-                        std::string(GetLangText("Silnik chce wymusić inną liczbę wątków (",
-                                                "Engine wants to force a different number of threads (",
-                                                "Двигун хоче форсувати різну кількість потоків ("))
-                            + std::to_string(-answer)
-                            + std::string(GetLangText("). Czy akceptujesz?", "). Do you accept it?", "). Ви приймаєте? ")));
+            if (!AcceptProposal()) {
+                m_nStart = platform::GetTickCount64();
+                if (m_args.m_pNotCountedMs)
+                    *m_args.m_pNotCountedMs = 0;
+                watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
+                m_answer = RunSolve(m_problem, startBoard, m_result, false, m_args.m_bWithWindow);
+                return TAttempt::Done;
             }
-            if (args.m_pNotCountedMs)
-                *args.m_pNotCountedMs += platform::GetTickCount64() - askStart;
-            if (bAccept) {
-                bAcceptProposal = false;
-                byForcedThreads = static_cast<uint8_t>(-answer);
-                if (problem.m_byThreads < 2) {
-                    if (args.m_pNotCountedMs)
-                        *args.m_pNotCountedMs = 0;
-                    bAttempt = true;
-                    break;
-                }
-                bMayAdjust = false;
-                static_cast<TMultithreadedChessboard&>(startBoard).SetThreadCount(byForcedThreads);
-                problem.m_byBoardThreads = byForcedThreads;
-                bSolve = true;
-            } else {
-                start = platform::GetTickCount64();
-                if (args.m_pNotCountedMs)
-                    *args.m_pNotCountedMs = 0;
-                watchdog = StartWatchdog(problem, args.m_pbTimedOut);
-                answer = RunSolve(problem, startBoard, result, false, args.m_bWithWindow);
+            m_bAcceptProposal = false;
+            m_byForcedThreads = static_cast<uint8_t>(-m_answer);
+            if (m_problem.m_byThreads < 2) {
+                if (m_args.m_pNotCountedMs)
+                    *m_args.m_pNotCountedMs = 0;
+                return TAttempt::Again;
             }
+            bMayAdjust = false;
+            static_cast<TMultithreadedChessboard&>(startBoard).SetThreadCount(m_byForcedThreads);
+            m_problem.m_byBoardThreads = m_byForcedThreads;
         }
     }
-    if (!args.m_bWithWindow)
-        FinishConsoleProgressLine();
 
-    // A search that failed leaves no verdict: what it found or did not find
-    // is neither shown nor stored.
-    if (problem.m_bSearchFailed.load())
-        throw ChessException(GetLangText("Poszukiwanie nie powiodło się: brak wyniku.",
-                                         "The search failed: there is no result.",
-                                         "Пошук не вдався: результату немає."));
-    uint64_t tEnd = platform::GetTickCount64();
-    problem.m_FoundSolutions.Assign(result);
-    if (args.m_pNotCountedMs)
-        tEnd -= std::min(tEnd, args.m_pNotCountedMs->load());
-    if (answer == SR_REQUIRED_HEURISTICS_MISSING)
-        return TMoveVector(true);
-
-    TChessboard& startBoard = *problem.GetStartBoard();
-    const uint64_t ms = tEnd > start ? tEnd - start : 0;
-    if (!bFromRecord && problem.m_Register && startBoard.m_shPliesAtRoot >= 13 && !problem.m_bLineSkipped.load()) {
-        const bool bStopped = problem.m_nCommand.load() == CMD_STOP;
-        if (!bStopped || (problem.m_byThreads > 1 && !result.Empty() && (problem.m_byMode & MODE_FIRST_SOLUTION))) {
-            const int16_t plies = startBoard.m_shPliesAtRoot;
-            if (problem.m_byMode & MODE_FIRST_SOLUTION)
-                StoreSingleSolution(*problem.m_Register, result.Empty() ? nullptr : &result[0], plies,
-                                    static_cast<uint32_t>(ms));
+    // Attempt step 15: a window without a regression run asks the user
+    // (a brute-force solve refuses silently); every other run accepts.  The
+    // question's time does not count.
+    bool AcceptProposal()
+    {
+        bool bAccept = true;
+        const uint64_t askStart = platform::GetTickCount64();
+        if (m_args.m_bWithWindow && !m_args.m_bRegressionRunning && !m_bAcceptProposal) {
+            if (m_problem.m_bBruteForce)
+                bAccept = false;
             else
-                StoreAllSolutions(*problem.m_Register, result.m_Moves, plies, static_cast<uint32_t>(ms));
+                bAccept = SolvingHost().AskYesNo(
+                    GetLangText("Pytanie", "Question", "Питання"),
+                    std::string(GetLangText("Silnik chce wymusić inną liczbę wątków (",
+                                            "Engine wants to force a different number of threads (",
+                                            "Двигун хоче форсувати різну кількість потоків ("))
+                        + std::to_string(-m_answer)
+                        + std::string(GetLangText("). Czy akceptujesz?", "). Do you accept it?", "). Ви приймаєте? ")));
+        }
+        if (m_args.m_pNotCountedMs)
+            *m_args.m_pNotCountedMs += platform::GetTickCount64() - askStart;
+        return bAccept;
+    }
+
+    // Steps 10.1 to 10.8: after the attempts.
+    TMoveVector Conclude()
+    {
+        // A search that failed leaves no verdict: what it found or did not find
+        // is neither shown nor stored.
+        if (m_problem.m_bSearchFailed.load())
+            throw ChessException(GetLangText("Poszukiwanie nie powiodło się: brak wyniku.",
+                                             "The search failed: there is no result.",
+                                             "Пошук не вдався: результату немає."));
+        uint64_t tEnd = platform::GetTickCount64();
+        m_problem.m_FoundSolutions.Assign(m_result);
+        if (m_args.m_pNotCountedMs)
+            tEnd -= std::min(tEnd, m_args.m_pNotCountedMs->load());
+        if (m_answer == SR_REQUIRED_HEURISTICS_MISSING)
+            return TMoveVector(true);
+        const uint64_t ms = tEnd > m_nStart ? tEnd - m_nStart : 0;
+        StoreSolvedProblemRecord(ms);
+        MakeKeyMoveNode();
+        if (m_args.m_pElapsedMs)
+            *m_args.m_pElapsedMs = ms;
+        if ((m_args.m_bWithWindow && !m_args.m_bRegressionRunning) || m_problem.m_byHybridPhase == 1)
+            return m_result;
+        WriteResultLine(ms);
+        return m_result;
+    }
+
+    // Step 10.3: the solved-problems record of a searched answer, unless a
+    // stop cut it short (a multithreaded first-solution solve that found its
+    // key is stored even then).
+    void StoreSolvedProblemRecord(uint64_t ms)
+    {
+        const TChessboard& startBoard = *m_problem.GetStartBoard();
+        if (m_bFromRecord || !m_problem.m_Register || startBoard.m_shPliesAtRoot < 13 || m_problem.m_bLineSkipped.load())
+            return;
+        const bool bStopped = m_problem.m_nCommand.load() == CMD_STOP;
+        if (bStopped && !(m_problem.m_byThreads > 1 && !m_result.Empty() && (m_problem.m_byMode & MODE_FIRST_SOLUTION)))
+            return;
+        const int16_t plies = startBoard.m_shPliesAtRoot;
+        if (m_problem.m_byMode & MODE_FIRST_SOLUTION)
+            StoreSingleSolution(*m_problem.m_Register, m_result.Empty() ? nullptr : &m_result[0], plies,
+                                static_cast<uint32_t>(ms));
+        else
+            StoreAllSolutions(*m_problem.m_Register, m_result.m_Moves, plies, static_cast<uint32_t>(ms));
+    }
+
+    // Step 10.4: the node after the first key, for the solution display.
+    void MakeKeyMoveNode()
+    {
+        if (m_result.Empty())
+            return;
+        TChessboard& keyNode = CopyToChildSlot(*m_problem.GetStartBoard());
+        TMove key = m_result[0];
+        if (keyNode.MakeWhiteMoveChecked(key))
+            m_problem.m_pKeyMoveNode = &keyNode;
+    }
+
+    // Step 10.8: the result line, to the regression log or standard output.
+    void WriteResultLine(uint64_t ms)
+    {
+        TChessProblem& problem = m_problem;
+        TResultLineInput in;
+        in.m_sThreadsText = GetThreadsText(problem.m_byMode, problem.m_byBoardThreads, problem.m_byLevels);
+        in.m_nNumber = problem.GetNumber();
+        in.m_sTag = " M" + std::to_string(m_args.m_bRegressionRunning ? m_byMirrorTag : 0);
+        in.m_nMs = ms;
+        in.m_nOptions = problem.m_nOptions;
+        if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES)
+            in.m_sExpectedSortFailure = problem.CheckExpectedSortWhiteMoves();
+        in.m_bHasMainVariant = m_pMain != nullptr;
+        in.m_bHasExpectedKey = m_bExpectedKey;
+        in.m_ExpectedKey = m_expectedKey;
+        in.m_Found = m_result.m_Moves;
+        in.m_Answer = problem.m_Answer.m_Moves;
+        // A time limit that ran out is reported on its own line; only the user's
+        // stop leaves the result without a verdict.
+        in.m_bStopped = problem.m_bStopRequested.load() != 0 && !(m_args.m_pbTimedOut && m_args.m_pbTimedOut->load());
+        in.m_bLineSkipped = problem.m_bLineSkipped.load() != 0;
+        const std::string line = FormatResultLine(in, *problem.GetStartBoard());
+        const bool bAsExpected =
+            !m_result.Empty() && !in.m_bLineSkipped && ResultMatches(in) && in.m_sExpectedSortFailure.empty();
+        if (m_args.m_pbAsExpected)
+            *m_args.m_pbAsExpected = bAsExpected;
+        if (m_args.m_bRegressionRunning && !bAsExpected)
+            g_nRegressionFailures.fetch_add(1);
+        if (m_args.m_pResultLine)
+            *m_args.m_pResultLine = line;
+        if (m_args.m_bRegressionRunning) {
+            if (!m_args.m_fnResultReady || m_args.m_fnResultReady(problem.GetNumber()))
+                AppendRegressionTestLog(line);
+        } else {
+            std::fputs(line.c_str(), stdout);
+            std::fflush(stdout);
         }
     }
-    if (!result.Empty()) {
-        TChessboard& keyNode = CopyToChildSlot(startBoard);
-        TMove key = result[0];
-        if (keyNode.MakeWhiteMoveChecked(key))
-            problem.m_pKeyMoveNode = &keyNode;
-    }
-    if (args.m_pElapsedMs)
-        *args.m_pElapsedMs = ms;
-    if ((args.m_bWithWindow && !args.m_bRegressionRunning) || problem.m_byHybridPhase == 1)
-        return result;
 
-    TResultLineInput in;
-    in.m_sThreadsText = GetThreadsText(problem.m_byMode, problem.m_byBoardThreads, problem.m_byLevels);
-    in.m_nNumber = problem.GetNumber();
-    in.m_sTag = " M" + std::to_string(args.m_bRegressionRunning ? byMirrorTag : 0);
-    in.m_nMs = ms;
-    in.m_nOptions = problem.m_nOptions;
-    if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES)
-        in.m_sExpectedSortFailure = problem.CheckExpectedSortWhiteMoves();
-    in.m_bHasMainVariant = pMain != nullptr;
-    in.m_bHasExpectedKey = bExpectedKey;
-    in.m_ExpectedKey = expectedKey;
-    in.m_Found = result.m_Moves;
-    in.m_Answer = problem.m_Answer.m_Moves;
-    // A time limit that ran out is reported on its own line; only the user's
-    // stop leaves the result without a verdict.
-    in.m_bStopped = problem.m_bStopRequested.load() != 0 && !(args.m_pbTimedOut && args.m_pbTimedOut->load());
-    in.m_bLineSkipped = problem.m_bLineSkipped.load() != 0;
-    const std::string line = FormatResultLine(in, startBoard);
-    const bool bAsExpected =
-        !result.Empty() && !in.m_bLineSkipped && ResultMatches(in) && in.m_sExpectedSortFailure.empty();
-    if (args.m_pbAsExpected)
-        *args.m_pbAsExpected = bAsExpected;
-    if (args.m_bRegressionRunning && !bAsExpected)
-        g_nRegressionFailures.fetch_add(1);
-    if (args.m_pResultLine)
-        *args.m_pResultLine = line;
-    if (args.m_bRegressionRunning) {
-        if (!args.m_fnResultReady || args.m_fnResultReady(problem.GetNumber()))
-            AppendRegressionTestLog(line);
-    } else {
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return result;
+    TChessProblem& m_problem;
+    const TSolveProblemArgs& m_args;
+    const TVariant* m_pMain;
+    TMoveVector m_result{true};
+    bool m_bAcceptProposal = false;
+    bool m_bExpectedKey = false;
+    TMove m_expectedKey{};
+    uint8_t m_byMirrorTag = 0;
+    uint8_t m_byForcedThreads = 0;
+    uint64_t m_nStart = 0;
+    bool m_bFromRecord = false;
+    TSearchResult m_answer = SR_NO_MATE;
+};
+
+} // namespace
+
+TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
+{
+    if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty())
+        throw ChessException(refusal);
+    TRestoreOnExit<uint32_t> requiredHeuristics(problem.m_nRequiredHeuristics, args.m_nRequiredHeuristics);
+    TRestoreAtomicOnExit<uint8_t> solveRunning(problem.m_bSolveRunning, 1);
+    return TProblemSolve(problem, args).Run();
 }

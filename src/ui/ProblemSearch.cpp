@@ -10,7 +10,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "settings/Options.h"
 #include "solving/ProblemHeuristics.h"

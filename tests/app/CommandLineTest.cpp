@@ -12,10 +12,12 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -609,6 +611,38 @@ TEST(CommandLine, TheLineOptionOfAnAnalysisFollowsItToTheMate)
     }
 }
 
+namespace {
+
+// Starts the program in the folder with the arguments, its standard output
+// dropped and its standard error readable from errFd; the child's pid.
+pid_t SpawnInFolder(const std::filesystem::path& dir, const std::vector<std::string>& args, int& errFd)
+{
+    int errPipe[2];
+    if (pipe(errPipe) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        std::vector<std::string> words{"torvale"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        execv(TORVALE_BINARY, argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    errFd = errPipe[0];
+    return pid;
+}
+
+} // namespace
+
 // In a solve and in a regression run alike, one interrupt stops the solve in
 // progress and ends the run: status 1, no further problem started.
 TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
@@ -617,24 +651,13 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
         TTestTempDirectory dir;
         WriteTextFile(dir / "long.cp", "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n"
                                        "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
-        int errPipe[2];
-        ASSERT_EQ(pipe(errPipe), 0);
-        const pid_t pid = fork();
+        const std::string file = (dir / "long.cp").string();
+        std::vector<std::string> args{mode, file};
+        if (std::string(mode) == "--solve")
+            args.insert(args.end(), {"--threads", "1"});
+        int errFd = -1;
+        const pid_t pid = SpawnInFolder(dir.Path(), args, errFd);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(errPipe[1], STDERR_FILENO);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            const std::string file = (dir / "long.cp").string();
-            if (chdir(dir.Path().c_str()) != 0)
-                _exit(126);
-            if (std::string(mode) == "--solve")
-                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), "--threads", "1", static_cast<char*>(nullptr));
-            else
-                execl(TORVALE_BINARY, "torvale", mode, file.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(errPipe[1]);
         // The interrupt goes once the run shows its progress line: before
         // that its handler may not be in place yet.  Both waits are for the
         // run's own signs (output, exit), never for a time: a loaded or
@@ -642,17 +665,81 @@ TEST(CommandLine, AnInterruptStopsTheSolveAndEndsTheRun)
         std::string err;
         char buffer[256];
         ssize_t n;
-        pollfd progress{errPipe[0], POLLIN, 0};
-        if (poll(&progress, 1, -1) > 0 && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        pollfd progress{errFd, POLLIN, 0};
+        if (poll(&progress, 1, -1) > 0 && (n = read(errFd, buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
         ASSERT_EQ(kill(pid, SIGINT), 0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid) << mode;
-        while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        while ((n = read(errFd, buffer, sizeof buffer)) > 0)
             err.append(buffer, static_cast<size_t>(n));
-        close(errPipe[0]);
+        close(errFd);
         ASSERT_TRUE(WIFEXITED(status)) << mode << ": " << err;
         EXPECT_EQ(WEXITSTATUS(status), 1) << mode;
         EXPECT_NE(err.find("torvale: interrupted"), std::string::npos) << mode << ": " << err;
+    }
+}
+
+namespace {
+
+// CPU ticks (user and system) the process has used so far; -1 once it is gone.
+long ProcessTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // After the command's closing bracket: the state, fields 4 to 13, then
+    // utime and stime.
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int i = 3; i <= 13 && fields >> field; ++i) {
+    }
+    long utime = -1, stime = -1;
+    fields >> utime >> stime;
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+} // namespace
+
+// The thread count of a console run bounds the threads that search: the
+// solve neither asks for more threads nor lets its levels add any.  The run
+// is watched from /proc while it solves a long mate: over a few seconds it
+// uses no more processor time than that many threads can.
+TEST(CommandLine, TheThreadCountBoundsTheBusyThreads)
+{
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const int threads : {1, 2}) {
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "long.cp", "UTF-8\n1 #10\n{\n FEN: 1k6/8/2K5/1p6/RP2B3/8/8/7b\n}\n");
+        int errFd = -1;
+        const pid_t pid = SpawnInFolder(dir.Path(), {"--solve", "long.cp", "--threads", std::to_string(threads)}, errFd);
+        ASSERT_GE(pid, 0);
+        // Measuring starts once the solve shows its progress line.
+        char buffer[256];
+        pollfd progress{errFd, POLLIN, 0};
+        if (poll(&progress, 1, -1) > 0)
+            (void)read(errFd, buffer, sizeof buffer);
+        const long ticksBefore = ProcessTicks(pid);
+        const auto start = std::chrono::steady_clock::now();
+        long ticksAfter = ticksBefore;
+        for (int i = 0; i < 12 && waitpid(pid, nullptr, WNOHANG) == 0; ++i) {
+            usleep(250000);
+            const long ticks = ProcessTicks(pid);
+            if (ticks < 0)
+                break;
+            ticksAfter = ticks;
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const bool bStillSolving = waitpid(pid, nullptr, WNOHANG) == 0;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(errFd);
+        ASSERT_GE(ticksBefore, 0);
+        EXPECT_TRUE(bStillSolving) << threads << ": the mate was solved before the run could be watched";
+        const double used = static_cast<double>(ticksAfter - ticksBefore) / ticksPerSecond;
+        EXPECT_LE(used, threads * seconds * 1.15 + 0.1) << threads << " thread(s): " << used << " s of processor time in "
+                                                        << seconds << " s";
     }
 }

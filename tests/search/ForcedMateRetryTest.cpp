@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
+#include <stdexcept>
+
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "support/MateOracle.h"
 
 using namespace test_support;
@@ -39,4 +42,28 @@ TEST(ForcedMateRetry, ProvesQuietKeyMatesAndRestoresTheKind)
         quietOnly += retried == 1 && checks == 0;
     }
     EXPECT_GT(quietOnly, 0);
+}
+
+// The retry's search sees kind 3 with the parameter word made for it, and
+// the kind the node came with is back after a search that throws, as after
+// one that answers.
+TEST(ForcedMateRetry, TheKindComesBackWhenTheRetryThrows)
+{
+    TSearchRoot position("7k/8/6K1/8/8/8/8/Q7 w - - 0 1", 5);
+    TChessboard& node = position.Root();
+    TSolveState& st = SolveStateOf(node);
+    st.m_nFFMKind = 1;
+    const auto seesKind3 = [](TChessboard& n) {
+        EXPECT_EQ(SolveStateOf(n).m_nFFMKind, 3);
+        EXPECT_EQ(n.m_heurParams, n.ComputeHeurParams());
+        return int8_t{0};
+    };
+    EXPECT_EQ(RetryAsThreatKind(node, seesKind3), 0);
+    EXPECT_EQ(st.m_nFFMKind, 1);
+    const auto fails = [&](TChessboard& n) -> int8_t {
+        seesKind3(n);
+        throw std::runtime_error("search failed");
+    };
+    EXPECT_THROW(RetryAsThreatKind(node, fails), std::runtime_error);
+    EXPECT_EQ(st.m_nFFMKind, 1);
 }

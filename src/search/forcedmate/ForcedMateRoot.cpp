@@ -6,10 +6,11 @@
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
-#include "search/heuristics/ForcedMateSecondChance.h"
-#include "search/heuristics/ForcedMateSteps.h"
-#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
 
@@ -53,17 +54,8 @@ bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, 
 {
     if (run.m_pfnOwn(next, 0x7ffe) == 1)
         return true;
-    if (bRetry) {
-        // The kind-3 search reads its kind's heuristic parameters.
-        TSolveState& st = SolveStateOf(next);
-        const uint8_t kind = st.m_nFFMKind;
-        st.m_nFFMKind = 3;
-        next.m_heurParams = next.ComputeHeurParams();
-        const int8_t again = run.m_pfnRetry(next, 0x7ffe);
-        st.m_nFFMKind = kind;
-        if (again == 1)
-            return true;
-    }
+    if (bRetry && RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1)
+        return true;
     return MatesBySecondChance(root, child, next);
 }
 

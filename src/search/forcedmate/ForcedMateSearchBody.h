@@ -13,11 +13,11 @@
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMatePreSearch.h"
 #include "search/forcedmate/ForcedMateQueenCap.h"
-#include "search/heuristics/ForcedMateSecondChance.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
-#include "search/heuristics/Preselection.h"
-#include "search/heuristics/ReplyOrdering.h"
+#include "search/heuristics/preselection/Preselection.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/main/LevelThreads.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/MovesLogger.h"
@@ -26,6 +26,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
@@ -396,20 +397,14 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 
 // The node after a Black reply that the checks-only kinds could not
 // answer, searched again as "threat #1" with the same nMoves and the same
-// variant settings; the solving state's kind reads 3 for the time of the
-// search (the heuristics' parameter word follows it) and its former value
-// after, also when the search throws.
+// variant settings (RetryAsThreatKind).
 template <uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap, uint16_t kQuickerMateDepth>
 int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 {
-    struct TKindGuard {
-        TSolveState& st;
-        uint8_t saved;
-        ~TKindGuard() { st.m_nFFMKind = saved; }
-    } guard{SolveStateOf(next), SolveStateOf(next).m_nFFMKind};
-    guard.st.m_nFFMKind = 3;
-    next.m_heurParams = next.ComputeHeurParams();
-    return FindForcedMate<3, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(next, nMoves);
+    return RetryAsThreatKind(next, [nMoves](TChessboard& node) {
+        return FindForcedMate<3, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(node,
+                                                                                                                  nMoves);
+    });
 }
 
 // Black to move after White's candidate: every legal reply answered by the

@@ -6,7 +6,7 @@
 
 #include "search/forcedmate/ForcedMateFamilyForms.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
-#include "search/heuristics/SubSearchStep.h"
+#include "search/runtime/SearchEntries.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
 

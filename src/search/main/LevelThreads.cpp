@@ -111,122 +111,60 @@ void CleanUp(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
     workers.clear();
 }
 
-} // namespace
-
-int GetEngineThreadCountPerLevel()
-{
-    const int n = g_nEngineThreadsPerLevel.load();
-    return n ? n : std::clamp(static_cast<int>(platform::GetLogicalProcessorCount()), 1, 32);
-}
-
-void SetEngineThreadCountPerLevel(int n)
-{
-    g_nEngineThreadsPerLevel.store(std::clamp(n, 1, 32));
-}
-
-void FailLevelThreadStart(int k)
-{
-    g_nFailStartAt.store(k);
-}
-
+// A worker's number, home board, cloned context and record, on the shared
+// list; with bPoolNumber the number comes from the problem's pool instead
+// of the level numbering.
 template <class TRecord>
-TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
-                              TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record))
+void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboard& owner, TSearchMoveList* pList,
+                   bool bPoolNumber, int16_t nThreadNumber, void (*pfnPrepare)(TRecord& record))
 {
-    if (moveCount == 0 || StopForThisThread(node))
-        return SR_NO_MATE;
-    TSearchProblem* pProblem = node.m_pProblem;
     TSearchContext& context = SearchContextOf(node);
-    const uint8_t n = ChooseThreadCount(node, moveCount);
-    const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
-    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
-    if (!bPoolNumbers && (base < 0 || base + n - 1 > INT16_MAX))
-        return SR_NO_WORKER_THREADS;
-
-    TWorkers<TRecord> workers;
-    std::unique_ptr<TSearchMoveList> pList;
-    try {
-        pList = std::make_unique<TSearchMoveList>();
-        workers.reserve(n);
-    } catch (const std::bad_alloc&) {
-        return SR_NO_WORKER_THREADS;
+    if (bPoolNumber) {
+        worker.m_nThreadNumber = node.m_pProblem->AllocateThreadSlot();
+        worker.m_bPoolNumber = true;
+    } else {
+        worker.m_nThreadNumber = nThreadNumber;
     }
-    std::memcpy(pList->m_Moves, moves, moveCount * sizeof(TMove));
-    pList->m_nCount = moveCount;
-    pList->m_nNextIndex = 0;
-
-    const TChessboard* pOwner = context.m_state.m_pOwnerBoard ? context.m_state.m_pOwnerBoard : &node;
-    const size_t nStack = std::max<size_t>(size_t{1} << 20, size_t{2048} * node.m_shPliesAtRoot);
-    const int priority = pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL;
-    const int failAt = g_nFailStartAt.load();
-    const auto fail = [&](size_t nPrepared) {
-        for (size_t j = 0; j < nPrepared; ++j)
-            workers[j]->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
-        WaitUntilEnded(workers);
-        CleanUp(workers, pProblem);
-        return SR_NO_WORKER_THREADS;
-    };
-    for (uint8_t k = 0; k < n; ++k) {
-        try {
-            workers.push_back(std::make_unique<TWorker<TRecord>>());
-            TWorker<TRecord>& worker = *workers.back();
-            if (bPoolNumbers && pProblem) {
-                worker.m_nThreadNumber = pProblem->AllocateThreadSlot();
-                worker.m_bPoolNumber = true;
-            } else {
-                worker.m_nThreadNumber = static_cast<int16_t>(base + k);
-            }
-            worker.m_pHome = std::make_unique<TChessboard>(*pOwner);
-            worker.m_pHome->m_pContext = &context;
-            AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
-            TSearchContext& clone = SearchContextOf(*worker.m_pHome);
-            clone.m_state.m_pParentState = &context.m_state;
-            clone.m_state.m_pParentBoards = context.m_pBoards;
-            clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
-            clone.m_state.m_nAbortLevel.store(0);
-            clone.m_state.m_pSharedList = pList.get();
-            clone.m_state.m_nMoveSource = 3;
-            // The node's own slot in the clone; a node outside its stack
-            // (a root) is copied there.
-            TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
-            if (&context.m_pBoards[node.m_shPliesLeft + 1] != &node) {
-                copy = node;
-                copy.m_pContext = &clone;
-            }
-            TRecord& record = *worker.m_pRecord;
-            record.m_pNode = &copy;
-            record.m_pSharedList = pList.get();
-            if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
-                record.m_nWorkerId = worker.m_nThreadNumber;
-                record.m_pBoardCopy = worker.m_pHome.get();
-            }
-            if (pfnPrepare)
-                pfnPrepare(record);
-        } catch (const std::bad_alloc&) {
-            return fail(k);
-        } catch (const std::runtime_error&) {
-            return fail(k);
-        }
-        TRecord* pRecord = workers.back()->m_pRecord.get();
-        platform::TThread& thread = workers.back()->m_thread;
-        const bool bStarted = (failAt == 0 || failAt != k + 1) &&
-                              thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, nStack);
-        if (!bStarted)
-            return fail(k);
-        thread.SetPriority(priority);
+    worker.m_pHome = std::make_unique<TChessboard>(owner);
+    worker.m_pHome->m_pContext = &context;
+    AttachClonedSearchContext(*worker.m_pHome, *worker.m_pHome);
+    TSearchContext& clone = SearchContextOf(*worker.m_pHome);
+    clone.m_state.m_pParentState = &context.m_state;
+    clone.m_state.m_pParentBoards = context.m_pBoards;
+    clone.m_state.m_nWorkerId = worker.m_nThreadNumber;
+    clone.m_state.m_nAbortLevel.store(0);
+    clone.m_state.m_pSharedList = pList;
+    clone.m_state.m_nMoveSource = 3;
+    // The node's own slot in the clone; a node outside its stack
+    // (a root) is copied there.
+    TChessboard& copy = clone.m_pBoards[node.m_shPliesLeft + 1];
+    if (&context.m_pBoards[node.m_shPliesLeft + 1] != &node) {
+        copy = node;
+        copy.m_pContext = &clone;
     }
-    for (auto& pWorker : workers)
-        pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+    TRecord& record = *worker.m_pRecord;
+    record.m_pNode = &copy;
+    record.m_pSharedList = pList;
+    if constexpr (std::is_same_v<TRecord, TLevelThreadParams>) {
+        record.m_nWorkerId = worker.m_nThreadNumber;
+        record.m_pBoardCopy = worker.m_pHome.get();
+    }
+    if (pfnPrepare)
+        pfnPrepare(record);
+}
 
-    // Supervision: wait for the workers one by one; a mate ends the others,
-    // a stop for this thread (or an abort from above) is passed on to them.
+// Supervision: wait for the workers one by one; a mate ends the others,
+// a stop for this thread (or an abort from above) is passed on to them.
+// True on a mate; the smallest answer and the largest needed depth of the
+// workers that ended before are kept, bStopped tells a stop.
+template <class TRecord>
+bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& accumulator, int16_t& nNeeded,
+                      bool& bStopped)
+{
     std::vector<TWorker<TRecord>*> live;
     for (auto& pWorker : workers)
         live.push_back(pWorker.get());
-    int8_t accumulator = SR_NO_MATE;
-    int16_t nNeeded = 0;
     bool bMate = false;
-    bool bStopped = false;
     while (!live.empty() && !bMate) {
         std::vector<platform::TWaitable*> handles;
         for (TWorker<TRecord>* pWorker : live)
@@ -269,6 +207,101 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
                 SolveStateOf(*live.front()->m_pRecord->m_pNode).m_bLastWorker.store(1);
         }
     }
+    return bMate;
+}
+
+} // namespace
+
+int GetEngineThreadCountPerLevel()
+{
+    const int n = g_nEngineThreadsPerLevel.load();
+    return n ? n : std::clamp(static_cast<int>(platform::GetLogicalProcessorCount()), 1, 32);
+}
+
+void SetEngineThreadCountPerLevel(int n)
+{
+    g_nEngineThreadsPerLevel.store(std::clamp(n, 1, 32));
+}
+
+void FailLevelThreadStart(int k)
+{
+    g_nFailStartAt.store(k);
+}
+
+template <class TRecord>
+TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
+                              TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record))
+{
+    if (moveCount == 0 || StopForThisThread(node))
+        return SR_NO_MATE;
+    TSearchProblem* pProblem = node.m_pProblem;
+    TSearchContext& context = SearchContextOf(node);
+    // The level's share of the run's thread bound, given back on every way out.
+    struct TGrant {
+        TSearchProblem* pProblem;
+        int n;
+        ~TGrant()
+        {
+            if (pProblem)
+                pProblem->ReturnLevelThreads(n);
+        }
+    } grant{pProblem, ChooseThreadCount(node, moveCount)};
+    if (pProblem)
+        grant.n = pProblem->GrantLevelThreads(grant.n);
+    const uint8_t n = static_cast<uint8_t>(grant.n);
+    const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
+    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
+    if (!bPoolNumbers && (base < 0 || base + n - 1 > INT16_MAX))
+        return SR_NO_WORKER_THREADS;
+
+    TWorkers<TRecord> workers;
+    std::unique_ptr<TSearchMoveList> pList;
+    try {
+        pList = std::make_unique<TSearchMoveList>();
+        workers.reserve(n);
+    } catch (const std::bad_alloc&) {
+        return SR_NO_WORKER_THREADS;
+    }
+    std::memcpy(pList->m_Moves, moves, moveCount * sizeof(TMove));
+    pList->m_nCount = moveCount;
+    pList->m_nNextIndex = 0;
+
+    const TChessboard* pOwner = context.m_state.m_pOwnerBoard ? context.m_state.m_pOwnerBoard : &node;
+    const size_t nStack = std::max<size_t>(size_t{1} << 20, size_t{2048} * node.m_shPliesAtRoot);
+    const int priority = pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL;
+    const int failAt = g_nFailStartAt.load();
+    const auto fail = [&](size_t nPrepared) {
+        for (size_t j = 0; j < nPrepared; ++j)
+            workers[j]->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+        WaitUntilEnded(workers);
+        CleanUp(workers, pProblem);
+        return SR_NO_WORKER_THREADS;
+    };
+    for (uint8_t k = 0; k < n; ++k) {
+        try {
+            workers.push_back(std::make_unique<TWorker<TRecord>>());
+            PrepareWorker(*workers.back(), node, *pOwner, pList.get(), bPoolNumbers && pProblem,
+                          static_cast<int16_t>(base + k), pfnPrepare);
+        } catch (const std::bad_alloc&) {
+            return fail(k);
+        } catch (const std::runtime_error&) {
+            return fail(k);
+        }
+        TRecord* pRecord = workers.back()->m_pRecord.get();
+        platform::TThread& thread = workers.back()->m_thread;
+        const bool bStarted = (failAt == 0 || failAt != k + 1) &&
+                              thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, nStack);
+        if (!bStarted)
+            return fail(k);
+        thread.SetPriority(priority);
+    }
+    for (auto& pWorker : workers)
+        pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+
+    int8_t accumulator = SR_NO_MATE;
+    int16_t nNeeded = 0;
+    bool bStopped = false;
+    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped);
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);

@@ -11,26 +11,27 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/OneColourPlay.h"
-#include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/figures/OneColourPlay.h"
+#include "board/predicates/scans/PawnRaceTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/MoveCutoffs.h"
-#include "search/heuristics/MoveTrialQueries.h"
-#include "search/heuristics/KeyFigureFilter.h"
-#include "search/heuristics/KeyWhiteFigure.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/PositionTest.h"
-#include "search/heuristics/Preselection.h"
-#include "search/heuristics/ReplyOrdering.h"
-#include "search/heuristics/TriangleQueenMoves.h"
+#include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/common/MoveTrialQueries.h"
+#include "search/heuristics/common/KeyFigureFilter.h"
+#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/preselection/Preselection.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/heuristics/common/TriangleQueenMoves.h"
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
+#include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
@@ -800,6 +801,158 @@ enum class TLevelOpening { None, Level, Extra, LastWorker };
 // move could not be submitted and is searched in the node's thread (Failed).
 enum class TSubmission { Answered, Mate, Stop, Collected, Failed };
 
+// The node's side of the first-move scheduler for one batch of its White
+// moves (scheduler levels only): each move's Black step runs in a slot of its
+// own; answers that come late are collected while further moves are
+// submitted and at the end of the batch.  Closing the batch, or the node's
+// exit, destroys the scheduler, which ends every slot.
+template <bool kLog>
+class TSchedulerBatch {
+public:
+    TSchedulerBatch(TChessboard& node, TWhiteNode& w, TSolveState& st)
+        : m_node(node), m_w(w), m_st(st), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft)
+    {
+    }
+
+    // A scheduler for the batch; true when the node must end with no result
+    // (a hold or command for this worker asked it).  Without memory the node
+    // searches its moves itself.
+    bool Open()
+    {
+        bool bStop = false;
+        try {
+            m_pScheduler = CreateNodeScheduler(m_node, m_w.schedulerHint, bStop);
+            if (m_pScheduler && !m_pSlotMoves)
+                m_pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
+        } catch (const std::bad_alloc&) {
+            m_pScheduler.reset(); // searched without a scheduler
+        }
+        if (bStop)
+            return true;
+        m_bInUse = m_pScheduler != nullptr;
+        return false;
+    }
+    void Close()
+    {
+        m_pScheduler.reset();
+        m_bInUse = false;
+    }
+    bool Exists() const { return m_pScheduler != nullptr; }
+    // Moves go to the scheduler (not when the node searches on by itself).
+    bool InUse() const { return m_pScheduler && m_bInUse; }
+    // The move that gave the node its mate, after a Mate.
+    const TMove& MateMove() const { return m_mateMove; }
+    // The submitted move's own answer, after Answered.
+    TSearchResult SubmittedAnswer() const { return m_submittedAnswer; }
+
+    // Hands the move at index i (made on child) to the scheduler.
+    TSubmission Submit(TChessboard& child, int i)
+    {
+        if (const int first = m_pScheduler->FirstRunningSlot(); first >= 0)
+            m_st.m_PlyMoveIndexShown[m_nPlies].store(static_cast<uint8_t>(first));
+        const uint8_t count = static_cast<uint8_t>(m_w.count);
+        bool bRefused = false;
+        bool bSubmitted = m_pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
+        for (int retry = 0; !bSubmitted && retry < 3; ++retry) {
+            if (m_pScheduler->IsStopRequested())
+                return TSubmission::Stop;
+            if (bRefused)
+                if (TAggregatedTemporaryChessboardRegister* pRegister = m_pProblem->m_TempRegister.get())
+                    EmptySomeDataWhenRegisterFull(*pRegister, 1);
+            bSubmitted = m_pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
+        }
+        if (!bSubmitted) {
+            // Room comes back as the running slots end; this move is then
+            // searched here.
+            if (m_pScheduler->FirstRunningSlot() >= 0) {
+                const TSubmission collected = Collect([] { return false; }, true);
+                if (collected != TSubmission::Collected)
+                    return collected;
+            }
+            return TSubmission::Failed;
+        }
+        m_pSlotMoves[i] = child.m_lastMove;
+        int8_t answer = m_pScheduler->WaitForResults(static_cast<uint8_t>(i));
+        if (i == 0 && (m_pProblem->m_bPreselectionMark.load() || m_st.m_bForkedOnRequest)) {
+            // From now on the node searches its moves itself; this slot is
+            // awaited to its answer.
+            m_bInUse = false;
+            while (answer == SR_NOT_SEARCHED) {
+                if (IsStopped())
+                    return TSubmission::Stop;
+                answer = m_pScheduler->WaitForResults(0);
+            }
+            if (IsStopped())
+                return TSubmission::Stop;
+            return TakeSlotAnswer(0, answer) ? TSubmission::Mate : TSubmission::Collected;
+        }
+        if (answer == SR_NOT_SEARCHED)
+            return Collect([&] { return i + 1 < m_w.count; }, true);
+        if (answer <= SR_DEPTH_PROBLEM)
+            RaiseNeededDepth(m_st, m_nPlies, m_pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(i)));
+        m_submittedAnswer = answer;
+        return TSubmission::Answered;
+    }
+
+    // The end of the batch: every slot still out is awaited (Mate or Collected).
+    TSubmission CollectAll() { return Collect([] { return false; }, false); }
+
+private:
+    bool IsStopped() const
+    {
+        return m_st.m_nAbortLevel.Get() >= 2 || (m_pProblem && IsStopForWorker(*m_pProblem, m_st));
+    }
+
+    // One slot's answer; true when it gives the node its mate (m_mateMove).
+    bool TakeSlotAnswer(int q, int8_t answer)
+    {
+        if (const uint8_t mating = m_pScheduler->m_nMatingSlot.load()) {
+            m_mateMove = m_pSlotMoves[answer == SR_MATE ? q : mating - 1];
+            if constexpr (kLog)
+                if (TChessboard* pSlotNode = m_pScheduler->GetSlotNode(static_cast<uint8_t>(q)))
+                    LogMoveResult(*pSlotNode, SR_MATE);
+            return true;
+        }
+        if (answer <= SR_DEPTH_PROBLEM) {
+            RaiseNeededDepth(m_st, m_nPlies, m_pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(q)));
+            RaiseNeededDepth(m_st, m_nPlies + 1, m_st.m_NeededDepth[m_nPlies]);
+            ++m_w.repetitions;
+        } else if (answer == SR_DOUBTFUL) {
+            ++m_w.restricted;
+        } else if (answer > 0) {
+            m_mateMove = m_pSlotMoves[q];
+            return true;
+        }
+        return false;
+    }
+
+    // Waits for the slots the scheduler names until it names none: Mate,
+    // Stop (only with bChecks) or Collected.
+    template <class TMorePending>
+    TSubmission Collect(const TMorePending& morePending, bool bChecks)
+    {
+        for (int q = m_pScheduler->PickNextSlot(morePending()); q >= 0; q = m_pScheduler->PickNextSlot(morePending())) {
+            const int8_t answer = m_pScheduler->WaitForResults(static_cast<uint8_t>(q));
+            if (bChecks && IsStopped())
+                return TSubmission::Stop;
+            if (TakeSlotAnswer(q, answer))
+                return TSubmission::Mate;
+        }
+        return TSubmission::Collected;
+    }
+
+    TChessboard& m_node;
+    TWhiteNode& m_w;
+    TSolveState& m_st;
+    TSearchProblem* m_pProblem;
+    const int m_nPlies;
+    std::unique_ptr<TFirstMoveScheduler> m_pScheduler;
+    std::unique_ptr<TMove[]> m_pSlotMoves; // the White move of each slot
+    bool m_bInUse = false;
+    TMove m_mateMove = NO_MOVE;
+    TSearchResult m_submittedAnswer = SR_NOT_SEARCHED;
+};
+
 // Whether the node spreads its moves over a multithreading level: within the
 // problem's levels when every gate holds; beyond them as an extra level for
 // the last running worker, or where free processor cores allow.
@@ -1218,18 +1371,12 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     bool& bRecorded;
     TWhiteNode w;
     const TShownPlyEntry shownMoves;
-    // The first-move scheduler of this batch (scheduler levels only): each
-    // White move's Black step runs in a slot of its own; answers that come
-    // late are collected while further moves are submitted and at the end
-    // of the batch.  The node's exits destroy it, which ends every slot.
-    std::unique_ptr<TFirstMoveScheduler> pScheduler;
-    std::unique_ptr<TMove[]> pSlotMoves; // the White move of each slot
-    bool bSchedulerInUse = false;
-    TMove mateMove = NO_MOVE;
-    TSearchResult submittedAnswer = SR_NOT_SEARCHED;
+    // The first-move scheduler of the batch (scheduler levels only); the
+    // node's exits destroy it, which ends every slot.
+    TSchedulerBatch<K::Log> batch;
 
     TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
-        : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r)
+        : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r), batch(node, w, st)
     {
         w.moveSource = st.m_nMoveSource;
     }
@@ -1312,7 +1459,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
                 return true;
         }
         if constexpr (K::UsesScheduler) {
-            if (!StartScheduler()) {
+            batch.Close();
+            if (IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {
                 answer = SR_NO_MATE;
                 return true;
             }
@@ -1324,14 +1472,13 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             if (SettlesMove(i, answer))
                 return true;
         }
-        if (pScheduler) {
+        if (batch.Exists()) {
             // The end of the batch: every slot still out is awaited.
-            if (bSchedulerInUse && Collect([] { return false; }, false) == TSubmission::Mate) {
-                answer = ProvenBy(mateMove);
+            if (batch.InUse() && batch.CollectAll() == TSubmission::Mate) {
+                answer = ProvenBy(batch.MateMove());
                 return true;
             }
-            pScheduler.reset();
-            bSchedulerInUse = false;
+            batch.Close();
         }
         w.count = 0;
         return false;
@@ -1368,21 +1515,19 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         PublishPlyIndex(st, r, i);
         st.m_NeededDepth[r] = 0;
         TSearchResult result;
-        if (pScheduler && bSchedulerInUse) {
-            if (const int first = pScheduler->FirstRunningSlot(); first >= 0)
-                st.m_PlyMoveIndexShown[r].store(static_cast<uint8_t>(first));
-            const TSubmission submitted = Submit(child, i);
+        if (batch.InUse()) {
+            const TSubmission submitted = batch.Submit(child, i);
             if (submitted == TSubmission::Stop) {
                 answer = SR_NO_MATE;
                 return true;
             }
             if (submitted == TSubmission::Mate) {
-                answer = ProvenBy(mateMove);
+                answer = ProvenBy(batch.MateMove());
                 return true;
             }
             if (submitted == TSubmission::Collected)
                 return false;
-            result = submitted == TSubmission::Answered ? submittedAnswer : SearchBlackStep(child);
+            result = submitted == TSubmission::Answered ? batch.SubmittedAnswer() : SearchBlackStep(child);
         } else {
             result = SearchBlackStep(child);
         }
@@ -1470,117 +1615,6 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             ++w.repetitions;
         }
         return false;
-    }
-
-    // ---- The first-move scheduler.
-
-    // The scheduler of the batch, where the node's level uses one.  False
-    // when the node must leave.
-    bool StartScheduler()
-    {
-        pScheduler.reset();
-        bSchedulerInUse = false;
-        if (!IsSchedulerLevel(node, w.schedulerHint))
-            return true;
-        bool bStop = false;
-        try {
-            pScheduler = CreateNodeScheduler(node, w.schedulerHint, bStop);
-            if (pScheduler && !pSlotMoves)
-                pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
-        } catch (const std::bad_alloc&) {
-            pScheduler.reset(); // searched without a scheduler
-        }
-        if (bStop)
-            return false;
-        bSchedulerInUse = pScheduler != nullptr;
-        return true;
-    }
-
-    bool IsStopped() const { return st.m_nAbortLevel.Get() >= 2 || (pProblem && IsStopForWorker(*pProblem, st)); }
-
-    // One slot's answer; true when it gives the node its mate (mateMove).
-    bool TakeSlotAnswer(int q, int8_t answer)
-    {
-        if (const uint8_t mating = pScheduler->m_nMatingSlot.load()) {
-            mateMove = pSlotMoves[answer == SR_MATE ? q : mating - 1];
-            if constexpr (K::Log)
-                if (TChessboard* pSlotNode = pScheduler->GetSlotNode(static_cast<uint8_t>(q)))
-                    LogMoveResult(*pSlotNode, SR_MATE);
-            return true;
-        }
-        if (answer <= SR_DEPTH_PROBLEM) {
-            RaiseNeededDepth(st, r, pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(q)));
-            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-            ++w.repetitions;
-        } else if (answer == SR_DOUBTFUL) {
-            ++w.restricted;
-        } else if (answer > 0) {
-            mateMove = pSlotMoves[q];
-            return true;
-        }
-        return false;
-    }
-
-    // Waits for the slots the scheduler names until it names none: Mate,
-    // Stop (only with bChecks) or Collected.
-    template <class TMorePending>
-    TSubmission Collect(const TMorePending& morePending, bool bChecks)
-    {
-        for (int q = pScheduler->PickNextSlot(morePending()); q >= 0; q = pScheduler->PickNextSlot(morePending())) {
-            const int8_t answer = pScheduler->WaitForResults(static_cast<uint8_t>(q));
-            if (bChecks && IsStopped())
-                return TSubmission::Stop;
-            if (TakeSlotAnswer(q, answer))
-                return TSubmission::Mate;
-        }
-        return TSubmission::Collected;
-    }
-
-    // Hands the move at index i (made on child) to the scheduler.
-    TSubmission Submit(TChessboard& child, int i)
-    {
-        const uint8_t count = static_cast<uint8_t>(w.count);
-        bool bRefused = false;
-        bool bSubmitted = pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
-        for (int retry = 0; !bSubmitted && retry < 3; ++retry) {
-            if (pScheduler->IsStopRequested())
-                return TSubmission::Stop;
-            if (bRefused)
-                if (TAggregatedTemporaryChessboardRegister* pRegister = pProblem->m_TempRegister.get())
-                    EmptySomeDataWhenRegisterFull(*pRegister, 1);
-            bSubmitted = pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
-        }
-        if (!bSubmitted) {
-            // Room comes back as the running slots end; this move is then
-            // searched here.
-            if (pScheduler->FirstRunningSlot() >= 0) {
-                const TSubmission collected = Collect([] { return false; }, true);
-                if (collected != TSubmission::Collected)
-                    return collected;
-            }
-            return TSubmission::Failed;
-        }
-        pSlotMoves[i] = child.m_lastMove;
-        int8_t answer = pScheduler->WaitForResults(static_cast<uint8_t>(i));
-        if (i == 0 && (pProblem->m_bPreselectionMark.load() || st.m_bForkedOnRequest)) {
-            // From now on the node searches its moves itself; this slot is
-            // awaited to its answer.
-            bSchedulerInUse = false;
-            while (answer == SR_NOT_SEARCHED) {
-                if (IsStopped())
-                    return TSubmission::Stop;
-                answer = pScheduler->WaitForResults(0);
-            }
-            if (IsStopped())
-                return TSubmission::Stop;
-            return TakeSlotAnswer(0, answer) ? TSubmission::Mate : TSubmission::Collected;
-        }
-        if (answer == SR_NOT_SEARCHED)
-            return Collect([&] { return i + 1 < w.count; }, true);
-        if (answer <= SR_DEPTH_PROBLEM)
-            RaiseNeededDepth(st, r, pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(i)));
-        submittedAnswer = answer;
-        return TSubmission::Answered;
     }
 
     // ---- The end of the node.

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "board/predicates/reach/CapturePredicates.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/RootPreparation.h"
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -87,6 +89,22 @@ uint8_t RelaxRootHeuristics(TChessboard& node)
     const uint8_t relaxed = TryRelaxSpecialHeuristics(node);
     node.m_passState = relaxed != 0 ? PASS_HEURISTICS : PASS_FINAL;
     return relaxed;
+}
+
+bool TryFirstMoveByForcedMate(TChessboard& node, const TMove& move, int k, bool bLog)
+{
+    TSolveState& state = SolveStateOf(node);
+    const int16_t plies = node.m_shPliesLeft;
+    state.m_moveFFMFirst = move;
+    state.m_moveRootTried = move;
+    state.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(k));
+    state.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(k));
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    SwitchEdgeToAssertForQueenBishop(node);
+    const int8_t proved = RunFirstFindForcedMate(node, move, bLog);
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return proved != 0;
 }
 
 bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId)

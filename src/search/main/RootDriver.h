@@ -56,6 +56,13 @@ uint8_t RelaxRootHeuristics(TChessboard& node);
 template <class TTrial>
 bool RunSingleQueenTrials(TChessboard& node, TTrial&& trial);
 
+// The first forced-mate run of first move k under SH_FINDFORCEDMATE: the
+// move is the solving state's current first move (both fields) and k its
+// index at the root ply; the run goes under the queen-and-bishop switch of
+// the edge heuristics, and the node's mask and parameter word are put back
+// after it.  True when the run proved the move.
+bool TryFirstMoveByForcedMate(TChessboard& node, const TMove& move, int k, bool bLog);
+
 // Waits out a pause addressed to this worker; false when a stop arrives meanwhile.
 bool WaitWhilePaused(TSearchProblem& problem, int16_t nWorkerId);
 

@@ -2,12 +2,13 @@
 
 #include "board/LegalReplies.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/OneColourPlay.h"
+#include "board/predicates/figures/OneColourPlay.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/MoveCutoffs.h"
-#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
@@ -104,14 +105,7 @@ bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove)
     if (!pRoot || pRoot->m_shPliesAtRoot <= 9 || !IsDeepEnoughForRegister(node) || !node.IsRegisterKeyComplete())
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    int nMoves = 0;
-    if (node.m_whiteKingChecker >= 0) {
-        nMoves = node.GenerateWhiteMovesOutOfCheck(moves);
-    } else {
-        for (int s = 0; s < 64 && nMoves < MAX_MOVES - 28; ++s)
-            if (IsWhitePiece(node.m_squares[s]))
-                nMoves += node.GenerateWhiteMovesFromSquare(s, moves + nMoves);
-    }
+    const int nMoves = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < nMoves; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]))

@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
 #include "board/ChessException.h"
 #include "board/MoveText.h"
 #include "board/NodeStack.h"
+#include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
@@ -186,274 +188,368 @@ int CountFlaggedRootMoves(const TMove* moves, int count)
     return n;
 }
 
+namespace {
+
+// One root solve, step by step: the preparation of the register and the
+// root, the root move list, the proofs before the passes, then the passes
+// over the first moves and the end.  A step that ends the solve early
+// answers its result; none lets the solve go on.
+
+template <bool bLog>
+class TRootSolver {
+public:
+    TRootSolver(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options)
+        : m_board(board), m_nPlies(plies), m_pSolutions(pSolutions), m_options(options), m_problem(*board.m_pProblem),
+          m_state(SolveStateOf(board)), m_scope(m_state), m_reduction(board)
+    {
+    }
+
+    TSearchResult Run()
+    {
+        PrepareRoot();
+        if (m_options.m_bRegressionChecks && m_nPlies > 12 && (m_board.m_nodeFlags & NF_MANY_PIECES) && m_pSolutions &&
+            m_pSolutions->Size() > 3 && !((*m_pSolutions)[0].m_flags & 0x40))
+            return SR_ENOUGH_SOLUTIONS;
+        GenerateRootMoves();
+        if (const std::optional<TSearchResult> early = ProveBeforePasses())
+            return *early;
+        const TShownPlyEntry shownMoves(m_state, m_board.m_shPliesLeft);
+        SetUpPasses();
+        if (const std::optional<TSearchResult> early = RunPasses())
+            return *early;
+        return Finish();
+    }
+
+private:
+    // Steps 1 to 6: the counters, the statistics, the register and the
+    // problem's control for a new solve.
+    void PrepareRoot()
+    {
+        m_bAtRoot = m_board.m_shPliesLeft == m_board.m_shPliesAtRoot;
+        BeginRootSolve(m_board);
+        m_pRegister = m_problem.m_TempRegister.get();
+        m_bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && m_options.m_bClearRegister;
+        if (m_bClearing && m_pRegister)
+            m_pRegister->Clear(0, true);
+        m_wPliesAtRoot = m_problem.m_pStartBoard ? m_problem.m_pStartBoard->m_shPliesAtRoot : m_board.m_shPliesAtRoot;
+        if (m_pRegister)
+            SetTemporaryRegisterHashTableSize(m_pRegister, TemporaryRegisterHashSize(m_wPliesAtRoot), true);
+        m_problem.ClearFoundSolutions();
+
+        m_state.m_bRelaxationFlag = 0;
+        m_board.m_shPliesLeft = static_cast<uint16_t>(m_nPlies);
+        m_board.m_passState = m_options.m_byStartPass;
+        m_problem.LockSpin();
+        // A pause given between two root solves of one analysis stays in force;
+        // whatever else an earlier solve left starts afresh.
+        if (m_problem.m_nCommand.load() != CMD_PAUSE)
+            m_problem.m_nCommand.store(CMD_RUN);
+        m_problem.UnlockSpin();
+        m_problem.m_nRootTrials.store(0);
+        m_state.m_nWorkerId = kWorker;
+        m_state.m_nLevelThreads = 1;
+        // A table of the start position's material answers the searches below.
+        m_board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
+    }
+
+    // Steps 8 and 9: White's checking moves for a mate in one, else every
+    // move square by square (or out of check), then narrowed at the root.
+    void GenerateRootMoves()
+    {
+        m_nCount = m_nPlies == 1 ? m_board.GenerateWhiteCheckingMoves(m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
+        if (m_options.m_bKeysProved && m_pSolutions)
+            m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+        if (m_nPlies <= 3)
+            return;
+        if (m_bAtRoot) {
+            m_nCount = NarrowRootMoves(m_board, m_moves, static_cast<uint8_t>(m_nCount), m_proved, m_nProved);
+            CountRootPasses(m_board, m_options.m_bRegressionChecks);
+            if (m_board.m_specialHeuristics == 0 && !m_options.m_bRegressionChecks)
+                m_problem.m_bFullPass.store(1);
+        } else {
+            m_board.m_heurParams = m_board.ComputeHeurParams();
+        }
+    }
+
+    // Steps 10 to 16, at the root with more than three plies: the keys the
+    // preparation proved, the required heuristics, the single-queen trials,
+    // the flagged-move count and the deep-node precheck.
+    std::optional<TSearchResult> ProveBeforePasses()
+    {
+        if (m_nPlies <= 3 || !m_bAtRoot)
+            return std::nullopt;
+        if (m_nProved > 0) {
+            if (!m_pSolutions) {
+                if (EndsOnFirstSolution(m_problem))
+                    return SR_MATE;
+            } else {
+                if (RecordPreparedKeys(m_problem, m_board, m_proved, m_nProved, *m_pSolutions))
+                    return SR_MATE;
+                m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+            }
+        }
+        if ((m_problem.m_nRequiredHeuristics & m_board.m_specialHeuristics) != m_problem.m_nRequiredHeuristics)
+            return SR_REQUIRED_HEURISTICS_MISSING;
+        if (m_options.m_bPrepareOnly)
+            return SR_PREPARED_ONLY;
+        if (TrySingleQueenMate(m_board, m_pSolutions) && EndsOnFirstSolution(m_problem))
+            return SR_MATE;
+        const int nFlagged = CountFlaggedRootMoves(m_moves, m_nCount);
+        if (m_nPlies > 13 && nFlagged > 1 && m_options.m_bRegressionChecks && !m_state.m_bNoFlaggedMovesReturn &&
+            !m_problem.m_bEarlyCountReturned) {
+            m_problem.m_bEarlyCountReturned = 1;
+            return static_cast<TSearchResult>(-std::min(nFlagged, 127));
+        }
+        m_problem.m_nSolveStartTick = platform::GetTickCount64();
+        m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
+        SwitchFindForcedMateToExtEdge(m_board);
+        // A pre-check mate whose move is not known leaves the key to the
+        // search of the root's moves.
+        TMove move = NO_MOVE;
+        if (m_nPlies >= 21 && PrecheckDeepNode(m_board, &move) && !move.IsNoMove() && m_pSolutions) {
+            if (RecordRootKey(m_problem, m_board, move, *m_pSolutions))
+                return SR_MATE;
+            m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+        }
+        return std::nullopt;
+    }
+
+    // Steps 17 to 20: every move undecided, the bishop reduction, the
+    // register once more, the list published for the progress display.
+    void SetUpPasses()
+    {
+        std::fill(m_status, m_status + m_nCount, MOVE_UNDECIDED);
+        m_nUndecided = m_nCount;
+        m_reduction.Apply();
+        if (m_bClearing && m_pRegister) {
+            m_pRegister->Clear(0, true);
+            SetTemporaryRegisterHashTableSize(m_pRegister, TemporaryRegisterHashSize(m_wPliesAtRoot), true);
+        }
+        m_state.m_PlyMoveList[m_board.m_shPliesLeft].store(m_moves);
+        m_state.m_PlyMoveCount[m_board.m_shPliesLeft].store(static_cast<uint8_t>(m_nCount));
+        if (!m_problem.m_bPrecalcMode.load())
+            m_problem.m_byFirstMoves = static_cast<uint8_t>(m_nCount);
+        // A new run of passes: the relaxation's tick entries of earlier runs are
+        // stale, so that its time rule measures this run.
+        m_problem.m_nPassStartTick = m_problem.m_nRelaxEpochTick = platform::GetTickCount64();
+    }
+
+    // Steps 21 and 22: the passes, each over every first move.
+    std::optional<TSearchResult> RunPasses()
+    {
+        const uint8_t pass = m_bClearing ? m_options.m_byStartPass : PASS_QUICK;
+        const bool bStartFinal =
+            pass == PASS_HEURISTICS && m_board.m_specialHeuristics == 0 && m_board.m_passState == PASS_FINAL;
+        m_board.m_passState = bStartFinal ? PASS_FINAL : pass;
+        while (m_board.m_passState <= PASS_FINAL && !m_bStopped) {
+            if (!EnterPass())
+                break;
+            if (const std::optional<TSearchResult> early = RunFirstMoveLoop())
+                return *early;
+            if (m_problem.m_nCommand.load() == CMD_JUMP && m_problem.CommandAppliesTo(kWorker))
+                m_problem.ClearJumpCommand();
+            ++m_board.m_passState;
+        }
+        return std::nullopt;
+    }
+
+    // Step 22 a to e: the pass's mask (relaxed before the final pass while a
+    // relaxation is left); false when the passes end here.
+    bool EnterPass()
+    {
+        if (m_options.m_byStartPass == PASS_FINAL && m_board.m_passState == PASS_HEURISTICS)
+            m_board.m_passState = PASS_FINAL;
+        if (m_board.m_passState == PASS_FINAL) {
+            if (m_options.m_bLaterDepth &&
+                !(m_board.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+                return false;
+            m_reduction.Undo();
+        }
+        if (m_board.m_passState == PASS_FINAL && m_board.m_specialHeuristics != 0)
+            RelaxBeforeFinalPass();
+        if (m_board.m_passState == PASS_FINAL && !m_state.m_bFinalPass)
+            return false;
+        UseHeuristicsKey(m_problem, m_board);
+        if (m_nUndecided == 0)
+            return false;
+        if (m_board.m_passState != PASS_QUICK)
+            m_nUndecided = 0;
+        if (m_board.m_passState == PASS_FINAL)
+            m_problem.m_bFullPass.store(1);
+        return true;
+    }
+
+    // Step 22 b: one more pass under relaxed heuristics, or the final pass
+    // without them.
+    void RelaxBeforeFinalPass()
+    {
+        DropHeuristicsKey(m_problem, m_board);
+        // A key that stopped the relaxation sends the open moves to the
+        // pass without heuristics, whatever the thread count.
+        if (m_nPlies > 1 && !m_problem.m_bRelaxationStopped.load() &&
+            ((m_problem.m_byMode & MODE_ALL_SOLUTIONS) || !m_pSolutions || m_pSolutions->Empty())) {
+            m_board.m_passState = PASS_HEURISTICS;
+            const uint8_t relaxed = RelaxRootHeuristics(m_board);
+            if (relaxed != 0) {
+                // A time-dependent step counts as one more pass.
+                if (relaxed & 0x80)
+                    m_problem.m_nExpectedPasses.fetch_add(1);
+                m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
+            }
+        } else {
+            m_board.m_specialHeuristics = 0;
+            m_board.m_heurParams = 0;
+        }
+    }
+
+    // Step 22 f: the first moves in list order, with the commands between them.
+    std::optional<TSearchResult> RunFirstMoveLoop()
+    {
+        for (int k = 0; k < m_nCount; ++k) {
+            if (m_problem.CommandAppliesTo(kWorker)) {
+                const uint8_t command = m_problem.m_nCommand.load();
+                if (command == CMD_JUMP) {
+                    k = ApplyRootJump(m_problem, m_moves, m_status, m_nCount, k);
+                    if (k >= m_nCount)
+                        break;
+                } else if (command == CMD_STOP || !WaitWhilePaused(m_problem, kWorker)) {
+                    m_bStopped = true;
+                    break;
+                }
+            }
+            bool bSearched = false;
+            const int8_t outcome = TryFirstMove(k, bSearched);
+            if (m_bStopped)
+                break;
+            if (RecordOutcome(k, outcome, bSearched))
+                return SR_MATE;
+            if (m_board.m_passState != PASS_QUICK)
+                m_problem.CountFirstMoveTried();
+            if (m_problem.StopAppliesTo(kWorker)) {
+                m_bStopped = true;
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The first-move loop's steps 2 and 3 for move k: the first forced-mate
+    // run, the zugzwang skip, or the move made and searched.  The move's new
+    // status; bSearched when a search decided it.
+    int8_t TryFirstMove(int k, bool& bSearched)
+    {
+        TMove& move = m_moves[k];
+        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_FINDFORCEDMATE) &&
+            m_board.m_shPliesLeft > 3) {
+            if (TryFirstMoveByForcedMate(m_board, move, k, bLog)) {
+                bSearched = true;
+                return 1;
+            }
+            ++m_nUndecided;
+            return m_status[k];
+        }
+        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG)) {
+            // Zugzwang positions are searched only from the moves the
+            // problem singles out; the per-first-move map is not read here yet.
+            ++m_nUndecided;
+            return m_status[k];
+        }
+        if (m_status[k] >= 0)
+            return m_status[k];
+        TChessboard& child = CopyToChildSlot(m_board);
+        if (!child.MakeWhiteMove(move))
+            return MOVE_REFUSED;
+        m_state.m_moveRootTried = move;
+        m_state.m_PlyMoveIndex[m_board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+        m_state.m_PlyMoveIndexShown[m_board.m_shPliesLeft].store(static_cast<uint8_t>(k));
+        if constexpr (bLog)
+            LogMoveTried(child, move, true);
+        const bool bQuick = m_board.m_passState == PASS_QUICK && m_board.m_shPliesLeft >= 2;
+        const int8_t answer = SearchFirstMove<bLog>(m_board, child);
+        if (answer == MOVE_UNDECIDED - 1) {
+            ++m_nUndecided;
+        } else if (bQuick && answer != 1) {
+            if (m_problem.StopAppliesTo(kWorker))
+                m_bStopped = true;
+        } else {
+            bSearched = true;
+            return answer;
+        }
+        return m_status[k];
+    }
+
+    // The first-move loop's steps 4 and 5: the status kept, a proved key
+    // recorded; true when the solve ends with it.
+    bool RecordOutcome(int k, int8_t outcome, bool bSearched)
+    {
+        const TMove& move = m_moves[k];
+        const bool bProvedNow = outcome == 1 && m_status[k] != 1;
+        m_status[k] = outcome;
+        if (bProvedNow) {
+            const bool bNew = !m_pSolutions || !m_pSolutions->Contains(move.m_from, move.m_to, move.PromotionKind());
+            m_result = SR_MATE;
+            if (m_board.m_passState != PASS_QUICK && m_bAtRoot)
+                m_problem.StoreWatchedPosition(m_board);
+            if (m_pSolutions && bNew && RecordRootKey(m_problem, m_board, move, *m_pSolutions))
+                return true;
+        }
+        if (bSearched) {
+            if (outcome < 0)
+                ++m_nUndecided;
+            if (m_pSolutions && g_pProgressCallback.load())
+                ReportProgress(m_board);
+        }
+        return false;
+    }
+
+    // Step 23.
+    TSearchResult Finish()
+    {
+        if (m_board.m_passState > PASS_FINAL)
+            m_board.m_passState = PASS_FINAL;
+        if (m_options.m_pbSettled)
+            *m_options.m_pbSettled = !m_bStopped && std::none_of(m_status, m_status + m_nCount,
+                                                                 [](int8_t s) { return s == MOVE_UNDECIDED; });
+        if (m_options.m_bFinalCallback && m_nCount > 0)
+            m_problem.OnSolveEnd(m_moves[0]);
+        return m_result;
+    }
+
+    static constexpr int16_t kWorker = 0;
+
+    TChessboard& m_board;
+    const int m_nPlies;
+    TMoveVector* m_pSolutions;
+    const TRootSolveOptions& m_options;
+    TSearchProblem& m_problem;
+    TSolveState& m_state;
+    TRootSolveScope m_scope;
+    TBishopReduction m_reduction;
+    bool m_bAtRoot = false;
+    bool m_bClearing = false;
+    bool m_bStopped = false;
+    uint16_t m_wPliesAtRoot = 0;
+    TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+    TSearchResult m_result = SR_NO_MATE;
+    TMove m_moves[MOVE_LIST_SIZE];
+    int m_nCount = 0;
+    int8_t m_status[MOVE_LIST_SIZE];
+    int m_nUndecided = 0;
+    TMove m_proved[MOVE_LIST_SIZE];
+    uint8_t m_nProved = 0;
+};
+
+} // namespace
+
 template <bool bLog>
 TSearchResult SolvePosition(TChessboard& board, int plies, TMoveVector* pSolutions, const TRootSolveOptions& options)
 {
     if (options.m_pbSettled)
         *options.m_pbSettled = false;
-    const bool bLaterDepth = options.m_bLaterDepth;
-    const bool bRegressionChecks = options.m_bRegressionChecks;
-    const uint8_t byStartPass = options.m_byStartPass;
     if (plies < 1)
         throw ChessException("A mate needs at least one move.");
     CheckRootPlies(static_cast<uint32_t>(plies));
-    TSearchProblem& problem = *board.m_pProblem;
-    TSolveState& state = SolveStateOf(board);
-    TRootSolveScope scope(state);
-    const int16_t nWorker = 0;
-
-    const bool bAtRoot = board.m_shPliesLeft == board.m_shPliesAtRoot;
-    BeginRootSolve(board);
-    TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
-    const bool bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && options.m_bClearRegister;
-    if (bClearing && pRegister)
-        pRegister->Clear(0, true);
-    const uint16_t pliesAtRoot = problem.m_pStartBoard ? problem.m_pStartBoard->m_shPliesAtRoot : board.m_shPliesAtRoot;
-    if (pRegister)
-        SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
-    problem.ClearFoundSolutions();
-
-    state.m_bRelaxationFlag = 0;
-    board.m_shPliesLeft = static_cast<uint16_t>(plies);
-    board.m_passState = byStartPass;
-    problem.LockSpin();
-    // A pause given between two root solves of one analysis stays in force;
-    // whatever else an earlier solve left starts afresh.
-    if (problem.m_nCommand.load() != CMD_PAUSE)
-        problem.m_nCommand.store(CMD_RUN);
-    problem.UnlockSpin();
-    problem.m_nRootTrials.store(0);
-    state.m_nWorkerId = nWorker;
-    state.m_nLevelThreads = 1;
-    // A table of the start position's material answers the searches below.
-    board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
-
-    if (bRegressionChecks && plies > 12 && (board.m_nodeFlags & NF_MANY_PIECES) && pSolutions &&
-        pSolutions->Size() > 3 && !((*pSolutions)[0].m_flags & 0x40))
-        return SR_ENOUGH_SOLUTIONS;
-
-    // The root move list.
-    TMove moves[MOVE_LIST_SIZE];
-    int count = 0;
-    if (plies == 1) {
-        count = board.GenerateWhiteCheckingMoves(moves);
-    } else if (board.m_whiteKingChecker < 0) {
-        for (int s = 0; s < 64 && count < MAX_MOVES - 28; ++s)
-            if (IsWhitePiece(board.m_squares[s]))
-                count += board.GenerateWhiteMovesFromSquare(s, moves + count);
-    } else {
-        count = board.GenerateWhiteMovesOutOfCheck(moves);
-    }
-    if (options.m_bKeysProved && pSolutions)
-        count = RemoveFoundMoves(moves, count, *pSolutions);
-
-    TMove proved[MOVE_LIST_SIZE];
-    uint8_t nProved = 0;
-    if (plies > 3) {
-        if (bAtRoot) {
-            count = NarrowRootMoves(board, moves, static_cast<uint8_t>(count), proved, nProved);
-            CountRootPasses(board, bRegressionChecks);
-            if (board.m_specialHeuristics == 0 && !bRegressionChecks)
-                problem.m_bFullPass.store(1);
-        } else {
-            board.m_heurParams = board.ComputeHeurParams();
-        }
-    }
-
-    TBishopReduction reduction(board);
-    if (plies > 3 && bAtRoot) {
-        if (nProved > 0) {
-            if (!pSolutions) {
-                if (EndsOnFirstSolution(problem))
-                    return SR_MATE;
-            } else {
-                if (RecordPreparedKeys(problem, board, proved, nProved, *pSolutions))
-                    return SR_MATE;
-                count = RemoveFoundMoves(moves, count, *pSolutions);
-            }
-        }
-        if ((problem.m_nRequiredHeuristics & board.m_specialHeuristics) != problem.m_nRequiredHeuristics)
-            return SR_REQUIRED_HEURISTICS_MISSING;
-        if (options.m_bPrepareOnly)
-            return SR_PREPARED_ONLY;
-        if (TrySingleQueenMate(board, pSolutions) && EndsOnFirstSolution(problem))
-            return SR_MATE;
-        const int nFlagged = CountFlaggedRootMoves(moves, count);
-        if (plies > 13 && nFlagged > 1 && bRegressionChecks && !state.m_bNoFlaggedMovesReturn &&
-            !problem.m_bEarlyCountReturned) {
-            problem.m_bEarlyCountReturned = 1;
-            return static_cast<TSearchResult>(-std::min(nFlagged, 127));
-        }
-        problem.m_nSolveStartTick = platform::GetTickCount64();
-        state.m_nMaskAtRelaxation = board.m_specialHeuristics;
-        SwitchFindForcedMateToExtEdge(board);
-        // A pre-check mate whose move is not known leaves the key to the
-        // search of the root's moves.
-        TMove move = NO_MOVE;
-        if (plies >= 21 && PrecheckDeepNode(board, &move) && !move.IsNoMove()) {
-            if (pSolutions) {
-                if (RecordRootKey(problem, board, move, *pSolutions))
-                    return SR_MATE;
-                count = RemoveFoundMoves(moves, count, *pSolutions);
-            }
-        }
-    }
-
-    int8_t status[MOVE_LIST_SIZE];
-    std::fill(status, status + count, MOVE_UNDECIDED);
-    int nUndecided = count;
-    uint8_t pass = bClearing ? byStartPass : PASS_QUICK;
-    reduction.Apply();
-    if (bClearing && pRegister) {
-        pRegister->Clear(0, true);
-        SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(pliesAtRoot), true);
-    }
-    const TShownPlyEntry shownMoves(state, board.m_shPliesLeft);
-    state.m_PlyMoveList[board.m_shPliesLeft].store(moves);
-    state.m_PlyMoveCount[board.m_shPliesLeft].store(static_cast<uint8_t>(count));
-    if (!problem.m_bPrecalcMode.load())
-        problem.m_byFirstMoves = static_cast<uint8_t>(count);
-
-    // A new run of passes: the relaxation's tick entries of earlier runs are
-    // stale, so that its time rule measures this run.
-    problem.m_nPassStartTick = problem.m_nRelaxEpochTick = platform::GetTickCount64();
-    TSearchResult result = SR_NO_MATE;
-    const bool bStartFinal = pass == PASS_HEURISTICS && board.m_specialHeuristics == 0 && board.m_passState == PASS_FINAL;
-    board.m_passState = bStartFinal ? PASS_FINAL : pass;
-    bool bStopped = false;
-    while (board.m_passState <= PASS_FINAL && !bStopped) {
-        if (byStartPass == PASS_FINAL && board.m_passState == PASS_HEURISTICS)
-            board.m_passState = PASS_FINAL;
-        if (board.m_passState == PASS_FINAL) {
-            if (bLaterDepth && !(board.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
-                break;
-            reduction.Undo();
-        }
-        if (board.m_passState == PASS_FINAL && board.m_specialHeuristics != 0) {
-            DropHeuristicsKey(problem, board);
-            // A key that stopped the relaxation sends the open moves to the
-            // pass without heuristics, whatever the thread count.
-            if (plies > 1 && !problem.m_bRelaxationStopped.load() &&
-                ((problem.m_byMode & MODE_ALL_SOLUTIONS) || !pSolutions || pSolutions->Empty())) {
-                board.m_passState = PASS_HEURISTICS;
-                const uint8_t relaxed = RelaxRootHeuristics(board);
-                if (relaxed != 0) {
-                    // A time-dependent step counts as one more pass.
-                    if (relaxed & 0x80)
-                        problem.m_nExpectedPasses.fetch_add(1);
-                    state.m_nMaskAtRelaxation = board.m_specialHeuristics;
-                }
-            } else {
-                board.m_specialHeuristics = 0;
-                board.m_heurParams = 0;
-            }
-        }
-        if (board.m_passState == PASS_FINAL && !state.m_bFinalPass)
-            break;
-        UseHeuristicsKey(problem, board);
-        if (nUndecided == 0)
-            break;
-        if (board.m_passState != PASS_QUICK)
-            nUndecided = 0;
-        if (board.m_passState == PASS_FINAL)
-            problem.m_bFullPass.store(1);
-
-        for (int k = 0; k < count; ++k) {
-            if (problem.CommandAppliesTo(nWorker)) {
-                const uint8_t command = problem.m_nCommand.load();
-                if (command == CMD_JUMP) {
-                    k = ApplyRootJump(problem, moves, status, count, k);
-                    if (k >= count)
-                        break;
-                } else if (command == CMD_STOP || !WaitWhilePaused(problem, nWorker)) {
-                    bStopped = true;
-                    break;
-                }
-            }
-            TMove& move = moves[k];
-            int8_t outcome = status[k];
-            bool bSearched = false;
-            if (board.m_passState != PASS_QUICK && (board.m_specialHeuristics & SH_FINDFORCEDMATE) &&
-                board.m_shPliesLeft > 3) {
-                state.m_moveFFMFirst = move;
-                state.m_moveRootTried = move;
-                state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-                state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-                const uint32_t mask = board.m_specialHeuristics, params = board.m_heurParams;
-                SwitchEdgeToAssertForQueenBishop(board);
-                const int8_t ffm = RunFirstFindForcedMate(board, move, bLog);
-                board.m_specialHeuristics = mask;
-                board.m_heurParams = params;
-                if (ffm != 0) {
-                    outcome = 1;
-                    bSearched = true;
-                }
-                else
-                    ++nUndecided;
-            } else if (board.m_passState != PASS_QUICK && (board.m_specialHeuristics & SH_ZUGZWANG)) {
-                // Zugzwang positions are searched only from the moves the
-                // problem singles out; the per-first-move map is not read here yet.
-                ++nUndecided;
-            } else if (outcome < 0) {
-                TChessboard& child = CopyToChildSlot(board);
-                if (!child.MakeWhiteMove(move)) {
-                    outcome = MOVE_REFUSED;
-                } else {
-                    state.m_moveRootTried = move;
-                    state.m_PlyMoveIndex[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-                    state.m_PlyMoveIndexShown[board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-                    if constexpr (bLog)
-                        LogMoveTried(child, move, true);
-                    const bool bQuick = board.m_passState == PASS_QUICK && board.m_shPliesLeft >= 2;
-                    const int8_t answer = SearchFirstMove<bLog>(board, child);
-                    if (answer == MOVE_UNDECIDED - 1) {
-                        ++nUndecided;
-                    } else if (bQuick && answer != 1) {
-                        if (problem.StopAppliesTo(nWorker)) {
-                            bStopped = true;
-                            break;
-                        }
-                    } else {
-                        outcome = answer;
-                        bSearched = true;
-                    }
-                }
-            }
-            const bool bProvedNow = outcome == 1 && status[k] != 1;
-            status[k] = outcome;
-            if (bProvedNow) {
-                const bool bNew = !pSolutions || !pSolutions->Contains(move.m_from, move.m_to, move.PromotionKind());
-                result = SR_MATE;
-                if (board.m_passState != PASS_QUICK && bAtRoot)
-                    problem.StoreWatchedPosition(board);
-                if (pSolutions && bNew && RecordRootKey(problem, board, move, *pSolutions))
-                    return SR_MATE;
-            }
-            if (bSearched) {
-                if (outcome < 0)
-                    ++nUndecided;
-                if (pSolutions && g_pProgressCallback.load())
-                    ReportProgress(board);
-            }
-            if (board.m_passState != PASS_QUICK)
-                problem.CountFirstMoveTried();
-            if (problem.StopAppliesTo(nWorker)) {
-                bStopped = true;
-                break;
-            }
-        }
-        if (problem.m_nCommand.load() == CMD_JUMP && problem.CommandAppliesTo(nWorker))
-            problem.ClearJumpCommand();
-        ++board.m_passState;
-    }
-    if (board.m_passState > PASS_FINAL)
-        board.m_passState = PASS_FINAL;
-    if (options.m_pbSettled)
-        *options.m_pbSettled =
-            !bStopped && std::none_of(status, status + count, [](int8_t s) { return s == MOVE_UNDECIDED; });
-    if (options.m_bFinalCallback && count > 0)
-        problem.OnSolveEnd(moves[0]);
-    return result;
+    return TRootSolver<bLog>(board, plies, pSolutions, options).Run();
 }
 
 template TSearchResult SolvePosition<false>(TChessboard&, int, TMoveVector*, const TRootSolveOptions&);

@@ -15,7 +15,7 @@
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"
 #include "search/runtime/MoveVector.h"
-#include "search/runtime/SearchSortIndications.h"
+#include "search/runtime/SortIndicationRecords.h"
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;
@@ -54,6 +54,11 @@ public:
     uint32_t m_nNumber = 0;
     uint8_t m_byThreads = 1;
     uint8_t m_byLevels = 1;
+    // The most search threads the run may keep busy at once (the user's
+    // thread count of a console run); 0: no bound.  The m_byThreads threads
+    // that share the root's first moves count first; the workers of the
+    // levels below share what is left (GrantLevelThreads).
+    uint8_t m_byThreadBound = 0;
     uint32_t m_nOptions = 0;
     // StopOnDual, StopOn3Sol and StopOn4Sol end the solve at the 2nd, 3rd and
     // 4th distinct key.
@@ -142,6 +147,14 @@ public:
     std::atomic<uint8_t> m_bFullPass{0};
     // First moves the root preparation tried; shown by the progress display.
     std::atomic<uint32_t> m_nRootTrials{0};
+    // Level workers beyond the first of each level, running now.
+    std::atomic<int> m_nExtraLevelThreads{0};
+    // Written by the workers that share the root's first moves: how many
+    // have ended, whether one took the last first move in the pass without
+    // heuristics, and whether that pass has begun.
+    std::atomic<uint8_t> m_byFinishedThreads{0};
+    std::atomic<uint8_t> m_bLastFirstMove{0};
+    std::atomic<uint8_t> m_bPassWithoutHeuristics{0};
     // A regression run had the flagged-move count returned early once.
     uint8_t m_bEarlyCountReturned = 0;
     // SH_KEYLINE's file and SH_KEYDIAGONAL's squares (low byte first, high byte second).
@@ -196,6 +209,13 @@ public:
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
 
+    // How many of `wanted` workers a level may start: a level's caller waits
+    // while its workers search, so each worker beyond the first is one more
+    // busy thread, taken from what the bound leaves.  At least 1; all of
+    // them without a bound.  Every grant is given back by ReturnLevelThreads.
+    int GrantLevelThreads(int wanted);
+    void ReturnLevelThreads(int granted);
+
     // Worker numbers handed to extra level drivers, apart from the level
     // numbering: the lowest free number from kFirstPoolThreadSlot up.
     static constexpr int16_t kFirstPoolThreadSlot = 30000;
@@ -232,6 +252,8 @@ public:
     virtual bool HasFirstMoveEntries() const { return false; }
     // One of those entries is kept under a pass (none here).
     virtual bool HasPassMoveEntry() const { return false; }
+    // One of those entries is kept under the move (none here).
+    virtual bool HasMoveEntry(const TMove& /*move*/) const { return false; }
     // Each entry of that map in key order: its first move, the position after
     // it and its squares (none here).
     using TFirstMoveVisitor =

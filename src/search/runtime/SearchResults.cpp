@@ -1,5 +1,6 @@
 #include "search/runtime/SearchResults.h"
 
+#include <algorithm>
 #include <cassert>
 #include <thread>
 
@@ -187,6 +188,25 @@ TReplyCountRecorder::~TReplyCountRecorder()
         if (r.m_nNodes != 0)
             problem.m_ReplyValues[r.m_reply] = static_cast<uint64_t>(r.m_nNodes);
     problem.SetMoveMark(m_Records[ChooseReply(m_Records)].m_reply, true);
+}
+
+int TSearchProblem::GrantLevelThreads(int wanted)
+{
+    if (m_byThreadBound == 0 || wanted <= 1)
+        return std::max(wanted, 1);
+    const int spare = static_cast<int>(m_byThreadBound) - std::max<int>(m_byThreads, 1);
+    int extra = m_nExtraLevelThreads.load();
+    int granted = 0;
+    do {
+        granted = std::clamp(std::min(wanted - 1, spare - extra), 0, wanted - 1);
+    } while (granted > 0 && !m_nExtraLevelThreads.compare_exchange_weak(extra, extra + granted));
+    return 1 + granted;
+}
+
+void TSearchProblem::ReturnLevelThreads(int granted)
+{
+    if (m_byThreadBound != 0 && granted > 1)
+        m_nExtraLevelThreads.fetch_sub(granted - 1);
 }
 
 int16_t TSearchProblem::AllocateThreadSlot()

@@ -1,0 +1,87 @@
+#include "search/main/FirstMoveTable.h"
+
+#include <algorithm>
+
+#include "board/Locks.h"
+
+void TFirstMoveTable::Publish(const TMove* moves, uint8_t count)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    m_FirstMoves.Clear();
+    m_MoveStates.assign(count, FIRST_MOVE_NOT_STARTED);
+    m_MoveWorkers.assign(count, 0);
+    m_MoveAttempts.assign(count, 0);
+    for (uint8_t i = 0; i < count; ++i)
+        m_FirstMoves.m_Moves.push_back(moves[i]);
+    m_nFirstMoves = count;
+    m_nNextMove = 0;
+    m_bFirstMovesPublished = true;
+}
+
+void TFirstMoveTable::Withdraw()
+{
+    TCriticalSectionGuard guard(&m_cs);
+    m_bFirstMovesPublished = false;
+}
+
+bool TFirstMoveTable::Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove& taken)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    size_t k = SIZE_MAX;
+    for (size_t i = 0; i < m_MoveStates.size(); ++i) {
+        if (m_MoveStates[i] >= 0 || m_MoveAttempts[i] < level)
+            continue;
+        if (!bSameMoveAllowed && m_MoveWorkers[i] != 0)
+            continue;
+        if (k == SIZE_MAX || m_MoveAttempts[i] < m_MoveAttempts[k])
+            k = i;
+        if (m_MoveAttempts[i] == 0)
+            break;
+    }
+    if (k == SIZE_MAX)
+        return false;
+    taken.m_nIndex = k;
+    taken.m_move = m_FirstMoves[k];
+    taken.m_bLast = k + 1 == m_MoveStates.size();
+    taken.m_nAttempts = m_MoveAttempts[k]++;
+    taken.m_nOthers = m_MoveWorkers[k]++;
+    if (m_MoveStates[k] == FIRST_MOVE_NOT_STARTED)
+        m_MoveStates[k] = FIRST_MOVE_OPEN;
+    return true;
+}
+
+void TFirstMoveTable::Close(size_t k, int8_t state)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    if (m_MoveStates[k] < 0)
+        m_MoveStates[k] = state;
+    if (m_MoveWorkers[k] > 0)
+        --m_MoveWorkers[k];
+}
+
+void TFirstMoveTable::GiveBack(size_t k)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    --m_MoveAttempts[k];
+    --m_MoveWorkers[k];
+}
+
+bool TFirstMoveTable::CloseProved(const TMove& move)
+{
+    TCriticalSectionGuard guard(&m_cs);
+    for (size_t k = 0; k < m_MoveStates.size(); ++k) {
+        if (!(m_FirstMoves[k] == move))
+            continue;
+        if (m_MoveStates[k] >= 0)
+            return false;
+        m_MoveStates[k] = FIRST_MOVE_MATE;
+        return true;
+    }
+    return true;
+}
+
+bool TFirstMoveTable::AnyOpen() const
+{
+    TCriticalSectionGuard guard(&m_cs);
+    return std::any_of(m_MoveStates.begin(), m_MoveStates.end(), [](int8_t s) { return s < 0; });
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "board/Move.h"
+#include "platform/CriticalSection.h"
+#include "search/runtime/MoveVector.h"
+
+// States of a first move in the table.
+enum TFirstMoveState : int8_t {
+    FIRST_MOVE_NOT_STARTED = -2,
+    FIRST_MOVE_OPEN = -1, // no mate proved in the passes so far; may be taken again
+    FIRST_MOVE_NO_MATE = 0,
+    FIRST_MOVE_MATE = 1,
+};
+
+// A first move a worker has taken from the table.
+struct TTakenFirstMove {
+    size_t m_nIndex = 0;
+    TMove m_move{};
+    uint8_t m_nAttempts = 0; // times it was taken before: the pass level it has reached
+    uint8_t m_nOthers = 0;   // other workers on it now
+    bool m_bLast = false;    // the last move of the list
+};
+
+// The first moves that the workers of a root share and what each has come
+// to: its state, the workers searching it now and how often a worker took
+// it.  A worker takes the open move tried least often at or above its own
+// pass level, closes it with its search's answer, or gives it back when it
+// may not search it at its level.  The parallel vectors are read and written
+// under m_cs only, which is never held during a search; the progress display
+// copies them while m_bFirstMovesPublished is set.
+class alignas(8) TFirstMoveTable {
+public:
+    TMoveVector m_FirstMoves; // unique flag off
+    std::vector<int8_t> m_MoveStates;    // TFirstMoveState
+    std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
+    std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
+    bool m_bFirstMovesPublished = false;
+    uint64_t m_nNextMove = 0;
+    uint64_t m_nFirstMoves = 0;
+    mutable platform::TCriticalSection m_cs{64000};
+
+    // A new list, every move not started, published for the display.
+    void Publish(const TMove* moves, uint8_t count);
+    // The list is no longer the running solve's.
+    void Withdraw();
+    // The open move tried least often among those tried at least `level`
+    // times (the first one never tried at once; the first on equal counts);
+    // without bSameMoveAllowed only moves no worker searches now.  Its
+    // attempt and worker counts go up.  False when there is none.
+    bool Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove& taken);
+    // Closes move k with an answer unless another worker closed it; the
+    // worker leaves the move.
+    void Close(size_t k, int8_t state);
+    // The worker leaves move k untried at its level: its counts go back.
+    void GiveBack(size_t k);
+    // Closes the move as a mate unless another worker closed it; false then,
+    // the key being that worker's to report.  A move not in the list is
+    // reported as proved.
+    bool CloseProved(const TMove& move);
+    // Whether a move is still open (not started or open).
+    bool AnyOpen() const;
+};

@@ -1,0 +1,442 @@
+#include "search/main/RootWorkers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "platform/Thread.h"
+#include "search/main/FirstMovePretest.h"
+#include "search/main/MainMateSearch.h"
+#include "search/main/RootDriver.h"
+#include "search/main/SingleQueenMate.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/RelocationProbes.h"
+#include "settings/Options.h"
+
+void FillRootWorkerRecord(TRootWorkerRecord& record, const TChessboard& root, TFirstMoveTable* pTable)
+{
+    record.m_FoundMoves.Clear();
+    record.m_FoundMoves.m_bUnique = 0;
+    // The node part only: the first-move table stays with the root.
+    auto pNode = std::make_unique<TChessboard>(root);
+    AttachClonedSearchContext(*pNode, root);
+    record.m_pNode = pNode.release();
+    record.m_pTable = pTable;
+    record.m_nResult.store(0);
+}
+
+void ReleaseRootWorkerNode(TRootWorkerRecord& record)
+{
+    if (!record.m_pNode)
+        return;
+    record.m_pNode->ReleaseSearchContext();
+    delete record.m_pNode;
+    record.m_pNode = nullptr;
+}
+
+namespace {
+
+// The commands between two first moves: a stop ends the worker (true), a
+// pause holds it, a jump has no meaning between first moves and is taken
+// back to the command it interrupted.
+bool ObeyCommands(TSearchProblem& problem, int16_t id)
+{
+    if (!problem.CommandAppliesTo(id))
+        return false;
+    if (problem.m_nCommand.load() == CMD_JUMP) {
+        problem.LockSpin();
+        if (problem.m_nCommand.load() == CMD_JUMP) {
+            problem.m_shSelector.store(problem.m_shSavedSelector);
+            problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
+        }
+        problem.UnlockSpin();
+        return problem.StopAppliesTo(id);
+    }
+    WaitWhilePaused(problem, id);
+    return problem.StopAppliesTo(id);
+}
+
+// One worker's run over the table, step by step.
+class TRootWorker {
+public:
+    explicit TRootWorker(TRootWorkerRecord& record)
+        : m_record(record), m_node(*record.m_pNode), m_table(*record.m_pTable), m_problem(*m_node.m_pProblem),
+          m_state(SolveStateOf(m_node)), m_nId(m_state.m_nWorkerId), m_nPlies(m_node.m_shPliesLeft),
+          m_bLog(LogMoves.load())
+    {
+    }
+
+    void Run()
+    {
+        m_record.m_nResult.store(0);
+        m_node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
+        if (!(m_node.m_specialHeuristics & SH_SINGLEQUEENMATE) || !RunSingleQueenPhase()) {
+            m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+            UseHeuristicsKey(m_problem, m_node);
+            if (m_node.m_passState == PASS_FINAL)
+                m_problem.m_bPassWithoutHeuristics.store(1);
+            RunMoves();
+            if (m_record.m_nResult.load() != 1)
+                m_record.m_nResult.store(m_bMate ? 1 : 2);
+        }
+        m_state.CloseLogFile();
+        m_problem.m_byFinishedThreads.fetch_add(1);
+    }
+
+private:
+    // Under SH_SINGLEQUEENMATE the worker first tries its share of the
+    // queen's moves against each candidate square.  The proved first moves
+    // are added to the worker's found moves; true when the worker ends with
+    // them (the node's mask then stays as it was).  In the all-solutions mode
+    // they are closed in the table and the main loop goes on for the rest:
+    // the queen's search proves only mates on its candidate squares, so
+    // other keys may remain.  Otherwise, and when nothing is proved, the
+    // switch is dropped for the main loop.
+    bool RunSingleQueenPhase()
+    {
+        UseHeuristicsKey(m_problem, m_node);
+        const uint32_t maskOnEntry = m_node.m_specialHeuristics;
+        const bool bProved = RunSingleQueenTrials(m_node, [&](uint8_t i) {
+            m_state.m_vFoundMoves.Clear();
+            const int8_t r = FindSingleQueenMateRoot(m_node, i != 0);
+            DropHeuristicsKey(m_problem, m_node);
+            return r == 1 && !m_state.m_vFoundMoves.Empty();
+        });
+        if (!bProved)
+            return false;
+        for (const TMove& move : m_state.m_vFoundMoves.m_Moves)
+            m_record.m_FoundMoves.AddUnique(move);
+        m_record.m_nResult.store(1);
+        if (!(m_problem.m_byMode & MODE_ALL_SOLUTIONS)) {
+            m_node.m_specialHeuristics = maskOnEntry;
+            m_node.m_heurParams = m_node.ComputeHeurParams();
+            return true;
+        }
+        if (m_problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            m_problem.SetSolutionFound();
+        for (const TMove& move : m_state.m_vFoundMoves.m_Moves)
+            if (m_table.CloseProved(move))
+                m_problem.OnSolutionFound(move, m_node);
+        m_node.m_specialHeuristics = maskOnEntry & ~SH_SINGLEQUEENMATE;
+        m_node.m_heurParams = m_node.ComputeHeurParams();
+        return false;
+    }
+
+    // The main loop: take a move, reach its level, search it.
+    void RunMoves()
+    {
+        bool bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
+        for (;;) {
+            TTakenFirstMove taken;
+            if (!m_table.Take(m_nLevel, bSameMoveAllowed, taken))
+                break;
+            if (taken.m_bLast && m_problem.m_bPassWithoutHeuristics.load())
+                m_problem.m_bLastFirstMove.store(1);
+            bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
+            if (!CatchUpWithLevel(taken)) {
+                m_table.GiveBack(taken.m_nIndex);
+                bSameMoveAllowed = false;
+                continue;
+            }
+            if (m_node.m_passState == PASS_FINAL && !m_state.m_bFinalPass)
+                break;
+            if (ObeyCommands(m_problem, m_nId))
+                break;
+            if (SearchTakenMove(taken.m_nIndex, taken.m_move))
+                break;
+        }
+    }
+
+    // Relaxes the worker's heuristics up to the pass level the move has
+    // reached; false when the heuristics are used up and another worker is
+    // on the move, which the worker then gives back.
+    bool CatchUpWithLevel(const TTakenFirstMove& taken)
+    {
+        while (m_nLevel < taken.m_nAttempts) {
+            DropHeuristicsKey(m_problem, m_node);
+            ++m_nLevel;
+            // Once a key has stopped the relaxation, the next level is the
+            // pass without heuristics: searching the move again under the
+            // same mask would leave it open for ever.
+            bool bRelaxed = false;
+            if (m_problem.m_bRelaxationStopped.load()) {
+                m_node.m_specialHeuristics = 0;
+                m_node.m_heurParams = m_node.ComputeHeurParams();
+                m_node.m_passState = PASS_FINAL;
+            } else {
+                const uint8_t relaxed = RelaxRootHeuristics(m_node);
+                bRelaxed = relaxed != 0;
+                // A time-dependent step counts as one more pass, once for
+                // all the workers that make it.
+                if (relaxed & 0x80)
+                    m_problem.AddHeuristicsCombination(m_node.m_specialHeuristics, m_node.m_heurParams);
+            }
+            if (bRelaxed) {
+                m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
+                UseHeuristicsKey(m_problem, m_node);
+            } else {
+                m_problem.m_bPassWithoutHeuristics.store(1);
+                if (taken.m_nOthers > 0)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Searches move k at the worker's level and closes it; true when the
+    // worker ends with the mate it proved.
+    bool SearchTakenMove(size_t k, const TMove& move)
+    {
+        const int8_t failed = m_node.m_passState == PASS_FINAL ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
+        if ((m_node.m_specialHeuristics & SH_FINDFORCEDMATE) && m_nPlies > 1) {
+            // When the first forced-mate run proves nothing the move waits
+            // for a pass without the switch.
+            if (!TryFirstMoveByForcedMate(m_node, move, static_cast<int>(k), m_bLog)) {
+                m_table.Close(k, failed);
+                return false;
+            }
+            if (RecordMate(k, move))
+                return true;
+            ReportProgress(m_node);
+            m_problem.CountFirstMoveTried();
+            return false;
+        }
+        if ((m_node.m_specialHeuristics & SH_ZUGZWANG) && !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
+            m_table.Close(k, failed);
+            return false;
+        }
+        TChessboard& child = CopyToChildSlot(m_node);
+        TMove made = move;
+        if (!child.MakeWhiteMove(made)) {
+            m_table.Close(k, FIRST_MOVE_NO_MATE);
+            return false;
+        }
+        m_state.m_moveRootTried = move;
+        if (m_bLog)
+            LogMoveTried(child, move, true);
+        if (m_node.m_passState == PASS_HEURISTICS && PretestFirstMove(child)) {
+            m_table.Close(k, FIRST_MOVE_OPEN);
+            m_problem.CountFirstMoveTried();
+            return false;
+        }
+        // The sea snake plays on without the key figure and the forced-mate
+        // run, from the moves the problem allows.
+        if (child.m_specialHeuristics & SH_SEASNAKE) {
+            child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+            child.m_heurParams = child.ComputeHeurParams();
+            if (!IsMoveInProblemMoveSet(child, move)) {
+                m_table.Close(k, failed);
+                return false;
+            }
+        }
+        const TSearchResult r =
+            m_bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
+        if (r == SR_MATE) {
+            if (RecordMate(k, move))
+                return true;
+        } else if (!m_problem.StopAppliesTo(m_nId)) {
+            m_table.Close(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+                                                                       : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
+        } else {
+            // A stopped search proves nothing: the move stays open.
+            m_table.Close(k, FIRST_MOVE_OPEN);
+        }
+        ReportProgress(m_node);
+        m_problem.CountFirstMoveTried();
+        return false;
+    }
+
+    // A proved first move goes into the table and the worker's moves; true
+    // when the worker ends with it.
+    bool RecordMate(size_t k, const TMove& move)
+    {
+        m_bMate = true;
+        m_record.m_FoundMoves.AddUnique(move);
+        m_table.Close(k, FIRST_MOVE_MATE);
+        m_problem.StoreWatchedPosition(m_node);
+        if (m_problem.m_byMode & MODE_FIRST_SOLUTION) {
+            m_record.m_nResult.store(1);
+            return true;
+        }
+        if (m_problem.m_bStopRelaxHeuristicsOnFirstSolution)
+            m_problem.SetSolutionFound();
+        m_problem.OnSolutionFound(move, m_node);
+        return false;
+    }
+
+    TRootWorkerRecord& m_record;
+    TChessboard& m_node;
+    TFirstMoveTable& m_table;
+    TSearchProblem& m_problem;
+    TSolveState& m_state;
+    const int16_t m_nId;
+    const int16_t m_nPlies;
+    // With the moves log on, each worker writes its own log.
+    const bool m_bLog;
+    uint8_t m_nLevel = 0;
+    bool m_bMate = false;
+};
+
+// The workers' threads and records, and the driver's wait: everything is
+// given back on every way out.
+class TWorkerThreads {
+public:
+    TWorkerThreads(TChessboard& root, TFirstMoveTable& table) : m_root(root), m_table(table) {}
+    ~TWorkerThreads()
+    {
+        if (!m_Threads.empty()) {
+            m_root.m_pProblem->Cancel();
+            JoinAll();
+        }
+        for (auto& pRecord : m_Records)
+            ReleaseRootWorkerNode(*pRecord);
+    }
+    TWorkerThreads(const TWorkerThreads&) = delete;
+    TWorkerThreads& operator=(const TWorkerThreads&) = delete;
+
+    // False when a thread could not be made; the ones started are stopped.
+    bool Start(const TRootWorkersOptions& options, TMove* pRootMoves, uint8_t nRootMoves)
+    {
+        const int nWorkers = options.m_nWorkers;
+        m_Threads.resize(static_cast<size_t>(nWorkers));
+        for (int i = 0; i < nWorkers; ++i) {
+            m_Records.push_back(std::make_unique<TRootWorkerRecord>());
+            TRootWorkerRecord* pRecord = m_Records.back().get();
+            FillRootWorkerRecord(*pRecord, m_root, &m_table);
+            pRecord->m_nThread = static_cast<uint64_t>(i);
+            pRecord->m_pNode->m_pProblem = m_root.m_pProblem;
+            TSolveState& state = SolveStateOf(*pRecord->m_pNode);
+            state.m_nWorkerId = static_cast<int16_t>(i);
+            state.m_nLevelThreads = 1;
+            state.m_nSolveThreads = static_cast<uint8_t>(nWorkers);
+            // The copied moves log is the root's: each worker opens its own.
+            state.SetLogFile(nullptr, -1);
+            const int16_t plies = pRecord->m_pNode->m_shPliesLeft;
+            state.m_PlyMoveCount[plies].store(nRootMoves);
+            state.m_PlyMoveList[plies].store(pRootMoves);
+            bool bStarted = false;
+            for (int attempt = 0; attempt < 10 && !bStarted; ++attempt) {
+                bStarted = m_Threads[static_cast<size_t>(i)].Start(
+                    [this, pRecord] {
+                        RunRootWorker(*pRecord);
+                        {
+                            std::lock_guard<std::mutex> lock(m_mutex);
+                            ++m_nEnded;
+                        }
+                        m_cv.notify_all();
+                    },
+                    options.m_nStackSize);
+                if (!bStarted)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!bStarted)
+                return false;
+            m_Threads[static_cast<size_t>(i)].SetPriority(options.m_nPriority);
+        }
+        return true;
+    }
+
+    // Waits until a mate ends the search (all solutions: until no move is
+    // open) or every worker has ended, then stops and joins them all.
+    void Wait(const TRootWorkersOptions& options)
+    {
+        const bool bAllSolutions = (m_root.m_pProblem->m_byMode & MODE_ALL_SOLUTIONS) != 0;
+        for (size_t nEnded = 0;;) {
+            const bool bAllEnded = WaitAWhile(nEnded);
+            const size_t nNow = Ended();
+            if (nNow == nEnded && !bAllEnded && options.m_fnQuietSecond)
+                options.m_fnQuietSecond();
+            nEnded = nNow;
+            if (bAllEnded)
+                break;
+            const bool bDone = bAllSolutions ? !m_table.AnyOpen()
+                                             : std::any_of(m_Records.begin(), m_Records.end(),
+                                                           [](const auto& p) { return p->m_nResult.load() == 1; });
+            if (bDone)
+                break;
+        }
+        m_root.m_pProblem->Cancel();
+        JoinAll();
+    }
+
+    // The first worker's first key, or in the all-solutions mode every
+    // worker's keys; SR_MATE when there is one.
+    TSearchResult CollectKeys(TMoveVector& solutions) const
+    {
+        TSearchResult result = SR_NO_MATE;
+        if (!(m_root.m_pProblem->m_byMode & MODE_ALL_SOLUTIONS)) {
+            for (const auto& p : m_Records)
+                if (p->m_nResult.load() == 1 && !p->m_FoundMoves.Empty()) {
+                    solutions.AddUnique(p->m_FoundMoves[0]);
+                    return SR_MATE;
+                }
+            return result;
+        }
+        for (const auto& p : m_Records)
+            for (const TMove& m : p->m_FoundMoves.m_Moves) {
+                solutions.AddUnique(m);
+                result = SR_MATE;
+            }
+        return result;
+    }
+
+private:
+    // Waits up to a second for a worker to end; true when all have ended.
+    bool WaitAWhile(size_t nEndedBefore)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(1), [&] { return m_nEnded != nEndedBefore; });
+        return m_nEnded == m_Threads.size();
+    }
+    size_t Ended()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nEnded;
+    }
+    void JoinAll()
+    {
+        for (platform::TThread& t : m_Threads)
+            if (t.IsStarted())
+                t.Join();
+    }
+
+    TChessboard& m_root;
+    TFirstMoveTable& m_table;
+    std::vector<std::unique_ptr<TRootWorkerRecord>> m_Records;
+    std::vector<platform::TThread> m_Threads;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    size_t m_nEnded = 0; // under m_mutex
+};
+
+} // namespace
+
+void RunRootWorker(TRootWorkerRecord& worker)
+{
+    TRootWorker(worker).Run();
+}
+
+TSearchResult RunRootWorkers(TChessboard& root, TFirstMoveTable& table, TMove* moves, uint8_t count,
+                             TMoveVector& solutions, const TRootWorkersOptions& options)
+{
+    table.Publish(moves, count);
+    // Withdrawn once the workers are gone, on every way out.
+    struct TWithdraw {
+        TFirstMoveTable& table;
+        ~TWithdraw() { table.Withdraw(); }
+    } withdraw{table};
+    TWorkerThreads workers(root, table);
+    if (!workers.Start(options, moves, count))
+        return SR_NO_WORKER_THREADS;
+    workers.Wait(options);
+    return workers.CollectKeys(solutions);
+}

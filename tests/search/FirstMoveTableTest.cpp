@@ -1,0 +1,86 @@
+// The first-move table the workers of a root share: which move a worker
+// takes at its pass level, and how closing and giving back change the table.
+
+#include <gtest/gtest.h>
+
+#include "search/main/FirstMoveTable.h"
+
+namespace {
+
+TMove MoveTo(uint8_t to)
+{
+    TMove move{};
+    move.m_from = 0;
+    move.m_to = to;
+    return move;
+}
+
+struct TTableFixture {
+    TFirstMoveTable table;
+    TTableFixture()
+    {
+        const TMove moves[3] = {MoveTo(8), MoveTo(16), MoveTo(24)};
+        table.Publish(moves, 3);
+    }
+    // The index a worker at the level takes, or -1.
+    int Take(uint8_t level, bool bSameMoveAllowed)
+    {
+        TTakenFirstMove taken;
+        return table.Take(level, bSameMoveAllowed, taken) ? static_cast<int>(taken.m_nIndex) : -1;
+    }
+};
+
+} // namespace
+
+TEST(FirstMoveTable, WorkersTakeTheMovesInOrderAndNeverShareOneUnlessAllowed)
+{
+    TTableFixture f;
+    EXPECT_TRUE(f.table.m_bFirstMovesPublished);
+    EXPECT_EQ(f.Take(0, false), 0);
+    EXPECT_EQ(f.Take(0, false), 1);
+    EXPECT_EQ(f.Take(0, false), 2);
+    // Every move has a worker on it: a fourth worker finds none, unless two
+    // may search one move, and then it takes the first tried least often.
+    EXPECT_EQ(f.Take(0, false), -1);
+    EXPECT_EQ(f.Take(0, true), 0);
+    EXPECT_EQ(f.table.m_MoveWorkers[0], 2);
+    EXPECT_EQ(f.table.m_MoveAttempts[0], 2);
+    EXPECT_EQ(f.table.m_MoveStates[0], FIRST_MOVE_OPEN);
+}
+
+TEST(FirstMoveTable, ALevelTakesOnlyMovesTriedThatOftenAndClosedMovesStayClosed)
+{
+    TTableFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.Take(0, false);
+    f.table.Close(0, FIRST_MOVE_NO_MATE);
+    f.table.Close(1, FIRST_MOVE_OPEN);
+    f.table.Close(2, FIRST_MOVE_MATE);
+    EXPECT_EQ(f.table.m_MoveWorkers[1], 0);
+    // A second close of a closed move keeps its answer.
+    f.table.Close(0, FIRST_MOVE_MATE);
+    EXPECT_EQ(f.table.m_MoveStates[0], FIRST_MOVE_NO_MATE);
+    // Level 2 needs two attempts: the open move has one.
+    EXPECT_EQ(f.Take(2, false), -1);
+    EXPECT_EQ(f.Take(1, false), 1);
+    EXPECT_TRUE(f.table.AnyOpen());
+    // Given back, the move counts as tried once again and has no worker.
+    f.table.GiveBack(1);
+    EXPECT_EQ(f.table.m_MoveAttempts[1], 1);
+    EXPECT_EQ(f.table.m_MoveWorkers[1], 0);
+    f.table.Close(1, FIRST_MOVE_NO_MATE);
+    EXPECT_FALSE(f.table.AnyOpen());
+    f.table.Withdraw();
+    EXPECT_FALSE(f.table.m_bFirstMovesPublished);
+}
+
+TEST(FirstMoveTable, AProvedMoveIsReportedOnceOnly)
+{
+    TTableFixture f;
+    EXPECT_TRUE(f.table.CloseProved(MoveTo(16)));
+    EXPECT_EQ(f.table.m_MoveStates[1], FIRST_MOVE_MATE);
+    // Another worker closed it already: that worker reports the key.
+    EXPECT_FALSE(f.table.CloseProved(MoveTo(16)));
+    // A move outside the list is the prover's own to report.
+    EXPECT_TRUE(f.table.CloseProved(MoveTo(40)));
+}
