@@ -10,9 +10,10 @@
 // per position in file order ("keys -" when no mate in n is proved, "keys ?" when the time limit
 // ended it), then "solved <count> in <seconds> s, heuristic-pass nodes <n>"
 // (the nodes all solves searched before their final passes).  --nodes adds
-// " nodes <n>" to each position's line and ", nodes <n>" to the last: every
-// node the solves searched, a measure of the tree that the machine's load
-// does not blur.  --stop-relax gives every problem the option that stops the
+// " nodes <n>" to each position's line and ", nodes <n>, nodes/s <r>" to the
+// last: every node the solves searched, a measure of the tree that the
+// machine's load does not blur, and that count over the run's wall-clock
+// seconds.  --stop-relax gives every problem the option that stops the
 // relaxation of the heuristics at the first key of an all-solutions solve;
 // --relax-log appends each relaxation step's heuristics, before and after,
 // to "./TryRelaxSpecialHeuristics.log".
@@ -218,7 +219,8 @@ int main(int argc, char** argv)
         std::printf("solved %d in %.3f s, heuristic-pass nodes %llu", solved, seconds,
                     static_cast<unsigned long long>(heuristicPassNodes));
         if (options.m_bNodes)
-            std::printf(", nodes %llu", static_cast<unsigned long long>(nodes));
+            std::printf(", nodes %llu, nodes/s %.0f", static_cast<unsigned long long>(nodes),
+                        seconds > 0 ? static_cast<double>(nodes) / seconds : 0.0);
         std::printf("\n");
         return 0;
     } catch (const std::exception& e) {

@@ -143,10 +143,10 @@ void BenchRegister(unsigned nThreads)
     const TRun look = run(false, nThreads);
     const double n = double(PER_THREAD) * nThreads;
     std::printf("register %u thread%s: stores/s %.0f look-ups/s %.0f (%llu entries, %.0f%% found); "
-                "look-ups per processor second %.0f\n",
+                "look-ups per processor second %.0f, stores %.0f\n",
                 nThreads, nThreads == 1 ? "" : "s", n / store.m_wall, n / look.m_wall,
                 static_cast<unsigned long long>(reg.GetElementsCount()), 100.0 * double(look.m_hits) / n,
-                n / look.m_cpu);
+                n / look.m_cpu, n / store.m_cpu);
     if (nThreads > 1) {
         const TRun one = run(false, 1);
         std::printf("register 1 thread on the same table: look-ups/s %.0f; look-ups per processor second %.0f\n",

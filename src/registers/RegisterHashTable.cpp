@@ -99,6 +99,98 @@ bool TRegisterEntryArray::PrepareForPool(TRegisterEntryArray& a)
     return true;
 }
 
+namespace {
+
+// Small buckets come from blocks of 4 MiB, carved by each thread on its own,
+// so that stores on many threads neither wait for the heap's growth (which
+// takes the process's address-space lock) nor share a line; and the blocks
+// ask for large pages, so that a probe of a random bucket costs no page walk.
+constexpr size_t kBucketBlockBytes = size_t{4} << 20;
+constexpr size_t kBucketSlotBytes = (sizeof(TRegisterBucket) + 63) & ~size_t{63};
+
+struct TFreeBucket {
+    TFreeBucket* m_pNext;
+};
+// Freed buckets; the head is read without the flag to pass an empty list by.
+std::atomic<TFreeBucket*> g_pFreeBuckets{nullptr};
+TSpinFlag g_FreeBucketsFlag;
+
+void PushFreeBucket(void* p) noexcept
+{
+    auto* pFree = static_cast<TFreeBucket*>(p);
+    TSpinFlagGuard guard(g_FreeBucketsFlag);
+    pFree->m_pNext = g_pFreeBuckets.load(std::memory_order_relaxed);
+    g_pFreeBuckets.store(pFree, std::memory_order_relaxed);
+}
+
+void* PopFreeBucket() noexcept
+{
+    if (!g_pFreeBuckets.load(std::memory_order_relaxed))
+        return nullptr;
+    TSpinFlagGuard guard(g_FreeBucketsFlag);
+    TFreeBucket* p = g_pFreeBuckets.load(std::memory_order_relaxed);
+    if (p)
+        g_pFreeBuckets.store(p->m_pNext, std::memory_order_relaxed);
+    return p;
+}
+
+// The part of a block this thread has not handed out yet; it goes to the
+// free list when the thread ends.
+struct TBucketCarver {
+    char* m_pNext = nullptr;
+    char* m_pEnd = nullptr;
+
+    TBucketCarver() = default;
+    TBucketCarver(const TBucketCarver&) = delete;
+    TBucketCarver& operator=(const TBucketCarver&) = delete;
+    ~TBucketCarver()
+    {
+        if (!m_pNext)
+            return;
+        for (; m_pNext + kBucketSlotBytes <= m_pEnd; m_pNext += kBucketSlotBytes)
+            PushFreeBucket(m_pNext);
+    }
+    void* Carve() noexcept
+    {
+        if (!m_pNext || m_pNext + kBucketSlotBytes > m_pEnd) {
+            char* pBlock = static_cast<char*>(platform::AllocateLargeBlock(kBucketBlockBytes));
+            if (!pBlock)
+                return nullptr;
+            m_pNext = pBlock;
+            m_pEnd = pBlock + kBucketBlockBytes;
+        }
+        void* p = m_pNext;
+        m_pNext += kBucketSlotBytes;
+        return p;
+    }
+};
+thread_local TBucketCarver t_BucketCarver;
+
+} // namespace
+
+void* TRegisterBucket::operator new(size_t nBytes, const std::nothrow_t&) noexcept
+{
+    if (nBytes > kBucketSlotBytes)
+        return nullptr;
+    if (void* p = PopFreeBucket())
+        return p;
+    return t_BucketCarver.Carve();
+}
+
+void* TRegisterBucket::operator new(size_t nBytes)
+{
+    void* p = operator new(nBytes, std::nothrow);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void TRegisterBucket::operator delete(void* p) noexcept
+{
+    if (p)
+        PushFreeBucket(p);
+}
+
 TRegisterBucketPool& GetRegisterBucketPool()
 {
     static TRegisterBucketPool* pPool = new TRegisterBucketPool(0x400000);

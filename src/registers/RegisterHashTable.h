@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <new>
 #include <utility>
 
 #include <boost/container/flat_map.hpp>
@@ -91,9 +92,17 @@ struct TRegisterBucket {
     uint64_t m_nCount;
     TRegisterEntry m_entries[8];
 
-    TRegisterBucket() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+    // Entries past the count are never read, so only the count is set.
+    TRegisterBucket() : m_nCount(0) {}
     static void ResetForPool(TRegisterBucket& b) { b.m_nCount = 0; }
     static bool PrepareForPool(TRegisterBucket&) { return true; }
+
+    // Buckets are carved, each on cache lines of its own, from large blocks
+    // that ask for large pages; a freed bucket waits on a free list for the
+    // next one.
+    static void* operator new(size_t nBytes);
+    static void* operator new(size_t nBytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p) noexcept;
 };
 
 // Entry storage: runs of the block pool for 16 * 2^k entries, the heap

@@ -53,6 +53,9 @@ void ExpectPerft(const TPerftCase& c)
         auto position = std::make_unique<TRootPosition>(c.m_fen);
         EXPECT_EQ(Perft(position->Root(), c.m_depth, black), c.m_nodes) << c.m_fen << (black == TPerftBlackMoves::Legal ? " (legal)" : " (pseudo-legal)");
     }
+    // The bulk count of the last ply: the legality filters against the makers.
+    auto position = std::make_unique<TRootPosition>(c.m_fen);
+    EXPECT_EQ(Perft(position->Root(), c.m_depth, TPerftBlackMoves::Legal, TPerftLeaves::Counted), c.m_nodes) << c.m_fen << " (bulk)";
 }
 
 } // namespace

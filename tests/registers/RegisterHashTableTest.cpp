@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "registers/RegisterHashTable.h"
@@ -204,6 +205,46 @@ TEST(RegisterHashTable, AgreesWithAMapUnderRandomStoresAndRemovals)
             return true;
         });
     }
+}
+
+TEST(RegisterHashTable, BucketsOfThreadsThatEndedAreSharedByNone)
+{
+    // Threads fill the table and end (their uncarved storage goes to the free
+    // list); the table is emptied and filled again on this thread from the
+    // buckets given back.  Every entry reads back as written: no two live
+    // buckets share memory.
+    THashedRegister table;
+    table.SetSize(1 << 12, false);
+    auto fill = [&table](uint32_t first, uint32_t count, uint16_t depth) {
+        for (uint32_t i = first; i < first + count; ++i) {
+            const TRegisterPosition p = Position(i);
+            TRegisterBucketWord& bucket = table.BucketFor(GetRegisterHash(p.m_squares));
+            TBucketLock lock(bucket);
+            bucket.Insert(p.m_squares, MakeDepthWord(depth, static_cast<uint16_t>(i % 1000)));
+        }
+    };
+    auto check = [&table](uint32_t count, uint16_t depth) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const TRegisterPosition p = Position(i);
+            TRegisterBucketWord& bucket = table.BucketFor(GetRegisterHash(p.m_squares));
+            TBucketLock lock(bucket);
+            const TRegisterDepthWord* w = bucket.Find(p.m_squares);
+            ASSERT_NE(w, nullptr) << i;
+            EXPECT_EQ(*w, MakeDepthWord(depth, static_cast<uint16_t>(i % 1000))) << i;
+        }
+    };
+    constexpr uint32_t kPerThread = 3000;
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+        threads.emplace_back([&fill, t]() { fill(t * kPerThread, kPerThread, 3); });
+    for (std::thread& th : threads)
+        th.join();
+    check(4 * kPerThread, 3);
+    table.Clear(true, nullptr, nullptr, true, THashedRegister::KEEP_ALL_STORAGE);
+    ASSERT_EQ(table.CountEntries(), 0u);
+    fill(0, 6 * kPerThread, 5);
+    check(6 * kPerThread, 5);
+    EXPECT_EQ(table.CountEntries(), 6 * kPerThread);
 }
 
 TEST(RegisterHashTable, SizingKeepsOrDropsTheEntries)

@@ -1,17 +1,50 @@
 #include "board/makers/Perft.h"
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
+#include "board/node/NodeStack.h"
+#include <bit>
 
-uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
+namespace {
+
+// White's legal moves: the men's moves (those GenerateWhiteMovesFrom hands
+// out man by man) gathered and filtered together, a batch whenever the list
+// could not take another man's moves.
+uint64_t CountLegalWhiteMoves(TChessboard& node, TMove* moves)
+{
+    if (node.m_whiteKingChecker >= 0) {
+        uint8_t count = 0, next = 0;
+        node.GenerateWhiteMovesFrom(moves, count, next);
+        return node.FilterLegalWhiteMoves(moves, count);
+    }
+    constexpr int kMostOfOneMan = 27;
+    uint64_t total = 0;
+    int n = 0;
+    for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_WHITE); men; men &= men - 1) {
+        n += node.GenerateWhiteMovesFromSquare(std::countr_zero(men), moves + n);
+        if (n > MAX_MOVES - kMostOfOneMan) {
+            total += node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+            n = 0;
+        }
+    }
+    return total + node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+}
+
+} // namespace
+
+uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black, TPerftLeaves leaves)
 {
     TMove moves[MOVE_LIST_SIZE];
+    const bool bCountLeaves = depth == 1 && leaves == TPerftLeaves::Counted;
     uint64_t total = 0;
     if (node.IsWhiteToMove()) {
+        if (bCountLeaves)
+            return CountLegalWhiteMoves(node, moves);
         auto search = [&](int n) {
             for (int i = 0; i < n; ++i) {
                 TChessboard& child = CopyToChildSlot(node);
                 if (child.MakeWhiteMove(moves[i]))
-                    total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+                    total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
             }
         };
         uint8_t count = 0, next = 0;
@@ -27,8 +60,10 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
 
     int n;
     bool bSkipLegality = black == TPerftBlackMoves::Legal;
-    if (bSkipLegality) {
+    if (bSkipLegality || bCountLeaves) {
         n = node.GenerateBlackMoves(moves);
+        if (bCountLeaves)
+            return static_cast<uint64_t>(n);
     } else if (node.m_blackKingChecker >= 0) {
         n = node.GenerateBlackMovesOutOfCheck(moves);
     } else {
@@ -43,7 +78,7 @@ uint64_t Perft(TChessboard& node, int depth, TPerftBlackMoves black)
         TChessboard& child = CopyToChildSlot(node);
         TBlackMoveResult made = child.MakeBlackMove(moves[i], bSkipLegality);
         if (made == BLACK_MOVE_MADE)
-            total += depth == 1 ? 1 : Perft(child, depth - 1, black);
+            total += depth == 1 ? 1 : Perft(child, depth - 1, black, leaves);
         else if (made == BLACK_MOVE_REFUTES)
             ++total;
     }

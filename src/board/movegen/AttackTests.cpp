@@ -7,10 +7,12 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-// The first piece on the ray matches the slider pattern (0x44, 0x48, 0x84, 0x88).
-inline bool RayHits(const TPieceCode* sq, int from, int dir, TPieceCode pattern)
+// The first piece on the ray matches the slider pattern (0x44, 0x48, 0x84,
+// 0x88).  The ray is found in the occupied squares' bits rather than walked
+// square by square.
+inline bool RayHits(const TPieceCode* sq, uint64_t occupied, int from, int dir, TPieceCode pattern)
 {
-    int s = FirstPieceOnRay(sq, from, dir);
+    int s = FirstOnRay(occupied, from, dir);
     return s >= 0 && (sq[s] & pattern) == pattern;
 }
 
@@ -46,14 +48,18 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
             if (sq[s + j.m_offsets[i]] == BLACK_KNIGHT)
                 return true;
     }
-    if (m_nBlackBishops + m_nBlackQueens) {
+    const bool diagonal = m_nBlackBishops + m_nBlackQueens > 0, straight = m_nBlackRooks + m_nBlackQueens > 0;
+    if (!diagonal && !straight)
+        return false;
+    const uint64_t occupied = OccupiedSquares(sq);
+    if (diagonal) {
         for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
-            if (RayHits(sq, s, d, 0x84))
+            if (RayHits(sq, occupied, s, d, 0x84))
                 return true;
     }
-    if (m_nBlackRooks + m_nBlackQueens) {
+    if (straight) {
         for (int d = DIR_UP; d < DIR_FIRST_DIAGONAL; ++d)
-            if (RayHits(sq, s, d, 0x88))
+            if (RayHits(sq, occupied, s, d, 0x88))
                 return true;
     }
     return false;
@@ -125,9 +131,10 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
         }
         return false;
     }
+    const uint64_t occupied = kXRay ? 0 : OccupiedSquares(sq);
     auto scan = [&](int d, TPieceCode pattern) {
         if constexpr (!kXRay) {
-            return RayHits(sq, s, d, pattern);
+            return RayHits(sq, occupied, s, d, pattern);
         } else {
             int t = s, step = kDirStep[d];
             for (int n = g_RayLength[s][d]; n > 0; --n) {

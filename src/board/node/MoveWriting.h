@@ -1,16 +1,27 @@
 #pragma once
 #include "board/node/Move.h"
 #include "board/node/PieceCodes.h"
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 // Helpers of the move generators.  A generator writes from, to and the
 // promotion kind and leaves the score byte as it was.
 namespace move_writing {
 
+// The move is written as one word (the old score byte merged in), so that
+// the filters and makers reading it whole right after do not wait for three
+// byte stores to drain.
 inline void Put(TMove* m, int from, int to, int flags = 0)
 {
-    m->m_from = static_cast<uint8_t>(from);
-    m->m_to = static_cast<uint8_t>(to);
-    m->m_flags = static_cast<uint8_t>(flags);
+    static_assert(std::endian::native == std::endian::little, "from is the low byte of the word");
+    uint32_t w;
+    std::memcpy(&w, m, sizeof w);
+    w = (w & 0xFF000000u) | static_cast<uint32_t>(from & 0xFF) | (static_cast<uint32_t>(to & 0xFF) << 8) |
+        (static_cast<uint32_t>(flags & 0xFF) << 16);
+    std::memcpy(m, &w, sizeof w);
 }
 
 // The four promotions in the order queen, rook, bishop, knight.

@@ -2,6 +2,11 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/node/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include <cstring>
 
 namespace {
 
@@ -105,13 +110,14 @@ bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
     const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
     if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
         return false;
-    int queen = 0;
-    while (queen < 64 && m_squares[queen] != WHITE_QUEEN)
-        ++queen;
-    if (queen == 64)
+    const void* pQueen = std::memchr(m_squares, WHITE_QUEEN, 64);
+    if (!pQueen)
         return false;
-    board_scratch::TLiftedMan lifted(*this, queen);
+    board_scratch::TLiftedMan lifted(*this, static_cast<int>(static_cast<const TPieceCode*>(pQueen) - m_squares));
+    // The white men's test first: it fails at the first free man, where the
+    // immobility tests walk every black man.
+    if (!AreWhitePiecesBlockedByBlackPawns(*this))
+        return false;
     TSquareList scratch;
-    const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
-    return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
+    return selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
 }
