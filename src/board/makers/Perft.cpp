@@ -1,9 +1,9 @@
 #include "board/makers/Perft.h"
 
+#include <bit>
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
-#include "board/node/NodeStack.h"
-#include <bit>
 
 namespace {
 

@@ -1,11 +1,10 @@
 #pragma once
-#include "board/node/Move.h"
-#include "board/node/PieceCodes.h"
-#include "board/node/Move.h"
-#include "board/node/PieceCodes.h"
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "board/node/Move.h"
+#include "board/node/PieceCodes.h"
 
 // Helpers of the move generators.  A generator writes from, to and the
 // promotion kind and leaves the score byte as it was.

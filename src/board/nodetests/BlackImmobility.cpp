@@ -1,12 +1,10 @@
-#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"
 #include "board/nodetests/SmallPositionPredicates.h"
-#include "board/node/SquareList.h"
-#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"
-#include "board/node/SquareList.h"
-#include "board/nodetests/SmallPositionPredicates.h"
+
 #include <cstring>
+
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
 
 namespace {
 
