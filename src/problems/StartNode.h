@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/node/Chessboard.h"
 #include "platform/CriticalSection.h"
 #include "search/main/FirstMoveTable.h"
 #include "search/main/RootWorkers.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
+#include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"

@@ -10,8 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "ui/ProgressDisplay.h"
 #include "ui/RectRecord.h"

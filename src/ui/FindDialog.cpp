@@ -5,7 +5,6 @@
 #include "solving/RunningSessions.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/ProgramDirectory.h"
 #include "problems/ProblemCollection.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"

@@ -18,7 +18,6 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
-#include "endgame/GlobalRegisterManager.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <memory>
 
-#include "board/makers/Perft.h"#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/texts/RootPosition.h"#include "board/texts/RootPosition.h"
+#include "board/makers/Perft.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

@@ -5,8 +5,9 @@
 
 #include <cstring>
 
-#include "board/node/LineFromRoot.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/texts/RootPosition.h"#include "board/texts/RootPosition.h"
+#include "board/node/LineFromRoot.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cerrno>

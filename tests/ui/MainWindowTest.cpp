@@ -44,7 +44,6 @@
 #include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QMenuBar>
 #include <QTimer>
 
 #include <atomic>

@@ -1,8 +1,9 @@
-#include "board/checks/CheckingMoveScan.h"#include "board/checks/CheckingMoveScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/KingNeighbours.h"#include "board/node/KingNeighbours.h"
-#include "board/node/MoveWriting.h"#include "board/node/MoveWriting.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/MoveWriting.h"
+#include "board/node/NodeStack.h"
 
 using namespace geometry;
 using board_scratch::CopyToChildSlot;

@@ -1,5 +1,5 @@
-#include "board/checks/CheckingMoveScan.h"#include "board/checks/CheckingMoveScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 namespace {
 

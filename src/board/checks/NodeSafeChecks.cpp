@@ -1,5 +1,6 @@
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/SquareList.h"#include "board/node/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/SquareList.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;

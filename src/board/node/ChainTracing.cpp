@@ -1,5 +1,6 @@
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/LineFromRoot.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"
+#include "board/node/NodeStack.h"
 
 uint8_t TChessboard::CountBlackPawnsOnSecondRank() const
 {

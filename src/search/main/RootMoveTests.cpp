@@ -1,8 +1,9 @@
 #include "search/main/RootMoveTests.h"
 
-#include "board/movegen/LegalReplies.h"#include "board/movegen/LegalReplies.h"
-#include "board/movegen/SideMoves.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/OneColourPlay.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"

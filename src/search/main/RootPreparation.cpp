@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/CapturedMan.h"#include "board/node/CapturedMan.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/CapturedMan.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"

@@ -6,10 +6,11 @@
 #include <thread>
 #include <type_traits>
 
-#include "board/movegen/SideMoves.h"#include "board/node/ChessException.h"#include "board/node/ChessException.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/texts/MoveText.h"#include "board/texts/MoveText.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/ChessException.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"

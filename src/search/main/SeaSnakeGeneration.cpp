@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/PieceCodes.h"#include "board/node/PieceCodes.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/NodeHeuristics.h"

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/scans/GuardedFigureFreed.h"
 #include "search/runtime/SearchContext.h"

@@ -1,7 +1,8 @@
 #include "search/short/PatternMates.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"
 

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/MaterialValue.h"#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/MaterialValue.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"

@@ -2,9 +2,10 @@
 
 #include "board/predicates/combined/BlackCaptureTests.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PawnStops.h"

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"

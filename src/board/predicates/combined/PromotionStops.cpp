@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;

@@ -2,8 +2,9 @@
 // in check from it, gains nothing by the capture.
 
 #include "board/predicates/combined/StalemateCaptures.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 
 bool DoAllPieceMovesStalemate(TChessboard& node, int square)

@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"

@@ -1,8 +1,9 @@
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardSolveFields.h"#include "board/node/BoardSolveFields.h"
-#include "board/node/LineFromRoot.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/LineFromRoot.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/node/SpecialHeuristics.h"
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {

@@ -2,11 +2,12 @@
 
 #include "board/predicates/pawns/PromotionPatterns.h"
 
-#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 

@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
-#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 using board_scratch::IsNextTo;

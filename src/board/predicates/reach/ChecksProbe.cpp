@@ -1,8 +1,9 @@
 #include "board/predicates/reach/ChecksProbe.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 namespace {
 

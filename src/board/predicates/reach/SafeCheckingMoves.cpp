@@ -1,6 +1,6 @@
 #include "board/predicates/reach/SafeCheckingMoves.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 using board_scratch::MakePassChild;
 

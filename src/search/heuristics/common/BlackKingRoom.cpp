@@ -1,8 +1,9 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"

@@ -1,7 +1,8 @@
 #include "search/heuristics/common/PieceChecks.h"
 
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {

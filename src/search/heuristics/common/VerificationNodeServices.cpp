@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -1,6 +1,7 @@
 #pragma once
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 
 // Makes White's checking moves one by one on the node's child slot, in list
 // order, and asks visit(child, check) of each one the maker accepts; true as

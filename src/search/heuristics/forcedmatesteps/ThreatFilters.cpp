@@ -7,8 +7,10 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/MaterialValue.h"#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/MaterialValue.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"

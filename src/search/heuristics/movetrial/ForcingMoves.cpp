@@ -1,8 +1,9 @@
 #include "search/heuristics/movetrial/ForcingMoves.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"

@@ -17,7 +17,6 @@
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"

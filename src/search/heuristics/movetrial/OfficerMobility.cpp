@@ -1,8 +1,9 @@
 #include "search/heuristics/movetrial/OfficerMobility.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"

@@ -1,8 +1,9 @@
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 
-#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"

@@ -4,13 +4,14 @@
 // which the king got out is cut unless White won material, a deferral is
 // still running, or a short probe finds the mate.
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"#include "board/node/KingNeighbours.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -17,7 +17,6 @@
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"

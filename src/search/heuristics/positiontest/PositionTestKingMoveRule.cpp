@@ -4,11 +4,12 @@
 // short probe finds the mate; with exceptions allowed, other black moves are
 // looked at too.
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/KingNeighbours.h"#include "board/node/KingNeighbours.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"

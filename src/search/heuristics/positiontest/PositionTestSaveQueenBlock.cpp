@@ -4,11 +4,12 @@
 // node at once; the deadline form gives White the plies a safe promotion
 // needs and marks the reply so that the line below carries the deadline.
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"

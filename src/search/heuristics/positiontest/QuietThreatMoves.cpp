@@ -1,7 +1,8 @@
 #include "search/heuristics/positiontest/QuietThreatMoves.h"
 
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"

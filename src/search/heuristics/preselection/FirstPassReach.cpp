@@ -2,9 +2,10 @@
 
 #include <cstdlib>
 
-#include "board/movegen/LegalReplies.h"#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 

@@ -1,10 +1,11 @@
 // The king hunt: Black's king far from White's, with heavy black pieces that
 // cannot hold it, and the forcing line of single defences that leads there.
 
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"

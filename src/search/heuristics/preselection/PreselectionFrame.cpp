@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <mutex>
 
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"#include "board/node/EndgameMaterial.h"
-#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/node/SpecialHeuristics.h"

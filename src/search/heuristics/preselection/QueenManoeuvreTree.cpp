@@ -6,9 +6,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/common/PreselectionSearches.h"

@@ -16,11 +16,12 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/BoardTables.h"#include "board/node/BoardTables.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"

@@ -7,13 +7,14 @@
 #include <bit>
 #include <cstdlib>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/EnPassantTakers.h"#include "board/movegen/EnPassantTakers.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/BoardTables.h"#include "board/node/BoardTables.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/EnPassantTakers.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/BoardTables.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CheckAnswers.h"

@@ -2,9 +2,10 @@
 // most one square to go to without White winning at once.  With the safe
 // square test of its destinations and the white king's side steps.
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/PieceCodes.h"#include "board/node/PieceCodes.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/seasnake/BlackEscapes.h"
 #include "search/heuristics/common/KingRoutes.h"

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/LineFromRoot.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/movegen/AttackerScan.h"#include "board/movegen/AttackerScan.h"
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/BoardGeometry.h"#include "board/node/BoardGeometry.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/LineFromRoot.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"

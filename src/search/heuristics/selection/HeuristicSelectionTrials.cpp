@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/nodetests/HeuristicQueries.h"#include "board/nodetests/HeuristicQueries.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/node/SpecialHeuristics.h"

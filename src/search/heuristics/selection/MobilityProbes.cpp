@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/movegen/SideMoves.h"#include "board/movegen/SideMoves.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/SquareList.h"#include "board/node/SquareList.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/MaterialValue.h"#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
-#include "board/node/SpecialHeuristics.h"#include "board/node/SpecialHeuristics.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "board/node/MaterialValue.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/SelectionQueries.h"

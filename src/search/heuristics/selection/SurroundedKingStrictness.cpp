@@ -1,8 +1,9 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 
-#include "board/movegen/BoardScratch.h"#include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"#include "board/node/Chessboard.h"#include "board/node/Chessboard.h"
-#include "board/node/NodeStack.h"#include "board/node/NodeStack.h"
+#include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
