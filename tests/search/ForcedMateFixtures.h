@@ -2,16 +2,36 @@
 // Fixtures of the forced-mate tests: a problem with a temporary register,
 // and one worker run as a driver runs it.
 
+#include <ostream>
 #include <thread>
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateAxes.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/main/LevelWorkers.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
+// A tuple as the tests print it: kind, family byte, log, look-up, cap, depth
+// group and mode.
+inline std::ostream& operator<<(std::ostream& os, const TFFMVariant& v)
+{
+    return os << '(' << int(v.KindNumber()) << ", " << int(static_cast<uint8_t>(v.m_verifyHeuristics)) << ", " << v.Logs()
+              << ", " << v.LooksUp() << ", " << v.CapsQueenMoves() << ", " << v.QuickerMateDepth() << ", mode "
+              << int(static_cast<uint8_t>(v.m_mode)) << ')';
+}
+
 namespace ffm_test {
+
+// The tuple of the numbers the settings and the records carry (kind,
+// VerifyHeuristics byte, log, look-up, cap, quicker-mate depth), so that the
+// tests can loop over the axes as numbers.
+constexpr TFFMVariant Variant(int kind, int vh, bool log, bool lookUp, bool cap, int depth)
+{
+    return {TFFMKind{static_cast<uint8_t>(kind)}, TVerifyHeuristics{static_cast<uint8_t>(vh)}, TFFMLog{log},
+            TFFMLookUp{lookUp},                   TFFMQueenCap{cap},                              TFFMDepthGroup{static_cast<uint16_t>(depth)}};
+}
 
 // A problem with a temporary register for positions searched as nodes of a
 // problem of pliesAtRoot plies (above 9 the register is used).
