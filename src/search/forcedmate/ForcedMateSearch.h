@@ -18,8 +18,9 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
 
 // The short forced-mate search the position test confirms its verdicts
 // with: "threat #1" candidates, no heuristics in the pre-search, no log,
-// the temporary register looked up and filled, no queen-move cap, and the
-// position test's own short quicker-mate plan; entered with four moves, so
+// the temporary register looked up and filled, no queen-move cap, the
+// depth-9 group's progress calls and the position test's own short
+// quicker-mate plan (its mode); entered with four moves, so
 // it never reaches the deep pre-search or the thread level.  Instantiated in
 // ForcedMateKind3.cpp, entered by FindForcedMateForPositionTest
 // (runtime/SearchEntries.h).

@@ -511,9 +511,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
                 return known;
         }
-        // The depth-9 searches (and the position test's) show their progress
-        // at the nodes eleven plies from the end (and every 32 plies above),
-        // once the line is that deep.
+        // The depth-9 group (the position test's search is of it) shows its
+        // progress at the nodes eleven plies from the end (and every 32 plies
+        // above), once the line is that deep.
         if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9) {
             const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
             if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "search/forcedmate/ForcedMateAxes.h"
+#include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/LevelWorkers.h"
 
 class TChessboard;
@@ -75,6 +76,32 @@ constexpr bool IsFFMIndexOneToOne()
     return true;
 }
 static_assert(IsFFMIndexOneToOne(), "the registry index does not map the space one to one onto its rows");
+
+// Each row is compiled once, in its kind's file (which writes
+// TORVALE_FFM_ROWS_OF_KIND(, kind)); every other file links to it instead of
+// compiling a copy of its own (the declarations below).
+#define TORVALE_FFM_ROW(spec, i) spec template int8_t FindForcedMate<FFMVariantOfIndex((i))>(TChessboard&, uint16_t);
+#define TORVALE_FFM_ROWS_8(spec, i)                                                                                    \
+    TORVALE_FFM_ROW(spec, (i)) TORVALE_FFM_ROW(spec, (i) + 1) TORVALE_FFM_ROW(spec, (i) + 2)                           \
+    TORVALE_FFM_ROW(spec, (i) + 3) TORVALE_FFM_ROW(spec, (i) + 4) TORVALE_FFM_ROW(spec, (i) + 5)                       \
+    TORVALE_FFM_ROW(spec, (i) + 6) TORVALE_FFM_ROW(spec, (i) + 7)
+#define TORVALE_FFM_ROWS_OF_KIND(spec, kind)                                                                           \
+    static_assert(FFM_VARIANTS_PER_KIND == 72, "a kind's rows are nine runs of eight");                                \
+    TORVALE_FFM_ROWS_8(spec, 72 * (kind)) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 8)                                    \
+    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 16) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 24)                              \
+    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 32) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 40)                              \
+    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 48) TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 56)                              \
+    TORVALE_FFM_ROWS_8(spec, 72 * (kind) + 64)
+TORVALE_FFM_ROWS_OF_KIND(extern, 0)
+TORVALE_FFM_ROWS_OF_KIND(extern, 1)
+TORVALE_FFM_ROWS_OF_KIND(extern, 2)
+TORVALE_FFM_ROWS_OF_KIND(extern, 3)
+TORVALE_FFM_ROWS_OF_KIND(extern, 4)
+TORVALE_FFM_ROWS_OF_KIND(extern, 5)
+TORVALE_FFM_ROWS_OF_KIND(extern, 6)
+TORVALE_FFM_ROWS_OF_KIND(extern, 7)
+TORVALE_FFM_ROWS_OF_KIND(extern, 8)
+TORVALE_FFM_ROWS_OF_KIND(extern, 9)
 
 // Process-wide count of the thread levels forced-mate nodes opened.
 extern std::atomic<uint64_t> g_nFFMThreadLevels;
