@@ -45,21 +45,18 @@ void ForEachForm(F&& f)
 // values, and a worker whose record names it runs it on its share.
 TEST(ForcedMateFormThreads, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
 {
-    struct {
-        TFFMVariant v;
-        TFFMSearchFn fn;
-    } spelled[] = {
-        {ffm_test::Variant(0, 0, false, false, true, 11), &FindForcedMate<ffm_test::Variant(0, 0, false, false, true, 11)>},
-        {ffm_test::Variant(1, 255, true, true, true, 9), &FindForcedMate<ffm_test::Variant(1, 255, true, true, true, 9)>},
-        {ffm_test::Variant(2, 1, false, false, false, 0x7fff), &FindForcedMate<ffm_test::Variant(2, 1, false, false, false, 0x7fff)>},
-        {ffm_test::Variant(2, 255, false, true, false, 11), &FindForcedMate<ffm_test::Variant(2, 255, false, true, false, 11)>},
+    const ffm_test::TSpelledVariant spelled[] = {
+        ffm_test::Spelled<ffm_test::Variant(0, 0, false, false, true, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(1, 255, true, true, true, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 1, false, false, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 255, false, true, false, 11)>(),
     };
     for (const auto& s : spelled)
-        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+        EXPECT_EQ(FindFFMVariant(s.m_variant), s.m_search) << s.m_variant;
 
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
     int forms = 0;
-    ForEachForm([&](const TFFMVariant& v) {
+    ForEachForm([&](const TFFMInstanceParams& v) {
         ++forms;
         ASSERT_NE(FindFFMVariant(v), nullptr) << v;
         TSearchRoot position(fen, 5);
@@ -129,7 +126,7 @@ void CheckFormsOnPosition(const std::string& fen, int n)
         if (expected == 1) {
             ASSERT_TRUE(OracleMatesWithin(base.Root(), n)) << fen << " kind " << int(kind);
         }
-        ForEachForm([&](const TFFMVariant& v) {
+        ForEachForm([&](const TFFMInstanceParams& v) {
             if (v.KindNumber() != kind || v.Logs())
                 return;
             TSearchRoot position(fen, 2 * n - 1);
@@ -216,7 +213,7 @@ TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
 TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
 {
     const int plies = 15;
-    const auto answer = [&](const std::string& fen, const TFFMVariant& v, int levels, int failStart) {
+    const auto answer = [&](const std::string& fen, const TFFMInstanceParams& v, int levels, int failStart) {
         ffm_test::TRegisterProblem registerProblem(plies, levels);
         // No pre-search: the candidates carry the whole search.
         registerProblem.problem.m_shShortMateDepth = 0;
@@ -237,7 +234,7 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
         ++checked;
         for (uint8_t kind : {1, 2})
             for (uint8_t vh : {255, 0, 1}) {
-                const TFFMVariant v = ffm_test::Variant(kind, vh, false, true, false, 0x7fff);
+                const TFFMInstanceParams v = ffm_test::Variant(kind, vh, false, true, false, 0x7fff);
                 const int8_t alone = answer(e.m_fen, v, 0, 0);
                 proved += alone;
                 EXPECT_EQ(answer(e.m_fen, v, 2, 0), alone) << e.m_fen << " " << int(kind) << " " << int(vh);

@@ -89,9 +89,10 @@ TEST(ForcedMateKind12, QuietCandidatesNeedEveryReplyAndNoStalemate)
         ASSERT_TRUE(child.MakeWhiteMove(made));
         int replies = 0;
         const auto answer = [&replies](TChessboard&) { return ++replies, int8_t{1}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, TVerifyHeuristics::PartlyWithOthers>(child, answer)), c.checksOnly) << int(c.move.m_to);
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::PartlyWithOthers>(child, answer)), c.quiet) << int(c.move.m_to);
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, kPartly>(child, answer)), c.checksOnly) << int(c.move.m_to);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, kPartly>(child, answer)), c.quiet) << int(c.move.m_to);
         const auto refuse = [](TChessboard&) { return int8_t{0}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, TVerifyHeuristics::PartlyWithOthers>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, kPartly>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
     }
 }

@@ -107,7 +107,7 @@ TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
                 for (bool lookUp : {false, true})
                     for (bool cap : {false, true})
                         for (int depth : {9, 11, 0x7fff, 3}) {
-                            const TFFMVariant v = ffm_test::Variant(kind, vh, log, lookUp, cap, depth);
+                            const TFFMInstanceParams v = ffm_test::Variant(kind, vh, log, lookUp, cap, depth);
                             bool bRow = false;
                             for (size_t i = 0; i < FFMVariantCount(); ++i)
                                 bRow = bRow || FFMVariantAt(i) == v;
@@ -123,19 +123,16 @@ TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
     EXPECT_EQ(found, static_cast<int>(FFMVariantCount()));
     EXPECT_EQ(found, 720);
     EXPECT_EQ(FindFFMVariant(FFM_POSITION_TEST_VARIANT), nullptr);
-    struct {
-        TFFMVariant v;
-        TFFMSearchFn fn;
-    } spelled[] = {
-        {ffm_test::Variant(0, 255, false, true, false, 9), &FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 9)>},
-        {ffm_test::Variant(0, 255, true, true, false, 0x7fff), &FindForcedMate<ffm_test::Variant(0, 255, true, true, false, 0x7fff)>},
-        {ffm_test::Variant(0, 0, false, true, false, 0x7fff), &FindForcedMate<ffm_test::Variant(0, 0, false, true, false, 0x7fff)>},
-        {ffm_test::Variant(0, 1, true, true, false, 9), &FindForcedMate<ffm_test::Variant(0, 1, true, true, false, 9)>},
-        {ffm_test::Variant(1, 0, false, true, false, 9), &FindForcedMate<ffm_test::Variant(1, 0, false, true, false, 9)>},
-        {ffm_test::Variant(2, 255, true, true, false, 0x7fff), &FindForcedMate<ffm_test::Variant(2, 255, true, true, false, 0x7fff)>},
+    const ffm_test::TSpelledVariant spelled[] = {
+        ffm_test::Spelled<ffm_test::Variant(0, 255, false, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 255, true, true, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 0, false, true, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 1, true, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(1, 0, false, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 255, true, true, false, 0x7fff)>(),
     };
     for (const auto& s : spelled)
-        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+        EXPECT_EQ(FindFFMVariant(s.m_variant), s.m_search) << s.m_variant;
 }
 
 // A worker runs the instance its record's tuple and mode name on its node; a
@@ -323,7 +320,7 @@ TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
         uint8_t choice, edge, twice, kind;
         int16_t depthSetting;
         bool log;
-        TFFMVariant expected;
+        TFFMInstanceParams expected;
     } cases[] = {
         {0, 0, 0, 0, -1, false, ffm_test::Variant(0, 0, false, true, false, 9)},
         {0, 1, 0, 0, -1, false, ffm_test::Variant(0, 1, false, true, false, 9)},
@@ -502,7 +499,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         TChessboard& next = CopyToChildSlot(child);
         TMove reply{56, 57, 0, 0};
         ASSERT_EQ(next.MakeBlackMove(reply, false), 1);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
     }
     // In check by the black queen: 13 when a knight wins it, 11 when nothing
     // can take it, 13 when the king takes it undefended, 11 when it is guarded.
@@ -511,7 +508,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
                                         std::pair{"k7/8/8/8/8/8/4q3/4K3 w - - 0 1", 13},
                                         std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
         TSearchRoot deep(fen, 21);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(deep.Root(), 0xFFFD, 21), expected) << fen;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(deep.Root(), 0xFFFD, 21), expected) << fen;
     }
     // One move in, the black king has left its corner: 11 when it stepped
     // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
@@ -524,7 +521,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         ASSERT_NE(next, nullptr);
         if (plies == 25)
             next->m_shPliesAtRoot = static_cast<uint16_t>(next->m_shPliesLeft + 4);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
     }
 }
 

@@ -235,9 +235,9 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
 
     // The deep pre-search of the depth-9 plan looks 13 plies ahead at both
     // widened nodes, and by its usual rule at the others.
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(*back, 17, back->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(*after, 17, after->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMVariant{}>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*back, 17, back->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*after, 17, after->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
 
     // The kind-3 search takes kind 5's list there, which is not its own.
     const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The axes of the forced-mate search's variants.  A variant of the one
-// template is a tuple of these values (TFFMVariant); the registry
+// template is a tuple of these values (TFFMInstanceParams); the registry
 // (ForcedMateVariants.h) holds one search for every tuple of the space,
 // found by the tuple's index.
 
@@ -57,7 +57,7 @@ enum class TFFMMode : uint8_t {
 
 // One variant: the six axes and the mode.  A structural type, so that the
 // template takes the whole tuple as its one parameter.
-struct TFFMVariant {
+struct TFFMInstanceParams {
     TFFMKind m_kind = TFFMKind::Checks;
     TVerifyHeuristics m_verifyHeuristics = TVerifyHeuristics::PartlyWithOthers;
     TFFMLog m_log = TFFMLog::Off;
@@ -66,7 +66,7 @@ struct TFFMVariant {
     TFFMDepthGroup m_depth = TFFMDepthGroup::Depth9;
     TFFMMode m_mode = TFFMMode::Search;
 
-    constexpr bool operator==(const TFFMVariant&) const = default;
+    constexpr bool operator==(const TFFMInstanceParams&) const = default;
 
     constexpr uint8_t KindNumber() const { return static_cast<uint8_t>(m_kind); }
     constexpr uint16_t QuickerMateDepth() const { return static_cast<uint16_t>(m_depth); }
@@ -74,15 +74,15 @@ struct TFFMVariant {
     constexpr bool LooksUp() const { return m_lookUp == TFFMLookUp::On; }
     constexpr bool CapsQueenMoves() const { return m_queenCap == TFFMQueenCap::On; }
 
-    constexpr TFFMVariant WithKind(TFFMKind kind) const
+    constexpr TFFMInstanceParams WithKind(TFFMKind kind) const
     {
-        TFFMVariant v = *this;
+        TFFMInstanceParams v = *this;
         v.m_kind = kind;
         return v;
     }
-    constexpr TFFMVariant WithMode(TFFMMode mode) const
+    constexpr TFFMInstanceParams WithMode(TFFMMode mode) const
     {
-        TFFMVariant v = *this;
+        TFFMInstanceParams v = *this;
         v.m_mode = mode;
         return v;
     }

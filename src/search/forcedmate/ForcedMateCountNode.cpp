@@ -17,12 +17,14 @@ int8_t CountNode(TChessboard& node, TMove* pProved)
 template <TFFMDepthGroup kDepth>
 int8_t CountNodeOfFamily(TChessboard& node, TVerifyHeuristics vh, TMove* pProved)
 {
+    using enum TVerifyHeuristics;
     switch (vh) {
-    case TVerifyHeuristics::PartlyWithOthers: return CountNode<TVerifyHeuristics::PartlyWithOthers, kDepth>(node, pProved);
-    case TVerifyHeuristics::WithoutOthers: return CountNode<TVerifyHeuristics::WithoutOthers, kDepth>(node, pProved);
-    case TVerifyHeuristics::WithOthers: return CountNode<TVerifyHeuristics::WithOthers, kDepth>(node, pProved);
+    case PartlyWithOthers: return CountNode<PartlyWithOthers, kDepth>(node, pProved);
+    case WithoutOthers: return CountNode<WithoutOthers, kDepth>(node, pProved);
+    case WithOthers: return CountNode<WithOthers, kDepth>(node, pProved);
     }
-    throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
+    throw std::runtime_error(
+        "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
 }
 
 } // namespace

@@ -21,12 +21,12 @@ bool MayTryKind2First(const TChessboard& node);
 // group, without log or queen cap, with the node's own move budget: 1 when
 // it proves the mate (the node then returns at once, storing and logging
 // nothing of its own).  0 for the other kinds and when the gate is shut.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t TryKind2First(TChessboard& node, uint16_t nMoves)
 {
     if constexpr (kVariant.m_kind >= TFFMKind::MateInThree && kVariant.m_kind <= TFFMKind::MateInFive) {
-        static constexpr TFFMVariant kKind2 = [] {
-            TFFMVariant v = kVariant.WithKind(TFFMKind::ChecksExceptions);
+        static constexpr TFFMInstanceParams kKind2 = [] {
+            TFFMInstanceParams v = kVariant.WithKind(TFFMKind::ChecksExceptions);
             v.m_log = TFFMLog::Off;
             v.m_queenCap = TFFMQueenCap::Off;
             return v;

@@ -13,7 +13,7 @@
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
 
-TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
+TFFMInstanceParams ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
 {
     const TSolveState& st = SolveStateOf(root);
     const TFFMKind kind{st.m_nFFMKind};
@@ -26,9 +26,9 @@ TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
     return {kind, TVerifyHeuristics{st.GetVerifyHeuristics()}, log, TFFMLookUp::On, TFFMQueenCap::Off, depth};
 }
 
-TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant)
+TFFMInstanceParams ChooseFFMRetryVariant(const TFFMInstanceParams& variant)
 {
-    TFFMVariant retry = variant.WithKind(TFFMKind::ThreatMateInOne);
+    TFFMInstanceParams retry = variant.WithKind(TFFMKind::ThreatMateInOne);
     if (retry.m_depth != TFFMDepthGroup::Unlimited)
         retry.m_depth = TFFMDepthGroup::Depth9;
     return retry;
@@ -135,7 +135,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
 
 } // namespace
 
-bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant)
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceParams& variant)
 {
     // The default groups of the roots (9 and 11) share the counting node of
     // group 11.
@@ -175,7 +175,7 @@ int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TF
 
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
 {
-    const TFFMVariant variant = ChooseFirstFFMVariant(root, TFFMLog{bLog});
+    const TFFMInstanceParams variant = ChooseFirstFFMVariant(root, TFFMLog{bLog});
     // A kind outside the space has no search and proves nothing: the move
     // waits for a pass without the forced-mate run, as for any move the run
     // cannot prove.

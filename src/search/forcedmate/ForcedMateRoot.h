@@ -13,11 +13,11 @@ class TChessboard;
 // of its own (the unlimited group: the searches take it from the problem).
 // The settings' bytes are taken as they stand: a kind or family outside the
 // axes gives a tuple outside the space, which the registry does not hold.
-TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log);
+TFFMInstanceParams ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log);
 
 // The kind-3 variant of the same family, log and depth group, which the
 // runs of kinds 0 to 2 try on a reply their own search did not mate.
-TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant);
+TFFMInstanceParams ChooseFFMRetryVariant(const TFFMInstanceParams& variant);
 
 // The searches one first forced-mate run calls: its own variant, and for
 // kinds 0 to 2 the kind-3 retry (null when the run has none).
@@ -50,4 +50,4 @@ int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TF
 // move, or by a register answer, a short solver, the preselection or the
 // node's workers, names no move and proves nothing here; the run goes on
 // with its own search.
-bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant);
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceParams& variant);

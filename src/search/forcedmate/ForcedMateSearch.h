@@ -13,7 +13,7 @@ class TChessboard;
 // the moves log, the temporary register look-up, the cap after queen moves,
 // the quicker-mate group and the mode.  The Search instances that exist are
 // the rows of the registry (ForcedMateVariants.h).
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
 
 // The short forced-mate search the position test confirms its verdicts
@@ -24,7 +24,7 @@ int8_t FindForcedMate(TChessboard& node, uint16_t nMoves);
 // it never reaches the deep pre-search or the thread level.  Instantiated in
 // ForcedMateKind3.cpp, entered by FindForcedMateForPositionTest
 // (runtime/SearchEntries.h).
-constexpr TFFMVariant FFM_POSITION_TEST_VARIANT{TFFMKind::ThreatMateInOne, TVerifyHeuristics::WithoutOthers,
+constexpr TFFMInstanceParams FFM_POSITION_TEST_VARIANT{TFFMKind::ThreatMateInOne, TVerifyHeuristics::WithoutOthers,
                                                 TFFMLog::Off,  TFFMLookUp::On, TFFMQueenCap::Off,
                                                 TFFMDepthGroup::Depth9,        TFFMMode::PositionTest};
 extern template int8_t FindForcedMate<FFM_POSITION_TEST_VARIANT>(TChessboard& node, uint16_t nMoves);
@@ -38,7 +38,7 @@ constexpr bool IsFFMCountNodeGroup(TFFMDepthGroup depth)
 {
     return depth == TFFMDepthGroup::Depth11 || depth == TFFMDepthGroup::Unlimited;
 }
-constexpr TFFMVariant FFMCountNodeVariant(TVerifyHeuristics vh, TFFMDepthGroup depth)
+constexpr TFFMInstanceParams FFMCountNodeVariant(TVerifyHeuristics vh, TFFMDepthGroup depth)
 {
     return {TFFMKind::ChecksExceptions, vh, TFFMLog::Off, TFFMLookUp::On, TFFMQueenCap::Off, depth, TFFMMode::CountNode};
 }

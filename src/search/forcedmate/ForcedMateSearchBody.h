@@ -281,7 +281,7 @@ inline bool IsKingOutOfCornerAtStart(const TChessboard& node)
 // odd depth up to the plies left), by the variant's quicker-mate group (the
 // position test's search has a plan of its own).  Deep nodes of the depth-9
 // plan look further when White is in check.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remaining)
 {
     const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
@@ -383,7 +383,7 @@ inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint
 
 // Each worker re-enters exactly the variant of the node that drives it:
 // the record carries its tuple.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 void PrepareFFMRecord(TFFMThreadParams& record)
 {
     record.m_nKind = kVariant.KindNumber();
@@ -402,7 +402,7 @@ void PrepareFFMRecord(TFFMThreadParams& record)
 // variant settings (the tuple with kind 3); the solving state's kind reads 3
 // for the time of the search (the heuristics' parameter word follows it) and
 // its former value after, also when the search throws.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 {
     struct TKindGuard {
@@ -423,13 +423,13 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // simplified the ending gets the main search's second chance, where its
 // plies are within the bound.  A counting node answers the replies with the
 // registry's kind-2 search of its family and depth group.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
     constexpr bool kLog = kVariant.Logs();
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
-    static constexpr TFFMVariant kReply =
+    static constexpr TFFMInstanceParams kReply =
         kVariant.m_mode == TFFMMode::CountNode ? kVariant.WithMode(TFFMMode::Search) : kVariant;
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kVariant.CapsQueenMoves())
@@ -461,7 +461,7 @@ namespace ffm_detail {
 // CountNode) has no pre-search and no progress call, and writes the White
 // move it proved the node with to pProved; its register answers, short
 // solvers and thread level prove the node without naming a move.
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 {
     constexpr uint8_t kKind = kVariant.KindNumber();
@@ -634,7 +634,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 
 } // namespace ffm_detail
 
-template <TFFMVariant kVariant>
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
 {
     return ffm_detail::SearchFFMNode<kVariant>(node, nMoves, nullptr);

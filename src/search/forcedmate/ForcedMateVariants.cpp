@@ -23,20 +23,22 @@ const std::array<const TFFMSearchFn*, FFM_KINDS>& KindTables()
     return tables;
 }
 
-constexpr const char* kNoKind = "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for bAllowExceptions";
-constexpr const char* kNoFamily = "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics";
+constexpr const char* kNoKind =
+    "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for bAllowExceptions";
+constexpr const char* kNoFamily =
+    "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics";
 constexpr const char* kNoDepth =
     "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth";
 
 // The tuple a worker record carries, read back once; the record's bytes are
 // checked axis by axis (any non-zero flag byte is true).
-TFFMVariant VariantOfRecord(const TFFMThreadParams& record)
+TFFMInstanceParams VariantOfRecord(const TFFMThreadParams& record)
 {
     if (!IsFFMKindByte(record.m_nKind))
         throw std::runtime_error(kNoKind);
     if (!IsVerifyHeuristicsByte(record.m_byVerifyHeuristics))
         throw std::runtime_error(kNoFamily);
-    TFFMVariant v;
+    TFFMInstanceParams v;
     v.m_kind = TFFMKind{record.m_nKind};
     v.m_verifyHeuristics = TVerifyHeuristics{record.m_byVerifyHeuristics};
     v.m_log = TFFMLog{record.m_bLog != 0};
@@ -54,7 +56,7 @@ TFFMVariant VariantOfRecord(const TFFMThreadParams& record)
 
 } // namespace
 
-TFFMSearchFn FindFFMVariant(const TFFMVariant& variant)
+TFFMSearchFn FindFFMVariant(const TFFMInstanceParams& variant)
 {
     if (!IsFFMVariantInSpace(variant))
         return nullptr;
@@ -63,7 +65,7 @@ TFFMSearchFn FindFFMVariant(const TFFMVariant& variant)
 }
 
 size_t FFMVariantCount() { return FFM_VARIANT_COUNT; }
-TFFMVariant FFMVariantAt(size_t index)
+TFFMInstanceParams FFMVariantAt(size_t index)
 {
     if (index >= FFM_VARIANT_COUNT)
         throw std::out_of_range("forced-mate registry row");
@@ -72,7 +74,7 @@ TFFMVariant FFMVariantAt(size_t index)
 
 TSearchResult FFMThreadProc(TFFMThreadParams& record)
 {
-    const TFFMVariant v = VariantOfRecord(record);
+    const TFFMInstanceParams v = VariantOfRecord(record);
     TChessboard& node = *record.m_pNode;
     switch (v.m_mode) {
     case TFFMMode::Search: {

@@ -19,7 +19,7 @@ class TChessboard;
 // Whether the tuple lies in the space: every axis holds one of its values
 // and the mode is Search (counting nodes and the position test's searches
 // are instances of their own callers, not rows).
-constexpr bool IsFFMVariantInSpace(const TFFMVariant& v)
+constexpr bool IsFFMVariantInSpace(const TFFMInstanceParams& v)
 {
     return IsFFMKindByte(v.KindNumber()) && IsVerifyHeuristicsByte(static_cast<uint8_t>(v.m_verifyHeuristics)) &&
            IsFFMDepthGroupValue(v.QuickerMateDepth()) && v.m_mode == TFFMMode::Search;
@@ -40,7 +40,7 @@ constexpr size_t FFMDepthSlot(TFFMDepthGroup depth)
 
 // The row of a tuple in the space: kind, family, log, look-up, cap and
 // depth group, the last the fastest.
-constexpr size_t FFMVariantIndex(const TFFMVariant& v)
+constexpr size_t FFMVariantIndex(const TFFMInstanceParams& v)
 {
     size_t index = v.KindNumber();
     index = 3 * index + FFMFamilySlot(v.m_verifyHeuristics);
@@ -51,9 +51,9 @@ constexpr size_t FFMVariantIndex(const TFFMVariant& v)
 }
 
 // The tuple of a row.
-constexpr TFFMVariant FFMVariantOfIndex(size_t index)
+constexpr TFFMInstanceParams FFMVariantOfIndex(size_t index)
 {
-    TFFMVariant v;
+    TFFMInstanceParams v;
     v.m_depth = FFM_DEPTH_GROUPS[index % 3];
     index /= 3;
     v.m_queenCap = TFFMQueenCap{index % 2 != 0};
@@ -109,11 +109,11 @@ extern std::atomic<uint64_t> g_nFFMThreadLevels;
 using TFFMSearchFn = int8_t (*)(TChessboard& node, uint16_t nMoves);
 
 // The search of a tuple, or null when it lies outside the space.
-TFFMSearchFn FindFFMVariant(const TFFMVariant& variant);
+TFFMSearchFn FindFFMVariant(const TFFMInstanceParams& variant);
 
 // The registry's rows, for the tests.
 size_t FFMVariantCount();
-TFFMVariant FFMVariantAt(size_t index);
+TFFMInstanceParams FFMVariantAt(size_t index);
 
 // The rows of one kind, in index order (FFM_VARIANTS_PER_KIND of them),
 // instantiated in that kind's own file.
