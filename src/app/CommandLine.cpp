@@ -11,6 +11,7 @@
 #include "endgame/TableVerification.h"
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
+#include "problems/FileUtilities.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -218,6 +219,9 @@ int RunProgram(int argc, char** argv)
     }
     if (!cl.m_sDataDir.empty())
         platform::SetProgramDirectory(cl.m_sDataDir);
+    // What a save that was cut short (a kill, a power loss) left behind goes
+    // before anything is saved again.
+    RemoveInterruptedSaves(platform::GetProgramDirectory());
     if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
         return RunPrecalculateCommand(cl);
     SetTablebaseAddress(cl.m_sTablebase);

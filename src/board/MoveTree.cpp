@@ -1,4 +1,5 @@
 #include "board/MoveTree.h"
+#include "platform/LogFile.h"
 
 TMoveTreeNode& TMoveTreeNode::Init()
 {
@@ -21,7 +22,7 @@ void TMoveTreeNode::WriteLog(const std::string& path) const
 {
     if (m_children.empty())
         return;
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    std::FILE* file = platform::OpenLogFile(path, true);
     if (!file)
         return;
     std::fputs(std::string(58, '-').c_str(), file);

@@ -276,9 +276,14 @@ std::string TChessProblem::GetStipulationText() const
     case PROBLEM_DIRECT_MATE: text.append("#").append(std::to_string((m_wPlies + 1) / 2)); break;
     case PROBLEM_SELFMATE: text.append("s#").append(std::to_string(m_wPlies / 2)); break;
     case PROBLEM_NO_STIPULATION: break;
-    default: throw ChessException("Only mate problems (type=1) supported currently.");
+    default: throw ChessException(ONLY_MATE_PROBLEMS_TEXT);
     }
     return text;
+}
+
+std::string TChessProblem::UnsupportedStipulationText() const
+{
+    return m_nType == PROBLEM_DIRECT_MATE || m_nType == PROBLEM_NO_STIPULATION ? std::string() : ONLY_MATE_PROBLEMS_TEXT;
 }
 
 void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)

@@ -36,6 +36,9 @@ enum : uint8_t {
     PROBLEM_NO_STIPULATION = 4,
 };
 
+// The refusal of any stipulation but a direct mate.
+inline constexpr const char* ONLY_MATE_PROBLEMS_TEXT = "Only mate problems (type=1) supported currently.";
+
 // A position with a ply count, ordered by the 64 square bytes (as unsigned
 // bytes in memory order), then the plies.
 struct TPositionAtPlies {
@@ -192,9 +195,13 @@ public:
     void AddStipulationMoves(int32_t d);
     void SaveSearchPlies() { m_wSearchPlies = m_wPlies; }
     void ClearMarkedMoves() { m_MarkedMoves.clear(); }
-    // "#n", "s#n" or empty; throws ChessException "Only mate problems
-    // (type=1) supported currently." for any other type.
+    // "#n", "s#n" or empty; throws ChessException ONLY_MATE_PROBLEMS_TEXT
+    // for any other type.
     std::string GetStipulationText() const;
+    // Why the engine cannot solve the problem as it stands, or "": it finds
+    // direct mates only, and a selfmate solved as one would be answered as
+    // a direct mate one move longer.
+    std::string UnsupportedStipulationText() const;
 
     // The start node's node stack and the two registers, made on first use:
     // before a solve, a move from the start position or a MOVES list.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -216,30 +217,79 @@ bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBac
     return ReplaceFilesSafely({{name, std::string(content)}}, bBackup, pError);
 }
 
-void RemoveStaleTemporaryFiles(const fs::path& name)
+namespace {
+
+// The name a save's temporary file stands for, when the file is one a save
+// by a process that no longer runs left behind: the writer's temporary name
+// is name + ".tmp" + process id + "_" + n, and the second name the old file
+// gets while the new one takes its place adds ".old".  Empty otherwise.
+std::string StaleTemporaryTarget(const std::string& file, bool* pbOldLink)
 {
-    // The writer's temporary name is name + ".tmp" + process id + "_" + n.
-    const std::string prefix = name.filename().string() + ".tmp";
-    const fs::path folder = name.has_parent_path() ? name.parent_path() : fs::path(".");
+    *pbOldLink = file.size() > 4 && file.compare(file.size() - 4, 4, ".old") == 0;
+    const std::string name = *pbOldLink ? file.substr(0, file.size() - 4) : file;
+    const size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string::npos || tmp == 0)
+        return {};
+    const std::string rest = name.substr(tmp + 4);
+    const size_t bar = rest.find('_');
+    if (bar == 0 || bar == std::string::npos || bar + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', bar + 1) != std::string::npos ||
+        bar > 9)
+        return {};
+    const long pid = std::strtol(rest.c_str(), nullptr, 10);
+    // Only a file of a process that is gone is left over for good.
+    if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        return {};
+    return name.substr(0, tmp);
+}
+
+// Removes the leftover temporary files of the folder whose name passes
+// bOurs.  An old file's second name goes only while it is the file itself
+// (its content is still under the name); otherwise it holds the content
+// before the save, which stays.
+template <typename TPredicate>
+void RemoveStaleTemporaryFilesIn(const fs::path& folder, TPredicate bOurs)
+{
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string rest = file.substr(prefix.size());
-        const size_t bar = rest.find('_');
-        if (bar == 0 || bar == std::string::npos || bar + 1 == rest.size() ||
-            rest.find_first_not_of("0123456789_") != std::string::npos || rest.find('_', bar + 1) != std::string::npos ||
-            bar > 9)
-            continue;
-        const long pid = std::strtol(rest.c_str(), nullptr, 10);
-        // Only a file of a process that is gone is left over for good.
-        if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        bool bOldLink = false;
+        const std::string target = StaleTemporaryTarget(it->path().filename().string(), &bOldLink);
+        if (target.empty() || !bOurs(target))
             continue;
         std::error_code removeError;
-        if (fs::is_regular_file(fs::symlink_status(it->path(), removeError)))
-            fs::remove(it->path(), removeError);
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), removeError)))
+            continue;
+        if (bOldLink && !fs::equivalent(it->path(), folder / target, removeError))
+            continue;
+        fs::remove(it->path(), removeError);
     }
+}
+
+} // namespace
+
+void RemoveStaleTemporaryFiles(const fs::path& name)
+{
+    const std::string file = name.filename().string();
+    RemoveStaleTemporaryFilesIn(name.has_parent_path() ? name.parent_path() : fs::path("."),
+                                [&file](const std::string& target) { return target == file; });
+}
+
+void RemoveInterruptedSaves(const fs::path& programDirectory)
+{
+    // The files this program saves through a temporary name: settings,
+    // problem files, saved registers and the solved-problems records.
+    const auto bOurs = [](const std::string& target) {
+        for (const char* ext : {".ini", ".cp", ".tmpReg", ".cspdb", ".cpdb"}) {
+            const size_t n = std::strlen(ext);
+            if (target.size() > n && target.compare(target.size() - n, n, ext) == 0)
+                return true;
+        }
+        return false;
+    };
+    RemoveStaleTemporaryFilesIn(programDirectory.empty() ? fs::path(".") : programDirectory, bOurs);
+    RemoveStaleTemporaryFilesIn(programDirectory / "SavedTmpRegisterData", bOurs);
+    // The solved-problems records are kept beside the current folder.
+    RemoveStaleTemporaryFilesIn(fs::path("SolvedProblemsDB"), bOurs);
 }
 
 bool ReplaceFilesSafely(const std::vector<std::pair<fs::path, std::string>>& files, bool bBackup,

@@ -40,6 +40,11 @@ void RotateRegressionTestLog(const std::filesystem::path& folder = std::filesyst
 // Removes the temporary files that saves of `name` by processes that no
 // longer run left behind (a save killed before it could clean up).
 void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
+// At start: removes what saves that were cut short left in the program's
+// own folders (the program directory, its "SavedTmpRegisterData" and the
+// "SolvedProblemsDB" folder): the temporary files of its settings, problem
+// files, registers and records, and only of processes that no longer run.
+void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 
 // Replaces a file without ever losing it, through platform::TSafeFileWriter:
 // the content goes to a new file in the same folder, every write, the flush

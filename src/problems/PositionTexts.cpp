@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/Fen.h"
+#include "board/SquareNames.h"
 #include "problems/PlacementShift.h"
 #include "registers/ChessboardId.h"
 
@@ -116,4 +117,54 @@ bool SetFromPositionIdText(TChessboard& board, std::string_view text)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+namespace {
+
+// The FEN's fourth field, or "" when it has none.
+std::string_view EnPassantField(std::string_view fen)
+{
+    size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        at = fen.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos)
+            return {};
+        const size_t end = std::min(fen.find_first_of(" \t", at), fen.size());
+        if (field == 3)
+            return fen.substr(at, end - at);
+        at = end;
+    }
+    return {};
+}
+
+// Whether a pawn could take en passant onto the field's square: a White
+// pawn beside it on the fifth rank for a square of the sixth, a Black one
+// on the fourth for a square of the third.  A field that names no such
+// square counts as one that could.
+bool EnPassantCapturePossible(const TChessboard& board, std::string_view field)
+{
+    if (field.empty() || field == "-")
+        return false;
+    const std::optional<int> square = field.size() == 2 ? ParseSquareName(field) : std::nullopt;
+    if (!square || (*square / 8 != 5 && *square / 8 != 2))
+        return true;
+    const bool bWhiteTakes = *square / 8 == 5;
+    const int takerRank = bWhiteTakes ? 4 : 3;
+    const int file = *square % 8;
+    for (const int f : {file - 1, file + 1})
+        if (f >= 0 && f < 8 && board.m_squares[8 * takerRank + f] == (bWhiteTakes ? WHITE_PAWN : BLACK_PAWN))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string FenFieldsNotKept(const TChessboard& board, std::string_view fen, bool bCastlingRestricted)
+{
+    const bool bEnPassant = EnPassantCapturePossible(board, EnPassantField(fen));
+    if (!bEnPassant && !bCastlingRestricted)
+        return {};
+    return std::string("the FEN ") + (bEnPassant ? "gives an en-passant square" : "withholds a castling the squares allow") +
+           ", which a solve cannot take: its start position allows every castling its squares allow and no "
+           "en-passant capture";
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "board/Chessboard.h"
@@ -14,3 +15,11 @@ bool SetFromPositionIdText(TChessboard& board, std::string_view text);
 // left-right mirror (cost 1) and shifts of the placement (cost: the pieces
 // pushed off) are tried and the smallest distance returned.
 uint8_t PlacementDistance(const TChessboard& board, std::string_view placement, bool bWithTransforms);
+
+// Why the castling or en-passant field of a FEN cannot start a solve, or ""
+// when the position they give is the one the solve takes: a start position
+// allows every castling its squares allow and no en-passant capture.  The
+// board holds the FEN's placement as SetFromFen set it, with the castling
+// flag SetFromFen returned.  An en-passant square no White pawn stands
+// beside changes nothing and is taken.
+std::string FenFieldsNotKept(const TChessboard& board, std::string_view fen, bool bCastlingRestricted);

@@ -1,5 +1,6 @@
 #include "problems/ProblemParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/StartingPositions.h"
@@ -24,6 +26,23 @@
 #include "search/runtime/SearchContext.h"
 
 namespace {
+
+// The leading number of a text, read as AtoiText reads it (blanks, a sign,
+// digits) but held wide enough to tell a number out of any field's range.
+int64_t LeadingNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    const bool bNegative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    constexpr int64_t kCap = int64_t{1} << 40;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(kCap, value * 10 + (text[i] - '0'));
+    return bNegative ? -value : value;
+}
 
 // The square of a move's target, "e4" or with a promotion letter "e8Q".
 std::optional<int> TargetSquare(const std::string& text)
@@ -108,7 +127,17 @@ private:
     }
     std::string Identifier() { return TProblemLexer::ReadIdentifier(m_p, &m_pErrorAt); }
     std::string UpperIdentifier() { return ToUpperAscii(Identifier()); }
-    int32_t NumberArgument() { return AtoiText(Next()); }
+    // A number of a field that holds lo to hi: one outside is refused (with
+    // the line of its token), never wrapped into the field.
+    static int64_t NumberWithin(const std::string& text, int64_t lo, int64_t hi, const char* pszWhat)
+    {
+        const int64_t n = LeadingNumber(text);
+        if (n < lo || n > hi)
+            throw ChessException(std::string(pszWhat) + " out of range (" + std::to_string(lo) + " to " +
+                                 std::to_string(hi) + "): " + text);
+        return n;
+    }
+    int64_t NumberArgument(int64_t lo, int64_t hi, const char* pszWhat) { return NumberWithin(Next(), lo, hi, pszWhat); }
 
     TChessboard& Start() { return *m_problem.m_pStartBoard; }
 
@@ -140,7 +169,7 @@ private:
 
     std::string ReadHeader()
     {
-        m_problem.m_nNumber = static_cast<uint32_t>(std::strtoul(Identifier().c_str(), nullptr, 10));
+        m_problem.m_nNumber = static_cast<uint32_t>(NumberWithin(Identifier(), 0, UINT32_MAX, "Problem number"));
         const char* afterNumber = m_p;
         std::string t = Next();
         bool bSelfmate = false;
@@ -193,9 +222,9 @@ private:
     uint16_t GuiCheckCount()
     {
         const char* saved = m_p;
-        const int32_t n = AtoiText(Next());
-        if (n >= 1)
-            return static_cast<uint16_t>(n);
+        const std::string t = Next();
+        if (LeadingNumber(t) >= 1)
+            return static_cast<uint16_t>(NumberWithin(t, 1, UINT16_MAX, "GUICHECK count"));
         m_p = saved;
         return 1;
     }
@@ -210,11 +239,13 @@ private:
             } else if (word == "ALLSOLUTIONS") {
                 p.m_nOptions |= OPT_ALLSOLUTIONS;
             } else if (word == "THREADS") {
+                // A byte, which the writer gives as a signed one.
                 const std::string arg = Next();
-                p.m_byThreadsOption = static_cast<uint8_t>(AtoiText(arg));
+                p.m_byThreadsOption = static_cast<uint8_t>(NumberWithin(arg, INT8_MIN, UINT8_MAX, "THREADS"));
                 const size_t caret = arg.find('^');
                 if (caret != std::string::npos)
-                    p.m_byLevelsOption = static_cast<uint8_t>(AtoiText(std::string_view(arg).substr(caret + 1)));
+                    p.m_byLevelsOption =
+                        static_cast<uint8_t>(NumberWithin(arg.substr(caret + 1), INT8_MIN, UINT8_MAX, "THREADS levels"));
             } else if (word == "STOPONDUAL") {
                 p.m_nOptions |= OPT_STOPONDUAL;
             } else if (word == "STOPON3SOL") {
@@ -227,11 +258,11 @@ private:
                 p.m_nOptions |= OPT_USEMAINVARIANTASSORTINDICATIONS;
                 p.m_byUseMainVariantAsSortIndications = 1;
             } else if (word == "SCHEDULERLEVELS") {
-                p.m_shSchedulerLevels = static_cast<int16_t>(NumberArgument());
+                p.m_shSchedulerLevels = static_cast<int16_t>(NumberArgument(INT16_MIN, INT16_MAX, "SCHEDULERLEVELS"));
             } else if (word == "NOGLOBREG") {
                 p.m_nOptions |= OPT_NOGLOBREG;
             } else if (word == "GLOBREGMB") {
-                p.m_nGlobRegMB = NumberArgument();
+                p.m_nGlobRegMB = static_cast<int32_t>(NumberArgument(INT32_MIN, INT32_MAX, "GLOBREGMB"));
             } else if (word == "GUICHECKBESTDEFENCEANDAUX" || word == "GUICHECK") {
                 p.m_nOptions |= OPT_GUICHECK;
                 p.m_wGuiCheckCount = GuiCheckCount();
@@ -255,7 +286,7 @@ private:
             } else if (word == "STOPRELAXHEURISTICSONFIRSTSOLUTION") {
                 p.m_bStopRelaxHeuristicsOnFirstSolution = 1;
             } else if (word == "LICHESSLEVELS") {
-                p.m_shLichessLevels = static_cast<int16_t>(NumberArgument());
+                p.m_shLichessLevels = static_cast<int16_t>(NumberArgument(INT16_MIN, INT16_MAX, "LICHESSLEVELS"));
             } else {
                 ReadHeuristicOption(word);
             }
@@ -345,6 +376,9 @@ private:
                 throw ChessException(reason.empty() || reason == IMPROPER_FEN_CODE
                                          ? std::string(IMPROPER_FEN_CODE)
                                          : std::string(IMPROPER_FEN_CODE) + ": " + reason);
+            // The problem is solved from the position the FEN gives, or not at all.
+            if (const std::string lost = FenFieldsNotKept(Start(), word, bCastlingRestricted); !lost.empty())
+                throw ChessException(lost);
             t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")

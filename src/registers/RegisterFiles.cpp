@@ -9,6 +9,7 @@
 
 #include "board/ChessException.h"
 #include "board/PieceCodes.h"
+#include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "registers/Lz4Codec.h"
@@ -262,7 +263,7 @@ bool LoadFile(TAggregatedTemporaryChessboardRegister& reg, std::FILE* pFile, uin
     if (!bDecoded)
         throw ChessException("An error occurred during LZ4 decompression.");
     if (bLog) {
-        if (std::FILE* f = std::fopen("UncompressedTmpRegLoadData.tmpReg", "wb")) {
+        if (std::FILE* f = platform::OpenLogFile("UncompressedTmpRegLoadData.tmpReg", false)) {
             std::fwrite(decoded.get(), 1, nDecoded, f);
             std::fclose(f);
         }
@@ -533,7 +534,7 @@ void WriteTmpRegLoadLog(int nMate, int nNoMate, uint32_t nMask, uint32_t nHeurPa
     static bool bHeaderWritten = false;
     std::lock_guard<std::mutex> lock(mutex);
     if (!pLog) {
-        pLog = std::fopen("TmpRegLoad.log", "a");
+        pLog = platform::OpenLogFile("TmpRegLoad.log", true);
         if (!pLog)
             return;
         if (!bHeaderWritten) {

@@ -7,6 +7,7 @@
 #include "board/BoardTables.h"
 #include "board/Chessboard.h"
 #include "board/FenPlacement.h"
+#include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -716,7 +717,7 @@ void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pszMess
     if (!RegisterInfoLog.load(std::memory_order_relaxed))
         return;
     TCriticalSectionGuard guard(&m_logSection);
-    std::FILE* f = std::fopen("registerInfo.log", "a");
+    std::FILE* f = platform::OpenLogFile("registerInfo.log", true);
     if (!f)
         return;
     std::fprintf(f, "%s, msg params: %d, %d\n", pszMessage, nParam1, nParam2);

@@ -12,6 +12,7 @@
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
@@ -208,6 +209,19 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
                         + std::to_string(collection.m_Collection.begin()->first) + " to "
                         + std::to_string(collection.m_Collection.rbegin()->first) + ")");
 
+    // A position the solve would refuse is bad input, whatever form the file
+    // gives it in, as a FEN the reader refuses is; so is a stipulation the
+    // engine does not solve.  Nothing is solved then, in a regression either.
+    for (auto& [number, pProblem] : collection.m_Collection) {
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+            continue;
+        std::string fault = pProblem->UnsupportedStipulationText();
+        if (fault.empty())
+            fault = StartPositionFault(*pProblem);
+        if (!fault.empty())
+            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
+    }
+
     if (options.m_bRegression) {
         bool bAllOk = false;
         {
@@ -225,16 +239,6 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             return EXIT_NOT_SOLVED;
         }
         return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
-    }
-
-    // A position the solve would refuse is bad input, whatever form the file
-    // gives it in, as a FEN the reader refuses is.
-    for (auto& [number, pProblem] : collection.m_Collection) {
-        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
-            continue;
-        const std::string fault = StartPositionFault(*pProblem);
-        if (!fault.empty())
-            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
     }
 
     bool bAllSolved = true;
@@ -284,11 +288,9 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
         TChessboard scratch;
         scratch.m_nodeFlags = 0;
         bool bCastlingRestricted = false, bEnPassantGiven = false;
-        if (SetFromFen(scratch, fen, bCastlingRestricted, bEnPassantGiven) && (bCastlingRestricted || bEnPassantGiven))
-            return BadInput("--analyse: the FEN " +
-                            std::string(bEnPassantGiven ? "gives an en-passant square" : "withholds a castling the squares allow") +
-                            ", which an analysis cannot take: the start position allows every castling its squares allow "
-                            "and no en-passant capture");
+        if (SetFromFen(scratch, fen, bCastlingRestricted, bEnPassantGiven))
+            if (const std::string reason = FenFieldsNotKept(scratch, fen, bCastlingRestricted); !reason.empty())
+                return BadInput("--analyse: " + reason);
     }
     TProblemCollection collection;
     SetProblemFileDiagnostics([](const std::string&) {});
@@ -302,7 +304,10 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     if (!pProblem)
         return BadInput("--analyse: no position in \"" + fen + "\"");
     TChessProblem& problem = *pProblem;
-    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    // Every mating first move is listed, with its length: the mode is asked
+    // for, as the window's analysis asks for it, so that the preparation
+    // keeps it.
+    problem.m_byRequestedMode = MODE_ALL_SOLUTIONS;
     problem.m_byRequestedThreads = 1;
     problem.EnsureSearchContext();
     problem.PrepareForSolving(0);

@@ -1,6 +1,13 @@
 #include "solving/RegressionTest.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <filesystem>
 #include <thread>
@@ -97,6 +104,10 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
         if (!pProblem || !g_bRegressionTestRunning.load())
             continue;
         TChessProblem& problem = *pProblem;
+        if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty()) {
+            LogFailure("Prob.#" + std::to_string(number) + " " + refusal + "\n");
+            continue;
+        }
         bool bSkip = false;
         for (const std::string& word : problem.m_Requires)
             if (!TableAvailable(word)) {
@@ -168,6 +179,45 @@ namespace {
 std::mutex g_TestThreadMutex;
 platform::TThread g_TestThread;
 
+// One regression test at a time writes the log of a folder, whichever
+// process runs it: the test holds an exclusive lock on the folder itself
+// (no file of its own is added to it) from the log's rotation to its end.
+// A folder that cannot be locked (a file system without locks) is not kept
+// from its test.
+class TRegressionFolderLock {
+public:
+    TRegressionFolderLock() : m_nFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TRegressionFolderLock()
+    {
+        if (m_nFd >= 0)
+            ::close(m_nFd);
+    }
+    TRegressionFolderLock(const TRegressionFolderLock&) = delete;
+    TRegressionFolderLock& operator=(const TRegressionFolderLock&) = delete;
+
+    // False only while another test holds the folder.
+    bool TryAcquire() const
+    {
+        if (m_nFd < 0 || ::flock(m_nFd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        return errno != EWOULDBLOCK;
+    }
+    // Waits for the folder, polling, so that an interrupt ends the wait:
+    // false when it came first.
+    bool Acquire(const std::atomic<bool>& bInterrupted) const
+    {
+        while (!TryAcquire()) {
+            if (bInterrupted.load())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+private:
+    int m_nFd;
+};
+
 } // namespace
 
 bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick)
@@ -181,15 +231,24 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
     }
     if (g_TestThread.IsStarted())
         g_TestThread.Join();
+    auto folderLock = std::make_shared<TRegressionFolderLock>();
+    if (!folderLock->TryAcquire()) {
+        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+                                  "Another regression test is running in this folder (RegressionTest.log).",
+                                  TMessageIcon::Information);
+        return false;
+    }
     RotateRegressionTestLog();
     TakeRegressionLogFailure();
     // Set before the thread starts, so that a stop right after the start is
     // not lost; cleared again when no thread starts.
     g_bRegressionTestRunning.store(true);
     g_bRegressionThreadAlive.store(true);
-    const bool bStarted = g_TestThread.Start([&collection, bMirror, bQuick] {
+    const bool bStarted = g_TestThread.Start([&collection, bMirror, bQuick, folderLock]() mutable {
         RunRegressionTest(collection, bMirror, bQuick);
         const std::string failure = TakeRegressionLogFailure();
+        // The log is complete: another test may have the folder.
+        folderLock.reset();
         if (!failure.empty())
             SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"), failure, TMessageIcon::Warning);
         g_bRegressionThreadAlive.store(false);
@@ -214,6 +273,12 @@ void WaitForRegressionTest()
 
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions&)
 {
+    const TRegressionFolderLock folderLock;
+    if (!folderLock.TryAcquire()) {
+        std::fputs("torvale: another regression test is running in this folder; waiting for it to end\n", stderr);
+        if (!folderLock.Acquire(g_bConsoleRunInterrupted))
+            return false;
+    }
     RotateRegressionTestLog();
     TakeRegressionLogFailure();
     TRestoreAtomicOnExit<bool> echo(g_bEchoRegressionLog, true);

@@ -21,8 +21,9 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
 // The window's start of a test (its commands "Run regression test" and the
 // quick one): refused with "Solving is pending." while a solve or a test
 // runs; the old log becomes "RegressionTest.log.BAK" and the test runs on a
-// thread of its own.  False when it did not start (the running flag is then
-// clear again).  Clearing g_bRegressionTestRunning stops it after the
+// thread of its own.  Refused too while a test of another process writes
+// the log of the current folder.  False when it did not start (the running
+// flag is then clear again).  Clearing g_bRegressionTestRunning stops it after the
 // current solve; WaitForRegressionTest joins it.
 bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick);
 void WaitForRegressionTest();
@@ -30,7 +31,9 @@ void WaitForRegressionTest();
 extern std::atomic<bool> g_bRegressionThreadAlive;
 
 // The console form: the log lines also on standard output, the old log kept
-// as "RegressionTest.log.BAK".
+// as "RegressionTest.log.BAK".  While another test writes the log of the
+// current folder it waits (saying so on standard error) for that one to end;
+// an interrupt ends the wait, and the run fails.
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions& options);
 
 // The verification board of a REQUIRES word: white king f8, black king h8,

@@ -222,6 +222,8 @@ struct TRetireOwnAutoSave {
 
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
 {
+    if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty())
+        throw ChessException(refusal);
     TRestoreOnExit<uint32_t> requiredHeuristics(problem.m_nRequiredHeuristics, args.m_nRequiredHeuristics);
     TRestoreAtomicOnExit<uint8_t> solveRunning(problem.m_bSolveRunning, 1);
 

@@ -139,6 +139,12 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
                                   TMessageIcon::Information);
         return TStartResult::AlreadySolving;
     }
+    // A selfmate is never searched as a direct mate, at its start or at a
+    // position reached from it.
+    if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty()) {
+        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"), refusal, TMessageIcon::Information);
+        return TStartResult::Unsupported;
+    }
     TChessboard* pStart = problem.GetStartBoard();
     const bool bPlay = problem.m_nType == PROBLEM_NO_STIPULATION;
     if (bPlay && !pNode)

@@ -22,6 +22,7 @@ enum class TStartResult : uint8_t {
     NotAvailable,   // the position asks for a thread this build does not have
     NothingToSolve, // no plies remain at the node
     ThreadFailed,   // no thread could be made
+    Unsupported,    // a stipulation the engine does not solve (a selfmate)
 };
 
 // Starts a solve of the problem at `pNode` (null: its start position) on a

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
@@ -93,6 +95,13 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
          {"in.cp: problem 1: Illegal number of kings."}},
         {"Black in check in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Re2\n B: Ke8\n}\n",
          {"in.cp: problem 1: Black king cannot be checked"}},
+        {"two kings in a regression", {"--regression", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Illegal number of kings."}},
+        {"a selfmate", {"--solve", "in.cp"}, "UTF-8\n1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+         {"in.cp: problem 1: Only mate problems (type=1) supported currently."}},
+        {"a selfmate in a regression", {"--regression", "in.cp"},
+         "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n2 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+         {"in.cp: problem 2: Only mate problems (type=1) supported currently."}},
         {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp, line 2: "}},
         {"problem out of range", {"--solve", "in.cp", "--problem", "7"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
          {"in.cp: no problem 7", "numbered 1 to 1"}},
@@ -330,6 +339,7 @@ TEST(CommandLine, AnalysisRefusesCastlingAndEnPassantItCannotTake)
         {"5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6", 2, "gives an en-passant square"},
         {"4k3/8/8/8/8/8/8/R3K2R w - -", 2, "withholds a castling"},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 0, "No mate in 1 move"},
+        {"4k3/8/8/4p3/8/8/8/4K2R w K e6 0 1", 0, "No mate in 1 move"},
     };
     for (const auto& c : cases) {
         int status = 0;
@@ -338,6 +348,197 @@ TEST(CommandLine, AnalysisRefusesCastlingAndEnPassantItCannotTake)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit) << c.fen << ": " << out;
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.fen << ": " << out;
     }
+}
+
+namespace {
+
+// A printed first move ("Qh5-a5", "Kh7:h6", "a7-a8Q", "0-0-0") in the
+// corpus' form: from-square, to-square, a promotion letter in lower case,
+// castling as the king's move.
+std::string CorpusMove(const std::string& text)
+{
+    if (text == "0-0")
+        return "e1g1";
+    if (text == "0-0-0")
+        return "e1c1";
+    const size_t from = text.find_first_of("abcdefgh");
+    if (from == std::string::npos || from + 5 > text.size())
+        return "?" + text;
+    std::string out = text.substr(from, 2) + text.substr(from + 3, 2);
+    if (from + 5 < text.size() && std::strchr("QRBN", text[from + 5]))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(text[from + 5])));
+    return out;
+}
+
+} // namespace
+
+// Every position of the corpus analysed with its mate length: the mating
+// first moves printed are exactly the corpus' keys, each a mate in that
+// length, or the position is refused because its FEN gives an en-passant
+// capture or withholds a castling, which the start position cannot express.
+TEST(CommandLine, AnalysisListsEveryMatingFirstMoveOfTheCorpus)
+{
+    std::ifstream in(std::string(TORVALE_TEST_DATA) + "/mates-1-4.epd");
+    size_t nPositions = 0, nRefused = 0;
+    for (std::string row; std::getline(in, row);) {
+        if (row.empty() || row[0] == '#')
+            continue;
+        ++nPositions;
+        std::istringstream fields(row);
+        std::string placement, side, castling, enPassant, bm, mate;
+        fields >> placement >> side >> castling >> enPassant >> bm >> mate;
+        const std::string moves = mate.substr(1, mate.find(';') - 1);
+        std::set<std::string> expected;
+        std::istringstream keys(row.substr(row.find("keys ") + 5));
+        for (std::string k; keys >> k;)
+            expected.insert(k.substr(0, k.find(';')));
+        const std::string fen = placement + " " + side + " " + castling + " " + enPassant;
+        int status = 0;
+        const std::string out =
+            RunCommand(std::string(TORVALE_BINARY) + " --analyse '" + fen + "' --moves " + moves + " 2>&1", &status);
+        ASSERT_TRUE(WIFEXITED(status)) << fen;
+        if (WEXITSTATUS(status) == 2) {
+            ++nRefused;
+            const bool bEnPassant = enPassant != "-";
+            EXPECT_NE(out.find(bEnPassant ? "en-passant" : "castling"), std::string::npos) << fen << ": " << out;
+            EXPECT_TRUE(bEnPassant || castling != "KQkq") << fen;
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << fen << ": " << out;
+        std::set<std::string> found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(": mate in ");
+            if (at == std::string::npos)
+                continue;
+            found.insert(CorpusMove(line.substr(0, at)));
+            EXPECT_EQ(line.substr(at + 10), moves) << fen << ": " << line;
+        }
+        EXPECT_EQ(found, expected) << fen << ": " << out;
+    }
+    EXPECT_EQ(nPositions, 109u);
+    // The three en-passant keys and the position where Black may not castle.
+    EXPECT_LE(nRefused, 4u);
+}
+
+// The corpus' positions whose FEN asks for more than their squares (three
+// en-passant keys; a position where Black may not castle) given in a problem
+// file: the solve and the regression refuse the file with the line and the
+// reason instead of answering for another position ("No solution").
+TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefused)
+{
+    const struct {
+        const char* fen;
+        int moves;
+        const char* reason;
+    } cases[] = {
+        {"5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1", 1, "gives an en-passant square"},
+        {"7n/BBP2P1P/8/P1PpK3/P5RR/5k2/Pn2NPN1/3Q2b1 w - d6 0 1", 1, "gives an en-passant square"},
+        {"rb6/k1p4R/P1P5/PpK5/8/8/8/5B2 w - b6 0 1", 1, "gives an en-passant square"},
+        {"r3k2r/p2p4/p1pP2p1/5pN1/5p2/1Q3p2/PP4b1/KB6 w - - 0 1", 4, "withholds a castling"},
+    };
+    for (const auto& c : cases)
+        for (const char* mode : {"--solve", "--regression"}) {
+            TTestTempDirectory dir;
+            WriteTextFile(dir / "in.cp", "UTF-8\n1 #" + std::to_string(c.moves) + "\n{\n FEN: " + c.fen + "\n}\n");
+            int status = 0;
+            const std::string out = RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " " + mode +
+                                                   " in.cp --threads 1 2>&1",
+                                               &status);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.fen << ": " << out;
+            EXPECT_NE(out.find("in.cp, line 4: the FEN "), std::string::npos) << c.fen << ": " << out;
+            EXPECT_NE(out.find(c.reason), std::string::npos) << c.fen << ": " << out;
+            EXPECT_EQ(out.find("No solution"), std::string::npos) << c.fen << ": " << out;
+        }
+}
+
+// A save killed midway leaves its temporary file: the next start removes
+// those of this program's files in its own folders, of processes that are
+// gone, and nothing else (another program's file, a running process' save,
+// a link, the content an old file's second name still holds).
+TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), live = std::to_string(getpid());
+    TTestTempDirectory dir;
+    std::filesystem::create_directories(dir / "data" / "SavedTmpRegisterData");
+    std::filesystem::create_directories(dir / "SolvedProblemsDB");
+    WriteTextFile(dir / "data" / "options.ini", "[Options]\n");
+    const std::vector<std::string> gone = {
+        "data/options.ini.tmp" + dead + "_0",
+        "data/SavedTmpRegisterData/AutoSave.tmpReg.tmp" + dead + "_3",
+        "data/SavedTmpRegisterData/AutoSave.tmpReg.ini.tmp" + dead + "_4",
+        "SolvedProblemsDB/abc.def.cpdb.tmp" + dead + "_1",
+    };
+    const std::vector<std::string> kept = {
+        "data/notes.txt.tmp" + dead + "_0",
+        "data/options.ini.tmp" + live + "_0",
+        "data/options.ini.tmp" + dead + "_9.old",
+        "data/options.ini.tmpx_1",
+        "options.ini.tmp" + dead + "_0",
+    };
+    for (const std::string& name : gone)
+        WriteTextFile(dir / name, "partial");
+    for (const std::string& name : kept)
+        WriteTextFile(dir / name, "partial");
+    std::filesystem::create_symlink(dir / "data" / "options.ini", dir / "data" / ("options.ini.tmp" + dead + "_7"));
+    int status = 0;
+    RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve missing.cp --data-dir data 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    for (const std::string& name : gone)
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / ("options.ini.tmp" + dead + "_7")));
+    EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini"), "[Options]\n");
+}
+
+// Two regression tests in one folder never share its log: the second
+// waits, saying so, until the first has ended, and then writes a log of its
+// own.  The first is stood in for by a lock on the folder held here.
+TEST(CommandLine, ASecondRegressionInTheFolderWaitsForTheFirst)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "one.cp", "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    const int folder = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(folder);
+        dup2(errPipe[1], STDERR_FILENO);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        if (chdir(dir.Path().c_str()) != 0)
+            _exit(126);
+        execl(TORVALE_BINARY, "torvale", "--regression", "one.cp", "--threads", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    // The run's own sign that it waits, or the end of its output.
+    std::string err;
+    char buffer[256];
+    ssize_t n;
+    while (err.find('\n') == std::string::npos && (n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    EXPECT_NE(err.find("another regression test is running in this folder"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "RegressionTest.log"));
+    ASSERT_EQ(flock(folder, LOCK_UN), 0);
+    close(folder);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+        err.append(buffer, static_cast<size_t>(n));
+    close(errPipe[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(ReadTextFile(dir / "RegressionTest.log").find("Prob.#1 M0"), std::string::npos);
 }
 
 // With --line the analysis follows each key, and Black's best defence, to

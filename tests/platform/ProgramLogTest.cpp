@@ -125,3 +125,12 @@ TEST_F(ProgramLogTest, UnwritableLogLosesTheLineQuietly)
     EXPECT_FALSE(platform::WriteProgramLog("Program opened (%s)", "x"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
 }
+
+// A link at the log's name is not written through.
+TEST_F(ProgramLogTest, ALinkAtTheLogsNameIsNotFollowed)
+{
+    WriteTextFile(m_dir / "victim", "keep\n");
+    std::filesystem::create_symlink(m_dir / "victim", platform::GetProgramLogPath());
+    EXPECT_FALSE(platform::WriteProgramLog("a line"));
+    EXPECT_EQ(ReadTextFile(m_dir / "victim"), "keep\n");
+}

@@ -39,6 +39,14 @@ const TBadInput kBadInputs[] = {
     {"UTF-8\n1 #2\n//!VARIANTS\n//!ENDVARIANTS\n//#TAGS\n{", "Opening bracket expected.", 5},
     {"UTF-8\n1 #2\n//@sortindications: 1.e4\n{", "Opening bracket expected.", 3},
     {"UTF-8\n1 #0\n{ W: Ke1 B: Ke8 }", "A stipulation needs at least one move.", 2},
+    // Numbers beyond their fields are refused, never wrapped.
+    {"UTF-8\n\n4294967296 #2\n{ W: Ke1 B: Ke8 }", "Problem number out of range (0 to 4294967295): 4294967296", 3},
+    {"UTF-8\n1 #2\n THREADS 256\n{ W: Ke1 B: Ke8 }", "THREADS out of range (-128 to 255): 256", 3},
+    {"UTF-8\n1 #2 THREADS 4^300 {", "THREADS levels out of range (-128 to 255): 300", 2},
+    {"UTF-8\n1 #2 SCHEDULERLEVELS 32768 {", "SCHEDULERLEVELS out of range (-32768 to 32767): 32768", 2},
+    {"UTF-8\n1 #2 LICHESSLEVELS 40000 {", "LICHESSLEVELS out of range (-32768 to 32767): 40000", 2},
+    {"UTF-8\n1 #2 GLOBREGMB 99999999999 {", "GLOBREGMB out of range (-2147483648 to 2147483647): 99999999999", 2},
+    {"UTF-8\n1 #2 GUICHECK 65536 {", "GUICHECK count out of range (1 to 65535): 65536", 2},
     {"UTF-8\n1 #301\n{ W: Ke1 B: Ke8 }",
      "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300).", 2},
     // Body.
@@ -47,6 +55,10 @@ const TBadInput kBadInputs[] = {
     {"UTF-8\n1 #2\n{\n FEN 4k3/8/8/8/8/8/8/4K3\n}", "Colon ':' expected after FEN identifier.", 4},
     {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code: Illegal number of kings.", 4},
     {"UTF-8\n1 #2\n{\n FEN:\n}", "Improper FEN code", 4},
+    {"UTF-8\n1 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}",
+     "the FEN gives an en-passant square, which a solve cannot take: its start position allows every castling its "
+     "squares allow and no en-passant capture",
+     4},
     {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier.", 4},
     {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X", 4},
     {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure description is invalid: K", 4},

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"
+#include "platform/TestTempDirectory.h"
 #include "settings/Options.h"
 
 namespace {
@@ -382,3 +383,16 @@ TEST(RegisterStatsText, Texts)
 }
 
 // The board-level test
+
+// The register's debug log in the working folder is not written through a
+// link planted at its name.
+TEST_F(Register, TheInfoLogDoesNotFollowALink)
+{
+    TTestWorkingDirectory dir;
+    WriteTextFile(dir.Path() / "victim", "keep\n");
+    std::filesystem::create_symlink(dir.Path() / "victim", dir.Path() / "registerInfo.log");
+    const bool bWas = RegisterInfoLog.exchange(true);
+    reg.LogRegisterInfo("a message", 1, 2);
+    RegisterInfoLog.store(bWas);
+    EXPECT_EQ(ReadTextFile(dir.Path() / "victim"), "keep\n");
+}

@@ -18,6 +18,7 @@
 #include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
+#include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
 
@@ -256,4 +257,25 @@ TEST_F(AnalysisThreads, TheDefenceSearchsRegisterScopeGivesTheEntriesBack)
         EXPECT_EQ(reg.LookUp(7, planted.data(), 0, 0), REGISTER_MATE) << bThrow;
         EXPECT_NE(reg.LookUp(9, during.data(), 0, 0), REGISTER_MATE) << bThrow;
     }
+}
+
+// A selfmate is refused at its start and at a position reached from it,
+// with the engine's own text: no thread starts, nothing is played, and the
+// problem is not left marked as solving.  A direct solve refuses it too.
+TEST_F(AnalysisThreads, ASelfmateIsRefusedWhereverItsSolveStarts)
+{
+    TChessProblem& p = Load("UTF-8\n1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
+    ASSERT_EQ(p.m_nType, PROBLEM_SELFMATE);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfter, nullptr);
+    for (TChessboard* pNode : {static_cast<TChessboard*>(nullptr), pAfter}) {
+        m_host.m_Messages.clear();
+        EXPECT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Unsupported);
+        EXPECT_FALSE(HasSolvingThread(p));
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+        ASSERT_EQ(m_host.m_Messages.size(), 1u);
+        EXPECT_EQ(m_host.m_Messages[0], "Only mate problems (type=1) supported currently.");
+    }
+    EXPECT_TRUE(m_host.m_Played.empty());
+    EXPECT_THROW(SolveProblem(p, TSolveProblemArgs{}), ChessException);
 }

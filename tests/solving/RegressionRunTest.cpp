@@ -3,6 +3,10 @@
 // solved once and the time-limit line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +59,16 @@ std::string RunAndReadLog(TProblemCollection& collection, bool bMirror, bool& bA
     return log;
 }
 
+// The test of a collection given as text, each problem on one thread.
+std::string RunTextAndReadLog(const std::string& text, bool bMirror, bool& bAllOk)
+{
+    TProblemCollection collection;
+    LoadText(collection, text);
+    for (auto& entry : collection.m_Collection)
+        entry.second->m_byRequestedThreads = 1;
+    return RunAndReadLog(collection, bMirror, bAllOk);
+}
+
 } // namespace
 
 TEST(RegressionRun, WritesTheExpectedLogLines)
@@ -104,14 +118,11 @@ TEST(RegressionRun, WritesTheExpectedLogLines)
 // number; the problems after it are still solved.
 TEST(RegressionRun, AProblemThatCannotBeSolvedFailsTheRunAndIsLogged)
 {
-    TProblemCollection collection;
-    LoadText(collection, "UTF-8\n"
-                         "1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n"
-                         "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n");
-    for (auto& entry : collection.m_Collection)
-        entry.second->m_byRequestedThreads = 1;
     bool bAllOk = true;
-    const std::string log = RunAndReadLog(collection, false, bAllOk);
+    const std::string log = RunTextAndReadLog("UTF-8\n"
+                                              "1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n"
+                                              "2 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n",
+                                              false, bAllOk);
 
     EXPECT_FALSE(bAllOk);
     const std::vector<std::string> lines = Lines(log);
@@ -163,4 +174,44 @@ TEST(RegressionRun, TheWindowStartRunsOnItsOwnThreadAndCanBeStopped)
     EXPECT_EQ(old, "the last test\n");
     // The stop ended the test before problem 6.
     EXPECT_EQ(log.find("#6"), std::string::npos) << log;
+}
+
+// A selfmate is not solved as a direct mate: the run logs the refusal as a
+// failure and goes on with the next problem.
+TEST(RegressionRun, ASelfmateIsLoggedAsRefusedAndNotSolved)
+{
+    bool bAllOk = true;
+    const std::vector<std::string> lines = Lines(RunTextAndReadLog(
+        "UTF-8\n"
+        "1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
+        "2 #2 NoMirror\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n",
+        true, bAllOk));
+    EXPECT_FALSE(bAllOk);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Prob.#1 Only mate problems (type=1) supported currently.");
+    EXPECT_EQ(lines[1].rfind("[SnglSolution, 1thrd(s)] Test #2 M0 ok (", 0), 0u) << lines[1];
+}
+
+// The window's test does not start while another process' test writes the
+// folder's log (its lock on the folder is held here), and leaves that log.
+TEST(RegressionRun, TheWindowStartIsRefusedWhileAnotherTestHoldsTheFolder)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    WriteTextFile(dir / "RegressionTest.log", "the other test\n");
+    const int folder = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n6 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    EXPECT_FALSE(StartRegressionTest(collection, false, false));
+    EXPECT_FALSE(g_bRegressionTestRunning.load());
+    EXPECT_FALSE(g_bRegressionThreadAlive.load());
+    close(folder);
+    std::ifstream in("RegressionTest.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(log, "the other test\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "RegressionTest.log.BAK"));
 }

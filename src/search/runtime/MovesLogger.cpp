@@ -8,6 +8,7 @@
 #include "board/MoveText.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareNames.h"
+#include "platform/LogFile.h"
 #include "registers/ChessboardId.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -35,7 +36,7 @@ void Open(TSolveState& state)
     // A handle the state does not own belongs to its parent and stays open.
     if (!state.OwnsLogFile())
         state.m_pLogFile = nullptr;
-    FILE* file = std::fopen(FileName(nProblem, state.m_nWorkerId).c_str(), "a");
+    FILE* file = platform::OpenLogFile(FileName(nProblem, state.m_nWorkerId), true);
     state.SetLogFile(file, state.m_nWorkerId);
     if (!file)
         return;
