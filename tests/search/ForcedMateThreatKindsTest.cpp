@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
@@ -56,7 +57,7 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
         TSearchRoot position(fen, 2 * m - 1);
         TChessboard& root = position.Root();
         const bool expected = ThreatMateWithin(kind, root, m);
-        for (TFFMSearchFn search : {FindFFMVariant({kind, 255, false, true, false, 9}), FindFFMVariant({kind, 1, true, true, false, 0x7fff})}) {
+        for (TFFMSearchFn search : {FindFFMVariant(ffm_test::Variant(kind, 255, false, true, false, 9)), FindFFMVariant(ffm_test::Variant(kind, 1, true, true, false, 0x7fff))}) {
             ASSERT_NE(search, nullptr);
             const int8_t found = search(root, static_cast<uint16_t>(m));
             ASSERT_GE(found, expected ? 1 : 0) << fen << " in " << m << " kind " << int(kind);
@@ -234,9 +235,9 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
 
     // The deep pre-search of the depth-9 plan looks 13 plies ahead at both
     // widened nodes, and by its usual rule at the others.
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*back, 17, back->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*after, 17, after->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*back, 17, back->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*after, 17, after->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
 
     // The kind-3 search takes kind 5's list there, which is not its own.
     const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {

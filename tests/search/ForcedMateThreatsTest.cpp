@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
 #include "board/MoveText.h"
@@ -212,7 +213,8 @@ namespace {
 template <uint8_t kKind>
 int8_t RunKind(TChessboard& node, int n)
 {
-    return FindForcedMate<kKind, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
+    constexpr TFFMInstanceParams kVariant = ffm_test::Variant(kKind, 255, false, true, false, 9);
+    return FindForcedMate<kVariant>(node, static_cast<uint16_t>(n));
 }
 
 // One position as a mate in n: each kind with quiet candidates proves only

@@ -13,23 +13,24 @@
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
 
-TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, bool bLog)
+TFFMInstanceParams ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
 {
     const TSolveState& st = SolveStateOf(root);
-    const uint8_t kind = st.m_nFFMKind;
+    const TFFMKind kind{st.m_nFFMKind};
     // A quicker-mate depth the user set makes the searches take it from the
     // problem (the unlimited group); the default group carries its own.
     const bool bUnlimited = root.m_pProblem && root.m_pProblem->m_shShortMateDepth >= 0;
-    const uint16_t depth = bUnlimited ? 0x7fff : kind <= 6 ? 9 : 11;
-    return {kind, st.GetVerifyHeuristics(), bLog, true, false, depth};
+    const TFFMDepthGroup depth = bUnlimited                          ? TFFMDepthGroup::Unlimited
+                                 : kind <= TFFMKind::MateInTwoPlus ? TFFMDepthGroup::Depth9
+                                                                   : TFFMDepthGroup::Depth11;
+    return {kind, TVerifyHeuristics{st.GetVerifyHeuristics()}, log, TFFMLookUp::On, TFFMQueenCap::Off, depth};
 }
 
-TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant)
+TFFMInstanceParams ChooseFFMRetryVariant(const TFFMInstanceParams& variant)
 {
-    TFFMVariant retry = variant;
-    retry.m_nKind = 3;
-    if (retry.m_wQuickerMateDepth != 0x7fff)
-        retry.m_wQuickerMateDepth = 9;
+    TFFMInstanceParams retry = variant.WithKind(TFFMKind::ThreatMateInOne);
+    if (retry.m_depth != TFFMDepthGroup::Unlimited)
+        retry.m_depth = TFFMDepthGroup::Depth9;
     return retry;
 }
 
@@ -71,12 +72,13 @@ bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, 
 // refute it first (the pass stays last); 0 when the move proves nothing:
 // Black has no reply to a quiet move, or the ordering already sees a reply
 // that escapes.
-int CollectRootReplies(TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
+int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, TMove* replies)
 {
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
-    return byVerifyHeuristics == 1 ? ffm_detail::OrderFFMReplies<1>(child, replies, count, bPass)
-                                   : ffm_detail::OrderFFMReplies<0>(child, replies, count, bPass);
+    return verifyHeuristics == TVerifyHeuristics::WithOthers
+               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers>(child, replies, count, bPass)
+               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers>(child, replies, count, bPass);
 }
 
 template <bool kLog>
@@ -89,7 +91,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     if (!child.MakeWhiteMove(made))
         return 0;
     const bool bCheck = child.m_blackKingChecker != NO_CHECK;
-    if (run.m_nKind == 0 && !bCheck)
+    if (run.m_kind == TFFMKind::Checks && !bCheck)
         return 0;
     if constexpr (kLog)
         LogMoveTried(child, made, true);
@@ -106,7 +108,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         return mated();
 
     TMove replies[FFM_LIST_ROOM];
-    const int count = CollectRootReplies(child, run.m_byVerifyHeuristics, replies);
+    const int count = CollectRootReplies(child, run.m_verifyHeuristics, replies);
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
@@ -133,22 +135,25 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
 
 } // namespace
 
-bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant)
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceParams& variant)
 {
-    const uint16_t marker = variant.m_wQuickerMateDepth == 0x7fff ? FFM_COUNT_NODE_UNLIMITED : FFM_COUNT_NODE_DEFAULT;
+    // The default groups of the roots (9 and 11) share the counting node of
+    // group 11.
+    const TFFMDepthGroup depth =
+        variant.m_depth == TFFMDepthGroup::Unlimited ? TFFMDepthGroup::Unlimited : TFFMDepthGroup::Depth11;
     TMove proved{};
     // The node is proved by whichever candidate mates first; that proves the
     // first move only when it is that candidate.
-    return FindForcedMateCountNode(root, variant.m_byVerifyHeuristics, marker, &proved) == 1 && proved == move &&
+    return FindForcedMateCountNode(root, variant.m_verifyHeuristics, depth, &proved) == 1 && proved == move &&
            proved.m_from != proved.m_to;
 }
 
-bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
+bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet)
 {
-    if (IsFFMCandidateOfKind(root, kind, bFirstSet, move, root.IsPositionRepeated(8)))
+    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, root.IsPositionRepeated(8)))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
-    if (kind == 0)
+    if (kind == TFFMKind::Checks)
         return false;
     // Black left a single defence against a quick mate, or squeezed.
     if (IsSingleDefenceMove(root, move))
@@ -163,30 +168,32 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, boo
     return bKingFromAfar ? IsShortMateAfterBlackPass(child) : IsMateInOneAfterBlackPass(child);
 }
 
-int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bLog)
+int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log)
 {
-    return bLog ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
+    return log == TFFMLog::On ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
 }
 
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
 {
-    const TFFMVariant variant = ChooseFirstFFMVariant(root, bLog);
-    if (variant.m_nKind > 9)
-        return 0;
-    // A kind whose search is not built proves nothing: the move waits for a
-    // pass without the forced-mate run, as for any move the run cannot prove.
+    const TFFMInstanceParams variant = ChooseFirstFFMVariant(root, TFFMLog{bLog});
+    // A kind outside the space has no search and proves nothing: the move
+    // waits for a pass without the forced-mate run, as for any move the run
+    // cannot prove.
     const TFFMSearchFn own = FindFFMVariant(variant);
     if (!own)
         return 0;
-    if (variant.m_nKind >= 7 && MayTryKind2First(root)) {
+    if (variant.m_kind >= TFFMKind::MateInThree && MayTryKind2First(root)) {
         if (ProvedByCountNode(root, move, variant))
             return 1;
     }
-    const TFirstFFMRun run{variant.m_nKind, variant.m_byVerifyHeuristics, own,
-                           variant.m_nKind <= 2 ? FindFFMVariant(ChooseFFMRetryVariant(variant)) : nullptr};
-    const int8_t result = IsFirstFFMCandidate(root, move, variant.m_nKind, variant.m_byVerifyHeuristics == 1)
-                              ? ProveFirstMoveByForcedMate(root, move, run, bLog)
-                              : int8_t{0};
+    const TFirstFFMRun run{variant.m_kind, variant.m_verifyHeuristics, own,
+                           variant.m_kind <= TFFMKind::ChecksExceptions
+                               ? FindFFMVariant(ChooseFFMRetryVariant(variant))
+                               : nullptr};
+    const int8_t result =
+        IsFirstFFMCandidate(root, move, variant.m_kind, variant.m_verifyHeuristics == TVerifyHeuristics::WithOthers)
+            ? ProveFirstMoveByForcedMate(root, move, run, variant.m_log)
+            : int8_t{0};
     // A logged run that proves nothing says so on the root, with the reason
     // the solving state holds; a stop or a jump writes no line.
     if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId)))

@@ -157,20 +157,21 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
 // White's node.  0 when the move proves nothing: the ordering left out a
 // reply (it saw one after which White cannot force mate), or White's move
 // fails by its rules.
-template <uint8_t kVerifyHeuristics>
+template <TVerifyHeuristics kVerifyHeuristics>
 int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
 {
     const int ordered = bPass ? count - 1 : count;
     if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
     const uint8_t n = static_cast<uint8_t>(ordered);
-    const int kept = kVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
+    const int kept = kVerifyHeuristics == TVerifyHeuristics::WithOthers ? OrderMovesByHeuristics(child, n, replies)
+                                                                         : OrderMovesQuick(child, n, replies);
     return kept == ordered ? count : 0;
 }
 
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
-template <bool kLog, uint8_t kVerifyHeuristics, class F>
+template <bool kLog, TVerifyHeuristics kVerifyHeuristics, class F>
 int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker == NO_CHECK)
@@ -192,7 +193,7 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 // above; otherwise every legal reply, square by square and the pass last
 // when Black may pass, must be answered, and a White move that leaves Black
 // without a legal reply (stalemate) fails.
-template <bool kLog, uint8_t kVerifyHeuristics, class F>
+template <bool kLog, TVerifyHeuristics kVerifyHeuristics, class F>
 int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker != NO_CHECK)
@@ -277,13 +278,20 @@ inline bool IsKingOutOfCornerAtStart(const TChessboard& node)
 
 // The pre-search of a node: the bound in plies of the shortest-mate solver
 // that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
-// odd depth up to the plies left), by the variant's quicker-mate depth.
-// Deep nodes of the depth-9 plan look further when White is in check.
-template <uint16_t kQuickerMateDepth>
+// odd depth up to the plies left), by the variant's quicker-mate group (the
+// position test's search has a plan of its own).  Deep nodes of the depth-9
+// plan look further when White is in check.
+template <TFFMInstanceParams kVariant>
 uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remaining)
 {
     const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
-    if constexpr (kQuickerMateDepth == 0x7fff) {
+    if constexpr (kVariant.m_mode == TFFMMode::PositionTest) {
+        // The position test's short search: a deep node only looks for the
+        // quickest mates.
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
+    } else if constexpr (kVariant.m_depth == TFFMDepthGroup::Unlimited) {
         const int16_t setting = node.m_pProblem ? node.m_pProblem->m_shShortMateDepth : -1;
         if (setting >= 0) {
             const uint16_t d = std::min<uint16_t>(remaining, static_cast<uint16_t>(setting));
@@ -292,14 +300,8 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (plies <= 15)
             return shortPlan();
         return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
-    } else if constexpr (kQuickerMateDepth == 11) {
+    } else if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth11) {
         return plies <= 15 ? shortPlan() : 11;
-    } else if constexpr (kQuickerMateDepth == 3) {
-        // The position test's short search: a deep node only looks for the
-        // quickest mates.
-        if (plies <= 15)
-            return shortPlan();
-        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
     } else {
         if (plies <= 15)
             return shortPlan();
@@ -332,7 +334,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
 // mate is kept under the mask, where it is never read as a proof, and it
 // counts for the node only once the solver finds it again without
 // heuristics.
-template <uint8_t kVerifyHeuristics, class F>
+template <TVerifyHeuristics kVerifyHeuristics, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
@@ -348,7 +350,7 @@ bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 
 // The pre-search with the bound ChoosePreSearchBound gave (0: none); a mate
 // is one whatever heuristics the forced-mate search runs under.
-template <uint8_t kVerifyHeuristics>
+template <TVerifyHeuristics kVerifyHeuristics>
 bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 {
     if (bound == 0)
@@ -379,27 +381,28 @@ inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint
            st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
 }
 
-// Each worker re-enters exactly the variant of the node that drives it.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+// Each worker re-enters exactly the variant of the node that drives it:
+// the record carries its tuple.
+template <TFFMInstanceParams kVariant>
 void PrepareFFMRecord(TFFMThreadParams& record)
 {
-    record.m_nKind = kKind;
-    record.m_byVerifyHeuristics = kVerifyHeuristics;
-    record.m_bLog = kLog;
-    record.m_bTempRegLookup = kTempRegLookup;
-    record.m_bQueenMoveDepthCap = kQueenMoveDepthCap;
-    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kQuickerMateDepth);
+    record.m_nKind = kVariant.KindNumber();
+    record.m_byVerifyHeuristics = static_cast<uint8_t>(kVariant.m_verifyHeuristics);
+    record.m_bLog = kVariant.Logs();
+    record.m_bTempRegLookup = kVariant.LooksUp();
+    record.m_bQueenMoveDepthCap = kVariant.CapsQueenMoves();
+    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kVariant.QuickerMateDepth());
+    record.m_mode = kVariant.m_mode;
 }
 
 } // namespace ffm_detail
 
 // The node after a Black reply that the checks-only kinds could not
 // answer, searched again as "threat #1" with the same nMoves and the same
-// variant settings; the solving state's kind reads 3 for the time of the
-// search (the heuristics' parameter word follows it) and its former value
-// after, also when the search throws.
-template <uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap, uint16_t kQuickerMateDepth>
+// variant settings (the tuple with kind 3); the solving state's kind reads 3
+// for the time of the search (the heuristics' parameter word follows it) and
+// its former value after, also when the search throws.
+template <TFFMInstanceParams kVariant>
 int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 {
     struct TKindGuard {
@@ -409,7 +412,7 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
     } guard{SolveStateOf(next), SolveStateOf(next).m_nFFMKind};
     guard.st.m_nFFMKind = 3;
     next.m_heurParams = next.ComputeHeurParams();
-    return FindForcedMate<3, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(next, nMoves);
+    return FindForcedMate<kVariant.WithKind(TFFMKind::ThreatMateInOne)>(next, nMoves);
 }
 
 // Black to move after White's candidate: every legal reply answered by the
@@ -419,25 +422,24 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // go round the same circle.  A reply still unanswered after a capture that
 // simplified the ending gets the main search's second chance, where its
 // plies are within the bound.  A counting node answers the replies with the
-// ordinary kind-2 variant of its depth group (ForcedMateVariants.h).
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+// registry's kind-2 search of its family and depth group.
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    constexpr uint16_t kReplyDepth =
-        IsFFMCountNodeDepth(kQuickerMateDepth) ? FFMCountNodeReplyDepth(kQuickerMateDepth) : kQuickerMateDepth;
+    constexpr uint8_t kKind = kVariant.KindNumber();
+    constexpr bool kLog = kVariant.Logs();
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    static constexpr TFFMInstanceParams kReply =
+        kVariant.m_mode == TFFMMode::CountNode ? kVariant.WithMode(TFFMMode::Search) : kVariant;
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
-    if constexpr (kQueenMoveDepthCap)
+    if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
     const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
     const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
-        int8_t result =
-            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kReplyDepth>(next,
-                                                                                                          nReplyMoves);
+        int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {
             if (result == 0 && bRetry)
-                result = RetryAsThreatOfMateInOne<kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                                  kReplyDepth>(next, nReplyMoves);
+                result = RetryAsThreatOfMateInOne<kReply>(next, nReplyMoves);
         }
         // The main search's mate counts only within the bound the node
         // answers for, so that no node is proved, or stored, shorter than
@@ -455,17 +457,24 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 
 namespace ffm_detail {
 
-// One forced-mate node (see FindForcedMate).  A counting node (its depth one
-// of the two markers) has no pre-search and no progress call, and writes the
-// White move it proved the node with to pProved; its register answers, short
+// One forced-mate node (see FindForcedMate).  A counting node (mode
+// CountNode) has no pre-search and no progress call, and writes the White
+// move it proved the node with to pProved; its register answers, short
 // solvers and thread level prove the node without naming a move.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+template <TFFMInstanceParams kVariant>
 int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 {
-    constexpr bool kCountNode = IsFFMCountNodeDepth(kQuickerMateDepth);
-    static_assert(!kCountNode || (kKind == 2 && !kLog && kTempRegLookup && !kQueenMoveDepthCap),
+    constexpr uint8_t kKind = kVariant.KindNumber();
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    constexpr bool kLog = kVariant.Logs();
+    constexpr bool kTempRegLookup = kVariant.LooksUp();
+    constexpr bool kCountNode = kVariant.m_mode == TFFMMode::CountNode;
+    static_assert(!kCountNode || kVariant == FFMCountNodeVariant(kVerifyHeuristics, kVariant.m_depth),
                   "a counting node is the kind-2 search with look-up, without log or queen cap");
+    static_assert(!kCountNode || IsFFMCountNodeGroup(kVariant.m_depth), "no counting node of the depth-9 group");
+    static_assert(kVariant.m_mode != TFFMMode::PositionTest || kVariant == FFM_POSITION_TEST_VARIANT,
+                  "the position test has one search");
+    static_assert(kVariant.m_mode != TFFMMode::SubSearchStep, "the sub-search step is no instance of the template");
     TSolveState& st = SolveStateOf(node);
     // The worker's first node takes its moves from the shared list; the byte
     // is consumed, so every deeper node generates its own.
@@ -502,22 +511,22 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
                 return known;
         }
-        // The depth-9 searches (and the position test's) show their progress
-        // at the nodes eleven plies from the end (and every 32 plies above),
-        // once the line is that deep.
-        if constexpr (kQuickerMateDepth == 9 || kQuickerMateDepth == 3) {
+        // The depth-9 group (the position test's search is of it) shows its
+        // progress at the nodes eleven plies from the end (and every 32 plies
+        // above), once the line is that deep.
+        if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9) {
             const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
             if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
                 ReportProgress(node);
         }
         if constexpr (!kCountNode) {
-            const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
+            const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
             // A mate of the pre-search (like a register answer, a first
             // try's or the preselection's) writes no line of the node.
             const uint16_t bounded = std::min<uint16_t>(remaining, bound);
             if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
                 return proved(bounded);
-            if constexpr (kQuickerMateDepth == 9) {
+            if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
                 // A rook or queen that steps next to the black king, where
                 // nine plies found nothing in a long line.
                 if (plies > 15 && bound == 9 && remaining >= 16 &&
@@ -526,7 +535,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
                     }))
                     return proved(11);
             }
-            if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
+            if (TryKind2First<kVariant>(node, nMoves) == 1)
                 return 1;
         }
     }
@@ -540,7 +549,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         count = std::min<int>(pShared->m_nCount, MAX_MOVES);
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
-        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
         // A logged search says why a node ends without trying a move: the
         // forced-mate restriction left White nothing to play.
         if constexpr (kLog) {
@@ -573,7 +582,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         g_nRunningSearchThreads.fetch_sub(1);
         const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
             node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
-            &PrepareFFMRecord<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>);
+            &PrepareFFMRecord<kVariant>);
         g_nRunningSearchThreads.fetch_add(1);
         if (driven != SR_NO_WORKER_THREADS) {
             if (driven > 0)
@@ -603,8 +612,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             LogMoveTried(child, move, true);
         if (RepeatsEarlierPosition(child))
             continue;
-        if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                        kQuickerMateDepth>(child, nMoves) == 1) {
+        if (FindForcedMateForAllReplies<kVariant>(child, nMoves) == 1) {
             if constexpr (kCountNode) {
                 if (pProved)
                     *pProved = candidates[index];
@@ -626,10 +634,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 
 } // namespace ffm_detail
 
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
 {
-    return ffm_detail::SearchFFMNode<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                     kQuickerMateDepth>(node, nMoves, nullptr);
+    return ffm_detail::SearchFFMNode<kVariant>(node, nMoves, nullptr);
 }
