@@ -2,7 +2,7 @@
 // to 300; castling and en-passant fields honoured) as White mates in n
 // through the root solve, and lists the keys it proves.
 //   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes]
-//               [--stop-relax] [--relax-log] FILE.epd
+//               [--stop-relax] [--relax-log] [--ffm-counts] FILE.epd
 // N threads (default: every core) take the positions in turn, each solving
 // its own; --first stops each solve at its first key; S seconds bound each
 // position; MASK (hexadecimal) is the special-heuristics mask every root
@@ -15,7 +15,10 @@
 // does not blur.  --stop-relax gives every problem the option that stops the
 // relaxation of the heuristics at the first key of an all-solutions solve;
 // --relax-log appends each relaxation step's heuristics, before and after,
-// to "./TryRelaxSpecialHeuristics.log".
+// to "./TryRelaxSpecialHeuristics.log".  --ffm-counts ends with a line of
+// how often the forced-mate search ran its kind-2 pre-try (kinds 7 to 9 after
+// White took the black queen), its counting node and its thread levels, over
+// all solves.
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +38,7 @@
 #include "board/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "registers/ProblemRegisters.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -51,6 +55,7 @@ struct TOptions {
     uint32_t m_nHeuristics = 0;
     bool m_bNodes = false;
     bool m_bStopRelax = false;
+    bool m_bFFMCounts = false;
     const char* m_pszFile = nullptr;
 };
 
@@ -134,6 +139,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.m_bNodes = true;
         } else if (std::strcmp(arg, "--stop-relax") == 0) {
             options.m_bStopRelax = true;
+        } else if (std::strcmp(arg, "--ffm-counts") == 0) {
+            options.m_bFFMCounts = true;
         } else if (std::strcmp(arg, "--relax-log") == 0) {
             TryRelaxSpecialHeuristicsLog.store(true);
         } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
@@ -167,7 +174,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] "
-                             "[--stop-relax] [--relax-log] FILE.epd\n");
+                             "[--stop-relax] [--relax-log] [--ffm-counts] FILE.epd\n");
         return 2;
     }
     try {
@@ -220,6 +227,11 @@ int main(int argc, char** argv)
         if (options.m_bNodes)
             std::printf(", nodes %llu", static_cast<unsigned long long>(nodes));
         std::printf("\n");
+        if (options.m_bFFMCounts)
+            std::printf("forced mate: kind-2 pre-tries %llu, counting nodes %llu, thread levels %llu\n",
+                        static_cast<unsigned long long>(g_nFFMKind2PreTries.load()),
+                        static_cast<unsigned long long>(g_nFFMCountNodes.load()),
+                        static_cast<unsigned long long>(g_nFFMThreadLevels.load()));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mate-search: %s\n", e.what());

@@ -152,6 +152,7 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& root, QWidget* parent)
     check(1615, "run the whole FFM cycle twice (first with all other heuristics on)", 1);
     ++row;
     check(1610, "Let program run pass 2 (without heuristics)", 0);
+    check(1609, "Enable heur.fallback", 1);
     ++row;
     grid->addWidget(new QLabel("Depth for quicker mate\n(empty for default)", this), row, 0);
     edit(1626, 1);
@@ -218,6 +219,7 @@ void THeuristicsDialog::Fill()
     set(1606, st.m_bFFMAddCaptures != 0);
     set(1615, st.m_bFFMCycleTwice != 0);
     set(1610, st.m_bPassWithoutHeuristicsAllowed != 0);
+    set(1609, st.m_bEnableHeurFallback != 0);
     const TSearchProblem* pProblem = m_root.m_pProblem;
     if (auto* e = dynamic_cast<QLineEdit*>(Control(1626)))
         e->setText(pProblem && pProblem->m_shLFQMDepth >= 0 ? QString::number(pProblem->m_shLFQMDepth / 2 + 1)
@@ -278,6 +280,7 @@ bool THeuristicsDialog::Validate()
     st.m_bFFMAddCaptures = on(1606) ? 1 : 0;
     st.m_bFFMCycleTwice = on(1615) ? 1 : 0;
     st.m_bPassWithoutHeuristicsAllowed = on(1610) ? 1 : 0;
+    st.m_bEnableHeurFallback = on(1609) ? 1 : 0;
     if (m_root.m_pProblem)
         m_root.m_pProblem->m_shLFQMDepth = depth;
     m_root.m_specialHeuristics = mask;

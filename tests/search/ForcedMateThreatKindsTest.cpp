@@ -71,7 +71,8 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
 } // namespace
 
 // The candidates hold every legal move the brute force admits (checks and
-// the kind's threats), each candidate once and each legal; the filter also
+// the kind's threats), each candidate once and each legal but the captures
+// the steps append untried (the move maker judges those); the filter also
 // refuses many quiet moves that threaten nothing.
 TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
 {
@@ -88,7 +89,8 @@ TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
                     ASSERT_EQ(std::find(list, list + i, list[i]), list + i) << e.m_fen << " kind " << kind;
                     TChessboard& child = CopyToChildSlot(root);
                     TMove move = list[i];
-                    ASSERT_TRUE(child.MakeWhiteMove(move)) << e.m_fen << " kind " << kind;
+                    if (!child.MakeWhiteMove(move))
+                        ASSERT_NE(root.m_squares[list[i].m_to], EMPTY) << e.m_fen << " kind " << kind;
                 }
                 TMove moves[1024];
                 const int total = GeneratePseudoLegalMoves(root, moves);

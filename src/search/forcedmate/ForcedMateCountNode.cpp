@@ -33,6 +33,7 @@ int8_t FindForcedMateCountNode(TChessboard& node, TVerifyHeuristics vh, TFFMDept
 {
     if (pProved)
         *pProved = TMove{};
+    g_nFFMCountNodes.fetch_add(1, std::memory_order_relaxed);
     if (depth == TFFMDepthGroup::Depth11)
         return CountNodeOfFamily<TFFMDepthGroup::Depth11>(node, vh, pProved);
     if (depth == TFFMDepthGroup::Unlimited)

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 
 class TChessboard;
 
@@ -31,8 +32,10 @@ int8_t TryKind2First(TChessboard& node, uint16_t nMoves)
             v.m_queenCap = TFFMQueenCap::Off;
             return v;
         }();
-        if (MayTryKind2First(node))
+        if (MayTryKind2First(node)) {
+            g_nFFMKind2PreTries.fetch_add(1, std::memory_order_relaxed);
             return FindForcedMate<kKind2>(node, nMoves) == 1 ? 1 : 0;
+        }
     }
     return 0;
 }

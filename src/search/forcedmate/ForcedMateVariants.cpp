@@ -7,6 +7,8 @@
 #include "search/heuristics/SubSearchStep.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
+std::atomic<uint64_t> g_nFFMKind2PreTries{0};
+std::atomic<uint64_t> g_nFFMCountNodes{0};
 
 namespace {
 

@@ -105,6 +105,10 @@ TORVALE_FFM_ROWS_OF_KIND(extern, 9)
 
 // Process-wide count of the thread levels forced-mate nodes opened.
 extern std::atomic<uint64_t> g_nFFMThreadLevels;
+// Process-wide counts of the kind-2 pre-tries of kinds 7 to 9 and of the
+// counting nodes run (the heuristics fallback's two searches).
+extern std::atomic<uint64_t> g_nFFMKind2PreTries;
+extern std::atomic<uint64_t> g_nFFMCountNodes;
 
 using TFFMSearchFn = int8_t (*)(TChessboard& node, uint16_t nMoves);
 
