@@ -49,8 +49,10 @@ int8_t ProvedAtRoot(TChessboard& root)
 
 // One Black reply after the first move, answered by the run's own search,
 // then for kinds 0 to 2 (when the root repeats an earlier position) by the
-// kind-3 search, then by the second chance.
-bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry)
+// kind-3 search, then by the second chance (the logging main search when
+// the run writes the moves log).
+bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
+                bool bLog)
 {
     if (run.m_pfnOwn(next, 0x7ffe) == 1)
         return true;
@@ -65,20 +67,21 @@ bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, 
         if (again == 1)
             return true;
     }
-    return MatesBySecondChance(root, child, next);
+    return MatesBySecondChance(root, child, next, bLog);
 }
 
 // Black's legal replies after the first move, the ones most likely to
-// refute it first (the pass stays last); 0 when the move proves nothing:
-// Black has no reply to a quiet move, or the ordering already sees a reply
-// that escapes.
+// refute it first (the pass stays last), by the ordering of the run's
+// family and log; 0 when the move proves nothing: Black has no reply to a
+// quiet move, or the move fails by the ordering's rules.
+template <bool kLog>
 int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, TMove* replies)
 {
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
     return verifyHeuristics == TVerifyHeuristics::WithOthers
-               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers>(child, replies, count, bPass)
-               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers>(child, replies, count, bPass);
+               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count, bPass)
+               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, bPass);
 }
 
 template <bool kLog>
@@ -108,7 +111,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         return mated();
 
     TMove replies[FFM_LIST_ROOM];
-    const int count = CollectRootReplies(child, run.m_verifyHeuristics, replies);
+    const int count = CollectRootReplies<kLog>(child, run.m_verifyHeuristics, replies);
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
@@ -127,7 +130,9 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         main_search::PublishPlyIndex(st, child.m_shPliesLeft, i);
         if (RepeatsEarlierPosition(next))
             return 0;
-        if (!MatesReply(root, child, next, run, bRetry))
+        const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
+        WithdrawJumpBelow(child, root.m_shPliesLeft);
+        if (!bMated)
             return 0;
     }
     return mated();

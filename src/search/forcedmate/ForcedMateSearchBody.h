@@ -26,6 +26,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "search/runtime/ShownPlyEntry.h"
+#include "search/runtime/CommandControl.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
@@ -73,8 +75,9 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
 }
 
 // The user's command before move i of the node's list: true when the node
-// must leave with "not proven".  A pause waits inside the poll; a stop for
-// the thread leaves.  A jump aimed above the node leaves too: the lines it
+// must leave with "not proven".  A pause, and the first-move scheduler's
+// hold, wait inside the poll, looking again every 10 ms; a stop for the
+// thread, or the scheduler giving the search up, leaves.  A jump aimed above the node leaves too: the lines it
 // abandons were not searched, so they never count as mated.  A jump at or
 // below the node is carried out here: the move just tried is postponed by
 // the jump's manner (1 swaps it with the next, any other moves it to the
@@ -87,7 +90,7 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
         return false;
     TSearchProblem& problem = *node.m_pProblem;
     TSolveState& st = SolveStateOf(node);
-    const TControlPoll poll = PollSearchControl(problem, st);
+    const TControlPoll poll = PollSearchControl(problem, st, TControlPollRules{10, true});
     if (poll == TControlPoll::Run)
         return false;
     if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
@@ -100,6 +103,22 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
     return !main_search::ConsumeJump(node, problem, st);
 }
 
+// After the search of a Black reply below the White node of `plies`
+// remaining plies: a jump aimed below the node has been carried out by the
+// nodes it abandoned, so the command in force before it is put back; left
+// standing, it would make this node postpone a move of its own at its next
+// poll.
+inline void WithdrawJumpBelow(TChessboard& node, uint16_t plies)
+{
+    if (!node.m_pProblem)
+        return;
+    TSearchProblem& problem = *node.m_pProblem;
+    if (problem.m_nCommand.load() != CMD_JUMP || problem.m_wJumpLevel >= plies ||
+        !problem.CommandAppliesTo(SolveStateOf(node).m_nWorkerId))
+        return;
+    RestoreCommandAfterJump(node);
+}
+
 } // namespace ffm_detail
 
 namespace ffm_detail {
@@ -110,20 +129,29 @@ namespace ffm_detail {
 // that White cannot force mate any more) is an escape: it was not searched,
 // so it cannot be counted as mated.
 template <bool kLog, class F>
-int8_t AnswerReplies(TChessboard& child, const TMove* replies, int count, F&& answer)
+int8_t AnswerReplies(TChessboard& child, TMove* replies, int count, F&& answer)
 {
+    // The progress display shows the replies of this ply and the one
+    // being searched.
+    TSolveState& st = SolveStateOf(child);
+    const uint16_t ply = child.m_shPliesLeft;
+    const TShownPlyEntry shown(st, ply);
+    main_search::PublishPlyList(st, ply, replies, count);
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
         if (next.MakeBlackMove(reply, true) != 1)
             return 0;
+        main_search::PublishPlyIndex(st, ply, i);
         if constexpr (kLog)
             LogMoveTried(next, reply, true);
         // A reply back to a position of the line: the shortest mate, if
         // there is one, is found where the position stood first.
         if (RepeatsEarlierPosition(next))
             return 0;
-        if (answer(next) != 1)
+        const int8_t answered = answer(next);
+        WithdrawJumpBelow(child, static_cast<uint16_t>(ply + 1));
+        if (answered != 1)
             return 0;
     }
     return 1;
@@ -150,23 +178,49 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
     return legal;
 }
 
+// The ordering of a family's replies: VerifyHeuristics 1 orders by the
+// main search's heuristics, 255 and 0 by the reference member; the searches
+// that write the moves log by the logging member of the same.
+template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
+constexpr TOrderingMember FFMOrderingMember()
+{
+    namespace om = ordering_members;
+    if constexpr (kVerifyHeuristics == TVerifyHeuristics::WithOthers)
+        return kLog ? om::kVerifyHeuristics1Log : om::kVerifyHeuristics1;
+    else
+        return kLog ? om::kReferenceLog : om::kReference;
+}
+
 // Black's legal replies (count of them, the pass last when bPass) put in
-// the order most likely to refute White's move first, the pass kept last:
-// the VerifyHeuristics-1 searches order by the heuristics, the others by
-// the exact rules.  Only with two replies or more and four plies or more at
-// White's node.  0 when the move proves nothing: the ordering left out a
-// reply (it saw one after which White cannot force mate), or White's move
-// fails by its rules.
-template <TVerifyHeuristics kVerifyHeuristics>
+// the order most likely to refute White's move first, the pass kept last.
+// Only with two replies or more and four plies or more at White's node.
+// 0 when White's move fails by the ordering's rules.  The ordering puts the
+// replies it keeps in front; the ones it leaves out (replies its move maker
+// refused) follow them, for a White move proves the node only when every
+// legal reply is answered: a proof is a mate whatever the heuristics, and is
+// stored and reported as one.
+template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
 int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
 {
     const int ordered = bPass ? count - 1 : count;
     if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
-    const uint8_t n = static_cast<uint8_t>(ordered);
-    const int kept = kVerifyHeuristics == TVerifyHeuristics::WithOthers ? OrderMovesByHeuristics(child, n, replies)
-                                                                         : OrderMovesQuick(child, n, replies);
-    return kept == ordered ? count : 0;
+    TMove legal[FFM_LIST_ROOM];
+    std::copy(replies, replies + count, legal);
+    const int kept = OrderReplies<FFMOrderingMember<kVerifyHeuristics, kLog>()>(child, ordered, replies);
+    if (kept < 0)
+        return 0;
+    if (kept == ordered)
+        return count;
+    // The kept replies are searched first, in the ordering's order, then
+    // every legal reply not among them, then the pass.
+    int n = std::min(kept, ordered);
+    for (int i = 0; i < ordered; ++i)
+        if (std::find(replies, replies + n, legal[i]) == replies + n)
+            replies[n++] = legal[i];
+    if (bPass)
+        replies[n++] = legal[ordered];
+    return n;
 }
 
 // Black to move after a checking candidate of White: 1 when Black is mated
@@ -183,7 +237,7 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
-    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -203,7 +257,7 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0;
-    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -445,7 +499,7 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
         // answers for, so that no node is proved, or stored, shorter than
         // its mate.
         if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(nReplyMoves) - 1 >= next.m_shPliesLeft &&
-            MatesBySecondChance(*child.m_pParent, child, next))
+            MatesBySecondChance(*child.m_pParent, child, next, kLog))
             result = 1;
         return result;
     };
@@ -456,6 +510,49 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 }
 
 namespace ffm_detail {
+
+// The steps of a node before its candidates: the register look-up, the
+// progress call, the pre-search, the quick mate by a rook or queen next to
+// the black king and the kind-2 pre-try.  The node's result when one of them
+// settles it (proved stores a mate), else -1.
+template <TFFMInstanceParams kVariant, class FProved>
+int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint16_t depth, FProved&& proved)
+{
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    const uint16_t remaining = node.m_shPliesLeft;
+    if constexpr (kVariant.LooksUp()) {
+        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+            return known;
+    }
+    // The depth-9 group (the position test's search is of it) shows its
+    // progress at the nodes eleven plies from the end (and every 32 plies
+    // above), once the line is that deep.
+    if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9) {
+        const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
+        if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
+            ReportProgress(node);
+    }
+    if constexpr (kVariant.m_mode != TFFMMode::CountNode) {
+        const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
+        // A mate of the pre-search (like a register answer, a first try's
+        // or the preselection's) writes no line of the node.
+        const uint16_t bounded = std::min<uint16_t>(remaining, bound);
+        if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
+            return proved(bounded);
+        if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
+            // A rook or queen that steps next to the black king, where nine
+            // plies found nothing in a long line.
+            if (plies > 15 && bound == 9 && remaining >= 16 &&
+                RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
+                    return QuickMateByRookOrQueenNearKing(n);
+                }))
+                return proved(11);
+        }
+        if (TryKind2First<kVariant>(node, nMoves) == 1)
+            return 1;
+    }
+    return -1;
+}
 
 // One forced-mate node (see FindForcedMate).  A counting node (mode
 // CountNode) has no pre-search and no progress call, and writes the White
@@ -504,41 +601,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             short_solvers::StoreResult(node, ProvenMateDepth(node, mateDepth), true);
         return int8_t{1};
     };
-    // A worker's first node shares the node its driver entered, which made
-    // the look-up, the pre-search and the kind-2 first try already.
-    if (source != 3) {
-        if constexpr (kTempRegLookup) {
-            if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
-                return known;
-        }
-        // The depth-9 group (the position test's search is of it) shows its
-        // progress at the nodes eleven plies from the end (and every 32 plies
-        // above), once the line is that deep.
-        if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9) {
-            const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
-            if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
-                ReportProgress(node);
-        }
-        if constexpr (!kCountNode) {
-            const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
-            // A mate of the pre-search (like a register answer, a first
-            // try's or the preselection's) writes no line of the node.
-            const uint16_t bounded = std::min<uint16_t>(remaining, bound);
-            if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
-                return proved(bounded);
-            if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
-                // A rook or queen that steps next to the black king, where
-                // nine plies found nothing in a long line.
-                if (plies > 15 && bound == 9 && remaining >= 16 &&
-                    RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
-                        return QuickMateByRookOrQueenNearKing(n);
-                    }))
-                    return proved(11);
-            }
-            if (TryKind2First<kVariant>(node, nMoves) == 1)
-                return 1;
-        }
-    }
+    // A worker's first node makes them on its copy too: a mate stored, or
+    // found, since its driver looked proves the node at once.
+    if (const int8_t entered = RunFFMEntrySteps<kVariant>(node, nMoves, plies, depth, proved); entered >= 0)
+        return entered;
 
     TMove candidates[FFM_LIST_ROOM];
     int count;
@@ -559,16 +625,16 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
                 return 0;
             }
         }
-        // Long lines left: the preselection narrows and orders the candidates
-        // and may prove the node by the tablebase within its plies left,
-        // which is a mate of the search's bound only when that bound reaches
-        // as far.  A worker's list was preselected by its driver's node.
-        if (std::min(plies, remaining) > 12 && count > 0) {
-            uint8_t bMate = 0, marked = 0;
-            count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-            if (bMate && plies >= remaining)
-                return 1;
-        }
+    }
+    // Long lines left: the preselection narrows and orders the candidates
+    // and may prove the node by the tablebase within its plies left, which
+    // is a mate of the search's bound only when that bound reaches as far.
+    // A worker preselects its copy of the shared list too.
+    if (std::min(plies, remaining) > 12 && count > 0) {
+        uint8_t bMate = 0, marked = 0;
+        count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
+        if (bMate && plies >= remaining)
+            return 1;
     }
 
     // The thread level.  A mate of a worker proves the node.  A level whose
@@ -594,6 +660,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         }
     }
 
+    // The progress display shows the node's list and the move being tried.
+    const TShownPlyEntry shown(st, remaining);
+    main_search::PublishPlyList(st, remaining, candidates, count);
     int index = -1;
     for (;;) {
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
@@ -601,6 +670,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             break;
         if (LeavesAtCommand(node, candidates, count, index, !pShared))
             break;
+        main_search::PublishPlyIndex(st, remaining, index);
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];
         if (!child.MakeWhiteMove(move))
