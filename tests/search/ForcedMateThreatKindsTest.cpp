@@ -254,3 +254,26 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
     EXPECT_FALSE(same(*back, &GenerateFFMCandidates<3>, kind3));
     EXPECT_TRUE(same(plain.Root(), &GenerateFFMCandidates<3>, kind3));
 }
+
+// The setting "add captures of fig.in bl.king neighborh.in FFM #2/#2+..."
+// (the one field the dialog and the automatic set-up write) gives the
+// candidates of kinds 5 to 9 White's captures of an undefended black officer
+// next to the black king, and only while it is on.
+TEST(ForcedMateThreatKinds, TheAddCapturesSettingReachesTheCandidates)
+{
+    TSearchRoot position("2N2B2/2N1r3/8/3nQ2R/1k6/8/2B5/R3K3 w Q - 0 1", 7);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    // The queen's capture of the knight next to the king: pinned on the
+    // e-file, it is appended untried, and no threat filter lists it.
+    const TMove capture = MoveOf("e5d5");
+    for (uint8_t kind : {5, 7, 9}) {
+        TMove with[256], without[256];
+        st.m_bFFMAddCaptures = 1;
+        const int n = GenerateFFMMovesForThreatKind(root, kind, false, with);
+        st.m_bFFMAddCaptures = 0;
+        const int m = GenerateFFMMovesForThreatKind(root, kind, false, without);
+        EXPECT_NE(std::find(with, with + n, capture), with + n) << int(kind);
+        EXPECT_EQ(std::find(without, without + m, capture), without + m) << int(kind);
+    }
+}

@@ -83,6 +83,14 @@ TEST_F(HeuristicsDialogTest, RefusedFieldsStoreNothingAcceptedOnesStoreAll)
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_nFFMKind, 7);
     EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
 
+    // "Enable heur.fallback" shows the switch and stores it.
+    SolveStateOf(*m_pRoot).m_bEnableHeurFallback = 1;
+    THeuristicsDialog fallback(*m_pRoot, nullptr);
+    EXPECT_TRUE(Checked(fallback, 1609));
+    Set(fallback, 1609, false);
+    ASSERT_TRUE(fallback.Validate());
+    EXPECT_EQ(SolveStateOf(*m_pRoot).m_bEnableHeurFallback, 0);
+
     // Nothing chosen: the final pass at once, and no preview.
     Set(d, 1600, false);
     Set(d, 1180, false);
