@@ -8,7 +8,7 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 #include "settings/Options.h"
 
 namespace {

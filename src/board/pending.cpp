@@ -2,7 +2,6 @@
 // Each keeps every result correct: no cut, no table found, no heuristic
 // kept alive, nothing proved.
 
-#include "board/CandidateGroups.h"
 #include "board/Chessboard.h"
 #include "board/HeuristicQueries.h"
 #include "board/SeaSnakeRecords.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 #include "endgame/GlobalRegisterManager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 
 class TChessboard;
 class TGlobalRegister;

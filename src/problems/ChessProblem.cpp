@@ -10,7 +10,7 @@
 #include "problems/StartNode.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicDirectives.h"
+#include "search/heuristics/preselection/HeuristicDirectives.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
@@ -319,6 +319,11 @@ std::atomic<THeuristicsPrompt> g_pfnHeuristicsPrompt{nullptr};
 void InstallHeuristicsPrompt(THeuristicsPrompt prompt)
 {
     g_pfnHeuristicsPrompt.store(prompt);
+}
+
+THeuristicsPrompt InstalledHeuristicsPrompt()
+{
+    return g_pfnHeuristicsPrompt.load();
 }
 
 bool TChessProblem::PromptForHeuristics(TChessboard& root)

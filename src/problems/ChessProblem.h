@@ -301,6 +301,7 @@ private:
 // goes on with the heuristics chosen for `root`; false cancels the solve.
 using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
 void InstallHeuristicsPrompt(THeuristicsPrompt prompt);
+THeuristicsPrompt InstalledHeuristicsPrompt();
 
 // The problem a node belongs to, as the problem layer sees it: every node's
 // problem is a TChessProblem.

@@ -7,7 +7,7 @@
 #include "search/runtime/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
 #include "problems/WatchedPosition.h"
-#include "search/heuristics/Preselection.h"
+#include "search/heuristics/preselection/Preselection.h"
 #include "registers/TemporaryRegister.h"
 
 namespace {

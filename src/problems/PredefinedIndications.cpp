@@ -5,7 +5,7 @@
 #include "problems/MovesFromText.h"
 #include "problems/SolutionTexts.h"
 #include "problems/VariantLines.h"
-#include "search/heuristics/HeuristicDirectives.h"
+#include "search/heuristics/preselection/HeuristicDirectives.h"
 
 bool IsKnownFenPlacement(std::string_view placement)
 {

@@ -8,7 +8,7 @@
 #include "board/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/HeuristicsProbe.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"

@@ -8,7 +8,7 @@
 #include "board/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/MoveNotation.h"
-#include "search/heuristics/ForcedMateSettings.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 

@@ -14,7 +14,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,11 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
+#include "problems/MoveNotation.h"
 #include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
+#include "endgame/OnlineTablebase.h"
+#include "solving/TablebaseProbeStart.h"
 #include "registers/TemporaryRegister.h"
 #include "platform/Thread.h"
 #include "settings/LangText.h"
@@ -96,81 +101,189 @@ void MirrorProblemFiles(TChessProblem& problem)
     }
 }
 
+namespace {
+
+bool TestRuns() { return g_bRegressionTestRunning.load(); }
+
+// Waits until the solving threads of the problem have ended and what they
+// handed the display (a key or a reply played on the board) is shown.
+void WaitForShownSolve(TChessProblem& problem, TSolvingHost& host)
+{
+    WaitForSolvingThread(problem);
+    host.WaitUntilShown();
+    WaitForMoveAnimations(problem);
+}
+
+// The problem's tablebase requirement: a precalculated table of its start
+// position's men, or, for at most seven men, a cached tablebase answer.
+bool TablebaseRequirementMet(const TChessProblem& problem)
+{
+    const TChessboard& b = *problem.GetStartBoard();
+    if (TGlobalRegister::GetForPositionType(b))
+        return true;
+    int nMen = 0;
+    for (TPieceCode s : b.m_squares)
+        nMen += s != EMPTY;
+    if (nMen > 7)
+        return true;
+    while (g_nPendingTablebaseProbes.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<TTablebaseCacheRecord> records;
+    return FindTablebaseCacheEntry(b, records);
+}
+
+// The requirements of the problem: false when it is to be skipped; an
+// all-solutions test whose tables are missing becomes one of the first
+// solution.
+bool CheckRequirements(TChessProblem& problem, TSolvingHost& host)
+{
+    for (const std::string& word : problem.m_Requires)
+        if (!TableAvailable(word)) {
+            LogFailure("Requires clause not satisfied\n");
+            return false;
+        }
+    if (problem.m_nOptions & OPT_ALLSOLUTIONS)
+        for (const std::string& word : problem.m_AllSolutionsRequires)
+            if (!TableAvailable(word)) {
+                AppendRegressionTestLog("AllSolutionsRequires clause not satisfied\n");
+                problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
+                break;
+            }
+    if (problem.m_nOptions & (OPT_REQUIRESSYZYGY | OPT_ALLSOLUTIONSREQUIRESSYZYGY)) {
+        host.ShowProblemAtStart(problem);
+        if (!TablebaseRequirementMet(problem)) {
+            if (problem.m_nOptions & OPT_REQUIRESSYZYGY) {
+                LogFailure("RequiresSyzygy not satisfied\n");
+                return false;
+            }
+            AppendRegressionTestLog("AllSolutionsRequiresSyzygy not satisfied\n");
+            problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
+        }
+    }
+    return true;
+}
+
+// One solve of the shown position; true when it played a move there that
+// agrees with the main variant's move, which is logged when it does not.
+bool CheckShownAnswer(TChessProblem& problem, TSolvingHost& host, const TMove& expected, const char* what)
+{
+    host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitForShownSolve(problem, host);
+    TMove found{};
+    TChessboard before;
+    const bool bMoved = host.ShownLastMove(found, before);
+    if (bMoved && found == expected)
+        return true;
+    if (TestRuns())
+        LogFailure(std::string("Failed: ") + what + "\n\nexpected " + MoveToStringOnBoard(before, expected) + "\nfound "
+                   + (bMoved ? MoveToStringOnBoard(before, found) : std::string("-")) + "\n");
+    return false;
+}
+
+// The engine's best defences (and with GUICHECK its White continuations)
+// after the key, compared with the main variant's moves, as many as the
+// problem's check count asks for.
+void CheckMainVariantOnTheBoard(TChessProblem& problem, TSolvingHost& host, const TVariant& variant)
+{
+    const bool bAux = (problem.m_nOptions & OPT_GUICHECK) != 0;
+    const size_t limit = 2 * static_cast<size_t>(std::max<uint16_t>(problem.m_wGuiCheckCount, 1)) - 1;
+    const std::vector<TVariantMove>& v = variant.m_Moves;
+    bool bAgree = true;
+    for (size_t j = 0; j <= limit && bAgree;) {
+        const size_t next = j + 1;
+        TMove last{};
+        TChessboard before;
+        if (v.size() <= next || !TestRuns()) {
+            j = next;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitForShownSolve(problem, host);
+        if (!host.ShownLastMove(last, before) || !TestRuns()) {
+            j = next;
+            continue;
+        }
+        bAgree = CheckShownAnswer(problem, host, v[next].m_move, "Error in best defence:");
+        if (!bAux) {
+            j = next;
+            continue;
+        }
+        if (next <= limit && bAgree && v.size() > next + 1 && TestRuns())
+            bAgree = CheckShownAnswer(problem, host, v[next + 1].m_move, "Error in auxMate:");
+        j = next + 1;
+    }
+}
+
+// One run of the problem, mirrored (run 1) or as it stands.
+void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
+{
+    host.ShowProblemAtStart(problem);
+    const std::string description = problem.m_sDescription;
+    if (run == 1)
+        host.RunOnDisplay([&problem, &description] {
+            MirrorProblemFiles(problem);
+            problem.m_bMirroredPass = 1;
+            problem.m_sDescription = "Mirror: " + description;
+        });
+    host.Refresh();
+    problem.m_bMirroredRun = run == 1 ? 1 : 0;
+    host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
+    if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE)) {
+        TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem));
+        if (pMain != nullptr && TestRuns()) {
+            if (run == 1)
+                MirrorVariant(*pMain);
+            CheckMainVariantOnTheBoard(problem, host, *pMain);
+            if (run == 1)
+                MirrorVariant(*pMain);
+        }
+    }
+    WaitForShownSolve(problem, host);
+    while (GetRunningSessionsCount() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host.ShowProblemAtStart(problem);
+    host.RunOnDisplay([&problem, &description, run] {
+        if (run == 1) {
+            MirrorProblemFiles(problem);
+            problem.m_sDescription = description;
+            problem.m_bMirroredPass = 0;
+        }
+        problem.m_bMirroredRun = 0;
+        if (problem.m_TempRegister)
+            problem.m_TempRegister->Clear(0, false);
+    });
+    host.Refresh();
+    TGlobalRegisterManager::Instance().ReleaseAll(true);
+}
+
+} // namespace
+
 bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick)
 {
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, bQuick ? 64u : g_nSolveTimeLimitSec.load());
     g_nRegressionFailures.store(0);
+    TSolvingHost& host = SolvingHost();
     for (auto& [number, pProblem] : collection.m_Collection) {
-        if (!pProblem || !g_bRegressionTestRunning.load())
+        if (!pProblem || !TestRuns())
             continue;
         TChessProblem& problem = *pProblem;
         if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty()) {
             LogFailure("Prob.#" + std::to_string(number) + " " + refusal + "\n");
             continue;
         }
-        bool bSkip = false;
-        for (const std::string& word : problem.m_Requires)
-            if (!TableAvailable(word)) {
-                LogFailure("Requires clause not satisfied\n");
-                bSkip = true;
-                break;
-            }
-        if (bSkip)
+        if (!CheckRequirements(problem, host))
             continue;
-        if (problem.m_nOptions & OPT_ALLSOLUTIONS)
-            for (const std::string& word : problem.m_AllSolutionsRequires)
-                if (!TableAvailable(word)) {
-                    AppendRegressionTestLog("AllSolutionsRequires clause not satisfied\n");
-                    problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
-                    break;
-                }
-        if (problem.m_nOptions & (OPT_REQUIRESSYZYGY | OPT_ALLSOLUTIONSREQUIRESSYZYGY)) {
-            // No tablebase answers are at hand in this build: a position of
-            // at most seven men has none.
-            const TChessboard& b = *problem.GetStartBoard();
-            int nMen = 0;
-            for (TPieceCode s : b.m_squares)
-                nMen += s != EMPTY;
-            if (nMen <= 7) {
-                if (problem.m_nOptions & OPT_REQUIRESSYZYGY) {
-                    LogFailure("RequiresSyzygy not satisfied\n");
-                    continue;
-                }
-                AppendRegressionTestLog("AllSolutionsRequiresSyzygy not satisfied\n");
-                problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
-            }
-        }
-        for (int run = 0; run < (bMirror ? 2 : 1) && g_bRegressionTestRunning.load(); ++run) {
+        for (int run = 0; run < (bMirror ? 2 : 1) && TestRuns(); ++run) {
             if (run == 0 && (problem.m_nOptions & OPT_MIRRORONLY))
                 continue;
             if (run == 1 && ((problem.m_nOptions & OPT_NOMIRROR) || HasCastlingSetup(*problem.GetStartBoard())))
                 continue;
-            const std::string description = problem.m_sDescription;
-            if (run == 1) {
-                MirrorProblemFiles(problem);
-                problem.m_bMirroredPass = 1;
-                problem.m_sDescription = "Mirror: " + description;
-            }
-            problem.m_bMirroredRun = run == 1 ? 1 : 0;
-            if (StartSolving(problem, nullptr, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0, SOLVING_NORMAL)
-                == TStartResult::Started)
-                WaitForSolvingThread(problem);
-            if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE))
-                SolvingHost().ShowMessage("Information",
-                                          "Problem " + std::to_string(number)
-                                              + ": the best-defence check of the main variant is not available here.",
-                                          TMessageIcon::Information);
-            if (run == 1) {
-                MirrorProblemFiles(problem);
-                problem.m_sDescription = description;
-                problem.m_bMirroredPass = 0;
-            }
-            problem.m_bMirroredRun = 0;
-            if (problem.m_TempRegister)
-                problem.m_TempRegister->Clear(0, false);
+            RunProblem(problem, host, run);
         }
     }
     g_bRegressionTestRunning.store(false);
+    host.Refresh();
     return g_nRegressionFailures.load() == 0;
 }
 

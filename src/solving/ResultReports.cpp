@@ -1,7 +1,10 @@
 #include "solving/ResultReports.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "board/Fen.h"
+#include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
@@ -84,6 +87,19 @@ const char* LineSkippedText()
                        " - не доведено: пропущено варіант");
 }
 
+uint8_t EngineLogMode(const TChessProblem& problem)
+{
+    if (problem.m_bBruteForceRun)
+        return problem.m_byHybridPhase != 0 ? 3 : 2;
+    return (problem.m_byMode & MODE_ALL_SOLUTIONS) ? 1 : 0;
+}
+
+void LogEngineCompleted(const TChessboard& board, std::string_view format, const std::string& text, uint8_t byMode)
+{
+    platform::LogEngineCompleted(ToFenPlacement(board, true, 0), static_cast<unsigned>(std::max<int16_t>(board.m_shPliesLeft, 0)),
+                                 format, text, byMode);
+}
+
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions)
 {
     const std::string n = std::to_string(problem.GetNumber());
@@ -100,6 +116,11 @@ void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>&
                + n + ". " + problem.GetDescription();
     if (problem.m_bLineSkipped.load())
         text += LineSkippedText();
+    // A run in the background is logged as one of all solutions unless it
+    // was a brute-force one.
+    if (const TChessboard* pStart = problem.GetStartBoard())
+        LogEngineCompleted(*pStart, "Engine has completed: %s\n", text,
+                           problem.m_bBruteForceRun ? EngineLogMode(problem) : 1);
     SolvingHost().ShowMessage(caption, text, TMessageIcon::Information);
 }
 

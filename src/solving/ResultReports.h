@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/Move.h"
@@ -42,7 +43,17 @@ std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion);
 // " - not proved: a line was skipped", for a result a skipping jump left unproved.
 const char* LineSkippedText();
 
-// A solving thread's report for a problem that the window no longer shows.
+// The solving mode of a result line in the program log: 3 a hybrid
+// brute-force phase, 2 a plain brute-force run, otherwise 1 for all solutions
+// and 0 for the first.
+uint8_t EngineLogMode(const TChessProblem& problem);
+// An engine line of the program log for the board's position: its
+// placement, " #n", the mode's text and the format with the text in place of
+// its "%s" ("Engine has completed: %s", "Engine stopped: %s").
+void LogEngineCompleted(const TChessboard& board, std::string_view format, const std::string& text, uint8_t byMode);
+
+// A solving thread's report for a problem that the window no longer shows;
+// the report goes to the program log too.
 void ReportThreadSuccess(const TChessProblem& problem, const std::vector<TMove>& solutions);
 void ReportThreadError(const TChessProblem& problem, const std::string& message);
 

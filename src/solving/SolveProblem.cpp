@@ -425,7 +425,7 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args)
     uint64_t tEnd = platform::GetTickCount64();
     problem.m_FoundSolutions.Assign(result);
     if (args.m_pNotCountedMs)
-        tEnd -= std::min(tEnd, *args.m_pNotCountedMs);
+        tEnd -= std::min(tEnd, args.m_pNotCountedMs->load());
     if (answer == SR_REQUIRED_HEURISTICS_MISSING)
         return TMoveVector(true);
 

@@ -25,7 +25,7 @@ struct TSolveProblemArgs {
     uint64_t* m_pElapsedMs = nullptr;    // out: solving time
     bool m_bUseSolvedProblemsDB = false; // an answer may come from the solved-problems record
     TStoredResultInfo* m_pStoredResult = nullptr;
-    uint64_t* m_pNotCountedMs = nullptr; // in/out: dialog time that does not count
+    std::atomic<uint64_t>* m_pNotCountedMs = nullptr; // in/out: dialog time that does not count
     uint32_t m_nRequiredHeuristics = 0;
     bool m_bRegressionRunning = false;   // the line goes to the regression log instead
     std::function<bool(uint32_t)> m_fnResultReady; // during a regression test: whether to write the line

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "problems/ChessProblem.h"
+#include "solving/SolvingCommands.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ TChessboard* TSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byFo
     TChessboard* pStart = problem.PrepareForSolving(byForcedThreads);
     SelectBoard(pStart);
     return pStart;
+}
+
+void TSolvingHost::StartShownSolve(TChessProblem& problem, bool bAllSolutions)
+{
+    StartSolving(problem, nullptr, bAllSolutions, SOLVING_NORMAL);
 }
 
 TSolvingHost& SolvingHost()

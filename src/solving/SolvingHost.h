@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "board/Move.h"
@@ -49,6 +50,14 @@ public:
         (void)pFrom;
         (void)move;
     }
+    // The solve of a problem the window no longer shows found its key: the
+    // problem's board becomes the one after the key (the window shows it
+    // when the user comes back), the key joining its line of moves.
+    virtual void KeyFoundElsewhere(TChessProblem& problem, const TMove& key)
+    {
+        (void)problem;
+        (void)key;
+    }
     // Repaint and toolbar refresh after a change of the solving state.
     virtual void Refresh() {}
     // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.
@@ -59,6 +68,30 @@ public:
         (void)nProblem;
         (void)bRunning;
     }
+    // ---- What a regression test drives, as the user would ----------------
+    // Runs the work where the display cannot draw the problem meanwhile (a
+    // window: on its own thread); the console runs it at once.
+    virtual void RunOnDisplay(const std::function<void()>& work) { work(); }
+    // The problem becomes the shown one, its moves taken back to its start
+    // and the progress lines emptied; no question is asked.  Nothing
+    // without a window.
+    virtual void ShowProblemAtStart(TChessProblem& problem) { (void)problem; }
+    // The solve of what is shown: the problem's start, or the position its
+    // moves reached there (the analysis of White's mates or of Black's best
+    // defence).  The console solves the problem from its start.
+    virtual void StartShownSolve(TChessProblem& problem, bool bAllSolutions);
+    // Returns once what the solving threads handed over (a key or a reply
+    // played on the board) has been shown.
+    virtual void WaitUntilShown() {}
+    // The last move of the shown board and the board before it; false at
+    // the problem's start (or without a window).
+    virtual bool ShownLastMove(TMove& move, TChessboard& before)
+    {
+        (void)move;
+        (void)before;
+        return false;
+    }
+
     // Whether the host is a window (messages are boxes, questions are asked).
     virtual bool HasWindow() const { return false; }
 };

@@ -160,6 +160,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         args.m_pStoredResult = &stored;
         args.m_bRegressionRunning = g_bRegressionTestRunning.load();
         args.m_pbTimedOut = &g_bSolveTimeLimitHit;
+        // The heuristics dialog and the thread-count question are not solving time.
+        args.m_pNotCountedMs = &g_nHeuristicsDialogMs;
         TMoveVector keys;
         {
             TBusyPeriod busy(n);
@@ -174,8 +176,17 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         const bool bRegression = args.m_bRegressionRunning;
 
         if (host.DisplayedProblem() != &problem && host.HasWindow()) {
+            if (!keys.Empty() && problem.m_pKeyMoveNode != nullptr)
+                host.KeyFoundElsewhere(problem, keys[0]);
             ReportThreadSuccess(problem, keys.m_Moves);
             return;
+        }
+        // The threat goes after the time, led by "; threat: ".
+        std::string threat;
+        if (!keys.Empty() && problem.m_nType == PROBLEM_DIRECT_MATE && !bRegression) {
+            TThreatMap threats;
+            FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
+            ThreatText(threat, threats, true);
         }
         std::string line = SolutionText(keys.m_Moves, nullptr, *problem.GetStartBoard(), false);
         // An answer from the solved-problems record says when it was stored.
@@ -183,11 +194,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                                     : ElapsedTimeSuffix(elapsedMs);
         if (bSkipped)
             line += LineSkippedText();
-        if (!keys.Empty() && !bStopped && problem.m_nType == PROBLEM_DIRECT_MATE) {
-            TThreatMap threats;
-            FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
-            ThreatText(line, threats, true);
-        }
+        line += threat;
+        if (!(bStopped && keys.Empty()))
+            LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
+                               line, EngineLogMode(problem));
         host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
@@ -203,12 +213,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         if (keys.Size() >= 2 && !bRegression && host.HasWindow())
             host.ShowMessage(caption, SeveralSolutionsText(problem, keys.Size()), TMessageIcon::Information);
-        // The demonstration goes on from the key: the window plays it and
-        // starts Black's defence.
-        if (g_bShowVariant.load() && !bStopped)
-            host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
-        else if (problem.m_pKeyMoveNode)
-            host.SelectBoard(problem.m_pKeyMoveNode);
+        // The key is played on the board; in the demonstration the window
+        // goes on from there with Black's defence.
+        if (bStopped)
+            g_bShowVariant.store(false);
+        host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
     } catch (const ChessException& e) {
         ReportSolveError(problem, e.Message());
     } catch (const std::exception& e) {

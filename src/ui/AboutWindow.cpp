@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -78,7 +79,9 @@ void TAboutWindow::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(painter.font());
     const int lineHeight = metrics.height();
     m_Links.clear();
-    // Segments follow each other: the next starts on the line where the last ended.
+    m_nTextRight = 0;
+    // Segments follow each other: the next starts on the line where the last
+    // ended; a word that would pass the box's right edge starts a new line.
     int top = TextBox.top(), x = TextBox.left();
     for (const std::string& segment : SplitTextAtUrls(GetAboutText())) {
         const QString text = QString::fromStdString(segment);
@@ -90,14 +93,23 @@ void TAboutWindow::paintEvent(QPaintEvent*)
                 top += lineHeight;
                 x = TextBox.left();
             }
-            const int width = metrics.horizontalAdvance(lines[i]);
-            const QRect area(x, top, width, lineHeight);
-            painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
-            if (bUrl) {
-                painter.drawLine(area.bottomLeft(), area.bottomRight());
-                m_Links.push_back({area, segment});
+            // An address is one word; other text breaks after its blanks.
+            const QStringList words = bUrl ? QStringList{lines[i]} : lines[i].split(QRegularExpression("(?<= )"));
+            for (const QString& word : words) {
+                const int width = metrics.horizontalAdvance(word);
+                if (x > TextBox.left() && x + width > TextBox.right()) {
+                    top += lineHeight;
+                    x = TextBox.left();
+                }
+                const QRect area(x, top, width, lineHeight);
+                painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, word);
+                if (bUrl) {
+                    painter.drawLine(area.bottomLeft(), area.bottomRight());
+                    m_Links.push_back({area, segment});
+                }
+                x += width;
+                m_nTextRight = std::max(m_nTextRight, x - (word.endsWith(' ') ? metrics.horizontalAdvance(' ') : 0));
             }
-            x += width;
         }
     }
 }

@@ -26,6 +26,9 @@ public:
         std::string url;
     };
     const std::vector<TLink>& Links() const { return m_Links; }
+    // The right end of the text the last paint drew: lines wrap at words
+    // within the window.
+    int TextRight() const { return m_nTextRight; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +39,7 @@ protected:
 private:
     const TLink* LinkAt(QPoint p) const;
     std::vector<TLink> m_Links;
+    int m_nTextRight = 0;
 };
 
 } // namespace ui

@@ -868,16 +868,22 @@ void TMainWindow::ShowFindDialog()
 {
     const std::set<std::string> tags = GlobalTagSet.Snapshot();
     TFindDialog dialog(this, m_FindCriteria, m_SearchResults, std::vector<std::string>(tags.begin(), tags.end()));
+    dialog.SetCurrentProblem(m_nCurrent);
     if (dialog.exec() == QDialog::Accepted)
         GoToSearchMatch(true, false);
 }
 
-bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
+bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward, bool bQuiet)
 {
     TProblemSearchResults& r = m_SearchResults;
     if (!r.sError.empty()) {
         Ask(r.sError, CaptionInformation(), platform::MB_ICONINFORMATION);
         return false;
+    }
+    if (r.bySimilarState == 1 && !bQuiet) {
+        Ask(Lang("Znaleziono tylko podobne pozycje", "Only similar positions found", "Знайдено лише схожі позиції"),
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        r.bySimilarState = 2;
     }
     const int32_t target = NextSearchMatch(r, static_cast<int32_t>(m_nCurrent), bFirst, bBackward);
     if (target < 0) {
@@ -896,8 +902,10 @@ bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
     std::string status;
     const std::string count = std::to_string(r.matches.size());
     if (bFirst) {
-        status = Lang("Znaleziono problemy spełniające kryteria: ", "Found problems that match criteria: ",
-                      "Знайдено задачі, що відповідають критеріям: ") +
+        status = (r.bySimilarState != 0
+                      ? Lang("Znaleziono podobne problemy: ", "Found similar problems: ", "Знайдено схожі задачі: ")
+                      : Lang("Znaleziono problemy spełniające kryteria: ", "Found problems that match criteria: ",
+                             "Знайдено задачі, що відповідають критеріям: ")) +
                  count;
         if (r.matches.size() > 1)
             status += " (use F3/Shift+F3 to navigate to next/previous matching problem)";
@@ -910,6 +918,29 @@ bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward)
         return false;
     ShowStatus(status);
     return true;
+}
+
+void TMainWindow::FindSimilarPositions()
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return;
+    // A search of its own: the find dialog's criteria stay as they are.
+    TFindCriteria criteria;
+    criteria.sText = ToFen(*problem->GetStartBoard(), true);
+    criteria.bSimilarOnly = true;
+    std::atomic<bool> bRunning{true};
+    TProblemSearchRun run;
+    run.pRunning = &bRunning;
+    run.nCurrentProblem = m_nCurrent;
+    try {
+        m_SearchResults = SearchProblems(GetProgramCollection(), criteria, run);
+    } catch (...) {
+        // A search that fails finds nothing.
+        m_SearchResults = {};
+    }
+    UpdateToolbar();
+    GoToSearchMatch(true, false, true);
 }
 
 void TMainWindow::CheckFENsOfFile(const std::string& sPath)

@@ -392,7 +392,9 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         if (row < firstRow)
             continue;
         const int y = 130 + static_cast<int>(row - firstRow) * rowHeight;
-        const int x = 440 + static_cast<int>(cell % 2) * 80;
+        // The move number in its place at 440, the move in its cell from
+        // 475: clear of the rank labels left of the column.
+        const int x = 475 + static_cast<int>(cell % 2) * 80;
         std::string text = i < made ? s.movesMade[i] : s.movesRedo[i - made];
         if (i < s.movesMadeMarks.size())
             text += s.movesMadeMarks[i];
@@ -405,12 +407,11 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
             painter.setPen(bMain ? QColor(0, 64, 0) : bBest ? QColor(0, 0, 64) : QColor(0, 0, 0));
         else
             painter.setPen(bMain ? QColor(166, 240, 166) : bBest ? QColor(166, 166, 240) : QColor(186, 186, 186));
-        QString label = QString::fromStdString(text);
-        if (cell % 2 == 0)
-            label = QString::number(row + 1) + ". " + label;
-        else if (i == 0)
-            label = QString::number(row + 1) + "... " + label;
-        const QRect textRect(x - (cell % 2 == 0 ? 30 : 0), y, cell % 2 == 0 ? 110 : 80, rowHeight);
+        const QString label = QString::fromStdString(text);
+        if (cell % 2 == 0 || i == 0)
+            painter.drawText(QRect(440, y, 30, rowHeight), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                             QString::number(row + 1) + (cell % 2 == 0 ? "." : "..."));
+        const QRect textRect(x, y, 75, rowHeight);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, label);
         // A commented move gets a speech bubble after its text.
         if (i < s.movesMadeComments.size() && !s.movesMadeComments[i].empty()) {
@@ -432,7 +433,7 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         if (cell / 2 < firstRow || cell / 2 >= firstRow + 21 || i > total)
             continue;
         const int y = 130 + static_cast<int>(cell / 2 - firstRow) * rowHeight;
-        const int x = 440 + static_cast<int>(cell % 2) * 80 + 66;
+        const int x = 475 + static_cast<int>(cell % 2) * 80 - 14; // left of its cell
         const TRectRecord r{x, y + 2, x + 13, y + 15};
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -910,9 +911,13 @@ void TBoardView::PaintPositionSettingHelp(QPainter& painter)
         "Щоб поставити фігуру на дошку, перетягніть її на дошку з прямокутника вище (або клацніть фігуру вище, а тоді "
         "поле дошки, на яке хочете її поставити). Також можна вставити у вікно програми FEN-код позиції.\n\n"
         "Кожну зміну можна скасувати (Ctrl+Z) або повторити (Ctrl+Y)"));
-    painter.setFont(SmallFont());
     const QRect area = box.adjusted(1, 1, -1, -1);
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    // The whole text, down to its last line, in the panel.
+    QFont font = SmallFont();
+    font.setPixelSize(FitFontPixelSize(font, area, flags, title + body, 7));
+    painter.setFont(font);
+    m_nHelpFontPixels = font.pixelSize();
     const QRect measured = painter.boundingRect(area, flags, title + body);
     const QRect text = area.adjusted(0, std::max(0, area.height() / 2 - measured.height() / 2), 0, 0);
     painter.setPen(QColor(50, 117, 168));
@@ -920,6 +925,17 @@ void TBoardView::PaintPositionSettingHelp(QPainter& painter)
     // The first line again, in the brighter blue.
     painter.setPen(QColor(50, 117, 255));
     painter.drawText(text, flags, title);
+}
+
+int FitFontPixelSize(QFont font, const QRect& area, int flags, const QString& text, int nMinimum)
+{
+    int size = font.pixelSize();
+    for (; size > nMinimum; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).boundingRect(area, flags, text).height() <= area.height())
+            break;
+    }
+    return size;
 }
 
 TStartStopFace ChooseStartStopFace(const TStartStopInputs& in)

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <QFont>
 #include <QWidget>
 
 #include <array>
@@ -49,6 +50,10 @@ struct TStartStopInputs {
     bool bRootSolved = false; // the start position's record answers for one solution
     bool bLaterSolved = false; // a later position, White to move, is in the register
 };
+// The largest pixel size, from the font's own down to nMinimum, at which the
+// text laid out with the flags fits the area's height.
+int FitFontPixelSize(QFont font, const QRect& area, int flags, const QString& text, int nMinimum);
+
 TStartStopFace ChooseStartStopFace(const TStartStopInputs& in);
 
 struct TBoardPaintState {
@@ -200,6 +205,9 @@ public:
 
     // Paints the state into the painter and records the areas.
     void PaintState(QPainter& painter, const TBoardPaintState& state);
+    // The pixel size the last paint gave the position-setting help, so
+    // that all of it fits its panel.
+    int HelpFontPixels() const { return m_nHelpFontPixels; }
 
     // The place of a square: x = 50 f', y = 380 - 50 r', mirrored when flipped.
     static QPoint SquareOrigin(int square, bool bFlipped);
@@ -243,6 +251,7 @@ private:
     void PaintMovesColumn(QPainter& painter, const TBoardPaintState& state);
 
     TWindowLayout m_Layout;
+    int m_nHelpFontPixels = 0;
     // Where the last paint put the pass line and the moves of the line.
     TRectRecord m_PassLineRect;
     std::vector<TRectRecord> m_ItemRects;

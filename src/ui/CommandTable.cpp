@@ -107,6 +107,7 @@ const std::vector<TMenu>& MainMenus()
              {ID_OPEN_IN_YACPDB, "Szukaj w YACPDB", "Look up in YACPDB", "Шукати в YACPDB"},
              {0, "", "", ""},
              {ID_FIND, "Znajdź problem... (Ctrl+F)", "Find problem... (Ctrl+F)", "Знайти задачу... (Ctrl+F)"},
+             {ID_FIND_SIMILAR, "Znajdź podobne pozycje", "Find similar positions", "Знайти схожі позиції"},
              {ID_FIND_NEXT, "Znajdź następny (F3)", "Find next (F3)", "Знайти наступну (F3)"},
              {ID_FIND_PREVIOUS, "Znajdź poprzedni (Shift+F3)", "Find previous (Shift+F3)",
               "Знайти попередню (Shift+F3)"},

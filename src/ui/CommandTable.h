@@ -119,6 +119,7 @@ enum TCommandId : int {
     ID_FIND = 156,
     ID_FIND_PREVIOUS = 157,
     ID_FIND_NEXT = 158,
+    ID_FIND_SIMILAR = 207,
     ID_THREADS_HELP = 165,
     ID_SWAP_COLOURS = 138,
     ID_ROTATE = 139,

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "ui/ProblemSearch.h"
@@ -15,6 +16,11 @@ namespace ui {
 struct TFindFieldTexts {
     std::string sText, sFen, sTag1, sTag2;
     bool bCaseSensitive = false, bRegex = false, bBlackKingOnEdge = false;
+    bool bUnsolvedOnly = false, bSafeModeOnly = false;
+    // The heuristics list: the value of the item chosen, or the name typed.
+    bool bHeuristicChosen = false;
+    uint32_t nHeuristicValue = 0;
+    std::string sHeuristicTyped;
     std::string mateFrom, mateTo;
     std::string counts[COUNT_KINDS][2];
 };
@@ -26,15 +32,21 @@ public:
     TFindDialog(QWidget* parent, TFindCriteria& criteria, TProblemSearchResults& results,
                 const std::vector<std::string>& knownTags);
     QWidget* Control(int id) const;
+    // The problem shown: its memory stays after a search by heuristics.
+    void SetCurrentProblem(int64_t nProblem) { m_nCurrentProblem = nProblem; }
 
 private:
     void Fill();
     void OnOk();
+    // "Problems found: n...\nx.x%" while a search by heuristics runs; the
+    // dialog's own events are handled meanwhile (Stop among them).
+    void ShowFindProgress(double fraction, int nFound);
     TFindFieldTexts Texts() const;
 
     TFindCriteria& m_Criteria;
     TProblemSearchResults& m_Results;
     std::atomic<bool> m_bRunning{false};
+    int64_t m_nCurrentProblem = -1;
 };
 
 } // namespace ui

@@ -1,8 +1,12 @@
 #pragma once
 #include <QDialog>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "board/Move.h"
 
 class QWidget;
 class TChessboard;
@@ -30,8 +34,42 @@ public:
 
 private:
     void Fill();
+    // With no sea snake chosen, the dialog proposes one when the key
+    // structure shows it (the forced-mate switch then goes).
+    void ProposeSeaSnake();
+    std::string ZugzwangMovesText(const TChessProblem& problem) const;
+    void SetText(int id, const QString& text);
+    std::string Text(int id) const;
+    bool IsOn(int id) const;
+    void SetOn(int id, bool bOn);
+    void Tell(const std::string& text) const;
+    bool Refuse(const std::string& text) const; // told; false
+    std::function<void(const std::string&)> TellFunction() const;
+    void SetSwitch(uint32_t bit, bool bOn);
+    // The steps of Validate, each a group of controls stored as it is read;
+    // false (told) at a refused field.
+    bool StoreKingGroups();
+    bool StoreEdgeRelaxation();
+    bool StoreFigureGroups();
+    bool StoreGuardedFigures();
+    bool StoreKeyFigures();
+    bool StoreSeaSnake();
+    bool StoreZugzwang();
+    bool StoreForcedMate();
+    bool StoreQuickerMateDepth();
     TChessboard& m_root;
 };
+
+// A square field: "e4", "E4" or with a piece letter in front ("Be4"); empty
+// gives 255 when allowed.  Anything else is told as "Invalid piece (name)"
+// and gives 254.
+uint8_t ParseHeuristicPieceField(const std::string& text, const std::string& fieldName, bool bAllowEmpty,
+                                 const std::function<void(const std::string&)>& tell);
+// The sea snake's "only after" list: legal moves on the board separated by
+// blanks, appended to moves; 0xFFFF for an empty field, 0xFFFE (told) for a
+// move that is not one, else the number of moves.
+uint16_t ParseHeuristicMoveField(const std::string& text, TChessboard& board, std::vector<TMove>& moves,
+                                 const std::function<void(const std::string&)>& tell);
 
 // The explanation of a control (English in every language), null for none,
 // and the controls that have one, in the order their tooltips are made.

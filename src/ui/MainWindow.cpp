@@ -184,6 +184,22 @@ TMainWindow::TMainWindow(QWidget* parent)
             if (self)
                 self->ShowPreparedStart(problem, pStart);
         });
+    m_pHost->SetCommands({[self](TChessProblem* problem) {
+                              if (self)
+                                  self->ShowProblemAtStart(problem);
+                          },
+                          [self](TChessProblem* problem, bool bAllSolutions) {
+                              if (self && problem == self->CurrentProblem())
+                                  self->StartSolve(bAllSolutions, TSolveKind::Normal);
+                          },
+                          [self](TChessProblem* problem, TMove key) {
+                              // The user went elsewhere: the problem waits
+                              // after its key for the user's return.
+                              if (self && problem != self->CurrentProblem() && problem->m_pKeyMoveNode != nullptr) {
+                                  problem->m_pCurrentBoard = problem->m_pKeyMoveNode;
+                                  self->RedoLists().UpdateAfterMove(problem->GetNumber(), key);
+                              }
+                          }});
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);
 }
@@ -601,6 +617,7 @@ void TMainWindow::OnCommand(int id)
         case ID_THREADS_HELP: ShowThreadsHelp(); break;
         case ID_FIND:
         case ID_KEY_FIND: ShowFindDialog(); break;
+        case ID_FIND_SIMILAR: FindSimilarPositions(); break;
         case ID_ABOUT: (new TAboutWindow(this))->show(); break;
         case ID_OPEN_README: OpenReadme(); break;
         case ID_OPEN_HELP_IMAGE: OpenHelpImage(); break;
@@ -951,6 +968,7 @@ void TMainWindow::RefreshDisplayCache()
         c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
         c.nLevels = problem->m_byLevels;
         c.bVariants = !problem->m_Variants.empty();
+        c.bMainVariant = problem->m_Variants.count(CurrentMainVariantName()) != 0;
         c.byType = problem->m_nType;
         c.tags.assign(problem->m_Tags.begin(), problem->m_Tags.end());
     }
@@ -1164,12 +1182,14 @@ void TMainWindow::UpdateToolbar()
     in.bBoard = c.bBoard;
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
+    in.byPresentation = IsPresenting() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;
         in.bBelowStart = c.wPliesLeft < c.wPliesAtRoot;
         in.bPausedAll = problem->m_nCommand.load() == CMD_PAUSE && problem->m_shSelector.load() == ALL_WORKERS;
         in.bVariants = c.bVariants;
+        in.bMainVariant = c.bMainVariant;
         in.byProblemType = c.byType;
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
@@ -1232,6 +1252,21 @@ void TMainWindow::ShowPreparedStart(TChessProblem* problem, TChessboard* pStart)
     } else {
         problem->m_pCurrentBoard = pStart;
     }
+}
+
+void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
+{
+    if (problem == nullptr)
+        return;
+    m_bMovesMode = true;
+    if (problem != CurrentProblem()) {
+        m_Viewed.Push(problem->GetNumber());
+        RememberProblemState(m_Saved, problem, false);
+        SelectProblem(problem);
+    }
+    GoToStartOfProblem(true, true);
+    UpdateToolbar();
+    m_pView->update();
 }
 
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)

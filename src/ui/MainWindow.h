@@ -296,7 +296,11 @@ public:
     void ShowFindDialog();
     // Goes to the first, next or previous match of the last search and says
     // so in the status line; a search without a further match is reported.
-    bool GoToSearchMatch(bool bFirst, bool bBackward);
+    // bQuiet leaves out the note that only similar positions were found.
+    bool GoToSearchMatch(bool bFirst, bool bBackward, bool bQuiet = false);
+    // The problems whose start positions are like the current one's (never
+    // the same), as a search of their own.
+    void FindSimilarPositions();
     TFindCriteria& FindCriteria() { return m_FindCriteria; }
     // Looks every FEN placement of a text file up among the start positions
     // and writes the lines of those not found to "<file>.FENNotFound.txt".
@@ -323,6 +327,9 @@ private:
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);
     void StartSolve(bool bAllSolutions, TSolveKind kind);
+    // A regression test's step: the problem shown at its start, as the
+    // user would go there, but without a question.
+    void ShowProblemAtStart(TChessProblem* problem);
     void PauseSolve(bool bOneThread);
     void ResumeSolve();
     void StopSolve();
@@ -437,6 +444,7 @@ private:
         uint16_t wPliesAtRoot = 0;
         bool bAtStart = true;
         bool bVariants = false;
+        bool bMainVariant = false; // a variant of the language's main-variant name
         uint8_t byType = 1;
         std::vector<std::string> tags;
         std::vector<std::string> movesMade;

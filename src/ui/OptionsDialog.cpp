@@ -1,15 +1,18 @@
 #include "ui/OptionsDialog.h"
 
 #include "platform/MessageBox.h"
+#include "endgame/OnlineTablebase.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TempRegisterLimit.h"
 #include "settings/MemoryStatus.h"
 #include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,6 +72,7 @@ std::string FormatRatioMemory(uint64_t nTotalBytes, uint32_t nRatio)
 TOptionsFields FieldsFromSettings()
 {
     TOptionsFields f;
+    f.sThreads = std::to_string(NumberOfThreads.load());
     f.sLevels = std::to_string(MultithreadingLevels.load());
     f.sTempRatio = std::to_string(MaxMemRatioForTempReg.load());
     f.sSchedulerLevels = std::to_string(SchedulerLevels.load());
@@ -122,13 +126,38 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
              CaptionInformation());
         return false;
     }
-    int32_t levels = LeadingNumber(f.sLevels);
-    if (levels < 0)
-        levels = 1;
-    const int32_t adjusted = std::clamp(levels, 1, 64);
-    if (adjusted != levels)
-        tell("Improper value in multithreading levels option: value truncated/adjusted", CaptionInformation());
-    levels = adjusted;
+    // The threads are never refused: out of range they become 64, none 1.
+    int32_t threads = LeadingNumber(f.sThreads);
+    if (threads > 64 || threads < 0)
+        threads = 64;
+    if (threads == 0)
+        threads = 1;
+    int32_t levels = 1;
+    if (threads > 1) {
+        levels = LeadingNumber(f.sLevels);
+        if (levels < 0)
+            levels = 1;
+        const int32_t adjusted = std::clamp(levels, 1, 64);
+        if (adjusted != levels)
+            tell("Improper value in multithreading levels option: value truncated/adjusted", CaptionInformation());
+        levels = adjusted;
+    }
+    // Threads of all levels together: t + t^2 + ... + t^L.
+    int64_t total = 0;
+    for (int64_t term = 1, l = 0; l < levels && total <= 32767; ++l) {
+        term *= threads;
+        if (term > 32767) {
+            total = term;
+            break;
+        }
+        total += term;
+    }
+    if (total > 32766) {
+        tell(Lang("Zbyt wiele wątków i/lub poziomów wielowątkowości.", "Too many threads and/or multithreading levels.",
+                  "Забагато потоків та/або рівнів багатопотоковості."),
+             CaptionInformation());
+        return false;
+    }
     if (f.bManualControl && !EnableManualEngineControl.load())
         tell("Note that manual engine control (reachable from context menu in progress info area) should be used "
              "very carefully, otherwise can result in skipping solutions or false positives.",
@@ -146,7 +175,8 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
     MaxMemRatioForTempReg.store(static_cast<uint8_t>(*temp));
     SchedulerLevels.store(static_cast<uint16_t>(scheduler));
     LichessLevels.store(static_cast<int16_t>(lichess));
-    bLevelsChanged = levels != MultithreadingLevels.load();
+    bLevelsChanged = levels != MultithreadingLevels.load() || static_cast<uint64_t>(threads) != NumberOfThreads.load();
+    NumberOfThreads.store(static_cast<uint64_t>(threads));
     MultithreadingLevels.store(static_cast<uint8_t>(levels));
     EnableManualEngineControl.store(f.bManualControl);
     AutoSaveMinutes.store(minutes);
@@ -189,69 +219,114 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     setWindowTitle(QString::fromStdString(Lang("Opcje", "Options", "Параметри")));
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto label = [&](const char* text) {
-        grid->addWidget(new QLabel(QString::fromUtf8(text), this), row, 0);
+    // A label of a row, wrapped so that the dialog keeps a modest width.
+    auto label = [&](const std::string& text) {
+        auto* l = new QLabel(QString::fromStdString(text), this);
+        l->setWordWrap(true);
+        l->setMinimumWidth(340);
+        l->setMaximumWidth(380);
+        grid->addWidget(l, row, 0);
     };
-    auto edit = [&](int id, const char* text) {
-        label(text);
+    auto field = [&](int id, int column) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::number(id));
         e->setMaximumWidth(60);
-        grid->addWidget(e, row++, 1);
+        grid->addWidget(e, row, column);
         return e;
     };
-    auto check = [&](int id, const char* text) {
+    auto edit = [&](int id, const std::string& text) {
+        label(text);
+        QLineEdit* e = field(id, 1);
+        ++row;
+        return e;
+    };
+    auto check = [&](int id, const std::string& text) {
         label(text);
         auto* c = new QCheckBox(this);
         c->setObjectName(QString::number(id));
         grid->addWidget(c, row++, 1);
     };
-    auto radios = [&](std::initializer_list<TRow> items, const char* text) {
+    auto radios = [&](std::initializer_list<TRow> items, const std::string& text) {
         label(text);
         auto* group = new QButtonGroup(this);
-        int column = 1;
+        auto* line = new QHBoxLayout;
         for (const TRow& r : items) {
             auto* b = new QRadioButton(QString::fromUtf8(r.label), this);
             b->setObjectName(QString::number(r.id));
             group->addButton(b);
-            grid->addWidget(b, row, column++);
+            line->addWidget(b);
         }
-        ++row;
+        line->addStretch(1);
+        grid->addLayout(line, row++, 1, 1, 4);
     };
-    edit(866, "Num. of multithreading levels");
+    label(Lang("Liczba wątków ^ liczba poziomów wielowątkowości", "Num.of threads ^ num.of multithreading levels",
+               "Кількість потоків ^ кількість рівнів багатопотоковості"));
+    field(861, 1);
+    grid->addWidget(new QLabel("^", this), row, 2);
+    field(866, 3);
+    ++row;
     radios({{921, "Yes (quick mode)"}, {922, "No (safe mode)"}}, "Add repeated positions to temporary data");
     const uint64_t total = g_StartupMemoryStatus.m_totalPhysical;
     // A ratio field with the memory it allows beside it; a typed text that
     // does not read keeps the last display.
     auto ratio = [&](int id, int displayId, const char* text) {
-        QLineEdit* field = edit(id, text);
+        QLineEdit* e = edit(id, text);
         auto* display = new QLabel(this);
         display->setObjectName(QString::number(displayId));
-        grid->addWidget(display, row - 1, 2);
-        connect(field, &QLineEdit::textChanged, display, [total, display](const QString& typed) {
+        grid->addWidget(display, row - 1, 2, 1, 3);
+        connect(e, &QLineEdit::textChanged, display, [total, display](const QString& typed) {
             if (const std::optional<uint32_t> v = DigitsOnly(typed.toStdString()))
                 display->setText(QString::fromStdString(FormatRatioMemory(total, *v)));
         });
     };
     ratio(951, 952, "Max. % of RAM that temporary data of a problem can occupy");
-    edit(925, "Num. of scheduler levels (default=6, off=0)");
-    check(972, "Custom scheduler");
-    check(236, "Scheduler thread pool");
+    label("Num.of scheduler levels (default=6, off=0)");
+    field(925, 1);
+    {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel("Custom scheduler", this));
+        auto* custom = new QCheckBox(this);
+        custom->setObjectName("972");
+        line->addWidget(custom);
+        line->addWidget(new QLabel("Thr.pool", this));
+        auto* pool = new QCheckBox(this);
+        pool->setObjectName("236");
+        line->addWidget(pool);
+        line->addStretch(1);
+        grid->addLayout(line, row, 2, 1, 3);
+    }
+    ++row;
     radios({{976, "No"}, {977, "Yes"}, {978, "Also other variants"}},
            "Use main variant as sort indications for engine (can speed up solving)");
-    ratio(969, 970, "Max. % of memory that precalculated data can occupy");
-    edit(987, "Num. of move levels with solutions taken from the online tablebase (default=1, off=0)");
+    field(926, 1)->setEnabled(false);
+    label("Num.of observer levels (default=0, off=0)");
+    ++row;
+    ratio(969, 970, "Max. % of memory that precalculated/Nalimov data can occupy");
+    edit(987, "Num.of move levels with solutions taken from " + GetTablebaseAddress() +
+                  " (default=1, off=0, even in GUI off=-1)");
     check(966, "Always clear temporary data when starting solving");
     check(940, "Always display heuristics selection dialog");
     check(973, "Always display main variant when navigating to a problem");
-    radios({{982, "No"}, {983, "Yes"}, {984, "Only with Ctrl key"}}, "Minimize program to notification area");
+    radios({{982, "No"}, {983, "Yes"}, {984, "Only with Ctrl key"}}, "Minimize program to notification area (sys.tray)");
     check(986, "Write full log of analysis (unrecommended)");
     radios({{989, "No"}, {990, "Yes"}, {991, "Only info in status bar"}}, "Warn if not the first instance of program");
     radios({{995, "No"}, {994, "Yes (not recommended)"}}, "Enable manual engine control");
     radios({{997, "No"}, {998, "Yes"}, {999, "Yes+mark such problems"}},
            "Use predefined optimized settings for known compositions");
-    edit(229, "Autosave of temporary data every ... min.");
-    edit(230, "Autosave file size (MB)");
+    label("Autosave of temporary data");
+    {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel("every", this));
+        for (const auto& [id, after] : {std::pair{229, "min.; file size:"}, std::pair{230, "MB"}}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString::number(id));
+            e->setMaximumWidth(50);
+            line->addWidget(e);
+            line->addWidget(new QLabel(after, this));
+        }
+        line->addStretch(1);
+        grid->addLayout(line, row++, 1, 1, 4);
+    }
     auto* save = new QPushButton(QString::fromStdString(Lang("&Zapisz ustawienia", "&Save settings", "&Зберегти налаштування")), this);
     save->setObjectName("955");
     auto* ok = new QPushButton("&OK", this);
@@ -265,6 +340,11 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     connect(save, &QPushButton::clicked, this, [this] { Finish(true); });
     connect(ok, &QPushButton::clicked, this, [this] { Finish(false); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (int id : OptionsToolTipIds())
+        if (QWidget* w = Control(id)) {
+            w->setToolTip(QString::fromUtf8(OptionsToolTip(id)));
+            w->setToolTipDuration(32000);
+        }
 
     Fill(FieldsFromSettings());
 }
@@ -283,7 +363,9 @@ void TOptionsDialog::Fill(const TOptionsFields& f)
         if (auto* b = qobject_cast<QAbstractButton*>(Control(id)))
             b->setChecked(bOn);
     };
+    setText(861, f.sThreads);
     setText(866, f.sLevels);
+    setText(926, std::to_string(ObserverLevels.load()));
     setText(951, f.sTempRatio);
     setText(925, f.sSchedulerLevels);
     setText(969, f.sPrecalcRatio);
@@ -310,6 +392,7 @@ TOptionsFields TOptionsDialog::Fields() const
     auto text = [this](int id) { return static_cast<QLineEdit*>(Control(id))->text().toStdString(); };
     auto on = [this](int id) { return static_cast<QAbstractButton*>(Control(id))->isChecked(); };
     TOptionsFields f;
+    f.sThreads = text(861);
     f.sLevels = text(866);
     f.sTempRatio = text(951);
     f.sSchedulerLevels = text(925);

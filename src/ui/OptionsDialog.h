@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The options dialog: the settings in memory, changed for the running
 // program (OK) or also stored in options.ini ("Save settings").
@@ -11,7 +12,7 @@ namespace ui {
 
 // What the dialog's fields hold: texts as typed, buttons as chosen.
 struct TOptionsFields {
-    std::string sLevels, sTempRatio, sSchedulerLevels, sPrecalcRatio, sLichessLevels, sAutoSaveMinutes, sAutoSaveMB;
+    std::string sThreads, sLevels, sTempRatio, sSchedulerLevels, sPrecalcRatio, sLichessLevels, sAutoSaveMinutes, sAutoSaveMB;
     bool bQuickMode = false, bCustomScheduler = false, bThreadPool = false, bClearRegister = false;
     bool bPromptHeuristics = false, bShowMainVariant = false, bLogMoves = false, bManualControl = false;
     int nMainVariantSort = 0, nMinimizeToTray = 0, nPredefined = 0;
@@ -27,10 +28,15 @@ std::string FormatRatioMemory(uint64_t nTotalBytes, uint32_t nRatio);
 // Checks every field and, only when all are accepted, stores them in the
 // settings; a refusal names the field through tell(text, caption) and
 // changes no setting.  Advice is told the same way.  bLevelsChanged: the
-// multithreading levels differ from before.
+// number of threads or the multithreading levels differ from before.
 bool ValidateOptionsFields(const TOptionsFields& fields, uint64_t nTotalBytes,
                            const std::function<void(const std::string&, const std::string&)>& tell,
                            bool& bLevelsChanged);
+
+// The explanation of a field or choice (English in every language), null for
+// none, and the controls that have one, in the order they are made.
+const char* OptionsToolTip(int id);
+const std::vector<int>& OptionsToolTipIds();
 
 class TOptionsDialog : public QDialog {
 public:

@@ -3,8 +3,17 @@
 #include "board/Chessboard.h"
 #include "board/Fen.h"
 #include "board/PieceCodes.h"
+#include "board/SpecialHeuristics.h"
+#include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
+#include "problems/TextUtilities.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/runtime/HeuristicTexts.h"
+#include "settings/Options.h"
+#include "solving/ProblemHeuristics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,6 +72,8 @@ std::array<int32_t, COUNT_KINDS> Counts(const TChessboard& board)
 std::vector<std::string> CriteriaLines(const TFindCriteria& c)
 {
     std::vector<std::string> lines;
+    if (c.bSimilarOnly)
+        lines.push_back("Similar positions only");
     if (!c.sText.empty())
         lines.push_back("Search for problems by FEN or with description containing: " + c.sText);
     if (!c.tags.empty()) {
@@ -78,10 +89,22 @@ std::vector<std::string> CriteriaLines(const TFindCriteria& c)
                         std::to_string(c.mateIn.to));
     if (c.bBlackKingOnEdge)
         lines.push_back("Search positions when black king on band only");
+    if (c.bUnsolvedOnly)
+        lines.push_back("Search for unsolved problems only (solved problems are marked with book(s) sign in the left "
+                        "bottom corner)");
     for (int k = 0; k < COUNT_KINDS; ++k)
         if (!IsUnrestricted(c.counts[k], static_cast<TCountKind>(k)))
             lines.push_back(CountRanges[k].sLine + std::to_string(c.counts[k].from) + " to " +
                             std::to_string(c.counts[k].to));
+    if (c.nHeuristicsMask != 0) {
+        std::string line = "Search by the following heuristics:";
+        for (int bit = 0; bit <= 30; ++bit)
+            if (c.nHeuristicsMask & (1u << bit))
+                line += std::string(" ") + GetSpecialHeuristicName(1u << bit);
+        lines.push_back(line);
+    }
+    if (c.bSafeModeOnly)
+        lines.push_back("Search positions with forced SafeMode only");
     return lines;
 }
 
@@ -98,70 +121,265 @@ TFindCriteria::TFindCriteria()
         counts[k] = CountRanges[k].unrestricted;
 }
 
-TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& c,
-                                     const std::atomic<bool>& bRunning, const std::string& logFile)
+namespace {
+
+// A problem the solver has settled: a mate or a no-mate stored for its start.
+bool IsProblemSolved(const TChessProblem& problem)
 {
-    TProblemSearchResults results;
-    // The find text may be a FEN: only its placement counts.
-    std::string placement;
-    if (IsValidFen(c.sText)) {
-        placement = c.sText.substr(c.sText.find_first_not_of(' '));
-        placement = placement.substr(0, placement.find(' '));
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!problem.m_Register || pStart == nullptr)
+        return false;
+    return problem.m_Register->IsRootMate(pStart->m_shPliesLeft) || problem.m_Register->IsRootNoMate(pStart->m_shPliesLeft);
+}
+
+// The find text read once: a FEN's placement, a position id's squares, the
+// pattern and the upper-case copy.
+struct TTextCriterion {
+    std::string sPlacement; // a FEN: its placement field
+    uint8_t nMen = 0;       // the men of that placement
+    bool bId = false;
+    std::array<uint8_t, 64> idSquares{};
+    std::regex pattern;
+    std::string sUpper;
+
+    explicit TTextCriterion(const TFindCriteria& c)
+        : pattern(c.bRegex ? c.sText : std::string(".*"),
+                  c.bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase)
+        , sUpper(Upper(c.sText))
+    {
+        if (IsValidFen(c.sText)) {
+            sPlacement = c.sText.substr(c.sText.find_first_not_of(' '));
+            sPlacement = sPlacement.substr(0, sPlacement.find(' '));
+            nMen = CountLetters(sPlacement);
+        } else if (!c.sText.empty()) {
+            try {
+                TChessboard board;
+                bId = SetFromPositionIdText(board, c.sText);
+                if (bId)
+                    std::copy(std::begin(board.m_squares), std::end(board.m_squares), idSquares.begin());
+            } catch (...) {
+                bId = false;
+            }
+        }
     }
-    const std::regex pattern(c.bRegex ? c.sText : std::string(".*"),
-                             c.bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase);
-    const std::string upper = Upper(c.sText);
+
+    bool Matches(const TFindCriteria& c, const TChessProblem& problem, const TChessboard& board, uint8_t byAllowance) const
+    {
+        if (c.sText.empty())
+            return true;
+        const std::string& description = problem.GetDescription();
+        if (!sPlacement.empty()) {
+            if (byAllowance == 0)
+                return !c.bSimilarOnly && ToFen(board, true) == sPlacement;
+            return PlacementDistance(board, sPlacement, true) <= byAllowance &&
+                   (!c.bSimilarOnly || ToFen(board, true) != sPlacement);
+        }
+        if (bId)
+            return std::equal(idSquares.begin(), idSquares.end(), board.m_squares);
+        if (c.bRegex)
+            return std::regex_search(description, pattern);
+        if (c.bCaseSensitive)
+            return description.find(c.sText) != std::string::npos;
+        return Upper(description).find(sUpper) != std::string::npos;
+    }
+};
+
+bool SatisfiesHeuristics(const TFindCriteria& c, const TProblemHeuristics& h)
+{
+    if ((c.nHeuristicsMask & h.m_nMask) == 0)
+        return false;
+    if (c.nHeuristicsMask == SH_FINDFORCEDMATE)
+        return h.m_byForcedMateMode == c.byForcedMateMode;
+    if (c.nHeuristicsMask == SH_KEEPKINGONTHEEDGE)
+        return h.m_byKingMoveMode == c.byKingMoveMode;
+    return true;
+}
+
+std::string RelaxationLine(const TChessboard& board, bool bTimeDependent)
+{
+    return "\n\t" + GetHeuristicsDescription(board, false) + (bTimeDependent ? "* (time-dependent relaxation)" : "");
+}
+
+// The heuristics test of one problem: whether it matches, and with relaxed
+// heuristics the chain of heuristics it went through in text.
+bool MatchesHeuristics(const TFindCriteria& c, TChessProblem& problem, bool bFreeMemory, std::string& text)
+{
+    const TProblemHeuristics h = ComputeProblemHeuristics(problem, bFreeMemory);
+    if (c.bSafeModeOnly && !h.m_bSafeModeForced)
+        return false;
+    TChessboard& start = *problem.GetStartBoard();
+    TProblemHeuristics shown = h;
+    if (c.bRelaxed) {
+        if (start.m_pContext != nullptr && SwitchFindForcedMateToExtEdge(start))
+            shown.m_nMask = start.m_specialHeuristics;
+        text = "\t" + GetHeuristicsDescription(start, false);
+    }
+    if (c.nHeuristicsMask == 0)
+        return true;
+    // The relaxation's clock starts now, as for a solve.
+    const uint64_t now = platform::GetTickCount64();
+    problem.m_nSolveStartTick = now;
+    problem.m_nPassStartTick.store(now);
+    bool bMatch = SatisfiesHeuristics(c, shown);
+    if (!c.bRelaxed)
+        return bMatch;
+    // With relaxations the whole chain is listed, also after a match.
+    for (;;) {
+        const TRelaxedHeuristics r = GetRelaxedProblemHeuristics(problem);
+        if (r.m_Heuristics.m_nMask == 0)
+            break;
+        text += RelaxationLine(start, r.m_bTimeDependent);
+        bMatch = bMatch || SatisfiesHeuristics(c, r.m_Heuristics);
+    }
+    return bMatch;
+}
+
+void AppendLine(const std::string& file, const std::string& line)
+{
+    if (file.empty())
+        return;
+    std::ofstream out(file, std::ios::app);
+    out << line;
+}
+
+} // namespace
+
+TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& c,
+                                     const TProblemSearchRun& run)
+{
+    // A search for forced safe mode looks past the quick mode's own rule.
+    const bool bQuickMode = QuickMode.load();
+    if (c.bSafeModeOnly)
+        QuickMode.store(true);
+    struct TQuickModeBack {
+        bool bChanged, bValue;
+        ~TQuickModeBack()
+        {
+            if (bChanged)
+                QuickMode.store(bValue);
+        }
+    } quickModeBack{c.bSafeModeOnly, bQuickMode};
+
+    if (!run.sHeuristicsLogFile.empty())
+        std::ofstream(run.sHeuristicsLogFile).close();
+    TProblemSearchResults results;
+    const TTextCriterion text(c);
     bool bCounts = false;
     for (int k = 0; k < COUNT_KINDS; ++k)
         bCounts = bCounts || !IsUnrestricted(c.counts[k], static_cast<TCountKind>(k));
+    const bool bHeuristics = c.nHeuristicsMask != 0 || c.bSafeModeOnly;
     results.criteriaLines = CriteriaLines(c);
 
-    std::ofstream log(logFile);
-    for (const auto& [n, problem] : collection.m_Collection) {
-        if (!bRunning.load())
+    std::ofstream log;
+    if (!run.sLogFile.empty())
+        log.open(run.sLogFile);
+    const uint8_t byMaxAllowance = static_cast<uint8_t>(text.nMen / 5 + 1);
+    uint64_t nVisits = 0;
+    for (uint8_t a = run.byFirstAllowance;;) {
+        for (const auto& [n, problem] : collection.m_Collection) {
+            ++nVisits;
+            if (run.pRunning != nullptr && !run.pRunning->load())
+                break;
+            TChessboard* board = problem == nullptr ? nullptr : problem->GetStartBoard();
+            if (board == nullptr)
+                continue;
+            if (!text.Matches(c, *problem, *board, a))
+                continue;
+            if (!std::includes(problem->m_Tags.begin(), problem->m_Tags.end(), c.tags.begin(), c.tags.end()))
+                continue;
+            if (!c.sFen.empty() && ToFen(*board, true) != c.sFen)
+                continue;
+            const int32_t moves = (problem->m_wPlies + 1) / 2;
+            if (moves < c.mateIn.from || moves > c.mateIn.to)
+                continue;
+            if (c.bBlackKingOnEdge) {
+                const int f = board->m_blackKingFile, r = board->m_blackKingRank;
+                if (f < 0 || (f != 0 && f != 7 && r != 0 && r != 7))
+                    continue;
+            }
+            if (c.bUnsolvedOnly && IsProblemSolved(*problem))
+                continue;
+            if (bCounts) {
+                const std::array<int32_t, COUNT_KINDS> counts = Counts(*board);
+                bool bIn = true;
+                for (int k = 0; k < COUNT_KINDS && bIn; ++k)
+                    bIn = counts[k] >= c.counts[k].from && counts[k] <= c.counts[k].to;
+                if (!bIn)
+                    continue;
+            }
+            std::string heuristicsText;
+            if (bHeuristics) {
+                AppendLine(run.sHeuristicsLogFile, std::to_string(n) + "\n");
+                if (nVisits % 10 == 1 && run.progress)
+                    run.progress(static_cast<double>(nVisits) / static_cast<double>(collection.m_Collection.size()),
+                                 static_cast<int>(results.matches.size()));
+                if (!MatchesHeuristics(c, *problem, static_cast<int64_t>(n) != run.nCurrentProblem, heuristicsText))
+                    continue;
+            }
+            if (log) {
+                log << n << "\n";
+                if (!heuristicsText.empty())
+                    log << heuristicsText << "\n";
+                log << std::flush;
+            }
+            results.matches.push_back(static_cast<int32_t>(n));
+        }
+        if (!results.matches.empty() && a > 0)
+            results.bySimilarState = 1;
+        // Only a FEN text that matched nothing exactly looks for similar
+        // positions, and never a search by heuristics.
+        if ((!results.matches.empty() && a == 0) || text.sPlacement.empty() || c.nHeuristicsMask != 0)
             break;
-        const TChessboard* board = problem == nullptr ? nullptr : problem->GetStartBoard();
-        if (board == nullptr)
-            continue;
-        const std::string& description = problem->GetDescription();
-        if (!c.sText.empty()) {
-            bool bText;
-            if (!placement.empty())
-                bText = ToFen(*board, true) == placement;
-            else if (c.bRegex)
-                bText = std::regex_search(description, pattern);
-            else if (c.bCaseSensitive)
-                bText = description.find(c.sText) != std::string::npos;
-            else
-                bText = Upper(description).find(upper) != std::string::npos;
-            if (!bText)
-                continue;
-        }
-        if (!std::includes(problem->m_Tags.begin(), problem->m_Tags.end(), c.tags.begin(), c.tags.end()))
-            continue;
-        if (!c.sFen.empty() && ToFen(*board, true) != c.sFen)
-            continue;
-        const int32_t moves = (problem->m_wPlies + 1) / 2;
-        if (moves < c.mateIn.from || moves > c.mateIn.to)
-            continue;
-        if (c.bBlackKingOnEdge) {
-            const int f = board->m_blackKingFile, r = board->m_blackKingRank;
-            if (f < 0 || (f != 0 && f != 7 && r != 0 && r != 7))
-                continue;
-        }
-        if (bCounts) {
-            const std::array<int32_t, COUNT_KINDS> counts = Counts(*board);
-            bool bIn = true;
-            for (int k = 0; k < COUNT_KINDS && bIn; ++k)
-                bIn = counts[k] >= c.counts[k].from && counts[k] <= c.counts[k].to;
-            if (!bIn)
-                continue;
-        }
-        if (log)
-            log << n << "\n" << std::flush;
-        results.matches.push_back(static_cast<int32_t>(n));
+        if (++a > byMaxAllowance)
+            break;
+        a = byMaxAllowance;
     }
     return results;
+}
+
+TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& criteria,
+                                     const std::atomic<bool>& bRunning, const std::string& logFile)
+{
+    TProblemSearchRun run;
+    run.pRunning = &bRunning;
+    run.sLogFile = logFile;
+    return SearchProblems(collection, criteria, run);
+}
+
+std::vector<std::pair<std::string, uint32_t>> HeuristicsSearchItems()
+{
+    std::vector<std::pair<std::string, uint32_t>> items;
+    for (int bit = 0; bit < 32; ++bit) {
+        const uint32_t value = 1u << bit;
+        const std::string name = GetSpecialHeuristicName(value);
+        if (name.empty() || name[0] == '.')
+            continue;
+        if (value == SH_KEEPKINGONTHEEDGE) {
+            items.emplace_back("SH_DONTLETKINGMOVE", 5);
+            items.emplace_back("SH_DONTLETKINGMOVE with exceptions", 6);
+            items.emplace_back(name, value);
+        } else if (value == SH_FINDFORCEDMATE) {
+            items.emplace_back(name + " without other heuristics", 512);
+            items.emplace_back(name + " with other heuristics", 513);
+            items.emplace_back(name + " partially with other heuristics", 511);
+        } else {
+            items.emplace_back(name, value);
+        }
+    }
+    return items;
+}
+
+void SetHeuristicsCriterion(TFindCriteria& c, uint32_t nValue)
+{
+    c.byForcedMateMode = 0;
+    c.byKingMoveMode = 0;
+    switch (nValue) {
+    case 513: c.nHeuristicsMask = 512; c.byForcedMateMode = 1; break;
+    case 511: c.nHeuristicsMask = 512; c.byForcedMateMode = 255; break;
+    case 5: c.nHeuristicsMask = 4; c.byKingMoveMode = 1; break;
+    case 6: c.nHeuristicsMask = 4; c.byKingMoveMode = 2; break;
+    default: c.nHeuristicsMask = nValue; break;
+    }
 }
 
 int32_t NextSearchMatch(TProblemSearchResults& r, int32_t nCurrent, bool bFirst, bool bBackward)

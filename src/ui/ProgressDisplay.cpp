@@ -230,7 +230,9 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     r.nMask = ShownHeuristicsMask(*node);
     r.byPass = node->m_passState;
     r.fPercent = problem->m_fProgress.load();
-    r.nNodes = problem->m_nNodes.load();
+    // The main search counts its nodes of at most three plies here (a
+    // quicker-mate probe takes its own back).
+    r.nNodes = problem->m_nProgressNodes.load();
     if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
         r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
                                        0, 0);

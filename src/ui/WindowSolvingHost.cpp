@@ -1,6 +1,7 @@
 #include "ui/WindowSolvingHost.h"
 
 #include "platform/MessageBox.h"
+#include "board/Chessboard.h"
 #include "problems/ChessProblem.h"
 #include "ui/ElapsedClocks.h"
 #include "ui/GuiDispatcher.h"
@@ -63,6 +64,52 @@ void TWindowSolvingHost::Refresh()
 void TWindowSolvingHost::SetElapsedClock(uint32_t nProblem, bool bRunning)
 {
     m_Clocks.SetElapsedTimer(static_cast<int32_t>(nProblem), bRunning);
+}
+
+void TWindowSolvingHost::RunOnDisplay(const std::function<void()>& work)
+{
+    if (!CallOnGui(work))
+        work();
+}
+
+void TWindowSolvingHost::ShowProblemAtStart(TChessProblem& problem)
+{
+    if (m_Commands.showAtStart)
+        CallOnGui([&] { m_Commands.showAtStart(&problem); });
+}
+
+void TWindowSolvingHost::StartShownSolve(TChessProblem& problem, bool bAllSolutions)
+{
+    if (m_Commands.solveShown)
+        CallOnGui([&] { m_Commands.solveShown(&problem, bAllSolutions); });
+    else
+        TSolvingHost::StartShownSolve(problem, bAllSolutions);
+}
+
+void TWindowSolvingHost::WaitUntilShown()
+{
+    // What the solving threads posted before runs before this.
+    CallOnGui([] {});
+}
+
+bool TWindowSolvingHost::ShownLastMove(TMove& move, TChessboard& before)
+{
+    bool bMoved = false;
+    CallOnGui([&] {
+        const TChessboard* pBoard = m_pBoard.load();
+        if (pBoard == nullptr || pBoard->m_pParent == nullptr)
+            return;
+        move = pBoard->m_lastMove;
+        before = *pBoard->m_pParent;
+        bMoved = true;
+    });
+    return bMoved;
+}
+
+void TWindowSolvingHost::KeyFoundElsewhere(TChessProblem& problem, const TMove& key)
+{
+    if (m_Commands.keyFoundElsewhere)
+        CallOnGui([&] { m_Commands.keyFoundElsewhere(&problem, key); });
 }
 
 void TWindowSolvingHost::SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard)

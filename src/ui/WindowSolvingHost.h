@@ -35,6 +35,20 @@ public:
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool HasWindow() const override { return true; }
 
+    // A regression test drives the window's own commands, on its thread.
+    struct TCommands {
+        std::function<void(TChessProblem*)> showAtStart;
+        std::function<void(TChessProblem*, bool bAllSolutions)> solveShown;
+        std::function<void(TChessProblem*, TMove)> keyFoundElsewhere;
+    };
+    void SetCommands(TCommands commands) { m_Commands = std::move(commands); }
+    void RunOnDisplay(const std::function<void()>& work) override;
+    void ShowProblemAtStart(TChessProblem& problem) override;
+    void StartShownSolve(TChessProblem& problem, bool bAllSolutions) override;
+    void WaitUntilShown() override;
+    bool ShownLastMove(TMove& move, TChessboard& before) override;
+    void KeyFoundElsewhere(TChessProblem& problem, const TMove& key) override;
+
     // The window tells what it shows (GUI thread).
     void SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard);
 
@@ -43,6 +57,7 @@ private:
     std::function<void()> m_Refresh;
     TPlay m_Play;
     TShowStart m_ShowStart;
+    TCommands m_Commands;
     std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::atomic<TChessboard*> m_pBoard{nullptr};
 };

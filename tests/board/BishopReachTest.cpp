@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BishopReach.h"
+#include "board/predicates/reach/BishopReach.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/BlackCaptureTests.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

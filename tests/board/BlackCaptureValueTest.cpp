@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackCaptureValue.h"
+#include "board/predicates/reach/BlackCaptureValue.h"
 
 TEST(BlackCaptureValue, TheBestWhiteManBlackCanTake)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/RootPosition.h"
 
 TEST(BlackCounterChecks, ChecksWhiteCannotTake)

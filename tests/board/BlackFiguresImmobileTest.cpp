@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackFiguresImmobile.h"
+#include "board/predicates/figures/BlackFiguresImmobile.h"
 
 TEST(BlackFiguresImmobile, WallsOfOwnMenAndMenThatCanStepAside)
 {

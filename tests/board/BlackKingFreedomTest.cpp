@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackKingFreedom.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"
 
 namespace {

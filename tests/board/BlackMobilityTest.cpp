@@ -4,7 +4,7 @@
 
 #include "board/HeuristicQueries.h"
 #include "board/RootPosition.h"
-#include "board/predicates/BlackMobility.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "support/RandomPlay.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/BlackOfficerRoom.h"
+#include "board/predicates/scans/BlackOfficerRoom.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -4,7 +4,7 @@
 
 #include "board/RootPosition.h"
 #include "board/SquareList.h"
-#include "board/predicates/BlackPawnAssessment.h"
+#include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;

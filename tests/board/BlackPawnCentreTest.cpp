@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackPawnCentre.h"
+#include "board/predicates/scans/BlackPawnCentre.h"
 
 TEST(BlackPawnCentre, HowManyCentralSquaresFreePawnsGuard)
 {

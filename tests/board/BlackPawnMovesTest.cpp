@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/BlackPawnMoves.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

@@ -7,8 +7,8 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/BlackPawnRun.h"
-#include "board/predicates/PromotionStops.h"
+#include "board/predicates/combined/BlackPawnRun.h"
+#include "board/predicates/combined/PromotionStops.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackPieceSteps.h"
+#include "board/predicates/reach/BlackPieceSteps.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

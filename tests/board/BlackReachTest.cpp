@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackReach.h"
-#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/reach/BlackReach.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackSquareCover.h"
+#include "board/predicates/scans/BlackSquareCover.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

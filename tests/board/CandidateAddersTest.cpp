@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Fen.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 
 namespace {
 

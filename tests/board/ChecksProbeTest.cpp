@@ -4,7 +4,7 @@
 
 #include "board/Chessboard.h"
 #include "board/RootPosition.h"
-#include "board/predicates/ChecksProbe.h"
+#include "board/predicates/reach/ChecksProbe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/EscapeDirections.h"
+#include "board/predicates/figures/EscapeDirections.h"
 
 namespace {
 

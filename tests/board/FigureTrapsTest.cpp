@@ -5,7 +5,7 @@
 
 #include "board/RootPosition.h"
 #include "board/SquareNames.h"
-#include "board/predicates/FigureTraps.h"
+#include "board/predicates/scans/FigureTraps.h"
 #include "support/RandomPlay.h"
 
 namespace {

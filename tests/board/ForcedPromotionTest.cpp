@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/ForcedPromotion.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 
 TEST(ForcedPromotion, SeventhAndSixthRankPawns)
 {

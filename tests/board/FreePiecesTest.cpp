@@ -4,7 +4,7 @@
 
 #include "board/RootPosition.h"
 #include "board/SquareList.h"
-#include "board/predicates/FreePieces.h"
+#include "board/predicates/figures/FreePieces.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;

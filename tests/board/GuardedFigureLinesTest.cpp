@@ -6,7 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/GuardedFigureLines.h"
+#include "board/predicates/figures/GuardedFigureLines.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)
 {

@@ -6,7 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/GuardedFigureList.h"
+#include "board/predicates/scans/GuardedFigureList.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 

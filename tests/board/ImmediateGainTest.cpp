@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/ImmediateGain.h"
+#include "board/predicates/reach/ImmediateGain.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

@@ -8,7 +8,7 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/KingApproachMoves.h"
+#include "board/predicates/reach/KingApproachMoves.h"
 
 namespace {
 

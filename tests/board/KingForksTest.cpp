@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/KingForks.h"
+#include "board/predicates/figures/KingForks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/KingLines.h"
+#include "board/predicates/reach/KingLines.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

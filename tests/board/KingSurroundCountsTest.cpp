@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/KingSurroundCounts.h"
+#include "board/predicates/scans/KingSurroundCounts.h"
 
 TEST(KingSurroundCounts, OfficersHemmedInAndTheKingsSquare)
 {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SquareList.h"
-#include "board/predicates/KingZoneBearing.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

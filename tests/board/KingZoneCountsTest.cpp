@@ -9,8 +9,8 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/DiscoveringMoves.h"
-#include "board/predicates/KingZoneCounts.h"
+#include "board/predicates/reach/DiscoveringMoves.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/KingZoneTests.h"
+#include "board/predicates/scans/KingZoneTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

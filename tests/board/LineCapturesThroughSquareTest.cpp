@@ -8,7 +8,7 @@
 
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/LineCapturesThroughSquare.h"
+#include "board/predicates/reach/LineCapturesThroughSquare.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

@@ -7,8 +7,8 @@
 
 #include "board/NodeStack.h"
 #include "board/RootPosition.h"
-#include "board/predicates/MaterialGain.h"
-#include "board/predicates/PromotionValues.h"
+#include "board/predicates/combined/MaterialGain.h"
+#include "board/predicates/pawns/PromotionValues.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/BlackOfficerThreats.h"
-#include "board/predicates/MobilityBalance.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
+#include "board/predicates/figures/MobilityBalance.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

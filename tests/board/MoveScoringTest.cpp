@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/MoveScoring.h"
+#include "board/predicates/reach/MoveScoring.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

@@ -7,7 +7,7 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/MovesCoveringSquare.h"
+#include "board/predicates/figures/MovesCoveringSquare.h"
 #include "support/TestMoves.h"
 
 using test_support::MoveOf;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/OneColourPlay.h"
+#include "board/predicates/figures/OneColourPlay.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

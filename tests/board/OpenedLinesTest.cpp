@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/RootPosition.h"
-#include "board/predicates/OpenedLines.h"
+#include "board/predicates/reach/OpenedLines.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/PawnBreakthrough.h"
+#include "board/predicates/pawns/PawnBreakthrough.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/HeuristicQueries.h"
-#include "board/predicates/PawnFreeRunner.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/RootPosition.h"
-#include "board/predicates/PawnPromotionThreat.h"
+#include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "support/RandomPlay.h"
 
 namespace {

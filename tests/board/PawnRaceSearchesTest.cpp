@@ -6,7 +6,7 @@
 
 #include "board/RootPosition.h"
 #include "board/SquareList.h"
-#include "board/predicates/PawnRaceSearches.h"
+#include "board/predicates/pawns/PawnRaceSearches.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;

@@ -7,7 +7,7 @@
 #include "board/BoardSolveFields.h"
 #include "board/NodeStack.h"
 #include "board/RootPosition.h"
-#include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/scans/PawnRaceTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -7,8 +7,8 @@
 
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/PawnRaces.h"
-#include "board/predicates/PawnStops.h"
+#include "board/predicates/combined/PawnRaces.h"
+#include "board/predicates/combined/PawnStops.h"
 
 namespace {
 

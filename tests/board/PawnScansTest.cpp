@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "board/predicates/PawnScans.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

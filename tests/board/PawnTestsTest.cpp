@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/PawnTests.h"
+#include "board/predicates/scans/PawnTests.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;

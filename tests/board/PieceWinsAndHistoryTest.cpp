@@ -7,9 +7,9 @@
 
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/PieceWinsAndHistory.h"
-#include "board/predicates/ProfitableCaptures.h"
-#include "board/predicates/WhitePieceSafeMoves.h"
+#include "board/predicates/figures/PieceWinsAndHistory.h"
+#include "board/predicates/figures/ProfitableCaptures.h"
+#include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "support/TestMoves.h"
 
 using test_support::PlayMove;

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "board/HeuristicQueries.h"
-#include "board/predicates/BlackCaptureTests.h"
-#include "board/predicates/KingZoneBearing.h"
-#include "board/predicates/PromotionStops.h"
-#include "board/predicates/SmallNodeScans.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/predicates/scans/KingZoneBearing.h"
+#include "board/predicates/combined/PromotionStops.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/PositionPatterns.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "support/TestMoves.h"
 
 using test_support::PlayMove;

@@ -6,7 +6,7 @@
 
 #include "board/NodeStack.h"
 #include "board/RootPosition.h"
-#include "board/predicates/PositionTestPredicates.h"
+#include "board/predicates/figures/PositionTestPredicates.h"
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/PromotionPatterns.h"
-#include "board/predicates/PromotionWins.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
+#include "board/predicates/pawns/PromotionWins.h"
 
 TEST(PromotionWins, SafePromotions)
 {

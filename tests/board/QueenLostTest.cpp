@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/QueenLost.h"
 #include "board/RootPosition.h"
 
 TEST(QueenLost, AttackedWithoutAWayOut)

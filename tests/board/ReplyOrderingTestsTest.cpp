@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/MoveText.h"
-#include "board/predicates/ReplyOrderingTests.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

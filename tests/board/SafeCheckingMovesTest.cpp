@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/RootPosition.h"
-#include "board/predicates/SafeCheckingMoves.h"
+#include "board/predicates/reach/SafeCheckingMoves.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 

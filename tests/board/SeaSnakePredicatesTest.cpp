@@ -5,7 +5,7 @@
 
 #include "board/HeuristicQueries.h"
 #include "board/RootPosition.h"
-#include "board/predicates/SeaSnakePredicates.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "support/RandomPlay.h"
 
 namespace {

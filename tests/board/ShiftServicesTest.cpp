@@ -5,7 +5,7 @@
 #include <set>
 
 #include "board/RootPosition.h"
-#include "board/predicates/ShiftServices.h"
+#include "board/predicates/reach/ShiftServices.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/ShutInPieces.h"
+#include "board/predicates/figures/ShutInPieces.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;

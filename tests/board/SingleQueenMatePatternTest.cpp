@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/SingleQueenMatePattern.h"
+#include "board/predicates/figures/SingleQueenMatePattern.h"
 
 TEST(SingleQueenMatePattern, QueenPawnPromotionAndKingWithOnePawn)
 {

@@ -5,7 +5,7 @@
 #include "board/BackgroundSquares.h"
 #include "board/RootPosition.h"
 #include "board/SmallPositionPredicates.h"
-#include "board/predicates/FigureMobility.h"
+#include "board/predicates/figures/FigureMobility.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/predicates/SmallNodeScans.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "board/HeuristicTexts.h"
+#include "board/HeuristicTextPieces.h"
 #include "board/SpecialHeuristics.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/HeuristicQueries.h"
+#include "board/predicates/scans/SquareGuardPattern.h"
 #include "support/BoardFixtures.h"
 
 namespace {

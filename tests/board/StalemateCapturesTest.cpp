@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/StalemateCaptures.h"
 #include "board/RootPosition.h"
 
 TEST(StalemateCaptures, EveryCaptureOfTheCheckerMustStalemate)

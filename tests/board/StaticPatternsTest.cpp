@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/BlackPawnMoves.h"
-#include "board/predicates/OneColourPlay.h"
-#include "board/predicates/PawnRaceTests.h"
-#include "board/predicates/PromotionPatterns.h"
-#include "board/predicates/StaticPatterns.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/figures/OneColourPlay.h"
+#include "board/predicates/scans/PawnRaceTests.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
+#include "board/predicates/figures/StaticPatterns.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

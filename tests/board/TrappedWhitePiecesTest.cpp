@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/RootPosition.h"
-#include "board/predicates/TrappedWhitePieces.h"
+#include "board/predicates/figures/TrappedWhitePieces.h"
 
 namespace {
 

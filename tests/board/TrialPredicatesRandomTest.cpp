@@ -6,17 +6,17 @@
 #include <cstring>
 
 #include "board/SquareList.h"
-#include "board/predicates/BishopReach.h"
-#include "board/predicates/BlackLineMoves.h"
-#include "board/predicates/BlackPawnAssessment.h"
-#include "board/predicates/ForcingMovePredicates.h"
-#include "board/predicates/FreePieces.h"
-#include "board/predicates/GuardedFigureList.h"
-#include "board/predicates/PawnRaceSearches.h"
-#include "board/predicates/PawnTests.h"
-#include "board/predicates/ShiftServices.h"
-#include "board/predicates/ShutInPieces.h"
-#include "board/predicates/WhiteMobility.h"
+#include "board/predicates/reach/BishopReach.h"
+#include "board/predicates/reach/BlackLineMoves.h"
+#include "board/predicates/pawns/BlackPawnAssessment.h"
+#include "board/predicates/reach/ForcingMovePredicates.h"
+#include "board/predicates/figures/FreePieces.h"
+#include "board/predicates/scans/GuardedFigureList.h"
+#include "board/predicates/pawns/PawnRaceSearches.h"
+#include "board/predicates/scans/PawnTests.h"
+#include "board/predicates/reach/ShiftServices.h"
+#include "board/predicates/figures/ShutInPieces.h"
+#include "board/predicates/combined/WhiteMobility.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;

@@ -4,7 +4,7 @@
 
 #include "board/Fen.h"
 #include "board/RootPosition.h"
-#include "board/predicates/UncapturableCheck.h"
+#include "board/predicates/figures/UncapturableCheck.h"
 #include "support/RandomPlay.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "board/predicates/WhiteAttackerOrDefender.h"
+#include "board/predicates/reach/WhiteAttackerOrDefender.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 

@@ -6,7 +6,7 @@
 #include "board/BoardScratch.h"
 #include "board/Fen.h"
 #include "board/RootPosition.h"
-#include "board/predicates/WhiteCaptureTests.h"
+#include "board/predicates/reach/WhiteCaptureTests.h"
 #include "support/RandomPlay.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "board/MoveText.h"
 #include "board/RootPosition.h"
-#include "board/predicates/WhiteMovesOntoSquare.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 

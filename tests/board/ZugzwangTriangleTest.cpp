@@ -6,7 +6,7 @@
 
 #include "board/BoardSolveFields.h"
 #include "board/RootPosition.h"
-#include "board/predicates/ZugzwangTriangle.h"
+#include "board/predicates/scans/ZugzwangTriangle.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "board/RootPosition.h"
-#include "board/TableProbe.h"
+#include "board/TableProbeHooks.h"
 #include "endgame/EngineWiring.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "settings/Options.h"

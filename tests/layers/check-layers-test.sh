@@ -14,6 +14,19 @@ failures=0
 
 fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
 
+# Runs the check with the given arguments: it must exit 1 with exactly one
+# line, which starts with $prefix and names $needle.
+expect_one_violation() {
+  local out rc lines
+  out="$("$check" "$@" 2>/dev/null)"; rc=$?
+  lines="$(printf '%s\n' "$out" | grep -c .)"
+  if [ "$rc" -ne 1 ]; then
+    fail "expected exit 1, got $rc:"$'\n'"$out"
+  elif [ "$lines" -ne 1 ] || [[ "$out" != "$prefix"* ]] || [[ "$out" != *"$needle"* ]]; then
+    fail "expected one line starting '$prefix' naming '$needle', got:"$'\n'"$out"
+  fi
+}
+
 # Four layers, the search split into rooms (two of them on one level).  The
 # tree holds what must not count: system and gtest includes, same-folder and
 # relative includes that stay in the folder or go to a lower room, includes
@@ -32,6 +45,13 @@ make_clean_tree() {
   printf '%s\n' '#pragma once' '#include "board/Chessboard.h"' > "$t/src/search/runtime/Context.h"
   printf '%s\n' '#pragma once' '#include "search/runtime/Context.h"' > "$t/src/search/short/Mate.h"
   printf '%s\n' '#include "search/short/Mate.h"' > "$t/src/search/short/Mate.cpp"
+  # Rooms inside a room: short/basic below short/solvers.
+  mkdir -p "$t"/src/search/short/{basic,solvers}
+  printf '%s\n' '# rooms of the short solvers' basic solvers > "$t/src/search/short/ROOMS"
+  printf '%s\n' '#pragma once' '#include "search/short/Mate.h"' '#include "search/runtime/Context.h"' \
+      > "$t/src/search/short/basic/Basic.h"
+  printf '%s\n' '#pragma once' '#include "search/short/basic/Basic.h"' '#include "../basic/Basic.h"' \
+      > "$t/src/search/short/solvers/Solver.h"
   printf '%s\n' '#pragma once' '#include "../short/Mate.h"' '#include "search/forcedmate/Forced.h"' \
       > "$t/src/search/main/Main.h"
   printf '%s\n' '#pragma once' '#include "search/main/Main.h"' > "$t/src/search/forcedmate/Forced.h"
@@ -102,6 +122,12 @@ cases=(
   'room not listed|src/search/extra/:|not listed in src/search/ROOMS|mkdir src/search/extra'
   'listed room that does not exist|src/search/ROOMS:5:|src/search/gone/ does not exist|echo gone >> src/search/ROOMS'
   'room listed twice|src/search/ROOMS:5:|short is listed twice|echo short >> src/search/ROOMS'
+  'room inside a room includes a later one|src/search/short/basic/Basic.h:4:|"search/short/solvers/Solver.h"|echo "#include \"search/short/solvers/Solver.h\"" >> src/search/short/basic/Basic.h'
+  'relative include of a later room inside a room|src/search/short/basic/Basic.h:4:|"../solvers/Solver.h"|echo "#include \"../solvers/Solver.h\"" >> src/search/short/basic/Basic.h'
+  'file directly in a room includes a room of its own|src/search/short/Mate.cpp:2:|"search/short/basic/Basic.h"|echo "#include \"search/short/basic/Basic.h\"" >> src/search/short/Mate.cpp'
+  'lower room includes a room inside a later one|src/search/runtime/Context.h:3:|"search/short/basic/Basic.h"|echo "#include \"search/short/basic/Basic.h\"" >> src/search/runtime/Context.h'
+  'room inside a room not listed|src/search/short/extra/:|not listed in src/search/short/ROOMS|mkdir src/search/short/extra'
+  'ROOMS file of a folder that is no room|src/board/moves/ROOMS:|orders nothing|echo inner > src/board/moves/ROOMS && mkdir src/board/moves/inner'
 )
 
 case='clean tree'
@@ -121,14 +147,113 @@ for entry in "${cases[@]}"; do
   rm -rf "$tree"
   cp -r "$clean" "$tree"
   (cd "$tree" && eval "$plant") || { fail "could not plant the break"; continue; }
-  out="$("$check" --root "$tree" 2>/dev/null)"; rc=$?
-  lines="$(printf '%s\n' "$out" | grep -c .)"
-  if [ "$rc" -ne 1 ]; then
-    fail "expected exit 1, got $rc:"$'\n'"$out"
-  elif [ "$lines" -ne 1 ] || [[ "$out" != "$prefix"* ]] || [[ "$out" != *"$needle"* ]]; then
-    fail "expected one line starting '$prefix' naming '$needle', got:"$'\n'"$out"
-  fi
+  expect_one_violation --root "$tree"
 done
+
+# The calls: a small tree compiled into a build folder laid out as CMake
+# lays out its objects.  The clean tree calls only down the order, into the
+# files directly in a folder from its rooms, within one level of rooms, up
+# only through an entry of the recursion, and to a virtual function of a
+# later room through the object's table; each planted call must fail alone.
+cxx="$(command -v c++ || command -v g++ || command -v clang++ || true)"
+make_call_tree() {
+  local t="$1"
+  mkdir -p "$t"/src/{board/predicates/{low,high},search/{runtime,short,main,forcedmate}} "$t/scripts"
+  cp "$check" "$t/scripts/check-layers"
+  printf '%s\n' board search > "$t/src/LAYERS"
+  printf '%s\n' predicates > "$t/src/board/ROOMS"
+  printf '%s\n' low high > "$t/src/board/predicates/ROOMS"
+  printf '%s\n' runtime short 'main forcedmate' > "$t/src/search/ROOMS"
+  cat > "$t/src/board/Board.h" <<'CPP'
+#pragma once
+int BoardCount();
+int LowCount();
+int HighCount();
+int SearchCount();
+int MainCount();
+int ForcedCount();
+int FindMate();
+struct TStack {
+    virtual ~TStack() = default;
+    virtual int Probe() { return 0; }
+};
+CPP
+  printf '%s\n' '#include "board/Board.h"' 'int BoardCount() { return 1; }' > "$t/src/board/Board.cpp"
+  printf '%s\n' '#include "board/Board.h"' 'int LowCount() { return BoardCount() + 1; }' \
+      > "$t/src/board/predicates/low/Low.cpp"
+  printf '%s\n' '#include "board/Board.h"' 'int HighCount() { return LowCount() + 1; }' \
+      > "$t/src/board/predicates/high/High.cpp"
+  cat > "$t/src/search/runtime/Context.h" <<'CPP'
+#pragma once
+#include "board/Board.h"
+struct TContext : TStack {
+    int Probe() override;
+};
+TStack* MakeContext();
+CPP
+  printf '%s\n' '#include "search/runtime/Context.h"' 'TStack* MakeContext() { return new TContext; }' \
+      > "$t/src/search/runtime/Context.cpp"
+  printf '%s\n' '#pragma once' 'int FindMate();' > "$t/src/search/runtime/SearchEntries.h"
+  printf '%s\n' '#include "board/Board.h"' 'int SearchCount() { return HighCount() + FindMate(); }' \
+      > "$t/src/search/short/Short.cpp"
+  printf '%s\n' '#include "search/runtime/Context.h"' 'int MainCount() { return ForcedCount() + SearchCount(); }' \
+      'int FindMate() { return MainCount(); }' 'int TContext::Probe() { return MainCount(); }' \
+      > "$t/src/search/main/Main.cpp"
+  printf '%s\n' '#include "board/Board.h"' 'int ForcedCount() { return FindMate() ? 1 : 0; }' \
+      > "$t/src/search/forcedmate/Forced.cpp"
+}
+compile_call_tree() {
+  local t="$1" src rel layer out
+  rm -rf "$t/build"
+  while IFS= read -r -d '' src; do
+    rel="${src#"$t"/src/}"
+    layer="${rel%%/*}"
+    out="$t/build/src/$layer/CMakeFiles/torvale_$layer.dir/${rel#*/}.o"
+    mkdir -p "$(dirname "$out")"
+    "$cxx" -std=c++20 -O2 -c -I "$t/src" "$src" -o "$out" || return 1
+  done < <(find "$t/src" -name '*.cpp' -print0)
+}
+# name | prefix | needle | the call planted (a file of its own, compiled)
+call_cases=(
+  'upward call between folders|src/board/Board.cpp:|SearchCount() of src/search/short/Short.cpp|echo "int SearchCount(); int BoardUp() { return SearchCount(); }" >> src/board/Board.cpp'
+  'call into a later room|src/search/short/Short.cpp:|MainCount() of src/search/main/Main.cpp|echo "int ShortUp() { return MainCount(); }" >> src/search/short/Short.cpp'
+  'call from a folder into its rooms|src/board/Board.cpp:|LowCount() of src/board/predicates/low/Low.cpp|echo "int BoardDown() { return LowCount(); }" >> src/board/Board.cpp'
+  'call into a later room inside a room|src/board/predicates/low/Low.cpp:|HighCount() of src/board/predicates/high/High.cpp|echo "int LowUp() { return HighCount(); }" >> src/board/predicates/low/Low.cpp'
+  'use of an object defined higher|src/search/runtime/Context.cpp:|g_Limit of src/search/short/Short.cpp|echo "int g_Limit = 3;" >> src/search/short/Short.cpp && echo "extern int g_Limit; int Limit() { return g_Limit; }" >> src/search/runtime/Context.cpp'
+)
+if [ -z "$cxx" ]; then
+  echo "check-layers-test: no C++ compiler, the call cases are skipped"
+else
+  case='clean call tree'
+  calls="$work/calls"
+  make_call_tree "$calls"
+  if ! compile_call_tree "$calls"; then
+    fail "the clean call tree does not compile"
+  else
+    out="$("$check" --root "$calls" --calls "$calls/build" 2>&1)"; rc=$?
+    [ "$rc" -eq 0 ] && [ "$out" = "layers: ok" ] || fail "expected 'layers: ok' and exit 0, got exit $rc:"$'\n'"$out"
+    case='calls without a build'
+    out="$("$check" --root "$calls" --calls "$work/nobuild" 2>&1)"; rc=$?
+    [ "$rc" -eq 2 ] || fail "expected exit 2, got $rc:"$'\n'"$out"
+    case='object of a file that is gone'
+    tree="$work/case"; rm -rf "$tree"; cp -r "$calls" "$tree"
+    printf '%s\n' 'int SearchCount(); int Gone() { return SearchCount(); }' > "$tree/src/board/Gone.cpp"
+    compile_call_tree "$tree" && rm "$tree/src/board/Gone.cpp"
+    out="$("$check" --root "$tree" --calls "$tree/build" 2>&1)"; rc=$?
+    [ "$rc" -eq 0 ] || fail "expected exit 0 for a stale object, got $rc:"$'\n'"$out"
+  fi
+  for entry in "${call_cases[@]}"; do
+    IFS='|' read -r case prefix needle plant <<< "$entry"
+    tree="$work/case"
+    rm -rf "$tree"
+    cp -r "$calls" "$tree"
+    (cd "$tree" && eval "$plant") && compile_call_tree "$tree" || { fail "could not plant the call"; continue; }
+    # The planted call must be seen in the objects, not in the includes.
+    out="$("$check" --root "$tree" 2>&1)"; rc=$?
+    [ "$rc" -eq 0 ] || fail "the include check alone should pass, got exit $rc:"$'\n'"$out"
+    expect_one_violation --root "$tree" --calls "$tree/build"
+  done
+fi
 
 case='tree with src only'
 mkdir -p "$work/bare/src/platform" && printf '%s\n' platform > "$work/bare/src/LAYERS"
@@ -143,4 +268,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures case(s) failed"
   exit 1
 fi
-echo "check-layers: clean tree and ${#cases[@]} planted breaks behave as expected"
+echo "check-layers: clean trees, ${#cases[@]} planted includes and ${#call_cases[@]} planted calls behave as expected"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
-#include "search/heuristics/AdditionalMovesSearch.h"
+#include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/runtime/SearchRoot.h"
 
 using namespace test_support;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ShortTestSupport.h"
-#include "search/heuristics/BlackEscapes.h"
+#include "search/heuristics/seasnake/BlackEscapes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

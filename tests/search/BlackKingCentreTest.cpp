@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/BlackKingCentre.h"
+#include "search/heuristics/common/BlackKingCentre.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

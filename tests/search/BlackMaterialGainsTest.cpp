@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/MoveText.h"
-#include "search/heuristics/BlackMaterialGains.h"
+#include "search/heuristics/common/BlackMaterialGains.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

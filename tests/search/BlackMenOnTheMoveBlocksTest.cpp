@@ -4,8 +4,9 @@
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

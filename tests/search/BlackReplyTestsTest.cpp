@@ -5,7 +5,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
@@ -32,7 +32,7 @@ TEST(BlackReplyTests, FixedCases)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 6);
         TChessboard& node = root.Root();
-        EXPECT_EQ(Unchanged(node, [&] { return ClassifyBlackReplies(node); }), c.classification) << c.why;
+        EXPECT_EQ(Unchanged(node, [&] { return ClassifyFewBlackReplies(node); }), c.classification) << c.why;
         EXPECT_EQ(Unchanged(node, [&] { return AreAllBlackRepliesMated(node); }), c.bAllMated) << c.why;
         EXPECT_EQ(Unchanged(node, [&] { return HasBlackEscapingReply(node); }), c.bEscape) << c.why;
     }
@@ -45,7 +45,7 @@ TEST(BlackReplyTests, AReplyBarredByAHeuristicEscapes)
     TSearchRoot root("7k/Q6p/5KN1/8/8/8/B7/8 b - - 0 1", 6);
     TChessboard& node = root.Root();
     ASSERT_NE(node.m_blackKingChecker, NO_CHECK);
-    ASSERT_EQ(ClassifyBlackReplies(node), 1);
+    ASSERT_EQ(ClassifyFewBlackReplies(node), 1);
     EXPECT_TRUE(OracleAllRepliesMated(node, 3));
     EXPECT_TRUE(AreAllBlackRepliesMated(node));
     EXPECT_FALSE(HasBlackEscapingReply(node));
@@ -63,7 +63,7 @@ TEST(BlackReplyTests, EveryReplyMatedAgreesWithTheOracle)
         PlayRandomGames(fen, 3, 60, seed++, [&](TChessboard& node) {
             // Constrained or checked Black only, where mates are common;
             // stalemates are in the fixed cases.
-            if (node.IsWhiteToMove() || (node.m_blackKingChecker == NO_CHECK && ClassifyBlackReplies(node) == 0))
+            if (node.IsWhiteToMove() || (node.m_blackKingChecker == NO_CHECK && ClassifyFewBlackReplies(node) == 0))
                 return;
             const uint16_t plies = node.m_shPliesLeft;
             node.m_shPliesLeft = 6;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SquareList.h"
-#include "search/heuristics/BlockadeBelowSquare.h"
+#include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/BlockedFigurePredicates.h"
-#include "board/predicates/ExtraGuardedFigures.h"
-#include "search/heuristics/BlockedFigures.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/predicates/combined/ExtraGuardedFigures.h"
+#include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

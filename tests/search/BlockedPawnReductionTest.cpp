@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/Chessboard.h"
-#include "search/heuristics/BlockedPawnReduction.h"
+#include "search/heuristics/positiontest/BlockedPawnReduction.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "board/MoveText.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

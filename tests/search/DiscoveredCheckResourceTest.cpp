@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShortTestSupport.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "search/heuristics/FileBlockers.h"
+#include "search/heuristics/common/FileBlockers.h"
 
 TEST(FileBlockers, KingPawnsAndTrappedMen)
 {

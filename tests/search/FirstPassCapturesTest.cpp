@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/FirstPassCaptures.h"
+#include "search/heuristics/preselection/FirstPassCaptures.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/FirstPassPredicates.h"
+#include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/FirstPassReach.h"
+#include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "search/heuristics/FirstPass.h"
-#include "search/heuristics/FirstPassCornerPlan.h"
-#include "search/heuristics/FirstPassRookLines.h"
-#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/preselection/FirstPass.h"
+#include "search/heuristics/preselection/FirstPassCornerPlan.h"
+#include "search/heuristics/preselection/FirstPassRookLines.h"
+#include "search/heuristics/movetrial/MoveTrial.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 

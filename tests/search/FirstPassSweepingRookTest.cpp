@@ -2,8 +2,8 @@
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/FirstPass.h"
-#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/preselection/FirstPass.h"
+#include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

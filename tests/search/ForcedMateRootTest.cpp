@@ -18,7 +18,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateRoot.h"
-#include "search/heuristics/ForcedMateSecondChance.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

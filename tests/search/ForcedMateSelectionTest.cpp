@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/heuristics/ForcedMateSelection.h"
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

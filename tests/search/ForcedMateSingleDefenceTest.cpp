@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 

@@ -2,7 +2,7 @@
 // lengths are exact) and the exhaustive oracle: a White move admitted as a
 // threat of mate in k after a Black pass really threatens it.
 
-#include "search/heuristics/ThreatFilters.h"
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "board/BoardScratch.h"
 #include "board/MoveText.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "board/MoveText.h"
-#include "search/heuristics/ForcedReturns.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/common/ForcedReturns.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/ForcedWinLines.h"
+#include "search/heuristics/common/ForcedWinLines.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenMateDefences.h"

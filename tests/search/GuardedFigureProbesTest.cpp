@@ -6,7 +6,7 @@
 #include "board/Move.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
-#include "board/predicates/GuardedFigurePatterns.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "search/short/GuardedFigureProbes.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"

@@ -7,8 +7,8 @@
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "platform/MessageBox.h"
-#include "search/heuristics/HeuristicDirectives.h"
-#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/preselection/HeuristicDirectives.h"
+#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

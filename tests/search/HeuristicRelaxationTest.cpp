@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/RelaxationPredicates.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
 #include "platform/TestTempDirectory.h"
-#include "search/heuristics/ForcedMateSettings.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"

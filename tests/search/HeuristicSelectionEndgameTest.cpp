@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -6,8 +6,8 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/HeuristicRelaxation.h"
-#include "search/heuristics/HeuristicSelection.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicSelection.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortMateKeys.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/HeuristicSelectionTrials.h"
+#include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -8,7 +8,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

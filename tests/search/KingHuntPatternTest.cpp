@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "search/heuristics/KingNearCornerValue.h"
+#include "search/heuristics/preselection/KingNearCornerValue.h"
 
 TEST(KingNearCornerValue, CornerEdgeAndOtherEndings)
 {

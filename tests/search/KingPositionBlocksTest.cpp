@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
-#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"

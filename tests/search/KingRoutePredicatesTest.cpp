@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/KingRoutePredicates.h"
+#include "search/heuristics/preselection/KingRoutePredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "search/heuristics/KingRoutes.h"
+#include "search/heuristics/common/KingRoutes.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

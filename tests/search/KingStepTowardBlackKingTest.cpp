@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/KingStepTowardBlackKing.h"
+#include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/runtime/SearchRoot.h"
 
 TEST(KingStepTowardBlackKing, WalksAndNoWalk)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

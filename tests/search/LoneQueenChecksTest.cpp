@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/RootPosition.h"
-#include "search/heuristics/LoneQueenChecks.h"
+#include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

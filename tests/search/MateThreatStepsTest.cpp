@@ -2,7 +2,7 @@
 // move-by-move brute force with the exhaustive oracle, and their find-first
 // forms against the lists.
 
-#include "search/heuristics/MateThreatSteps.h"
+#include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/BoardScratch.h"
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 

@@ -6,7 +6,7 @@
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
-#include "search/heuristics/MobilityProbes.h"
+#include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

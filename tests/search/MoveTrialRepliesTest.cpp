@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/TrialServices.h"
+#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

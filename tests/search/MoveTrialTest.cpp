@@ -8,7 +8,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/MoveText.h"
-#include "search/heuristics/MoveTrial.h"
+#include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"

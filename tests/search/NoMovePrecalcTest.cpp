@@ -9,8 +9,8 @@
 
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "search/heuristics/NoMovePrecalc.h"
-#include "search/heuristics/SecondPass.h"
+#include "search/heuristics/preselection/NoMovePrecalc.h"
+#include "search/heuristics/preselection/SecondPass.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "board/predicates/PromotionPatterns.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/PawnBlockades.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/FirstPassPredicates.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -2,7 +2,7 @@
 // advances that keep a threat) and near the black king (undefended guards
 // taken), with the square test that picks those guards.
 
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/PieceChecks.h"
+#include "search/heuristics/common/PieceChecks.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

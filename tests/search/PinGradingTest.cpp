@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/PinGrading.h"
+#include "search/heuristics/common/PinGrading.h"
 #include "search/runtime/SearchRoot.h"
 
 using namespace pin_grading;

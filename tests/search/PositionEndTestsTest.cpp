@@ -4,7 +4,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateCorpus.h"

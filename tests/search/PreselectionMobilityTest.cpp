@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/SelectionQueries.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/PreselectionMobility.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/PreselectionPawnEndings.h"
+#include "search/heuristics/preselection/PreselectionPawnEndings.h"
 #include "search/runtime/SearchRoot.h"
 
 TEST(PreselectionPawnEndings, PawnRaces)

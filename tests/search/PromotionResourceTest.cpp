@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/heuristics/PromotionResource.h"
+#include "search/heuristics/common/PromotionResource.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/PromotionStopTests.h"
+#include "search/heuristics/common/PromotionStopTests.h"
 #include "search/runtime/SearchRoot.h"
 
 using namespace promotion_stop;

@@ -10,7 +10,7 @@
 #include "ShortTestSupport.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/ProofSearchWithTree.h"
+#include "search/heuristics/preselection/ProofSearchWithTree.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/ReducedPositions.h"
+#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -5,7 +5,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/ReplyGuards.h"
+#include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
 

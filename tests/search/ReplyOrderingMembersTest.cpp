@@ -19,12 +19,12 @@
 #include "board/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/PositionTest.h"
-#include "search/heuristics/ReplyClosingStep.h"
-#include "search/heuristics/ReplyGuards.h"
-#include "search/heuristics/ReplyOrderingReports.h"
-#include "search/heuristics/ReplyOrdering.h"
-#include "search/heuristics/ReplyScoring.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/replyordering/ReplyClosingStep.h"
+#include "search/heuristics/replyordering/ReplyGuards.h"
+#include "search/heuristics/replyordering/ReplyOrderingReports.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
@@ -522,9 +522,9 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
         list.m_nCount = 1;
         list.m_rootSquares[0] = static_cast<uint8_t>(c.guarded);
         node.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(c.guarded);
-        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), c.expected);
+        EXPECT_EQ(FindGuardedFigureReachingSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), c.expected);
         list.m_nCount = 0;
-        EXPECT_EQ(CanGuardedFigureReachSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), 0);
+        EXPECT_EQ(FindGuardedFigureReachingSquare<false>(node, MoveOf(std::string("a1") + c.target).m_to), 0);
     }
     // The tracking form follows the figure the last move moved.
     TSearchRoot position("4k3/8/1n6/8/8/8/8/4K3 w - - 0 1", 7);
@@ -534,9 +534,9 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
     list.m_rootSquares[0] = 56;
     node.m_dontLetFigureUnblockSquares[0] = 56;
     node.m_lastMove = MakeMove(56, 41);
-    CanGuardedFigureReachSquare<false>(node, 0);
+    FindGuardedFigureReachingSquare<false>(node, 0);
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 56);
-    CanGuardedFigureReachSquare<true>(node, 0);
+    FindGuardedFigureReachingSquare<true>(node, 0);
     EXPECT_EQ(node.m_dontLetFigureUnblockSquares[0], 41);
 }
 

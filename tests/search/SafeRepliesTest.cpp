@@ -6,7 +6,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "board/SquareList.h"
-#include "board/predicates/SafeReplies.h"
+#include "board/predicates/reach/SafeReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/SeaSnakeBlackSide.h"
+#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"

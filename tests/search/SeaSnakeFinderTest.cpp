@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/SeaSnakeFinder.h"
+#include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

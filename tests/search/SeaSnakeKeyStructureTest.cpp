@@ -4,8 +4,8 @@
 
 #include "board/SideMoves.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/QuietThreatMoves.h"
-#include "search/heuristics/SeaSnakeKeyStructure.h"
+#include "search/heuristics/positiontest/QuietThreatMoves.h"
+#include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"

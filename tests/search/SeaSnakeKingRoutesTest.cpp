@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/SeaSnakeKingRoutes.h"
+#include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

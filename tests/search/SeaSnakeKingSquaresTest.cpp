@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/NodeStack.h"
-#include "search/heuristics/SeaSnakeKingSquares.h"
+#include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "board/PieceCodes.h"
-#include "search/heuristics/SeaSnakeMoveGenerators.h"
-#include "search/heuristics/SeaSnakeMoveTests.h"
+#include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"
+#include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/SecondPassPawnRuns.h"
+#include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "board/SquareList.h"
-#include "search/heuristics/SecondPassPawnStops.h"
+#include "search/heuristics/preselection/SecondPassPawnStops.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "search/heuristics/SecondPass.h"
-#include "search/heuristics/SecondPassPredicates.h"
-#include "search/heuristics/SecondPassSearches.h"
+#include "search/heuristics/preselection/SecondPass.h"
+#include "search/heuristics/preselection/SecondPassPredicates.h"
+#include "search/heuristics/preselection/SecondPassSearches.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/RelaxationPredicates.h"
-#include "search/heuristics/SelectionPredicates.h"
-#include "search/heuristics/SelectionQueries.h"
-#include "search/heuristics/QueenReach.h"
-#include "search/heuristics/RootPreparationServices.h"
-#include "search/heuristics/SingleQueenMateSquares.h"
-#include "search/heuristics/SurroundedKingStrictness.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/HeuristicSelectionLate.h"
+#include "search/heuristics/selection/HeuristicSelectionConfinement.h"
+#include "search/heuristics/selection/ForcedMateMaterialStage.h"
+#include "search/heuristics/common/QueenReach.h"
+#include "search/main/RootPreparationServices.h"
+#include "search/heuristics/selection/SingleQueenMateSquares.h"
+#include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -658,7 +661,7 @@ TEST(SelectionPredicates, BlackMenThatCanTakeAWhitePawn)
         TStageFixture f(t.fen);
         const int square = (t.square[0] - 'a') + 8 * (t.square[1] - '1');
         ASSERT_EQ(f.root.m_squares[square], WHITE_PAWN) << t.fen;
-        EXPECT_EQ(ListBlackKingNeighbourAttackers(f.root, square) != 0, t.bTaken) << t.fen;
+        EXPECT_EQ(CountBlackTakersOfWhiteMan(f.root, square) != 0, t.bTaken) << t.fen;
     }
 }
 

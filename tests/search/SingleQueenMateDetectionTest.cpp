@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/SingleQueenMateDetection.h"
+#include "search/heuristics/selection/SingleQueenMateDetection.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

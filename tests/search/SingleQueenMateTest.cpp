@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/MoveText.h"
-#include "search/heuristics/SelectionQueries.h"
-#include "search/heuristics/SingleQueenMateSquares.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/SquareGeometry.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/SquareGeometry.h"
 #include "support/BoardFixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ShortTestSupport.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/SubSearchStep.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ForcingChecks.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/SweepingRook.h"
+#include "search/heuristics/movetrial/SweepingRook.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

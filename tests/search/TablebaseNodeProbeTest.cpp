@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/Move.h"
-#include "search/heuristics/PreselectionSearches.h"
-#include "search/heuristics/TablebaseNodeProbe.h"
+#include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
@@ -72,11 +72,11 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     TLevels levels(1);
     g_calls = 0;
     TSearchRoot eight("8/8/8/4k3/8/8/PPPPPP2/4K3 w - - 0 1", 9);
-    EXPECT_EQ(Unchanged(eight.Root(), [&] { return ProbeOnlineTablebase(eight.Root(), &CountingClient); }), 0);
+    EXPECT_EQ(Unchanged(eight.Root(), [&] { return ProbeOnlineTablebaseForNode(eight.Root(), &CountingClient); }), 0);
     EXPECT_EQ(g_calls.load(), 0) << "eight men are beyond the tablebase";
 
     TSearchRoot five(kFiveMen, 9);
-    EXPECT_EQ(Unchanged(five.Root(), [&] { return ProbeOnlineTablebase(five.Root(), &CountingClient); }), 0);
+    EXPECT_EQ(Unchanged(five.Root(), [&] { return ProbeOnlineTablebaseForNode(five.Root(), &CountingClient); }), 0);
     EXPECT_EQ(g_calls.load(), 1);
     EXPECT_EQ(TablebaseProbesInFlight(), 0u);
 
@@ -85,10 +85,10 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     TSearchProblem problem;
     five.Root().m_pProblem = &problem;
     problem.m_shLichessLevels = 0;
-    EXPECT_EQ(ProbeOnlineTablebase(five.Root(), &CountingClient), 0);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 1);
     problem.m_shLichessLevels = 2;
-    EXPECT_EQ(ProbeOnlineTablebase(five.Root(), &CountingClient), 0);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 2);
     EXPECT_EQ(TablebaseProbesInFlight(), 0u);
     five.Root().m_pProblem = nullptr;
@@ -98,10 +98,10 @@ TEST(TablebaseNodeProbe, AFailingClientLeavesTheGateOpen)
 {
     TLevels levels(1);
     TSearchRoot five(kFiveMen, 9);
-    EXPECT_THROW(ProbeOnlineTablebase(five.Root(), &ThrowingClient), std::runtime_error);
+    EXPECT_THROW(ProbeOnlineTablebaseForNode(five.Root(), &ThrowingClient), std::runtime_error);
     EXPECT_EQ(TablebaseProbesInFlight(), 0u);
     g_calls = 0;
-    EXPECT_EQ(ProbeOnlineTablebase(five.Root(), &CountingClient), 0);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 1);
 }
 
@@ -112,13 +112,13 @@ TEST(TablebaseNodeProbe, AProbeStayingInFlightMakesTheNextGiveUp)
     g_release = false;
     std::thread holder([] {
         TSearchRoot five(kFiveMen, 9);
-        EXPECT_EQ(ProbeOnlineTablebase(five.Root(), &HoldingClient), 0);
+        EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &HoldingClient), 0);
     });
     while (g_calls.load() == 0)
         std::this_thread::yield();
     const uint64_t skipped = SkippedTablebaseProbes();
     TSearchRoot five(kFiveMen, 9);
-    EXPECT_EQ(ProbeOnlineTablebase(five.Root(), &CountingClient), -1);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), -1);
     EXPECT_EQ(SkippedTablebaseProbes(), skipped + 1);
     EXPECT_EQ(g_calls.load(), 1);
     g_release = true;
@@ -139,7 +139,7 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
         threads.emplace_back([] {
             TSearchRoot five(kFiveMen, 9);
             for (int i = 0; i < kProbes; ++i)
-                ProbeOnlineTablebase(five.Root(), &OverlapClient);
+                ProbeOnlineTablebaseForNode(five.Root(), &OverlapClient);
         });
     for (std::thread& t : threads)
         t.join();

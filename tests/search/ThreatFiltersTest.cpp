@@ -2,7 +2,7 @@
 // the exhaustive oracle, the find-first form against the list, and the
 // admission rules on small fixtures.
 
-#include "search/heuristics/ThreatFilters.h"
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "board/RootPosition.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/GuardedFigureList.h"
-#include "search/heuristics/MoveTrial.h"
-#include "search/heuristics/TrialReplyTests.h"
+#include "board/predicates/scans/GuardedFigureList.h"
+#include "search/heuristics/movetrial/MoveTrial.h"
+#include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -1,6 +1,6 @@
 // The queen moves of the triangle manoeuvre and their place in a move list.
 
-#include "search/heuristics/TriangleQueenMoves.h"
+#include "search/heuristics/common/TriangleQueenMoves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/UncapturableChecks.h"
+#include "search/heuristics/preselection/UncapturableChecks.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/WhiteDangerTests.h"
+#include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/SquareList.h"
-#include "board/predicates/WhiteMobility.h"
-#include "search/heuristics/MobilityProbes.h"
+#include "board/predicates/combined/WhiteMobility.h"
+#include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 

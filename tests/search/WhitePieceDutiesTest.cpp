@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/WhitePieceDuties.h"
+#include "search/heuristics/seasnake/WhitePieceDuties.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

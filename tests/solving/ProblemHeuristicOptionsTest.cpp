@@ -7,7 +7,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "problems/ChessProblem.h"
-#include "search/heuristics/HeuristicSelection.h"
+#include "search/heuristics/selection/HeuristicSelection.h"
 #include "settings/Options.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveProblem.h"

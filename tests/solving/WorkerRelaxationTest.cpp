@@ -7,7 +7,7 @@
 
 #include "SolvingFixtures.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchContext.h"
 

@@ -26,6 +26,9 @@ TEST_F(AboutWindowTest, AClickOnAnAddressOpensIt)
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     SaveGrab(window.grab().toImage(), "about_window");
+    // The long line wraps within the window.
+    EXPECT_GT(window.TextRight(), 300);
+    EXPECT_LE(window.TextRight(), window.width() - 10);
     ASSERT_FALSE(window.Links().empty());
     auto click = [&](QPoint p) {
         QMouseEvent e(QEvent::MouseButtonRelease, QPointF(p), QPointF(window.mapToGlobal(p)), Qt::LeftButton,

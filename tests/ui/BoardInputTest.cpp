@@ -211,6 +211,9 @@ TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
     EXPECT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 5);
 
     SaveGrab(Grab(), "edit_mode");
+    // The help is drawn whole: its font is small enough for its last line.
+    EXPECT_GT(m_pWindow->View().HelpFontPixels(), 0);
+    EXPECT_LT(m_pWindow->View().HelpFontPixels(), 11);
     m_pWindow->OnCommand(ID_SAVE);
     Reopen();
     EXPECT_EQ(Squares(), edited);

@@ -8,8 +8,20 @@
 #include "ui/FenFileCheck.h"
 #include "ui/FindDialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "board/SpecialHeuristics.h"
+#include "registers/TemporaryRegister.h"
+#include "solving/ProblemHeuristics.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvedProblemRecord.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include <regex>
 
@@ -178,6 +190,114 @@ TEST_F(FindTest, FenFileCheckWritesTheMissingLines)
     EXPECT_EQ(ReadFile(m_Folder / "list.txt.FENNotFound.txt"), "new 4k3/8/8/8/8/8/8/4K3\n");
     ASSERT_EQ(Script().asked.size(), 2u);
     EXPECT_EQ(Script().asked[1].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The heuristics criterion: every problem prepared as the solver prepares it
+// for its solve, and those whose chosen heuristics hold the switch typed
+// into the list match; the log names every problem prepared.
+TEST_F(FindTest, FindByHeuristicsMatchesTheSolversOwnChoice)
+{
+    std::filesystem::copy_file(std::filesystem::path(TORVALE_SAMPLES), m_File,
+                               std::filesystem::copy_options::overwrite_existing);
+    Open(m_File.string());
+    TProblemCollection& collection = GetProgramCollection();
+    // The solver's own choice for each problem, found directly.
+    std::map<uint32_t, TProblemHeuristics> chosen;
+    for (const auto& [n, problem] : collection.m_Collection)
+        chosen[n] = ComputeProblemHeuristics(*problem, true);
+    uint32_t bit = 0;
+    for (const auto& [n, h] : chosen)
+        if (bit == 0 && h.m_nMask != 0)
+            for (uint32_t b = 1; b != 0 && bit == 0; b <<= 1)
+                if ((h.m_nMask & b) && b != SH_FINDFORCEDMATE && b != SH_KEEPKINGONTHEEDGE)
+                    bit = b;
+    ASSERT_NE(bit, 0u) << "no problem of the samples is solved with heuristics";
+    std::vector<int32_t> expected;
+    for (const auto& [n, h] : chosen)
+        if (h.m_nMask & bit)
+            expected.push_back(static_cast<int32_t>(n));
+
+    Script().answers = {platform::IDOK};
+    {
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        dialog.SetCurrentProblem(m_pWindow->CurrentNumber());
+        dialog.show();
+        static_cast<QComboBox*>(dialog.Control(845))->setEditText(GetSpecialHeuristicName(bit));
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("Search by heuristics is selected", 0), 0u);
+    EXPECT_EQ(m_pWindow->SearchResults().matches, expected);
+    EXPECT_EQ(m_pWindow->SearchResults().criteriaLines.back(),
+              std::string("Search by the following heuristics: ") + GetSpecialHeuristicName(bit));
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(std::ifstream(m_Folder / "SearchHeuristics.log").rdbuf()), {},
+                         '\n'),
+              static_cast<long>(collection.m_Collection.size()));
+    // The switch is not kept for the next search.
+    EXPECT_EQ(m_pWindow->FindCriteria().nHeuristicsMask, bit);
+    {
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        EXPECT_TRUE(static_cast<QComboBox*>(dialog.Control(845))->currentText().isEmpty());
+    }
+
+    // Refused while a problem is being solved.
+    SolvingProblems.Insert(1);
+    Script().asked.clear();
+    {
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        dialog.show();
+        static_cast<QCheckBox*>(dialog.Control(855))->setChecked(true);
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    SolvingProblems.Erase(1);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("Problem solving is pending", 0), 0u);
+}
+
+// "Only unsolved problems" leaves out a problem whose solution is stored.
+TEST_F(FindTest, OnlyUnsolvedProblemsLeavesTheSolvedOnesOut)
+{
+    Open(m_File.string());
+    TChessProblem& first = *GetProgramCollection().Find(1);
+    first.EnsureSearchContext();
+    const TMove key{3, 59, 0, 0}; // Qd1-d8+ stands for the stored key
+    ASSERT_TRUE(StoreSingleSolution(*first.m_Register, &key, static_cast<int16_t>(first.GetStartBoard()->m_shPliesLeft), 5));
+    TFindCriteria criteria;
+    criteria.bUnsolvedOnly = true;
+    EXPECT_EQ(Search(GetProgramCollection(), criteria), (std::vector<int32_t>{2, 5}));
+    TFindFieldTexts t;
+    t.bUnsolvedOnly = true;
+    TFindCriteria taken;
+    EXPECT_EQ(TakeFindFields(t, taken), "");
+    EXPECT_TRUE(taken.bUnsolvedOnly);
+}
+
+// Similar positions: the current start position's placement with a few men
+// moved, never the same placement; the note is left out and the status says
+// what was found.
+TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
+{
+    WriteFile(m_File, std::string(ThreeProblems) +
+                          "7 #2\n{\n\tDesc: Moved rook\n\tWhite: Kb1, Qd1, Rh2\n\tBlack: Ka8, a7, b7\n}\n"
+                          "8 #2\n{\n\tDesc: Same\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_FIND_SIMILAR);
+    EXPECT_EQ(m_pWindow->SearchResults().matches, (std::vector<int32_t>{7}));
+    EXPECT_TRUE(Script().asked.empty());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
+    EXPECT_EQ(m_pWindow->StatusText(), "Found similar problems: 1");
+    // The FEN typed into the find text finds the same placement exactly.
+    TFindCriteria criteria;
+    criteria.sText = "k7/pp6/8/8/8/8/8/1K1Q3R";
+    EXPECT_EQ(Search(GetProgramCollection(), criteria), (std::vector<int32_t>{1, 8}));
 }
 
 } // namespace

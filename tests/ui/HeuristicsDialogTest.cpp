@@ -4,6 +4,7 @@
 
 #include "board/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
+#include "board/Move.h"
 #include "settings/Options.h"
 #include "problems/ProblemFile.h"
 #include "ui/CommandTable.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <atomic>
 #include <thread>
@@ -63,22 +65,29 @@ TEST_F(HeuristicsDialogTest, ShowsTheRootsChoice)
     EXPECT_TRUE(Edit(none, 1626)->text().isEmpty());
 }
 
-TEST_F(HeuristicsDialogTest, RefusedFieldsStoreNothingAcceptedOnesStoreAll)
+// The groups are stored one by one: a refused group keeps what the groups
+// before it stored and stores nothing after it.
+TEST_F(HeuristicsDialogTest, ARefusalKeepsTheGroupsBeforeIt)
 {
     m_pRoot->m_specialHeuristics = SH_3MOVESTOMATE;
     THeuristicsDialog d(*m_pRoot, nullptr);
+    Set(d, 1050, true);
     Set(d, 1600, true);
     Set(d, 1360, true);
+    // The sea snake's three required squares are empty: each is told.
     EXPECT_FALSE(d.Validate());
-    EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE);
+    ASSERT_EQ(Script().asked.size(), 3u);
+    EXPECT_EQ(Script().asked[0], "Invalid piece (Sea snake - approach square)");
+    EXPECT_TRUE(m_pRoot->m_specialHeuristics & SH_AREKINGSNEAR) << "stored before the sea snake";
+    EXPECT_FALSE(m_pRoot->m_specialHeuristics & SH_FINDFORCEDMATE) << "the forced mate comes after it";
     Set(d, 1360, false);
     Edit(d, 1626)->setText("17");
     EXPECT_FALSE(d.Validate());
-    EXPECT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked.back(), "Value of depth for quicker mate is out of range.");
     Edit(d, 1626)->setText("16");
     Set(d, 1611, true); // FFM #3
     ASSERT_TRUE(d.Validate());
-    EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE | SH_FINDFORCEDMATE);
+    EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR | SH_FINDFORCEDMATE);
     EXPECT_EQ(m_pProblem->m_shLFQMDepth, 31);
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_nFFMKind, 7);
     EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
@@ -92,8 +101,8 @@ TEST_F(HeuristicsDialogTest, RefusedFieldsStoreNothingAcceptedOnesStoreAll)
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_bEnableHeurFallback, 0);
 
     // Nothing chosen: the final pass at once, and no preview.
-    Set(d, 1600, false);
-    Set(d, 1180, false);
+    for (int id : {1600, 1180, 1050})
+        Set(d, id, false);
     ASSERT_TRUE(d.Validate());
     EXPECT_EQ(m_pRoot->m_specialHeuristics, 0u);
     EXPECT_EQ(m_pRoot->m_passState, PASS_FINAL);
@@ -152,6 +161,223 @@ TEST_F(HeuristicsDialogTest, TheSolveCommandsThatAskForTheDialog)
     SetWindowServices(services);
     m_pWindow->OnCommand(ID_SOLVE);
     EXPECT_TRUE(PromptHeuristicsOnce.exchange(false));
+}
+
+} // namespace
+
+namespace {
+
+// A position for every field: the white bishop a1 pins the black knight d4
+// (on the long diagonal) against the king h8; black pawns c7 and e7.
+class HeuristicsRoundTripTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        LoadProblemText("UTF-8\n1 #9\n{\n FEN: 7k/2p1p3/8/8/3n4/8/8/B6K\n}\n", "h.cp", m_collection);
+        m_pProblem = m_collection.Find(1);
+        m_pProblem->EnsureSearchContext();
+        m_pRoot = m_pProblem->GetStartBoard();
+    }
+    // Every setting the dialog shows, away from its default.
+    void SetEverySetting(uint32_t mask)
+    {
+        TSolveState& st = SolveStateOf(*m_pRoot);
+        m_pRoot->m_specialHeuristics = mask;
+        st.m_bKeepKingOnTheEdgeStrict = 1;
+        st.m_bKeepKingAlmostStrict = 1;
+        st.m_bEdgeInclCorner = 1;
+        st.m_bExtEdgeMoveUnlessOnEdge = 1;
+        st.m_nKingNearCornerParam = -2;
+        st.m_bStrictSurround = 1;
+        st.m_bRelaxOnAdvancedPawn = 1;
+        st.m_nRelaxOnCaptures = 3;
+        st.m_bRelaxCountPawns = 1;
+        st.m_shDeferCheckMoves = 2;
+        st.m_bRelaxExtEdgeOnly = 1;
+        st.m_bSkipDeferCheck = 1;
+        st.m_bAutoRelaxHeuristics = 1;
+        st.m_nDontLoseFiguresPawns = 2;
+        st.m_sqMainDiagonal = 27; // d4
+        st.m_bDontLetPromotedStrict = 1;
+        st.m_guardedFigures.m_nCount = 2;
+        st.m_guardedFigures.m_rootSquares[0] = 50; // c7
+        st.m_guardedFigures.m_rootSquares[1] = 52; // e7
+        st.m_bCanApplyDlfuDynamically = 0;
+        st.m_keyFigure = {0, 27, 0}; // a1, pinning d4
+        st.m_bLetRelaxHeuristics = 0;
+        st.m_bEnableHeurFallback = 1;
+        st.m_bPassWithoutHeuristicsAllowed = 0;
+        st.m_nFFMKind = 7;
+        st.m_byFFMRelaxLimit = 2;
+        st.m_bFFMAddCaptures = 0;
+        st.m_byVerifyHeuristics = 255;
+        st.m_bFFMInitialEdgePass = 1;
+        st.m_bFFMCycleTwice = 1;
+        st.m_SeaSnake.m_sqSeaSnakeFrom = 46;    // g6
+        st.m_SeaSnake.m_sqSeaSnakeTo = 28;      // e4
+        st.m_SeaSnake.m_sqKeyFigure = 27;       // d4
+        st.m_SeaSnake.m_sqKeyFigureTarget = 42; // c6
+        m_pProblem->m_byKeyLineFile = 4;
+        m_pProblem->m_wKeyDiagonal = static_cast<uint16_t>(0 | (63 << 8));
+        m_pProblem->m_shLFQMDepth = 13;
+        m_pProblem->StoreFirstMoveEntry(*m_pRoot, MakeMove(7, 15), {}); // Kh1-h2
+        m_pProblem->StoreFirstMoveEntry(*m_pRoot, MakeMove(7, 6), {});  // Kh1-g1
+    }
+    TProblemCollection m_collection;
+    TChessProblem* m_pProblem = nullptr;
+    TChessboard* m_pRoot = nullptr;
+};
+
+// What the controls show of a state, and what OK stores from them: shown
+// and stored again unchanged, every field of the dialog comes back.
+TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
+{
+    const uint32_t common = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGNEARCORNER |
+                            SH_ASSERTBLACKKINGSURROUNDED | SH_SWEEPINGWHITEROOK | SH_DONTRECEDEBLACKKING |
+                            SH_AREKINGSNEAR | SH_SAVEQUEENROOK | SH_DONTLOSEANYFIGURES | SH_DONTLEAVEMAINDIAGONAL |
+                            SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETBLACKQUEENCHECKTWICE | SH_DONTLETFIGUREUNBLOCK |
+                            SH_REDUCTIONTOGLOBREGPOS | SH_3MOVESTOMATE | SH_SINGLEQUEENMATE | SH_SKIPWORSTWHITEMOVES |
+                            SH_ONECOLORPLAYPOSSIBLE | SH_KEYWHITEFIGURE | SH_KEYLINE | SH_KEYDIAGONAL | SH_ZUGZWANG |
+                            SH_CAPTUREKNIGHT | SH_KEYSQUARE;
+    // The forced mate and the sea snake exclude each other: one case each.
+    for (const uint32_t mask : {common | SH_FINDFORCEDMATE, common | SH_SEASNAKE}) {
+        SCOPED_TRACE(mask);
+        SetEverySetting(mask);
+        const TSolveState before = SolveStateOf(*m_pRoot);
+        const TFirstMoveMap mapBefore = *m_pProblem->m_pFirstMoveMap;
+        THeuristicsDialog d(*m_pRoot, nullptr);
+        d.show();
+        // A few of the texts as the user reads them.
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1042))->text(), "2");
+        EXPECT_FALSE(static_cast<QAbstractButton*>(d.Control(1043))->isChecked());
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1091))->text(), "d4");
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1132))->text(), "e7");
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1200))->text(), "A1");
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1310))->text(), "E");
+        EXPECT_EQ(static_cast<QLineEdit*>(d.Control(1626))->text(), "7");
+        if (mask & SH_FINDFORCEDMATE) {
+            SaveGrab(d.grab().toImage(), "heuristics_dialog_full");
+            auto* tabs = d.findChild<QTabWidget*>();
+            tabs->setCurrentIndex(1);
+            SaveGrab(d.grab().toImage(), "heuristics_dialog_forced_mate");
+            // The dialog fits a 1,366 x 768 screen with its frame.
+            EXPECT_LE(d.sizeHint().height(), 700);
+            EXPECT_LE(d.sizeHint().width(), 1300);
+        }
+        Script().asked.clear();
+        ASSERT_TRUE(d.Validate()) << (Script().asked.empty() ? "" : Script().asked.back());
+        const TSolveState& after = SolveStateOf(*m_pRoot);
+        EXPECT_EQ(m_pRoot->m_specialHeuristics, mask);
+        EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
+        EXPECT_EQ(after.m_bKeepKingOnTheEdgeStrict, before.m_bKeepKingOnTheEdgeStrict);
+        EXPECT_EQ(after.m_bKeepKingAlmostStrict, before.m_bKeepKingAlmostStrict);
+        EXPECT_EQ(after.m_bEdgeInclCorner, before.m_bEdgeInclCorner);
+        EXPECT_EQ(after.m_bExtEdgeMoveUnlessOnEdge, before.m_bExtEdgeMoveUnlessOnEdge);
+        EXPECT_EQ(after.m_nKingNearCornerParam, before.m_nKingNearCornerParam);
+        EXPECT_EQ(after.m_bStrictSurround, before.m_bStrictSurround);
+        EXPECT_EQ(after.m_bRelaxOnAdvancedPawn, before.m_bRelaxOnAdvancedPawn);
+        EXPECT_EQ(after.m_nRelaxOnCaptures, before.m_nRelaxOnCaptures);
+        EXPECT_EQ(after.m_bRelaxCountPawns, before.m_bRelaxCountPawns);
+        EXPECT_EQ(after.m_shDeferCheckMoves, before.m_shDeferCheckMoves);
+        EXPECT_EQ(after.m_bRelaxExtEdgeOnly, before.m_bRelaxExtEdgeOnly);
+        EXPECT_EQ(after.m_bSkipDeferCheck, before.m_bSkipDeferCheck);
+        EXPECT_EQ(after.m_bAutoRelaxHeuristics, before.m_bAutoRelaxHeuristics);
+        EXPECT_EQ(after.m_nDontLoseFiguresPawns, before.m_nDontLoseFiguresPawns);
+        EXPECT_EQ(after.m_sqMainDiagonal, before.m_sqMainDiagonal);
+        EXPECT_EQ(after.m_bDontLetPromotedStrict, before.m_bDontLetPromotedStrict);
+        EXPECT_EQ(after.m_guardedFigures.m_nCount, 2);
+        EXPECT_EQ(after.m_guardedFigures.m_rootSquares[0], 50);
+        EXPECT_EQ(after.m_guardedFigures.m_rootSquares[1], 52);
+        EXPECT_EQ(m_pRoot->m_dontLetFigureUnblockSquares[1], 52);
+        EXPECT_EQ(after.m_bGuardedPawnAtRoot, 1);
+        EXPECT_EQ(after.m_bGuardedListAtRoot, 1);
+        EXPECT_EQ(after.m_bCanApplyDlfuDynamically, before.m_bCanApplyDlfuDynamically);
+        EXPECT_EQ(after.m_keyFigure.m_sqKey, 0);
+        EXPECT_EQ(after.m_keyFigure.m_sqBlocker, 27);
+        EXPECT_EQ(after.m_keyFigure.m_bRook, 0);
+        EXPECT_EQ(m_pProblem->m_byKeyLineFile, 4);
+        EXPECT_EQ(m_pProblem->m_wKeyDiagonal, 63 << 8);
+        EXPECT_EQ(m_pProblem->m_pFirstMoveMap->size(), mapBefore.size());
+        EXPECT_EQ(after.m_bLetRelaxHeuristics, before.m_bLetRelaxHeuristics);
+        EXPECT_EQ(after.m_bEnableHeurFallback, before.m_bEnableHeurFallback);
+        EXPECT_EQ(after.m_bPassWithoutHeuristicsAllowed, before.m_bPassWithoutHeuristicsAllowed);
+        EXPECT_EQ(after.m_bFFMAddCaptures, before.m_bFFMAddCaptures);
+        EXPECT_EQ(after.m_byVerifyHeuristics, before.m_byVerifyHeuristics);
+        EXPECT_EQ(after.m_bFFMInitialEdgePass, before.m_bFFMInitialEdgePass);
+        EXPECT_EQ(after.m_bFFMCycleTwice, before.m_bFFMCycleTwice);
+        EXPECT_EQ(m_pProblem->m_shLFQMDepth, 13);
+        if (mask & SH_FINDFORCEDMATE) {
+            EXPECT_EQ(after.m_nFFMKind, 7);
+            EXPECT_EQ(after.m_byFFMRelaxLimit, 2);
+            // Relaxation is off: the forced mate's two relaxations are noted.
+            ASSERT_EQ(Script().asked.size(), 1u);
+            EXPECT_EQ(Script().asked[0].rfind("Note: relaxation of heuristics is off", 0), 0u);
+        } else {
+            EXPECT_EQ(after.m_SeaSnake.m_sqSeaSnakeFrom, 46);
+            EXPECT_EQ(after.m_SeaSnake.m_sqSeaSnakeTo, 28);
+            EXPECT_EQ(after.m_SeaSnake.m_sqKeyFigure, 27);
+            EXPECT_EQ(after.m_SeaSnake.m_sqKeyFigureTarget, 42);
+            EXPECT_EQ(after.m_bSeaSnakeRequested, 1);
+        }
+    }
+
+    // Typed into the fields, the zugzwang moves and the "only after" moves
+    // become the problem's.
+    SetEverySetting(SH_ZUGZWANG | SH_SEASNAKE);
+    m_pProblem->m_pFirstMoveMap->clear();
+    THeuristicsDialog d(*m_pRoot, nullptr);
+    static_cast<QLineEdit*>(d.Control(1371))->setText("Kh1-g2");
+    static_cast<QLineEdit*>(d.Control(1377))->setText("Kh1-g1  Kh1-h2");
+    ASSERT_TRUE(d.Validate());
+    ASSERT_EQ(m_pProblem->m_pFirstMoveMap->size(), 1u);
+    EXPECT_EQ(m_pProblem->m_pFirstMoveMap->begin()->first.m_to, 14);
+    EXPECT_EQ(m_pProblem->m_AllowedFirstMoves.size(), 2u);
+}
+
+// The square and move fields read as the dialog's rules say.
+TEST_F(HeuristicsRoundTripTest, FieldParsersAcceptSquaresAndLegalMovesOnly)
+{
+    std::vector<std::string> told;
+    auto tell = [&](const std::string& text) { told.push_back(text); };
+    struct TCase {
+        const char* text;
+        bool bAllowEmpty;
+        uint8_t expected;
+    };
+    const TCase cases[] = {{"e4", false, 28}, {"E4", false, 28}, {"Be4", false, 28}, {"  h8", false, 63},
+                           {"", true, 255},   {"", false, 254},  {"e", false, 254},  {"e9", false, 254},
+                           {"i1", false, 254}, {"e4e5", false, 254}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(ParseHeuristicPieceField(c.text, "Key white figure", c.bAllowEmpty, tell), c.expected) << c.text;
+    EXPECT_EQ(told.size(), 5u);
+    EXPECT_EQ(told[0], "Invalid piece (Key white figure)");
+
+    std::vector<TMove> moves;
+    told.clear();
+    EXPECT_EQ(ParseHeuristicMoveField("", *m_pRoot, moves, tell), 0xFFFF);
+    EXPECT_EQ(ParseHeuristicMoveField("Kh1-g1   Ba1-b2", *m_pRoot, moves, tell), 2);
+    EXPECT_EQ(ParseHeuristicMoveField("Kh1-h3", *m_pRoot, moves, tell), 0xFFFE);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Invalid move: \nSea snake: Only after\"");
+}
+
+// The key white figure's rules: a bishop, rook or queen with a black man on
+// its line to the king.
+TEST_F(HeuristicsRoundTripTest, TheKeyWhiteFigureNeedsAPinnedMan)
+{
+    THeuristicsDialog d(*m_pRoot, nullptr);
+    static_cast<QAbstractButton*>(d.Control(1190))->setChecked(true);
+    for (const auto& [text, bOk] : {std::pair{"a1", true}, std::pair{"h1", false}, std::pair{"", false}}) {
+        static_cast<QLineEdit*>(d.Control(1200))->setText(text);
+        Script().asked.clear();
+        EXPECT_EQ(d.Validate(), bOk) << text;
+    }
+    static_cast<QLineEdit*>(d.Control(1200))->setText("h1");
+    Script().asked.clear();
+    d.Validate();
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "Invalid key white figure");
 }
 
 } // namespace

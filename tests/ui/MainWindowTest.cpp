@@ -862,6 +862,24 @@ TEST_F(WindowTest, ALanguageSwitchRenamesTheMainVariants)
     EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
 }
 
+// "Show main variant" and "Present main variant" are there for a problem
+// with a main variant of the language in force, and for no other.
+TEST_F(WindowTest, TheMainVariantCommandsFollowTheMainVariant)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n"
+                      "2 #2\n//!VARIANTS\n//!{V1} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    EXPECT_TRUE(m_pWindow->Action(ID_SHOW_MAIN_VARIANT)->isEnabled());
+    EXPECT_TRUE(m_pWindow->Action(ID_PRESENT_MAIN_VARIANT)->isEnabled());
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_FALSE(m_pWindow->Action(ID_SHOW_MAIN_VARIANT)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_PRESENT_MAIN_VARIANT)->isEnabled());
+}
+
 TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
 {
     InstallDefaultSolvingEntryPoints();

@@ -4,9 +4,11 @@
 
 #include "platform/PrivateProfile.h"
 #include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 #include "ui/CommandTable.h"
 #include "ui/OptionsDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -114,6 +116,91 @@ TEST_F(OptionsDialogTest, SavedSettingsAreReadBackByTheNextStart) {
   Reopen();
   EXPECT_EQ(MaxMemRatioForTempReg.load(), 33);
   EXPECT_EQ(SchedulerLevels.load(), 3);
+}
+
+// The number of threads is never refused, the levels follow it, and the
+// threads of all levels together have a bound.
+TEST_F(OptionsDialogTest, ThreadsAndLevelsFollowTheirRules) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  const uint64_t threadsBefore = NumberOfThreads.load();
+  struct TCase {
+    const char *threads, *levels;
+    bool bAccepted, bTold;
+    uint64_t nThreads;
+    uint8_t nLevels;
+  };
+  const TCase cases[] = {
+      {"-3", "1", true, false, 64, 1}, {"0", "7", true, false, 1, 1},
+      {"4", "0", true, true, 4, 1},    {"4", "-5", true, false, 4, 1},
+      {"2", "14", true, false, 2, 14}, {"2", "15", false, false, 0, 0},
+      {"32", "3", false, false, 0, 0}, {"64", "2", true, false, 64, 2},
+  };
+  for (const TCase &c : cases) {
+    TOptionsFields f = FieldsFromSettings();
+    f.sThreads = c.threads;
+    f.sLevels = c.levels;
+    std::vector<std::string> told;
+    bool bChanged = false;
+    const bool bAccepted = ValidateOptionsFields(
+        f, 1ull << 34,
+        [&](const std::string &text, const std::string &) {
+          told.push_back(text);
+        },
+        bChanged);
+    EXPECT_EQ(bAccepted, c.bAccepted) << c.threads << "^" << c.levels;
+    if (bAccepted) {
+      EXPECT_EQ(NumberOfThreads.load(), c.nThreads) << c.threads;
+      EXPECT_EQ(MultithreadingLevels.load(), c.nLevels) << c.levels;
+      EXPECT_EQ(!told.empty(), c.bTold) << c.threads << "^" << c.levels;
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0], "Too many threads and/or multithreading levels.");
+    }
+  }
+  NumberOfThreads.store(threadsBefore);
+}
+
+// Every field and choice but the observer levels explains itself.
+TEST_F(OptionsDialogTest, TheFieldsCarryTheirExplanations) {
+  Open(m_File.string());
+  TOptionsDialog dialog(m_pWindow.get());
+  EXPECT_EQ(OptionsToolTipIds().size(), 29u);
+  for (int id : OptionsToolTipIds()) {
+    ASSERT_NE(dialog.Control(id), nullptr) << id;
+    EXPECT_FALSE(dialog.Control(id)->toolTip().isEmpty()) << id;
+  }
+  EXPECT_EQ(static_cast<QLineEdit *>(dialog.Control(861))->text().toStdString(),
+            std::to_string(NumberOfThreads.load()));
+  EXPECT_FALSE(dialog.Control(926)->isEnabled());
+  // The dialog fits a 1,366 x 768 screen.
+  EXPECT_LE(dialog.sizeHint().width(), 900);
+  EXPECT_LE(dialog.sizeHint().height(), 700);
+}
+
+// OK with nothing changed keeps the memory limits the settings gave, and
+// the displays show the machine's share, not "0 MB".
+TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {
+  Open(m_File.string());
+  ReadOptions();
+  const uint32_t tempMB = TempRegMemoryLimitMB.load();
+  const uint64_t precalc = PrecalcMemoryLimitBytes.load();
+  ASSERT_GT(tempMB, 0u);
+  ASSERT_GT(precalc, 0u);
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    dialog.show();
+    EXPECT_NE(static_cast<QLabel *>(dialog.Control(952))->text(), "0 MB");
+    EXPECT_NE(static_cast<QLabel *>(dialog.Control(970))->text(), "0 MB");
+    QPushButton *ok = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+      if (b->text() == "&OK")
+        ok = b;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(TempRegMemoryLimitMB.load(), tempMB);
+  EXPECT_EQ(PrecalcMemoryLimitBytes.load(), precalc);
 }
 
 } // namespace

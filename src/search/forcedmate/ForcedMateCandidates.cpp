@@ -6,7 +6,7 @@
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SideMoves.h"
-#include "search/heuristics/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 
 namespace {

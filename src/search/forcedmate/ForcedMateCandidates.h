@@ -3,9 +3,9 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
-#include "search/heuristics/ForcedMateEscalation.h"
-#include "search/heuristics/MateThreatSteps.h"
-#include "search/heuristics/ThreatFilters.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
+#include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "search/runtime/SearchEntries.h"
 
 class TChessboard;

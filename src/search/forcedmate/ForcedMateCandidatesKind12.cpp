@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
-#include "search/heuristics/ForcedMateSelection.h"
-#include "search/heuristics/ForcedMateSteps.h"
-#include "search/heuristics/MateThreatSteps.h"
-#include "search/heuristics/ThreatFilters.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "board/Chessboard.h"
 #include "board/PieceCodes.h"
-#include "search/heuristics/ForcedMateSelection.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/runtime/SearchContext.h"
 
 bool MayTryKind2First(const TChessboard& node)

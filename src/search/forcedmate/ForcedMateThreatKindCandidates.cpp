@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "board/CandidateGroups.h"
+#include "board/predicates/combined/CandidateAdders.h"
 #include "board/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
-#include "search/heuristics/ForcedMateSelection.h"
-#include "search/heuristics/ForcedMateSteps.h"
-#include "search/heuristics/ThreatFilters.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "search/runtime/SearchContext.h"
 
 TThreatLevel ThreatLevelOfKindAt(const TChessboard& node, uint8_t kind)

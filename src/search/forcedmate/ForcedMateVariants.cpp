@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "search/forcedmate/ForcedMateSearch.h"
-#include "search/heuristics/SubSearchStep.h"
+#include "search/runtime/SearchEntries.h"
 
 std::atomic<uint64_t> g_nFFMThreadLevels{0};
 std::atomic<uint64_t> g_nFFMKind2PreTries{0};

@@ -4,7 +4,7 @@
 
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "search/heuristics/NodeHeuristics.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"

@@ -11,7 +11,7 @@
 #include "board/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/ReplyOrderingReports.h"
+#include "search/heuristics/replyordering/ReplyOrderingReports.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/ProofNodeCounts.h"
 #include "search/runtime/SearchContext.h"

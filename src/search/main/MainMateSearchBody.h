@@ -11,26 +11,27 @@
 #include "board/EndgameMaterial.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/OneColourPlay.h"
-#include "board/predicates/PawnRaceTests.h"
+#include "board/predicates/figures/OneColourPlay.h"
+#include "board/predicates/scans/PawnRaceTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/MoveCutoffs.h"
-#include "search/heuristics/MoveTrialQueries.h"
-#include "search/heuristics/KeyFigureFilter.h"
-#include "search/heuristics/KeyWhiteFigure.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/PositionTest.h"
-#include "search/heuristics/Preselection.h"
-#include "search/heuristics/ReplyOrdering.h"
-#include "search/heuristics/TriangleQueenMoves.h"
+#include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/common/MoveTrialQueries.h"
+#include "search/heuristics/common/KeyFigureFilter.h"
+#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/preselection/Preselection.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/heuristics/common/TriangleQueenMoves.h"
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
+#include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "search/runtime/MovesLogger.h"
@@ -354,6 +355,346 @@ struct TNoDefenceBookkeeping {
 };
 template <class K>
 using TDefenceBookOf = std::conditional_t<K::KeepsDefenceBook, TDefenceBookkeeping, TNoDefenceBookkeeping>;
+
+// Held by the first-move scheduler: the step waits, unless aborted or
+// stopped (false: the node must leave).
+inline bool WaitWhileHeld(TSearchProblem* pProblem, const TSolveState& st)
+{
+    while (st.m_nAbortLevel.Get() != 0) {
+        if (st.m_nAbortLevel.Get() > 1 || (pProblem && IsStopForWorker(*pProblem, st)))
+            return false;
+        platform::SleepMs(10);
+    }
+    return true;
+}
+
+// How one Black reply leaves the step: answered by a mate, still open for the
+// next test, weighed by the best-defence root and passed over, or ending the
+// node.
+enum class TReplyStep { Answered, Open, Next, End };
+
+// One Black-to-move node's search once it has plies left: its replies batch
+// by batch (all at once and ordered, or piece by piece near the leaves), each
+// reply settled by the temporary register, a precalculated table, a quick
+// test or the White step below it.
+template <class K>
+struct TBlackNodeSearch {
+    TChessboard& node;
+    TSolveState& st;
+    TSearchProblem* const pProblem;
+    const uint16_t r;
+    // The best-defence root's records reach the problem on every way out.
+    [[no_unique_address]] TDefenceBookOf<K> book;
+    const bool bFull;
+    TMove replies[MOVE_LIST_SIZE];
+    uint8_t count = 0;
+    int nextSquare = 0;
+    bool bMorePieces = false;
+    bool bLegalReply = false;
+
+    TBlackNodeSearch(TChessboard& n, TSolveState& state)
+        : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n))
+    {
+    }
+
+    // The batches in turn; the node is mated when every reply was answered.
+    TSearchResult Run()
+    {
+        TSearchResult answer;
+        if (EndsAtFirstBatch(answer))
+            return answer;
+        const TShownPlyEntry shownReplies(st, r);
+        for (;;) {
+            if (EndsInBatch(answer))
+                return answer;
+            if (!bMorePieces)
+                break;
+            bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
+            AppendPassReply(node, replies, count);
+            if (!count)
+                break;
+        }
+        const TSearchResult usual = bLegalReply || node.m_blackKingChecker >= 0 ? SR_MATE : SR_NO_MATE;
+        if constexpr (K::KeepsDefenceBook)
+            return book.Result(usual);
+        return usual;
+    }
+
+    // ---- The replies.
+
+    // The first batch: every reply, ordered; the replies to a check; or the
+    // moves of the first black man that has any.  True with the node's answer
+    // when the ordering settles the node.
+    bool EndsAtFirstBatch(TSearchResult& answer)
+    {
+        if (!bFull) {
+            if (node.m_blackKingChecker >= 0) {
+                count = node.GenerateBlackMovesOutOfCheck(replies);
+            } else {
+                bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
+                AppendPassReply(node, replies, count);
+            }
+            return false;
+        }
+        count = GenerateBlackMovesBySquare(node, replies);
+        // The pass goes after the ordering, which knows nothing of it.
+        if (count && replies[count - 1].m_from == replies[count - 1].m_to)
+            --count;
+        const int ordered = OrderReplies<OrderingMemberOf<K>()>(node, count, replies);
+        if (ordered < 0) {
+            answer = AnswerOfFailedOrdering(ordered);
+            return true;
+        }
+        count = static_cast<uint8_t>(ordered);
+        if (r + 1 == node.m_shPliesAtRoot)
+            TestFirstReplyPin(node, st);
+        AppendPassReply(node, replies, count);
+        return false;
+    }
+
+    // The ordering's own searches ended without an order: a jump above them,
+    // a stop, a doubt, or a repetition that may reach above the node.
+    TSearchResult AnswerOfFailedOrdering(int ordered)
+    {
+        if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
+            st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)
+            return SR_NO_MATE;
+        if constexpr (K::KeepsDefenceBook)
+            book.Discard();
+        if (ordered == SR_NOT_SEARCHED) {
+            if constexpr (K::Log)
+                LogMoveResult(node, SR_NO_MATE);
+            return SR_NO_MATE;
+        }
+        if (ordered == SR_DOUBTFUL) {
+            if constexpr (K::Log)
+                LogMoveResult(node, SR_DOUBTFUL);
+            return SR_DOUBTFUL;
+        }
+        if (st.m_NeededDepth[r] > r) {
+            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            return static_cast<TSearchResult>(ordered);
+        }
+        return SR_DOUBTFUL;
+    }
+
+    // One batch, published for the progress display and the ordering.  True
+    // with the node's answer when a reply or a command ends the node.
+    bool EndsInBatch(TSearchResult& answer)
+    {
+        PublishPlyList(st, r, replies, count);
+        for (int i = 0; i <= count; ++i) {
+            // The control block is looked at before each reply and once more
+            // after the last one of a batch.
+            if (pProblem && EndsAtCommand(i, answer))
+                return true;
+            if (i >= count)
+                break;
+            if (EndsAtReply(i, answer))
+                return true;
+        }
+        return false;
+    }
+
+    // A stop ends the node; a jump above it too, and a jump at it postpones
+    // the reply just searched (i is the next to try).
+    bool EndsAtCommand(int& i, TSearchResult& answer)
+    {
+        const TControlPoll poll = PollSearchControl(*pProblem, st);
+        answer = SR_NO_MATE;
+        if (poll == TControlPoll::Stop) {
+            if constexpr (K::KeepsDefenceBook)
+                book.Discard();
+            return true;
+        }
+        if (poll != TControlPoll::Jump)
+            return false;
+        if (r < pProblem->m_wJumpLevel)
+            return true;
+        if (pProblem->m_byJumpManner != 0 && i > 0) {
+            PostponeMove(replies, count, i - 1, pProblem->m_byJumpManner);
+            --i;
+            PublishPlyList(st, r, replies, count);
+        }
+        return !ConsumeJump(node, *pProblem, st);
+    }
+
+    // ---- One reply.
+
+    // Reply i: made on the child, then settled by the register, a table or a
+    // quick test, or searched.  An answered promotion passes over Black's
+    // other promotions on the same squares.  True with the node's answer when
+    // the reply ends the node.
+    bool EndsAtReply(int& i, TSearchResult& answer)
+    {
+        if constexpr (K::KeepsDefenceBook)
+            if (book.SkipsKnownRefutation(replies[i]))
+                return false;
+
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);
+        if (made == BLACK_MOVE_REFUSED)
+            return false;
+        if constexpr (K::Log)
+            LogMoveTried(child, reply, made != BLACK_MOVE_REFUTES);
+        bLegalReply = true;
+        PublishPlyIndex(st, r, i);
+        if constexpr (K::KeepsDefenceBook) {
+            book.StartReply(replies[i]);
+            if (made == BLACK_MOVE_REFUTES) {
+                book.NoteHopelessReply(replies[i]);
+                answer = SR_NO_MATE;
+                return !book.IsRoot();
+            }
+        } else if (made == BLACK_MOVE_REFUTES) {
+            answer = SR_NO_MATE;
+            return true;
+        }
+        KeepZugzwangTrianglesWhereTheyHold(child);
+        TradeBlackBishopForPass(node, child);
+
+        TReplyStep step = LooksUpRegister(child, i, answer);
+        if (step == TReplyStep::Open && !LeavesQuickTestsOut(child))
+            step = RunsQuickTests(child);
+        if (step == TReplyStep::Open)
+            step = SearchesReply(child, i, answer);
+        if (step != TReplyStep::Answered)
+            return step == TReplyStep::End;
+
+        if constexpr (K::KeepsDefenceBook)
+            book.FinishReply();
+        if ((replies[i].m_flags & 0x1F) && st.m_bPromotionCapture) {
+            st.m_bPromotionCapture = 0;
+            i = DropPromotionDuplicates(replies, count, i);
+            PublishPlyList(st, r, replies, count);
+        }
+        return false;
+    }
+
+    // The zugzwang triangles hold below the reply only while its position
+    // still matches theirs.
+    void KeepZugzwangTrianglesWhereTheyHold(TChessboard& child) const
+    {
+        if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {
+            child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
+            child.m_heurParams = child.ComputeHeurParams();
+        }
+    }
+
+    // The temporary register: a mate it knows answers the reply, an escape it
+    // knows ends the node (the best-defence root weighs it and goes on).
+    TReplyStep LooksUpRegister(TChessboard& child, int i, TSearchResult& answer)
+    {
+        if (r <= 2 || !MayLookUp(child, st))
+            return TReplyStep::Open;
+        const uint16_t longer = (st.m_bQuickerMateMode && st.m_nAdditionalPlies)
+                                    ? static_cast<uint16_t>(child.m_shPliesLeft + 2 * st.m_nAdditionalPlies)
+                                    : 0;
+        const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
+        if (found > 0) {
+            bool bTaken;
+            if constexpr (K::KeepsDefenceBook)
+                bTaken = book.TakesRegisterMate(child, st);
+            else
+                bTaken = !pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
+                         CountRegisterHits(*pProblem, child, K::CreditsProofCount);
+            if (!bTaken)
+                return TReplyStep::Open;
+            if constexpr (K::Log)
+                LogMessage(child, "Mate found (pos.in temp.reg.)");
+            return TReplyStep::Answered;
+        }
+        if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
+            // The best-defence root weighs the escape the register knows
+            // like one its search finds, and goes on.
+            if constexpr (K::KeepsDefenceBook) {
+                if (book.IsRoot()) {
+                    book.WeighsFailure(replies[i], found);
+                    return TReplyStep::Next;
+                }
+                book.FinishReply();
+            }
+            if constexpr (K::Log) {
+                st.m_nDoubtReason = found;
+                LogMoveResult(child, found);
+            }
+            answer = found;
+            return TReplyStep::End;
+        }
+        return TReplyStep::Open;
+    }
+
+    // The quick tests are left out under the zugzwang triangles, and where a
+    // table of the child's material exists: the full search meets it there.
+    static bool LeavesQuickTestsOut(TChessboard& child)
+    {
+        if (child.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
+            return true;
+        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !HasNoCastlingOrEnPassantRights(child))
+            return false;
+        TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(child);
+        return static_cast<bool>(table);
+    }
+
+    // The quick test of the reply: the quick node test before the final
+    // pass, then a shortest-mate solver by a bound from the black king's room.
+    TReplyStep RunsQuickTests(TChessboard& child)
+    {
+        const uint8_t quick = RunQuickerMateSolver<K>(child, node.m_passState < PASS_FINAL ? 0xFFFF : ChooseQuickerMateBound(child));
+        if (!quick)
+            return TReplyStep::Open;
+        if constexpr (K::KeepsDefenceBook)
+            book.MarkQuick();
+        if constexpr (K::Log)
+            if (st.m_bAdditionalPlies)
+                LogMessage(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+        return TReplyStep::Answered;
+    }
+
+    // The White step below the reply; an escape ends the node, a repetition
+    // ends it with the needed depth when that reaches above it.
+    TReplyStep SearchesReply(TChessboard& child, int i, TSearchResult& answer)
+    {
+        st.m_NeededDepth[r] = 0;
+        const TSearchResult result = SearchWhiteStep(child);
+        if (result > 0)
+            return TReplyStep::Answered;
+        if constexpr (K::Log)
+            if (result == 0 || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED)
+                LogMoveResult(child, result);
+        if constexpr (K::KeepsDefenceBook)
+            if (book.WeighsFailure(replies[i], result))
+                return TReplyStep::Next;
+        if (result == SR_NO_MATE || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED) {
+            answer = result;
+        } else if (st.m_NeededDepth[r] > r) {
+            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            answer = result;
+        } else {
+            answer = node.m_passState == PASS_HEURISTICS ? SR_DOUBTFUL : SR_NO_MATE;
+        }
+        return TReplyStep::End;
+    }
+
+    // Near the root a reply that completes a figure blockade is searched
+    // first with the figures kept from unblocking, then plainly.
+    TSearchResult SearchWhiteStep(TChessboard& child)
+    {
+        const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
+        if (!(r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && child.DoesLastMoveCompleteFigureBlockade()))
+            return FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
+        const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
+        child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
+        child.m_heurParams = child.ComputeHeurParams();
+        TSearchResult result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
+        child.m_specialHeuristics = mask;
+        child.m_heurParams = params;
+        if (result <= 0)
+            result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
+        return result;
+    }
+};
 } // namespace main_search
 
 // ---------------------------------------------------------------------------
@@ -364,241 +705,12 @@ TSearchResult FindMateForAllReplies(TChessboard& node)
 {
     using namespace main_search;
     TSolveState& st = SolveStateOf(node);
-    TSearchProblem* pProblem = node.m_pProblem;
-
-    // Held by the first-move scheduler: wait, unless aborted or stopped.
-    while (st.m_nAbortLevel.Get() != 0) {
-        if (st.m_nAbortLevel.Get() > 1 || (pProblem && IsStopForWorker(*pProblem, st)))
-            return SR_NO_MATE;
-        platform::SleepMs(10);
-    }
-
-    const uint16_t r = node.m_shPliesLeft;
-    if (r == 0)
+    if (!WaitWhileHeld(node.m_pProblem, st))
+        return SR_NO_MATE;
+    if (node.m_shPliesLeft == 0)
         return node.m_blackKingChecker < 0 ? SR_NO_MATE : (node.CanBlackEscapeCheck() ? SR_NO_MATE : SR_MATE);
-    // The best-defence root's records reach the problem on every way out.
-    [[maybe_unused]] TDefenceBookOf<K> book(node);
-
-    const bool bFull = UsesFullReplyGeneration(node);
-    TMove replies[MOVE_LIST_SIZE];
-    uint8_t count = 0;
-    int nextSquare = 0;
-    bool bMorePieces = false;
-    bool bLegalReply = false;
-
-    if (bFull) {
-        count = GenerateBlackMovesBySquare(node, replies);
-        // The pass goes after the ordering, which knows nothing of it.
-        if (count && replies[count - 1].m_from == replies[count - 1].m_to)
-            --count;
-        const int ordered = OrderReplies<OrderingMemberOf<K>()>(node, count, replies);
-        if (ordered < 0) {
-            if (pProblem && pProblem->m_nCommand.load() == CMD_JUMP && IsJumpOrStopForWorker(*pProblem, st) &&
-                st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < pProblem->m_wJumpLevel)
-                return SR_NO_MATE;
-            if constexpr (K::KeepsDefenceBook)
-                book.Discard();
-            if (ordered == SR_NOT_SEARCHED) {
-                if constexpr (K::Log)
-                    LogMoveResult(node, SR_NO_MATE);
-                return SR_NO_MATE;
-            }
-            if (ordered == SR_DOUBTFUL) {
-                if constexpr (K::Log)
-                    LogMoveResult(node, SR_DOUBTFUL);
-                return SR_DOUBTFUL;
-            }
-            if (st.m_NeededDepth[r] > r) {
-                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-                return static_cast<TSearchResult>(ordered);
-            }
-            return SR_DOUBTFUL;
-        }
-        count = static_cast<uint8_t>(ordered);
-        if (r + 1 == node.m_shPliesAtRoot)
-            TestFirstReplyPin(node, st);
-        AppendPassReply(node, replies, count);
-    } else if (node.m_blackKingChecker >= 0) {
-        count = node.GenerateBlackMovesOutOfCheck(replies);
-    } else {
-        bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
-        AppendPassReply(node, replies, count);
-    }
-
-    const TShownPlyEntry shownReplies(st, r);
-    for (;;) {
-        PublishPlyList(st, r, replies, count);
-        for (int i = 0; i <= count; ++i) {
-            // The control block is looked at before each reply and once more
-            // after the last one of a batch.
-            if (pProblem) {
-                const TControlPoll poll = PollSearchControl(*pProblem, st);
-                if (poll == TControlPoll::Stop) {
-                    if constexpr (K::KeepsDefenceBook)
-                        book.Discard();
-                    return SR_NO_MATE;
-                }
-                if (poll == TControlPoll::Jump) {
-                    if (r < pProblem->m_wJumpLevel)
-                        return SR_NO_MATE;
-                    if (pProblem->m_byJumpManner != 0 && i > 0) {
-                        PostponeMove(replies, count, i - 1, pProblem->m_byJumpManner);
-                        --i;
-                        PublishPlyList(st, r, replies, count);
-                    }
-                    if (!ConsumeJump(node, *pProblem, st))
-                        return SR_NO_MATE;
-                }
-            }
-            if (i >= count)
-                break;
-            if constexpr (K::KeepsDefenceBook)
-                if (book.SkipsKnownRefutation(replies[i]))
-                    continue;
-
-            TChessboard& child = CopyToChildSlot(node);
-            TMove reply = replies[i];
-            const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            if constexpr (K::Log)
-                LogMoveTried(child, reply, made != BLACK_MOVE_REFUTES);
-            bLegalReply = true;
-            PublishPlyIndex(st, r, i);
-            if constexpr (K::KeepsDefenceBook) {
-                book.StartReply(replies[i]);
-                if (made == BLACK_MOVE_REFUTES) {
-                    book.NoteHopelessReply(replies[i]);
-                    if (!book.IsRoot())
-                        return SR_NO_MATE;
-                    continue;
-                }
-            } else if (made == BLACK_MOVE_REFUTES) {
-                return SR_NO_MATE;
-            }
-
-            if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {
-                child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
-                child.m_heurParams = child.ComputeHeurParams();
-            }
-            TradeBlackBishopForPass(node, child);
-
-            bool bAnswered = false;
-            bool bSearch = true;
-            // The temporary register.
-            if (r > 2 && MayLookUp(child, st)) {
-                const uint16_t longer = (st.m_bQuickerMateMode && st.m_nAdditionalPlies)
-                                            ? static_cast<uint16_t>(child.m_shPliesLeft + 2 * st.m_nAdditionalPlies)
-                                            : 0;
-                const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
-                if (found > 0) {
-                    bool bTaken;
-                    if constexpr (K::KeepsDefenceBook)
-                        bTaken = book.TakesRegisterMate(child, st);
-                    else
-                        bTaken = !pProblem->m_bDefenceAnalysis.load() || st.m_bQuickerMateMode ||
-                                 CountRegisterHits(*pProblem, child, K::CreditsProofCount);
-                    if (bTaken) {
-                        if constexpr (K::Log)
-                            LogMessage(child, "Mate found (pos.in temp.reg.)");
-                        bAnswered = true;
-                        bSearch = false;
-                    }
-                } else if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
-                    // The best-defence root weighs the escape the register
-                    // knows like one its search finds, and goes on.
-                    if constexpr (K::KeepsDefenceBook) {
-                        if (book.IsRoot()) {
-                            book.WeighsFailure(replies[i], found);
-                            continue;
-                        }
-                        book.FinishReply();
-                    }
-                    if constexpr (K::Log) {
-                        st.m_nDoubtReason = found;
-                        LogMoveResult(child, found);
-                    }
-                    return found;
-                }
-            }
-
-            if (bSearch) {
-                // A table of the child's material: the full search meets it there.
-                bool bQuickTests = !(child.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
-                if (bQuickTests && (child.m_nodeFlags & NF_PRECALCULATED) && HasNoCastlingOrEnPassantRights(child)) {
-                    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(child);
-                    if (table)
-                        bQuickTests = false;
-                }
-                if (bQuickTests) {
-                    const uint8_t quick = RunQuickerMateSolver<K>(child, node.m_passState < PASS_FINAL ? 0xFFFF : ChooseQuickerMateBound(child));
-                    if (quick) {
-                        if constexpr (K::KeepsDefenceBook)
-                            book.MarkQuick();
-                        if constexpr (K::Log)
-                            if (st.m_bAdditionalPlies)
-                                LogMessage(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
-                        bAnswered = true;
-                        bSearch = false;
-                    }
-                }
-            }
-
-            if (bSearch) {
-                st.m_NeededDepth[r] = 0;
-                TSearchResult result;
-                const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-                if (r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && child.DoesLastMoveCompleteFigureBlockade()) {
-                    const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
-                    child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
-                    child.m_heurParams = child.ComputeHeurParams();
-                    result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
-                    child.m_specialHeuristics = mask;
-                    child.m_heurParams = params;
-                    if (result <= 0)
-                        result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
-                } else {
-                    result = FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
-                }
-                if (result <= 0) {
-                    if constexpr (K::Log)
-                        if (result == 0 || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED)
-                            LogMoveResult(child, result);
-                    if constexpr (K::KeepsDefenceBook)
-                        if (book.WeighsFailure(replies[i], result))
-                            continue;
-                    if (result == SR_NO_MATE || result == SR_DOUBTFUL || result == SR_NOT_SEARCHED)
-                        return result;
-                    if (st.m_NeededDepth[r] > r) {
-                        RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-                        return result;
-                    }
-                    return node.m_passState == PASS_HEURISTICS ? SR_DOUBTFUL : SR_NO_MATE;
-                }
-                bAnswered = true;
-            }
-
-            if constexpr (K::KeepsDefenceBook)
-                if (bAnswered)
-                    book.FinishReply();
-            if (bAnswered && (replies[i].m_flags & 0x1F) && st.m_bPromotionCapture) {
-                st.m_bPromotionCapture = 0;
-                i = DropPromotionDuplicates(replies, count, i);
-                PublishPlyList(st, r, replies, count);
-            }
-        }
-        if (!bMorePieces)
-            break;
-        bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
-        AppendPassReply(node, replies, count);
-        if (!count)
-            break;
-    }
-
-    const TSearchResult usual = bLegalReply || node.m_blackKingChecker >= 0 ? SR_MATE : SR_NO_MATE;
-    if constexpr (K::KeepsDefenceBook)
-        return book.Result(usual);
-    return usual;
+    TBlackNodeSearch<K> search(node, st);
+    return search.Run();
 }
 
 template <class K>
@@ -973,88 +1085,197 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     return true;
 }
 
-// The White node's search.  bRecorded is set when the node's own move loop
-// proved the mate and so knows its move.
+// What a White node knows of itself when it is entered, and its entry steps:
+// the answers known already, the shallow nodes, the retry with the black king
+// kept on the edge, the progress report with the stop of a watched first
+// move, and the extra-bishop proof.  It holds references and a few numbers
+// only, so a node that ends here costs no more than the checks it runs.
 template <class K>
-TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRecorded)
-{
-    TSolveState& st = SolveStateOf(node);
-    TSearchProblem* pProblem = node.m_pProblem;
-    const uint16_t r = node.m_shPliesLeft;
+struct TWhiteNodeEntry {
+    TChessboard& node;
+    TSolveState& st;
+    TSearchProblem* const pProblem;
+    const char bTempRegLookup;
+    const uint16_t r;
     // The proof-node count as the node found it, and its level's entries.
-    [[maybe_unused]] const uint64_t proofCountAtEntry = K::CountsProofNodes && pProblem ? pProblem->m_nProofNodeCount.load() : 0;
-    [[maybe_unused]] const int level = std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1);
+    const uint64_t proofCountAtEntry;
+    const int level;
+    const uint16_t played;
+    // The Black steps below may retry with the black king kept on the edge.
+    bool bEdgeRetryAllowed = false;
+    uint8_t passMode = 0;
 
-    TSearchResult known;
-    if constexpr (K::EntryProbes)
-        if (ProbePrecalculatedTable(node, st, known))
-            return known;
-    if ((bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, known))
-        return known;
-
-    // Shallow nodes.
-    if constexpr (K::CountsProofNodes)
-        if (pProblem)
-            ProofNodeCountAtEntry(level) = pProblem->m_nProofNodeCount.load();
-    if (r <= 3 && pProblem) {
-        CountSearchedNode(node);
-        if constexpr (K::CountsProofNodes) {
-            pProblem->m_nProofNodeCount.fetch_add(1);
-            ++st.m_nProofNodesCounted;
-        }
+    TWhiteNodeEntry(TChessboard& n, char bLookup)
+        : node(n), st(SolveStateOf(n)), pProblem(n.m_pProblem), bTempRegLookup(bLookup), r(n.m_shPliesLeft),
+          proofCountAtEntry(K::CountsProofNodes && n.m_pProblem ? n.m_pProblem->m_nProofNodeCount.load() : 0),
+          level(std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1)), played(static_cast<uint16_t>(n.m_shPliesAtRoot - r))
+    {
     }
-    if (r == 1)
-        return FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
-    if (r == 0) [[unlikely]]
-        return SR_NO_MATE;
 
-    const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-    const bool bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < PASS_FINAL &&
-                                   !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
-                                   node.BlackKingEdgeDistance() == 0;
-    if (bEdgeRetryAllowed && IsHeuristicsFallbackPosition(node)) {
-        const TSearchResult retried = RetryLevelSearch<K::LevelKind, K::Log>(node);
-        if (retried > 0)
-            return retried;
+    // The entry steps in their order; true with the node's answer when one
+    // of them settles the node.
+    bool SettlesAtEntry(TSearchResult& answer)
+    {
+        if (KnowsAnswer(answer) || SettlesShallowNode(answer) || SettlesByEdgeRetry(answer))
+            return true;
+        if (StopsForWatchedMove()) {
+            answer = SR_NO_MATE;
+            return true;
+        }
+        if (ProvesByExtraBishop()) {
+            answer = SR_MATE;
+            return true;
+        }
+        return false;
+    }
+
+    // The precalculated table of the node's material, then the temporary
+    // register.
+    bool KnowsAnswer(TSearchResult& answer)
+    {
+        if constexpr (K::EntryProbes)
+            if (ProbePrecalculatedTable(node, st, answer))
+                return true;
+        return (bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, answer);
+    }
+
+    // Node counting, and the nodes with one ply left (none at all cannot
+    // occur, but ends the node with no mate).
+    bool SettlesShallowNode(TSearchResult& answer)
+    {
+        if constexpr (K::CountsProofNodes)
+            if (pProblem)
+                ProofNodeCountAtEntry(level) = pProblem->m_nProofNodeCount.load();
+        if (r <= 3 && pProblem) {
+            CountSearchedNode(node);
+            if constexpr (K::CountsProofNodes) {
+                pProblem->m_nProofNodeCount.fetch_add(1);
+                ++st.m_nProofNodesCounted;
+            }
+        }
+        if (r == 1) {
+            answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+            return true;
+        }
+        if (r == 0) [[unlikely]] {
+            answer = SR_NO_MATE;
+            return true;
+        }
+        return false;
+    }
+
+    // Near the root, with the black king on the edge in a position of the
+    // fallback's kind, the level search with the king kept there may prove
+    // the mate at once.
+    bool SettlesByEdgeRetry(TSearchResult& answer)
+    {
+        bEdgeRetryAllowed = r > 16 && played <= 9 && node.m_passState < PASS_FINAL &&
+                            !((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKingOnEdgePreTry) &&
+                            node.BlackKingEdgeDistance() == 0;
+        if (!bEdgeRetryAllowed || !IsHeuristicsFallbackPosition(node))
+            return false;
+        answer = RetryLevelSearch<K::LevelKind, K::Log>(node);
+        return answer > 0;
     }
 
     // Progress, at every sixteenth ply from 9 on, and the stop of a watched
-    // first move.
-    if ((r & 15) == 9 && (r == 9 || played >= 9)) {
+    // first move: true when the node must leave.
+    bool StopsForWatchedMove()
+    {
+        if ((r & 15) != 9 || !(r == 9 || played >= 9))
+            return false;
         ReportProgress(node);
-        if (pProblem && (!pProblem->m_WatchedFirstMoves.empty() || pProblem->m_pFoundMovesBuffer) &&
-            !PostStopForWatchedMove(*pProblem, st))
-            return SR_NO_MATE;
+        return pProblem && (!pProblem->m_WatchedFirstMoves.empty() || pProblem->m_pFoundMovesBuffer) &&
+               !PostStopForWatchedMove(*pProblem, st);
     }
 
-    const uint8_t passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
-    if constexpr (K::EntryProbes) {
-        if ((passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
-            TestExtraBishopSquares<K::LevelKind, K::Log>(node))
-            return SR_MATE;
+    // With Black's right to pass standing in for a bishop, White's knights
+    // may prove the mate on the squares of the bishop Black does not have.
+    bool ProvesByExtraBishop()
+    {
+        passMode = node.m_moveFlags & MF_ONE_COLOR_MASK;
+        if constexpr (K::EntryProbes)
+            return (passMode == 1 || passMode == 2) && node.m_nWhiteKnights && !AreWhiteKnightsGuardingBlackKingZone(node) &&
+                   TestExtraBishopSquares<K::LevelKind, K::Log>(node);
+        return false;
     }
+};
 
+// One White node's search past its entry steps: the candidate moves batch by
+// batch, the multithreading level, the move loop (with the first-move
+// scheduler where the node's level uses one) and the end of the node.
+template <class K>
+struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
+    using TWhiteNodeEntry<K>::node;
+    using TWhiteNodeEntry<K>::st;
+    using TWhiteNodeEntry<K>::pProblem;
+    using TWhiteNodeEntry<K>::bTempRegLookup;
+    using TWhiteNodeEntry<K>::r;
+    using TWhiteNodeEntry<K>::proofCountAtEntry;
+    using TWhiteNodeEntry<K>::level;
+    using TWhiteNodeEntry<K>::bEdgeRetryAllowed;
+    using TWhiteNodeEntry<K>::passMode;
+
+    bool& bRecorded;
     TWhiteNode w;
-    const TShownPlyEntry shownMoves(st, r);
-    w.moveSource = st.m_nMoveSource;
+    const TShownPlyEntry shownMoves;
+    // The first-move scheduler of this batch (scheduler levels only): each
+    // White move's Black step runs in a slot of its own; answers that come
+    // late are collected while further moves are submitted and at the end
+    // of the batch.  The node's exits destroy it, which ends every slot.
+    std::unique_ptr<TFirstMoveScheduler> pScheduler;
+    std::unique_ptr<TMove[]> pSlotMoves; // the White move of each slot
+    bool bSchedulerInUse = false;
+    TMove mateMove = NO_MOVE;
+    TSearchResult submittedAnswer = SR_NOT_SEARCHED;
 
+    TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
+        : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r)
+    {
+        w.moveSource = st.m_nMoveSource;
+    }
 
-    // The node's stores; the best-defence analysis records with each what
-    // the node's proof took (key 0 for the main table).
-    const auto recordCount = [&](bool bStored, bool bUnderHeuristics) {
+    // The node's batches of candidate moves, each searched to its end, and
+    // the end of the node once no batch is left.
+    TSearchResult Run()
+    {
+        for (;;) {
+            if (const TSearchResult early = GenerateWhiteBatch(node, w, st, passMode); early > 0)
+                return early;
+            for (;;) {
+                TSearchResult answer;
+                if (SearchesBatch(answer))
+                    return answer;
+                if (w.bMoreMoves)
+                    break;
+                // The end of the node may search the list once more with a
+                // relaxed mask.
+                if (EndsNode(answer))
+                    return answer;
+            }
+        }
+    }
+
+    // ---- The stores and the mate of the node.
+
+    // The best-defence analysis records with each store what the node's proof
+    // took (key 0 for the main table).
+    void RecordCount(bool bStored, bool bUnderHeuristics)
+    {
         if constexpr (K::CountsProofNodes) {
             if (bStored && pProblem)
                 RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
                                         bUnderHeuristics ? node.m_heurParams : 0,
                                         pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
         }
-    };
-    const auto storeResult = [&](uint16_t plies, bool bMate) { recordCount(short_solvers::StoreResult(node, plies, bMate), false); };
-    const auto storeUnderHeuristics = [&] { recordCount(short_solvers::StoreNoMateUnderHeuristics(node), true); };
+    }
+    void StoreResult(uint16_t plies, bool bMate) { RecordCount(short_solvers::StoreResult(node, plies, bMate), false); }
+    void StoreUnderHeuristics() { RecordCount(short_solvers::StoreNoMateUnderHeuristics(node), true); }
 
     // A White move that works: the node's mate, stored also for the other
     // pieces Black could have promoted to when the move takes the new piece.
-    const auto provenBy = [&](TMove move) -> TSearchResult {
+    TSearchResult ProvenBy(TMove move)
+    {
         if (!K::EntryProbes || (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES))
             st.m_movePrecheck = move;
         bRecorded = true;
@@ -1073,28 +1294,214 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
                 node.m_squares[square] = promoted;
             }
         }
-        storeResult(depth, true);
+        StoreResult(depth, true);
         return SR_MATE;
-    };
+    }
+
+    // ---- One batch.
+
+    // The multithreading level, else the move loop over the batch.  True with
+    // the node's answer when the batch ends the node.
+    bool SearchesBatch(TSearchResult& answer)
+    {
+        // (The best-defence families search alone: their per-level counts
+        // belong to one thread.)
+        if constexpr (K::LevelKind == 0) {
+            if (RunLevelHandOver<K::Log>(
+                    node, w, st, bTempRegLookup, [this](uint16_t plies, bool bMate) { StoreResult(plies, bMate); },
+                    [this] { StoreUnderHeuristics(); }, answer))
+                return true;
+        }
+        if constexpr (K::UsesScheduler) {
+            if (!StartScheduler()) {
+                answer = SR_NO_MATE;
+                return true;
+            }
+        }
+        PublishPlyList(st, r, w.moves, w.count);
+        for (int i = w.firstIndex; i < w.count; i = NextIndex(i)) {
+            if (pProblem && pProblem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *pProblem, i, answer))
+                return true;
+            if (SettlesMove(i, answer))
+                return true;
+        }
+        if (pScheduler) {
+            // The end of the batch: every slot still out is awaited.
+            if (bSchedulerInUse && Collect([] { return false; }, false) == TSubmission::Mate) {
+                answer = ProvenBy(mateMove);
+                return true;
+            }
+            pScheduler.reset();
+            bSchedulerInUse = false;
+        }
+        w.count = 0;
+        return false;
+    }
+
+    // The next move of the batch: a level worker draws it from the list it
+    // shares with its siblings.
+    int NextIndex(int i) const { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; }
+
+    // ---- One White move.
+
+    // Move i of the batch: the king move that recedes, the child, the
+    // repetition test, the heuristic cut-offs, the Black step and what its
+    // answer does to the node.  True with the node's answer when the move
+    // ends the node.
+    bool SettlesMove(int i, TSearchResult& answer)
+    {
+        if constexpr (K::CountsProofNodes)
+            if (pProblem)
+                ProofNodeCountAtMove(level) = pProblem->m_nProofNodeCount.load();
+        TMove move = w.moves[i];
+        if (RecedesFromBlackKing(move)) {
+            ++w.restricted;
+            return false;
+        }
+        TChessboard& child = CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(move))
+            return false;
+        if constexpr (K::Log)
+            LogMoveTried(child, move, true);
+        if (RepeatsPosition(child) || IsCutOff(child, move))
+            return false;
+
+        PublishPlyIndex(st, r, i);
+        st.m_NeededDepth[r] = 0;
+        TSearchResult result;
+        if (pScheduler && bSchedulerInUse) {
+            if (const int first = pScheduler->FirstRunningSlot(); first >= 0)
+                st.m_PlyMoveIndexShown[r].store(static_cast<uint8_t>(first));
+            const TSubmission submitted = Submit(child, i);
+            if (submitted == TSubmission::Stop) {
+                answer = SR_NO_MATE;
+                return true;
+            }
+            if (submitted == TSubmission::Mate) {
+                answer = ProvenBy(mateMove);
+                return true;
+            }
+            if (submitted == TSubmission::Collected)
+                return false;
+            result = submitted == TSubmission::Answered ? submittedAnswer : SearchBlackStep(child);
+        } else {
+            result = SearchBlackStep(child);
+        }
+        return CombinesAnswer(child, move, result, answer);
+    }
+
+    // In the pass with heuristics, SH_DONTRECEDEBLACKKING skips a quiet move
+    // of the white king away from the black king.
+    bool RecedesFromBlackKing(const TMove& move) const
+    {
+        if (node.m_passState != PASS_HEURISTICS || !(node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) ||
+            node.m_squares[move.m_from] != WHITE_KING || node.m_squares[move.m_to] != EMPTY)
+            return false;
+        const int bk = node.BlackKingSquare();
+        return SquareDistance(move.m_to, bk) > SquareDistance(move.m_from, bk);
+    }
+
+    // The move repeats a position that decides the node's answer: the
+    // needed depth above the node names the repeated position.
+    bool RepeatsPosition(TChessboard& child)
+    {
+        const TChessboard* repeated = FindDecidingRepetition(node, child);
+        if (!repeated)
+            return false;
+        RaiseNeededDepth(st, r + 1, repeated->m_shPliesLeft);
+        ++w.repetitions;
+        if constexpr (K::Log)
+            LogMoveResult(child, SR_DEPTH_PROBLEM);
+        return true;
+    }
+
+    // A heuristic of the pass declares the move unpromising: it is not
+    // searched and the node becomes doubtful.
+    bool IsCutOff(TChessboard& child, const TMove& move)
+    {
+        const int32_t cut = FindHeuristicCut(node, child, move);
+        if (!cut)
+            return false;
+        ++w.restricted;
+        if constexpr (K::Log) {
+            st.m_nDoubtReason = cut;
+            LogMoveResult(child, SR_DOUBTFUL);
+        }
+        return true;
+    }
+
     // The Black step after a White move, in this thread.
-    const auto searchHere = [&](TChessboard& child) -> TSearchResult {
+    TSearchResult SearchBlackStep(TChessboard& child)
+    {
         if (bEdgeRetryAllowed && IsBlackKingTrapped(child))
             return FindMateForAllRepliesWithRetry<K>(child);
         return FindMateForAllReplies<K>(child);
-    };
+    }
 
-    // The first-move scheduler of this batch (scheduler levels only): each
-    // White move's Black step runs in a slot of its own; answers that come
-    // late are collected while further moves are submitted and at the end
-    // of the batch.  The node's exits destroy it, which ends every slot.
-    std::unique_ptr<TFirstMoveScheduler> pScheduler;
-    std::unique_ptr<TMove[]> pSlotMoves; // the White move of each slot
-    bool bSchedulerInUse = false;
-    TMove mateMove = NO_MOVE;
-    TSearchResult submittedAnswer = SR_NOT_SEARCHED;
-    const auto isStopped = [&] { return st.m_nAbortLevel.Get() >= 2 || (pProblem && IsStopForWorker(*pProblem, st)); };
+    // What the Black step's answer does to the node: a mate ends it, a
+    // doubtful answer or a repetition is counted.  True with the node's
+    // answer when it ends the node.
+    bool CombinesAnswer(TChessboard& child, const TMove& move, TSearchResult result, TSearchResult& answer)
+    {
+        if (result > 0) {
+            if constexpr (K::Log)
+                if (result == SR_MATE)
+                    LogMoveResult(child, SR_MATE);
+            if constexpr (K::CountsProofNodes) {
+                // Only the working move's subtree counts: the nodes of the
+                // moves tried before it here are taken off again.
+                if (pProblem) {
+                    const uint64_t refuted = ProofNodeCountAtMove(level) - ProofNodeCountAtEntry(level);
+                    pProblem->m_nProofNodeCount.fetch_sub(refuted);
+                    st.m_nProofNodesCounted -= refuted;
+                }
+            }
+            answer = ProvenBy(move);
+            return true;
+        }
+        if (result == SR_DOUBTFUL) {
+            ++w.restricted;
+        } else if (result <= SR_DEPTH_PROBLEM) {
+            if (result == SR_DEPTH_PROBLEM && pProblem && IsStopForWorker(*pProblem, st)) {
+                st.m_NeededDepth[r + 1] = static_cast<int16_t>(node.m_shPliesAtRoot);
+                answer = SR_DEPTH_PROBLEM;
+                return true;
+            }
+            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+            ++w.repetitions;
+        }
+        return false;
+    }
+
+    // ---- The first-move scheduler.
+
+    // The scheduler of the batch, where the node's level uses one.  False
+    // when the node must leave.
+    bool StartScheduler()
+    {
+        pScheduler.reset();
+        bSchedulerInUse = false;
+        if (!IsSchedulerLevel(node, w.schedulerHint))
+            return true;
+        bool bStop = false;
+        try {
+            pScheduler = CreateNodeScheduler(node, w.schedulerHint, bStop);
+            if (pScheduler && !pSlotMoves)
+                pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
+        } catch (const std::bad_alloc&) {
+            pScheduler.reset(); // searched without a scheduler
+        }
+        if (bStop)
+            return false;
+        bSchedulerInUse = pScheduler != nullptr;
+        return true;
+    }
+
+    bool IsStopped() const { return st.m_nAbortLevel.Get() >= 2 || (pProblem && IsStopForWorker(*pProblem, st)); }
+
     // One slot's answer; true when it gives the node its mate (mateMove).
-    const auto takeSlotAnswer = [&](int q, int8_t answer) {
+    bool TakeSlotAnswer(int q, int8_t answer)
+    {
         if (const uint8_t mating = pScheduler->m_nMatingSlot.load()) {
             mateMove = pSlotMoves[answer == SR_MATE ? q : mating - 1];
             if constexpr (K::Log)
@@ -1113,21 +1520,26 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
             return true;
         }
         return false;
-    };
+    }
+
     // Waits for the slots the scheduler names until it names none: Mate,
     // Stop (only with bChecks) or Collected.
-    const auto collect = [&](const auto& morePending, bool bChecks) {
+    template <class TMorePending>
+    TSubmission Collect(const TMorePending& morePending, bool bChecks)
+    {
         for (int q = pScheduler->PickNextSlot(morePending()); q >= 0; q = pScheduler->PickNextSlot(morePending())) {
             const int8_t answer = pScheduler->WaitForResults(static_cast<uint8_t>(q));
-            if (bChecks && isStopped())
+            if (bChecks && IsStopped())
                 return TSubmission::Stop;
-            if (takeSlotAnswer(q, answer))
+            if (TakeSlotAnswer(q, answer))
                 return TSubmission::Mate;
         }
         return TSubmission::Collected;
-    };
+    }
+
     // Hands the move at index i (made on child) to the scheduler.
-    const auto submit = [&](TChessboard& child, int i) -> TSubmission {
+    TSubmission Submit(TChessboard& child, int i)
+    {
         const uint8_t count = static_cast<uint8_t>(w.count);
         bool bRefused = false;
         bool bSubmitted = pScheduler->SubmitTask(child, static_cast<uint8_t>(i), count, bRefused);
@@ -1143,7 +1555,7 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
             // Room comes back as the running slots end; this move is then
             // searched here.
             if (pScheduler->FirstRunningSlot() >= 0) {
-                const TSubmission collected = collect([] { return false; }, true);
+                const TSubmission collected = Collect([] { return false; }, true);
                 if (collected != TSubmission::Collected)
                     return collected;
             }
@@ -1156,205 +1568,78 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
             // awaited to its answer.
             bSchedulerInUse = false;
             while (answer == SR_NOT_SEARCHED) {
-                if (isStopped())
+                if (IsStopped())
                     return TSubmission::Stop;
                 answer = pScheduler->WaitForResults(0);
             }
-            if (isStopped())
+            if (IsStopped())
                 return TSubmission::Stop;
-            return takeSlotAnswer(0, answer) ? TSubmission::Mate : TSubmission::Collected;
+            return TakeSlotAnswer(0, answer) ? TSubmission::Mate : TSubmission::Collected;
         }
         if (answer == SR_NOT_SEARCHED)
-            return collect([&] { return i + 1 < w.count; }, true);
+            return Collect([&] { return i + 1 < w.count; }, true);
         if (answer <= SR_DEPTH_PROBLEM)
             RaiseNeededDepth(st, r, pScheduler->GetSlotNeededDepth(static_cast<uint8_t>(i)));
         submittedAnswer = answer;
         return TSubmission::Answered;
-    };
+    }
 
-    bool bFirstBatch = true;
-    for (;;) {
-        if (!bFirstBatch && !w.bMoreMoves)
-            break;
-        if (bFirstBatch || w.bMoreMoves) {
-            if (const TSearchResult early = GenerateWhiteBatch(node, w, st, passMode); early > 0)
-                return early;
+    // ---- The end of the node.
+
+    // No move worked and no batch is left: the counts make the node's answer
+    // and what it stores.  True with the answer; false when the node searches
+    // its list once more without the figure-unblock restriction.
+    bool EndsNode(TSearchResult& answer)
+    {
+        if (MustAbandon(pProblem, st)) {
+            answer = SR_NO_MATE;
+            return true;
         }
-        bFirstBatch = false;
+        if (IsQuickMode(node))
+            return EndsQuickly(answer);
+        answer = EndsExactly();
+        return true;
+    }
 
-    handOver:
-        // The multithreading level.
-        // (The best-defence families search alone: their per-level counts
-        // belong to one thread.)
-        if constexpr (K::LevelKind == 0) {
-            TSearchResult driven;
-            if (RunLevelHandOver<K::Log>(node, w, st, bTempRegLookup, storeResult, storeUnderHeuristics, driven))
-                return driven;
-        }
-
-        if constexpr (K::UsesScheduler) {
-            pScheduler.reset();
-            bSchedulerInUse = false;
-            if (IsSchedulerLevel(node, w.schedulerHint)) {
-                bool bStop = false;
-                try {
-                    pScheduler = CreateNodeScheduler(node, w.schedulerHint, bStop);
-                    if (pScheduler && !pSlotMoves)
-                        pSlotMoves = std::make_unique<TMove[]>(TFirstMoveScheduler::kSlots);
-                } catch (const std::bad_alloc&) {
-                    pScheduler.reset(); // searched without a scheduler
-                }
-                if (bStop)
-                    return SR_NO_MATE;
-                bSchedulerInUse = pScheduler != nullptr;
-            }
-        }
-
-        // The loop over the batch.
-        PublishPlyList(st, r, w.moves, w.count);
-        for (int i = w.firstIndex; i < w.count;) {
-            if (pProblem && pProblem->m_nCommand.load() != CMD_RUN) {
-                TSearchResult ended;
-                if (EndsAtCommand(node, w, st, *pProblem, i, ended))
-                    return ended;
-            }
-
-            if constexpr (K::CountsProofNodes)
-                if (pProblem)
-                    ProofNodeCountAtMove(level) = pProblem->m_nProofNodeCount.load();
-            TMove move = w.moves[i];
-            auto nextIndex = [&] { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; };
-
-            if (node.m_passState == PASS_HEURISTICS && (node.m_specialHeuristics & SH_DONTRECEDEBLACKKING) &&
-                node.m_squares[move.m_from] == WHITE_KING && node.m_squares[move.m_to] == EMPTY) {
-                const int bk = node.BlackKingSquare();
-                if (SquareDistance(move.m_to, bk) > SquareDistance(move.m_from, bk)) {
-                    ++w.restricted;
-                    i = nextIndex();
-                    continue;
-                }
-            }
-
-            TChessboard& child = CopyToChildSlot(node);
-            if (!child.MakeWhiteMove(move)) {
-                i = nextIndex();
-                continue;
-            }
-            if constexpr (K::Log)
-                LogMoveTried(child, move, true);
-
-            if (const TChessboard* repeated = FindDecidingRepetition(node, child)) {
-                RaiseNeededDepth(st, r + 1, repeated->m_shPliesLeft);
-                ++w.repetitions;
-                if constexpr (K::Log)
-                    LogMoveResult(child, SR_DEPTH_PROBLEM);
-                i = nextIndex();
-                continue;
-            }
-
-            if (const int32_t cut = FindHeuristicCut(node, child, move)) {
-                ++w.restricted;
-                if constexpr (K::Log) {
-                    st.m_nDoubtReason = cut;
-                    LogMoveResult(child, SR_DOUBTFUL);
-                }
-                i = nextIndex();
-                continue;
-            }
-
-            PublishPlyIndex(st, r, i);
-            st.m_NeededDepth[r] = 0;
-            TSearchResult answer;
-            if (pScheduler && bSchedulerInUse) {
-                if (const int first = pScheduler->FirstRunningSlot(); first >= 0)
-                    st.m_PlyMoveIndexShown[r].store(static_cast<uint8_t>(first));
-                const TSubmission submitted = submit(child, i);
-                if (submitted == TSubmission::Stop)
-                    return SR_NO_MATE;
-                if (submitted == TSubmission::Mate)
-                    return provenBy(mateMove);
-                if (submitted == TSubmission::Collected) {
-                    i = nextIndex();
-                    continue;
-                }
-                if (submitted == TSubmission::Answered) {
-                    answer = submittedAnswer;
-                } else {
-                    answer = searchHere(child);
-                }
-            } else {
-                answer = searchHere(child);
-            }
-
-            if (answer > 0) {
-                if constexpr (K::Log)
-                    if (answer == SR_MATE)
-                        LogMoveResult(child, SR_MATE);
-                if constexpr (K::CountsProofNodes) {
-                    // Only the working move's subtree counts: the nodes of
-                    // the moves tried before it here are taken off again.
-                    if (pProblem) {
-                        const uint64_t refuted = ProofNodeCountAtMove(level) - ProofNodeCountAtEntry(level);
-                        pProblem->m_nProofNodeCount.fetch_sub(refuted);
-                        st.m_nProofNodesCounted -= refuted;
-                    }
-                }
-                return provenBy(move);
-            }
-            if (answer == SR_DOUBTFUL) {
-                ++w.restricted;
-            } else if (answer <= SR_DEPTH_PROBLEM) {
-                if (answer == SR_DEPTH_PROBLEM && pProblem && IsStopForWorker(*pProblem, st)) {
-                    st.m_NeededDepth[r + 1] = static_cast<int16_t>(node.m_shPliesAtRoot);
-                    return SR_DEPTH_PROBLEM;
-                }
-                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-                ++w.repetitions;
-            }
-            i = nextIndex();
-        }
-        if (pScheduler) {
-            // The end of the batch: every slot still out is awaited.
-            if (bSchedulerInUse && collect([] { return false; }, false) == TSubmission::Mate)
-                return provenBy(mateMove);
-            pScheduler.reset();
-            bSchedulerInUse = false;
-        }
-        w.count = 0;
-        if (w.bMoreMoves)
-            continue;
-
-        // End of the node.
-        if (MustAbandon(pProblem, st))
-            return SR_NO_MATE;
+    // Outside safe mode a repetition or a cut makes the node doubtful, and it
+    // is remembered as having no mate under its heuristics.
+    bool EndsQuickly(TSearchResult& answer)
+    {
         const bool bMayStore = w.moveSource < 2;
-        if (IsQuickMode(node)) {
-            TSearchResult result;
-            if (w.repetitions) {
-                result = SR_DEPTH_PROBLEM;
-                ++w.restricted;
-                RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
-            } else {
-                result = w.restricted ? SR_DOUBTFUL : SR_NO_MATE;
-            }
-            if (bMayStore) {
-                if (w.restricted)
-                    storeUnderHeuristics();
-                else
-                    storeResult(r, false);
-            }
-            if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
-                w.bRelaxation = false;
-                node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-                node.m_heurParams = node.ComputeHeurParams();
-                w.count = w.savedCount;
-                w.bMoreMoves = false;
-                goto handOver;
-            }
-            if constexpr (K::Log)
-                LogMoveResult(node, result);
-            return result;
+        TSearchResult result;
+        if (w.repetitions) {
+            result = SR_DEPTH_PROBLEM;
+            ++w.restricted;
+            RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
+        } else {
+            result = w.restricted ? SR_DOUBTFUL : SR_NO_MATE;
         }
+        if (bMayStore) {
+            if (w.restricted)
+                StoreUnderHeuristics();
+            else
+                StoreResult(r, false);
+        }
+        if (w.bRelaxation && (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
+            w.bRelaxation = false;
+            node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+            node.m_heurParams = node.ComputeHeurParams();
+            w.count = w.savedCount;
+            w.bMoreMoves = false;
+            return false;
+        }
+        if constexpr (K::Log)
+            LogMoveResult(node, result);
+        answer = result;
+        return true;
+    }
+
+    // In the final pass or safe mode a repetition counts against the node
+    // only when it reaches above it, and a heuristic in the mask still makes
+    // the answer doubtful.
+    TSearchResult EndsExactly()
+    {
+        const bool bMayStore = w.moveSource < 2;
         const int needed = st.m_NeededDepth[r + 1];
         if (needed > r) {
             if constexpr (K::Log)
@@ -1364,14 +1649,14 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
         }
         if (!w.restricted && needed == 0) {
             if (bMayStore)
-                storeResult(r, false);
+                StoreResult(r, false);
             if constexpr (K::Log)
                 LogMoveResult(node, SR_NO_MATE);
             return SR_NO_MATE;
         }
         if (bMayStore) {
             if (node.m_specialHeuristics)
-                storeUnderHeuristics();
+                StoreUnderHeuristics();
             else if (!w.restricted)
                 short_solvers::StoreResult(node, r, false); // a repetition inside the node's own subtree: no count
         }
@@ -1379,7 +1664,19 @@ TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRec
             LogMoveResult(node, SR_DOUBTFUL);
         return (w.restricted || node.m_specialHeuristics) ? SR_DOUBTFUL : SR_NO_MATE;
     }
-    return SR_NO_MATE;
+};
+
+// The White node's search: its entry steps, then its moves.  bRecorded is
+// set when the node's own move loop proved the mate and so knows its move.
+template <class K>
+TSearchResult SearchWhiteNode(TChessboard& node, char bTempRegLookup, bool& bRecorded)
+{
+    TWhiteNodeEntry<K> entry(node, bTempRegLookup);
+    TSearchResult answer;
+    if (entry.SettlesAtEntry(answer))
+        return answer;
+    TWhiteNodeSearch<K> search(entry, bRecorded);
+    return search.Run();
 }
 
 } // namespace main_search

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/HeuristicRelaxation.h"
-#include "search/heuristics/NodeHeuristics.h"
-#include "search/heuristics/RootPreparation.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/RootPreparation.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchProblem.h"
 

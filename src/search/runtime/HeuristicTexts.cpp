@@ -4,7 +4,7 @@
 
 #include "board/BoardSolveFields.h"
 #include "board/Chessboard.h"
-#include "board/HeuristicTexts.h"
+#include "board/HeuristicTextPieces.h"
 #include "board/NodeStack.h"
 #include "board/SpecialHeuristics.h"
 #include "search/runtime/SearchProblem.h"

@@ -41,6 +41,13 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 uint8_t TryQuickerMate(TChessboard& node);
 uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t toDepth, uint8_t bMateInOneFirst);
 
+// Black's replies at a node ordered for the short solvers (defined in
+// heuristics/replyordering/): the new count, or a negative value when the
+// White move that led here fails unsearched.  The short solvers of three and
+// four moves order their replies with it while the ordering asks the short
+// solvers in turn, so it is an entry of the recursion.
+int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
+
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):
 // kinds 0 to 8 by their own generator, 9 to 12 by kind 9's, none above 12.
@@ -53,3 +60,16 @@ uint8_t GenerateFFMMovesByKind(TChessboard& node, uint8_t kind, TMove* list, boo
 // (defined in forcedmate/): 1 when White forces mate within four moves, at
 // most the plies left; 0 when not.
 int8_t FindForcedMateForPositionTest(TChessboard& node);
+
+// A forced-mate sub-search from a White-to-move node (defined in
+// heuristics/preselection/): does White mate within n moves (and the node's
+// plies) with the candidates of forced-mate kind K (K, K + 1 or K + 2 when
+// the line repeats an earlier position but for a taken pawn), against every
+// Black reply?  Instances K = 2, which retries an unrefuted reply with K = 3
+// after a cycle of checks, and K = 3.  A proved mate is stored in the
+// problem's temporary register.  1: mate (or a jump command asks for it one
+// ply below the jump level); 0: no mate found, or stopped, cancelled or
+// redirected.  The node is left as it was.  The move trial starts it, as do
+// the root and the forced-mate search.
+template <int K>
+uint8_t SubSearchStep(TChessboard& node, uint16_t n);

@@ -15,7 +15,7 @@
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"
 #include "search/runtime/MoveVector.h"
-#include "search/runtime/SearchSortIndications.h"
+#include "search/runtime/SortIndicationRecords.h"
 
 class TAggregatedTemporaryChessboardRegister;
 class TChessboard;

@@ -1,6 +1,6 @@
 #include "search/short/BlackQuietEscapes.h"
 
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/BlackReplyProbes.h"
 
 bool HasBlackPieceQuietEscape(TChessboard& node, int square, bool bCapturesOnly)

@@ -6,8 +6,8 @@
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
-#include "board/predicates/BlackCaptureValue.h"
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/BlackCaptureValue.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

@@ -2,10 +2,12 @@
 
 #include "board/BoardTables.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/NodeStack.h"
 #include "board/SideMoves.h"
-#include "board/predicates/PromotionWins.h"
-#include "board/predicates/WhiteCaptureTests.h"
+#include "board/predicates/pawns/PromotionWins.h"
+#include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

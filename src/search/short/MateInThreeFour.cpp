@@ -1,4 +1,5 @@
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 

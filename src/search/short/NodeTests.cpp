@@ -2,7 +2,7 @@
 
 #include "board/BoardScratch.h"
 #include "board/EndgameMaterial.h"
-#include "board/predicates/BlackFiguresImmobile.h"
+#include "board/predicates/figures/BlackFiguresImmobile.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackQuietEscapes.h"
 #include "search/short/ShortSolvers.h"

@@ -6,10 +6,11 @@
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
 #include "board/HeuristicQueries.h"
-#include "board/predicates/BlackPawnMoves.h"
-#include "board/predicates/CapturePredicates.h"
-#include "board/predicates/MoveScoring.h"
-#include "board/predicates/PromotionValues.h"
+#include "board/predicates/figures/BlackCounterChecks.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/reach/MoveScoring.h"
+#include "board/predicates/pawns/PromotionValues.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
@@ -18,7 +19,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
-bool CanWhiteCaptureOnSquare(const TChessboard& node, int s)
+bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
 {
     const int wk = node.WhiteKingSquare();
     if (geometry::IsAdjacent(wk, s)) {
@@ -118,7 +119,7 @@ bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning)
         int rook = 0;
         while (node.m_squares[rook] != BLACK_ROOK)
             ++rook;
-        return CanWhiteCaptureOnSquare(node, rook) || FindMateInOne(node);
+        return CanWhiteTakeBlackManOn(node, rook) || FindMateInOne(node);
     }
     TMove moves[MOVE_LIST_SIZE];
     int count = GenerateWhiteMovesBySquare(node, moves);

@@ -24,7 +24,7 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square);
 // White can take the black man on the square: the king when the square is
 // next to it and unguarded once the king has left its square, or another
 // white man, pins and checks respected.
-bool CanWhiteCaptureOnSquare(const TChessboard& node, int square);
+bool CanWhiteTakeBlackManOn(const TChessboard& node, int square);
 // Black to move: every legal reply is answered: a king move by a mate in
 // one, a rook or queen move by White taking the man on its new square; any
 // other reply, a pass or a cut: false.

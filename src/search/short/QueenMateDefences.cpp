@@ -4,11 +4,12 @@
 
 #include "board/BoardTables.h"
 #include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
 #include "board/NodeStack.h"
 #include "board/PieceCodes.h"
 #include "board/SpecialHeuristics.h"
-#include "board/predicates/CheckAnswers.h"
-#include "board/predicates/WhiteCaptureTests.h"
+#include "board/predicates/reach/CheckAnswers.h"
+#include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

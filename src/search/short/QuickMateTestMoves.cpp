@@ -5,7 +5,7 @@
 
 #include "board/BoardGeometry.h"
 #include "board/BoardScratch.h"
-#include "board/predicates/BlackCaptureTests.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"

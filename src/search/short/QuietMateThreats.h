@@ -3,7 +3,7 @@
 
 #include "board/Chessboard.h"
 #include "board/Move.h"
-#include "board/predicates/BlackCaptureTests.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 
 // White to move: appends to list (count n on entry) the quiet moves of the
 // white man on `square` that Black cannot simply take and after which White

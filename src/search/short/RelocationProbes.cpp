@@ -3,7 +3,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
-#include "board/predicates/CapturePredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
 

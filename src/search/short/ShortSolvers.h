@@ -33,10 +33,6 @@ bool FindMateInFive(TChessboard& node);
 // A mate within min(plies left, 7) plies without asking the register (the
 // result is stored); the mating first move is left in m_moveMateFound.
 bool FindMateInFourWithoutLookUp(TChessboard& node);
-// The replies of a node ordered for the short solvers: the new count, or a
-// negative value when the White move that led here fails unsearched.
-// (A neutral stand-in until reply ordering is built: the order is kept.)
-int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
 
 // Mating checks that record their move in m_moveMateFound.  A mating check
 // mates at once or, with more than one ply left, is a check that Black cannot

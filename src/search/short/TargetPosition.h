@@ -11,7 +11,7 @@
 // The black pawn on pawnSquare of the squares (a target) can come, by pushes
 // over empty squares and captures of white men, to a square from which it
 // attacks (file, rank).
-bool CanBlackPawnReachSquare(const TPieceCode* squares, int file, int rank, int pawnSquare);
+bool CanTargetBlackPawnAttackSquare(const TPieceCode* squares, int file, int rank, int pawnSquare);
 // How many more white (black) officers the target has than the board; when
 // none, 0 and out (same layout as a pawn list) holds the squares where the
 // board's white (black) men differ from the target, pawn differences a black

@@ -5,7 +5,7 @@
 #include "board/BoardScratch.h"
 #include "board/Chessboard.h"
 #include "board/NodeStack.h"
-#include "board/predicates/PromotionValues.h"
+#include "board/predicates/pawns/PromotionValues.h"
 #include "search/short/NodeTests.h"
 
 namespace {

@@ -1,0 +1,117 @@
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/SmallPositionPredicates.h"
+#include "board/SquareList.h"
+
+namespace {
+
+// A neighbour square on the board holds a black man other than the king.
+bool HoldsBlackMan(const TChessboard& b, int file, int rank)
+{
+    const TPieceCode code = b.m_squares[file + 8 * rank];
+    return (code & COLOR_BLACK) && code != BLACK_KING;
+}
+
+// Every listed step from the man's square that stays on the board meets a
+// black man other than the king.
+template <size_t N>
+bool AreStepsBlocked(const TChessboard& b, int square, const int (&steps)[N][2])
+{
+    const int file = square & 7, rank = square >> 3;
+    for (const auto& step : steps) {
+        const int f = file + step[0], r = rank + step[1];
+        if (f >= 0 && f < 8 && r >= 0 && r < 8 && !HoldsBlackMan(b, f, r))
+            return false;
+    }
+    return true;
+}
+
+constexpr int kDiagonal[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr int kOrthogonal[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kAround[8][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+
+bool IsPieceBoxedIn(const TChessboard& b, int square)
+{
+    switch (b.m_squares[square]) {
+    case BLACK_BISHOP: return AreStepsBlocked(b, square, kDiagonal);
+    case BLACK_ROOK: return AreStepsBlocked(b, square, kOrthogonal);
+    case BLACK_QUEEN: return AreStepsBlocked(b, square, kAround);
+    case BLACK_KNIGHT: return AreStepsBlocked(b, square, kKnight);
+    default: return true;
+    }
+}
+
+bool HoldsWhiteMan(const TChessboard& b, int file, int rank)
+{
+    return file >= 0 && file < 8 && (b.m_squares[file + 8 * rank] & COLOR_WHITE);
+}
+
+// A black pawn on (file, rank) can never reach the first rank: down its file
+// a black man or the white king stops it, and no white man beside the way
+// (other than the king) opens a file along which it could go on.
+bool IsPawnPathBlocked(const TChessboard& b, int file, int rank)
+{
+    for (int j = rank - 1; j >= 0; --j) {
+        for (int side : {-1, 1}) {
+            const int f = file + side;
+            if (HoldsWhiteMan(b, f, j) && b.m_squares[f + 8 * j] != WHITE_KING && !IsPawnPathBlocked(b, f, j))
+                return false;
+        }
+        const TPieceCode code = b.m_squares[file + 8 * j];
+        if (((code & COLOR_BLACK) && code != BLACK_KING) || code == WHITE_KING)
+            return true;
+    }
+    return false;
+}
+
+template <class PawnTest>
+bool AreAllBlackMenImmobile(const TChessboard& b, PawnTest&& isPawnStuck)
+{
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_KING)
+            continue;
+        if (code == BLACK_PAWN ? !isPawnStuck(s) : !IsPieceBoxedIn(b, s))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TChessboard::AreBlackPiecesImmobile(TSquareList&) const
+{
+    return AreAllBlackMenImmobile(*this, [&](int s) {
+        const int file = s & 7, rank = s >> 3;
+        if (rank == 0)
+            return true;
+        const TPieceCode ahead = m_squares[s - 8];
+        return ahead != EMPTY && ahead != BLACK_KING && !HoldsWhiteMan(*this, file - 1, rank - 1) &&
+               !HoldsWhiteMan(*this, file + 1, rank - 1);
+    });
+}
+
+bool TChessboard::AreBlackPiecesImmobileWithCaptureTest(TSquareList&) const
+{
+    return AreAllBlackMenImmobile(*this, [&](int s) { return IsPawnPathBlocked(*this, s & 7, s >> 3); });
+}
+
+// Lifting White's only queen leaves Black's officers immobile (selector 1:
+// by the test that lets them capture) and White's men blocked by the black
+// pawns, with eight plies or more to go and two black officers or more.
+bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
+{
+    const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
+    if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
+        return false;
+    int queen = 0;
+    while (queen < 64 && m_squares[queen] != WHITE_QUEEN)
+        ++queen;
+    if (queen == 64)
+        return false;
+    board_scratch::TLiftedMan lifted(*this, queen);
+    TSquareList scratch;
+    const bool bImmobile = selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
+    return bImmobile && AreWhitePiecesBlockedByBlackPawns(*this);
+}

@@ -1,0 +1,467 @@
+#include "board/predicates/combined/BlackKingFreedom.h"
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/KingNeighbours.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
+
+using endgame_material::BlackOfficers;
+using endgame_material::IsCorner;
+using endgame_material::WhiteOfficers;
+using king_neighbours::AnyNeighbour;
+using king_neighbours::IsFreeForBlackKing;
+
+namespace {
+
+bool IsRimSquare(int s)
+{
+    const int f = s & 7, r = s >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+bool IsWhiteRookOrQueen(TPieceCode code)
+{
+    return code == WHITE_ROOK || code == WHITE_QUEEN;
+}
+
+int HeavyWhitePieces(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nWhiteRooks;
+}
+
+// The king's flight squares in the neighbour order (the king must be lifted).
+int CollectFlights(const TChessboard& b, uint8_t* out)
+{
+    int n = 0;
+    AnyNeighbour(b.m_blackKingFile, b.m_blackKingRank, [&](int f, int r) {
+        if (IsFreeForBlackKing(b, f, r))
+            out[n++] = static_cast<uint8_t>(f + 8 * r);
+        return false;
+    });
+    return n;
+}
+
+int WeighFlights(const uint8_t* flights, int count, bool bEdgeWeighted)
+{
+    if (!bEdgeWeighted)
+        return count;
+    int rim = 0;
+    for (int i = 0; i < count; ++i)
+        rim += IsRimSquare(flights[i]) ? 1 : 0;
+    return count - rim / 2;
+}
+
+int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
+{
+    if (!bEdgeWeighted)
+        return b.CountBlackKingFlightSquaresAround(s & 7, s >> 3);
+    board_scratch::TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
+    int n = 0, rim = 0;
+    AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
+        if (IsFreeForBlackKing(b, f, r)) {
+            ++n;
+            rim += IsRimSquare(f + 8 * r) ? 1 : 0;
+        }
+        return false;
+    });
+    return n - rim / 2;
+}
+
+// A neighbour of the square that no black man but the king defends is
+// reached by more than one white man, one of them the queen.
+bool IsBlackPieceAttackedNextToSquare(const TChessboard& b, int s)
+{
+    if (!b.m_nWhiteQueens)
+        return false;
+    return AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
+        if (b.IsSquareAttackedByBlackExceptKing(f, r))
+            return false;
+        uint8_t reach[64];
+        const int n = b.GetWhitePiecesReachingSquare2(f, r, reach);
+        if (n < 2)
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (reach[i] < 64 && b.m_squares[reach[i]] == WHITE_QUEEN)
+                return true;
+        return false;
+    });
+}
+
+// Rule Q: a white queen close enough to the king's surroundings that its
+// flights are worth the onward check.
+bool QueenBearsOnKingZone(const TChessboard& b, int q)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    const int qf = q & 7, qr = q >> 3;
+    const int df = qf - kf, dr = qr - kr;
+    const int adf = df < 0 ? -df : df, adr = dr < 0 ? -dr : dr;
+    if (adf <= 2 && adr <= 2)
+        return true;
+    const auto emptyBetween = [&](int from, int to, int step) {
+        for (int s = from + step; s != to; s += step)
+            if (b.m_squares[s])
+                return false;
+        return true;
+    };
+    // Along its file up to the rank next to the king on the queen's side.
+    if (adf <= 1 && adr > 1 && emptyBetween(q, qf + 8 * (kr + (dr > 0 ? 1 : -1)), dr > 0 ? -8 : 8))
+        return true;
+    if (adr <= 1 && adf > 1 && emptyBetween(q, (kf + (df > 0 ? 1 : -1)) + 8 * qr, df > 0 ? -1 : 1))
+        return true;
+    if (adf - adr <= 2 && adr - adf <= 2) {
+        const int sf = df > 0 ? -1 : 1, sr = dr > 0 ? -1 : 1;
+        for (int f = qf + sf, r = qr + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+            if (SquareDistance(f + 8 * r, kf + 8 * kr) <= 1)
+                return true;
+            if (b.m_squares[f + 8 * r])
+                break;
+        }
+    }
+    return false;
+}
+
+bool RuleQ(const TChessboard& b)
+{
+    if (b.m_bWhitePieceSquaresValid)
+        return b.m_nWhiteQueens && QueenBearsOnKingZone(b, b.m_whiteQueenSquare);
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_QUEEN && QueenBearsOnKingZone(b, s))
+            return true;
+    return false;
+}
+
+// A black officer (not the king, not a pawn) can move next to its king.
+bool CanBlackOfficerStepBesideKing(const TChessboard& b)
+{
+    const int bk = b.BlackKingSquare();
+    TMove moves[32];
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || (code & KIND_MASK) == KIND_PAWN)
+            continue;
+        const int n = b.GenerateBlackMovesFromSquare(s, moves);
+        for (int i = 0; i < n; ++i)
+            if (SquareDistance(moves[i].m_to, bk) == 1 && !(b.m_squares[moves[i].m_to] & COLOR_BLACK))
+                return true;
+    }
+    return false;
+}
+
+// Line of three: four flights of which three share a line, with that line's
+// far side held by White, count as three.
+bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
+{
+    using namespace king_freedom;
+    if (b.m_nWhiteQueens && IsCornerPocket(flights, 4))
+        return true;
+    int perFile[8] = {}, perRank[8] = {};
+    for (int i = 0; i < 4; ++i) {
+        ++perFile[flights[i] & 7];
+        ++perRank[flights[i] >> 3];
+    }
+    int e = 0;
+    for (int f = 0; f < 8 && !e; ++f)
+        if (perFile[f] >= 3)
+            e = f - b.m_blackKingFile;
+    if (!e)
+        for (int r = 0; r < 8 && !e; ++r)
+            if (perRank[r] >= 3)
+                e = 8 * (r - b.m_blackKingRank);
+    if (e == 0)
+        return false;
+    const int t = b.BlackKingSquare() + e;
+    if (t >= 0 && t < 64 && IsRimSquare(t) && IsRimSquare(flights[0]) && IsRimSquare(flights[1]) && IsRimSquare(flights[2]) &&
+        IsRimSquare(flights[3]))
+        return true;
+    if ((e == 1 || e == -1) && IsFileGuardedByWhiteRookOrQueen(b, b.m_blackKingFile + 2 * e))
+        return true;
+    if ((e == 8 || e == -8) && IsRankGuardedByWhiteRookOrQueen(b, b.m_blackKingRank + e / 4))
+        return true;
+    return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !CanBlackReachKingZone(b);
+}
+
+// Every flight square leads nowhere: its own flights stay within the limit
+// or White's force excuses them.
+bool DoFlightsLeadNowhere(TChessboard& b, const uint8_t* flights, int count, int limit, bool bEdgeWeighted)
+{
+    const int heavy = HeavyWhitePieces(b);
+    const int officers = WhiteOfficers(b);
+    for (int i = 0; i < count; ++i) {
+        const int f = flights[i];
+        const int m = FlightsAround(b, f, bEdgeWeighted);
+        if (m <= limit)
+            continue;
+        if (m == limit + 1) {
+            if (b.m_nWhiteQueens && IsBlackPieceAttackedNextToSquare(b, f))
+                continue;
+            if (IsRimSquare(f) && heavy && officers >= 3 && BlackOfficers(b) == 0)
+                continue;
+            if (heavy >= 2 && king_freedom::IsBlackKingFencedByWhiteRookOrQueen(b) && CountFreeSquaresTwoFromBlackKing(b) <= 5)
+                continue;
+        }
+        // The heavy-material excuse.
+        if (heavy >= 3 && b.m_nWhiteBishops + b.m_nWhiteKnights >= 3 && king_freedom::CountBlackKingOuterFreeSquares(b) <= 2)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool HasMoreBlackKingFlightSquaresThan(TChessboard& node, int limit)
+{
+    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
+    int n = 0;
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank,
+                        [&](int f, int r) { return IsFreeForBlackKing(node, f, r) && ++n > limit; });
+}
+
+bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int limit)
+{
+    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
+    int n = 0;
+    bool bRimCounted = false;
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
+        if (!IsFreeForBlackKing(node, f, r))
+            return false;
+        if (IsRimSquare(f + 8 * r)) {
+            if (bRimCounted)
+                return false;
+            bRimCounted = true;
+        }
+        return ++n > limit;
+    });
+}
+
+int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bEdgeWeighted)
+{
+    const int mode = static_cast<int8_t>(modeByte);
+    const int bk = node.BlackKingSquare();
+    uint8_t flights[8];
+    int count, n;
+    {
+        board_scratch::TSquareOverride lifted(node, bk, EMPTY);
+        count = CollectFlights(node, flights);
+        n = WeighFlights(flights, count, bEdgeWeighted);
+        if (n <= limit)
+            return n;
+        if (n == 4 && limit == 3 && HeavyWhitePieces(node) && IsLineOfThreeHeld(node, flights))
+            return 3;
+        // Recount without the loose black men beside the king that White
+        // can win: no other black man defends them and two white men reach them.
+        uint8_t removed[8];
+        TPieceCode codes[8];
+        int nRemoved = 0;
+        AnyNeighbour(bk & 7, bk >> 3, [&](int f, int r) {
+            const int s = f + 8 * r;
+            const TPieceCode code = node.m_squares[s];
+            uint8_t reach[64];
+            if ((code & COLOR_BLACK) && !node.IsSquareAttackedByBlackExceptKing(f, r) &&
+                node.GetWhitePiecesReachingSquare(f, r, reach) > 1) {
+                removed[nRemoved] = static_cast<uint8_t>(s);
+                codes[nRemoved++] = code;
+            }
+            return false;
+        });
+        for (int i = 0; i < nRemoved; ++i)
+            node.m_squares[removed[i]] = EMPTY;
+        count = CollectFlights(node, flights);
+        n = WeighFlights(flights, count, bEdgeWeighted);
+        for (int i = 0; i < nRemoved; ++i)
+            node.m_squares[removed[i]] = codes[i];
+    }
+    if (n <= limit || mode == 0)
+        return n;
+    if (mode == -2) {
+        const int d = n - limit;
+        const bool bThin = WhiteOfficers(node) <= 2 && HeavyWhitePieces(node) < 2;
+        if (d >= 3 || bThin)
+            return n;
+        if (d == 2 && (CanBlackOfficerStepBesideKing(node) || !RuleQ(node)))
+            return n;
+    } else if (mode != 1) {
+        return n;
+    }
+    // The onward check visits every flight square in both variants: a
+    // flight it skipped could only make the king look more confined.
+    return DoFlightsLeadNowhere(node, flights, count, limit, bEdgeWeighted) ? 0 : n;
+}
+
+int CountBlackKingCentralNeighbours(TChessboard& node)
+{
+    board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
+        return f >= 2 && f <= 5 && r >= 2 && r <= 5 && !node.IsSquareCoveredByWhite(f, r);
+    }) ? 1 : 0;
+}
+
+bool TestBlackPiecesBesideBlackKing(TChessboard& node)
+{
+    const int wk = node.WhiteKingSquare();
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
+        const int s = f + 8 * r;
+        const TPieceCode code = node.m_squares[s];
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || node.IsSquareAttackedByBlackExceptKing(f, r))
+            return false;
+        uint8_t reach[64];
+        if (SquareDistance(wk, s) == 1)
+            return node.GetWhitePiecesReachingSquare2(f, r, reach) > 0;
+        const int n = node.GetWhitePiecesReachingSquare(f, r, reach);
+        if (n < 2)
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (reach[i] < 64)
+                return true;
+        return false;
+    });
+}
+
+namespace king_freedom {
+
+bool IsCornerPocket(const uint8_t* squares, int count)
+{
+    // Corner neighbours: the rim squares next to a corner (a2, b1, g1, h2,
+    // a7, b8, g8, h7).
+    const auto besideCorner = [](int q) {
+        return IsRimSquare(q) && !IsCorner(q) &&
+               (SquareDistance(q, 0) == 1 || SquareDistance(q, 7) == 1 || SquareDistance(q, 56) == 1 || SquareDistance(q, 63) == 1);
+    };
+    bool bCorner = false;
+    int nBeside = 0, last = -1;
+    for (int i = 0; i < count; ++i) {
+        bCorner |= IsCorner(squares[i]);
+        if (besideCorner(squares[i])) {
+            ++nBeside;
+            last = squares[i];
+        }
+    }
+    if (!bCorner || nBeside == 0)
+        return false;
+    if (nBeside >= 2)
+        return true;
+    // One corner neighbour: another rim square (not a corner) must touch it.
+    for (int i = 0; i < count; ++i)
+        if (squares[i] != last && IsRimSquare(squares[i]) && !IsCorner(squares[i]) && SquareDistance(squares[i], last) == 1)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The first man met from (f, r) stepping by (df, dr), EMPTY at the edge.
+TPieceCode FirstMan(const TChessboard& b, int f, int r, int df, int dr)
+{
+    for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr)
+        if (b.m_squares[f + 8 * r])
+            return b.m_squares[f + 8 * r];
+    return EMPTY;
+}
+
+} // namespace
+
+namespace {
+
+// The line through (f, r) along (df, dr): the square itself holding a white
+// rook or queen, or the first man met in the +d direction being one (any
+// other man there only ends that scan), or the first man met in the -d
+// direction being one.
+bool IsLineGuardedByWhiteRookOrQueen(const TChessboard& b, int f, int r, int df, int dr)
+{
+    return IsWhiteRookOrQueen(b.m_squares[f + 8 * r]) || IsWhiteRookOrQueen(FirstMan(b, f, r, df, dr)) ||
+           IsWhiteRookOrQueen(FirstMan(b, f, r, -df, -dr));
+}
+
+} // namespace
+
+bool IsFileGuardedByWhiteRookOrQueen(const TChessboard& node, int file)
+{
+    return file >= 0 && file < 8 && IsLineGuardedByWhiteRookOrQueen(node, file, node.m_blackKingRank, 0, 1);
+}
+
+bool IsRankGuardedByWhiteRookOrQueen(const TChessboard& node, int rank)
+{
+    return rank >= 0 && rank < 8 && IsLineGuardedByWhiteRookOrQueen(node, node.m_blackKingFile, rank, 1, 0);
+}
+
+bool CanBlackReachKingZone(const TChessboard& node)
+{
+    return CanBlackOfficerStepBesideKing(node);
+}
+
+int CountBlackKingOuterFreeSquares(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    int n = 0;
+    for (int f = kf - 2; f <= kf + 2; ++f)
+        for (int r = kr - 2; r <= kr + 2; ++r) {
+            if (f < 0 || f > 7 || r < 0 || r > 7 || (f - kf < 2 && kf - f < 2 && r - kr < 2 && kr - r < 2))
+                continue;
+            if (IsFreeForBlackKing(node, f, r) && ++n >= 3)
+                return n;
+        }
+    return n;
+}
+
+bool IsBlackKingFencedByWhiteRookOrQueen(TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank, king = node.BlackKingSquare();
+    // A rook or queen beside the king with Black to move must be safe: covered
+    // with the king lifted, and (unless another man checks) out of reach of
+    // every other black man.
+    const auto isSafe = [&](int s) {
+        board_scratch::TSquareOverride lifted(node, king, EMPTY);
+        if (!node.IsSquareCoveredByWhite(s & 7, s >> 3))
+            return false;
+        if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != s)
+            return true;
+        uint8_t found[64];
+        return !node.FindBlackPieceReachingSquare(s & 7, s >> 3, found);
+    };
+    // The line from the piece towards the king's line, open up to target t
+    // (t itself may be occupied).
+    const auto reaches = [&](int f, int r, int df, int dr, int tf, int tr) {
+        for (f += df, r += dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+            if (f == tf && r == tr)
+                return true;
+            if (node.m_squares[f + 8 * r])
+                return false;
+        }
+        return false;
+    };
+    const auto fences = [&](int s) {
+        const int pf = s & 7, pr = s >> 3;
+        const int distance = SquareDistance(s, king);
+        if (distance == 1 && !node.IsWhiteToMove() && !isSafe(s))
+            return false;
+        if (distance == 1 && (pf == kf || pr == kr))
+            return true;
+        if (pf == kf - 1 || pf == kf + 1) {
+            const int step = kr > pr ? 1 : -1;
+            const int t = kr + step >= 0 && kr + step < 8 ? kr + step : kr;
+            if (reaches(pf, pr, 0, step, pf, t))
+                return true;
+        }
+        if (pr == kr - 1 || pr == kr + 1) {
+            const int step = kf > pf ? 1 : -1;
+            const int t = kf + step >= 0 && kf + step < 8 ? kf + step : kf;
+            if (reaches(pf, pr, step, 0, t, pr))
+                return true;
+        }
+        return false;
+    };
+    if (node.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < node.m_nWhiteRooks && i < 2; ++i)
+            if (fences(node.m_whiteRookSquares[i]))
+                return true;
+        return node.m_nWhiteQueens && fences(node.m_whiteQueenSquare);
+    }
+    for (int s = 0; s < 64; ++s)
+        if (IsWhiteRookOrQueen(node.m_squares[s]) && fences(s))
+            return true;
+    return false;
+}
+
+} // namespace king_freedom

@@ -1,0 +1,35 @@
+#include "board/predicates/combined/BlackMaterialTest.h"
+
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
+
+namespace {
+
+int OfficerMaterial(int knights, int bishops, int rooks, int queens)
+{
+    return 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+}
+
+} // namespace
+
+bool IsBlackMaterialTestMet(TChessboard& node)
+{
+    const int whiteOfficers = endgame_material::WhiteOfficers(node);
+    const int blackOfficers = endgame_material::BlackOfficers(node);
+    const int whiteHeavy = node.m_nWhiteRooks + node.m_nWhiteQueens;
+    const int blackHeavy = node.m_nBlackRooks + node.m_nBlackQueens;
+    if (whiteOfficers == 1 || (whiteOfficers == 2 && whiteHeavy == 0) ||
+        (whiteOfficers == 2 && blackOfficers + (blackHeavy >= 2 ? 1 : 0) >= 4))
+        return true;
+    if ((node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && blackOfficers > 0 && CountBlackPawnsNearPromotion(node, true) >= 3)
+        return true;
+    const int black = OfficerMaterial(node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks, node.m_nBlackQueens);
+    const int white = OfficerMaterial(node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks, node.m_nWhiteQueens);
+    if (black < 11)
+        return false;
+    const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;
+    return free >= 11 && free >= 3 * white / 2 && CountFlightsWithKingLifted(node) >= 3;
+}

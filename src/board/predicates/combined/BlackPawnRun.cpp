@@ -1,0 +1,202 @@
+#include "board/predicates/combined/BlackPawnRun.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/AttackerScan.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/predicates/combined/WhiteMobility.h"
+#include "board/predicates/reach/WhiteAttackerOrDefender.h"
+
+using board_scratch::IsNextTo;
+using board_scratch::PieceValueOf;
+using board_scratch::TLiftedMan;
+using board_scratch::TSquareOverride;
+
+uint16_t CountMobileBlackMaterial(const TChessboard& b)
+{
+    int sum = b.m_nBlackPawns;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        if (code != BLACK_BISHOP && code != BLACK_KNIGHT && code != BLACK_ROOK && code != BLACK_QUEEN)
+            continue;
+        if (!b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)) && !IsBlackPieceHemmedIn(b, SquareFile(s), SquareRank(s)))
+            sum += PieceValueOf(code);
+    }
+    return static_cast<uint16_t>(sum);
+}
+
+uint16_t CountMobileBlackPieceMaterial(const TChessboard& b)
+{
+    return static_cast<uint16_t>(CountMobileBlackMaterial(b) - b.m_nBlackPawns);
+}
+
+bool DoesCaptureKeepPromotionSquaresGuarded(TChessboard& b, int attacker, int captured)
+{
+    for (int pawn = 8; pawn < 16; ++pawn) {
+        const int q = pawn - 8;
+        if (pawn == captured || b.m_squares[pawn] != BLACK_PAWN || b.m_squares[q] != EMPTY)
+            continue;
+        uint8_t men[32];
+        const int n = b.ListWhitePiecesAttackingSquareExt(SquareFile(q), SquareRank(q), men);
+        if (n != 1 || (men[0] & 63) != attacker)
+            continue;
+        // The capture played on the squares only.
+        bool bHeld;
+        {
+            TSquareOverride taken(b, captured, b.m_squares[attacker]);
+            TSquareOverride left(b, attacker, EMPTY);
+            bHeld = b.IsSquareAttackedByWhite(SquareFile(q), 0) || b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank);
+        }
+        if (!bHeld)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+int WhiteOfficers(const TChessboard& b)
+{
+    return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
+}
+
+int PieceMaterial(int queens, int rooks, int minors)
+{
+    return 9 * queens + 5 * rooks + 3 * minors;
+}
+
+} // namespace
+
+bool IsThinWhiteDefence(TChessboard& b)
+{
+    const int officers = WhiteOfficers(b);
+    if (officers == 1)
+        return true;
+    const int blackOfficers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
+    if (officers == 2 && (b.m_nWhiteQueens + b.m_nWhiteRooks == 0 ||
+                          blackOfficers + (b.m_nBlackQueens + b.m_nBlackRooks >= 2 ? 1 : 0) >= 4))
+        return true;
+    if ((b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && blackOfficers > 0) {
+        int lowPawns = 0;
+        for (int s = 0; s < 24; ++s)
+            lowPawns += b.m_squares[s] == BLACK_PAWN;
+        if (lowPawns >= 3)
+            return true;
+    }
+    const int black = PieceMaterial(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops + b.m_nBlackKnights);
+    const int white = PieceMaterial(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops + b.m_nWhiteKnights);
+    const int mobile = CountMobileBlackPieceMaterial(b);
+    if (black < 11 || mobile < 11 || mobile < (3 * white) / 2)
+        return false;
+    return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) >= 3;
+}
+
+namespace {
+
+// A white man on S in the pawn's path (step E).
+int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
+{
+    if (!(SquareRank(s) == 0 && rank == 1 && bThin))
+        return 0;
+    const int q = s, p = MakeSquare(file, rank), bk = b.BlackKingSquare();
+    if (!IsNextTo(bk, q) && !b.IsSquareAttackedByBlackExceptKing(SquareFile(q), SquareRank(q)))
+        return 0;
+    if (SquareDistance(bk, p) > 1 && !b.IsSquareAttackedByBlackExceptKing(file, rank) && b.IsSquareAttackedByWhite(file, rank))
+        return 0;
+    if (b.IsSquareAttackedByWhite(SquareFile(q), SquareRank(q)))
+        return 0;
+    TMove moves[MOVE_LIST_SIZE];
+    if (GenerateWhiteMovesAttackingSquare(b, file, 0, moves) > 0)
+        return 0;
+    return -1;
+}
+
+// Steps C to E: the defence, then the path below the pawn.
+int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
+{
+    const bool bThin = IsThinWhiteDefence(b);
+    const int bk = b.BlackKingSquare(), wk = b.WhiteKingSquare();
+    for (int r = rank - 1; r >= 0; --r) {
+        const int s = MakeSquare(file, r);
+        const TPieceCode code = b.m_squares[s];
+        if (IsWhitePiece(code))
+            return BlockerVerdict(b, file, rank, s, bThin);
+        if (code == BLACK_PAWN || code == BLOCKED_BLACK_PAWN)
+            return 0;
+        uint8_t men[32];
+        const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : b.GetWhitePiecesReachingSquare(file, r, men);
+        if (n > 0) {
+            if (!bThin)
+                return 0;
+            for (int i = 0; i < n; ++i)
+                if (b.m_squares[men[i] & 63] == WHITE_PAWN)
+                    return 0;
+            if (!b.IsSquareAttackedByBlackExceptKing(file, r) && (SquareDistance(bk, s) > 1 || n > 1 || SquareDistance(wk, s) <= 1))
+                return 0;
+            provisional = -1;
+        }
+        if (SquareDistance(wk, s) == 1 && !b.IsSquareAttackedByBlack(file, r))
+            return 0;
+    }
+    return provisional;
+}
+
+} // namespace
+
+int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
+{
+    const int p = MakeSquare(file, rank);
+    if (rank <= 0)
+        return 0;
+    if (!b.IsWhiteToMove()) {
+        for (int df : {-1, 1}) {
+            const int f = file + df;
+            if (f < 0 || f > 7 || !IsWhitePiece(b.m_squares[p - 8 + df]))
+                continue;
+            if (rank != 1 && EvaluateBlackPawnRun(b, f, rank - 1) == 0)
+                continue;
+            TSquareOverride emptied(b, p, EMPTY);
+            if (!b.IsSquareCoveredByWhite(f, rank - 1))
+                return 1;
+        }
+        return FollowPath(b, file, rank, 1);
+    }
+    const int wk = b.WhiteKingSquare();
+    if (SquareDistance(wk, p) <= 1) {
+        TSquareOverride lifted(b, wk, EMPTY);
+        if (!b.IsSquareAttackedByBlack(file, rank))
+            return 0;
+    }
+    if (b.CanWhitePawnCaptureOn(file, rank))
+        return 0;
+    uint8_t attacker;
+    if (FindWhiteAttackerOfSquare(b, file, rank, &attacker) && !(attacker & TChessboard::ATTACKER_PINNED)) {
+        if (b.m_squares[p] != BLACK_PAWN && b.m_squares[p] != BLOCKED_BLACK_PAWN)
+            return 0;
+        if (WhiteOfficers(b) != 1)
+            return 0;
+        bool bRecapture = false;
+        if (rank < 6 && b.m_nBlackPawns > 0) {
+            for (int df : {-1, 1}) {
+                const int f = file + df;
+                const int pawn = p + 8 + df;
+                if (f >= 0 && f < 8 && b.m_squares[pawn] == BLACK_PAWN && !attacker_scan::IsPinnedFor<false>(b, pawn, p)) {
+                    bRecapture = true;
+                    break;
+                }
+            }
+        }
+        if (!bRecapture) {
+            if (SquareDistance(b.BlackKingSquare(), p) > 1 && DoesCaptureKeepPromotionSquaresGuarded(b, attacker & 63, p))
+                return 0;
+        }
+        return FollowPath(b, file, rank, -1);
+    }
+    return FollowPath(b, file, rank, 1);
+}

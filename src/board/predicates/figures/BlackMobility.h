@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Whether the black men can still move, without move lists.  Both leave the
+// node as they found it.
+
+// A protected black pawn on the second rank is stopped by a white officer on
+// its promotion square.
+bool AreBlackSecondRankPawnsBlocked(TChessboard& node);
+
+// The black man on the square can move without loss.
+uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);

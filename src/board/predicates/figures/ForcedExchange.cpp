@@ -1,0 +1,158 @@
+// The forced exchange the selection asks about: White wins Black's lone
+// winnable officer with its only taker and Black takes back on the one white
+// officer it can win, without the black king gaining flights.
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/SpecialHeuristics.h"
+
+using board_scratch::IsNextTo;
+using board_scratch::PieceValueOf;
+
+namespace {
+
+// Restores the node's heuristic mask and parameter word on every path.
+class TMaskCleared {
+public:
+    explicit TMaskCleared(TChessboard& b) : m_board(b), m_mask(b.m_specialHeuristics), m_params(b.m_heurParams)
+    {
+        b.m_specialHeuristics = 0;
+        b.m_heurParams = 0;
+    }
+    ~TMaskCleared()
+    {
+        m_board.m_specialHeuristics = m_mask;
+        m_board.m_heurParams = m_params;
+    }
+    TMaskCleared(const TMaskCleared&) = delete;
+    TMaskCleared& operator=(const TMaskCleared&) = delete;
+    uint32_t SavedMask() const { return m_mask; }
+
+private:
+    TChessboard& m_board;
+    uint32_t m_mask;
+    uint32_t m_params;
+};
+
+} // namespace
+
+TChessboard* TChessboard::FindForcedExchange()
+{
+    if (!m_pContext || !IsWhiteToMove() || m_shPliesLeft < 2)
+        return nullptr;
+    if (m_nWhiteQueens + m_nWhiteRooks + m_nWhiteBishops + m_nWhiteKnights == 0 ||
+        m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights == 0)
+        return nullptr;
+    TMaskCleared cleared(*this);
+    if (ProbeBlackReplies(255, 0))
+        return nullptr;
+
+    // The lone black officer that White can win.
+    uint8_t winnable[65];
+    ListWinnableBlackOfficers(winnable);
+    if (winnable[64] != 1)
+        return nullptr;
+    int q = winnable[0];
+    int v = PieceValueOf(m_squares[q]);
+    if (v < CountBlackMaterialNotAttacked() - m_nBlackPawns - v)
+        return nullptr;
+
+    // Exactly one white man takes it.
+    int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    uint8_t capturers[40];
+    int nCapturers = 0, capturer = -1;
+    bool checkedElsewhere = m_whiteKingChecker >= 0 && m_whiteKingChecker != q;
+    if (!checkedElsewhere) {
+        nCapturers = ListWhitePiecesAttackingSquareDirect(q & 7, q >> 3, capturers);
+        if (nCapturers)
+            capturer = capturers[0];
+    }
+    if (IsNextTo(wk, q)) {
+        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
+        if (!IsSquareAttackedByBlack(q & 7, q >> 3)) {
+            ++nCapturers;
+            capturer = wk;
+        }
+    }
+    if (nCapturers != 1)
+        return nullptr;
+    if (IsNextTo(q, bk) && !HasKingFlightSquare(m_blackKingFile, m_blackKingRank))
+        return nullptr;
+    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_keyFigure.m_sqKey)
+        return nullptr;
+    if (m_squares[capturer] == WHITE_PAWN && (capturer >> 3) == 6)
+        return nullptr;
+    uint8_t threatened[65];
+    ListWinnableWhiteOfficers(threatened);
+    if (threatened[64] == 0 || PieceValueOf(m_squares[threatened[0]]) >= v)
+        return nullptr;
+
+    // White takes.
+    int flightsBefore = CountBlackKingFlightSquaresAround(m_blackKingFile, m_blackKingRank);
+    bool bore = capturer != wk && DoesPieceBearOnBlackKing(capturer & 7, capturer >> 3);
+    TChessboard& child = board_scratch::CopyToChildSlot(*this);
+    TMove capture = MakeMove(static_cast<uint8_t>(capturer), static_cast<uint8_t>(q));
+    if (!child.MakeWhiteMove(capture))
+        return nullptr;
+    if (child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) > flightsBefore)
+        return nullptr;
+    if (bore && !child.DoesPieceBearOnBlackKing(q & 7, q >> 3))
+        return nullptr;
+    if (capturer == wk && SquareDistance(wk, bk) == 2 && SquareDistance(q, bk) >= 3)
+        return nullptr;
+
+    // Black takes back on the one target that can be won.
+    uint8_t targets[65];
+    child.ListWinnableWhiteOfficers(targets);
+    if (targets[64] == 0)
+        return nullptr;
+    int target = -1, recapturer = -1;
+    for (int i = 0; i < targets[64]; ++i) {
+        int t = targets[i];
+        uint8_t takers[40];
+        int n = child.ListBlackPiecesAbleToCapture(t & 7, t >> 3, takers);
+        int first = -1;
+        for (int k = 0; k < n && first < 0; ++k) {
+            int s = takers[k];
+            TPieceCode code = child.m_squares[s];
+            bool counts;
+            if (code == BLACK_PAWN) {
+                counts = true;
+            } else if (code == BLACK_KING) {
+                board_scratch::TSquareOverride lifted(child, s, EMPTY);
+                counts = !child.IsSquareCoveredByWhite(t & 7, t >> 3);
+            } else {
+                board_scratch::TLiftedMan lifted(child, s);
+                uint8_t cover;
+                counts = !child.FindWhitePieceCoveringSquare(t & 7, t >> 3, &cover);
+            }
+            if (counts)
+                first = s;
+        }
+        if (first < 0)
+            continue;
+        if (target >= 0)
+            return nullptr; // two targets: no forced recapture
+        target = t;
+        recapturer = first;
+    }
+    if (target < 0)
+        return nullptr;
+    TChessboard& grandchild = board_scratch::CopyToChildSlot(child);
+    uint8_t kind = child.m_squares[recapturer] == BLACK_PAWN && (target >> 3) == 0 ? KIND_QUEEN : 0;
+    TMove recapture = MakeMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
+    if (grandchild.MakeBlackMove(recapture, false) != BLACK_MOVE_MADE)
+        return nullptr;
+    if (grandchild.CountBlackKingFlightSquaresAround(grandchild.m_blackKingFile, grandchild.m_blackKingRank) > flightsBefore)
+        return nullptr;
+    return &grandchild;
+}
+
+uint8_t TChessboard::CountFlightSquaresAfterForcedExchange()
+{
+    TChessboard* after = FindForcedExchange();
+    if (!after)
+        return 255;
+    return after->CountBlackKingFlightSquaresAround(after->m_blackKingFile, after->m_blackKingRank);
+}

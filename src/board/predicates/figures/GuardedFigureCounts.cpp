@@ -1,0 +1,115 @@
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/BoardSolveFields.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/SpecialHeuristics.h"
+
+namespace {
+
+enum : int { kQueens, kRooks, kBishops, kKnights };
+
+// Where the man that stood on `square` at the root of the search stands now,
+// following the moves of the line; 255 when it was taken.
+int FollowFromRoot(const TChessboard& node, const TChessboard* root, int square)
+{
+    const TChessboard* line[SEARCH_STACK_SLOTS];
+    int n = 0;
+    for (const TChessboard* p = &node; p != root && p->m_pParent && n < SEARCH_STACK_SLOTS; p = p->m_pParent)
+        line[n++] = p;
+    int s = square;
+    for (int i = n - 1; i >= 0; --i) {
+        const TMove& m = line[i]->m_lastMove;
+        if (m.m_from == m.m_to)
+            continue;
+        if (m.m_from == s)
+            s = m.m_to;
+        else if (m.m_to == s)
+            return NO_SQUARE;
+    }
+    return s;
+}
+
+// Guarded figures of one kind still shut in: the count stored for the root,
+// or the figures that started on the root squares of the list and now fail
+// the kind's confinement test.
+template <class F>
+uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confined)
+{
+    if (!b.m_pContext)
+        return 0;
+    const TBoardSolveFields& st = b.m_pContext->Fields();
+    uint8_t rootCount = st.m_rootConfinedGuardedCounts[kind];
+    if (b.m_shPliesLeft == b.m_shPliesAtRoot || rootCount == 0)
+        return rootCount;
+    const TChessboard* root = b.GetCastlingRootBoard();
+    int count = 0;
+    for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
+        int s = st.m_guardedFigures.m_rootSquares[i];
+        if (s >= 64 || root->m_squares[s] != rootCode)
+            continue;
+        int now = FollowFromRoot(b, root, s);
+        if (now < 64 && confined(now))
+            ++count;
+    }
+    return static_cast<uint8_t>(count);
+}
+
+} // namespace
+
+uint8_t TChessboard::CountSpecialHeuristicPieceTestsQ()
+{
+    return CountConfined(*this, kQueens, BLACK_QUEEN, [&](int s) { return IsGuardedQueenConfined(s); });
+}
+
+uint8_t TChessboard::CountSpecialHeuristicPieceTestsR()
+{
+    return CountConfined(*this, kRooks, BLACK_ROOK, [&](int s) { return IsGuardedRookConfined(s); });
+}
+
+uint8_t TChessboard::CountSpecialHeuristicPieceTestsB()
+{
+    return CountConfined(*this, kBishops, BLACK_BISHOP, [&](int s) { return IsGuardedBishopConfined(s); });
+}
+
+uint8_t TChessboard::CountSpecialHeuristicPieceTestsN()
+{
+    return CountConfined(*this, kKnights, BLACK_KNIGHT, [&](int s) { return AreKnightSquaresAllBlack(s & 7, s >> 3, 1); });
+}
+
+uint8_t TChessboard::CountGuardedMajorSquares() const
+{
+    if (!m_pContext)
+        return 0;
+    const TBoardSolveFields& st = m_pContext->Fields();
+    int n = 0;
+    for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
+        uint8_t s = m_dontLetFigureUnblockSquares[i];
+        if (s < 64 && (m_squares[s] & 0x88) == 0x88)
+            ++n;
+    }
+    return static_cast<uint8_t>(n + st.m_nHeavyGuardedFigures);
+}
+
+// The guarded figures beside the square that can step onto it, by value.
+uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square)
+{
+    if (!(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !b.m_pContext || square < 0 || square >= 64)
+        return 0;
+    const int n = std::min<int>(b.m_pContext->Fields().m_guardedFigures.m_nCount, 8);
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t p = b.m_dontLetFigureUnblockSquares[i];
+        if (p >= 64 || SquareDistance(p, square) != 1 || !b.CanPieceReach(square, p))
+            continue;
+        sum += board_scratch::PieceValueOf(b.m_squares[p]);
+    }
+    return static_cast<uint16_t>(sum);
+}
+
+int TChessboard::CountUnguardedBlackOfficers()
+{
+    return m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights - CountSpecialHeuristicPieceTestsQ() -
+           CountSpecialHeuristicPieceTestsR() - CountSpecialHeuristicPieceTestsB() - CountSpecialHeuristicPieceTestsN();
+}

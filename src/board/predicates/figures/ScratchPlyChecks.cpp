@@ -1,0 +1,232 @@
+#include "board/predicates/reach/SafeReplies.h"
+
+#include "board/BoardScratch.h"
+#include "board/BoardSolveFields.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
+
+namespace {
+
+// White's one-square king move is a true discovered check: the king stood on
+// a line of the black king with nothing between, leaves that line, and a
+// white line piece of the line's kind stands behind it.
+bool IsDiscoveringKingStep(const TChessboard& b, const TMove& move)
+{
+    return board_scratch::DoesMoveUncover(b.m_squares, b.BlackKingSquare(), move.m_from, move.m_to, COLOR_WHITE);
+}
+
+bool IsOneSquareWhiteKingMove(const TChessboard& b, const TMove& move)
+{
+    return b.m_squares[move.m_from] == WHITE_KING && SquareDistance(move.m_from, move.m_to) == 1;
+}
+
+// The scratch ply with the side to move passed, or null when that side is in
+// check (it cannot pass, and asking again would copy the node forever).
+TChessboard* PassOnScratchPly(TChessboard& node)
+{
+    TChessboard& copy = CopyToChildSlot(node);
+    if (node.IsWhiteToMove())
+        return copy.MakeWhitePassMove() ? &copy : nullptr;
+    return copy.MakeBlackPassMove() ? &copy : nullptr;
+}
+
+// Black to move: the question asked for White after a Black pass; false when
+// Black is in check and cannot pass.
+template <class F>
+bool AskWhiteAfterBlackPass(TChessboard& node, F&& ask)
+{
+    if (node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TChessboard* passed = PassOnScratchPly(node);
+    return passed && ask(*passed);
+}
+
+} // namespace
+
+uint8_t TChessboard::MakeBlackPassMove()
+{
+    if (!m_pParent || m_pParent->m_blackKingChecker != NO_CHECK)
+        return 0;
+    const uint8_t king = static_cast<uint8_t>(BlackKingSquare());
+    m_lastMove = MakeMove(king, king);
+    --m_shPliesLeft;
+    if (m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    m_whiteKingChecker = m_pParent->m_whiteKingChecker;
+    return 1;
+}
+
+bool TChessboard::HasUncapturableWhiteCheck()
+{
+    if (!IsWhiteToMove())
+        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheck(); });
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(checks));
+    for (uint8_t i = 0; i < n; ++i) {
+        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+            continue;
+        if (!CanBlackTakeOnSquareWithout(checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Black's checks that White cannot answer by taking the checker (a move after
+// which White cannot force mate counts too, and a move may count twice); with
+// bFirstOnly the count stops at the first.
+int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
+{
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return 1;
+        TChessboard* passed = PassOnScratchPly(node);
+        return passed ? CountBlackChecksNotTaken(*passed, bFirstOnly) : 0;
+    }
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateBlackCheckingMoves(checks);
+    int count = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& copy = CopyToChildSlot(node);
+        TMove move = checks[i];
+        const TBlackMoveResult made = copy.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES && (++count, bFirstOnly))
+            return count;
+        int checking = copy.m_whiteKingChecker;
+        if (checking == NO_CHECK)
+            continue;
+        uint8_t found[2];
+        if (checking == DOUBLE_CHECK)
+            checking = checks[i].m_to;
+        else if (copy.FindWhitePieceAttackingSquare(checking & 7, checking >> 3, found))
+            continue;
+        if (SquareDistance(copy.WhiteKingSquare(), checking) > 1 || copy.FindBlackPieceCoveringSquare(checking & 7, checking >> 3, found))
+            if (++count, bFirstOnly)
+                return count;
+    }
+    return count;
+}
+
+} // namespace
+
+bool TChessboard::HasUncapturableBlackCheck()
+{
+    return CountBlackChecksNotTaken(*this, true) > 0;
+}
+
+uint8_t TChessboard::CountUncapturableBlackChecks()
+{
+    return static_cast<uint8_t>(CountBlackChecksNotTaken(*this, false));
+}
+
+bool TChessboard::HasMobileBlackOfficer()
+{
+    return CountMobileBlackOfficersUpTo(*this, 1, false) != 0;
+}
+
+bool TChessboard::HasUncapturableWhiteCheckAfterMove()
+{
+    if (!IsWhiteToMove())
+        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheckAfterMove(); });
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteCheckingMoves(checks);
+    const int bk = BlackKingSquare();
+    for (uint8_t i = 0; i < n; ++i) {
+        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+            continue;
+        TChessboard& copy = CopyToChildSlot(*this);
+        TMove move = checks[i];
+        if (!copy.MakeWhiteMove(move))
+            continue;
+        const int t = checks[i].m_to;
+        auto coveredWithKingLifted = [&] {
+            board_scratch::TSquareOverride lifted(copy, bk, EMPTY);
+            return copy.IsSquareCoveredByWhite(t & 7, t >> 3);
+        };
+        if (copy.m_blackKingChecker == NO_CHECK || copy.m_blackKingChecker == t) {
+            uint8_t taker[2];
+            const bool bKingTakes = SquareDistance(bk, t) == 1 && !coveredWithKingLifted();
+            const bool bManTakes = copy.FindBlackPieceAttackingSquare(t & 7, t >> 3, taker);
+            if (bKingTakes || bManTakes || copy.CanBlackTakeEnPassantOn(t))
+                continue;
+            return true;
+        }
+        if (SquareDistance(bk, t) > 1 || coveredWithKingLifted())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Black men of the kind (all but pawns, or officers only) counted while a
+// reply of theirs holds, up to `limit`.  The guarded figures count only as
+// `admit` lets them.
+template <class F>
+uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit, F&& admit)
+{
+    if (b.IsWhiteToMove()) {
+        TChessboard& copy = CopyToChildSlot(b);
+        copy.MakeWhitePassMove();
+        return CountBlackMenWithSafeReply(copy, bOfficersOnly, limit, admit);
+    }
+    const TChessboard* parent = b.m_pParent;
+    const int passedChecker =
+        parent && b.m_lastMove.m_from == b.m_lastMove.m_to && parent->m_whiteKingChecker != NO_CHECK ? parent->m_whiteKingChecker : -1;
+    uint8_t count = 0;
+    for (int s = 0; s < 64 && count < limit; ++s) {
+        const TPieceCode code = b.m_squares[s];
+        const int kind = code & KIND_MASK;
+        if (!(code & COLOR_BLACK) || kind == KIND_PAWN || kind == 0 || (bOfficersOnly && kind == KIND_KING))
+            continue;
+        if (!admit(s))
+            continue;
+        if (s == passedChecker) {
+            ++count;
+            continue;
+        }
+        TMove moves[32];
+        const uint8_t n = b.GenerateBlackMovesFromSquare(s, moves);
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& copy = CopyToChildSlot(b);
+            TMove move = moves[i];
+            const TBlackMoveResult made = copy.MakeBlackMove(move, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+{
+    return CountBlackMenWithSafeReply(*this, false, 2, [](int) { return true; });
+}
+
+uint8_t CountBlackOfficersWithSafeReply(TChessboard& b, const TSquareList* pKeySquares)
+{
+    const bool bGuarded = (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) != 0 && b.m_pContext;
+    return CountBlackMenWithSafeReply(b, true, 64, [&](int s) {
+        if (!bGuarded)
+            return true;
+        const TGuardedFigureList& list = b.m_pContext->Fields().m_guardedFigures;
+        for (int i = 0; i < 8; ++i) {
+            if (b.m_dontLetFigureUnblockSquares[i] != s)
+                continue;
+            return i < list.m_nCount && pKeySquares && pKeySquares->Holds(list.m_currentSquares[i]);
+        }
+        return true;
+    });
+}

@@ -1,0 +1,88 @@
+// Material values, the thin-force test and three small patterns of reply
+// ordering and the position tests.
+
+#include "board/predicates/figures/StaticPatterns.h"
+
+#include <algorithm>
+
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+
+uint8_t WhiteMaterialValue(const TChessboard& b)
+{
+    return static_cast<uint8_t>(9 * b.m_nWhiteQueens + 5 * b.m_nWhiteRooks + 3 * (b.m_nWhiteBishops + b.m_nWhiteKnights));
+}
+
+uint8_t BlackMaterialValue(const TChessboard& b)
+{
+    return static_cast<uint8_t>(9 * b.m_nBlackQueens + 5 * b.m_nBlackRooks + 3 * (b.m_nBlackBishops + b.m_nBlackKnights));
+}
+
+bool IsWhiteForceLimited(const TChessboard& b)
+{
+    const int officers = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+    const bool bNoPawns = b.m_nWhitePawns + b.m_nBlackPawns == 0;
+    if (officers <= 1)
+        return true;
+    if (officers == 2)
+        return b.m_nWhiteBishops == 2 || bNoPawns;
+    const bool bNoHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks == 0;
+    if (bNoHeavy && b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights >= 3) {
+        const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+        int near = 0;
+        for (int r = std::max(0, kr - 2); r <= std::min(7, kr + 2); ++r)
+            for (int f = std::max(0, kf - 2); f <= std::min(7, kf + 2); ++f) {
+                const TPieceCode c = b.m_squares[f + 8 * r];
+                near += IsBlackPiece(c) && c != BLACK_KING;
+            }
+        if (near <= 3 && b.CountWhitePawnsNearBlackKing() <= 2)
+            return true;
+    }
+    return bNoPawns && b.m_nBlackBishops + b.m_nBlackKnights == 0 && bNoHeavy && officers <= 3;
+}
+
+bool AreSquaresOnDiagonal(int s, uint16_t w)
+{
+    const int da = static_cast<int8_t>(s - (w & 0xFF)), db = static_cast<int8_t>(s - (w >> 8));
+    return (da % 9 == 0 && db % 9 == 0) || (da % 7 == 0 && db % 7 == 0);
+}
+
+bool IsQueenAndPawnSeventhRankWin(const TChessboard& b)
+{
+    auto pattern = [&](int king, int queen, int pawn, int above, int escort) {
+        return b.BlackKingSquare() == king && b.m_squares[queen] == WHITE_QUEEN && b.m_squares[pawn] == WHITE_PAWN &&
+               b.m_squares[above] == EMPTY && SquareDistance(b.WhiteKingSquare(), escort) <= 2 &&
+               !b.IsSquareAttackedByBlackExceptKing(queen & 7, queen >> 3) && !b.IsSquareAttackedByBlackExceptKing(pawn & 7, pawn >> 3);
+    };
+    return pattern(55, 53, 54, 62, 46) || pattern(48, 50, 49, 57, 41);
+}
+
+bool HasBlackQueenCheckedRepeatedly(const TChessboard& b)
+{
+    if (b.m_whiteKingChecker == NO_CHECK)
+        return false;
+    const TChessboard* x = &b;
+    for (int step = 0; step < 3; ++step) {
+        if (!x->m_pParent || x->m_squares[x->m_lastMove.m_to] != BLACK_QUEEN)
+            return false;
+        const TChessboard* g = x->m_pParent->m_pParent;
+        if (!g || !g->m_pParent)
+            return false;
+        if (g->m_whiteKingChecker != DOUBLE_CHECK && g->m_whiteKingChecker != x->m_lastMove.m_from)
+            return false;
+        x = g;
+    }
+    return true;
+}
+
+void UpdateWrongBishopFlag(TChessboard& b)
+{
+    using namespace endgame_material;
+    const bool bWrong = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights == 0 && b.m_nWhitePawns && b.m_nWhiteBishops &&
+                        AreWhiteBishopsOfOneColor(b) && b.AreWhitePawnsOnOneRookFile() &&
+                        FirstWhiteBishopColor(b) != PromotionSquareColor(FirstSquareHolding(b, WHITE_PAWN));
+    if (bWrong)
+        b.m_kingFlags |= KF_WRONG_BISHOP;
+    else
+        b.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
+}

@@ -1,0 +1,236 @@
+// Tests of pawns close to promotion and of pawn blockades.
+
+#include "board/predicates/pawns/PromotionPatterns.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/predicates/reach/BlackReach.h"
+#include "board/predicates/pawns/PawnPromotionThreat.h"
+
+using namespace geometry;
+
+namespace {
+
+// The white pawn move from s to t is legal: no pin is left, and a check is
+// met by taking the checker or by stepping between it and the king.
+bool IsWhitePawnMoveLegal(const TChessboard& b, int s, int t)
+{
+    if (attacker_scan::IsPinnedFor<true>(b, s, t))
+        return false;
+    const int checker = b.m_whiteKingChecker;
+    if (checker == NO_CHECK)
+        return true;
+    if (checker == DOUBLE_CHECK)
+        return false;
+    return t == checker || IsSquareStrictlyBetween(t, checker, b.WhiteKingSquare());
+}
+
+} // namespace
+
+bool CanWhitePawnPromoteOnNextMove(const TChessboard& b)
+{
+    for (int s = 48; s < 56; ++s) {
+        if (b.m_squares[s] != WHITE_PAWN)
+            continue;
+        const int f = s & 7;
+        auto takes = [&](int t) { return IsBlackPiece(b.m_squares[t]) && b.m_squares[t] != BLACK_KING; };
+        if ((b.m_squares[s + 8] == EMPTY && IsWhitePawnMoveLegal(b, s, s + 8)) || (f > 0 && takes(s + 7) && IsWhitePawnMoveLegal(b, s, s + 7)) ||
+            (f < 7 && takes(s + 9) && IsWhitePawnMoveLegal(b, s, s + 9)))
+            return true;
+    }
+    return false;
+}
+
+bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
+{
+    if (square < 0 || square > 63)
+        return false;
+    const TPieceCode man = b.m_squares[square];
+    if (!IsBlackPiece(man) || man == BLACK_PAWN)
+        return false;
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN)
+            continue;
+        bool bReaches;
+        if (man == BLACK_KING)
+            bReaches = IsAdjacent(square, p) && !const_cast<TChessboard&>(b).IsAttackedWithSquareVacated(p & 7, p >> 3, square);
+        else if (man == BLACK_KNIGHT)
+            bReaches = IsKnightJump(square, p);
+        else
+            bReaches = SlidesTo(b.m_squares, square, p, man & 0x0C);
+        if (bReaches && (man == BLACK_KING || !attacker_scan::IsPinnedFor<false>(b, square, p)))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
+{
+    if (square < 0 || square > 63 || b.m_squares[square] == BLACK_PAWN)
+        return false;
+    const int king = b.BlackKingSquare();
+    for (int p = 48; p < 56; ++p) {
+        if (b.m_squares[p] != WHITE_PAWN || b.m_squares[p + 8] != EMPTY)
+            continue;
+        const int q = p + 8, f = SquareFile(q), r = SquareRank(q);
+        board_scratch::TLiftedMan lifted(b, p);
+        if (b.IsSquareAttackedByBlackExceptKing(f, r))
+            continue;
+        if (IsAdjacent(king, q) && !b.IsAttackedWithSquareVacated(f, r, king))
+            continue;
+        if (CanBlackManReachSquareInTwo(b, square, q))
+            return true;
+    }
+    return false;
+}
+
+bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
+{
+    board_scratch::TLiftedMan lifted(b, bp);
+    for (int s = wp + 8; s < 56; s += 8) {
+        if (PieceKind(b.m_squares[s]) == KIND_PAWN)
+            return false;
+        const int f = s & 7;
+        if ((f > 0 && b.m_squares[s + 7] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 9] == BLACK_PAWN))
+            return false;
+    }
+    return true;
+}
+
+void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
+{
+    uint8_t& count = list[23];
+    count = 0;
+    for (int p = 16; p < 64; ++p) {
+        if (b.m_squares[p] != BLACK_PAWN)
+            continue;
+        int wp = -1;
+        if (b.m_squares[p - 8] == WHITE_PAWN)
+            wp = p - 8;
+        else if (p >= 24 && b.m_squares[p - 8] == EMPTY && b.m_squares[p - 16] == WHITE_PAWN)
+            wp = p - 16;
+        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPathFree(b, wp, p))
+            continue;
+        bool bListed = false;
+        for (uint8_t i = 0; i < count && !bListed; ++i)
+            bListed = list[i] == p;
+        if (!bListed && count < 23)
+            list[count++] = static_cast<uint8_t>(p);
+    }
+}
+
+uint8_t FindPromotionSupportSquare(const TChessboard& b)
+{
+    uint8_t support = NO_SQUARE;
+    for (int s = 48; s < 56; ++s) {
+        if (b.m_squares[s] != WHITE_PAWN || b.m_squares[s + 8] != EMPTY || attacker_scan::IsPinnedFor<true>(b, s, s + 8))
+            continue;
+        const int f = s & 7;
+        uint8_t defenders[64];
+        const uint8_t n = b.TestPawnSupportNearSquare(f, 7, defenders);
+        if (n == 0)
+            return 0;
+        if (n != 1)
+            continue;
+        const int S = defenders[0] & 63;
+        const int king = b.BlackKingSquare();
+        if ((SquareDistance(s + 8, king) == 1 && !b.IsSquareAttackedByWhite(f, 7)) ||
+            b.IsSquareAttackedByBlackExceptKing(S & 7, S >> 3))
+            continue;
+        if (SquareDistance(S, king) > 1 || b.IsSquareAttackedByWhite(S & 7, S >> 3))
+            support = static_cast<uint8_t>(S);
+    }
+    return support;
+}
+
+bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
+{
+    for (int s = 8; s < 16; ++s) {
+        if (b.m_squares[s] != BLACK_PAWN || (b.m_squares[s - 8] != WHITE_BISHOP && b.m_squares[s - 8] != WHITE_KNIGHT))
+            continue;
+        const int f = s & 7;
+        if ((f > 0 && b.m_squares[s - 1] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 1] == BLACK_PAWN))
+            continue;
+        int up = s + 8;
+        while (up < 64 && b.m_squares[up] == EMPTY)
+            up += 8;
+        if (up < 64 && (b.m_squares[up] == BLACK_ROOK || b.m_squares[up] == BLACK_QUEEN))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
+{
+    bool bPawn = false;
+    for (int s = 48; s < 64; ++s)
+        bPawn |= b.m_squares[s] == WHITE_PAWN;
+    if (!bPawn || b.m_shPliesLeft <= 2)
+        return false;
+    TMove captures[16];
+    const int n = b.GenerateWhiteCapturesOnSquare(target, captures);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(b);
+        TMove capture = captures[i];
+        if (!child.MakeWhiteMove(capture))
+            continue;
+        TMove answers[32];
+        const int k = child.GenerateBlackMovesToSquare(target, answers);
+        bool bRefuted = false;
+        for (int j = 0; j < k && !bRefuted; ++j) {
+            TChessboard& grand = CopyToChildSlot(child);
+            TMove answer = answers[j];
+            const TBlackMoveResult made = grand.MakeBlackMove(answer, false);
+            bRefuted = made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !CanWhitePawnPromoteOnNextMove(grand));
+        }
+        if (!bRefuted)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+int CountBlackPawnsAroundBlackKing(const TChessboard& b)
+{
+    int n = 0;
+    for (int f = b.m_blackKingFile - 1; f <= b.m_blackKingFile + 1; ++f)
+        for (int r = b.m_blackKingRank - 1; r <= b.m_blackKingRank + 1; ++r)
+            n += f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == BLACK_PAWN;
+    return n;
+}
+
+// A white pawn two squares below the black king, blocked by a black pawn
+// right below the king with both squares beside that pawn empty.
+bool IsKingAboveBlockedPawns(const TChessboard& b)
+{
+    const int bk = b.BlackKingSquare(), below = bk - 8;
+    if (b.m_squares[below] != BLACK_PAWN || b.m_squares[below - 8] != WHITE_PAWN)
+        return false;
+    const int f = SquareFile(below);
+    return (f == 0 || b.m_squares[below - 1] == EMPTY) && (f == 7 || b.m_squares[below + 1] == EMPTY);
+}
+
+} // namespace
+
+uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
+{
+    if (node.m_nWhiteQueens != 1 || node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights != 0 ||
+        node.m_nWhitePawns == 0)
+        return 0;
+    if (CountBlackPawnsAroundBlackKing(node) != 3)
+        return 0;
+    if (node.BlackKingEdgeDistance() != 1 || node.m_blackKingRank < 3 || !IsKingAboveBlockedPawns(node))
+        return 0;
+    const int wk = node.WhiteKingSquare();
+    if (node.m_whiteKingRank != 0 || node.m_squares[wk + 8] != BLACK_PAWN ||
+        !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
+        return 0;
+    // Last the two tests that search a ply.
+    if (node.HasMobileBlackOfficer() || HasPawnPromotionThreat(node, false))
+        return 0;
+    return node.m_blackKingRank == 3 ? 255 : 1;
+}

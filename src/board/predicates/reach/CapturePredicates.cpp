@@ -1,0 +1,251 @@
+#include "board/predicates/reach/CapturePredicates.h"
+
+#include <cstdlib>
+
+#include "board/AttackerScan.h"
+#include "board/BoardSolveFields.h"
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+
+namespace {
+
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+// The pawn on `from` may capture onto `to`: not pinned to its king, or the
+// capture keeps it on the line through the king.
+bool WhitePawnMayCapture(const TChessboard& b, int from, int to)
+{
+    return !attacker_scan::IsPinnedFor<true>(b, from, to);
+}
+
+} // namespace
+
+bool CanWhitePawnCaptureOnSquareExt(const TChessboard& b, int s)
+{
+    if (s < 16 || s >= 64)
+        return false;
+    if (b.m_whiteKingChecker >= 0 && b.m_whiteKingChecker != s)
+        return false;
+    if ((s & 7) != 0 && b.m_squares[s - 9] == WHITE_PAWN && WhitePawnMayCapture(b, s - 9, s))
+        return true;
+    if ((s & 7) != 7 && b.m_squares[s - 7] == WHITE_PAWN && WhitePawnMayCapture(b, s - 7, s))
+        return true;
+    if ((s >> 3) == 4 && s + 16 < 64 && b.m_squares[s] == BLACK_PAWN && b.m_pParent && b.m_lastMove.m_from == s + 16 &&
+        b.m_lastMove.m_to == s) {
+        if ((s & 7) != 0 && b.m_squares[s - 1] == WHITE_PAWN && WhitePawnMayCapture(b, s - 1, s + 8))
+            return true;
+        if ((s & 7) != 7 && b.m_squares[s + 1] == WHITE_PAWN && WhitePawnMayCapture(b, s + 1, s + 8))
+            return true;
+    }
+    return false;
+}
+
+bool CanWhiteKnightCaptureOn(const TChessboard& b, int file, int rank)
+{
+    if (b.m_nWhiteKnights == 0)
+        return false;
+    static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+    for (const auto& j : kJumps) {
+        const int f = file + j[0], r = rank + j[1];
+        if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == WHITE_KNIGHT && !b.IsPinnedToWhiteKing(f, r))
+            return true;
+    }
+    return false;
+}
+
+bool IsBlackProtectedSquareSafeFromCapture(const TChessboard& b, int a, int rank)
+{
+    bool bProtected = false;
+    if (rank < 6 && b.m_nBlackPawns > 0) {
+        for (int df : {-1, 1}) {
+            const int f = a + df, r = rank + 1;
+            if (!OnBoard(f, r) || b.m_squares[MakeSquare(f, r)] != BLACK_PAWN)
+                continue;
+            if (!attacker_scan::IsPinnedFor<false>(b, MakeSquare(f, r), MakeSquare(a, rank)))
+                bProtected = true;
+        }
+    }
+    if (!bProtected) {
+        for (int df : {-1, 1}) {
+            const int f = a + df, r = rank - 1;
+            if (OnBoard(f, r) && b.m_squares[MakeSquare(f, r)] == BLACK_BISHOP)
+                bProtected = true;
+        }
+    }
+    if (!bProtected)
+        return false;
+    return !b.CanWhitePawnCaptureOn(a, rank) && !b.CanWhiteBishopCaptureOn(a, rank) && !CanWhiteKnightCaptureOn(b, a, rank);
+}
+
+bool HasWhitePawnInRect(const TChessboard& b, int ff, int rf, int ft, int rt)
+{
+    auto inside = [&](int s) { return (s & 7) >= ff && (s & 7) <= ft && (s >> 3) >= rf && (s >> 3) <= rt; };
+    if (b.m_nWhitePawns == 0)
+        return false;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_PAWN && (b.m_nWhitePawns == 1 || inside(s)))
+            return inside(s);
+    return false;
+}
+
+bool SwitchEdgeToAssertForQueenBishop(TChessboard& b)
+{
+    if (!b.m_pContext)
+        return false;
+    TBoardSolveFields& st = b.m_pContext->Fields();
+    const int figures = b.m_nWhiteKnights + b.m_nWhiteRooks + b.m_nWhiteQueens + b.m_nWhiteBishops;
+    if (st.m_nFFMFirstCycleRelaxations != 0 || !(b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) ||
+        !st.m_bKeepKingOnTheEdgeStrict || figures != 2 || b.m_nWhiteQueens != 1 || b.m_nWhiteBishops != 1)
+        return false;
+    b.m_specialHeuristics = (b.m_specialHeuristics & ~SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
+    b.m_heurParams = b.ComputeHeurParams();
+    return true;
+}
+
+bool IsSingleBlackQueenOnLastMoveDiagonal(const TChessboard& b)
+{
+    if (b.m_nBlackQueens != 1)
+        return false;
+    int q = -1;
+    for (int s = 0; s < 64 && q < 0; ++s)
+        if (b.m_squares[s] == BLACK_QUEEN)
+            q = s;
+    const int from = b.m_lastMove.m_from;
+    if (q < 0 || from >= 64 || std::abs((q & 7) - (from & 7)) != std::abs((q >> 3) - (from >> 3)))
+        return false;
+    return TestWhiteKingNeighbourhoodForSquare(b, q);
+}
+
+bool HasBlackBishopDiagonallyAdjacent(const TChessboard& b, int file, int rank)
+{
+    for (int df : {-1, 1})
+        for (int dr : {-1, 1})
+            if (OnBoard(file + df, rank + dr) && b.m_squares[MakeSquare(file + df, rank + dr)] == BLACK_BISHOP)
+                return true;
+    return false;
+}
+
+bool IsBlackMoveTargetSafe(TChessboard& b, int s, int t)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    if (attacker_scan::IsPinnedFor<false>(b, s, t))
+        return false;
+    uint8_t list[64];
+    int w = ListWhitePiecesReachingSquareExt(b, t & 7, t >> 3, list);
+    if (SquareDistance(t, MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank)) == 1)
+        ++w;
+    if (w == 0)
+        return true;
+    const int n = ListBlackPiecesReachingSquareExt(b, t & 7, t >> 3, list);
+    int d = 0;
+    for (int i = 0; i < n; ++i)
+        d += list[i] != s && (list[i] >= 64 || b.m_squares[list[i]] != BLACK_KING);
+    const int k = SquareDistance(t, MakeSquare(kf, kr)) == 1 ? 1 : 0;
+    if (d + k == 0 || (d == 0 && (w != 1 || k == 0)))
+        return false;
+    return true;
+}
+
+bool IsWhitePawnBelowInert(const uint8_t* sq, int a, int rank)
+{
+    auto at = [&](int f, int r) { return OnBoard(f, r) ? sq[MakeSquare(f, r)] : TPieceCode {EMPTY}; };
+    if (rank < 1 || at(a, rank - 1) != WHITE_PAWN)
+        return false;
+    return !IsWhitePiece(at(a - 1, rank - 1)) && !IsWhitePiece(at(a + 1, rank - 1)) && !IsBlackPiece(at(a - 1, rank)) &&
+           !IsBlackPiece(at(a + 1, rank));
+}
+
+bool HasBlackPawnInFileRange(const uint8_t* sq, int fileFrom, int rankFrom, int fileTo)
+{
+    for (int f = fileFrom; f <= fileTo; ++f)
+        for (int r = rankFrom; r <= 6; ++r)
+            if (OnBoard(f, r) && sq[MakeSquare(f, r)] == BLACK_PAWN)
+                return true;
+    return false;
+}
+
+const TChessboard& FindRootNode(const TChessboard& b)
+{
+    const TChessboard* p = &b;
+    while (p->m_pParent)
+        p = p->m_pParent;
+    return *p;
+}
+
+uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* out)
+{
+    const TPieceCode code = b.m_squares[s];
+    const bool bWhite = IsWhitePiece(code);
+    const int f = s & 7, r = s >> 3;
+    const int kf = bWhite ? b.m_whiteKingFile : b.m_blackKingFile, kr = bWhite ? b.m_whiteKingRank : b.m_blackKingRank;
+    const int lf = f - kf, lr = r - kr;
+    const bool bOnLine = (lf || lr) && (lf == 0 || lr == 0 || lf == lr || lf == -lr) && (code & KIND_MASK) != KIND_KING;
+    const bool bPinned = bOnLine && (bWhite ? b.IsPinnedToWhiteKing(f, r) : b.IsPinnedToBlackKing(f, r));
+    int n = 0;
+    auto add = [&](int t, bool bAlongPin) {
+        if (n < 8)
+            out[n++] = static_cast<uint8_t>(t + (bPinned && !bAlongPin ? 64 : 0));
+    };
+    auto leavesLine = [&](int t) { return lf * ((t >> 3) - r) != lr * ((t & 7) - f); };
+    auto target = [&](int tf, int tr) {
+        if (OnBoard(tf, tr) && IsWhitePiece(b.m_squares[MakeSquare(tf, tr)]))
+            add(MakeSquare(tf, tr), !leavesLine(MakeSquare(tf, tr)));
+    };
+    switch (code & KIND_MASK) {
+    case KIND_PAWN:
+        if (bWhite) {
+            if (f > 0)
+                target(f - 1, r + 1);
+            if (f < 7)
+                target(f + 1, r + 1);
+        } else {
+            if (f > 0)
+                target(f - 1, r - 1);
+            if (f < 7)
+                target(f + 1, r - 1);
+        }
+        break;
+    case KIND_KNIGHT: {
+        static constexpr int kOffsets[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+        const bool bImmobile = bWhite ? b.IsPinnedOnLineToWhiteKing(f, r) : bPinned;
+        for (const auto& o : kOffsets) {
+            const int tf = f + o[0], tr = r + o[1];
+            if (OnBoard(tf, tr) && IsWhitePiece(b.m_squares[MakeSquare(tf, tr)]) && n < 8)
+                out[n++] = static_cast<uint8_t>(MakeSquare(tf, tr) + (bImmobile ? 64 : 0));
+        }
+        break;
+    }
+    case KIND_KING:
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && OnBoard(f + df, r + dr) && IsWhitePiece(b.m_squares[MakeSquare(f + df, r + dr)]) && n < 8)
+                    out[n++] = static_cast<uint8_t>(MakeSquare(f + df, r + dr));
+        break;
+    default: {
+        auto ray = [&](int df, int dr) {
+            for (int tf = f + df, tr = r + dr; OnBoard(tf, tr); tf += df, tr += dr)
+                if (b.m_squares[MakeSquare(tf, tr)] != EMPTY) {
+                    target(tf, tr);
+                    return;
+                }
+        };
+        if (code & KIND_ROOK) {
+            ray(-1, 0);
+            ray(1, 0);
+            ray(0, -1);
+            ray(0, 1);
+        }
+        if (code & KIND_BISHOP) {
+            ray(-1, -1);
+            ray(-1, 1);
+            ray(1, -1);
+            ray(1, 1);
+        }
+        break;
+    }
+    }
+    return static_cast<uint8_t>(n);
+}

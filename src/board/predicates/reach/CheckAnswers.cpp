@@ -1,0 +1,149 @@
+#include "board/predicates/reach/CheckAnswers.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EnPassantTakers.h"
+#include "board/HeuristicQueries.h"
+#include "board/NodeStack.h"
+
+using geometry::DIR_NONE;
+using geometry::g_Direction;
+using geometry::kDirStep;
+
+bool CanWhiteAnswerCheck(TChessboard& b)
+{
+    if (b.HasWhiteKingFlightSquare())
+        return true;
+    const int checker = b.m_whiteKingChecker;
+    if (checker == DOUBLE_CHECK || checker < 0)
+        return false;
+    uint8_t takers[MAX_ATTACKERS + 1];
+    if (b.ListWhitePiecesAttackingSquareDirect(SquareFile(checker), SquareRank(checker), takers) > 0)
+        return true;
+    const int king = b.WhiteKingSquare();
+    const int d = g_Direction[king][checker];
+    if (d != DIR_NONE && SquareDistance(king, checker) >= 2) {
+        for (int t = king + kDirStep[d]; t != checker; t += kDirStep[d]) {
+            TAttackerSquare movers[MAX_ATTACKERS + 2];
+            const int n = b.ListWhitePiecesForInterposition(SquareFile(t), SquareRank(t), movers);
+            for (int i = 0; i < n; ++i)
+                if (!attacker_scan::IsPinnedFor<true>(b, MakeSquare(movers[i].m_file, movers[i].m_rank), t))
+                    return true;
+        }
+    }
+    // En passant of the pawn that has just stepped twice to give check.
+    return ListWhiteEnPassantTakers(b, checker, TEnPassantTest::Legal) != 0;
+}
+
+namespace {
+
+// A man of the promotion kind on `to` would check the black king.
+bool PromotedManChecks(const TChessboard& b, int to, int kind)
+{
+    const int king = b.BlackKingSquare();
+    if (kind == KIND_KNIGHT)
+        return geometry::IsKnightJump(to, king);
+    const int d = g_Direction[to][king];
+    if (d == DIR_NONE)
+        return false;
+    const uint8_t lines = kind == KIND_QUEEN ? 0x0C : kind == KIND_ROOK ? 0x08 : kind == KIND_BISHOP ? 0x04 : 0;
+    return (geometry::SliderBit(d) & lines) != 0 && geometry::IsLineClear(b.m_squares, to, king);
+}
+
+} // namespace
+
+uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (move.PromotionKind() != 0) {
+        board_scratch::TLiftedMan lifted(b, from);
+        if (PromotedManChecks(b, to, move.PromotionKind()))
+            return 1;
+    }
+    if (b.m_squares[from] == WHITE_PAWN && SquareFile(from) != SquareFile(to) && b.m_squares[to] == EMPTY)
+        return b.DoesWhiteEnPassantDiscoverCheck(move) ? 1 : 0;
+    const int king = b.BlackKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE || !geometry::IsLineClear(b.m_squares, king, from))
+        return 0;
+    if (attacker_scan::OnLineThrough(king, from, to))
+        return 0;
+    const int behind = geometry::FirstPieceOnRay(b.m_squares, from, d);
+    return behind >= 0 && board_scratch::IsSliderFor(b.m_squares[behind], COLOR_WHITE, d) ? 1 : 0;
+}
+
+bool HasWhiteQueenSafeLine(TChessboard& b, int square)
+{
+    const int king = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            int f = SquareFile(square) + df, r = SquareRank(square) + dr;
+            if (f < 0 || f > 7 || r < 0 || r > 7 || attacker_scan::IsPinnedFor<true>(b, square, MakeSquare(f, r)))
+                continue;
+            for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const int t = MakeSquare(f, r);
+                const TPieceCode code = b.m_squares[t];
+                if (code == BLACK_QUEEN)
+                    return true;
+                if (IsWhitePiece(code) || code == BLACK_KING)
+                    break;
+                bool bReached;
+                {
+                    board_scratch::TLiftedMan lifted(b, square);
+                    uint8_t reacher;
+                    bReached = b.FindBlackPieceReachingSquare(f, r, &reacher);
+                }
+                if (!bReached) {
+                    if (SquareDistance(king, t) >= 2)
+                        return true;
+                    uint8_t guards[32];
+                    const int n = b.GetWhitePiecesReachingSquare(f, r, guards);
+                    for (int i = 0; i < n; ++i)
+                        if ((guards[i] & 63) != square)
+                            return true;
+                }
+                if (code != EMPTY)
+                    break;
+            }
+        }
+    return false;
+}
+
+// The black men (the king among them) with a legal move, in square order.
+uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
+{
+    if (b.IsWhiteToMove())
+        return ListMobileBlackPieces(board_scratch::MakePassChild(b, b.WhiteKingSquare()), out);
+    // After a pass made in check the checking man could take the white king.
+    const TChessboard* parent = b.m_pParent;
+    const int passChecker = parent && b.m_lastMove.m_from == b.m_lastMove.m_to && parent->m_whiteKingChecker != NO_CHECK
+                                ? parent->m_whiteKingChecker
+                                : -1;
+    int n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (!IsBlackPiece(b.m_squares[s]) || b.m_squares[s] == MARKED_EMPTY)
+            continue;
+        bool bMobile = s == passChecker;
+        if (!bMobile) {
+            TMove moves[MOVE_LIST_SIZE];
+            const uint8_t k = b.GenerateBlackMovesFromSquare(s, moves);
+            bMobile = b.FilterLegalBlackMoves(moves, k) > 0;
+        }
+        if (bMobile) {
+            if (out)
+                out[n] = static_cast<uint8_t>(s);
+            ++n;
+        }
+    }
+    return static_cast<uint8_t>(n);
+}
+
+// Black's men with a legal move after a White pass: 0 when Black has none.
+int8_t TestBlackLegalOnPlySlot(TChessboard& b)
+{
+    return static_cast<int8_t>(ListMobileBlackPieces(b, nullptr));
+}

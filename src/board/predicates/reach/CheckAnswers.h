@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+struct TMove;
+
+// White, in check, has a legal answer: a king step to a free square, a
+// capture of the single checker, a man put between, or the en-passant
+// capture of a checking pawn that has just stepped twice.
+bool CanWhiteAnswerCheck(TChessboard& b);
+// The White move, not yet made, checks by its promotion or by uncovering a
+// white line piece aimed at the black king (en passant through either
+// square it empties).  A direct check by the moving man is not looked at.
+uint8_t DoesWhiteMoveCheckIndirectly(TChessboard& b, const TMove& move);
+// The white man on the square, moving as a queen along a line its pin
+// allows, reaches a black queen, or a square no black man can reach that is
+// away from the black king or guarded by another white man.
+bool HasWhiteQueenSafeLine(TChessboard& b, int square);
+// Black men (the king among them) with a legal move, written to out in
+// square order when out is given; their number.  With White to move it
+// answers after a White pass.
+uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out);
+// Black's men with a legal move, after a White pass when White is to move
+// (0 or less: none).
+int8_t TestBlackLegalOnPlySlot(TChessboard& b);

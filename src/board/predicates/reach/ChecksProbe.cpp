@@ -1,0 +1,115 @@
+#include "board/predicates/reach/ChecksProbe.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+
+namespace {
+
+bool IsCoveredWithKingLifted(TChessboard& b, int square)
+{
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return b.IsSquareCoveredByWhite(SquareFile(square), SquareRank(square));
+}
+
+} // namespace
+
+bool IsCheckAnswered(TChessboard& child, int t)
+{
+    const int K = child.BlackKingSquare();
+    if (SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t))
+        return true;
+    uint8_t found[2];
+    if (child.FindBlackPieceReachingSquare(SquareFile(t), SquareRank(t), found))
+        return true;
+    return child.CanBlackTakeEnPassantOn(t);
+}
+
+namespace {
+
+uint8_t ProbeBlackToMove(TChessboard& node, int plies)
+{
+    // Black's legal moves square by square, a pass last where Black may pass.
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(moves);
+    bool bMade = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        const TBlackMoveResult result = child.MakeBlackMove(move, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        bMade = true;
+        if (result == BLACK_MOVE_REFUTES || TryBlackMovesAgainstMate(child, plies - 1) != 0)
+            return 1;
+    }
+    if (bMade)
+        return 0;
+    return node.m_blackKingChecker == NO_CHECK ? 1 : 0;
+}
+
+// A check made on `child` by the White move to `t` that Black cannot meet by
+// a capture (flights and interpositions are not looked at).  False for a
+// move that gives no check.
+bool IsCheckDecisive(TChessboard& child, int t)
+{
+    const int h = child.m_blackKingChecker;
+    const int K = child.BlackKingSquare();
+    if (h == NO_CHECK)
+        return false;
+    if (h == t)
+        return !IsCheckAnswered(child, t);
+    if (h == DOUBLE_CHECK)
+        return SquareDistance(t, K) != 1 || child.IsSquareAttackedByWhite(SquareFile(t), SquareRank(t));
+    // A discovered check: the checker taken, or the moved man taken by the
+    // king.
+    if (SquareDistance(h, K) == 1 && !IsCoveredWithKingLifted(child, h))
+        return false;
+    uint8_t found[2];
+    if (child.FindBlackPieceReachingSquare(SquareFile(h), SquareRank(h), found))
+        return false;
+    return !(SquareDistance(t, K) == 1 && !IsCoveredWithKingLifted(child, t));
+}
+
+uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
+{
+    if (plies <= 1)
+        return node.ProbeBlackReplies(255, 0) == 0 ? 1 : 0;
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = checks[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        if (child.m_blackKingChecker == NO_CHECK) {
+            if (TryBlackMovesAgainstMate(child, plies - 1) == 0)
+                return 0;
+        } else if (IsCheckDecisive(child, move.m_to)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+} // namespace
+
+uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies)
+{
+    return node.IsWhiteToMove() ? ProbeWhiteToMove(node, plies) : ProbeBlackToMove(node, plies);
+}
+
+uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t)
+{
+    if (!IsWhiteToMove())
+        return 0;
+    TMove checks[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteCheckingMoves(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(*this);
+        TMove move = checks[i];
+        if (child.MakeWhiteMove(move) && IsCheckDecisive(child, move.m_to))
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "board/predicates/reach/KingApproachMoves.h"
+
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+
+using namespace geometry;
+
+namespace {
+
+bool IsSameMove(const TMove& a, const TMove& b)
+{
+    return a.m_from == b.m_from && a.m_to == b.m_to && ((a.m_flags ^ b.m_flags) & 0x1F) == 0;
+}
+
+} // namespace
+
+uint8_t AddWhiteKingApproachMoves(const TChessboard& b, TMove* moves, uint8_t n)
+{
+    TMove king[16];
+    const uint8_t k = b.GenerateWhiteKingMoves(b.m_whiteKingFile, b.m_whiteKingRank, king);
+    const int blackKing = b.BlackKingSquare();
+    uint8_t count = n;
+    for (uint8_t i = 0; i < k; ++i) {
+        if (SquareDistance(king[i].m_to, blackKing) != 2)
+            continue;
+        bool bListed = false;
+        for (uint8_t j = 0; j < n && !bListed; ++j)
+            bListed = IsSameMove(moves[j], king[i]);
+        if (!bListed && count < MOVE_LIST_SIZE)
+            moves[count++] = king[i];
+    }
+    return count;
+}
+
+bool CanPieceApproachBlackKing(const TChessboard& b, int square)
+{
+    const TPieceCode code = b.m_squares[square];
+    const int blackKing = b.BlackKingSquare();
+    const int distance = SquareDistance(square, blackKing);
+    int first = 0, last = 0;
+    switch (code) {
+    case WHITE_BISHOP:
+        if (distance <= 2)
+            return true;
+        first = DIR_FIRST_DIAGONAL, last = DIR_COUNT;
+        break;
+    case WHITE_QUEEN:
+        if (distance <= 2)
+            return true;
+        first = 0, last = DIR_COUNT;
+        break;
+    case WHITE_ROOK:
+        if (distance <= 1)
+            return true;
+        first = 0, last = DIR_FIRST_DIAGONAL;
+        break;
+    default: return false;
+    }
+    for (int d = first; d < last; ++d) {
+        int f = SquareFile(square) + kDirFile[d], r = SquareRank(square) + kDirRank[d];
+        for (; f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == EMPTY; f += kDirFile[d], r += kDirRank[d])
+            if (SquareDistance(MakeSquare(f, r), blackKing) == 1)
+                return true;
+    }
+    return false;
+}
+
+uint8_t KeepMovesOfOfficersNearBlackKing(const TChessboard& b, TMove* moves, uint8_t n)
+{
+    uint8_t count = n;
+    for (int i = n - 1; i >= 0; --i) {
+        const TPieceCode code = b.m_squares[moves[i].m_from];
+        const int kind = PieceKind(code);
+        if (code == EMPTY || kind == KIND_KING || kind == KIND_PAWN || !CanPieceApproachBlackKing(b, moves[i].m_from)) {
+            for (int j = i; j + 1 < count; ++j)
+                moves[j] = moves[j + 1];
+            --count;
+        }
+    }
+    return count;
+}

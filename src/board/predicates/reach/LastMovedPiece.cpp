@@ -1,0 +1,26 @@
+#include "board/predicates/reach/LastMovedPiece.h"
+
+#include "board/Chessboard.h"
+
+bool CanWinLastMovedPiece(const TChessboard& node)
+{
+    const TMove& last = node.m_lastMove;
+    const int to = last.m_to, f = to & 7, r = to >> 3;
+    if (last.m_from == to || !node.m_pParent || PieceKind(node.m_squares[to]) == KIND_KING ||
+        IsWhitePiece(node.m_pParent->m_squares[to]))
+        return false;
+    const int checker = node.m_whiteKingChecker;
+    if (checker == DOUBLE_CHECK)
+        return !node.IsSquareAttackedByBlack(f, r);
+    uint8_t takers[64];
+    if (checker >= 0 && checker != to) {
+        return node.GetWhitePiecesReachingSquare2(checker & 7, checker >> 3, takers) > 0 &&
+               !node.IsSquareAttackedByBlack(checker & 7, checker >> 3);
+    }
+    if (!node.IsSquareAttackedByWhite(f, r))
+        return false;
+    if (!node.IsSquareAttackedByBlack(f, r))
+        return true;
+    // Covered by the black king alone: two white attackers still win it.
+    return !node.IsSquareAttackedByBlackExceptKing(f, r) && node.GetWhitePiecesReachingSquare2(f, r, takers) >= 2;
+}

@@ -1,0 +1,83 @@
+#include "board/predicates/reach/LineCapturesThroughSquare.h"
+
+#include <cstdlib>
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+
+using board_scratch::PieceValueOf;
+
+namespace {
+
+// The white line piece on p is held by a pin against its king for captures
+// through s.
+bool IsHeldByPin(const TChessboard& b, int p, int s)
+{
+    const int king = b.WhiteKingSquare();
+    if (geometry::g_Direction[king][p] == geometry::DIR_NONE)
+        return false;
+    auto onEdge = [](int q) { return SquareFile(q) == 0 || SquareFile(q) == 7 || SquareRank(q) == 0 || SquareRank(q) == 7; };
+    if (onEdge(p)) {
+        // A man on the edge is pinned only along it, with the king there too.
+        const bool bSharedEdgeFile = SquareFile(p) == SquareFile(king) && (SquareFile(p) == 0 || SquareFile(p) == 7);
+        const bool bSharedEdgeRank = SquareRank(p) == SquareRank(king) && (SquareRank(p) == 0 || SquareRank(p) == 7);
+        if (!onEdge(king) || (!bSharedEdgeFile && !bSharedEdgeRank))
+            return false;
+    }
+    if (attacker_scan::OnLineThrough(king, p, s))
+        return false;
+    return b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p));
+}
+
+// Records (x, a) when the white man on a wins the black officer on x.
+bool Evaluate(TChessboard& b, int x, int a, uint8_t* targets, uint8_t* attackers, int& n)
+{
+    const TPieceCode target = b.m_squares[x];
+    if (!IsBlackPiece(target) || (target & KIND_MASK) == KIND_PAWN || (target & KIND_MASK) == KIND_KING || target == MARKED_EMPTY)
+        return false;
+    if ((b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && b.m_squares[a] != WHITE_ROOK)
+        return false;
+    if (PieceValueOf(b.m_squares[a]) < PieceValueOf(target)) {
+        targets[n] = static_cast<uint8_t>(x), attackers[n] = static_cast<uint8_t>(a), ++n;
+        return true;
+    }
+    uint8_t defender;
+    bool bDefended;
+    {
+        board_scratch::TSquareOverride emptied(b, a, EMPTY);
+        bDefended = b.FindBlackPieceReachingSquare(SquareFile(x), SquareRank(x), &defender);
+    }
+    if (bDefended || SquareDistance(b.BlackKingSquare(), x) <= 1)
+        return false;
+    targets[n] = static_cast<uint8_t>(x), attackers[n] = static_cast<uint8_t>(a), ++n;
+    return true;
+}
+
+} // namespace
+
+uint8_t FindWinningLineCapturesThroughSquare(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers)
+{
+    if (s < 0 || s >= 64 || b.m_squares[s] != EMPTY || b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops == 0)
+        return 0;
+    // Every direction from s: a white line piece of that direction's kind
+    // first on one side, a black officer first on the other.
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (!df && !dr)
+                continue;
+            const int p = geometry::FirstPieceByStep(b.m_squares, SquareFile(s), SquareRank(s), df, dr);
+            if (p < 0)
+                continue;
+            const int d = geometry::g_Direction[s][p];
+            if (!board_scratch::IsSliderFor(b.m_squares[p], COLOR_WHITE, d) || IsHeldByPin(b, p, s))
+                continue;
+            const int x = geometry::FirstPieceByStep(b.m_squares, SquareFile(s), SquareRank(s), -df, -dr);
+            if (x >= 0)
+                Evaluate(b, x, p, targets, attackers, n);
+        }
+    return static_cast<uint8_t>(n);
+}

@@ -1,0 +1,44 @@
+#include "board/predicates/reach/ShiftServices.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/Chessboard.h"
+
+using namespace geometry;
+
+bool IsMoveAlongFreeLines(const TChessboard& node, int from, int to)
+{
+    if (from < 0 || from > 63 || to < 0 || to > 63 || from == to || !node.m_squares[from])
+        return false;
+    if (g_Direction[from][to] == DIR_NONE || !IsLineClear(node.m_squares, from, to))
+        return false;
+    const int king = IsWhitePiece(node.m_squares[from]) ? node.WhiteKingSquare() : node.BlackKingSquare();
+    return king != from && g_Direction[king][from] != DIR_NONE && IsLineClear(node.m_squares, king, from);
+}
+
+uint8_t ListWhitePiecesReachingSquareDeep(const TChessboard& node, int file, int rank, uint8_t* out)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return 0;
+    const int t = file + 8 * rank;
+    int n = 0;
+    // Pushes onto an empty square: the pawn below, or from its start square.
+    if (node.m_squares[t] == EMPTY && rank >= 1) {
+        int pawn = -1;
+        if (node.m_squares[t - 8] == WHITE_PAWN)
+            pawn = t - 8;
+        else if (rank == 3 && node.m_squares[t - 8] == EMPTY && node.m_squares[t - 16] == WHITE_PAWN)
+            pawn = t - 16;
+        if (pawn >= 0)
+            out[n++] = static_cast<uint8_t>(pawn | (attacker_scan::IsPinnedFor<true>(node, pawn, t) ? TChessboard::ATTACKER_PINNED : 0));
+    }
+    uint8_t attackers[MAX_ATTACKERS * 2 + 2];
+    const uint8_t k = node.ListWhitePiecesAttackingSquareDeep(file, rank, attackers);
+    for (uint8_t i = 0; i < k; ++i) {
+        // A pawn takes diagonally only what stands there.
+        if (node.m_squares[t] == EMPTY && node.m_squares[attackers[i] & 63] == WHITE_PAWN)
+            continue;
+        out[n++] = attackers[i];
+    }
+    return static_cast<uint8_t>(n);
+}

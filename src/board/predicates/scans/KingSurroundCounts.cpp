@@ -1,0 +1,122 @@
+#include "board/predicates/scans/KingSurroundCounts.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+
+namespace {
+
+// Calls visit(s) for each square within distance k of the black king (the
+// king's own square included); bFromSecondRank lets a box that would start on
+// the third rank start on the second.
+template <class F>
+void ForBox(const TChessboard& b, int k, F&& visit, bool bFromSecondRank = false)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    int low = kr - k < 0 ? 0 : kr - k;
+    if (bFromSecondRank && low == 2)
+        low = 1;
+    for (int r = low; r <= kr + k && r < 8; ++r)
+        for (int f = kf - k < 0 ? 0 : kf - k; f <= kf + k && f < 8; ++f)
+            visit(f + 8 * r);
+}
+
+template <class P>
+int CountInBox(const TChessboard& b, int k, P&& counts)
+{
+    int n = 0;
+    ForBox(b, k, [&](int s) { n += counts(b.m_squares[s]) ? 1 : 0; });
+    return n;
+}
+
+bool IsBlackMan(TPieceCode code) { return (code & COLOR_BLACK) && code != BLACK_KING && (code & KIND_MASK); }
+
+} // namespace
+
+bool HasBlackPieceNearKing(const TChessboard& node, int r)
+{
+    return CountInBox(node, r + 1, [](TPieceCode c) { return IsBlackMan(c); }) > 0;
+}
+
+int CountWhitePawnsWithinOfBlackKing(const TChessboard& node, int r)
+{
+    if (!node.m_nWhitePawns)
+        return 0;
+    int n = 0;
+    ForBox(node, r + 1, [&](int s) { n += node.m_squares[s] == WHITE_PAWN ? 1 : 0; }, true);
+    return n;
+}
+
+int CountBlackPawnsWithinOfBlackKing(const TChessboard& node, int r)
+{
+    return node.m_nBlackPawns ? CountInBox(node, r + 1, [](TPieceCode c) { return c == BLACK_PAWN; }) : 0;
+}
+
+int CountBlackOfficersNextToKing(const TChessboard& node)
+{
+    return CountInBox(node, 1, [](TPieceCode c) { return IsBlackOfficer(c); });
+}
+
+int CountBlackPiecesNextToKing(const TChessboard& node)
+{
+    return CountInBox(node, 1, [](TPieceCode c) { return IsBlackMan(c); });
+}
+
+int CountBlackPawnsNearKing(const TChessboard& node)
+{
+    return CountBlackPawnsWithinOfBlackKing(node, 1);
+}
+
+bool AreBlackOfficersImmobile(const TChessboard& node)
+{
+    static constexpr int kKnight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    static constexpr int kStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackOfficer(code))
+            continue;
+        const int kind = code & KIND_MASK;
+        const bool bKnight = kind == KIND_KNIGHT;
+        const int first = kind == KIND_BISHOP ? 4 : 0;
+        const int last = kind == KIND_ROOK ? 4 : 8;
+        for (int i = bKnight ? 0 : first; i < (bKnight ? 8 : last); ++i) {
+            const int f = (s & 7) + (bKnight ? kKnight[i][0] : kStep[i][0]);
+            const int r = (s >> 3) + (bKnight ? kKnight[i][1] : kStep[i][1]);
+            if (f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            // The king's own square counts as free: it may step aside.
+            if (!IsBlackMan(node.m_squares[f + 8 * r]))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlackQueenWithoutSafeLineSquare(TChessboard& node, int q)
+{
+    static constexpr int kStep[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& d : kStep) {
+        for (int f = (q & 7) + d[0], r = (q >> 3) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8; f += d[0], r += d[1]) {
+            const TPieceCode code = node.m_squares[f + 8 * r];
+            if (code & COLOR_BLACK)
+                break;
+            if (!node.CanWhitePawnCaptureOn(f, r)) {
+                if (!node.IsSquareAttackedByWhite(f, r))
+                    return false;
+                board_scratch::TSquareOverride lifted(node, q, EMPTY);
+                if (node.IsSquareAttackedByBlack(f, r))
+                    return false;
+            }
+            if (code & COLOR_WHITE)
+                break;
+        }
+    }
+    return true;
+}
+
+bool IsBlackRookFree(const TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_ROOK)
+            return SquareDistance(s, node.BlackKingSquare()) > 1 && !node.IsSquareAttackedByWhite(s & 7, s >> 3);
+    return false;
+}

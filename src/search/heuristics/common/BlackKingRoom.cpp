@@ -1,0 +1,55 @@
+#include "search/heuristics/common/BlackKingRoom.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/predicates/scans/BlackKingRegion.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/short/ShortSolverSupport.h"
+
+uint8_t GetBlackKingRegionWidth(TChessboard& node)
+{
+    TSquareList64 region;
+    GetBlackKingRegion(node, region);
+    bool files[8] = {}, ranks[8] = {};
+    int nFiles = 0, nRanks = 0;
+    for (int i = 0; i < region.m_nCount; ++i) {
+        const int s = region.m_squares[i];
+        nFiles += files[SquareFile(s)] ? 0 : 1;
+        nRanks += ranks[SquareRank(s)] ? 0 : 1;
+        files[SquareFile(s)] = ranks[SquareRank(s)] = true;
+    }
+    return static_cast<uint8_t>(nFiles < nRanks ? nFiles : nRanks);
+}
+
+uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to)
+{
+    TChessboard moved = node;
+    const TPieceCode piece = moved.m_squares[from];
+    board_scratch::RemoveMan(moved, to);
+    board_scratch::RemoveMan(moved, from);
+    moved.SetSquare(static_cast<uint8_t>(to), piece);
+    return GetBlackKingRegionWidth(moved);
+}
+
+bool HasBlackNoMoveOutOfCheck(TChessboard& node)
+{
+    if (node.m_blackKingChecker != NO_CHECK)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+    return node.FilterLegalBlackMoves(moves, n) == 0;
+}
+
+bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteMovesOntoSquare(square, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && !HasBlackNoMoveOutOfCheck(child))
+            return false;
+    }
+    return true;
+}

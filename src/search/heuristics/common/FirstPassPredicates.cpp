@@ -1,0 +1,177 @@
+#include "search/heuristics/common/FirstPassPredicates.h"
+
+#include <cstdlib>
+
+#include "board/Chessboard.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace {
+
+int8_t IsAlongKingEdgeBeyond(const TChessboard& node, int square, int distance)
+{
+    const int side = GetBlackKingEdgeSide(node);
+    if (side < 0)
+        return -1;
+    const int d = side == 1 || side == 3 ? std::abs(node.m_blackKingRank - SquareRank(square))
+                                         : std::abs(node.m_blackKingFile - SquareFile(square));
+    return d > distance ? 1 : 0;
+}
+
+bool IsInsideSearch(const TChessboard& node) { return node.m_shPliesLeft < node.m_shPliesAtRoot; }
+
+} // namespace
+
+bool IsBlackPawnAboveOnFile(const TChessboard& node, int file, int rank)
+{
+    for (int r = rank + 1; r <= 6; ++r)
+        if (node.m_squares[MakeSquare(file, r)] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+bool IsPawnRunBelowSquareFree(const TChessboard& node, int square)
+{
+    const int f = SquareFile(square);
+    for (int r = SquareRank(square) - 1; r >= 0; --r)
+        if (node.m_squares[MakeSquare(f, r)] != EMPTY || node.IsSquareAttackedByWhite(f, r))
+            return false;
+    return true;
+}
+
+int GetBlackKingEdgeSide(const TChessboard& node)
+{
+    const int f = node.m_blackKingFile, r = node.m_blackKingRank;
+    const auto edge = [](int x) { return x < 7 - x ? x : 7 - x; };
+    const int line = edge(f) < edge(r) ? edge(f) : edge(r);
+    if (line > 1)
+        return -1;
+    const int lo = line, hi = 7 - line;
+    // In a corner, or on the square diagonally next to one.
+    if ((f == lo || f == hi) && (r == lo || r == hi))
+        return -1;
+    if (f == lo)
+        return 1;
+    if (f == hi)
+        return 3;
+    return r == lo ? 0 : 2;
+}
+
+int8_t IsFarAlongKingEdge(const TChessboard& node, int square) { return IsAlongKingEdgeBeyond(node, square, 1); }
+
+int8_t IsVeryFarAlongKingEdge(const TChessboard& node, int square) { return IsAlongKingEdgeBeyond(node, square, 2); }
+
+bool HasBlockedBlackPawnOnFile(const TChessboard& node, int file)
+{
+    for (int r = 2; r <= 7; ++r) {
+        if (node.m_squares[MakeSquare(file, r)] != BLACK_PAWN || node.m_squares[MakeSquare(file, r - 1)] == EMPTY)
+            continue;
+        const bool left = file > 0 && IsWhitePiece(node.m_squares[MakeSquare(file - 1, r - 1)]);
+        const bool right = file < 7 && IsWhitePiece(node.m_squares[MakeSquare(file + 1, r - 1)]);
+        if (!left && !right)
+            return true;
+    }
+    return false;
+}
+
+int FindPawnBelowOnFile(const TChessboard& node, int file, int rank, bool& bPassed)
+{
+    for (int r = rank - 1; r >= 0; --r) {
+        const TPieceCode code = node.m_squares[MakeSquare(file, r)];
+        if (code == WHITE_PAWN || code == BLACK_PAWN)
+            return r;
+        if (code != EMPTY)
+            bPassed = true;
+    }
+    return 0;
+}
+
+int FindLastMovedBlackOfficer(const TChessboard& node)
+{
+    const TChessboard* n = &node;
+    for (int i = 0; i < 9 && n && n->m_pParent && IsInsideSearch(*n); ++i) {
+        const int to = n->m_lastMove.m_to;
+        const TPieceCode code = n->m_squares[to];
+        const int kind = code & KIND_MASK;
+        if (to < 64 && IsBlackPiece(code) && kind >= KIND_BISHOP && kind <= KIND_KNIGHT)
+            return node.m_squares[to] == code ? to : -1;
+        n = n->m_pParent->m_pParent;
+    }
+    return -1;
+}
+
+namespace {
+
+// The black man on the square came from a black pawn within the last
+// nMoves Black moves of the line (the piece followed back move by move); at
+// the root only while another position than the start is analysed.
+bool StemsFromBlackPawnWithin(const TChessboard& node, int square, int nMoves)
+{
+    if (!IsInsideSearch(node) &&
+        !(node.m_pParent && node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load(std::memory_order_relaxed)))
+        return false;
+    int tracked = square;
+    const TChessboard* n = &node;
+    for (int i = 0; i < nMoves && n && n->m_pParent; ++i) {
+        const TMove& m = n->m_lastMove;
+        if (m.m_to == tracked && m.m_from != m.m_to) {
+            tracked = m.m_from;
+            if (n->m_pParent->m_squares[tracked] == BLACK_PAWN)
+                return true;
+        }
+        n = n->m_pParent->m_pParent;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsPromotedBlackPiece(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 7);
+}
+
+bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 34);
+}
+
+int GetLeadingEqualScoreRun(const TMove* moves, int count)
+{
+    if (count <= 1)
+        return 1;
+    int n = 1;
+    while (n < count && moves[n].m_score == moves[0].m_score)
+        ++n;
+    return n;
+}
+
+bool AreWhiteRooksSideBySide(const TChessboard& board)
+{
+    int rooks[2], n = 0;
+    for (int sq = 0; sq < 64 && n < 2; ++sq)
+        if (board.m_squares[sq] == WHITE_ROOK)
+            rooks[n++] = sq;
+    return n == 2 && (SquareFile(rooks[0]) == SquareFile(rooks[1]) || SquareRank(rooks[0]) == SquareRank(rooks[1]));
+}
+
+int CountPawnSafeSquaresOnRay(const TChessboard& board, int file, int rank, int df, int dr)
+{
+    if (df == 0 && dr == 0)
+        return 0;
+    int n = 0;
+    for (int f = file + df, r = rank + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        bool bSafe = true;
+        for (int side : {-1, 1}) {
+            const int pf = f + side, pr = r + 1;
+            if (pf < 0 || pf > 7 || pr > 7 || board.m_squares[MakeSquare(pf, pr)] != BLACK_PAWN)
+                continue;
+            uint8_t defenders[MAX_ATTACKERS * 2];
+            if (board.ListBlackPiecesAttackingSquare(pf, pr, defenders) > 0) {
+                bSafe = false;
+                break;
+            }
+        }
+        n += bSafe ? 1 : 0;
+    }
+    return n;
+}

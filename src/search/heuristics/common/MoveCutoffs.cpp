@@ -1,0 +1,267 @@
+#include "search/heuristics/common/MoveCutoffs.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/EndgameMaterial.h"
+#include "board/NodeStack.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/NodeTests.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+constexpr int32_t kSweepingRookCut = 2;
+
+using endgame_material::BlackOfficers;
+using endgame_material::WhiteOfficers;
+
+bool IsOfficer(TPieceCode code)
+{
+    const int kind = code & KIND_MASK;
+    return kind == KIND_QUEEN || kind == KIND_ROOK || kind == KIND_BISHOP || kind == KIND_KNIGHT;
+}
+
+// The square lies on the black king's edge line: its file when that is a or
+// h, its rank when that is the first or the eighth.
+bool OnEdgeLine(const TChessboard& b, int square)
+{
+    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+    return ((kf == 0 || kf == 7) && (square & 7) == kf) || ((kr == 0 || kr == 7) && (square >> 3) == kr);
+}
+
+// The first black pawn in square order (a1, b1, ...), or -1.
+int FirstBlackPawn(const TChessboard& b)
+{
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == BLACK_PAWN)
+            return s;
+    return -1;
+}
+
+bool OnDiagonalOf(int a, int b)
+{
+    return std::abs((a & 7) - (b & 7)) == std::abs((a >> 3) - (b >> 3));
+}
+
+// SH_SWEEPINGWHITEROOK: a rook move that gives up the sweep, and captures
+// after which the switch is no longer needed.
+int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move)
+{
+    const int t = move.m_to, f = move.m_from, bk = child.BlackKingSquare();
+    const TSolveState& st = SolveStateOf(node);
+    const TPieceCode captured = node.m_squares[t];
+    uint8_t found[2];
+    if (child.m_squares[t] == WHITE_ROOK && (t >> 3) > 0) {
+        bool bExamine = !(st.m_bQuickerMateMode && !OnEdgeLine(child, f));
+        if ((f >> 3) > 0 && !OnEdgeLine(child, f) && OnEdgeLine(child, t))
+            bExamine = false;
+        if (child.m_blackKingChecker != NO_CHECK || FindBlackPieceBetweenSquareAndBlackKing(child, t))
+            bExamine = false;
+        if (bExamine) {
+            if (captured == EMPTY) {
+                const bool bExcused = (t >> 3) == child.m_blackKingRank && !child.IsLastMovedPieceEnPrise() &&
+                                      st.m_bQuickerMateMode && (child.m_blackKingChecker == t || IsMateInOneAfterBlackPass(child));
+                const int pawn = FirstBlackPawn(child);
+                if (!bExcused && pawn >= 0 && (pawn >> 3) <= (t >> 3))
+                    return kSweepingRookCut;
+            }
+            if (child.FindBlackPieceReachingSquare(t & 7, t >> 3, found) ||
+                (SquareDistance(bk, t) == 1 && !child.IsSquareAttackedByWhite(t & 7, t >> 3)))
+                return kSweepingRookCut;
+            const int pawn = FirstBlackPawn(child);
+            if (captured == BLACK_PAWN && pawn >= 0 && (pawn >> 3) <= 1) {
+                TChessboard& passed = CopyToChildSlot(child);
+                if (passed.MakeBlackPassMove() && !FindMateInOne(passed))
+                    return kSweepingRookCut;
+            }
+        }
+    }
+    // A black officer taken where Black cannot win the man back.
+    const bool bOfficerTaken = (captured & COLOR_BLACK) && IsOfficer(captured);
+    const bool bFirstRankAllowed = (t >> 3) > 0 || (node.m_pParent && node.m_lastMove.m_to != t) ||
+                                   (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK));
+    if (!bOfficerTaken || !bFirstRankAllowed || !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
+        return 0;
+    const bool bKingCannotTake = SquareDistance(bk, t) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk);
+    bool bSafe;
+    if (child.m_blackKingChecker != NO_CHECK && child.m_blackKingChecker != t) {
+        bSafe = bKingCannotTake;
+    } else {
+        bool bEnPassant = false;
+        if (child.m_squares[t] == WHITE_PAWN && (t >> 3) == 3 && f == t - 16)
+            for (int side : {-1, 1})
+                if ((t & 7) + side >= 0 && (t & 7) + side < 8 && child.m_squares[t + side] == BLACK_PAWN &&
+                    !child.IsBlackEnPassantIllegal(MakeMove(static_cast<uint8_t>(t + side), static_cast<uint8_t>(t - 8))))
+                    bEnPassant = true;
+        bSafe = bKingCannotTake && !child.FindBlackPieceReachingSquare(t & 7, t >> 3, found) && !bEnPassant;
+    }
+    if (bSafe) {
+        child.m_specialHeuristics &= ~SH_SWEEPINGWHITEROOK;
+        child.m_heurParams = child.ComputeHeurParams();
+    }
+    return 0;
+}
+
+// A black king one step from the edge whose freedom is one too many: a
+// white rook that can cut it off on its rank or file next move (the square
+// where the rook's file meets the king's rank, or its rank the king's file,
+// free of White, open to the rook and to the king and not covered by Black)
+// excuses the move, unless the king has a neighbour towards the centre.
+bool CanRookCloseTheKingsLine(TChessboard& child)
+{
+    int rooks[10];
+    int nRooks = 0;
+    if (child.m_bWhitePieceSquaresValid) {
+        for (int k = 0; k < child.m_nWhiteRooks && k < 2; ++k)
+            rooks[nRooks++] = child.m_whiteRookSquares[k];
+    } else {
+        for (int s = 0; s < 64 && nRooks < 10; ++s)
+            if (child.m_squares[s] == WHITE_ROOK)
+                rooks[nRooks++] = s;
+    }
+    const int bk = child.BlackKingSquare();
+    for (int i = 0; i < nRooks; ++i) {
+        const int rook = rooks[i];
+        for (const int meet : {(rook & 7) + 8 * (bk >> 3), (bk & 7) + 8 * (rook >> 3)}) {
+            if (meet == rook || meet == bk || (child.m_squares[meet] & COLOR_WHITE) ||
+                !geometry::IsLineClear(child.m_squares, rook, meet) || !geometry::IsLineClear(child.m_squares, meet, bk) ||
+                child.IsSquareAttackedByBlack(meet & 7, meet >> 3))
+                continue;
+            return CountBlackKingCentralNeighbours(child) == 0;
+        }
+    }
+    return false;
+}
+
+// SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
+int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move)
+{
+    constexpr int32_t kCut = SH_ASSERTBLACKKINGSURROUNDED;
+    const TSolveState& st = SolveStateOf(node);
+    if (st.m_bStrictSurround)
+        return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, 2) ? kCut : 0;
+    const int8_t checker = child.m_blackKingChecker;
+    if (checker == DOUBLE_CHECK)
+        return 0;
+    const bool bCheck = checker != NO_CHECK;
+    const int officers = WhiteOfficers(child);
+    int t = bCheck ? 3 : ((child.m_specialHeuristics & SH_SAVEQUEENROOK) && officers == 1 ? 3 : 2);
+    bool bHighPawn = false;
+    for (int s = 48; s < 64 && !bHighPawn; ++s)
+        bHighPawn = child.m_squares[s] == WHITE_PAWN;
+    if (child.m_nWhiteQueens >= 2 || (node.m_nodeFlags & NF_BLACK_BARE_KING) ||
+        (child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 0 && (child.m_nWhiteQueens == 1 || bHighPawn)))
+        t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
+    const TPieceCode captured = node.m_squares[move.m_to];
+    int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
+    const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
+    if (node.m_nodeFlags & NF_PRESELECTED) {
+        if ((child.m_nWhiteQueens || child.m_nWhiteRooks) && (kingDistance <= 3 ? 1 : 0) + officers >= 3)
+            return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, t2) ? kCut : 0;
+        return HasMoreBlackKingFlightSquaresThan(child, t2) ? kCut : 0;
+    }
+    // A queen for a queen keeps the balance.
+    const bool bQueenCase = child.m_nWhiteQueens && !child.m_nBlackQueens &&
+                            (captured == BLACK_QUEEN ||
+                             (node.m_whiteKingChecker != NO_CHECK && node.m_pParent && node.m_pParent->m_pParent &&
+                              node.m_pParent->m_pParent->m_squares[node.m_pParent->m_lastMove.m_to] == BLACK_QUEEN));
+    if (bCheck) {
+        if (RateBlackKingFreedom(child, t2, 254, false) <= t2 || bQueenCase)
+            return 0;
+        const TPieceCode checking = child.m_squares[checker];
+        if (checking == WHITE_QUEEN && checker == move.m_to && (move.m_from >> 3) == 7 && node.m_pParent &&
+            (node.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN)
+            return 0;
+        if (checking != WHITE_QUEEN)
+            return kCut;
+        return officers + (child.BlackKingEdgeDistance() == 0 ? 1 : 0) < 4 ? kCut : 0;
+    }
+    if (BlackOfficers(child) == 0 && officers >= 3)
+        t2 += 1 + (captured == BLACK_PAWN ? 1 : 0);
+    const int majors = child.m_nWhiteQueens + (child.m_nWhiteRooks ? 1 : 0);
+    const uint8_t pawnFlag = majors >= 2 ? 1 : majors == 1 ? (IsWhitePawnStepSafe(child) ? 1 : 0) : 0;
+    const int v = RateBlackKingFreedom(child, t2, pawnFlag, false);
+    if (v <= t2 || bQueenCase)
+        return 0;
+    if (t2 < 3 && v - t2 <= 1 && child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 1 && CanRookCloseTheKingsLine(child))
+        return 0;
+    int before;
+    {
+        board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
+        before = node.CountBlackKingFlightSquares();
+    }
+    if (before > v)
+        return 0;
+    if (child.m_nWhiteQueens && child.BlackKingEdgeDistance() < 2 && TestBlackPiecesBesideBlackKing(child))
+        return RateBlackKingFreedom(child, t2, pawnFlag, true) > t2 ? kCut : 0;
+    return kCut;
+}
+
+// The cut-offs of a move with the gates set by the caller: the sweeping
+// rook's test only with bSweepingRook, the main diagonal's only with
+// bDiagonal.
+int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
+{
+    const uint32_t mask = child.m_specialHeuristics;
+    const TSolveState& st = SolveStateOf(node);
+    if (bSweepingRook && (mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
+        if (const int32_t cut = CutSweepingRook(node, child, move))
+            return cut;
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_byVerifyHeuristicsAux))
+        if (const int32_t cut = CutSurroundedKing(node, child, move))
+            return cut;
+    if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && bDiagonal &&
+        node.m_squares[move.m_from] == WHITE_BISHOP) {
+        const int bk = child.BlackKingSquare();
+        if (OnDiagonalOf(move.m_from, bk) && !OnDiagonalOf(move.m_to, bk))
+            return SH_DONTLEAVEMAINDIAGONAL;
+    }
+    const TMove black = node.m_lastMove;
+    if (node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT)) {
+        if (st.m_guardedFigures.m_nCount) {
+            if (mask & SH_DONTLETFIGUREUNBLOCK)
+                for (int k = 0; k < st.m_guardedFigures.m_nCount && k < 8; ++k)
+                    if (child.m_dontLetFigureUnblockSquares[k] != 255 &&
+                        child.m_dontLetFigureUnblockSquares[k] != st.m_guardedFigures.m_currentSquares[k])
+                        return SH_DONTLETFIGUREUNBLOCK;
+            if (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) {
+                const TPieceCode moved = node.m_squares[black.m_to];
+                const bool bNotHere = move.m_to != black.m_to;
+                if ((mask & SH_DONTLETPROMOTEDQUEENMOVE) && moved == BLACK_QUEEN &&
+                    node.m_pParent->m_squares[black.m_from] != BLACK_PAWN && TestPawnMoveAfterQueenMove(node, black.m_to) && bNotHere)
+                    return SH_DONTLETPROMOTEDQUEENMOVE;
+                if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && moved != BLACK_KING && moved != BLACK_PAWN &&
+                    TestPawnMoveAfterQueenMove(node, black.m_to) && bNotHere)
+                    return SH_DONTLETPROMOTEDFIGUREMOVE;
+            }
+        }
+        if (mask & SH_DONTLOSEANYFIGURES) {
+            const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
+            if ((taken & COLOR_WHITE) && IsOfficer(taken))
+                child.m_kingFlags |= KF_LOST_OFFICER;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
+{
+    constexpr uint32_t kGate = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
+                               SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+    if (node.m_passState != PASS_HEURISTICS || !(child.m_specialHeuristics & kGate))
+        return 0;
+    return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
+}
+
+int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
+{
+    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, SolveStateOf(root).m_bDiagonalTest != 0);
+}

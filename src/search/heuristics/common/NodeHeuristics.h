@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+#include "board/Chessboard.h"
+#include "board/Move.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/figures/OneColourPlay.h"
+#include "board/predicates/scans/PawnRaceTests.h"
+
+// What the main search asks of the heuristics at its nodes: candidate
+// generators, the per-move cut-offs' predicates, the deep-node precheck's
+// predicates.  Until their own code lands these are neutral stand-ins
+// (heuristics/pending.cpp): all moves, no cut, no reordering that matters,
+// nothing proved or stored.
+
+uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
+// Candidate generators of the special heuristics.
+uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
+// Bound choice of the quick tests of the final pass.
+bool CanWhitePieceGiveCheck(TChessboard& node);
+// The other kinds a promoted black piece on its square could have been
+// (codes without colour); their number.
+uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
+
+// Predicates of the deep-node precheck.
+bool CanBlackPieceReachKeySquares(TChessboard& node);
+// The squares the white queen (on `queenSquare`) and the black rook may take
+// while the pin against the black king holds.
+void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
+// Predicates of the per-move heuristic cut-offs.
+bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);

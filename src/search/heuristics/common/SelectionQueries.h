@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "board/Move.h"
+
+#include "board/SeaSnakeRecords.h"
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// One selection's trial cache: (mask, HeurParams) to a short trial's outcome.
+using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
+
+// Analyses the selection before solving runs, whose own code lives with the
+// endgame choice, the sea snake, single-queen mates and the late selection
+// stages.  Those not built yet answer in heuristics/pending.cpp so that they
+// choose no heuristic: the selection then runs with what it found itself.
+
+// White pawns on the seventh rank (with the selection's weighting).
+uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
+// Packed squares of a single-queen mate (255-terminated).
+uint32_t FindSingleQueenMateSquares(TChessboard& root);
+// One of the packed squares lies far from the white king.
+bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
+// The relaxation may drop SH_DONTLETPROMOTEDQUEENMOVE (White has three
+// queens and rooks, Black none; SelectionPredicates.cpp).
+bool TestPromotedQueenRelaxation(TChessboard& root);
+// The quick-mode heuristics of the preselection.
+void SelectQuickModeHeuristics(TChessboard& root, uint8_t mode);
+// The built-in heuristics of known positions.
+void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
+// Few black men next to the black king (White without rook or queen).
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
+// White's material class (bits 8 to 15 of the class word).
+uint8_t ClassifyWhiteMaterial(TChessboard& root);
+// Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
+// with the squares (at most eight) as the guarded-figure list.
+void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
+// Safe steps of the black rook on the square (the board geometry's rook
+// safety test).
+uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
+// Squares around the black king that pass the board geometry's reach test.
+uint8_t CountBlackKingFlightsByReach(TChessboard& node);
+// White has a check Black cannot answer by a capture, or a move that
+// stalemates Black by the stalemate tests.
+bool ProbeRepliesOrStalemate(TChessboard& node);
+// Black has a refutation of the node's last White move.
+bool TestBlackRefutations(TChessboard& node);
+// The recursive test of Black's moves of the save-rook choice; the
+// selection acts when it answers false.
+bool TryBlackMovesRecursive(TChessboard& node);
+
+// Stand-ins of analyses the stages for eight men and more ask (pending.cpp
+// until they are built): each answers so that no switch is chosen on its
+// strength.
+// The white men (pawns apart) that reach the black king's neighbours, and the
+// active white officers, added to the list; the list's count.
+uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
+uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
+// The forced-mate limits of the solving state adjusted to the position.
+void AdjustFindForcedMateLimits(TChessboard& root);
+// More than two fixed black pawns with a white bishop on the board.
+bool HasManyFixedBlackPawns(TChessboard& node);
+
+// The root facts the stages for eight men and more share (the names of the
+// selection: a white queen judged lost does not count as a free piece).
+struct TSelectionFacts {
+    int whiteQueens = 0;  // less a white queen judged lost
+    int whiteHeavy = 0;   // queens and rooks, less a lost queen
+    int whitePieces = 0;  // queens, rooks, bishops, knights; less a lost queen
+    int blackPiecesK = 0; // Black's non-pawn men, the king included
+    int blackMen = 0;     // Black's men, pawns included
+    int men = 0;          // kings, queens, rooks, bishops and knights of both sides
+    uint16_t wmat = 0, bmat = 0;
+    uint8_t flight = 0;   // the black king's flight squares with the king lifted
+    int kingDistance = 0;
+    bool bFewKingNeighbours = false;
+    bool bAnalysisRan = false;  // the endgame choice ran on the way in
+    bool bQueenMateFar = false; // a lone-queen mate square lies far from the white king
+    bool bOldBit11 = false;
+    // The lone black defender of the main-diagonal test (count 0 when it did not run).
+    uint8_t nDefenders = 0;
+    TSquareList defenders;
+};
+
+// What one selection call carries from stage to stage: the trial cache, the
+// one-byte trial answers (255 none yet: the keep-king trial by the value of
+// the almost-strict setting, the ext-edge trial), and the local facts of the
+// confinement stage.
+struct TSelectionRun {
+    THeuristicTrialCache trials;
+    uint8_t keepKingCache[2] = {255, 255};
+    uint8_t extEdgeCache = 255;
+    bool bAssertOK = true;   // the assertion may still replace the edge heuristic
+    bool bPawnRescue = false; // a lone heavy piece with a pawn on the seventh keeps its figures
+    bool bWalledIn = false;
+    uint8_t keyStructure = 0;
+};
+

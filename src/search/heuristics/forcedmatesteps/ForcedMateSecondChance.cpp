@@ -1,0 +1,59 @@
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
+
+#include "board/Chessboard.h"
+#include "board/PieceCodes.h"
+#include "board/SpecialHeuristics.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/NodeTests.h"
+
+bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog)
+{
+    const auto mates = [bLog](TChessboard& board) { return (bLog ? FindMateLog(board, 1) : FindMate(board, 1)) > 0; };
+    if (next.m_shPliesLeft < 2)
+        return false;
+    // Only after the move took a black officer: the black queen, or
+    // another officer that leaves a position the forced-mate node test likes.
+    const bool bQueenTaken = node.m_squares[child.m_lastMove.m_to] == BLACK_QUEEN && child.m_nBlackQueens == 0;
+    if (!bQueenTaken && !TestAfterBlackPieceCapture(child))
+        return false;
+    // A simplified ending White wins by force: a heavy piece and enough
+    // officers (the king near the black king counts as one), against at
+    // most one black officer that cannot move.
+    const int heavy = next.m_nWhiteQueens + next.m_nWhiteRooks;
+    if (heavy < 1)
+        return false;
+    const int whiteOfficers = heavy + next.m_nWhiteBishops + next.m_nWhiteKnights;
+    const bool bKingsNear = SquareDistance(next.WhiteKingSquare(), next.BlackKingSquare()) <= 3;
+    if (whiteOfficers + (bKingsNear ? 1 : 0) < 3)
+        return false;
+    const int blackOfficers = next.m_nBlackQueens + next.m_nBlackRooks + next.m_nBlackBishops + next.m_nBlackKnights;
+    if (blackOfficers > 1 || (blackOfficers == 1 && next.HasMovableBlackPiece()))
+        return false;
+
+    uint32_t& mask = next.m_specialHeuristics;
+    mask &= ~SH_FINDFORCEDMATE;
+    if (heavy > 1 && node.m_shPliesLeft > 13)
+        mask |= SH_SKIPWORSTWHITEMOVES;
+    next.m_heurParams = next.ComputeHeurParams();
+    if (mates(next))
+        return true;
+    constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    if (!(mask & kKingConfinement))
+        return false;
+    // The king confinement missed the mate: keep White's heavy pieces and
+    // promoted men instead, and the black officer where it blocks.
+    mask = (mask & ~kKingConfinement) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
+    uint8_t guard = 255;
+    if (blackOfficers > 0) {
+        for (uint8_t s = 0; s < 64; ++s)
+            if (IsBlackOfficer(next.m_squares[s])) {
+                guard = next.AddDontLetFigureUnblockSquare(s);
+                break;
+            }
+    }
+    next.m_heurParams = next.ComputeHeurParams();
+    const bool bMated = mates(next);
+    if (guard < 128)
+        next.RemoveDontLetFigureUnblockSquare(guard, nullptr);
+    return bMated;
+}

@@ -1,0 +1,226 @@
+// The threat filters that widen a forced-mate kind's checks by moves after
+// which White would mate quickly if Black did nothing, and by the few
+// forcing or winning moves a threat search would miss.  The cheap rules
+// (check, single reply, battery) come before any mate search.
+
+#include "search/heuristics/forcedmatesteps/ThreatFilters.h"
+
+#include <algorithm>
+
+#include "board/BoardScratch.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/PieceCodes.h"
+#include "board/predicates/reach/WhiteCaptureTests.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/NodeTests.h"
+#include "search/short/QuickMateMoves.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// Black queens, rooks, bishops and knights: the codes above the pawn's.
+constexpr TPieceCode kFirstBlackOfficer = BLACK_BISHOP;
+
+// The pass node again, in its own child slot, searched no deeper than
+// `plies`; its parent is the tested node, as the pass node's is.
+TChessboard& LimitedCopy(TChessboard& tested, TChessboard& passed, uint16_t plies)
+{
+    TChessboard& copy = CopyToChildSlot(passed);
+    copy.m_pParent = &tested;
+    copy.m_shPliesLeft = plies;
+    return copy;
+}
+
+// "#1+" beyond the mate in one: a mate in two that begins with a check, a
+// check after which every reply allows a mate in one.
+bool MatesInTwoByCheck(TChessboard& passed)
+{
+    if (passed.m_shPliesLeft < 3)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    uint8_t n = std::min<uint8_t>(passed.GenerateWhiteCheckingMoves(checks), MAX_MOVES);
+    if (n > 0)
+        n = passed.FilterLegalWhiteMoves(checks, n);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(passed);
+        TMove move = checks[i];
+        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && AllBlackRepliesAllowMateInOne(child))
+            return true;
+    }
+    return false;
+}
+
+// "#2+": a mate in two, or with five plies the register's short probe.
+bool IsMateInTwoPlusAfterPass(TChessboard& tested, TChessboard& passed)
+{
+    const uint16_t p = passed.m_shPliesLeft;
+    if (p <= 1)
+        return false;
+    if (p <= 3)
+        return FindMateInTwo(passed);
+    if (p <= 5)
+        return ProbeNodeWithRegisterB(passed) != 0;
+    return ProbeNodeWithRegisterB(LimitedCopy(tested, passed, 5)) != 0;
+}
+
+// The test that judges a capture after which the capturing man stands safe.
+TThreatLevel SafeCaptureLevel(TThreatLevel level)
+{
+    switch (level) {
+    case TThreatLevel::One: return TThreatLevel::Two;
+    case TThreatLevel::OnePlus: return TThreatLevel::TwoPlus;
+    case TThreatLevel::Two: return TThreatLevel::Three;
+    default: return TThreatLevel::Four;
+    }
+}
+
+int BlackOfficers(const TChessboard& b)
+{
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+unsigned Material(int queens, int rooks, int minors, int pawns)
+{
+    return static_cast<uint16_t>(9 * queens + 5 * rooks + 3 * minors + pawns);
+}
+
+bool HasQueenOrRook(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks > 0; }
+
+// A black queen that White could take at the node.
+bool HasCapturableBlackQueen(TChessboard& node)
+{
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLACK_QUEEN && CanWhiteCaptureOnSquare(node, s & 7, s >> 3, NO_SQUARE))
+            return true;
+    return false;
+}
+
+enum class TAdmit { Every, First };
+
+template <TAdmit kAdmit>
+uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                          const TMove* pOnly)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const int n = GenerateWhiteMovesBySquare(node, moves);
+    const int officers = BlackOfficers(node);
+    const bool bNodeQueenOrRook = HasQueenOrRook(node);
+    const int blackKing = node.BlackKingSquare();
+    uint8_t count = start;
+    // Whether a black queen stands capturable is asked once, and only when
+    // a cheap capture makes it matter.
+    int queenCapturable = -1;
+    // The list stops at the engine's capacity, so the 8-bit count never wraps.
+    for (int i = 0; i < n && count < MAX_MOVES; ++i) {
+        const TMove m = moves[i];
+        if ((pOnly && !(m == *pOnly)) || std::find(list, list + start, m) != list + start)
+            continue;
+        const int t = m.m_to;
+        const TPieceCode x = node.m_squares[t];
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            continue;
+        bool bAdmit = child.m_blackKingChecker != NO_CHECK || (bFirst && child.HasSingleBlackLegalMove());
+        if (!bAdmit && x != EMPTY && child.m_squares[t] != WHITE_PAWN)
+            bAdmit = board_scratch::IsLineBehindOpenTo(child.m_squares, child.BlackKingSquare(), t, COLOR_WHITE);
+        // A mobile officer near the king taken for nothing.
+        if (!bAdmit && level != TThreatLevel::One && x >= kFirstBlackOfficer && SquareDistance(t, blackKing) <= 3 &&
+            officers <= 4 && (level != TThreatLevel::OnePlus || bNodeQueenOrRook))
+            bAdmit = !child.CanBlackTakeCheckingMan() && !node.IsBlackPieceImmobile(t & 7, t >> 3);
+        if (!bAdmit) {
+            bool bSafeCaptureTest = false;
+            if (x != EMPTY && bNodeQueenOrRook && officers <= 4) {
+                bool bQueenLeft = false;
+                if (board_scratch::PieceValueOf(x) <= 3 && node.m_nBlackQueens > 0) {
+                    if (queenCapturable < 0)
+                        queenCapturable = HasCapturableBlackQueen(node) ? 1 : 0;
+                    bQueenLeft = queenCapturable == 1;
+                }
+                bSafeCaptureTest = !bQueenLeft && !child.CanBlackTakeCheckingMan();
+            }
+            bAdmit = IsThreatAfterBlackPass(child, bSafeCaptureTest ? SafeCaptureLevel(level) : level) ||
+                     IsZugzwangMove(child, t, x);
+        }
+        if (!bAdmit)
+            continue;
+        list[count++] = m;
+        if constexpr (kAdmit == TAdmit::First)
+            break;
+    }
+    return count;
+}
+
+} // namespace
+
+bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
+{
+    if (child.m_shPliesLeft <= 2)
+        return false;
+    const unsigned white = Material(child.m_nWhiteQueens, child.m_nWhiteRooks,
+                                    child.m_nWhiteBishops + child.m_nWhiteKnights, child.m_nWhitePawns);
+    const unsigned black = Material(child.m_nBlackQueens, child.m_nBlackRooks,
+                                    child.m_nBlackBishops + child.m_nBlackKnights, child.m_nBlackPawns);
+    if (white <= black)
+        return false;
+    unsigned flights;
+    {
+        board_scratch::TLiftedMan king(child, child.BlackKingSquare());
+        flights = child.CountBlackKingFlightSquares();
+    }
+    unsigned allowed = 0;
+    if (captured >= kFirstBlackOfficer)
+        allowed = 1;
+    else if (captured == BLACK_PAWN)
+        allowed = IsSoleGuardOfBlackPromotion(child, target) ? 1 : 0;
+    if (flights > allowed)
+        return false;
+    if (child.FindCapturableWhitePiece() != 255)
+        return false;
+    return HasBlackSafeMoveAfterPass(child) == (flights != 0);
+}
+
+TThreatLevel ThreatLevelOfKind(uint8_t kind)
+{
+    return static_cast<TThreatLevel>(std::clamp<int>(kind, 3, 9) - 3);
+}
+
+bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
+{
+    if (node.m_blackKingChecker != NO_CHECK || !node.m_pContext || node.m_shPliesLeft == 0)
+        return false;
+    if (level == TThreatLevel::Two)
+        return IsMateInTwoAfterBlackPass(node);
+    TChessboard& passed = board_scratch::MakePassChild(node, node.BlackKingSquare());
+    if (FindMateInOne(passed))
+        return true;
+    switch (level) {
+    case TThreatLevel::OnePlus: return MatesInTwoByCheck(passed);
+    case TThreatLevel::TwoPlus: return IsMateInTwoPlusAfterPass(node, passed);
+    case TThreatLevel::Three: return FindMateInThree(passed);
+    case TThreatLevel::Four: return FindMateInFour(passed);
+    case TThreatLevel::Five: return LookForQuickerMate<9>(passed) != 0;
+    default: return false;
+    }
+}
+
+uint8_t AddThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list,
+                       const TMove* pOnly)
+{
+    return FilterThreatMoves<TAdmit::Every>(node, level, bFirst, start, list, pOnly);
+}
+
+uint8_t FindThreatMove(TChessboard& node, TThreatLevel level, bool bFirst, uint8_t start, TMove* list)
+{
+    return FilterThreatMoves<TAdmit::First>(node, level, bFirst, start, list, nullptr);
+}
+
+uint8_t FindFFMThreatMove(TChessboard& node, uint8_t kind, bool bFirst, uint8_t start, TMove* list)
+{
+    return FindThreatMove(node, ThreatLevelOfKind(kind), bFirst, start, list);
+}

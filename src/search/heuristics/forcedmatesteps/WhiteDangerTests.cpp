@@ -1,0 +1,125 @@
+#include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
+
+#include "board/AttackerScan.h"
+#include "board/BoardGeometry.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/WhiteMovesAgainstReplies.h"
+#include "board/predicates/reach/CapturePredicates.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "search/short/ShortSolvers.h"
+
+using geometry::DIR_NONE;
+using geometry::g_Direction;
+using geometry::kDirStep;
+
+namespace {
+
+// Points the context's castling reference at a board with empty corners for
+// a scope, so that no castling is available on a swapped copy.
+class TNoCastlingScope {
+public:
+    explicit TNoCastlingScope(TChessboard& node)
+        : m_fields(node.m_pContext->Fields()), m_pSaved(m_fields.m_pRootBoard)
+    {
+        m_fields.m_pRootBoard = &Empty();
+    }
+    ~TNoCastlingScope() { m_fields.m_pRootBoard = m_pSaved; }
+    TNoCastlingScope(const TNoCastlingScope&) = delete;
+    TNoCastlingScope& operator=(const TNoCastlingScope&) = delete;
+
+private:
+    static TChessboard& Empty()
+    {
+        thread_local TChessboard empty = [] {
+            TChessboard b{};
+            for (TPieceCode& code : b.m_squares)
+                code = EMPTY;
+            return b;
+        }();
+        return empty;
+    }
+    TBoardSolveFields& m_fields;
+    TChessboard* m_pSaved;
+};
+
+// Black's forces to move as White on a copy of `child` in its own child slot.
+TChessboard* SwappedCopy(TChessboard& child)
+{
+    TChessboard& copy = CopyToChildSlot(child);
+    SwapColorsAndMirror(copy);
+    copy.m_shPliesLeft = 3;
+    if (!copy.RecountPieces(true))
+        return nullptr;
+    copy.m_kingFlags = static_cast<uint16_t>(copy.m_kingFlags & ~KF_WRONG_BISHOP);
+    copy.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    copy.m_heurParams = copy.ComputeHeurParams();
+    // No register (its entries would hold positions of a line that is not
+    // the copy's) and no en passant from the real White move.
+    copy.m_shPliesAtRoot = 3;
+    const uint8_t king = static_cast<uint8_t>(copy.WhiteKingSquare());
+    copy.m_lastMove = MakeMove(king, king);
+    return &copy;
+}
+
+} // namespace
+
+uint8_t HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return 0;
+    // The copy lives in the slot of the child's plies and searches three
+    // plies below it: with fewer plies it would overwrite itself.  No danger
+    // is claimed then (reply ordering asks only with many plies left).
+    if (node.m_shPliesLeft < 5)
+        return 1;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        TChessboard* copy = SwappedCopy(child);
+        if (!copy)
+            continue;
+        TNoCastlingScope noCastling(*copy);
+        if (!FindMateInTwo(*copy))
+            return 1;
+    }
+    return 0;
+}
+
+bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b)
+{
+    const int checker = b.m_whiteKingChecker;
+    if (checker < 0 || checker == DOUBLE_CHECK)
+        return false;
+    if (TestWhiteKingNeighbourhoodForSquare(b, checker))
+        return true;
+    const int king = b.WhiteKingSquare();
+    const int d = g_Direction[king][checker];
+    if (d == DIR_NONE || SquareDistance(king, checker) < 2)
+        return false;
+    for (int t = king + kDirStep[d]; t != checker; t += kDirStep[d]) {
+        TAttackerSquare movers[MAX_ATTACKERS + 2];
+        const int count = b.ListWhitePiecesForInterposition(SquareFile(t), SquareRank(t), movers);
+        for (int i = 0; i < count; ++i)
+            if (!attacker_scan::IsPinnedFor<true>(b, MakeSquare(movers[i].m_file, movers[i].m_rank), t))
+                return true;
+    }
+    return false;
+}
+
+uint8_t HasWhiteMoveMeetingAllBlackChecks(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return 0;
+    // Only the checks are judged: a reply that gives no check passes
+    // whatever the move maker says of it.
+    TMove found[1];
+    return ListWhiteMovesAllRepliesPass(node, found, 1, [](TBlackMoveResult made, TChessboard& g, const TMove&) {
+        return g.m_whiteKingChecker == NO_CHECK || (made == BLACK_MOVE_MADE && CanWhiteCaptureCheckerOrInterpose(g));
+    });
+}

@@ -1,0 +1,234 @@
+#include "search/heuristics/movetrial/ReplyProbes.h"
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/SideMoves.h"
+#include "board/predicates/reach/CapturePredicates.h"
+#include "search/heuristics/common/TrialServices.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolvers.h"
+#include "search/short/SingleEscape.h"
+
+namespace {
+
+// The child as a copy in its own child slot with fewer plies, its parent the
+// probing node: a short solver asked there looks no deeper than the cap.
+TChessboard& CappedCopy(TChessboard& child, uint16_t plies)
+{
+    TChessboard* parent = child.m_pParent;
+    TChessboard& copy = board_scratch::CopyToChildSlot(child);
+    copy.m_shPliesLeft = plies;
+    copy.m_pParent = parent;
+    return copy;
+}
+
+// The reply is refuted by a short mate: mate in one, or the deeper test the
+// child's plies allow (mate in two up to three plies, the register probe
+// within five).
+bool IsReplyMatedShortly(TChessboard& child)
+{
+    if (FindMateInOne(child))
+        return true;
+    const uint16_t r = child.m_shPliesLeft;
+    if (r == 1)
+        return false;
+    if (r <= 3)
+        return FindMateInTwo(child);
+    if (r <= 5)
+        return ProbeNodeWithRegisterB(child) != 0;
+    return ProbeNodeWithRegisterB(CappedCopy(child, 5)) != 0;
+}
+
+template <bool bWithChecks>
+TSingleDefence FindSingleDefence(TChessboard& node, TMove* pReply)
+{
+    return static_cast<TSingleDefence>(FindSingleEscape(node, pReply, [](TChessboard& child) {
+        if (IsReplyMatedShortly(child))
+            return true;
+        if constexpr (bWithChecks)
+            return TestMateByChecksShallow(child, 7);
+        return false;
+    }));
+}
+
+// Black to move after a White pass made while White was in check: Black
+// could take the white king, so the checking man counts as free.
+bool IsPassInCheck(const TChessboard& node)
+{
+    return node.m_lastMove.m_from == node.m_lastMove.m_to && node.m_pParent && node.m_pParent->m_whiteKingChecker >= 0;
+}
+
+// Some listed Black move, made on the child slot, cuts the line or leaves
+// White without a mate in one.
+bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
+{
+    // Without the plies for a reply and White's answer nothing can be
+    // looked at: a reply is taken to hold, so that nothing counts as boxed in.
+    if (node.m_shPliesLeft < 2)
+        return n > 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+            return true;
+    }
+    return false;
+}
+
+// The man on the square (Black to move), its moves unfiltered.
+bool HasMoveNotMatedInOne(TChessboard& node, int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    return AnyMoveNotMatedInOne(node, moves, node.GenerateBlackMovesFromSquare(square, moves));
+}
+
+uint8_t CountLegalMovesOf(TChessboard& node, int square, TMove* moves)
+{
+    return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves));
+}
+
+// The mobility probes' question for the officer on the square.
+bool IsOfficerMobile(TChessboard& node, int square, bool bPassInCheck)
+{
+    if (bPassInCheck && node.m_pParent->m_whiteKingChecker == square)
+        return true;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = CountLegalMovesOf(node, square, moves);
+    if (n == 0)
+        return false;
+    return bPassInCheck || AnyMoveNotMatedInOne(node, moves, n);
+}
+
+// Counts the mobile officers, stopping at `limit`.
+uint8_t CountMobileOfficers(TChessboard& node, uint8_t limit)
+{
+    if (node.IsWhiteToMove())
+        return CountMobileOfficers(board_scratch::MakePassChild(node, node.WhiteKingSquare()), limit);
+    const bool bPassInCheck = IsPassInCheck(node);
+    uint8_t count = 0;
+    for (int s = 0; s < 64 && count < limit; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackPiece(code) || PieceKind(code) == KIND_KING || PieceKind(code) == KIND_PAWN)
+            continue;
+        if (IsOfficerMobile(node, s, bPassInCheck))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TSingleDefence FindSingleBlackDefence(TChessboard& node, TMove* pReply)
+{
+    return FindSingleDefence<false>(node, pReply);
+}
+
+TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply)
+{
+    return FindSingleDefence<true>(node, pReply);
+}
+
+bool AreAllBlackRepliesMatedInTwo(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    bool bMade = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        const TBlackMoveResult made = child.MakeBlackMove(replies[i], false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        bMade = true;
+        const uint16_t r = child.m_shPliesLeft;
+        const bool bMated = r == 1 ? FindMateInOne(child) : r <= 3 ? FindMateInTwo(child) : FindMateInTwo(CappedCopy(child, 3));
+        if (!bMated)
+            return false;
+    }
+    return bMade || node.m_blackKingChecker >= 0;
+}
+
+bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
+{
+    if (square < 0 || square > 63 || !IsBlackPiece(node.m_squares[square]))
+        return false;
+    if (!node.IsWhiteToMove())
+        return HasMoveNotMatedInOne(node, square);
+    if (node.m_shPliesLeft < 3)
+        return true;
+    if (node.m_whiteKingChecker < 0)
+        return HasMoveNotMatedInOne(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        if (!child.MakeWhiteMove(moves[i]))
+            continue;
+        if (moves[i].m_to == square || !HasMoveNotMatedInOne(child, square))
+            return false;
+    }
+    return true;
+}
+
+bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
+{
+    if (square < 0 || square > 63 || !IsBlackPiece(node.m_squares[square]) || node.IsWhiteToMove())
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = node.GenerateBlackMovesFromSquare(square, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
+        if (made == BLACK_MOVE_REFUTES)
+            return true;
+        if (made == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+            !child.CompareCaptureValue() && !FindMateInOne(child))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool HasSafeMoveOfSomeMan(TChessboard& node, bool bWithKing)
+{
+    if (node.IsWhiteToMove())
+        return HasSafeMoveOfSomeMan(board_scratch::MakePassChild(node, node.WhiteKingSquare()), bWithKing);
+    const bool bPassInCheck = IsPassInCheck(node);
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsBlackPiece(code) || (!bWithKing && PieceKind(code) == KIND_KING))
+            continue;
+        if (bPassInCheck) {
+            TMove moves[MOVE_LIST_SIZE];
+            if (node.m_pParent->m_whiteKingChecker == s || CountLegalMovesOf(node, s, moves) > 0)
+                return true;
+        } else if (HasSafeMoveOfBlackPiece(node, s)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasBlackPieceWithSafeMove(TChessboard& node)
+{
+    return HasSafeMoveOfSomeMan(node, false);
+}
+
+bool HasBlackSafeMove(TChessboard& node)
+{
+    return HasSafeMoveOfSomeMan(node, true);
+}
+
+uint8_t CountMobileBlackPieces(TChessboard& node)
+{
+    return CountMobileOfficers(node, 127);
+}
+
+bool HasMobileBlackPiece(TChessboard& node)
+{
+    return CountMobileOfficers(node, 1) != 0;
+}

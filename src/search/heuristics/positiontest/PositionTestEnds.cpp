@@ -1,0 +1,164 @@
+// The position test's steps that run whatever the mask holds: the main gate
+// (White checkmated) and the material end tests (endings in which White
+// cannot mate, or is judged not to mate, in the moves left).
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/predicates/scans/KingSurroundCounts.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+
+namespace {
+
+using endgame_material::IsCorner;
+
+// Black's king's flight squares, the king lifted.
+int FlightCount(TChessboard& node)
+{
+    return node.CountBlackKingFlightSquaresAround(node.m_blackKingFile, node.m_blackKingRank);
+}
+
+// A white pawn on one of the m ranks just below the eighth.
+bool HasWhitePawnNearPromotion(const TChessboard& node, int m)
+{
+    for (int s = 56 - 8 * m < 8 ? 8 : 56 - 8 * m; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN)
+            return true;
+    return false;
+}
+
+bool SharesLine(int a, int b)
+{
+    const int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
+    return df == 0 || dr == 0 || df == dr || df == -dr;
+}
+
+// White's men can never give mate: its king alone, or against a bare king a
+// lone knight or bishops of one square colour only.
+bool WhiteNeverMates(const TChessboard& node)
+{
+    if (node.m_nWhitePawns || node.m_nWhiteQueens || node.m_nWhiteRooks)
+        return false;
+    if (!node.m_nWhiteKnights && !node.m_nWhiteBishops)
+        return true;
+    if (node.m_nBlackPawns || endgame_material::BlackOfficers(node))
+        return false;
+    return node.m_nWhiteBishops ? !node.m_nWhiteKnights && endgame_material::AreWhiteBishopsOfOneColor(node)
+                                : node.m_nWhiteKnights == 1;
+}
+
+struct TVerdict {
+    int8_t m_nResult;
+    int32_t m_nReason;
+};
+constexpr TVerdict kNone{PT_CONTINUE, 0};
+
+// White with at most pawns and minor pieces (no queen, no rook).
+TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
+{
+    const int minors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    const bool bPawnNearPromotion = HasWhitePawnNearPromotion(node, m);
+    if (minors == 1 && node.m_shPliesLeft > 1 && !(node.m_nWhitePawns && !node.TestWhitePawnSquareRule())) {
+        // A lone minor piece mates only a king hemmed in by its own men.
+        if (!node.m_nBlackPawns || CountBlackPawnsWithinOfBlackKing(node, node.m_shPliesLeft / 2) == 0) {
+            if (endgame_material::BlackOfficers(node) == 0 || CountBlackOfficersNextToKing(node) == 0)
+                return {PT_OUT_OF_REACH, -3};
+        }
+        if (e != 0 && FlightCount(node) > (d == 3 ? 5 : 4))
+            return {PT_REJECTED, -4};
+        if (endgame_material::BlackOfficers(node) && !AreBlackOfficersImmobile(node) && !IsCorner(node.BlackKingSquare()) &&
+            FlightCount(node) > 2)
+            return {PT_REJECTED, -5};
+    }
+    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearKing(node, m) &&
+        CountWhitePawnsWithinOfBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
+        return {PT_OUT_OF_REACH, -6};
+    if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsWithinOfBlackKing(node, m + 1) == 0 &&
+        !bPawnNearPromotion && CountBlackPiecesNextToKing(node) + CountBlackPawnsNearKing(node) <= 1 && d > m + 1)
+        return {PT_OUT_OF_REACH, -9};
+    return kNone;
+}
+
+// White with pieces only (no pawn, no rook).
+TVerdict TestPieceEndings(TChessboard& node, int m, int d, int e)
+{
+    const int minors = node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (!node.m_nWhiteQueens) {
+        if (node.m_nWhiteKnights == 1 && node.m_nWhiteBishops == 1 && e != 0 && CountBlackPiecesNextToKing(node) <= 1 && m < d + e)
+            return {PT_OUT_OF_REACH, -10};
+        if (node.m_nWhiteBishops == 2 && node.m_nWhiteKnights == 0 && node.m_nBlackPawns <= 1 && m <= e)
+            return {PT_REJECTED, -11};
+        if (minors == 2 && node.m_nBlackRooks && e != 0 && node.m_nBlackPawns <= 1 && CountBlackPiecesNextToKing(node) == 0 &&
+            IsBlackRookFree(node))
+            return {PT_REJECTED, -12};
+        return kNone;
+    }
+    if (node.m_nWhiteQueens != 1 || minors || !node.m_nBlackQueens || d <= 3)
+        return kNone;
+    int q = 0;
+    while (q < 64 && node.m_squares[q] != BLACK_QUEEN)
+        ++q;
+    if (q == 64)
+        return kNone;
+    const int bk = node.BlackKingSquare();
+    const int n = FlightCount(node);
+    const bool bApplies = SquareDistance(q, bk) == 1 ? n > 2 : n > 3 && !SharesLine(q, bk);
+    if (bApplies && !IsBlackQueenWithoutSafeLineSquare(node, q) && !node.IsSquareAttackedByWhite(q & 7, q >> 3))
+        return {PT_REJECTED, -13};
+    return kNone;
+}
+
+TVerdict RunEndTests(TChessboard& node)
+{
+    const int m = (node.m_shPliesLeft + 1) / 2;
+    const int d = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare());
+    const int e = node.BlackKingEdgeDistance();
+    const bool bOnlyRookAndPawns = node.m_nWhiteRooks <= 1 && !node.m_nWhiteQueens && !node.m_nWhiteBishops && !node.m_nWhiteKnights;
+    bool bMinorTests = !node.m_nWhiteQueens && !node.m_nWhiteRooks;
+    if (bOnlyRookAndPawns) {
+        if (HasWhitePawnNearPromotion(node, m)) {
+            bMinorTests = !node.m_nWhiteRooks;
+        } else {
+            if (!HasBlackPieceNearKing(node, m) && CountWhitePawnsWithinOfBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
+                return {PT_OUT_OF_REACH, -2};
+            bMinorTests = false;
+        }
+    }
+    if (bMinorTests) {
+        const TVerdict v = TestMinorPieceEndings(node, m, d, e);
+        if (v.m_nResult != PT_CONTINUE)
+            return v;
+    }
+    if (!node.m_nWhitePawns && !node.m_nWhiteRooks)
+        return TestPieceEndings(node, m, d, e);
+    return kNone;
+}
+
+} // namespace
+
+// White in check with no legal move is mated: no mate can follow.
+int8_t TestPositionMainGate(TChessboard& node, TMove*, bool&)
+{
+    if (node.m_whiteKingChecker == NO_CHECK)
+        return PT_CONTINUE;
+    {
+        // Lifted, so that a square behind the king on the checking line counts as attacked.
+        board_scratch::TSquareOverride lifted(node, node.WhiteKingSquare(), EMPTY);
+        if (node.HasWhiteKingSafeSquare())
+            return PT_CONTINUE;
+    }
+    TMove moves[256];
+    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
+    return node.FilterLegalWhiteMoves(moves, n) ? PT_CONTINUE : PT_IMPOSSIBLE;
+}
+
+int8_t RunPositionEndTests(TChessboard& node, int32_t* pReason)
+{
+    TVerdict v = RunEndTests(node);
+    // The distances judge; the material alone can prove.
+    if (v.m_nResult == PT_OUT_OF_REACH && WhiteNeverMates(node))
+        v.m_nResult = PT_IMPOSSIBLE;
+    if (v.m_nResult != PT_CONTINUE && pReason)
+        *pReason = v.m_nReason;
+    return v.m_nResult;
+}

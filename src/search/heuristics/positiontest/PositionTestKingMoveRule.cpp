@@ -1,0 +1,267 @@
+// The black-king move rule of SH_KEEPKINGONTHEEDGE ("don't let the black
+// king move unless White mates at once"): after a black king move the line is
+// cut unless White has just won material, the king only stepped back, or a
+// short probe finds the mate; with exceptions allowed, other black moves are
+// looked at too.
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/KingNeighbours.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/scans/KingSurroundCounts.h"
+#include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/predicates/scans/SmallNodeScans.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/heuristics/common/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/BlackDefenceTests.h"
+#include "search/short/ShortSolvers.h"
+
+using endgame_material::BlackOfficers;
+using namespace position_test;
+
+namespace {
+
+int8_t Verdict(bool bMate)
+{
+    return bMate ? PT_PASSES : PT_REJECTED;
+}
+
+bool IsLastMoveOnRootKingSquare(const TChessboard& node, const TSolveState& st)
+{
+    const TChessboard* root = st.m_pRootBoard;
+    if (!root)
+        return false;
+    const int rk = root->BlackKingSquare();
+    return node.m_lastMove.m_from == rk || node.m_lastMove.m_to == rk;
+}
+
+// The king went back where it stood at the root, both sides undoing their
+// previous moves.
+bool IsShuffleBack(const TChessboard& node, const TSolveState& st)
+{
+    const TChessboard* root = st.m_pRootBoard;
+    return root && node.BlackKingSquare() == root->BlackKingSquare() && node.m_pParent && IsLastMoveReversal(node) &&
+           IsLastMoveReversal(*node.m_pParent);
+}
+
+// The king left the eighth rank from above a white pawn, and no other black
+// man covers the square it left.
+bool DidKingLeavePawnSquare(TChessboard& node)
+{
+    const int from = node.m_lastMove.m_from;
+    if ((from >> 3) != 7 || node.m_squares[from - 8] != WHITE_PAWN ||
+        node.IsSquareAttackedByBlackExceptKing(from & 7, from >> 3))
+        return false;
+    return node.IsSquareAttackedByWhite(from & 7, from >> 3) ||
+           (BlackOfficers(node) <= 1 && CanWhiteCoverSquareInOneMove(node, from & 7, from >> 3));
+}
+
+// Black's heavy pieces are gone since the analysis and White kept its own.
+bool HasBlackLostHeavyPieces(const TChessboard& node, const TSolveState& st)
+{
+    return st.m_nBlackHeavyFigures > 0 && node.m_nBlackQueens + node.m_nBlackRooks == 0 &&
+           node.m_nBlackBishops + node.m_nBlackKnights <= 1 &&
+           node.m_nWhiteQueens + node.m_nWhiteRooks >= st.m_nWhiteHeavyFigures &&
+           node.m_nWhiteBishops + node.m_nWhiteKnights >= st.m_nWhiteMinorFigures;
+}
+
+// The flank rule: the king on the eighth rank above a white pawn, without a
+// flight square, with a black man beside it whose cover White can remove.
+bool IsFlankPieceOpen(TChessboard& node)
+{
+    const int bk = node.BlackKingSquare();
+    if ((bk >> 3) != 7 || node.m_squares[bk - 8] != WHITE_PAWN || node.HasKingFlightSquare(bk & 7, bk >> 3))
+        return false;
+    for (int s : {bk - 1, bk + 1}) {
+        if ((s >> 3) != 7 || !IsBlackPiece(node.m_squares[s]))
+            continue;
+        if (node.IsAttackedWithSquareVacated(s & 7, s >> 3, bk - 8) && IsFlankPieceCapturable(node, s & 7, s >> 3, bk - 8))
+            return true;
+    }
+    return false;
+}
+
+// A king move: 0 or 1 from the probes, PT_CONTINUE when an exception holds.
+int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
+{
+    const int bk = node.BlackKingSquare();
+    if (st.m_bKeepKingAlmostStrict && IsLastMoveOnRootKingSquare(node, st))
+        return PT_CONTINUE;
+    if (IsShuffleBack(node, st))
+        return PT_CONTINUE;
+    if (DidWhiteJustWinBlackMan(node) &&
+        (PliesBelowRoot(node) <= 2 || !DidBlackTakeBeforeLastMove(node, (node.m_specialHeuristics & SH_SEASNAKE) != 0)))
+        return PT_CONTINUE;
+    if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && st.m_bQuickerMateMode && (bk >> 3) != 0 && node.m_nWhiteQueens &&
+        node.BlackKingEdgeDistance() <= 1)
+        return PT_CONTINUE;
+    if (DidKingLeavePawnSquare(node))
+        return PT_CONTINUE;
+    if (HasBlackLostHeavyPieces(node, st)) {
+        if (node.BlackKingEdgeDistance() == 0)
+            return PT_CONTINUE;
+        return Verdict(FindMateInOne(node));
+    }
+    if (FindMateInOne(node))
+        return PT_PASSES;
+    if (node.m_shPliesLeft > 1 && CanPromoteWithAttack(node))
+        return Verdict(ProbeNinePlies(node));
+    if (IsFlankPieceOpen(node))
+        return Verdict(ProbeNinePlies(node));
+    const bool bPromotes = CanSeventhRankPawnPromote(node);
+    if (!node.m_nWhiteQueens && !bPromotes) {
+        if (ProbeThreePlies(node))
+            return PT_PASSES;
+        if (node.m_shPliesLeft >= 5 && HeavyWhitePieces(node) && node.m_nBlackQueens + node.m_nBlackRooks == 0)
+            return Verdict(FindForcedKingNetMate(node));
+        return PT_REJECTED;
+    }
+    const bool bNear = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), bk) == 2;
+    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeForcingThreeMoves(node) : ProbeThreePlies(node));
+}
+
+// Black was in check and put a man between that White cannot win: true
+// when the block passes for it.
+bool IsInterpositionUnwinnable(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || parent->m_blackKingChecker == NO_CHECK)
+        return false;
+    const int to = node.m_lastMove.m_to, checker = parent->m_blackKingChecker;
+    if (to == checker || node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+        return false;
+    if (SquareDistance(to, node.BlackKingSquare()) != 1)
+        return true;
+    if (checker < 0 || checker >= 64)
+        return false;
+    board_scratch::TLiftedMan lifted(node, checker);
+    uint8_t takers[64];
+    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0;
+}
+
+// Another black move, looked at only with exceptions allowed.
+int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
+{
+    const TChessboard* root = st.m_pRootBoard;
+    if (!st.m_bKeepKingAlmostStrict || (root && node.BlackKingSquare() == root->BlackKingSquare()))
+        return PT_CONTINUE;
+    if (IsBlackPawnAdvanceHarmless(node))
+        return PT_CONTINUE;
+    const int to = node.m_lastMove.m_to;
+    if (node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
+        for (uint8_t s : node.m_dontLetFigureUnblockSquares)
+            if (s == to && CanWinLastMovedPiece(node))
+                return PT_CONTINUE;
+    }
+    if (IsInterpositionUnwinnable(node))
+        return PT_CONTINUE;
+    if (FindMateInOne(node))
+        return PT_PASSES;
+    int quick = -1;
+    if (node.m_pParent && CanBlackOfficersBeBlocked(*node.m_pParent)) {
+        quick = LookForQuickerMate<13>(node) ? 1 : 0;
+        if (quick == 1)
+            return PT_PASSES;
+    }
+    if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && CanPromotedPieceEscape(node))
+        return PT_CONTINUE;
+    if (quick == 0 || !node.m_nWhiteQueens || node.BlackKingEdgeDistance() != 0 ||
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 2)
+        return PT_REJECTED;
+    return Verdict(SearchWhiteMovesVariant(node));
+}
+
+} // namespace
+
+int8_t TestBlackKingMoveRule(TChessboard& node)
+{
+    const TSolveState& st = SolveStateOf(node);
+    const TMove& last = node.m_lastMove;
+    const bool bKingMove = last.m_from != last.m_to && last.m_to == node.BlackKingSquare();
+    return bKingMove ? AfterKingMove(node, st) : AfterOtherMove(node, st);
+}
+
+bool CanPromoteWithAttack(TChessboard& node)
+{
+    for (int p = 48; p < 56; ++p) {
+        if (node.m_squares[p] != WHITE_PAWN)
+            continue;
+        const int f = p & 7;
+        TMove promotions[3];
+        uint8_t n = 0;
+        if (node.m_squares[p + 8] == EMPTY)
+            promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(p + 8), KIND_QUEEN);
+        for (int t : {p + 7, p + 9})
+            if ((t & 7) - f >= -1 && (t & 7) - f <= 1 && (t & 7) != f && IsBlackPiece(node.m_squares[t]) &&
+                node.m_squares[t] != BLACK_KING)
+                promotions[n++] = MakeMove(static_cast<uint8_t>(p), static_cast<uint8_t>(t), KIND_QUEEN);
+        n = node.FilterLegalWhiteMoves(promotions, n);
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = promotions[i];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            if (child.m_blackKingChecker != NO_CHECK)
+                return true;
+            // Or it threatens mate: after a Black pass White mates at once.
+            if (child.m_shPliesLeft >= 2 && FindMateInOne(board_scratch::MakePassChild(child, child.BlackKingSquare())))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool FindForcedKingNetMate(TChessboard& node)
+{
+    if (node.m_shPliesLeft < 3)
+        return false;
+    TMove checks[MOVE_LIST_SIZE];
+    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove check = checks[i];
+        if (!child.MakeWhiteMove(check) || child.m_blackKingChecker == NO_CHECK)
+            continue;
+        TMove replies[MOVE_LIST_SIZE];
+        if (child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies)) != 1)
+            continue;
+        TChessboard& answer = CopyToChildSlot(child);
+        TMove reply = replies[0];
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            continue;
+        if (CountFlightsKingLifted(answer) >= 2)
+            continue;
+        if (answer.m_shPliesLeft <= 1 ? FindMateInOne(answer) : ProbeSelectedMate(answer))
+            return true;
+    }
+    return false;
+}
+
+bool CanBlackOfficersBeBlocked(const TChessboard& parent)
+{
+    const TChessboard* before = parent.m_pParent;
+    const TMove& move = parent.m_lastMove;
+    if (!before || move.m_from == move.m_to || !IsBlackOfficer(before->m_squares[move.m_to]))
+        return false;
+    return BlackOfficers(parent) == 0 || AreBlackOfficersImmobile(parent);
+}
+
+bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied)
+{
+    board_scratch::TSquareOverride gone(node, emptied, EMPTY);
+    uint8_t defenders[64];
+    const uint8_t n = node.ListBlackPiecesAbleToCapture(file, rank, defenders);
+    if (n == 0)
+        return true;
+    if (n > 1 || defenders[0] >= 64)
+        return false;
+    const int d = defenders[0];
+    uint8_t takers[64];
+    return (SquareDistance(node.WhiteKingSquare(), d) == 1 && !node.IsSquareAttackedByBlack(d & 7, d >> 3)) ||
+           node.GetWhitePiecesReachingSquare2(d & 7, d >> 3, takers) > 0;
+}

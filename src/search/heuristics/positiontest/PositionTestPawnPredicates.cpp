@@ -1,0 +1,61 @@
+// Pawn predicates of the position test: a white pawn that still queens
+// against a bare king, a promotion square Black does not hold, and a black
+// pawn that stays stuck on its file.
+
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+
+bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
+{
+    if (!node.m_nWhitePawns || node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens < 2)
+        return false;
+    if (node.m_nBlackPawns + node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens != 0)
+        return false;
+    // White's moves left; single steps only.
+    const int moves = (node.m_shPliesLeft + 1) / 2;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && 7 - (s >> 3) <= moves)
+            return true;
+    return false;
+}
+
+bool IsWhitePromotionSquareSafe(TChessboard& node, int file)
+{
+    uint8_t attackers[64];
+    const uint8_t n = node.TestPawnSupportNearSquare(file, 7, attackers);
+    if (n != 1)
+        return n == 0;
+    const int a = attackers[0], wk = node.WhiteKingSquare();
+    // The white king takes the lone attacker when Black does not guard it.
+    const bool bKingTakes = SquareDistance(a, wk) == 1 && !node.IsSquareAttackedByBlackWithout(a & 7, a >> 3, wk);
+    if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != a)
+        return bKingTakes; // in check from another man only the king's capture also answers the check
+    if (bKingTakes)
+        return true;
+    uint8_t takers[64];
+    return ListWhitePiecesReachingSquareExt(node, a & 7, a >> 3, takers) != 0;
+}
+
+bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank)
+{
+    if (rank == 0)
+        return false;
+    const auto isWhiteMan = [&](int f, int r) {
+        const TPieceCode code = node.m_squares[f + 8 * r];
+        return IsWhitePiece(code) && code != WHITE_KING;
+    };
+    for (int r = rank - 1; r >= 0; --r) {
+        // A white man the pawn could take on its way opens a way on unless
+        // that way is blocked too.
+        if (file > 0 && isWhiteMan(file - 1, r) && !IsBlackPawnPathBlocked(node, file - 1, r))
+            return false;
+        if (file < 7 && isWhiteMan(file + 1, r) && !IsBlackPawnPathBlocked(node, file + 1, r))
+            return false;
+        const TPieceCode on = node.m_squares[file + 8 * r];
+        if ((IsBlackPiece(on) && on != BLACK_KING) || on == WHITE_KING)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,227 @@
+// The promoted-piece blocks of the position test (SH_DONTLETPROMOTEDQUEENMOVE
+// and SH_DONTLETPROMOTEDFIGUREMOVE): once Black has promoted, a free move of
+// the new piece cuts the line unless White mates quickly or holds the black
+// king tightly.
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/short/ShortSolvers.h"
+
+using endgame_material::BlackOfficers;
+using endgame_material::IsCorner;
+using endgame_material::WhiteOfficers;
+using namespace position_test;
+
+namespace {
+
+constexpr uint8_t kMarkFreePiece = 0x80;
+
+bool IsStrictRule(const TSolveState& st)
+{
+    const TChessboard* owner = st.m_pOwnerBoard;
+    return st.m_bDontLetPromotedStrict || (owner && (owner->m_specialHeuristics & SH_SWEEPINGWHITEROOK));
+}
+
+// The piece on the last move's target is free of White's attack, or only
+// took a heavy piece White cannot win back.
+bool IsPieceFree(TChessboard& node)
+{
+    const int to = node.m_lastMove.m_to;
+    if (!node.IsSquareAttackedByWhite(to & 7, to >> 3))
+        return true;
+    const TChessboard* parent = node.m_pParent;
+    const TPieceCode taken = parent ? parent->m_squares[to] : TPieceCode{EMPTY};
+    return IsWhitePiece(taken) && (taken & KIND_ROOK) && parent->m_blackKingChecker == NO_CHECK && IsBlackCaptureSecure(node);
+}
+
+// The king holds too much room: two flight squares, or one White cannot
+// close by uncovering a line (a king in the corner is left to the probe).
+bool HasKingRoom(TChessboard& node)
+{
+    const int bk = node.BlackKingSquare();
+    if (IsCorner(bk))
+        return false;
+    uint8_t n;
+    {
+        board_scratch::TSquareOverride lifted(node, bk, EMPTY);
+        n = node.CollectBlackKingFlightSquares();
+    }
+    if (n >= 2)
+        return true;
+    return n == 1 && node.m_pContext && !CanWhiteUncoverLineToSquare(node, node.m_pContext->Fields().m_blackKingFlightSquares[0]);
+}
+
+bool WasWhiteLastMoveQueenPromotion(const TChessboard& node)
+{
+    return node.m_pParent && (node.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN;
+}
+
+// The queen rule on the node whose last move was the queen's.
+int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
+{
+    TSolveState& st = SolveStateOf(node);
+    const int to = node.m_lastMove.m_to;
+    if (SquareDistance(to, node.BlackKingSquare()) <= 1 && WhiteOfficers(node) >= 2)
+        return PT_CONTINUE;
+    if (IsStrictRule(st)) {
+        if (!IsPieceFree(node)) {
+            MarkReply(pReply, kMarkFreePiece);
+            return PT_CONTINUE;
+        }
+        if (FindMateInOne(node))
+            return PT_CONTINUE;
+        if (HasKingRoom(node) && !WasWhiteLastMoveQueenPromotion(node))
+            return PT_REJECTED;
+        return ProbeSelectedMate(node) ? PT_CONTINUE : int8_t{PT_REJECTED};
+    }
+    if (BlackOfficers(node) <= 1 && st.m_nUnrecordedBlackFigures >= 2)
+        return PT_CONTINUE;
+    if (!IsPieceFree(node))
+        return PT_CONTINUE;
+    if (WhiteOfficers(node) < 3 && !st.m_bRootRepliesAllTested && CanSeventhRankPawnPromote(node) &&
+        IsQueenEndingContained(node))
+        return PT_CONTINUE;
+    if (FindMateInOne(node))
+        return PT_CONTINUE;
+    const bool bRoom = HasKingRoom(node) && !WasWhiteLastMoveQueenPromotion(node);
+    if (!bRoom && ProbeSelectedMate(node))
+        return PT_CONTINUE;
+    // The exception of a queen White has just made, checking on the edge.
+    const bool bFewOfficers = WhiteOfficers(node) <= 3 ||
+                              (WhiteOfficers(node) == 4 && node.m_nWhiteQueens == 1 && node.m_nWhiteRooks == 0);
+    if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasWhiteQueenPromotedRecently(node) &&
+        bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<9>(node)))
+        return PT_CONTINUE;
+    return FindMateByChecksWithSingleReply(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
+}
+
+bool HasBlackPromoted(const TChessboard& node)
+{
+    return (node.m_kingFlags & KF_PROMOTED_BLACK_MASK) != 0;
+}
+
+} // namespace
+
+int8_t TestPromotedQueenBlock(TChessboard& node, TMove* pReply, bool&)
+{
+    const TChessboard* parent = node.m_pParent;
+    const int to = node.m_lastMove.m_to;
+    if (!parent || !HasBlackPromoted(node) || node.m_squares[to] != BLACK_QUEEN ||
+        parent->m_squares[node.m_lastMove.m_from] == BLACK_PAWN)
+        return PT_CONTINUE;
+    const TChessboard* start = SolveStateOf(node).m_pRootBoard;
+    if (start && start->m_nBlackQueens && !TestPawnMoveAfterQueenMove(node, to))
+        return PT_CONTINUE;
+    return TestPromotedQueenMove(node, pReply);
+}
+
+int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool&)
+{
+    const TChessboard* parent = node.m_pParent;
+    const TMove& last = node.m_lastMove;
+    if (!parent || !HasBlackPromoted(node) || last.m_from == last.m_to)
+        return PT_CONTINUE;
+    const TPieceCode moved = parent->m_squares[last.m_from];
+    if (moved == BLACK_KING || PieceKind(moved) == KIND_PAWN || !DoesPieceStemFromBlackPawn(node, last.m_to))
+        return PT_CONTINUE;
+    if (node.m_squares[last.m_to] == BLACK_QUEEN)
+        return TestPromotedQueenMove(node, pReply);
+    const TSolveState& st = SolveStateOf(node);
+    if (SquareDistance(last.m_to, node.BlackKingSquare()) <= 1 && WhiteOfficers(node) >= 2)
+        return PT_CONTINUE;
+    const TPieceCode taken = parent->m_squares[last.m_to];
+    if (node.IsSquareAttackedByWhite(last.m_to & 7, last.m_to >> 3) && (taken == EMPTY || taken == WHITE_PAWN)) {
+        if (IsStrictRule(st))
+            MarkReply(pReply, kMarkFreePiece);
+        return PT_CONTINUE;
+    }
+    if (!st.m_bRootRepliesAllTested && CanSeventhRankPawnPromote(node))
+        return PT_CONTINUE;
+    return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
+}
+
+bool IsBlackCaptureSecure(TChessboard& node)
+{
+    if (SolveStateOf(node).m_bDontLetPromotedStrict)
+        return true;
+    const TChessboard* parent = node.m_pParent;
+    const int to = node.m_lastMove.m_to, wk = node.WhiteKingSquare();
+    if (!parent || (!(SquareFile(to) == SquareFile(wk)) && !(SquareRank(to) == SquareRank(wk))))
+        return true;
+    if (!parent->IsPinnedToWhiteKing(to & 7, to >> 3))
+        return true;
+    uint8_t takers[64];
+    const uint8_t n = node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers);
+    const bool bKingOnly = n == 1 && takers[0] == wk;
+    return !(n >= 1 && (!bKingOnly || !node.IsSquareAttackedByBlack(to & 7, to >> 3)));
+}
+
+bool CanWhiteUncoverLineToSquare(TChessboard& node, int square)
+{
+    static constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    TMove moves[64];
+    for (const auto& d : kSteps) {
+        const bool bDiagonal = d[0] && d[1];
+        int blocker = -1;
+        for (int f = (square & 7) + d[0], r = (square >> 3) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8; f += d[0], r += d[1]) {
+            const int s = f + 8 * r;
+            const TPieceCode code = node.m_squares[s];
+            if (!code)
+                continue;
+            if (blocker < 0) {
+                if (!IsWhitePiece(code) || code == WHITE_KING)
+                    break;
+                blocker = s;
+                continue;
+            }
+            const bool bSlider = code == WHITE_QUEEN || code == (bDiagonal ? WHITE_BISHOP : WHITE_ROOK);
+            if (!bSlider)
+                break;
+            // The blocker steps off the line.
+            const uint8_t n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesFromSquare(blocker, moves));
+            for (uint8_t i = 0; i < n; ++i)
+                if (geometry::g_Direction[square][moves[i].m_to] != geometry::g_Direction[square][blocker])
+                    return true;
+            break;
+        }
+    }
+    return false;
+}
+
+bool IsQueenEndingContained(TChessboard& node)
+{
+    const bool bQueenOnly = node.m_nWhiteQueens == 1 && node.m_nWhitePawns == 0 &&
+                            node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights <=
+                                node.m_nBlackRooks + node.m_nBlackQueens - 1;
+    const bool bPawnOnly = node.m_nWhitePawns == 1 && WhiteOfficers(node) == 0;
+    if (!(bQueenOnly || bPawnOnly) || !node.m_nBlackQueens || !node.m_nBlackPawns)
+        return true;
+    const int flights = CountFlightsKingLifted(node);
+    const bool bCheck = node.m_whiteKingChecker != NO_CHECK;
+    if (flights > 2)
+        return false;
+    if (flights == 2 && (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 || bCheck))
+        return false;
+    return !(flights == 1 && bCheck);
+}
+
+bool WasWhiteQueenPromotedRecently(const TChessboard& node)
+{
+    if (!node.m_nWhiteQueens || (node.m_pContext && SolveStateOf(node).m_bRootRepliesAllTested))
+        return false;
+    int moves = 0;
+    for (const TChessboard* b = node.m_pParent; b && moves < 3; b = b->m_pParent ? b->m_pParent->m_pParent : nullptr, ++moves)
+        if ((b->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && b->m_lastMove.m_from != b->m_lastMove.m_to)
+            return true;
+    return false;
+}

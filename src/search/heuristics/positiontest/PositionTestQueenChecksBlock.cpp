@@ -1,0 +1,78 @@
+// The SH_DONTLETBLACKQUEENCHECKTWICE block of the position test: a black
+// queen that keeps checking the white king is taken as a refutation, unless
+// White wins it or a known winning pattern stands.
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/figures/StaticPatterns.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+
+namespace {
+
+bool IsRimSquare(int s)
+{
+    const int f = s & 7, r = s >> 3;
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+} // namespace
+
+bool CanWhiteWinPieceOnTarget(TChessboard& node)
+{
+    const int t = node.m_lastMove.m_to, f = t & 7, r = t >> 3;
+    if (node.CanWhitePawnCaptureOn(f, r))
+        return true;
+    uint8_t takers[64];
+    const int nTakers = node.GetWhitePiecesReachingSquare2(f, r, takers);
+    int cheapestTaker = 99;
+    for (int i = 0; i < nTakers; ++i)
+        if (takers[i] < 64 && board_scratch::PieceValueOf(node.m_squares[takers[i]]) < cheapestTaker)
+            cheapestTaker = board_scratch::PieceValueOf(node.m_squares[takers[i]]);
+    if (cheapestTaker < 9)
+        return true;
+    // Black's defenders: its men and, beside the square, its king.
+    TAttackerSquare defenders[MAX_ATTACKERS];
+    uint64_t nDefenders = 0;
+    node.FindBlackAttackers(f, r, defenders, &nDefenders);
+    int cheapestDefender = 99;
+    for (uint64_t i = 0; i < nDefenders; ++i) {
+        const int v = board_scratch::PieceValueOf(node.m_squares[defenders[i].m_file + 8 * defenders[i].m_rank]);
+        cheapestDefender = v < cheapestDefender ? v : cheapestDefender;
+    }
+    if (SquareDistance(node.BlackKingSquare(), t) == 1) {
+        ++nDefenders;
+        cheapestDefender = cheapestDefender < 10 ? cheapestDefender : 10;
+    }
+    if (nDefenders == 0)
+        return true;
+    return cheapestTaker == 9 && cheapestDefender >= 10 && static_cast<int>(nDefenders) < nTakers;
+}
+
+int8_t TestQueenChecksBlock(TChessboard& node, TMove*, bool&)
+{
+    const int from = node.m_lastMove.m_from, to = node.m_lastMove.m_to;
+    const TChessboard* a1 = node.m_pParent;
+    const TChessboard* a2 = a1 ? a1->m_pParent : nullptr;
+    if (node.m_whiteKingChecker == NO_CHECK || node.m_squares[to] != BLACK_QUEEN || !a2 || !a2->m_pParent)
+        return PT_CONTINUE;
+    // The queen checked before, from the square it has just left.
+    if (a2->m_whiteKingChecker != DOUBLE_CHECK && a2->m_whiteKingChecker != from)
+        return PT_CONTINUE;
+    if (IsRimSquare(to) && SquareDistance(from, to) == 1)
+        return PT_CONTINUE;
+    if (node.m_nWhiteQueens >= 2 || SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2) {
+        // A third check in a row is needed.
+        const TChessboard* a4 = a2->m_pParent->m_pParent;
+        if (!a4 || !a4->m_pParent || a4->m_whiteKingChecker == NO_CHECK)
+            return PT_CONTINUE;
+    }
+    if (IsQueenAndPawnSeventhRankWin(node) && !HasBlackQueenCheckedRepeatedly(node))
+        return PT_CONTINUE;
+    if (CanWhiteWinPieceOnTarget(node))
+        return PT_CONTINUE;
+    if (node.m_nWhiteQueens <= 1)
+        return PT_REJECTED;
+    uint8_t takers[64];
+    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0 ? PT_REJECTED : PT_CONTINUE;
+}

@@ -1,0 +1,213 @@
+// The SH_SAVEQUEEN/ROOK block of the position test: a line in which Black
+// wins White's queen (or its last rook) is worth following only while White
+// mates quickly or gets a new queen in time.  The capture form judges the
+// node at once; the deadline form gives White the plies a safe promotion
+// needs and marks the reply so that the line below carries the deadline.
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/heuristics/common/TrialServices.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolvers.h"
+
+using endgame_material::BlackOfficers;
+using namespace position_test;
+
+namespace {
+
+// The first of the moves after which Black is nearly without a move:
+// ClassifyFewBlackReplies' rating of that position, 0 when none.
+int FirstImmobilisingMove(TChessboard& node, const TMove* moves, uint8_t n)
+{
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move))
+            if (const int rating = ClassifyFewBlackReplies(child))
+                return rating;
+    }
+    return 0;
+}
+
+// White takes back on the capture square (or, without a capture of a rook
+// or queen, passes or gets out of check) and leaves Black nearly without a
+// move.
+int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
+{
+    const int t = node.m_lastMove.m_to;
+    TMove moves[MOVE_LIST_SIZE];
+    if (node.m_pParent && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) {
+        if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t)
+            return 0;
+        return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, ListWhiteMovesOntoSquare(node, moves, t)));
+    }
+    if (node.m_whiteKingChecker == NO_CHECK)
+        return ClassifyFewBlackReplies(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
+    return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
+}
+
+// Moves to a safe promotion: 1 when a seventh-rank pawn promotes at once on
+// a square Black does not attack, else the fewest moves of a pawn from the
+// fifth rank on whose way ahead holds no black man and no square Black
+// controls; -1 when none.
+int GetSafePromotionMoves(TChessboard& node)
+{
+    if (!node.m_nWhitePawns)
+        return -1;
+    int best = -1;
+    for (int s = 32; s < 56; ++s) {
+        if (node.m_squares[s] != WHITE_PAWN)
+            continue;
+        if ((s >> 3) == 6) {
+            for (int t : {s + 7, s + 8, s + 9}) {
+                if ((t & 7) - (s & 7) > 1 || (s & 7) - (t & 7) > 1)
+                    continue;
+                const bool bReach = t == s + 8 ? node.m_squares[t] == EMPTY
+                                               : IsBlackPiece(node.m_squares[t]) && node.m_squares[t] != BLACK_KING;
+                if (bReach && !node.IsSquareAttackedByBlack(t & 7, t >> 3))
+                    return 1;
+            }
+        }
+        bool bFree = true;
+        for (int a = s + 8; a < 64 && bFree; a += 8)
+            bFree = node.m_squares[a] == EMPTY && !node.IsSquareAttackedByBlack(a & 7, a >> 3);
+        const int moves = 7 - (s >> 3);
+        if (bFree && (best < 0 || moves < best))
+            best = moves;
+    }
+    return best;
+}
+
+// The same after the white king takes Black's last officer on the target.
+int GetSafePromotionMovesAfterKingCapture(TChessboard& node, int t)
+{
+    const int officers = BlackOfficers(node);
+    if (officers > 1 || (officers == 1 && !IsBlackOfficer(node.m_squares[t])))
+        return -1;
+    const int wk = node.WhiteKingSquare();
+    if (SquareDistance(wk, t) != 1 || node.IsSquareAttackedByBlackWithout(t & 7, t >> 3, wk))
+        return -1;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove move = MakeMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
+    if (!child.MakeWhiteMove(move))
+        return -1;
+    return GetSafePromotionMoves(child);
+}
+
+// After White's loss, the deadline by which a new queen must stand, or the
+// switch turned off when a recapture leads into a known mate.
+int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
+{
+    TSolveState& st = SolveStateOf(node);
+    const int p = node.m_shPliesLeft;
+    if (CanRecaptureIntoKnownMate(node)) {
+        if (TChessboard* parent = node.m_pParent) {
+            parent->m_specialHeuristics &= ~SH_SAVEQUEENROOK;
+            parent->m_heurParams = parent->ComputeHeurParams();
+        }
+        return PT_CONTINUE;
+    }
+    if (CanWhiteImmobiliseBlackAfter(node, taken) == 0) {
+        int n = GetSafePromotionMoves(node);
+        if (n < 0)
+            n = GetSafePromotionMovesAfterKingCapture(node, node.m_lastMove.m_to);
+        if (n < 0)
+            return PT_REJECTED;
+        st.m_bSaveQueenRookLostRook = taken == WHITE_ROOK ? 1 : 0;
+        if (pReply) {
+            MarkReply(pReply, MOVE_MARK_POSITION_TEST);
+            st.m_shSaveQueenRookPlies = static_cast<int16_t>(p > 2 * n ? p - 2 * n : 1);
+        }
+        return PT_CONTINUE;
+    }
+    if (!(node.m_kingFlags & KF_SAVED_PIECE_LOST) && pReply) {
+        MarkReply(pReply, MOVE_MARK_POSITION_TEST);
+        st.m_shSaveQueenRookPlies = 0;
+    }
+    return PT_CONTINUE;
+}
+
+// The loss analysis of the deadline form.
+int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
+{
+    const TChessboard* parent = node.m_pParent;
+    const bool bQueenLost = !node.m_nWhiteQueens && parent && parent->m_nWhiteQueens;
+    if (!(!node.m_nWhiteQueens && !node.m_nWhiteRooks) && !bQueenLost)
+        return PT_CONTINUE;
+    if (!(!node.m_nWhiteQueens && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) && !(node.m_kingFlags & KF_SAVED_PIECE_LOST))
+        return PT_CONTINUE;
+    if (CountFlightsKingLifted(node) > 2)
+        return KeepBooks(node, pReply, taken);
+    if (FindMateInOne(node))
+        return PT_PASSES;
+    if (node.m_shPliesLeft & 1) {
+        const bool bPromotes = node.m_whiteKingChecker == NO_CHECK ? CanSeventhRankPawnPromote(node) : false;
+        if (!bPromotes && SubSearchForTest(node, 10))
+            return PT_PASSES;
+    }
+    return KeepBooks(node, pReply, taken);
+}
+
+} // namespace
+
+bool CanRecaptureIntoKnownMate(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1 || endgame_material::AllMen(node) + 2 > 7)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListWhiteMovesOntoSquare(node, moves, node.m_lastMove.m_to);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (child.MakeWhiteMove(move) && CheckBlackRepliesInRegisters(child) == 1)
+            return true;
+    }
+    return false;
+}
+
+int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent)
+        return PT_CONTINUE;
+    TSolveState& st = SolveStateOf(node);
+    const TPieceCode taken = TakenByBlack(node);
+    if (!st.m_bSaveQueenRookStrict) {
+        // The capture form.
+        const int queens = parent->m_nWhiteQueens;
+        const bool bLoss = (queens > 0 && taken == WHITE_QUEEN) || (queens == 0 && taken == WHITE_ROOK) ||
+                           (queens == 0 && st.m_bSaveQueenRookOption && taken == WHITE_BISHOP &&
+                            (BlackOfficers(node) > 1 || CountFlightsKingLifted(node) >= 2));
+        if (!bLoss)
+            return PT_CONTINUE;
+        return SearchWhiteMovesVariant(node) || CanRecaptureIntoKnownMate(node) ? PT_PASSES : PT_REJECTED;
+    }
+    if (node.m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED) {
+        const int deadline = st.m_shSaveQueenRookPlies, p = node.m_shPliesLeft;
+        if (p >= deadline)
+            return PT_CONTINUE;
+        if (deadline - p >= 3) {
+            // Long past the deadline: the line is disarmed and judged afresh.
+            node.m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
+            node.m_heurParams = node.ComputeHeurParams();
+            if (TChessboard* up = node.m_pParent) {
+                up->m_kingFlags &= static_cast<uint16_t>(~KF_SAVED_PIECE_LOST_COUNTED);
+                up->m_heurParams = up->ComputeHeurParams();
+            }
+            return AnalyseLoss(node, pReply, taken);
+        }
+        const bool bRegained = node.m_nWhiteQueens || (st.m_bSaveQueenRookLostRook && node.m_nWhiteRooks);
+        if (!bRegained && !IsMateInTemporaryRegister(node))
+            return PT_REJECTED;
+        return PT_CONTINUE;
+    }
+    return AnalyseLoss(node, pReply, taken);
+}

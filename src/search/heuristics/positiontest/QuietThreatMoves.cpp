@@ -1,0 +1,69 @@
+#include "search/heuristics/positiontest/QuietThreatMoves.h"
+
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/short/BoundedForcingChecks.h"
+#include "search/short/NodeTests.h"
+
+uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* moves)
+{
+    if (!root.m_pContext)
+        return 0;
+    uint8_t threats = 0;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(m) || child.m_blackKingChecker >= 0 || child.IsLastMovedPieceEnPrise())
+            continue;
+        if (IsMateInTwoAfterBlackPass(child))
+            ++threats;
+    }
+    return threats;
+}
+
+namespace {
+
+// Black's rooks and queens (square order from a1): one can move freely.
+bool HasMobileBlackHeavyPiece(TChessboard& b)
+{
+    if (b.m_nBlackQueens + b.m_nBlackRooks == 0)
+        return false;
+    for (int s = 0; s < 64; ++s) {
+        const int kind = IsBlackPiece(b.m_squares[s]) ? PieceKind(b.m_squares[s]) : 0;
+        if ((kind == KIND_ROOK || kind == KIND_QUEEN) && EvaluateBlackPieceMobility(b, s) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FindMateByQuietThreats(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1 || !node.m_pContext)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != NO_CHECK ||
+            child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) || HasMobileBlackHeavyPiece(child) ||
+            !IsMateInOneAfterBlackPass(child))
+            continue;
+        TMove defence = {};
+        const uint8_t c = IsBlackMoveMateInOneTarget(child, &defence);
+        if (c == 2)
+            return true;
+        if (c == 0 || node.m_squares[defence.m_to] != EMPTY)
+            continue;
+        TChessboard& after = CopyToChildSlot(child);
+        if (after.MakeBlackMove(defence, false) == BLACK_MOVE_MADE && FindMateByQuietThreats(after))
+            return true;
+    }
+    return false;
+}

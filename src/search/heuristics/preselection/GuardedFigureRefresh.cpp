@@ -1,0 +1,12 @@
+// The selection's refresh of the guarded figures: the board's rebuild of
+// the node's list from the solving state.
+
+#include "board/Chessboard.h"
+#include "board/predicates/figures/GuardedFigureLines.h"
+#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/preselection/GuardedFigureRefresh.h"
+
+void RefreshGuardedFigures(TChessboard& root)
+{
+    RebuildDontLetFigureUnblockList(root);
+}

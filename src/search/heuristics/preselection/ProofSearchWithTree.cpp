@@ -1,0 +1,224 @@
+// The preselection's own proof search: short mates at deep nodes, with the
+// tables, the temporary register and an optional tree of the proving lines.
+
+#include "search/heuristics/preselection/ProofSearchWithTree.h"
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/preselection/Preselection.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+#include <algorithm>
+
+namespace {
+
+// A search that a stop, a jump or an abort cut short proves nothing and
+// stores nothing; the flag travels up through the frames of one search.
+struct TProofRun {
+    bool m_bInterrupted = false;
+};
+
+bool IsInterrupted(TChessboard& node, TProofRun& run)
+{
+    if (!run.m_bInterrupted && node.m_pProblem && PollSearchControl(*node.m_pProblem, SolveStateOf(node)) != TControlPoll::Run)
+        run.m_bInterrupted = true;
+    return run.m_bInterrupted;
+}
+
+// The table of the node's material: 1 a mate within the node's plies, 0
+// none, 255 no answer.
+uint8_t ProbeTable(TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
+        !IsPositionFreeOfCastlingAndEnPassant(node))
+        return 255;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
+    if (!table)
+        return 255;
+    const int16_t n = table.Get()->IsMateByIndex(node);
+    // A table without an entry for the position answers nothing.
+    if (n < 0)
+        return 255;
+    return n != 0 && node.m_shPliesLeft >= n ? 1 : 0;
+}
+
+int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run);
+
+bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    bool bOrdered = false;
+    if (bStore && n > 0) {
+        bool bPass = replies[n - 1].m_from == replies[n - 1].m_to;
+        if (bPass)
+            --n;
+        const int ordered = n > 0 ? OrderMovesByHeuristics(node, n, replies) : 0;
+        if (ordered < 0)
+            return false;
+        n = static_cast<uint8_t>(ordered);
+        bOrdered = true;
+        if (bPass)
+            replies[n++] = MakeMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+    }
+    bool bMade = false;
+    auto fail = [&] {
+        if (pTree)
+            pTree->Clear();
+        return false;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (IsInterrupted(node, run))
+            return fail();
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, bOrdered && reply.m_from != reply.m_to);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return fail();
+        bMade = true;
+        TMoveTreeNode* pLine = pTree ? &pTree->AddChild(reply) : nullptr;
+        bool bAnswered = false;
+        if (depth > 3) {
+            const int last = std::min(depth - 3, 7);
+            for (int j = 1; j <= last && !bAnswered; j += 2) {
+                const TChessboard saved = child;
+                TMove found;
+                bAnswered = WhiteNode(child, static_cast<uint16_t>(j), &found, bStore, pLine, run) >= 1;
+                child = saved;
+                if (!bAnswered && pLine)
+                    pLine->Clear();
+            }
+        }
+        if (!bAnswered) {
+            TMove found;
+            bAnswered = WhiteNode(child, static_cast<uint16_t>(depth - 1), &found, bStore, pLine, run) >= 1;
+        }
+        if (!bAnswered)
+            return fail();
+    }
+    if (!bMade && node.m_blackKingChecker == NO_CHECK)
+        return fail();
+    return true;
+}
+
+int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
+{
+    if (node.m_shPliesLeft != node.m_shPliesAtRoot) {
+        if (const uint8_t table = ProbeTable(node); table != 255) {
+            if (table == 1 && pTree)
+                pTree->AddRegisterLeaf();
+            return static_cast<int8_t>(table);
+        }
+        if (node.m_pParent && MayLookUpInRegister(node)) {
+            TPassMarkerGuard marker(node);
+            if (marker.IsKeyComplete()) {
+                const TRegisterLookupResult r = node.m_pProblem->m_TempRegister->LookUp(
+                    node.m_shPliesLeft, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+                if (r == REGISTER_MATE) {
+                    if (pTree)
+                        pTree->AddRegisterLeaf();
+                    return 1;
+                }
+                if (r == REGISTER_NO_MATE)
+                    return 0;
+                if (r == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node))
+                    return -1;
+            }
+        }
+    }
+    const bool bOpposition = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
+                             (node.m_whiteKingFile == node.m_blackKingFile || node.m_whiteKingRank == node.m_blackKingRank);
+    if ((depth == 1 || bOpposition) && FindMateInOneWithMove(node)) {
+        const TMove mate = SolveStateOf(node).m_moveMateFound;
+        if (pOut)
+            *pOut = mate;
+        if (pTree)
+            pTree->AddChild(mate);
+        return 1;
+    }
+    if (depth == 1)
+        return 0;
+    TMove moves[MOVE_LIST_SIZE];
+    uint8_t n = GenerateWhiteMovesBySquare(node, moves);
+    if (n > 0 && (node.m_shPliesLeft == node.m_shPliesAtRoot || (depth >= 11 && node.m_shPliesLeft >= 11))) {
+        // The preselection only narrows White's moves; it is asked without
+        // the knight-capture heuristic.
+        const uint32_t mask = node.m_specialHeuristics;
+        node.m_specialHeuristics &= ~SH_CAPTUREKNIGHT;
+        uint8_t mates = 0, marked = 0;
+        n = PreselectWhiteMoves(node, n, moves, &mates, &marked, 0, nullptr);
+        node.m_specialHeuristics = mask;
+    }
+    // Long proofs report where they stand every three White moves.
+    if (depth > 5 && (node.m_shPliesLeft - 5) % 6 == 0)
+        ReportProgress(node);
+    if (n == 0) {
+        if (bStore)
+            StoreResultInTemporaryRegister(node, depth, -1);
+        return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (IsInterrupted(node, run))
+            return 0;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        std::unique_ptr<TMoveTreeNode> line;
+        if (pTree)
+            line = std::make_unique<TMoveTreeNode>(moves[i]);
+        if (!BlackNode(child, static_cast<uint16_t>(depth - 1), bStore, line.get(), run))
+            continue;
+        if (pOut)
+            *pOut = moves[i];
+        if (bStore)
+            StoreResultInTemporaryRegister(node, depth, 1);
+        if (pTree)
+            pTree->m_children.push_back(std::move(line));
+        return 1;
+    }
+    if (bStore && !run.m_bInterrupted)
+        StoreResultInTemporaryRegister(node, depth, -1);
+    return 0;
+}
+
+} // namespace
+
+int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree)
+{
+    if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
+        return 0;
+    TProofRun run;
+    return WhiteNode(node, depth, pOut, bStore, pTree, run);
+}
+
+bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree)
+{
+    if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
+        return false;
+    TProofRun run;
+    return BlackNode(node, depth, bStore, pTree, run);
+}
+
+void StoreResultInTemporaryRegister(TChessboard& node, uint16_t depth, int8_t result)
+{
+    if (result == 1)
+        short_solvers::StoreResult(node, node.m_shPliesLeft, true);
+    else if (result == -1)
+        short_solvers::StoreUnderHeuristicsAt(node, depth, true);
+}

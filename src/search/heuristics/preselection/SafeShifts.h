@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "board/SquareList.h"
+
+class TChessboard;
+
+// The cheapest of the first n listed squares' pieces (a square flagged +64
+// counts only toward a target it reaches along free lines; 128 and above
+// never); 255 when none counts.  target -1: none.
+uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target);
+
+// The piece on t shifted to s is safe: White gets no quick mate after it,
+// judged with White's cheapest guard of s that is not excluded.
+bool IsShiftSafe(TChessboard& node, int s, int t, const TSquareList& excluded);
+
+// The same, noting White's guards of s that make the shift unsafe.
+bool IsShiftSafeNoting(TChessboard& node, int s, int t, TSquareList& guards);
+
+// Some square on the rank or file through origin is a safe shift for t.
+bool HasSafeShiftOnLines(TChessboard& node, int origin, int t, TSquareList& guards);
+
+// The piece on t has no safe shift along its lines nor through its four
+// neighbours.  aux holds squares whose black attackers do not count.
+bool IsPieceBoxedIn(TChessboard& node, int t, TSquareList& visited, const TSquareList& excluded, TSquareList& guards,
+                    TSquareList64& aux);
+
+// The safe shifts of t over rook lines stay on one rank or file and are at
+// most two (with t itself) on a line.
+bool AreSafeShiftsConfined(TChessboard& node, int t, TSquareList& found, const TSquareList& excluded);

@@ -1,0 +1,1055 @@
+// Small tests of the analysis pass of preselection.
+
+#include "search/heuristics/preselection/SecondPassPredicates.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/BoardSolveFields.h"
+#include "board/BoardTables.h"
+#include "board/EndgameMaterial.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/reach/CapturePredicates.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/pawns/PawnFreeRunner.h"
+#include "board/predicates/reach/BlackLineMoves.h"
+#include "board/predicates/scans/BlackSquareCover.h"
+#include "board/predicates/scans/KingZoneTests.h"
+#include "board/predicates/scans/PawnScans.h"
+#include "board/predicates/scans/PreselectionPredicates.h"
+#include "board/predicates/scans/SmallNodeScans.h"
+#include "board/NodeStack.h"
+#include "search/heuristics/common/PreselectionSearches.h"
+#include "search/heuristics/preselection/MaterialGainSearches.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+bool IsBlackOfficerCode(TPieceCode code)
+{
+    const int kind = PieceKind(code);
+    return IsBlackPiece(code) && (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT);
+}
+
+bool IsWhiteOfficerCode(TPieceCode code)
+{
+    const int kind = PieceKind(code);
+    return IsWhitePiece(code) && (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT);
+}
+
+bool HasBlackPawnOn(const TChessboard& b, int file, int rank)
+{
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8 && b.m_squares[MakeSquare(file, rank)] == BLACK_PAWN;
+}
+
+// The capturing pawn's own way from T up its file in the child.
+bool IsFileAheadFree(TChessboard& child, int T)
+{
+    const int f = SquareFile(T);
+    for (int r = SquareRank(T) + 1; r <= 7; ++r) {
+        const TPieceCode code = child.m_squares[MakeSquare(f, r)];
+        if (IsBlackPiece(code) || code == WHITE_PAWN)
+            return false;
+        if ((f > 0 && HasBlackPawnOn(child, f - 1, r)) || (f < 7 && HasBlackPawnOn(child, f + 1, r)))
+            return false;
+        if (child.IsSquareAttackedByBlack(f, r))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int FindBlackOfficer(const TChessboard& node)
+{
+    for (TPieceCode code : {BLACK_BISHOP, BLACK_KNIGHT, BLACK_ROOK, BLACK_QUEEN})
+        for (int s = 0; s < 64; ++s)
+            if (node.m_squares[s] == code)
+                return s;
+    return -1;
+}
+
+bool IsBlackHelplessAfterCapture(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = child.GenerateBlackMoves(replies);
+    bool bAnyLegal = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(child);
+        TMove reply = replies[i];
+        const TPieceCode mover = child.m_squares[reply.m_from];
+        const TPieceCode taken = child.m_squares[reply.m_to];
+        const TBlackMoveResult result = after.MakeBlackMove(reply, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        bAnyLegal = true;
+        if (result == BLACK_MOVE_REFUTES || IsWhiteOfficerCode(taken))
+            return false;
+        if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && after.CompareCaptureValue())
+            continue;
+        if (CanWhitePawnPromoteInTime(after))
+            continue;
+        // A far pawn capture whose file a white pawn then runs down would
+        // pass too; its list of pawn-file moves is not there yet.
+        return false;
+    }
+    return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
+}
+
+bool DoesCaptureFreeWhitePawn(TChessboard& child)
+{
+    const TChessboard* parent = child.m_pParent;
+    if (!parent)
+        return false;
+    const TChessboard& P = *parent;
+    const int T = child.m_lastMove.m_to, F = child.m_lastMove.m_from;
+    for (int s = 0; s < 64; ++s) {
+        if (child.m_squares[s] != WHITE_PAWN)
+            continue;
+        const bool bCapturer = s == T;
+        const int e = bCapturer ? F : s;
+        if (SquareRank(e) == 7)
+            continue;
+        const int f = SquareFile(e);
+        bool bNoted = false, bPassedOver = false;
+        for (int r = SquareRank(e) + 1; r <= 7 && !bPassedOver; ++r) {
+            const int q = MakeSquare(f, r);
+            const TPieceCode code = P.m_squares[q];
+            if (IsBlackPiece(code) || code == WHITE_PAWN) {
+                if (q == T)
+                    bNoted = true;
+                else
+                    bPassedOver = true;
+                continue;
+            }
+            for (int df : {-1, 1}) {
+                if (bPassedOver || !HasBlackPawnOn(P, f + df, r))
+                    continue;
+                if (MakeSquare(f + df, r) == T)
+                    bNoted = true;
+                else
+                    bPassedOver = true;
+            }
+            if (bPassedOver)
+                break;
+            uint8_t capturers[MAX_ATTACKERS * 2];
+            const int c = P.ListBlackPiecesAbleToCapture(f, r, capturers);
+            if (c >= 2 || (c == 1 && (capturers[0] & 63) != T))
+                bPassedOver = true;
+            else if (c == 1)
+                bNoted = true;
+        }
+        if (bPassedOver || !bNoted)
+            continue;
+        if (!bCapturer || IsFileAheadFree(child, T))
+            return true;
+    }
+    return false;
+}
+
+int CountDiagonalMobility(const TChessboard& board, int square)
+{
+    int n = 0;
+    for (int df : {-1, 1})
+        for (int dr : {-1, 1})
+            for (int f = SquareFile(square) + df, r = SquareRank(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (IsWhitePiece(code))
+                    break;
+                ++n;
+                if (IsBlackPiece(code))
+                    break;
+            }
+    return n;
+}
+
+int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
+{
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        if (SquareDistance(s, square) == 1 && IsBlackPiece(board.m_squares[s]))
+            ++n;
+    return n;
+}
+
+bool IsPawnPinnedToBlackKing(const TChessboard& board, int P)
+{
+    const int K = board.BlackKingSquare();
+    return geometry::g_Direction[K][P] != geometry::DIR_NONE && board.IsPinnedToBlackKing(SquareFile(P), SquareRank(P));
+}
+
+bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const uint8_t* capturers, int n)
+{
+    if (n < 1 || child.m_nBlackQueens + child.m_nBlackRooks + child.m_nBlackBishops + child.m_nBlackKnights > 0)
+        return false;
+    const int P = MakeSquare(file, rank), u = P - 8;
+    if (rank < 1 || child.m_squares[u] != EMPTY)
+        return false;
+    const int c0 = capturers[0] & 63;
+    if (child.m_nBlackPawns > 1)
+        for (int q = 8; q < 64; ++q) {
+            if (q == P || child.m_squares[q] != BLACK_PAWN)
+                continue;
+            if (child.m_squares[q - 8] == EMPTY || q - 8 == c0)
+                return false;
+            for (int df : {-1, 1}) {
+                const int f = SquareFile(q) + df;
+                if (f < 0 || f > 7 || !IsWhitePiece(child.m_squares[q - 8 + df]))
+                    continue;
+                if (n > 1 || q - 8 + df != c0)
+                    return false;
+            }
+        }
+    board_scratch::TSavedNode saved(child);
+    child.m_squares[P] = EMPTY;
+    for (int i = 0; i < n; ++i) {
+        const int c = capturers[i] & 63;
+        const uint8_t valid = child.m_bWhitePieceSquaresValid;
+        child.m_bWhitePieceSquaresValid = 0;
+        const TPieceCode piece = child.m_squares[c];
+        child.m_squares[u] = piece;
+        child.m_squares[c] = EMPTY;
+        const bool bFlight = child.CountBlackKingFlightSquares() > 0;
+        child.m_squares[c] = piece;
+        child.m_squares[u] = EMPTY;
+        child.m_bWhitePieceSquaresValid = valid;
+        if (bFlight)
+            return false;
+    }
+    return true;
+}
+
+bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t edge)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(board, moves);
+    bool bMade = false;
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(m, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        bMade = true;
+        // A pass takes nothing; a pawn about to promote costs White three.
+        const TPieceCode taken = m.m_from == m.m_to ? TPieceCode{EMPTY} : board.m_squares[m.m_to];
+        const int g = taken == WHITE_PAWN && SquareRank(m.m_to) == 6 ? 3 : board_scratch::PieceValueOf(taken);
+        const uint8_t promotion = m.PromotionKind();
+        const int p = promotion ? g_PieceValue[promotion] - 1 : 0;
+        const auto target = static_cast<int16_t>(g + p + 2);
+        if (CanWhiteKeepMaterialGain(child, plies, target, 0, edge))
+            continue;
+        if (board.m_shPliesLeft <= plies + 4 || !child.CompareCaptureValue() ||
+            (child.m_whiteKingChecker == NO_CHECK && !CanBlackPieceCaptureWhitePiece(child, m.m_to)))
+            return false;
+        if (!CanWhiteKeepMaterialGain(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
+            return false;
+    }
+    return bMade || board.m_blackKingChecker != NO_CHECK;
+}
+
+bool CanBlackForceReachSquare(TChessboard& board, int square, int plies)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (plies <= 1) {
+        if (SquareDistance(board.BlackKingSquare(), square) == 1 && !board.IsSquareAttackedByWhite(f, r))
+            return true;
+        uint8_t reacher[2];
+        return board.m_blackKingChecker == NO_CHECK && board.FindBlackPieceReachingSquare(f, r, reacher);
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(board, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        if (m.m_to == square && CopyToChildSlot(board).MakeBlackMove(m, false) != BLACK_MOVE_REFUSED)
+            return true;
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove m = moves[i];
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(m, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES)
+            return true;
+        TMove answers[MOVE_LIST_SIZE];
+        const uint8_t k = GenerateWhiteMovesBySquare(child, answers);
+        bool bHeld = true;
+        for (uint8_t j = 0; j < k && bHeld; ++j) {
+            TMove w = answers[j];
+            TChessboard& after = CopyToChildSlot(child);
+            if (!after.MakeWhiteMove(w))
+                continue;
+            bHeld = CanBlackForceReachSquare(after, answers[j].m_from == square ? answers[j].m_to : square, plies - 2);
+        }
+        if (bHeld)
+            return true;
+    }
+    return false;
+}
+
+bool DoesCheckForceKingToEdge(TChessboard& board)
+{
+    const int checker = board.m_blackKingChecker;
+    if (checker == NO_CHECK)
+        return false;
+    const int K = board.BlackKingSquare();
+    if (checker != DOUBLE_CHECK) {
+        const int f = SquareFile(checker), r = SquareRank(checker);
+        if (SquareDistance(checker, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return false;
+        }
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return false;
+        // An en-passant capture of the checker is a legal reply other than a
+        // king move, which the loop below refuses as well.
+    }
+    const auto edge = [](int s) {
+        const int f = SquareFile(s), r = SquareRank(s);
+        return std::min(std::min(f, 7 - f), std::min(r, 7 - r));
+    };
+    const int m = edge(K);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = board.FilterLegalBlackMoves(moves, board.GenerateBlackMovesOutOfCheck(moves));
+    for (uint8_t i = 0; i < n; ++i) {
+        TMove move = moves[i];
+        if (move.m_from != K)
+            return false;
+        if (edge(move.m_to) < m)
+            continue;
+        TChessboard& child = CopyToChildSlot(board);
+        const TBlackMoveResult made = child.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        if (made == BLACK_MOVE_REFUTES || !FindMateInFour(child))
+            return false;
+    }
+    return true;
+}
+
+bool HasOtherMobileWhitePawn(const TChessboard& board, int square)
+{
+    for (int c = square & ~7; c < 56; ++c) {
+        if (c == square || board.m_squares[c] != WHITE_PAWN)
+            continue;
+        const int f = SquareFile(c), r = SquareRank(c);
+        if (board.m_squares[c + 8] == EMPTY && !board.IsSquareAttackedByBlack(f, r + 1))
+            return true;
+        for (const int df : {-1, 1})
+            if (f + df >= 0 && f + df < 8 && IsBlackPiece(board.m_squares[c + 8 + df]) &&
+                !board.IsSquareAttackedByBlack(f + df, r + 1))
+                return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool IsAttackedByBlackPawn(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (r > 6)
+        return false;
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && b.m_squares[MakeSquare(f + df, r + 1)] == BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The black king's flight squares with its own square emptied.
+int CountLiftedFlights(TChessboard& b)
+{
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return b.CountBlackKingFlightSquares();
+}
+
+// Whether the white king may use n on its way in one-colour play.
+bool MayUseInPassMode(TChessboard& b, int n, int pass, int whiteKing)
+{
+    if (((SquareFile(n) + SquareRank(n)) & 1) != (pass & 1) || IsAttackedByBlackPawn(b, n))
+        return false;
+    const int f0 = CountLiftedFlights(b);
+    if (n == whiteKing)
+        return f0 == 0;
+    if (f0 != 0)
+        return true;
+    board_scratch::TSquareOverride moved(b, n, WHITE_KING);
+    return CountLiftedFlights(b) == 0;
+}
+
+} // namespace
+
+uint8_t GetWhiteKingApproachDistance(TChessboard& b)
+{
+    const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
+    int8_t step[64];
+    std::fill(std::begin(step), std::end(step), int8_t{-1});
+    step[K] = 0;
+    const int pass = b.OneColorPlayMode();
+    uint8_t frontier[64], next[64];
+    int nFrontier = 1;
+    frontier[0] = static_cast<uint8_t>(K);
+    board_scratch::TLiftedMan king(b, W);
+    while (nFrontier > 0) {
+        int nNext = 0;
+        for (int i = 0; i < nFrontier; ++i) {
+            const int c = frontier[i];
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
+                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                        continue;
+                    const int n = MakeSquare(f, r);
+                    if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
+                        continue;
+                    const bool bQualifies = SquareDistance(n, K) == 1 || pass == 0 || pass == 3 ||
+                                            MayUseInPassMode(b, n, pass, W);
+                    if (!bQualifies)
+                        continue;
+                    step[n] = static_cast<int8_t>(step[c] + 1);
+                    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+                        next[nNext++] = static_cast<uint8_t>(n);
+                }
+        }
+        std::copy(next, next + nNext, frontier);
+        nFrontier = nNext;
+    }
+    return step[W] >= 2 ? static_cast<uint8_t>(step[W] - 2) : uint8_t{255};
+}
+
+bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child)
+{
+    if (node.m_nWhitePawns == 0)
+        return false;
+    board_scratch::TSavedNode saved(child);
+    for (int s = 8; s < 56; ++s)
+        if (node.m_squares[s] == WHITE_PAWN && node.IsWhitePawnUnstoppable(s))
+            return true;
+    return false;
+}
+
+int CountBlackPawnsNearSquare(const TChessboard& board, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    int n = 0;
+    for (int x = std::max(0, f - 2); x <= std::min(7, f + 2); ++x)
+        for (int y = std::max(0, r - 2); y <= std::min(7, r + 2); ++y)
+            n += board.m_squares[MakeSquare(x, y)] == BLACK_PAWN;
+    return n;
+}
+
+int ApproachDelta(uint8_t a, uint8_t b)
+{
+    if (a == 255)
+        return b == 255 ? 0 : 6;
+    if (b == 255)
+        return -6;
+    return static_cast<int8_t>(a - b);
+}
+
+bool CanBlackKingStepAwayFromEdge(TChessboard& board)
+{
+    const int K = board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K), own = board.BlackKingEdgeDistance();
+    board_scratch::TLiftedMan king(board, K);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7 || board.IsSquareCoveredByWhite(f, r))
+                continue;
+            const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+            if (IsWhitePiece(code))
+                return true;
+            if (code == EMPTY && own < std::min(std::min(f, 7 - f), std::min(r, 7 - r)))
+                return true;
+        }
+    return false;
+}
+
+int RateListedSquaresNearWhiteKing(const TChessboard& board, const TSquareList& list)
+{
+    int rating = 0;
+    for (int i = 0; i < list.m_nCount && i < TSquareList::CAPACITY; ++i) {
+        const int s = list.m_squares[i];
+        if (!TestWhiteKingNeighbourhoodForSquare(board, s))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (f == 0 || f == 7 || r == 0 || r == 7)
+            return 2;
+        rating = 1;
+    }
+    return rating;
+}
+
+namespace {
+
+bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
+{
+    const int K = b.BlackKingSquare();
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
+            if ((df == 0 && dr == 0) || f < lo || f > hi || r < lo || r > hi)
+                continue;
+            if (!b.IsSquareAttackedByWhite(f, r))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool HasBlackKingUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
+
+bool HasBlackKingUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }
+
+uint8_t FindUncatchableBlackPawn(const TChessboard& board)
+{
+    uint8_t result = NO_SQUARE;
+    int resultRank = 8;
+    for (int b = 8; b < 32; ++b) {
+        if (board.m_squares[b] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(b), r = SquareRank(b);
+        const TPieceCode below = board.m_squares[b - 8];
+        if (below == WHITE_QUEEN)
+            return NO_SQUARE;
+        if (IsWhitePiece(below))
+            continue;
+        if (result != NO_SQUARE && resultRank < r)
+            break;
+        bool bWhitePawnBelow = false;
+        for (int pf = std::max(0, f - 1); pf <= std::min(7, f + 1); ++pf)
+            for (int pr = 0; pr < r; ++pr)
+                bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
+        if (!bWhitePawnBelow) {
+            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+                if (board.IsSquareAttackedByBlack(f, r - 1))
+                    return NO_SQUARE;
+                if (result == NO_SQUARE) {
+                    result = static_cast<uint8_t>(b);
+                    resultRank = r;
+                }
+            }
+        } else if ((f > 0 && board.m_squares[b - 9] == WHITE_PAWN) || (f < 7 && board.m_squares[b - 7] == WHITE_PAWN)) {
+            return NO_SQUARE;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// The man of the other colour checking the king of kWhite's colour: a pawn
+// first, then the line pieces by direction, then the knights; 255 none.
+template <bool kWhite>
+uint8_t FindKingChecker(const TChessboard& board)
+{
+    constexpr TPieceCode pawn = kWhite ? BLACK_PAWN : WHITE_PAWN, knight = kWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
+    constexpr int ahead = kWhite ? 1 : -1;
+    const int K = kWhite ? board.WhiteKingSquare() : board.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    const auto isEnemy = [](TPieceCode code) { return kWhite ? IsBlackPiece(code) : IsWhitePiece(code); };
+    if (kWhite ? kr < 7 : kr > 1)
+        for (int df : {-1, 1})
+            if (kf + df >= 0 && kf + df < 8 && board.m_squares[MakeSquare(kf + df, kr + ahead)] == pawn)
+                return static_cast<uint8_t>(MakeSquare(kf + df, kr + ahead));
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0)
+                continue;
+            const TPieceCode line = df != 0 && dr != 0 ? TPieceCode{KIND_BISHOP} : TPieceCode{KIND_ROOK};
+            for (int f = kf + df, r = kr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
+                if (code == EMPTY)
+                    continue;
+                if (isEnemy(code) && PieceKind(code) != KIND_KNIGHT && (code & line))
+                    return static_cast<uint8_t>(MakeSquare(f, r));
+                break;
+            }
+        }
+    for (int s = 0; s < 64; ++s)
+        if (board.m_squares[s] == knight && std::abs(SquareFile(s) - kf) * std::abs(SquareRank(s) - kr) == 2)
+            return static_cast<uint8_t>(s);
+    return NO_SQUARE;
+}
+
+} // namespace
+
+uint8_t FindWhiteKingChecker(const TChessboard& board) { return FindKingChecker<true>(board); }
+
+uint8_t FindCheckingPiece(const TChessboard& board) { return FindKingChecker<false>(board); }
+
+int GetCheckingPieceSquare(const TChessboard& board)
+{
+    const int c = board.m_blackKingChecker;
+    if (c != DOUBLE_CHECK)
+        return c;
+    return board.m_pParent ? board.m_lastMove.m_to : FindCheckingPiece(board);
+}
+
+TPieceCode GetWhiteKingChecker(const TChessboard& board, uint8_t& square)
+{
+    const int c = board.m_whiteKingChecker;
+    square = NO_SQUARE;
+    if (c == NO_CHECK)
+        return EMPTY;
+    if (c >= 0 && c < 64)
+        square = static_cast<uint8_t>(c);
+    else
+        square = board.m_pParent ? board.m_lastMove.m_to : FindWhiteKingChecker(board);
+    return square < 64 ? board.m_squares[square] : TPieceCode{EMPTY};
+}
+
+bool IsPawnCaptureSafeFromPromotion(TChessboard& board, int attacker, int pawn)
+{
+    for (int l = 8; l < 16; ++l) {
+        if (l == pawn || board.m_squares[l] != BLACK_PAWN)
+            continue;
+        const int f = SquareFile(l);
+        int targets[3], n = 0;
+        if (board.m_squares[l - 8] == EMPTY)
+            targets[n++] = l - 8;
+        if (f > 0 && IsWhitePiece(board.m_squares[l - 9]))
+            targets[n++] = l - 9;
+        if (f < 7 && IsWhitePiece(board.m_squares[l - 7]))
+            targets[n++] = l - 7;
+        for (int i = 0; i < n; ++i) {
+            const int t = targets[i];
+            board_scratch::TSavedNode saved(board);
+            const TPieceCode man = board.m_squares[attacker];
+            board_scratch::RemoveMan(board, pawn);
+            board.m_squares[attacker] = EMPTY;
+            board.m_squares[pawn] = man;
+            board.m_bWhitePieceSquaresValid = false;
+            if (man == WHITE_KING) {
+                board.m_whiteKingFile = static_cast<int8_t>(SquareFile(pawn));
+                board.m_whiteKingRank = static_cast<int8_t>(SquareRank(pawn));
+            }
+            // The check is looked at before the pawn is lifted, so that no
+            // line it closes counts as open.
+            const bool bCheck = board.IsSquareAttackedByWhite(board.m_blackKingFile, board.m_blackKingRank);
+            board_scratch::RemoveMan(board, l);
+            if (!bCheck && !board.IsSquareCoveredByWhite(SquareFile(t), 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A black pawn diagonally above p (left first) guards it and may take on p.
+bool IsGuardedByBlackPawnAbove(const TChessboard& b, int p)
+{
+    if (SquareRank(p) >= 6 || b.m_nBlackPawns == 0)
+        return false;
+    for (int df : {-1, 1}) {
+        const int f = SquareFile(p) + df;
+        if (f >= 0 && f < 8 && b.m_squares[MakeSquare(f, SquareRank(p) + 1)] == BLACK_PAWN &&
+            IsPinFreeBlackMove(b, MakeSquare(f, SquareRank(p) + 1), p))
+            return true;
+    }
+    return false;
+}
+
+// The low black pawn p cannot be helped: it cannot take a white man below
+// it, cannot advance, and no black man asked can come to its key line.
+bool IsLowPawnUndefendable(TChessboard& b, int p)
+{
+    const int f = SquareFile(p), r = SquareRank(p);
+    for (int df : {-1, 1})
+        if (f + df >= 0 && f + df < 8 && r > 0 && IsWhitePiece(b.m_squares[MakeSquare(f + df, r - 1)]) &&
+            IsPinFreeBlackMove(b, p, MakeSquare(f + df, r - 1)))
+            return false;
+    if (r > 0) {
+        const int u = p - 8;
+        bool bStuck = !IsPinFreeBlackMove(b, p, u) || b.m_squares[u] != EMPTY;
+        if (!bStuck) {
+            board_scratch::TLiftedMan pawn(b, p);
+            bStuck = b.IsSquareCoveredByWhite(f, r - 1) && !b.IsSquareAttackedByBlack(f, r - 1);
+        }
+        if (!bStuck)
+            return false;
+    }
+    const int K = b.BlackKingSquare(), kf = SquareFile(K);
+    for (int k = 0; k < 64; ++k) {
+        const TPieceCode code = b.m_squares[k];
+        if (k == p || !IsBlackPiece(code))
+            continue;
+        bool bAsked;
+        if (k == K) {
+            bAsked = true;
+        } else if (code == BLACK_PAWN) {
+            // Only the pawns that guard the king's own lines are asked.
+            bAsked = (SquareFile(k) == kf && k >= 8 && b.m_squares[k - 8] == EMPTY) ||
+                     (k == K - 9 && kf > 0 && (kf == 1 || (SquareFile(k) > 0 && k >= 9 && IsWhitePiece(b.m_squares[k - 9])))) ||
+                     (k == K - 7 && kf < 7 && (kf == 6 || (SquareFile(k) < 7 && k >= 7 && IsWhitePiece(b.m_squares[k - 7]))));
+        } else {
+            bAsked = !IsBlackKingLineBlocked(b, SquareFile(k), SquareRank(k));
+        }
+        if (bAsked && CanBlackPieceCoverSquareInOneMove(b, k, p))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int AnalyseBlackPawnWeakness(TChessboard& b, TBlackPawnWeakness& out, const TSquareList* list)
+{
+    out = TBlackPawnWeakness{};
+    uint8_t pawns[64];
+    int n = 0;
+    if (list) {
+        for (int i = 0; i < list->m_nCount && i < TSquareList::CAPACITY; ++i)
+            if (list->m_squares[i] < 64 && b.m_squares[list->m_squares[i]] == BLACK_PAWN)
+                pawns[n++] = list->m_squares[i];
+    } else {
+        for (int s = 8; s < 56; ++s)
+            if (b.m_squares[s] == BLACK_PAWN)
+                pawns[n++] = static_cast<uint8_t>(s);
+    }
+    const int W = b.WhiteKingSquare(), K = b.BlackKingSquare();
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = pawns[i], f = SquareFile(p), r = SquareRank(p);
+        uint8_t men[MAX_ATTACKERS * 2];
+        int j = ListWhitePiecesReachingSquareExt(b, f, r, men);
+        const int first = j > 0 ? men[0] & 63 : W;
+        if (SquareDistance(W, p) == 1)
+            ++j;
+        total += j;
+        const bool bLow = r <= 2;
+        const bool bGuarded = IsGuardedByBlackPawnAbove(b, p);
+        if (j > 0) {
+            ++out.attacked;
+            out.attackedLow += bLow;
+            bool bWinnable = false;
+            for (int df : {-1, 1})
+                bWinnable = bWinnable || (r >= 2 && f + df >= 0 && f + df < 8 &&
+                                          b.m_squares[MakeSquare(f + df, r - 1)] == WHITE_PAWN);
+            if (!bWinnable)
+                bWinnable = !bGuarded && !(j == 1 && (SquareDistance(K, p) == 1 || !IsPawnCaptureSafeFromPromotion(b, first, p)));
+            if (bWinnable) {
+                ++out.winnable;
+                if (bLow) {
+                    ++out.winnableLow;
+                    out.undefendable += IsLowPawnUndefendable(b, p);
+                }
+            }
+        }
+        const int dk = SquareDistance(W, p);
+        if (dk < out.nearestLoose && !bGuarded && SquareDistance(K, p) > 1)
+            out.nearestLoose = dk;
+        if (dk < out.nearestUnprotected && !bGuarded)
+            out.nearestUnprotected = dk;
+    }
+    return total;
+}
+
+int RateKnightAgainstPawn(int knight, int pawn) { return TestKnightAgainstBlackPawn(knight, pawn) ? 2 : 0; }
+
+int RateKnightAgainstBlackPawns(const TChessboard& b, int k, int p, const TSquareList& a, const TSquareList& c)
+{
+    const int f = SquareFile(k), r = SquareRank(k);
+    // A black pawn that can take the knight at once.
+    if (r <= 5 && b.m_nBlackPawns > 0)
+        for (int df : {-1, 1}) {
+            const int s = MakeSquare(f + df, r + 1);
+            if (f + df >= 0 && f + df < 8 && b.m_squares[s] == BLACK_PAWN && IsPinFreeBlackMove(b, s, k))
+                return 0;
+        }
+    if ((SquareDistance(k, b.BlackKingSquare()) == 1 && !b.IsSquareAttackedByWhite(f, r)) ||
+        b.IsSquareAttackedByBlackExceptKing(f, r))
+        return 0;
+    int rating = 2;
+    if (p < 64 && b.m_squares[p] == BLACK_PAWN && (rating = RateKnightAgainstPawn(k, p)) == 0)
+        return 0;
+    for (const TSquareList* list : {&a, &c})
+        for (int i = 0; i < list->m_nCount && i < TSquareList::CAPACITY; ++i) {
+            const int q = list->m_squares[i];
+            if (q >= 64 || b.m_squares[q] != BLACK_PAWN)
+                continue;
+            rating = std::min(rating, RateKnightAgainstPawn(k, q));
+            if (rating == 0)
+                return 0;
+        }
+    return rating;
+}
+
+int DistanceCode(int a, int b)
+{
+    return 16 * SquareDistance(a, b) + std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b));
+}
+
+int MinDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = 127;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::min(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int MaxDistanceCodeToSquares(int square, const TSquareList& list)
+{
+    int best = -1;
+    for (int i = 0; i < list.m_nCount; ++i)
+        best = std::max(best, DistanceCode(square, list.m_squares[i]));
+    return best;
+}
+
+int FindNearestLooseBlackPawn(const TChessboard& board, TSquareList& list, int& blackKingCode)
+{
+    const int W = board.WhiteKingSquare(), K = board.BlackKingSquare();
+    int best = 127;
+    blackKingCode = 127;
+    for (int s = 8; s < 64; ++s) {
+        if (board.m_squares[s] != BLACK_PAWN || SquareDistance(s, K) == 1)
+            continue;
+        bool bProtected = false;
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(s) + df, r = SquareRank(s) + 1;
+            if (f >= 0 && f < 8 && r < 8 && board.m_squares[MakeSquare(f, r)] == BLACK_PAWN &&
+                IsPinFreeBlackMove(board, MakeSquare(f, r), s))
+                bProtected = true;
+        }
+        if (bProtected || list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        const int code = DistanceCode(W, s);
+        if (code < best) {
+            best = code;
+            blackKingCode = DistanceCode(K, s);
+        }
+    }
+    return best;
+}
+
+int FindFarthestLooseWhitePawn(const TChessboard& board, TSquareList& list)
+{
+    const int W = board.WhiteKingSquare();
+    int best = -1;
+    for (int s = 8; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.CanWhitePawnCaptureOn(SquareFile(s), SquareRank(s)) ||
+            list.m_nCount >= TSquareList::CAPACITY)
+            continue;
+        list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
+        best = std::max(best, DistanceCode(W, s));
+    }
+    return best < 0 ? 255 : best;
+}
+
+bool IsWhitePawnPromotionUnstoppable(const TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 48; s < 56; ++s) {
+        if (board.m_squares[s] != WHITE_PAWN || board.m_squares[s + 8] != EMPTY)
+            continue;
+        const int f = SquareFile(s), g = SquareDistance(K, s + 8);
+        const bool bGuarded = board.IsSquareAttackedByWhite(f, 6);
+        if (g > 2)
+            return true;
+        if (g == 1 && bGuarded) {
+            uint8_t men[MAX_ATTACKERS * 2];
+            const int n = board.GetWhitePiecesReachingSquare2(f, 7, men);
+            if (n > 1 || (n == 1 && board.IsSquareAttackedByWhite(SquareFile(men[0] & 63), SquareRank(men[0] & 63))))
+                return true;
+        }
+        if (g == 2 && (SquareDistance(K, s) > 1 || bGuarded)) {
+            const bool bBeside = SquareRank(K) == 6 && std::abs(SquareFile(K) - f) == 1 &&
+                                 !board.IsSquareAttackedByWhite(SquareFile(K), 6);
+            if (!bBeside)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
+{
+    board_scratch::TLiftedMan vacated(board, v);
+    for (int f = f1; f <= f2; ++f)
+        for (int r = 0; r <= r2; ++r)
+            if (board.IsSquareCoveredByWhite(f, r))
+                return true;
+    return false;
+}
+
+bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    return board.DoesWhiteHoldSquareInArea(f1, f2, r2);
+}
+
+bool IsFileBelowCoveredByWhite(TChessboard& board, int s)
+{
+    board_scratch::TLiftedMan lifted(board, s);
+    for (int r = SquareRank(s) - 1; r >= 0; --r)
+        if (board.IsSquareCoveredByWhite(SquareFile(s), r))
+            return true;
+    return false;
+}
+
+bool IsWhiteOfficerEnPrise(TChessboard& board)
+{
+    const int K = board.BlackKingSquare();
+    for (int s = 0; s < 64; ++s) {
+        if (!IsWhiteOfficerCode(board.m_squares[s]))
+            continue;
+        const int f = SquareFile(s), r = SquareRank(s);
+        if (SquareDistance(s, K) == 1) {
+            board_scratch::TLiftedMan king(board, K);
+            if (!board.IsSquareCoveredByWhite(f, r))
+                return true;
+        }
+        // In check only the checker may be taken by another man.
+        if (board.m_blackKingChecker != NO_CHECK && board.m_blackKingChecker != s)
+            continue;
+        uint8_t taker[2];
+        if (board.FindBlackPieceReachingSquare(f, r, taker))
+            return true;
+    }
+    return false;
+}
+
+bool PinsBlackPieceToKing(const TChessboard& board, int S)
+{
+    const int K = board.BlackKingSquare();
+    const int dfile = SquareFile(K) - SquareFile(S), drank = SquareRank(K) - SquareRank(S);
+    const bool bStraight = dfile == 0 || drank == 0, bDiagonal = std::abs(dfile) == std::abs(drank);
+    if (S == K || (!bStraight && !bDiagonal))
+        return false;
+    const TPieceCode line = bStraight ? TPieceCode{KIND_ROOK} : TPieceCode{KIND_BISHOP};
+    if (!(board.m_squares[S] & line) || PieceKind(board.m_squares[S]) == KIND_KNIGHT)
+        return false;
+    const int step = ((dfile > 0) - (dfile < 0)) + 8 * ((drank > 0) - (drank < 0));
+    int q = S + step;
+    while (q != K && board.m_squares[q] == EMPTY)
+        q += step;
+    if (q == K)
+        return false;
+    const TPieceCode code = board.m_squares[q];
+    if (!IsBlackPiece(code) || code == BLACK_PAWN || (PieceKind(code) != KIND_KNIGHT && (code & line)))
+        return false;
+    for (int t = q + step; t != K; t += step)
+        if (board.m_squares[t] != EMPTY)
+            return false;
+    return true;
+}
+
+bool HasInnerDiagonalStep(const TChessboard& board, int S)
+{
+    const int sf = SquareFile(S), sr = SquareRank(S);
+    const int kf = board.m_whiteKingFile, kr = board.m_whiteKingRank;
+    const bool bKingLine = sf == kf || sr == kr || std::abs(sf - kf) == std::abs(sr - kr);
+    const auto isEdge = [](int x) { return x == 0 || x == 7; };
+    const bool bEdgeS = isEdge(sf) || isEdge(sr);
+    // On an edge line the bishop cannot be pinned from behind along it.
+    bool bNoPinTest = !bKingLine;
+    if (bKingLine && bEdgeS)
+        bNoPinTest = !(isEdge(kf) || isEdge(kr)) || !((sf == kf && isEdge(sf)) || (sr == kr && isEdge(sr)));
+    for (const auto [df, dr] : {std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, -1}, std::pair{1, 1}}) {
+        const int nf = sf + df, nr = sr + dr;
+        if (nf <= 0 || nf >= 7 || nr <= 0 || nr >= 7 || IsWhitePiece(board.m_squares[MakeSquare(nf, nr)]))
+            continue;
+        if (bNoPinTest || df * (sr - kr) == dr * (sf - kf) || !board.IsPinnedToWhiteKing(sf, sr))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// A white man defended on its square: some white man can take there, and
+// not only the king while two black men can.
+bool IsWhiteManDefended(const TChessboard& b, int s)
+{
+    uint8_t list[MAX_ATTACKERS * 2];
+    const int f = SquareFile(s), r = SquareRank(s);
+    const uint8_t n = b.ListWhitePiecesAbleToCapture(f, r, list);
+    if (n == 0)
+        return false;
+    if (n == 1 && b.m_squares[list[0] & 63] == WHITE_KING)
+        return b.ListBlackPiecesAbleToCapture(f, r, list) < 2;
+    return true;
+}
+
+} // namespace
+
+uint8_t FindHangingWhiteOfficer(TChessboard& b)
+{
+    // With Black's lone queen just attacked, Black saves it rather than take
+    // a minor piece with its king, a pawn or another officer.
+    const bool bQueenAttacked = b.m_nBlackQueens == 1 && (b.m_shPliesLeft & 1) == 0 && IsLastMoveExposedToBlackQueen(b);
+    for (const TPieceCode piece : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
+        const bool bMinor = piece == WHITE_BISHOP || piece == WHITE_KNIGHT;
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_squares[s] != piece)
+                continue;
+            const int f = SquareFile(s), r = SquareRank(s);
+            uint8_t takers[MAX_ATTACKERS * 2];
+            const uint8_t n = b.ListBlackPiecesAbleToCapture(f, r, takers);
+            for (uint8_t i = 0; i < n; ++i) {
+                const TPieceCode taker = b.m_squares[takers[i] & 63];
+                bool bCounts;
+                if (taker == BLACK_KING)
+                    bCounts = !b.IsSquareAttackedByWhite(f, r) && !(bMinor && bQueenAttacked);
+                else if (bMinor && taker == BLACK_PAWN)
+                    bCounts = !bQueenAttacked;
+                else if (bMinor)
+                    bCounts = !IsWhiteManDefended(b, s) && !(bQueenAttacked && taker != BLACK_QUEEN);
+                else if (taker == BLACK_QUEEN || (piece == WHITE_ROOK && taker == BLACK_ROOK))
+                    bCounts = !IsWhiteManDefended(b, s);
+                else
+                    bCounts = true;
+                if (bCounts)
+                    return static_cast<uint8_t>(s);
+            }
+        }
+    }
+    return NO_SQUARE;
+}
+
+// A new piece that guards the node's hanging officer from behind its only
+// black taker, Black's last officer, and that Black cannot take back safely:
+// no black man reaches it, or only one officer that White then takes.
+bool DoesPromotionCoverHangingOfficer(TChessboard& child, const TMove& move, int q, int value)
+{
+    const int to = move.m_to;
+    if (move.PromotionKind() == 0 || value < 2 || q > 63 || endgame_material::BlackOfficers(child) != 1)
+        return false;
+    uint8_t list[MAX_ATTACKERS * 2];
+    if (child.ListBlackPiecesAbleToCapture(SquareFile(q), SquareRank(q), list) != 1)
+        return false;
+    const int taker = list[0] & 63;
+    if (!IsBlackOfficer(child.m_squares[taker]) || !child.CanPieceReachWithSquareEmptied(q, to, taker))
+        return false;
+    const uint8_t n = ListBlackPiecesReachingSquareExt(child, SquareFile(to), SquareRank(to), list);
+    if (n == 0)
+        return true;
+    const int retaker = list[0] & 63;
+    return n == 1 && IsBlackOfficer(child.m_squares[retaker]) &&
+           child.IsAttackedWithSquareVacated(SquareFile(to), SquareRank(to), retaker);
+}
+
+bool IsDontLetFigureUnblockSquare(const TChessboard& board, int s)
+{
+    if (!(board.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || !board.m_pContext)
+        return false;
+    const TGuardedFigureList& list = board.m_pContext->Fields().m_guardedFigures;
+    for (int i = 0; i < list.m_nCount && i < 8; ++i)
+        if (board.m_dontLetFigureUnblockSquares[i] == s && list.m_currentSquares[i] == s)
+            return true;
+    return false;
+}

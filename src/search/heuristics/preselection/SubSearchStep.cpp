@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "board/BoardScratch.h"
+#include "board/Chessboard.h"
+#include "board/EndgameMaterial.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/preselection/Preselection.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/CommandControl.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/Repetition.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/ShownPlyEntry.h"
+#include "search/runtime/WorkerNumbers.h"
+#include "search/short/NodeTests.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+
+// A mate within min(plies, bound), asked with the forced-mate switch (and,
+// under "run the whole FFM cycle twice", the surrounded-king switch) off.
+uint8_t QuickerMatePreSearch(TChessboard& node, uint16_t B, uint16_t p, uint16_t& f)
+{
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
+    if (SolveStateOf(node).m_bFFMCycleTwice)
+        node.m_specialHeuristics &= ~SH_ASSERTBLACKKINGSURROUNDED;
+    node.m_heurParams = node.ComputeHeurParams();
+    uint8_t found;
+    if (B > 15) {
+        f = p == 11 ? 11 : std::min<uint16_t>(p, 7);
+        found = p == 11 ? LookForQuickerMate<11>(node) : LookForQuickerMate<7>(node);
+    } else {
+        f = std::min<uint16_t>({static_cast<uint16_t>(B - 2), p, 11});
+        switch (f) {
+        case 3:
+        case 4: found = LookForQuickerMate<3>(node); break;
+        case 5:
+        case 6: found = LookForQuickerMate<5>(node); break;
+        case 7:
+        case 8: found = LookForQuickerMate<7>(node); break;
+        case 9:
+        case 10: found = LookForQuickerMate<9>(node); break;
+        default: found = LookForQuickerMate<11>(node); break;
+        }
+    }
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return found;
+}
+
+void WritePlyTables(TSolveState& state, uint16_t ply, uint8_t count, TMove* moves)
+{
+    state.m_PlyMoveCount[ply].Set(count);
+    state.m_PlyMoveList[ply].Set(moves);
+}
+
+void WritePlyIndex(TSolveState& state, uint16_t ply, uint8_t index)
+{
+    state.m_PlyMoveIndex[ply].Set(index);
+    state.m_PlyMoveIndexShown[ply].Set(index);
+}
+
+// A command in force addressed to this worker, confirmed under the spin flag.
+bool IsCommandForWorker(TSearchProblem& problem, uint8_t command, int16_t worker)
+{
+    problem.LockSpin();
+    const bool mine = problem.m_nCommand.load() == command &&
+                      (problem.m_shSelector.load() == ALL_WORKERS || problem.m_shSelector.load() == worker);
+    problem.UnlockSpin();
+    return mine;
+}
+
+enum class TControl : int8_t { Go, NoMate, Mate };
+
+// The poll at the head of a White move: pause and hold sleep, a stop or a
+// cancellation ends the search, a jump is acted on at its level (the
+// interrupted move re-queued by the jump manner).
+TControl PollControl(TChessboard& node, TMove* moves, uint8_t count, int& g)
+{
+    if (!node.m_pProblem)
+        return TControl::Go;
+    TSearchProblem& problem = *node.m_pProblem;
+    TSolveState& state = SolveStateOf(node);
+    const int16_t worker = state.m_nWorkerId;
+    const uint16_t p = node.m_shPliesLeft;
+    while (problem.CommandAppliesTo(worker) || state.m_nAbortLevel.Get() >= 1) {
+        const uint8_t command = problem.m_nCommand.load();
+        if (command == CMD_STOP && IsCommandForWorker(problem, CMD_STOP, worker))
+            return TControl::NoMate;
+        if (state.m_nAbortLevel.Get() >= 2)
+            return TControl::NoMate;
+        if (command == CMD_JUMP && IsCommandForWorker(problem, CMD_JUMP, worker)) {
+            problem.LockSpin();
+            const uint16_t level = problem.m_wJumpLevel;
+            const uint8_t manner = problem.m_byJumpManner;
+            problem.UnlockSpin();
+            if (p < level)
+                return level - p == 1 ? TControl::Mate : TControl::NoMate;
+            if (manner != 0 && g > 0) {
+                const TMove interrupted = moves[g - 1];
+                if (manner == 1 && g < count) {
+                    moves[g - 1] = moves[g];
+                    moves[g] = interrupted;
+                } else if (manner != 1) {
+                    std::copy(moves + g, moves + count, moves + g - 1);
+                    moves[count - 1] = interrupted;
+                }
+                --g;
+                WritePlyTables(state, p, count, moves);
+            }
+            return RestoreCommandAfterJump(node) ? TControl::Go : TControl::NoMate;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return TControl::Go;
+}
+
+// After a reply's sub-search: a jump for this node's workers below the jump
+// level has been answered; the command in force before it comes back.
+// Answers whether it did.
+bool ClearAnsweredJump(TChessboard& node)
+{
+    if (!node.m_pProblem)
+        return false;
+    TSearchProblem& problem = *node.m_pProblem;
+    if (problem.m_nCommand.load() != CMD_JUMP)
+        return false;
+    const int16_t selector = problem.m_shSelector.load();
+    const int16_t worker = SolveStateOf(node).m_nWorkerId;
+    if (!(selector == ALL_WORKERS || selector == worker || IsChildWorkerNumber(node, selector)))
+        return false;
+    problem.LockSpin();
+    const bool done = problem.m_nCommand.load() == CMD_JUMP && problem.m_wJumpLevel < node.m_shPliesLeft;
+    if (done) {
+        problem.m_shSelector.store(problem.m_shSavedSelector);
+        problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
+    }
+    problem.UnlockSpin();
+    return done;
+}
+
+} // namespace
+
+template <int K>
+uint8_t SubSearchStep(TChessboard& node, uint16_t n)
+{
+    TSolveState& state = SolveStateOf(node);
+    const uint8_t source = state.m_nMoveSource;
+    state.m_nMoveSource = 0;
+    const uint16_t p = node.m_shPliesLeft, r = node.m_shPliesAtRoot;
+    const uint16_t B = static_cast<uint16_t>(2 * n - 1);
+
+    // Short bounds.
+    if (p <= 3 || B <= 3) {
+        const uint16_t m = std::min(B, p);
+        if (m != 3)
+            return FindMateInOne(node) ? 1 : 0;
+        if (FindMateInOne(node))
+            return 1;
+        if (p <= 3)
+            return FindMateInTwo(node) ? 1 : 0;
+        TChessboard& copy = node.m_pContext->Slot(p);
+        copy = node;
+        copy.m_shPliesLeft = 3;
+        copy.m_pParent = node.m_pParent;
+        return FindMateInTwo(copy) ? 1 : 0;
+    }
+
+    const uint8_t kind = ChooseFFMThreatKind(node, static_cast<uint8_t>(K));
+
+    if (p % 32 == 11 && (p == 11 || r - p >= 11))
+        ReportProgress(node);
+
+    uint16_t bound = B;
+    bool mate = false;
+    bool jumpAnswered = false;
+    uint16_t f = 0;
+    if (QuickerMatePreSearch(node, B, p, f)) {
+        mate = true;
+        bound = f;
+    } else {
+        const bool gate = K == 2 && node.IsPositionRepeated(8);
+        TMove moves[MOVE_LIST_SIZE];
+        uint8_t count = 0;
+        int g = 0;
+        TSearchMoveList* shared = nullptr;
+        if (source == 0) {
+            // The move trial's sub-search takes the VerifyHeuristics-1 set.
+            count = GenerateFFMMovesByKind<true>(node, static_cast<uint8_t>(kind), moves, gate);
+        } else if (source <= 2) {
+            count = std::min<uint8_t>(state.m_nPendingMoveCount, MAX_MOVES);
+            std::copy(state.m_pPendingMoves, state.m_pPendingMoves + count, moves);
+        } else {
+            shared = state.m_pSharedList;
+            count = std::min<uint8_t>(shared->m_nCount, MAX_MOVES);
+            std::copy(shared->m_Moves, shared->m_Moves + count, moves);
+            g = shared->GetNextMoveIndex();
+        }
+        if (std::min(B, p) >= 13) {
+            uint8_t proved = 0, unused = 0;
+            count = PreselectWhiteMoves(node, count, moves, &proved, &unused, 0, nullptr);
+            if (proved)
+                return 1;
+        }
+        const TShownPlyEntry shownMoves(state, p);
+        WritePlyTables(state, p, count, moves);
+
+        for (; g < count && !mate; g = shared ? shared->GetNextMoveIndex() : g + 1) {
+            switch (PollControl(node, moves, count, g)) {
+            case TControl::NoMate: return 0;
+            case TControl::Mate: return 1;
+            case TControl::Go: break;
+            }
+            TChessboard& child = CopyToChildSlot(node);
+            TMove move = moves[g];
+            if (!child.MakeWhiteMove(move))
+                continue;
+            WritePlyIndex(state, p, static_cast<uint8_t>(g));
+            if (RepeatsEarlierPosition(child))
+                continue;
+
+            TMove replies[MOVE_LIST_SIZE];
+            int k;
+            if (child.m_blackKingChecker != NO_CHECK) {
+                if (!child.CanBlackEscapeCheck()) {
+                    mate = true;
+                    break;
+                }
+                k = child.GenerateBlackMovesOutOfCheck(replies);
+            } else {
+                k = GenerateBlackMovesBySquare(child, replies);
+            }
+            if (k >= 2 && p >= 4) {
+                k = OrderMovesByHeuristics(child, static_cast<uint8_t>(k), replies);
+                if (k < 0)
+                    continue;
+            }
+            const TShownPlyEntry shownReplies(state, static_cast<uint16_t>(p - 1));
+            WritePlyTables(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(k), replies);
+
+            bool fails = false, legal = false;
+            for (int i = 0; i < k && !fails; ++i) {
+                TChessboard& gc = CopyToChildSlot(child);
+                TMove reply = replies[i];
+                const TBlackMoveResult made = gc.MakeBlackMove(reply, false);
+                if (made == BLACK_MOVE_REFUSED)
+                    continue;
+                legal = true;
+                if (made != BLACK_MOVE_MADE) {
+                    fails = true;
+                    break;
+                }
+                WritePlyIndex(state, static_cast<uint16_t>(p - 1), static_cast<uint8_t>(i));
+                if (RepeatsEarlierPosition(gc)) {
+                    fails = true;
+                    break;
+                }
+                uint8_t result = SubSearchStep<K>(gc, static_cast<uint16_t>(n - 1));
+                if constexpr (K == 2) {
+                    if (result == 0 && gate) {
+                        const uint8_t saved = state.m_nFFMKind;
+                        state.m_nFFMKind = 3;
+                        gc.m_heurParams = gc.ComputeHeurParams();
+                        result = SubSearchStep<3>(gc, static_cast<uint16_t>(n - 1));
+                        state.m_nFFMKind = saved;
+                    }
+                }
+                if (ClearAnsweredJump(node))
+                    jumpAnswered = true;
+                if (result == 0 && !MatesBySecondChance(node, child, gc))
+                    fails = true;
+            }
+            if (fails)
+                continue;
+            if (!legal && child.m_blackKingChecker == NO_CHECK)
+                continue; // stalemate
+            mate = true;
+        }
+        if (!mate)
+            return 0;
+    }
+
+    // A mate whose replies a jump cut short is the user's skip, not a proof:
+    // it is answered but not stored.
+    if (!jumpAnswered) {
+        const uint16_t s = state.m_bAdditionalPlies ? state.m_shQuickerMateShortening : 0;
+        short_solvers::StoreResult(node, static_cast<uint16_t>(std::min(p, bound) + 2 * s), true);
+    }
+    return 1;
+}
+
+template uint8_t SubSearchStep<2>(TChessboard&, uint16_t);
+template uint8_t SubSearchStep<3>(TChessboard&, uint16_t);

@@ -1,0 +1,112 @@
+#include "search/heuristics/preselection/TablebaseNodeProbe.h"
+
+#include <atomic>
+#include <thread>
+
+#include "board/Chessboard.h"
+#include "board/Fen.h"
+#include "endgame/OnlineTablebase.h"
+#include "platform/Ticks.h"
+#include "search/heuristics/common/PreselectionSearches.h"
+#include "search/runtime/SearchProblem.h"
+#include "settings/Options.h"
+
+namespace {
+
+constexpr int kMostMen = 7;
+constexpr int kYields = 4097;
+constexpr int kSleeps = 30;
+constexpr uint32_t kSleepMs = 50;
+
+std::atomic<uint32_t> g_nInFlight{0};
+std::atomic<uint64_t> g_nSkipped{0};
+
+// Taking the gate is one step (0 to 1), so two threads can never both see
+// it free and probe side by side.
+bool TryEnterGate()
+{
+    uint32_t expected = 0;
+    return g_nInFlight.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+// Lowers the count on every way out of the client, an exception included:
+// a count left raised would make every later probe wait and give up.
+struct TGateHeld {
+    TGateHeld() = default;
+    TGateHeld(const TGateHeld&) = delete;
+    TGateHeld& operator=(const TGateHeld&) = delete;
+    ~TGateHeld() { g_nInFlight.store(0, std::memory_order_release); }
+};
+
+bool WaitForGate()
+{
+    for (int i = 0; i < kYields; ++i) {
+        if (TryEnterGate())
+            return true;
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < kSleeps; ++i) {
+        if (TryEnterGate())
+            return true;
+        platform::SleepMs(kSleepMs);
+    }
+    return false;
+}
+
+int CountMen(const TChessboard& node)
+{
+    return 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
+           node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
+           node.m_nWhitePawns + node.m_nBlackPawns;
+}
+
+void AskEndgameClient(const uint8_t* startSquares, const std::string& fen)
+{
+    ProbeOnlineTablebase(startSquares, fen, nullptr);
+}
+
+} // namespace
+
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
+{
+    const int16_t own = node.m_pProblem ? node.m_pProblem->m_shLichessLevels : -1;
+    if (LichessLevels.load(std::memory_order_relaxed) < 0 && own <= 0)
+        return 0;
+    if (CountMen(node) > kMostMen)
+        return 0;
+    if (!WaitForGate()) {
+        g_nSkipped.fetch_add(1, std::memory_order_relaxed);
+        return -1;
+    }
+    TGateHeld held;
+    // The search's view of the problem holds no start position, so the
+    // answer is kept in the process's cache only.
+    client(nullptr, ToFen(node, false));
+    return 0;
+}
+
+int8_t ProbeOnlineTablebaseForNode(TChessboard& node)
+{
+    return ProbeOnlineTablebaseForNode(node, &AskEndgameClient);
+}
+
+uint32_t TablebaseProbesInFlight()
+{
+    return g_nInFlight.load(std::memory_order_acquire);
+}
+
+uint64_t SkippedTablebaseProbes()
+{
+    return g_nSkipped.load(std::memory_order_relaxed);
+}
+
+bool GroupTablebaseMovesByScore(const std::vector<TTablebaseCacheRecord>* answer, TTablebaseMoveMap& map,
+                                const TChessboard& node)
+{
+    if (!answer)
+        return false;
+    const TTablebaseMoveMap grouped = TablebaseEntryToMoveMap(*answer, node.IsWhiteToMove());
+    for (const auto& [key, entries] : grouped)
+        map[key].insert(entries.begin(), entries.end());
+    return true;
+}

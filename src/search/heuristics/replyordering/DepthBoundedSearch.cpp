@@ -1,0 +1,258 @@
+// The depth-bounded mate search: a light relative of the main search with
+// its own result convention, register use under the heuristics key, and a
+// horizon that only the caller's choice turns into a heuristic one.
+
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
+
+#include "board/Chessboard.h"
+#include "board/NodeStack.h"
+#include "board/SideMoves.h"
+#include "board/SpecialHeuristics.h"
+#include "board/SquareList.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "platform/Ticks.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+// The horizon is heuristic only where the node is searched under heuristics.
+bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
+{
+    return horizon == TBoundedHorizon::Heuristic && node.m_specialHeuristics != 0 && node.m_passState == PASS_HEURISTICS;
+}
+
+// A result at the depth searched, in the sub-register of the node's key.
+void Store(TChessboard& node, uint16_t plies, bool bNoMate)
+{
+    short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
+}
+
+// What the register knows of the node within `plies`: 0 mate, 1 no mate
+// (under the same heuristics only while they apply), 255 nothing.
+uint8_t Probe(TChessboard& node, uint16_t plies)
+{
+    if (!MayLookUpInRegister(node))
+        return 255;
+    TPassMarkerGuard marker(node);
+    if (!marker.IsKeyComplete())
+        return 255;
+    const TRegisterLookupResult r =
+        node.m_pProblem->m_TempRegister->LookUp(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+    if (r == REGISTER_MATE)
+        return 0;
+    if (r == REGISTER_NO_MATE || (r == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(node)))
+        return 1;
+    return 255;
+}
+
+// The precalculated table of the node's material: 0 a mate within the node's
+// plies, 2 none, 255 no answer.
+uint8_t ProbeTable(TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
+        !HasNoCastlingOrEnPassantRights(node))
+        return 255;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
+    if (!table)
+        return 255;
+    const int16_t m = table.Get()->IsMateByIndex(node);
+    if (m < 0)
+        return 255;
+    return m == 0 || m > node.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
+}
+
+TControlPoll Poll(TChessboard& node)
+{
+    return node.m_pProblem ? PollSearchControl(*node.m_pProblem, SolveStateOf(node)) : TControlPoll::Run;
+}
+
+} // namespace
+
+uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
+{
+    if (!W.m_pContext)
+        return BOUNDED_UNSETTLED;
+    // The bound never reaches below the node's own plies.
+    if (d + 1 > W.m_shPliesLeft)
+        d = W.m_shPliesLeft > 0 ? static_cast<uint16_t>(W.m_shPliesLeft - 1) : 0;
+    if (d < 2)
+        return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
+    TSolveState& st = SolveStateOf(W);
+    st.m_nBoundedSearchDepth = d;
+    if (const uint8_t table = ProbeTable(W); table != 255)
+        return table;
+    if (const uint8_t known = Probe(W, W.m_shPliesLeft); known != 255)
+        return known == 0 ? BOUNDED_MATE : BOUNDED_ESCAPE;
+    if (MayLookUpInRegister(W)) {
+        TPassMarkerGuard marker(W);
+        if (marker.IsKeyComplete() &&
+            W.m_pProblem->m_TempRegister->FindShortestMateDepth(d + 1, W.m_squares, W.m_specialHeuristics, W.m_heurParams) > 0 &&
+            !((W.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && !st.m_bKingOnEdgePreTry && W.BlackKingEdgeDistance() != 0))
+            return BOUNDED_MATE;
+    }
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(W, moves);
+    if (n == 0)
+        return BOUNDED_NO_MATE;
+    bool bLegal = false, bSkipped = false, bUnsettled = false;
+    for (int i = 0; i < n; ++i) {
+        if (Poll(W) != TControlPoll::Run)
+            return BOUNDED_UNSETTLED;
+        TChessboard& child = CopyToChildSlot(W);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bLegal = true;
+        // A move back into an earlier position of the line decides nothing.
+        if (child.FindRepeatedAncestor(2, SEARCH_STACK_SLOTS)) {
+            bUnsettled = true;
+            continue;
+        }
+        if (FindHeuristicCut(W, child, move) != 0) {
+            bSkipped = true;
+            continue;
+        }
+        switch (FindMateWithinDepthForAllReplies(child, static_cast<uint16_t>(d - 1), horizon)) {
+        case BOUNDED_MATE:
+            Store(W, static_cast<uint16_t>(d + 1), false);
+            return BOUNDED_MATE;
+        case BOUNDED_ESCAPE:
+            bSkipped = true;
+            break;
+        case BOUNDED_UNSETTLED:
+            if (Poll(W) != TControlPoll::Run)
+                return BOUNDED_UNSETTLED;
+            bUnsettled = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!bLegal)
+        return BOUNDED_NO_MATE;
+    if (bUnsettled)
+        return BOUNDED_UNSETTLED;
+    // What was searched is a mate within d + 1 plies, not the node's plies.
+    Store(W, static_cast<uint16_t>(d + 1), true);
+    return bSkipped ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+}
+
+uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHorizon horizon)
+{
+    if (!B.m_pContext)
+        return BOUNDED_UNSETTLED;
+    if (t + 1 > B.m_shPliesLeft)
+        t = B.m_shPliesLeft > 0 ? static_cast<uint16_t>(B.m_shPliesLeft - 1) : 0;
+    if (t == 0)
+        return B.m_blackKingChecker != NO_CHECK && !B.CanBlackEscapeCheck() ? BOUNDED_MATE : BOUNDED_ESCAPE;
+    TSolveState& st = SolveStateOf(B);
+    st.m_nBoundedSearchDepth = t;
+    // A held worker waits; an abort or a stop leaves the node unsettled, so
+    // that the White step above never takes it for a mate.
+    while (st.m_nAbortLevel.Get() == 1)
+        platform::SleepMs(10);
+    if (st.m_nAbortLevel.Get() >= 2 || Poll(B) != TControlPoll::Run)
+        return BOUNDED_UNSETTLED;
+
+    TMove replies[MOVE_LIST_SIZE];
+    uint8_t n = GenerateBlackMovesBySquare(B, replies);
+    bool bPass = false;
+    if (n && replies[n - 1].m_from == replies[n - 1].m_to) {
+        bPass = true;
+        --n;
+    }
+    if (n == 0 && !bPass)
+        return B.m_blackKingChecker != NO_CHECK ? BOUNDED_MATE : BOUNDED_NO_MATE;
+    bool bOrdered = false;
+    if (t > 1 && n > 0) {
+        const int ordered = OrderMovesByHeuristics(B, n, replies);
+        // An ordering that gives up proves nothing either way.
+        if (ordered < 0)
+            return BOUNDED_UNSETTLED;
+        n = static_cast<uint8_t>(ordered);
+        bOrdered = true;
+    }
+    if (bPass)
+        replies[n++] = MakeMove(static_cast<uint8_t>(B.BlackKingSquare()), static_cast<uint8_t>(B.BlackKingSquare()));
+    const bool bHeuristic = IsHeuristicHorizon(B, horizon);
+    bool bLegal = false;
+    for (int j = 0; j < n; ++j) {
+        if (Poll(B) != TControlPoll::Run)
+            return BOUNDED_UNSETTLED;
+        TChessboard& child = CopyToChildSlot(B);
+        TMove reply = replies[j];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, bOrdered && reply.m_from != reply.m_to);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        bLegal = true;
+        if (made == BLACK_MOVE_REFUTES)
+            return BOUNDED_NO_MATE;
+        if (FindMateInOne(child))
+            continue;
+        uint8_t escape;
+        if (t <= 1) {
+            if (child.FindRepeatedAncestor(2, SEARCH_STACK_SLOTS))
+                return BOUNDED_UNSETTLED;
+            if (!bHeuristic) {
+                escape = BOUNDED_ESCAPE;
+            } else {
+                const int8_t verdict = TestPositionByHeuristics<false>(child, &replies[j]);
+                if (verdict <= 0)
+                    continue; // refuted under the heuristics of the node
+                escape = static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
+            }
+        } else {
+            const uint8_t known = Probe(child, t);
+            if (known == 0)
+                continue;
+            if (known == 1) {
+                escape = BOUNDED_ESCAPE;
+            } else {
+                const uint8_t r = FindMateWithinDepth(child, static_cast<uint16_t>(t - 1), horizon);
+                if (r == BOUNDED_MATE)
+                    continue;
+                if (r == BOUNDED_UNSETTLED)
+                    return BOUNDED_UNSETTLED;
+                escape = r;
+            }
+        }
+        // The child escapes within the plies searched (t), under its key.
+        Store(child, t, true);
+        return escape;
+    }
+    return bLegal || B.m_blackKingChecker != NO_CHECK ? BOUNDED_MATE : BOUNDED_NO_MATE;
+}
+
+void StoreInTemporaryRegister1(TAggregatedTemporaryChessboardRegister& reg, uint16_t plies, TChessboard& node, uint32_t nMask,
+                               uint32_t nHeurParams, bool bNoMate)
+{
+    TPassMarkerGuard marker(node);
+    if (marker.IsKeyComplete())
+        reg.InsertSection(plies, node.m_squares, nMask, nHeurParams, bNoMate);
+}
+
+bool MatchesIndicationEntry(const TChessboard& node)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    const TChessboard* parent = node.m_pParent;
+    if (!pProblem || !parent || !pProblem->HasFirstMoveEntries())
+        return false;
+    const TMove& key = parent->m_lastMove;
+    const uint8_t from = node.m_lastMove.m_from;
+    bool bMatch = false;
+    // The map is filled before the workers start and only read afterwards.
+    pProblem->VisitFirstMoveEntries([&](const TMove& move, const TChessboard&, const TSquareList& squares) {
+        bMatch = bMatch || (move == key && squares.Holds(from));
+    });
+    return bMatch;
+}

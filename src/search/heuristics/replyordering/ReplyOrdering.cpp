@@ -1,0 +1,640 @@
+// Ordering of Black's replies after a White move.  A mate prover is as fast
+// as it finds the refutation of a wrong White move, so the reply most likely
+// to refute is searched first.  Every reply is made once on the child slot,
+// replies the move maker refuses are dropped, and a reply that shows at once
+// that White cannot mate any more is put alone in front.
+//
+// The members differ at a few fixed points, each an `if constexpr` on the
+// member: which early rules may end the node (the position test, the
+// unanswerable check, the register probe), whether the mask is narrowed to
+// the forced-mate switch for the call, the moves-log lines and the
+// refutation reports.  Rules that end a node on a heuristic guess act only in
+// the passes with heuristics and under a mask, so that the exact pass decides
+// alone; the register probe and the move maker's cut are exact.
+
+#include "search/heuristics/replyordering/ReplyOrdering.h"
+
+#include <algorithm>
+
+#include "board/BoardGeometry.h"
+#include "board/BoardScratch.h"
+#include "board/BoardTables.h"
+#include "board/Chessboard.h"
+#include "board/SpecialHeuristics.h"
+#include "board/predicates/reach/ChecksProbe.h"
+#include "board/predicates/scans/GuardedFigureList.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/replyordering/HeuristicReplyRules.h"
+#include "search/heuristics/common/KeyFigureFilter.h"
+#include "search/heuristics/common/KingStepTowardBlackKing.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/ReplyClosingStep.h"
+#include "search/heuristics/replyordering/ReplyGuards.h"
+#include "search/heuristics/replyordering/ReplyOrderingReports.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
+#include "search/runtime/MovesLogger.h"
+#include "search/runtime/Repetition.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
+
+namespace reply_ordering {
+
+int KingEdgeValue(const TChessboard& board, uint16_t nodeFlags)
+{
+    const int d = board.BlackKingEdgeDistance();
+    if (d != 0)
+        return 1 - d;
+    const int f = board.m_blackKingFile, r = board.m_blackKingRank;
+    const bool corner = (f == 0 || f == 7) && (r == 0 || r == 7);
+    if (nodeFlags & NF_BLACK_KING_NOT_HEMMED)
+        return corner ? 3 : 1;
+    if (nodeFlags & NF_PRESELECTED)
+        return corner ? 20 : 12;
+    return corner ? 8 : 4;
+}
+
+int8_t ComposeScore(int major, int minor)
+{
+    return static_cast<int8_t>(std::clamp(4 * major + minor, -128, 126));
+}
+
+bool CanWhiteMeetCheckByCaptureOrInterposition(TChessboard& child)
+{
+    const int checker = child.m_whiteKingChecker;
+    if (checker == NO_CHECK)
+        return true;
+    // The checkers: in double check both, found by the attack scan.
+    TAttackerSquare checkers[MAX_ATTACKERS];
+    uint64_t nCheckers = 0;
+    if (checker == DOUBLE_CHECK)
+        child.FindBlackAttackers(child.m_whiteKingFile, child.m_whiteKingRank, checkers, &nCheckers);
+    auto isChecker = [&](int square) {
+        if (checker != DOUBLE_CHECK)
+            return square == checker;
+        for (uint64_t k = 0; k < nCheckers && k < MAX_ATTACKERS; ++k)
+            if (checkers[k].m_file + 8 * checkers[k].m_rank == square)
+                return true;
+        return false;
+    };
+    TMove evasions[MOVE_LIST_SIZE];
+    const uint8_t n = child.FilterLegalWhiteMoves(evasions, child.GenerateWhiteMovesOutOfCheck(evasions));
+    const int king = child.WhiteKingSquare();
+    for (int i = 0; i < n; ++i)
+        if (evasions[i].m_from != king || isChecker(evasions[i].m_to))
+            return true;
+    return false;
+}
+
+namespace {
+
+// The analysis of the node that stays the same for every reply of a pass.
+void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
+{
+    a.kingReplies = 0;
+    a.pawnScan = ScanLeadingWhitePawn(node, a.whiteOfficers);
+    std::fill(std::begin(a.nodeFreeSquares), std::end(a.nodeFreeSquares), int8_t{-1});
+    a.edgeValue = KingEdgeValue(node, node.m_nodeFlags);
+    a.whiteHeavyAndBishops = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops;
+    a.promotingPawn = promotion_stop::FindFreelyPromotingPawn(node);
+    auto material = [](int pawns, int knights, int bishops, int rooks, int queens) {
+        return pawns + 3 * (knights + bishops) + 5 * rooks + 9 * queens;
+    };
+    const int white = material(node.m_nWhitePawns, node.m_nWhiteKnights, node.m_nWhiteBishops, node.m_nWhiteRooks,
+                               node.m_nWhiteQueens);
+    const int black = material(node.m_nBlackPawns, node.m_nBlackKnights, node.m_nBlackBishops, node.m_nBlackRooks,
+                               node.m_nBlackQueens);
+    a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
+    a.diagonalSquare = FindDiagonalKeySquare(node);
+    a.lastWhitePawn = FindLastWhitePawn(node);
+}
+
+// The reply with the lowest score is searched first; replies of equal score
+// keep their generation order so that a search is reproducible.  The lists
+// are short: an insertion sort, which needs no buffer.
+void SortByScore(TMove* moves, int count)
+{
+    for (int i = 1; i < count; ++i) {
+        const TMove m = moves[i];
+        const int8_t score = static_cast<int8_t>(m.m_score);
+        int j = i;
+        for (; j > 0 && static_cast<int8_t>(moves[j - 1].m_score) > score; --j)
+            moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
+}
+
+// The nesting count of the orderings, and under the forced-mate shape the
+// node's mask narrowed to SH_FINDFORCEDMATE, both put back on every way out.
+class TOrderingFrame {
+public:
+    TOrderingFrame(TChessboard& node, bool bNarrow) : m_node(node), m_fields(node.m_pContext->Fields())
+    {
+        if (m_fields.m_nOrderingNesting == 0)
+            SolveStateOf(node).m_pOrderingRoot = &node;
+        ++m_fields.m_nOrderingNesting;
+        if (bNarrow && (node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+            m_bNarrowed = true;
+            m_nSavedMask = node.m_specialHeuristics;
+            m_nSavedHeurParams = node.m_heurParams;
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            node.m_heurParams = node.ComputeHeurParams();
+        }
+        if (m_fields.m_chKeyLinePieceMarker >= 0)
+            m_fields.m_sqKeyLinePiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : 255;
+    }
+    ~TOrderingFrame()
+    {
+        --m_fields.m_nOrderingNesting;
+        if (m_bNarrowed && (m_node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+            m_node.m_specialHeuristics = m_nSavedMask;
+            m_node.m_heurParams = m_nSavedHeurParams;
+        }
+    }
+    TOrderingFrame(const TOrderingFrame&) = delete;
+    TOrderingFrame& operator=(const TOrderingFrame&) = delete;
+
+    // The mask was narrowed; the node's own words.
+    bool IsNarrowed() const { return m_bNarrowed; }
+    uint32_t SavedMask() const { return m_nSavedMask; }
+    uint32_t SavedHeurParams() const { return m_nSavedHeurParams; }
+
+private:
+    TChessboard& m_node;
+    TBoardSolveFields& m_fields;
+    bool m_bNarrowed = false;
+    uint32_t m_nSavedMask = 0;
+    uint32_t m_nSavedHeurParams = 0;
+};
+
+enum class TPassEnd { Sorted, Cut, Failed };
+
+// What an early rule decided for one reply.
+enum class TReplyStep {
+    Score,     // score the reply from the base
+    NextReply, // the reply has its byte (or is left unscored); next reply
+    EndNode,   // White's move fails here; the result is set
+};
+
+// The parent links from the child up to the first node with `plies` left:
+// how far back a repeated position stood.  Without the longer-mate mode the
+// plies tell it at once.
+int RepetitionDistance(const TChessboard& child, int plies)
+{
+    if (!SolveStateOf(child).m_bQuickerMateMode)
+        return plies - child.m_shPliesLeft;
+    int links = 0;
+    for (const TChessboard* y = &child; y; y = y->m_pParent, ++links)
+        if (y->m_shPliesLeft == plies)
+            return links;
+    return 65535;
+}
+
+void RaiseNodeNeededDepth(TChessboard& node, int plies)
+{
+    int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
+    word = static_cast<int16_t>(std::max<int>(word, plies));
+}
+
+template <TOrderingMember M>
+class TReplyOrderer {
+public:
+    TReplyOrderer(TChessboard& node, int count, TMove* moves) : m_node(node), m_count(count), m_moves(moves) {}
+
+    int Run()
+    {
+        constexpr bool bNarrow = M.family == TOrderingFamily::ShortSolvers ||
+                                 (M.family == TOrderingFamily::Heuristic && M.variant == TOrderingVariant::Reference);
+        TOrderingFrame frame(m_node, bNarrow);
+        m_pFrame = &frame;
+        if (m_count <= 0)
+            return 0;
+        const TChessboard& node = m_node;
+        m_a.whiteOfficers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens;
+        m_a.blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
+        m_a.noHeavyPieces = node.m_nWhiteRooks + node.m_nWhiteQueens + node.m_nBlackRooks + node.m_nBlackQueens == 0;
+        m_a.secondPass = false;
+        // Near the leaves, and inside the short searches the ordering starts
+        // itself, the costly early rules stay out.
+        m_bShallow13 = node.m_shPliesLeft <= 13 || SolveStateOf(node).m_nDepthRangeNesting != 0;
+        // The rules that end a node on a heuristic guess, not on a proof.
+        m_bHeuristicExits = !AreFinalPassRulesInForce(node) && node.m_specialHeuristics != 0;
+        if constexpr (kHeuristic)
+            heuristic_rules::SetUpNodeTerms(m_node, m_terms);
+        TPassEnd end = ScorePass();
+        if (end == TPassEnd::Sorted && WantsSecondPass()) {
+            m_a.secondPass = true;
+            end = ScorePass();
+        }
+        if (end == TPassEnd::Cut)
+            return 1;
+        if (end == TPassEnd::Failed)
+            return m_result;
+        const int kept = KeptCount();
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && M.bReports) {
+            // The reporting members keep what the trials refute (the log
+            // names each); a trial cut short by a jump still leaves the
+            // node unsettled.
+            int refuting = 0;
+            TRefutedTrial log = nullptr;
+            if constexpr (M.bLog)
+                log = [](TChessboard& node, const TMove& reply) { LogMoveTried(node.m_pContext->Slot(node.m_shPliesLeft), reply, true); };
+            if (kept > 0 && m_bHeuristicExits &&
+                RunClosingTrials(m_node, m_moves, kept, &refuting, true, log) == TClosingVerdict::JumpedOver)
+                return SR_DEPTH_PROBLEM;
+        }
+        if constexpr (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1 && !M.bReports) {
+            int refuting = 0;
+            const TClosingVerdict verdict =
+                kept > 0 && m_bHeuristicExits ? RunClosingTrials(m_node, m_moves, kept, &refuting) : TClosingVerdict::Kept;
+            if (verdict != TClosingVerdict::Kept) {
+                if constexpr (M.bLog)
+                    LogMoveTried(m_node.m_pContext->Slot(m_node.m_shPliesLeft), m_moves[refuting], true);
+                // The trials tell a mate from none, never a proof of none:
+                // a refutation leaves White's move doubtful.
+                return verdict == TClosingVerdict::JumpedOver ? SR_DEPTH_PROBLEM : SR_DOUBTFUL;
+            }
+        }
+        return kept;
+    }
+
+private:
+    static constexpr bool kHeuristic = M.family == TOrderingFamily::Heuristic;
+    static constexpr bool kPositionTest =
+        M.family == TOrderingFamily::Quick || (kHeuristic && M.variant == TOrderingVariant::VerifyHeuristics1);
+    // The forced-mate shape checks the surrounded-king assertion instead.
+    static constexpr bool kGuardedKingCheck = !kPositionTest;
+
+    // One pass over the list: each reply made on the child slot and scored.
+    TPassEnd ScorePass()
+    {
+        AnalyzeNode(m_node, m_a);
+        if constexpr (kHeuristic) {
+            heuristic_rules::StartPass(m_node, m_terms);
+            m_terms.bSecondPass = m_a.secondPass;
+        }
+        m_bRepetitionPending = false;
+        m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
+        m_bFinalRules = AreFinalPassRulesInForce(m_node);
+        m_bSingleMajorCheck = m_node.m_passState == PASS_FINAL && CanSingleWhiteMajorPieceCheck(m_node);
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            const uint8_t r = child.MakeBlackMove(made, false);
+            if (r == 0) {
+                m_moves[i].m_score = static_cast<uint8_t>(SCORE_NOT_A_CANDIDATE);
+                continue;
+            }
+            if (r != 1) {
+                m_moves[0] = m_moves[i];
+                return TPassEnd::Cut;
+            }
+            int base = 0;
+            const TReplyStep step = EarlyRules(child, m_moves[i], base);
+            if (step == TReplyStep::EndNode)
+                return TPassEnd::Failed;
+            if (step == TReplyStep::NextReply || m_bRepetitionPending)
+                continue;
+            TReplyScore s{base, base};
+            if constexpr (kHeuristic) {
+                if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
+                    ++m_a.kingReplies;
+                heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
+                ScoreGuardedFigures(child, m_moves[i], s);
+            } else {
+                ScoreReply(m_node, child, m_moves[i], m_a, s);
+            }
+            // With White's lone heavy piece able to check, a pawn step to
+            // Black's first two ranks that takes no heavy piece waits.
+            if (m_bSingleMajorCheck && m_node.m_squares[m_moves[i].m_from] == BLACK_PAWN && m_moves[i].m_to < 16 &&
+                !(m_node.m_squares[m_moves[i].m_to] & KIND_ROOK))
+                s.major += 1;
+            m_moves[i].m_score = static_cast<uint8_t>(ComposeScore(s.major, s.minor));
+        }
+        if (m_bRepetitionPending) {
+            RaiseNodeNeededDepth(m_node, m_repetitionPlies);
+            m_result = SR_DEPTH_PROBLEM;
+            return TPassEnd::Failed;
+        }
+        if constexpr (kHeuristic)
+            LowerRepliesWithoutMatingChecks();
+        SortByScore(m_moves, m_count);
+        return TPassEnd::Sorted;
+    }
+
+    // The rules that settle a reply, or the node, before any scoring, in
+    // their order: repetition, the check White cannot meet, the register,
+    // the position test.
+    TReplyStep EarlyRules(TChessboard& child, TMove& reply, int& base)
+    {
+        if (RepetitionRule(child, reply) == TReplyStep::NextReply)
+            return TReplyStep::NextReply;
+        if constexpr (kHeuristic) {
+            if (UnanswerableCheckRule(child, reply) == TReplyStep::EndNode)
+                return TReplyStep::EndNode;
+            if (RegisterRule(child, reply) == TReplyStep::EndNode)
+                return TReplyStep::EndNode;
+            // The black king's flights after the reply, for the king rules.
+            m_nReplyKingFlights = 0;
+            if (!m_terms.bShallow7) {
+                board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+                m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+                m_nMaxReplyFlights = std::max(m_nMaxReplyFlights, m_nReplyKingFlights);
+            }
+        }
+        if constexpr (kPositionTest) {
+            const TReplyStep step = PositionTestRule(child, reply, base);
+            if (step != TReplyStep::Score)
+                return step;
+            return CheckingPromotionRule(child, reply);
+        }
+        if constexpr (kGuardedKingCheck)
+            return GuardedKingRule(child, reply);
+        return TReplyStep::Score;
+    }
+
+    // Under the forced-mate switch alone (the mask narrowed for the call),
+    // with the other heuristics kept "partially" and one run of the cycle:
+    // the child is judged under the node's own heuristics by the
+    // surrounded-king assertion.  The guarded figure the reply moved is
+    // followed to its square first, which the move maker did not do under
+    // the narrowed mask.
+    TReplyStep GuardedKingRule(TChessboard& child, const TMove& reply)
+    {
+        const TBoardSolveFields& fields = m_node.m_pContext->Fields();
+        if (!m_pFrame->IsNarrowed() || !m_bHeuristicExits ||
+            static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCustom)
+            return TReplyStep::Score;
+        const uint32_t narrowedHeurParams = child.m_heurParams;
+        child.m_specialHeuristics = m_pFrame->SavedMask();
+        child.m_heurParams = m_pFrame->SavedHeurParams();
+        for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+            if (square == reply.m_from) {
+                square = reply.m_to;
+                break;
+            }
+        const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
+        child.m_specialHeuristics = SH_FINDFORCEDMATE;
+        child.m_heurParams = narrowedHeurParams;
+        if (!bViolated)
+            return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // A reply back to an earlier position of the line: White gained nothing
+    // by its moves since, so its move cannot be the way to the shortest
+    // mate.  Under the final-pass rules a repetition from afar is searched
+    // first, and a near one leaves the node unsettled once every reply has
+    // been looked at.  In the passes with heuristics the reply is scored
+    // like any other: ending the node there marks whole subtrees unsettled,
+    // keeps their plain no-mate results out of the register and costs far
+    // more than it saves.
+    TReplyStep RepetitionRule(TChessboard& child, TMove& reply)
+    {
+        const TChessboard* x = m_bFinalRules ? FindDecidingRepetition(m_node, child) : nullptr;
+        if (!x)
+            return TReplyStep::Score;
+        const int h = x->m_shPliesLeft;
+        if (RepetitionDistance(child, h) > 4) {
+            reply.m_score = static_cast<uint8_t>(int8_t{-128});
+            return TReplyStep::NextReply;
+        }
+        if constexpr (M.bReports)
+            ReportRefutation(m_node, reply);
+        m_bRepetitionPending = true;
+        m_repetitionPlies = std::min(m_repetitionPlies, h);
+        return TReplyStep::NextReply;
+    }
+
+    // A check White can meet neither by taking the checker nor by putting a
+    // man between: with many moves still to play, White's attack is taken
+    // to have failed.  A guess, so only in the passes with heuristics, and the
+    // node ends doubtful, never refuted: the exact pass must still search it.
+    // The reporting members report it in every pass and go on.
+    TReplyStep UnanswerableCheckRule(TChessboard& child, const TMove& reply)
+    {
+        if (child.m_whiteKingChecker == NO_CHECK || m_bShallow13)
+            return TReplyStep::Score;
+        if (!m_bHeuristicExits && !M.bReports)
+            return TReplyStep::Score;
+        if (CanWhiteMeetCheckByCaptureOrInterposition(child))
+            return TReplyStep::Score;
+        if constexpr (M.bLog)
+            LogMoveTried(child, reply, true);
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // The temporary register already knows the child: no mate within its
+    // plies ends the node with -2 in every pass; no mate under the same
+    // heuristics ends it with -1 only in a search under heuristics.
+    TReplyStep RegisterRule(TChessboard& child, const TMove& reply)
+    {
+        if (m_bShallow13 || !MayLookUpInRegister(child))
+            return TReplyStep::Score;
+        TRegisterLookupResult found;
+        {
+            TPassMarkerGuard marker(child);
+            if (!marker.IsKeyComplete())
+                return TReplyStep::Score;
+            found = child.m_pProblem->m_TempRegister->LookUp(child.m_shPliesLeft, child.m_squares,
+                                                             child.m_specialHeuristics, child.m_heurParams);
+        }
+        if (found != REGISTER_NO_MATE &&
+            !(found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(child)))
+            return TReplyStep::Score;
+        if constexpr (M.bReports)
+            PutRefutationFirst(m_node, reply);
+        m_result = found == REGISTER_NO_MATE ? SR_NOT_SEARCHED : SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // The position test judges the child in the passes with heuristics: a
+    // refutation ends the node (the reporting members report and go on), a
+    // negative answer starts the reply's scores at -2.  Only a proof that no
+    // mate follows (White checkmated, material that never mates) ends it as
+    // no mate; any other refusal leaves the node doubtful, and the exact
+    // pass still searches it.
+    TReplyStep PositionTestRule(TChessboard& child, TMove& reply, int& base)
+    {
+        if (m_node.m_passState >= PASS_FINAL)
+            return TReplyStep::Score;
+        int8_t verdict = TestPositionByHeuristics<M.bLog>(child, &reply);
+        if (verdict > 0 && !ProvesNoMate(verdict))
+            verdict = PT_REJECTED;
+        if (verdict < 0)
+            base = -2;
+        if (verdict <= 0)
+            return TReplyStep::Score;
+        if constexpr (kHeuristic) {
+            if constexpr (M.bLog)
+                LogMoveTried(child, reply, true);
+            if constexpr (M.bReports) {
+                ReportRefutation(m_node, reply);
+                return TReplyStep::Score;
+            }
+        }
+        m_result = -verdict;
+        return TReplyStep::EndNode;
+    }
+
+    // Under SH_DONTLETFIGUREUNBLOCK (the reference also when the forced-mate
+    // switch stands in for the node's own mask): a reply that frees a
+    // guarded figure is searched earlier (less so when it promotes to a
+    // minor piece), one onto a square a hemmed-in guarded figure could use
+    // later.
+    void ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
+    {
+        const uint32_t mask = m_node.m_specialHeuristics;
+        if (mask == 0 || m_node.m_shPliesLeft <= 2)
+            return;
+        constexpr bool bReference = M.variant == TOrderingVariant::Reference;
+        if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
+            if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
+                return;
+            // The move maker followed no figure under the narrowed mask.
+            for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
+                if (square == reply.m_from) {
+                    square = reply.m_to;
+                    break;
+                }
+        }
+        int delta = 0;
+        if (const int t = TestBlockingFigures(m_node, reply.m_from, reply.m_to)) {
+            const int promoted = reply.PromotionKind();
+            delta = promoted == 0 || promoted == KIND_QUEEN ? -2 * t : promoted == KIND_ROOK ? -t : -(t / 2);
+        }
+        delta += FindGuardedFigureReachingSquare<bReference>(child, reply.m_to);
+        if ((m_node.m_kingFlags & KF_KEY_SQUARE_SWITCH) && !m_terms.bShallow13) {
+            // A reply that leaves the white king no route towards Black's.
+            if (TestBlackPiecesMobility(child) == NO_SQUARE)
+                s.major -= 4;
+            if (HasBlackPawnLostDefenceNearKing(child))
+                s.major += 2;
+            const int from = reply.m_from;
+            const TPieceCode mover = m_node.m_squares[from];
+            if ((mask & SH_KEYSQUARE) &&
+                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && m_node.FindGuardedFigureIndex(from) != 255) ||
+                 (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
+                s.minor -= 6;
+        }
+        s.major += delta;
+    }
+
+    // A promotion that checks a white king with at most two free squares, far
+    // from the leaves: unless White mates at once, the new piece is taken to
+    // refute White's move (passes with heuristics only; the reporting
+    // members report it and go on).
+    TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
+    {
+        if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
+            child.CountWhiteKingFreeSquares() > 2)
+            return TReplyStep::Score;
+        if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
+            return TReplyStep::Score;
+        if (FindMateInOne(child))
+            return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            ReportRefutation(m_node, reply);
+            return TReplyStep::Score;
+        }
+        m_result = SR_DOUBTFUL;
+        return TReplyStep::EndNode;
+    }
+
+    // Black in check with flights to spare, where no reply gives its king
+    // room: the replies after which Black survives White's checks within
+    // three plies come first.
+    void LowerRepliesWithoutMatingChecks()
+    {
+        if (m_terms.bShallow13 || m_terms.bQuietPass || m_node.m_shPliesLeft < 17 || m_node.m_blackKingChecker == NO_CHECK ||
+            m_terms.nBlackKingFlights < 2 || m_nMaxReplyFlights >= 2)
+            return;
+        for (int i = 0; i < m_count; ++i) {
+            TChessboard& child = CopyToChildSlot(m_node);
+            TMove made = m_moves[i];
+            if (child.MakeBlackMove(made, false) != 1)
+                continue;
+            if (TryBlackMovesAgainstMate(child, 3) == 0)
+                continue;
+            const int8_t score = static_cast<int8_t>(m_moves[i].m_score);
+            m_moves[i].m_score = static_cast<uint8_t>(score < -123 ? int8_t{-128} : static_cast<int8_t>(score - 5));
+        }
+    }
+
+    int KeptCount() const
+    {
+        int count = m_count;
+        while (count > 0 && static_cast<int8_t>(m_moves[count - 1].m_score) == SCORE_NOT_A_CANDIDATE)
+            --count;
+        return count;
+    }
+
+    // The replies are all moves of one piece standing away from the black
+    // king (or on a square White attacks): a second pass then puts the
+    // checks of that piece before its quiet moves.
+    bool WantsSecondPass() const
+    {
+        if (m_a.kingReplies != 0 || m_node.m_blackKingChecker != NO_CHECK)
+            return false;
+        // Refused replies, sorted last, move no man.
+        if (!AreAllMovesFromOneSquare(m_node.m_squares, m_moves, m_count, true))
+            return false;
+        const int s = m_moves[0].m_from;
+        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3);
+    }
+
+    TChessboard& m_node;
+    const int m_count;
+    TMove* const m_moves;
+    TNodeAnalysis m_a;
+    const TOrderingFrame* m_pFrame = nullptr;
+    heuristic_rules::TNodeTerms m_terms;
+    int m_nReplyKingFlights = 0;
+    int m_nMaxReplyFlights = 0; // over the whole call
+    bool m_bShallow13 = true;
+    bool m_bHeuristicExits = false;
+    bool m_bFinalRules = false;
+    bool m_bSingleMajorCheck = false; // per pass
+    bool m_bRepetitionPending = false;
+    int m_repetitionPlies = SEARCH_STACK_SLOTS - 1;
+    int m_result = 0;
+};
+
+} // namespace
+
+} // namespace reply_ordering
+
+template <TOrderingMember M>
+int OrderReplies(TChessboard& node, int count, TMove* moves)
+{
+    return reply_ordering::TReplyOrderer<M>(node, count, moves).Run();
+}
+
+namespace om = ordering_members;
+template int OrderReplies<om::kQuick>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kShortSolvers>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReference>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReferenceLog>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kVerifyHeuristics1>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kVerifyHeuristics1Log>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReports>(TChessboard&, int, TMove*);
+template int OrderReplies<om::kReportsLog>(TChessboard&, int, TMove*);
+
+// The short solvers' member: they are exact, so no heuristic judges a reply.
+int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return OrderReplies<om::kShortSolvers>(node, count, moves);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "search/heuristics/common/SelectionQueries.h"
+
+class TChessboard;
+
+// The stage for eight men and more that weighs the black king's
+// confinement.  It may add to the result word.
+void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSelectionRun& run);

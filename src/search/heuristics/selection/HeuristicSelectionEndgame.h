@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+#include "search/heuristics/common/SelectionQueries.h"
+
+class TChessboard;
+
+// The endgame heuristic choice (mask bits and parameters); the class word.
+uint16_t SelectEndgameHeuristics(TChessboard& root, bool bFewPieces, bool bOldBit11, THeuristicTrialCache& trials);

@@ -1,0 +1,374 @@
+#include "search/heuristics/selection/HeuristicSelectionTrials.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "board/Chessboard.h"
+#include "board/HeuristicQueries.h"
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/combined/PositionPatterns.h"
+#include "board/SpecialHeuristics.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
+#include "search/runtime/SearchProblem.h"
+
+namespace {
+
+// The safe mode of the problem set for the length of a trial.
+class TSafeModeOn {
+public:
+    explicit TSafeModeOn(TChessboard& root) : m_pProblem(root.m_pProblem)
+    {
+        if (m_pProblem) {
+            m_saved = m_pProblem->m_bSafeMode;
+            m_pProblem->m_bSafeMode = 1;
+        }
+    }
+    ~TSafeModeOn()
+    {
+        if (m_pProblem)
+            m_pProblem->m_bSafeMode = m_saved;
+    }
+    TSafeModeOn(const TSafeModeOn&) = delete;
+    TSafeModeOn& operator=(const TSafeModeOn&) = delete;
+
+private:
+    TSearchProblem* m_pProblem;
+    decltype(TSearchProblem::m_bSafeMode) m_saved{};
+};
+
+uint8_t SearchWithin(TChessboard& root, uint8_t depth)
+{
+    // An even depth of plies leaves the odd mate depths below it.
+    switch (depth) {
+    case 4: return LookForQuickerMate<3>(root);
+    case 6: return LookForQuickerMate<5>(root);
+    case 8: return LookForQuickerMate<7>(root);
+    default: return LookForQuickerMate<9>(root);
+    }
+}
+
+int WhiteOfficers(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+}
+
+int BlackOfficers(const TChessboard& b)
+{
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+bool IsStrictEdgeOn(const TChessboard& b, const TSolveState& st)
+{
+    return (b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && st.m_bKeepKingOnTheEdgeStrict && !st.m_bKeepKingAlmostStrict;
+}
+
+int PawnsAboutToPromote(const TChessboard& b)
+{
+    int n = 0;
+    for (int s = 0; s < 64; ++s)
+        n += (b.m_squares[s] == WHITE_PAWN && SquareRank(s) >= 6) || (b.m_squares[s] == BLACK_PAWN && SquareRank(s) <= 1);
+    return n;
+}
+
+bool HasMobileBlackHeavyPiece(TChessboard& b)
+{
+    for (int s = 0; s < 64; ++s)
+        if ((b.m_squares[s] == BLACK_ROOK || b.m_squares[s] == BLACK_QUEEN) && EvaluateBlackPieceMobility(b, s) != 0)
+            return true;
+    return false;
+}
+
+// A black pawn on its second rank whose promotion square is free and, with
+// the pawn lifted, not covered by White.
+bool HasBlackPawnPromotingUncovered(TChessboard& b)
+{
+    for (int f = 0; f < 8; ++f) {
+        const int s = MakeSquare(f, 1), t = MakeSquare(f, 0);
+        if (b.m_squares[s] != BLACK_PAWN || b.m_squares[t] != EMPTY)
+            continue;
+        b.m_squares[s] = EMPTY;
+        const bool bCovered = b.IsSquareAttackedByWhite(f, 0);
+        b.m_squares[s] = BLACK_PAWN;
+        if (!bCovered)
+            return true;
+    }
+    return false;
+}
+
+// Plies of the trial: deeper where few men or a lone promotion race make a
+// heuristic's false mates likely to lie further away.
+uint8_t ChooseTrialDepth(TChessboard& b)
+{
+    const int plies = b.m_shPliesLeft;
+    const int whiteOfficers = WhiteOfficers(b), blackOfficers = BlackOfficers(b);
+    const bool bWhiteHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks > 0;
+    const bool bBlackHeavy = b.m_nBlackQueens + b.m_nBlackRooks > 0;
+    const int whiteMen = whiteOfficers + b.m_nWhitePawns + 1;
+    const int men = whiteMen + blackOfficers + b.m_nBlackPawns + 1;
+    if (men <= 7 && PawnsAboutToPromote(b) >= 2)
+        return plies < 25 ? 4 : 6;
+    if (plies >= 25 && whiteOfficers <= 2 && CountBlackOfficersWithSafeMove(b) <= (bWhiteHeavy ? 0 : 1))
+        return 10;
+    if (plies >= 29) {
+        if (whiteMen <= 3 && !bBlackHeavy)
+            return 10;
+        if ((b.m_specialHeuristics & SH_DONTLETPROMOTEDQUEENMOVE) && !bWhiteHeavy && !HasMobileBlackHeavyPiece(b) &&
+            HasBlackPawnPromotingUncovered(b))
+            return 10;
+    }
+    if (plies >= 25 && whiteOfficers <= 1 && blackOfficers == 0)
+        return 8;
+    if (plies >= 23 && b.m_nWhiteQueens == 0 && (blackOfficers == 0 || !HasBlackOfficerWithSafeMove(b)))
+        return 6;
+    const TSolveState& st = SolveStateOf(b);
+    if (plies >= 19 && IsStrictEdgeOn(b, st) && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) &&
+        whiteOfficers <= 2 && b.m_nBlackQueens > 0 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
+        return 6;
+    return 4;
+}
+
+} // namespace
+
+uint8_t CountBlackOfficersWithSafeMove(TChessboard& node)
+{
+    return CountBlackFiguresWithSafeMove(node);
+}
+
+bool HasBlackOfficerWithSafeMove(TChessboard& node)
+{
+    return CountBlackFiguresWithSafeMove(node) != 0;
+}
+
+uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials, uint8_t depth)
+{
+    if (!root.m_pContext || !root.IsWhiteToMove())
+        return 0;
+    if (depth == 0)
+        depth = ChooseTrialDepth(root);
+    // A trial never reaches the problem's own length.
+    while (depth > 4 && depth + 1 >= root.m_shPliesLeft)
+        depth -= 2;
+    // Kept before the memo answers, so that a second trial can run at the
+    // depth of the first either way.
+    SolveStateOf(root).m_nLastSelectionTrialDepth = depth;
+    const auto key = std::make_pair(root.m_specialHeuristics, root.m_heurParams);
+    const auto it = trials.find(key);
+    if (it != trials.end() && (it->second >> 1) >= depth)
+        return it->second & 1;
+    const uint8_t accepted = SearchWithin(root, depth) ? 0 : 1;
+    trials[key] = static_cast<uint8_t>(depth << 1 | accepted);
+    return accepted;
+}
+
+uint8_t TrialWithSpecialHeuristics(TChessboard& root, uint32_t mask, THeuristicTrialCache& trials, uint8_t depth)
+{
+    const uint32_t savedMask = root.m_specialHeuristics, savedParams = root.m_heurParams;
+    const uint8_t savedMoveFlags = root.m_moveFlags;
+    // The key figure stays with the edge heuristic, except at the problem's
+    // root when White has a lone rook to mate with.
+    if ((savedMask & SH_KEYWHITEFIGURE) && (mask & SH_KEEPKINGONTHEEDGE) &&
+        !(root.m_shPliesAtRoot == root.m_shPliesLeft && TestSingleWhiteRookMaterial(root)))
+        mask |= SH_KEYWHITEFIGURE;
+    root.m_specialHeuristics = mask;
+    root.m_moveFlags = static_cast<uint8_t>(root.m_moveFlags & ~MF_ONE_COLOR_MASK);
+    root.m_heurParams = root.ComputeHeurParams();
+    uint8_t answer;
+    {
+        TSafeModeOn safe(root);
+        answer = RunHeuristicTrialSearch(root, trials, depth);
+    }
+    root.m_specialHeuristics = savedMask;
+    root.m_moveFlags = savedMoveFlags;
+    root.m_heurParams = savedParams;
+    return answer;
+}
+
+uint8_t TrialKeepKingOnEdge(TChessboard& root, uint8_t bStrict, uint8_t bAlmostStrict, uint8_t bPromotedQueen,
+                            THeuristicTrialCache& trials)
+{
+    if (!root.m_pContext)
+        return 0;
+    TSolveState& st = SolveStateOf(root);
+    const uint8_t savedStrict = st.m_bKeepKingOnTheEdgeStrict, savedAlmost = st.m_bKeepKingAlmostStrict;
+    const uint32_t savedParams = root.m_heurParams;
+    st.m_bKeepKingOnTheEdgeStrict = bStrict;
+    st.m_bKeepKingAlmostStrict = bAlmostStrict;
+    root.m_heurParams = root.ComputeHeurParams();
+    const uint32_t mask = SH_KEEPKINGONTHEEDGE | (bPromotedQueen ? SH_DONTLETPROMOTEDQUEENMOVE : 0u);
+    const uint8_t answer = TrialWithSpecialHeuristics(root, mask, trials, 0);
+    st.m_bKeepKingOnTheEdgeStrict = savedStrict;
+    st.m_bKeepKingAlmostStrict = savedAlmost;
+    root.m_heurParams = savedParams;
+    return answer;
+}
+
+uint8_t TrialKeepKingAlmostStrict(TChessboard& root, THeuristicTrialCache& trials)
+{
+    if (!root.m_pContext)
+        return 0;
+    TSolveState& st = SolveStateOf(root);
+    const uint32_t savedMask = root.m_specialHeuristics, savedParams = root.m_heurParams;
+    const uint8_t savedStrict = st.m_bKeepKingOnTheEdgeStrict, savedAlmost = st.m_bKeepKingAlmostStrict;
+    root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    st.m_bKeepKingOnTheEdgeStrict = 1;
+    st.m_bKeepKingAlmostStrict = 1;
+    root.m_heurParams = root.ComputeHeurParams();
+    uint8_t answer;
+    {
+        TSafeModeOn safe(root);
+        answer = RunHeuristicTrialSearch(root, trials, 6);
+    }
+    st.m_bKeepKingOnTheEdgeStrict = savedStrict;
+    st.m_bKeepKingAlmostStrict = savedAlmost;
+    root.m_specialHeuristics = savedMask;
+    root.m_heurParams = savedParams;
+    return answer;
+}
+
+uint8_t TrialKeepKingOnEdgeCached(TChessboard& root, uint8_t bStrict, uint8_t bAlmostStrict, uint8_t& cache,
+                                  THeuristicTrialCache& trials)
+{
+    if (cache == 255)
+        cache = TrialKeepKingOnEdge(root, bStrict, bAlmostStrict, 0, trials);
+    return cache;
+}
+
+uint8_t TrialExtEdgeCached(TChessboard& root, uint8_t& cache, THeuristicTrialCache& trials)
+{
+    if (cache == 255)
+        cache = TrialWithSpecialHeuristics(root, SH_KEEPKINGWITHINEXTEDGE, trials, 0);
+    return cache;
+}
+
+uint8_t TrialPromotedFigureMask(TChessboard& root, uint32_t a, uint32_t b, THeuristicTrialCache& trials)
+{
+    const uint8_t first = TrialWithSpecialHeuristics(root, a | b, trials, 0);
+    if (first != 0 || b == 0)
+        return first;
+    const uint8_t depth = SolveStateOf(root).m_nLastSelectionTrialDepth;
+    return TrialWithSpecialHeuristics(root, b, trials, depth) != 0 ? 0 : 255;
+}
+
+namespace {
+
+int MaterialWithPawns(int queens, int rooks, int minors, int pawns)
+{
+    return 9 * queens + 5 * rooks + 3 * minors + pawns;
+}
+
+uint32_t GuardedFigureTrialMask(TChessboard& root, const TSolveState& st)
+{
+    const int white = MaterialWithPawns(root.m_nWhiteQueens, root.m_nWhiteRooks, root.m_nWhiteBishops + root.m_nWhiteKnights,
+                                        root.m_nWhitePawns);
+    const int black = MaterialWithPawns(root.m_nBlackQueens, root.m_nBlackRooks, root.m_nBlackBishops + root.m_nBlackKnights,
+                                        root.m_nBlackPawns);
+    const bool bEdge = 2 * white < black && IsStrictEdgeOn(root, st) && WhiteOfficers(root) <= 2 &&
+                       root.m_nWhiteQueens + root.m_nWhiteRooks == 0;
+    return SH_DONTLETFIGUREUNBLOCK | (bEdge ? SH_KEEPKINGONTHEEDGE : 0u);
+}
+
+// The trial with the guarded-figure list cut down to entry i alone; the
+// list, the heavy-figure counter and HeurParams are restored.
+uint8_t TrialWithGuardedFigureAlone(TChessboard& root, int i, uint32_t mask, THeuristicTrialCache& trials)
+{
+    TSolveState& st = SolveStateOf(root);
+    TGuardedFigureList& list = st.m_guardedFigures;
+    if (list.m_nCount == 1)
+        return TrialWithSpecialHeuristics(root, mask, trials, 0);
+    const TGuardedFigureList savedList = list;
+    uint8_t savedNode[8];
+    std::copy(std::begin(root.m_dontLetFigureUnblockSquares), std::end(root.m_dontLetFigureUnblockSquares), savedNode);
+    const uint32_t savedParams = root.m_heurParams;
+    uint8_t heavy = 0;
+    for (int j = 0; j < savedList.m_nCount && j < 8; ++j) {
+        const int s = savedList.m_currentSquares[j];
+        heavy += j != i && s < 64 && (root.m_squares[s] == BLACK_ROOK || root.m_squares[s] == BLACK_QUEEN);
+    }
+    std::fill(std::begin(list.m_currentSquares), std::end(list.m_currentSquares), uint8_t{255});
+    std::fill(std::begin(list.m_rootSquares), std::end(list.m_rootSquares), uint8_t{255});
+    std::fill(std::begin(root.m_dontLetFigureUnblockSquares), std::end(root.m_dontLetFigureUnblockSquares), uint8_t{255});
+    list.m_currentSquares[0] = savedList.m_currentSquares[i];
+    list.m_rootSquares[0] = savedList.m_rootSquares[i];
+    root.m_dontLetFigureUnblockSquares[0] = savedNode[i];
+    list.m_nCount = 1;
+    st.m_nHeavyGuardedFigures = heavy;
+    root.m_heurParams = root.ComputeHeurParams();
+    const uint8_t answer = TrialWithSpecialHeuristics(root, mask, trials, 0);
+    list = savedList;
+    std::copy(savedNode, savedNode + 8, root.m_dontLetFigureUnblockSquares);
+    st.m_nHeavyGuardedFigures = 0;
+    root.m_heurParams = savedParams;
+    return answer;
+}
+
+void RemoveGuardedFigure(TChessboard& root, int i)
+{
+    TGuardedFigureList& list = SolveStateOf(root).m_guardedFigures;
+    root.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
+    // The freed last entry holds no figure.
+    list.m_currentSquares[list.m_nCount] = 255;
+    list.m_rootSquares[list.m_nCount] = 255;
+    root.m_dontLetFigureUnblockSquares[list.m_nCount] = 255;
+    if (list.m_nCount == 0)
+        root.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+}
+
+// With the black king lifted: each of its neighbours inside b2-g7 that holds
+// no black man and that White does not cover.
+int CountOpenInnerNeighbours(TChessboard& root)
+{
+    const int king = root.BlackKingSquare();
+    const TPieceCode saved = root.m_squares[king];
+    root.m_squares[king] = EMPTY;
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(king) + df, r = SquareRank(king) + dr;
+            if ((df == 0 && dr == 0) || f < 1 || f > 6 || r < 1 || r > 6)
+                continue;
+            n += !IsBlackPiece(root.m_squares[MakeSquare(f, r)]) && !root.IsSquareAttackedByWhite(f, r);
+        }
+    root.m_squares[king] = saved;
+    return n;
+}
+
+// A lone rook among the further blocked figures that guards a king whose
+// every flight stays on the inner board adds nothing the edge does not.
+bool IsRedundantGuardedRook(TChessboard& root, const TSolveState& st, int square)
+{
+    const TSquareList& further = st.m_BlockedFigures;
+    return root.m_squares[square] == BLACK_ROOK && further.m_nCount == 1 && further.m_squares[0] == square &&
+           st.m_guardedFigures.m_nCount > 1 && st.m_guardedFigures.m_nCount == BlackOfficers(root) && IsStrictEdgeOn(root, st) &&
+           root.CountBlackKingFlightSquares() == CountOpenInnerNeighbours(root);
+}
+
+} // namespace
+
+uint8_t PruneGuardedFigures(TChessboard& root, int index, THeuristicTrialCache& trials)
+{
+    if (!root.m_pContext || !(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+        return 0;
+    TSolveState& st = SolveStateOf(root);
+    TGuardedFigureList& list = st.m_guardedFigures;
+    const uint32_t mask = GuardedFigureTrialMask(root, st);
+    uint8_t removed = 0;
+    int i = index < 0 ? 0 : index;
+    while (i < list.m_nCount && i < 8) {
+        const int square = list.m_currentSquares[i];
+        const bool bRemove = TrialWithGuardedFigureAlone(root, i, mask, trials) == 0 ||
+                             (square < 64 && IsRedundantGuardedRook(root, st, square));
+        if (bRemove) {
+            RemoveGuardedFigure(root, i);
+            ++removed;
+        } else {
+            ++i;
+        }
+        if (index >= 0)
+            break;
+    }
+    if (removed)
+        root.m_heurParams = root.ComputeHeurParams();
+    return removed;
+}

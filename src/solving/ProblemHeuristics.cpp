@@ -1,0 +1,91 @@
+#include "solving/ProblemHeuristics.h"
+
+#include "board/Chessboard.h"
+#include "board/SideMoves.h"
+#include "board/SolvingControl.h"
+#include "board/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "problems/ChessProblem.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/main/RootPreparation.h"
+#include "search/runtime/SearchContext.h"
+#include "settings/Options.h"
+#include "solving/ScopedRestore.h"
+
+namespace {
+
+// What the prepared start position says of its heuristics.
+TProblemHeuristics ReadHeuristics(const TChessProblem& problem, const TChessboard& start)
+{
+    TProblemHeuristics h;
+    h.m_nMask = start.m_specialHeuristics;
+    h.m_bSafeModeForced = problem.m_bSafeMode != 0;
+    if (start.m_pContext != nullptr) {
+        const TSolveState& state = SolveStateOf(start);
+        h.m_byForcedMateMode = state.m_byVerifyHeuristics;
+        if ((h.m_nMask & SH_KEEPKINGONTHEEDGE) && state.m_bKeepKingOnTheEdgeStrict)
+            h.m_byKingMoveMode = static_cast<uint8_t>(1 + (state.m_bKeepKingAlmostStrict ? 1 : 0));
+    }
+    return h;
+}
+
+} // namespace
+
+TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMemory)
+{
+    TChessboard* pStart = problem.GetStartBoard();
+    if (pStart == nullptr || pStart->m_blackKingChecker != NO_CHECK)
+        return {};
+    problem.EnsureSearchContext();
+    TChessboard& start = *problem.GetStartBoard();
+    problem.m_nCommand.store(CMD_RUN);
+    if (problem.m_TempRegister)
+        problem.m_TempRegister->SetHashTableSize(start.m_shPliesAtRoot < 15 ? 16384u
+                                                 : start.m_shPliesAtRoot < 23 || TempRegMemoryLimitMB.load() <= 8192
+                                                     ? 524288u
+                                                     : 4194304u,
+                                                 false);
+    problem.m_pCurrentBoard = &start;
+    // As a solve of the problem would set it.
+    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    uint8_t count = start.m_whiteKingChecker != NO_CHECK ? start.GenerateWhiteMovesOutOfCheck(moves)
+                                                         : GenerateWhiteMovesBySquare(start, moves);
+    start.m_passState = 1;
+    if (start.m_shPliesLeft > 3) {
+        // The user asked for no dialog: the heuristics are only looked at.
+        const THeuristicsPrompt prompt = InstalledHeuristicsPrompt();
+        InstallHeuristicsPrompt(nullptr);
+        uint8_t nProved = 0;
+        try {
+            count = PrepareRootMoves(start, count, moves, proved, nProved);
+        } catch (...) {
+            InstallHeuristicsPrompt(prompt);
+            throw;
+        }
+        InstallHeuristicsPrompt(prompt);
+    }
+    const TProblemHeuristics h = ReadHeuristics(problem, start);
+    if (bFreeMemory) {
+        if (problem.m_TempRegister)
+            problem.m_TempRegister->Clear(0, false);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
+    }
+    return h;
+}
+
+TRelaxedHeuristics GetRelaxedProblemHeuristics(TChessProblem& problem)
+{
+    TChessboard* pStart = problem.GetStartBoard();
+    if (pStart == nullptr || pStart->m_pContext == nullptr)
+        return {};
+    const uint8_t r = TryRelaxSpecialHeuristics(*pStart);
+    if (r == 0)
+        return {};
+    TRelaxedHeuristics out;
+    out.m_Heuristics = ReadHeuristics(problem, *pStart);
+    out.m_bTimeDependent = (r & 0x80) != 0;
+    return out;
+}

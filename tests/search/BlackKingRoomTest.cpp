@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "search/heuristics/common/BlackKingRoom.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
+
+} // namespace
+
+// Mated and stalemated kings have no room; the stalemated one keeps its own
+// square, the mated one not even that.
+TEST(BlackKingFreedom, RegionOfAHemmedInKing)
+{
+    const struct {
+        const char* fen;
+        int width;
+        bool bStalemate;
+    } cases[] = {
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 1, true},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 0, false},
+        {"k7/8/8/8/8/8/2K5/1R6 b - - 0 1", 1, false}, // walled in on the a-file
+        {"k7/8/8/8/8/8/8/1R5K b - - 0 1", 8, false}, // ... unless it takes the loose rook
+        {"8/8/8/4k3/8/8/8/K7 b - - 0 1", 8, false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 2);
+        TChessboard& node = position.Root();
+        EXPECT_EQ(GetBlackKingRegionWidth(node), c.width) << c.fen;
+        EXPECT_EQ(HasBlackNoMoveOutOfCheck(node), c.bStalemate) << c.fen;
+        EXPECT_EQ(node.m_squares[node.BlackKingSquare()], BLACK_KING) << c.fen;
+    }
+}
+
+TEST(BlackKingFreedom, FlightSquares)
+{
+    const struct {
+        const char* fen;
+        int flights;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/K7 b - - 0 1", 3},
+        {"k7/p7/8/8/8/8/8/K7 b - - 0 1", 2}, // its own men block it
+        // Checked along the a-file: a3 behind the king is no flight, the
+        // unprotected rook on a1 is.
+        {"8/8/8/8/8/8/k7/R6K b - - 0 1", 3},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 2);
+        TChessboard& node = position.Root();
+        EXPECT_TRUE(HasMoreBlackKingFlightSquaresThan(node, c.flights - 1)) << c.fen;
+        EXPECT_FALSE(HasMoreBlackKingFlightSquaresThan(node, c.flights)) << c.fen;
+    }
+}
+
+TEST(BlackKingFreedom, MovesOntoASquareThatStalemate)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool bAllStalemate;
+    } cases[] = {
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "c7", true},   // Qc7 stalemates
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "c8", false},  // Qc8 mates
+        {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "h8", true},   // nothing reaches h8
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c7", false}, // Kc7 lets the king out
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 3);
+        EXPECT_EQ(DoAllMovesToSquareStalemate(position.Root(), Sq(c.square)), c.bAllStalemate) << c.fen << " " << c.square;
+    }
+}

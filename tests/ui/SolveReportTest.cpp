@@ -1,0 +1,226 @@
+// What a solve started from the window leaves behind: the key played on the
+// board, the result line with its time and threat, the line in the program
+// log, the node count of the progress panel and a time without the dialogs.
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+
+#include <QDialog>
+#include <QThread>
+
+#include "board/Fen.h"
+#include "problems/ChessProblem.h"
+#include "search/runtime/SearchContext.h"
+#include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
+#include "platform/MessageBox.h"
+#include "solving/RegressionTest.h"
+
+#include "WindowFixture.h"
+
+#include <regex>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+// White mates in two by d2-d4, threatening d4:c5 mate.
+const char* const KeyWithThreat = "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n";
+
+class SolveReportTest : public WindowTest {
+protected:
+    void SolveAndWait(int id)
+    {
+        m_pWindow->OnCommand(id);
+        ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                            120000));
+        // The key is played a moment after the thread has ended.
+        ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_pParent != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    }
+};
+
+TEST_F(SolveReportTest, TheKeyIsPlayedTheThreatFollowsTheTimeAndTheLogHasTheResult)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, KeyWithThreat);
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    TChessboard* start = m_pWindow->CurrentProblem()->GetStartBoard();
+    SolveAndWait(ID_SOLVE);
+
+    // The board shows the position after the key, its target marked a moment.
+    TChessboard* shown = m_pWindow->DisplayedBoard();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(shown->m_pParent, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(shown->m_lastMove.m_from, 11); // d2
+    EXPECT_EQ(shown->m_lastMove.m_to, 27);   // d4
+    EXPECT_EQ(shown->m_squares[27], start->m_squares[11]);
+    SaveGrab([&] {
+        QImage image(m_pWindow->View().width(), m_pWindow->View().height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        m_pWindow->View().PaintState(painter, m_pWindow->PaintState());
+        return image;
+    }(), "solve_key_played");
+
+    // "d2-d4 (0.005 sec.); threat: d4:c5 (#1)"
+    const std::string status = ProgressDisplay().Snapshot().sStatusText;
+    EXPECT_TRUE(std::regex_search(status, std::regex(R"(^d2-d4 \([0-9.]+ sec\.\); threat: d4:c5 \(#1\)$)"))) << status;
+
+    // One engine line: the position, the stipulation and the result line.
+    const std::string log = ReadFile(m_Folder / "zadodERO.log");
+    const std::string expected = "3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4 #2: Engine has completed: " + status + "\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
+// In the all-solutions mode the line names the mode.
+TEST_F(SolveReportTest, AnAllSolutionsSolveIsLoggedWithItsMode)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, KeyWithThreat);
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    SolveAndWait(ID_SOLVE_ALL);
+    const std::string log = ReadFile(m_Folder / "zadodERO.log");
+    EXPECT_NE(log.find("1b1k4 #2 (AllSolutions) : Engine has completed: d2-d4"), std::string::npos) << log;
+}
+
+// The time the user keeps the heuristics dialog open is not solving time.
+TEST_F(SolveReportTest, TheHeuristicsDialogTimeIsNotCounted)
+{
+    InstallDefaultSolvingEntryPoints();
+    // A #4 goes through the root's preparation, where the dialog is asked.
+    WriteFile(m_File, "UTF-8\n1 #4\n{\n    FEN: 8/1K6/B7/1n2B3/8/4k1p1/6Q1/8\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    int nDialogs = 0;
+    Script().dialog = [&](QDialog&) {
+        ++nDialogs;
+        QThread::msleep(1500);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    SolveAndWait(ID_KEY_SOLVE_PROMPT);
+    EXPECT_EQ(nDialogs, 1);
+    const std::string status = ProgressDisplay().Snapshot().sStatusText;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(status, m, std::regex(R"(\(([0-9.]+) sec\.\))"))) << status;
+    EXPECT_LT(std::stod(m[1].str()), 1.0) << status;
+}
+
+// The panel shows the main search's node count of the problem on display.
+TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
+{
+    WriteFile(m_File, KeyWithThreat);
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    TChessboard node = root;
+    node.m_pParent = &root;
+    node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
+    problem.m_nProgressNodes.store(1234);
+    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
+    const auto tick = ProgressDisplay().tick;
+    uint64_t now = 10'000'000;
+    ProgressDisplay().tick = [&now] { return now += 1000; };
+    ProgressCallback(&node, 0);
+    ProgressDisplay().tick = tick;
+    EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
+    problem.m_nProgressNodes.store(0);
+}
+
+} // namespace
+
+namespace {
+
+// The regression test from the menu goes to every problem it solves, asks
+// nothing on the way, and plays the engine's answers after the key on the
+// board to compare them with the main variant.
+TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVariantOnTheBoard)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n"
+                      "1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n"
+                      "2 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 Bb1-a2 Ne2-f4\n//!ENDVARIANTS\n"
+                      "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n"
+                      "3 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 c2-c1Q Ne2-f4\n//!ENDVARIANTS\n"
+                      "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
+    Open(m_File.string());
+    Script().answers = {platform::IDNO};
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_Folder);
+    m_pWindow->OnCommand(ID_REGRESSION_TEST);
+    ASSERT_TRUE(WaitFor([] { return !g_bRegressionThreadAlive.load() && !g_bRegressionTestRunning.load(); }, 120000));
+    WaitForRegressionTest();
+    std::filesystem::current_path(cwd);
+
+    // The mirror question only: no result box for any problem.
+    EXPECT_EQ(Script().asked.size(), 1u);
+    for (const std::string& text : Script().asked)
+        EXPECT_EQ(text.find("has completed"), std::string::npos) << text;
+    const std::vector<uint32_t>& viewed = m_pWindow->ViewedProblems().m_Numbers;
+    for (const uint32_t n : {1u, 2u, 3u})
+        EXPECT_NE(std::find(viewed.begin(), viewed.end(), n), viewed.end()) << n;
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+
+    const std::string log = ReadFile(m_Folder / "RegressionTest.log");
+    EXPECT_NE(log.find("Test #1 M0 ok"), std::string::npos) << log;
+    // The engine's defence after the key is not the main variant's Bb1-a2.
+    const size_t third = log.find("Test #3 M0 ok");
+    ASSERT_NE(third, std::string::npos) << log;
+    EXPECT_NE(log.substr(0, third).find("Failed: Error in best defence:\n\nexpected Bb1:a2\nfound c2-c1Q\n"),
+              std::string::npos)
+        << log;
+    // The third problem's defence and mate agree with its main variant.
+    EXPECT_EQ(log.find("Failed", third), std::string::npos) << log;
+    EXPECT_EQ(g_nRegressionFailures.load(), 1u);
+    // The problems are at their start again, the main variant as it was read.
+    const TChessProblem& second = *GetProgramCollection().Find(2);
+    EXPECT_EQ(second.m_Variants.at("Main variant").m_Moves.at(1).m_move.m_from, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A solve whose problem the user left meanwhile reports in a box and in the
+// log, and its problem waits after the key for the user's return.
+TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #4\n{\n    FEN: 8/1K6/B7/1n2B3/8/4k1p1/6Q1/8\n}\n"
+                      "2 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    TChessProblem& first = *m_pWindow->CurrentProblem();
+    // The user goes to the next problem while the heuristics dialog holds
+    // the solve, and lets the search go on.
+    Script().dialog = [&](QDialog&) {
+        Script().answers = {platform::IDNO};
+        m_pWindow->GoToProblem(2, true, true);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    m_pWindow->OnCommand(ID_KEY_SOLVE_PROMPT);
+    ASSERT_TRUE(WaitFor([&] { return !IsProblemSolving(1) && SolvingEntryPoints().liveThreads() == 0; }, 120000));
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    bool bReported = false;
+    for (const std::string& text : Script().asked)
+        bReported = bReported || text.rfind("1 solution(s) found of the problem 1. ", 0) == 0;
+    EXPECT_TRUE(bReported);
+    ASSERT_NE(first.GetCurrentBoard(), nullptr);
+    EXPECT_EQ(first.GetCurrentBoard()->m_pParent, first.GetStartBoard());
+    EXPECT_EQ(first.GetCurrentBoard()->m_lastMove.m_from, 49); // Kb7
+    EXPECT_EQ(first.GetCurrentBoard()->m_lastMove.m_to, 56);   // a8
+    EXPECT_NE(ReadFile(m_Folder / "zadodERO.log").find(" #4 (AllSolutions) : Engine has completed: 1 solution(s) found"),
+              std::string::npos)
+        << ReadFile(m_Folder / "zadodERO.log");
+    // Back at the problem, the board shows the position after the key.
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), first.GetCurrentBoard());
+}
+
+} // namespace
