@@ -2,7 +2,7 @@
 // to 300; castling and en-passant fields honoured) as White mates in n
 // through the root solve, and lists the keys it proves.
 //   mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes]
-//               [--stop-relax] [--relax-log] FILE.epd
+//               [--stop-relax] [--relax-log] [--ffm-counts] FILE.epd
 // N threads (default: every core) take the positions in turn, each solving
 // its own; --first stops each solve at its first key; S seconds bound each
 // position; MASK (hexadecimal) is the special-heuristics mask every root
@@ -16,7 +16,10 @@
 // seconds.  --stop-relax gives every problem the option that stops the
 // relaxation of the heuristics at the first key of an all-solutions solve;
 // --relax-log appends each relaxation step's heuristics, before and after,
-// to "./TryRelaxSpecialHeuristics.log".
+// to "./TryRelaxSpecialHeuristics.log".  --ffm-counts ends with a line of
+// how often the forced-mate search ran its kind-2 pre-try (kinds 7 to 9 after
+// White took the black queen), its counting node and its thread levels, over
+// all solves.
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +39,7 @@
 #include "board/texts/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "registers/ProblemRegisters.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -52,6 +56,7 @@ struct TOptions {
     uint32_t m_nHeuristics = 0;
     bool m_bNodes = false;
     bool m_bStopRelax = false;
+    bool m_bFFMCounts = false;
     const char* m_pszFile = nullptr;
 };
 
@@ -135,6 +140,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.m_bNodes = true;
         } else if (std::strcmp(arg, "--stop-relax") == 0) {
             options.m_bStopRelax = true;
+        } else if (std::strcmp(arg, "--ffm-counts") == 0) {
+            options.m_bFFMCounts = true;
         } else if (std::strcmp(arg, "--relax-log") == 0) {
             TryRelaxSpecialHeuristicsLog.store(true);
         } else if (std::strcmp(arg, "--threads") == 0 && i + 1 < argc) {
@@ -168,7 +175,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: mate-search [--threads N] [--first] [--time-limit S] [--heuristics MASK] [--nodes] "
-                             "[--stop-relax] [--relax-log] FILE.epd\n");
+                             "[--stop-relax] [--relax-log] [--ffm-counts] FILE.epd\n");
         return 2;
     }
     try {
@@ -222,6 +229,11 @@ int main(int argc, char** argv)
             std::printf(", nodes %llu, nodes/s %.0f", static_cast<unsigned long long>(nodes),
                         seconds > 0 ? static_cast<double>(nodes) / seconds : 0.0);
         std::printf("\n");
+        if (options.m_bFFMCounts)
+            std::printf("forced mate: kind-2 pre-tries %llu, counting nodes %llu, thread levels %llu\n",
+                        static_cast<unsigned long long>(g_nFFMKind2PreTries.load()),
+                        static_cast<unsigned long long>(g_nFFMCountNodes.load()),
+                        static_cast<unsigned long long>(g_nFFMThreadLevels.load()));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mate-search: %s\n", e.what());

@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
-#include "search/forcedmate/ForcedMateFamilyForms.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/runtime/SearchContext.h"
@@ -27,23 +28,20 @@ TEST(ForcedMateFamilyForms, EveryFormOfTheLongKindsAndEveryRootChoiceExists)
                 for (bool lookUp : {false, true})
                     for (bool cap : {false, true})
                         for (uint16_t depth : {9, 11, 0x7fff})
-                            EXPECT_NE(FindFFMVariant({kind, vh, log, lookUp, cap, depth}), nullptr)
+                            EXPECT_NE(FindFFMVariant(ffm_test::Variant(kind, vh, log, lookUp, cap, depth)), nullptr)
                                 << int(kind) << " " << int(vh) << log << lookUp << cap << " " << depth;
-    struct {
-        TFFMVariant v;
-        TFFMSearchFn fn;
-    } spelled[] = {
-        {{6, 255, true, false, true, 9}, &FindForcedMate<6, 255, true, false, true, 9>},
-        {{7, 1, false, true, true, 11}, &FindForcedMate<7, 1, false, true, true, 11>},
-        {{8, 0, true, false, false, 0x7fff}, &FindForcedMate<8, 0, true, false, false, 0x7fff>},
-        {{9, 1, false, false, true, 11}, &FindForcedMate<9, 1, false, false, true, 11>},
-        {{2, 0, false, false, false, 11}, &FindForcedMate<2, 0, false, false, false, 11>},
-        {{7, 255, false, true, false, 11}, &FindForcedMate<7, 255, false, true, false, 11>},
-        {{3, 0, true, false, true, 9}, &FindForcedMate<3, 0, true, false, true, 9>},
-        {{5, 255, false, true, false, 11}, &FindForcedMate<5, 255, false, true, false, 11>},
+    const ffm_test::TSpelledVariant spelled[] = {
+        ffm_test::Spelled<ffm_test::Variant(6, 255, true, false, true, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(7, 1, false, true, true, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(8, 0, true, false, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(9, 1, false, false, true, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 0, false, false, false, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(7, 255, false, true, false, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(3, 0, true, false, true, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(5, 255, false, true, false, 11)>(),
     };
     for (const auto& s : spelled)
-        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+        EXPECT_EQ(FindFFMVariant(s.m_variant), s.m_search) << s.m_variant;
 
     TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 3);
     TChessboard& root = position.Root();
@@ -57,7 +55,7 @@ TEST(ForcedMateFamilyForms, EveryFormOfTheLongKindsAndEveryRootChoiceExists)
                     st.m_nFFMKind = kind;
                     st.m_byVerifyHeuristics = choice;
                     problem.m_shShortMateDepth = setting;
-                    EXPECT_NE(FindFFMVariant(ChooseFirstFFMVariant(root, log)), nullptr)
+                    EXPECT_NE(FindFFMVariant(ChooseFirstFFMVariant(root, TFFMLog{log})), nullptr)
                         << int(kind) << " " << int(choice) << " " << setting;
                 }
     root.m_pProblem = nullptr;
@@ -69,7 +67,8 @@ template <uint8_t kKind, bool kLookUp, bool kCap>
 int8_t RunForm(const std::string& fen, int n)
 {
     TSearchRoot position(fen, 2 * n - 1);
-    return FindForcedMate<kKind, 255, false, kLookUp, kCap, 9>(position.Root(), static_cast<uint16_t>(n));
+    constexpr TFFMInstanceParams kVariant = ffm_test::Variant(kKind, 255, false, kLookUp, kCap, 9);
+    return FindForcedMate<kVariant>(position.Root(), static_cast<uint16_t>(n));
 }
 
 } // namespace

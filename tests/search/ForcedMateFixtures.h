@@ -2,16 +2,40 @@
 // Fixtures of the forced-mate tests: a problem with a temporary register,
 // and one worker run as a driver runs it.
 
+#include <ostream>
 #include <thread>
 
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateAxes.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/LevelWorkers.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
+// A tuple as the tests print it: kind, family byte, log, look-up, cap, depth
+// group and mode.
+inline std::ostream& operator<<(std::ostream& os, const TFFMInstanceParams& v)
+{
+    return os << '(' << int(v.KindNumber()) << ", " << int(static_cast<uint8_t>(v.m_verifyHeuristics)) << ", "
+              << v.Logs() << ", " << v.LooksUp() << ", " << v.CapsQueenMoves() << ", " << v.QuickerMateDepth() << ", mode "
+              << int(static_cast<uint8_t>(v.m_mode)) << ')';
+}
+
 namespace ffm_test {
+
+// The tuple of the numbers the settings and the records carry (kind,
+// VerifyHeuristics byte, log, look-up, cap, quicker-mate depth), so that the
+// tests can loop over the axes as numbers.
+constexpr TFFMInstanceParams Variant(int kind, int vh, bool log, bool lookUp, bool cap, int depth)
+{
+    return {TFFMKind{static_cast<uint8_t>(kind)}, TVerifyHeuristics{static_cast<uint8_t>(vh)},
+            TFFMLog{log},
+            TFFMLookUp{lookUp},
+            TFFMQueenCap{cap},
+            TFFMDepthGroup{static_cast<uint16_t>(depth)}};
+}
 
 // A problem with a temporary register for positions searched as nodes of a
 // problem of pliesAtRoot plies (above 9 the register is used).
@@ -31,6 +55,18 @@ struct TRegisterProblem {
         root.m_shPliesAtRoot = static_cast<uint16_t>(m_nPliesAtRoot);
     }
 };
+
+// A tuple with the instance of the template spelled out with it, to be
+// compared with the registry's row of the tuple.
+struct TSpelledVariant {
+    TFFMInstanceParams m_variant;
+    TFFMSearchFn m_search;
+};
+template <TFFMInstanceParams kVariant>
+TSpelledVariant Spelled()
+{
+    return {kVariant, &FindForcedMate<kVariant>};
+}
 
 // The worker of record (its six values set by the caller) on node, its share
 // the node's checks drawn from a shared list; back when it has finished.

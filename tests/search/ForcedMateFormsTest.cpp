@@ -36,7 +36,7 @@ void ForEachForm(F&& f)
                 for (bool lookUp : {false, true})
                     for (bool cap : {false, true})
                         for (uint16_t depth : {9, 11, 0x7fff})
-                            f(TFFMVariant{kind, vh, log, lookUp, cap, depth});
+                            f(ffm_test::Variant(kind, vh, log, lookUp, cap, depth));
 }
 
 } // namespace
@@ -45,32 +45,28 @@ void ForEachForm(F&& f)
 // values, and a worker whose record names it runs it on its share.
 TEST(ForcedMateFormThreads, EveryFormOfKindsZeroToTwoIsBuiltAndReachedByItsWorkers)
 {
-    struct {
-        TFFMVariant v;
-        TFFMSearchFn fn;
-    } spelled[] = {
-        {{0, 0, false, false, true, 11}, &FindForcedMate<0, 0, false, false, true, 11>},
-        {{1, 255, true, true, true, 9}, &FindForcedMate<1, 255, true, true, true, 9>},
-        {{2, 1, false, false, false, 0x7fff}, &FindForcedMate<2, 1, false, false, false, 0x7fff>},
-        {{2, 255, false, true, false, 11}, &FindForcedMate<2, 255, false, true, false, 11>},
+    const ffm_test::TSpelledVariant spelled[] = {
+        ffm_test::Spelled<ffm_test::Variant(0, 0, false, false, true, 11)>(),
+        ffm_test::Spelled<ffm_test::Variant(1, 255, true, true, true, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 1, false, false, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 255, false, true, false, 11)>(),
     };
     for (const auto& s : spelled)
-        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+        EXPECT_EQ(FindFFMVariant(s.m_variant), s.m_search) << s.m_variant;
 
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
     int forms = 0;
-    ForEachForm([&](const TFFMVariant& v) {
+    ForEachForm([&](const TFFMInstanceParams& v) {
         ++forms;
-        ASSERT_NE(FindFFMVariant(v), nullptr) << int(v.m_nKind) << " " << int(v.m_byVerifyHeuristics) << " " << v.m_bLog
-                                              << v.m_bTempRegLookup << v.m_bQueenMoveDepthCap << " " << v.m_wQuickerMateDepth;
+        ASSERT_NE(FindFFMVariant(v), nullptr) << v;
         TSearchRoot position(fen, 5);
         TFFMThreadParams record;
-        record.m_nKind = v.m_nKind;
-        record.m_byVerifyHeuristics = v.m_byVerifyHeuristics;
+        record.m_nKind = v.KindNumber();
+        record.m_byVerifyHeuristics = static_cast<uint8_t>(v.m_verifyHeuristics);
         record.m_bLog = 0; // the log form is the procedure's; no file is written
-        record.m_bTempRegLookup = v.m_bTempRegLookup;
-        record.m_bQueenMoveDepthCap = v.m_bQueenMoveDepthCap ? 2 : 0; // any non-zero byte is true
-        record.m_shLookForQuickerMateDepth = static_cast<int16_t>(v.m_wQuickerMateDepth);
+        record.m_bTempRegLookup = v.LooksUp();
+        record.m_bQueenMoveDepthCap = v.CapsQueenMoves() ? 2 : 0; // any non-zero byte is true
+        record.m_shLookForQuickerMateDepth = static_cast<int16_t>(v.QuickerMateDepth());
         ffm_test::RunFFMWorker(record, position.Root());
         EXPECT_EQ(record.m_nResult.load(), SR_MATE);
         EXPECT_EQ(record.m_bFailed.load(), 0) << record.m_sError;
@@ -126,17 +122,16 @@ void CheckFormsOnPosition(const std::string& fen, int n)
 {
     for (uint8_t kind = 0; kind <= 2; ++kind) {
         TSearchRoot base(fen, 2 * n - 1);
-        const int8_t expected = FindFFMVariant({kind, 255, false, true, false, 9})(base.Root(), 0x7fff);
+        const int8_t expected = FindFFMVariant(ffm_test::Variant(kind, 255, false, true, false, 9))(base.Root(), 0x7fff);
         if (expected == 1) {
             ASSERT_TRUE(OracleMatesWithin(base.Root(), n)) << fen << " kind " << int(kind);
         }
-        ForEachForm([&](const TFFMVariant& v) {
-            if (v.m_nKind != kind || v.m_bLog)
+        ForEachForm([&](const TFFMInstanceParams& v) {
+            if (v.KindNumber() != kind || v.Logs())
                 return;
             TSearchRoot position(fen, 2 * n - 1);
             EXPECT_EQ(FindFFMVariant(v)(position.Root(), 0x7fff), expected)
-                << fen << " kind " << int(kind) << " " << int(v.m_byVerifyHeuristics) << v.m_bTempRegLookup
-                << v.m_bQueenMoveDepthCap << " " << v.m_wQuickerMateDepth;
+                << fen << " " << v;
         });
     }
 }
@@ -218,7 +213,7 @@ TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
 TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
 {
     const int plies = 15;
-    const auto answer = [&](const std::string& fen, const TFFMVariant& v, int levels, int failStart) {
+    const auto answer = [&](const std::string& fen, const TFFMInstanceParams& v, int levels, int failStart) {
         ffm_test::TRegisterProblem registerProblem(plies, levels);
         // No pre-search: the candidates carry the whole search.
         registerProblem.problem.m_shShortMateDepth = 0;
@@ -239,7 +234,7 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
         ++checked;
         for (uint8_t kind : {1, 2})
             for (uint8_t vh : {255, 0, 1}) {
-                const TFFMVariant v{kind, vh, false, true, false, 0x7fff};
+                const TFFMInstanceParams v = ffm_test::Variant(kind, vh, false, true, false, 0x7fff);
                 const int8_t alone = answer(e.m_fen, v, 0, 0);
                 proved += alone;
                 EXPECT_EQ(answer(e.m_fen, v, 2, 0), alone) << e.m_fen << " " << int(kind) << " " << int(vh);
@@ -266,7 +261,7 @@ TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
         ASSERT_NE(file, nullptr);
         st.m_pLogFile = file;
         st.m_nDoubtReason = 7;
-        EXPECT_EQ(FindFFMVariant({0, 255, log, true, false, 9})(*node, 4), 0);
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*node, 4), 0);
         EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
         std::rewind(file);
         char text[256] = {};

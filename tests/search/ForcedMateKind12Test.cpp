@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -31,7 +32,7 @@ void CheckKindsOnPosition(const std::string& fen, int n, bool bAllForms = true)
                 int8_t found[3];
                 for (uint8_t kind = 0; kind <= 2; ++kind) {
                     TSearchRoot position(fen, 2 * m - 1);
-                    const TFFMSearchFn search = FindFFMVariant({kind, vh, false, true, false, depth});
+                    const TFFMSearchFn search = FindFFMVariant(ffm_test::Variant(kind, vh, false, true, false, depth));
                     ASSERT_NE(search, nullptr);
                     found[kind] = search(position.Root(), static_cast<uint16_t>(m));
                     ASSERT_TRUE(found[kind] == 0 || found[kind] == 1);
@@ -88,9 +89,10 @@ TEST(ForcedMateKind12, QuietCandidatesNeedEveryReplyAndNoStalemate)
         ASSERT_TRUE(child.MakeWhiteMove(made));
         int replies = 0;
         const auto answer = [&replies](TChessboard&) { return ++replies, int8_t{1}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, 255>(child, answer)), c.checksOnly) << int(c.move.m_to);
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, 255>(child, answer)), c.quiet) << int(c.move.m_to);
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, kPartly>(child, answer)), c.checksOnly) << int(c.move.m_to);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, kPartly>(child, answer)), c.quiet) << int(c.move.m_to);
         const auto refuse = [](TChessboard&) { return int8_t{0}; };
-        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, 255>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
+        EXPECT_EQ((ffm_detail::AnswerEveryReply<false, kPartly>(child, refuse)), c.move.m_to == 61 ? 1 : 0);
     }
 }

@@ -133,7 +133,7 @@ TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
             int8_t found[2];
             for (int fallback : {0, 1}) {
                 st.m_bEnableHeurFallback = static_cast<uint8_t>(fallback);
-                const TFFMSearchFn search = FindFFMVariant({kind, 255, false, true, false, 11});
+                const TFFMSearchFn search = FindFFMVariant(ffm_test::Variant(kind, 255, false, true, false, 11));
                 ASSERT_NE(search, nullptr);
                 found[fallback] = search(node, 3);
                 if (found[fallback] == 1) {
@@ -151,17 +151,17 @@ TEST(ForcedMateKind2First, ProvesOnlyMatesAfterTheQueenFell)
 
 
 // The counting node of every family and depth group proves only mates, and
-// the move it names is a key by the oracle; a worker's record of it (the
-// depth marker) reaches the same node.
+// the move it names is a key by the oracle; a group without a counting node
+// and a family outside the axes throw.
 TEST(ForcedMateCountNode, ProvesOnlyMatesAndNamesAKey)
 {
     int proved = 0, named = 0;
     const int nodes = ForEachNodeAfterQueenCapture(7, 40, 6, [&](const std::string& fen, TChessboard& node) {
         const bool mates = OracleMatesWithin(node, 3);
-        for (uint8_t vh : {255, 0, 1})
-            for (uint16_t marker : {FFM_COUNT_NODE_DEFAULT, FFM_COUNT_NODE_UNLIMITED}) {
+        for (TVerifyHeuristics vh : FFM_VERIFY_HEURISTICS)
+            for (TFFMDepthGroup depth : {TFFMDepthGroup::Depth11, TFFMDepthGroup::Unlimited}) {
                 TMove key{};
-                if (FindForcedMateCountNode(node, vh, marker, &key) != 1) {
+                if (FindForcedMateCountNode(node, vh, depth, &key) != 1) {
                     EXPECT_EQ(key.m_from, key.m_to) << fen;
                     continue;
                 }
@@ -180,8 +180,10 @@ TEST(ForcedMateCountNode, ProvesOnlyMatesAndNamesAKey)
     EXPECT_GT(named, 0);
     EXPECT_GE(proved, named);
     TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1", 5);
-    EXPECT_THROW(FindForcedMateCountNode(position.Root(), 2, FFM_COUNT_NODE_DEFAULT, nullptr), std::runtime_error);
-    EXPECT_THROW(FindForcedMateCountNode(position.Root(), 0, 11, nullptr), std::runtime_error);
+    EXPECT_THROW(FindForcedMateCountNode(position.Root(), TVerifyHeuristics{2}, TFFMDepthGroup::Depth11, nullptr),
+                 std::runtime_error);
+    EXPECT_THROW(FindForcedMateCountNode(position.Root(), TVerifyHeuristics::WithoutOthers, TFFMDepthGroup::Depth9, nullptr),
+                 std::runtime_error);
 }
 
 // The counting-node step of the runs of kinds 7 to 9 proves a first move
@@ -196,7 +198,7 @@ TEST(ForcedMateCountNode, RootStepProvesOnlyTheMoveItProved)
         const int count = GeneratePseudoLegalMoves(node, moves);
         int accepted = 0;
         for (int i = 0; i < count; ++i) {
-            if (!ProvedByCountNode(node, moves[i], {7, 0, false, true, false, 11}))
+            if (!ProvedByCountNode(node, moves[i], ffm_test::Variant(7, 0, false, true, false, 11)))
                 continue;
             ++accepted;
             EXPECT_NE(std::find(keys.begin(), keys.end(), moves[i]), keys.end()) << fen;
@@ -209,7 +211,7 @@ TEST(ForcedMateCountNode, RootStepProvesOnlyTheMoveItProved)
 
 // With two multithreading levels a counting node one White move below the
 // top hands its candidates to workers running the same node (their records
-// carry its depth marker); it answers as it does alone.
+// carry its mode); it answers as it does alone.
 TEST(ForcedMateCountNode, ThreadLevelAnswersAsOneThread)
 {
     SetEngineThreadCountPerLevel(4);
@@ -222,7 +224,7 @@ TEST(ForcedMateCountNode, ThreadLevelAnswersAsOneThread)
         for (int levels : {0, 2}) {
             ffm_test::TRegisterProblem registerProblem(15, levels);
             node.m_pProblem = &registerProblem.problem;
-            answers[levels / 2] = FindForcedMateCountNode(node, 255, FFM_COUNT_NODE_UNLIMITED, nullptr);
+            answers[levels / 2] = FindForcedMateCountNode(node, TVerifyHeuristics::PartlyWithOthers, TFFMDepthGroup::Unlimited, nullptr);
             EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load()) << fen;
             node.m_pProblem = nullptr;
         }

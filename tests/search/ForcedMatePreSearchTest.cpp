@@ -103,7 +103,7 @@ TEST(ForcedMatePreSearch, MaskFollowsTheFamilyRule)
         st.m_bFFMCycleTwice = c.cycleTwice ? 1 : 0;
         st.m_bEdgeHeuristicByAnalysis = c.edgeFlag ? 1 : 0;
         bool taken = !c.taken;
-        EXPECT_EQ(ChooseFFMPreSearchMask(node, c.vh, taken), c.expected) << c.fen << " VH " << int(c.vh);
+        EXPECT_EQ(ChooseFFMPreSearchMask(node, TVerifyHeuristics{c.vh}, taken), c.expected) << c.fen << " VH " << int(c.vh);
         EXPECT_EQ(taken, c.taken) << c.fen << " VH " << int(c.vh);
     }
 }
@@ -122,7 +122,7 @@ TEST(ForcedMatePreSearch, HeuristicsComeBackOnEveryPath)
     for (bool bThrow : {false, true}) {
         st.m_bEdgeHeuristicByAnalysis = 1;
         try {
-            const TFFMPreSearchHeuristics heuristics(node, 255);
+            const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers);
             EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_ASSERTBLACKKINGSURROUNDED});
             EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
             EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, 0);
@@ -159,10 +159,10 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
         {
             // The probe stores nothing in the squares-only table: the store
             // rule sees the barred ply.
-            const TFFMPreSearchHeuristics heuristics(node, 255);
+            const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers);
             bHeuristic = main_search::RunQuickerMateSolver(node, 5) != 0;
         }
-        const bool bPreSearch = ffm_detail::RunPreSearch<255>(node, 5, 5);
+        const bool bPreSearch = ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers>(node, 5, 5);
         EXPECT_EQ(bPreSearch, bHeuristic && bOracle) << fen;
         EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL}) << fen;
         if (bHeuristic && !bOracle) {
@@ -170,7 +170,7 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
             EXPECT_NE(short_solvers::LookUpResult(node, 5), 1) << fen;
         }
         real += bPreSearch;
-        if (FindForcedMate<2, 255, false, true, false, 9>(node, 3) == 1) {
+        if (FindForcedMate<ffm_test::Variant(2, 255, false, true, false, 9)>(node, 3) == 1) {
             EXPECT_TRUE(bOracle) << fen;
         }
     }

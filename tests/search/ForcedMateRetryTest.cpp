@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include <stdexcept>
 
@@ -25,13 +26,13 @@ TEST(ForcedMateRetry, ProvesQuietKeyMatesAndRestoresTheKind)
         {
             TSearchRoot position(e.m_fen, 5);
             SolveStateOf(position.Root()).m_nFFMKind = 0;
-            checks = FindForcedMate<0, 255, false, true, false, 9>(position.Root(), 3);
+            checks = FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 9)>(position.Root(), 3);
         }
         {
             TSearchRoot position(e.m_fen, 5);
             TSolveState& st = SolveStateOf(position.Root());
             st.m_nFFMKind = 0;
-            retried = RetryAsThreatOfMateInOne<255, false, true, false, 9>(position.Root(), 3);
+            retried = RetryAsThreatOfMateInOne<ffm_test::Variant(0, 255, false, true, false, 9)>(position.Root(), 3);
             EXPECT_EQ(st.m_nFFMKind, 0) << e.m_fen;
         }
         EXPECT_GE(retried, checks) << e.m_fen;

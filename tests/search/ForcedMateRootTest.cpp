@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
@@ -274,4 +277,32 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     Command(CMD_JUMP, ALL_WORKERS);
     EXPECT_EQ(RunFirstFindForcedMate(third, key, false), 1);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+}
+
+// The first-move scheduler's hold keeps the run waiting before its next
+// reply until it is lifted, and the run then proves its move; giving the
+// search up ends it unproved, with nothing stored.
+TEST_F(ForcedMateRootControl, TheSchedulersHoldIsWaitedOn)
+{
+    TChessboard& root = Start();
+    TSolveState& st = SolveStateOf(root);
+    st.m_nAbortLevel.Set(1);
+    std::atomic<int> result{-1};
+    std::thread run([&] { result.store(RunFirstFindForcedMate(root, key, false)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(result.load(), -1) << "the run went on while held";
+    EXPECT_EQ(Stored(), 0u);
+    st.m_nAbortLevel.Set(0);
+    run.join();
+    EXPECT_EQ(result.load(), 1);
+
+    TChessboard& again = Start();
+    SolveStateOf(again).m_nAbortLevel.Set(1);
+    std::atomic<int> abandoned{-1};
+    std::thread held([&] { abandoned.store(RunFirstFindForcedMate(again, key, false)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SolveStateOf(again).m_nAbortLevel.Set(2);
+    held.join();
+    EXPECT_EQ(abandoned.load(), 0);
+    EXPECT_EQ(Stored(), 0u);
 }

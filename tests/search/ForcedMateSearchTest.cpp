@@ -73,7 +73,7 @@ bool ChecksOnlyFirstMoveMates(TChessboard& root, const TMove& move, int n)
 
 int8_t RunKind0(TChessboard& node, int n)
 {
-    return FindForcedMate<0, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
+    return FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 9)>(node, static_cast<uint16_t>(n));
 }
 
 // One position at every depth up to n: the forced-mate search answers
@@ -95,9 +95,9 @@ void CheckAgainstBruteForce(const std::string& fen, int n, TRegisterProblem* pPr
 
 } // namespace
 
-// Every tuple of the space reaches a search only when the registry holds
-// it; the rows are the checks-only forms, and each resolves to exactly the
-// variant of its six parameters.
+// A tuple reaches a search exactly when it lies in the space (every axis
+// in range, mode Search); the space is the 720 rows, each at the index of
+// its axes, and each resolves to exactly the variant of its tuple.
 TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
 {
     int found = 0;
@@ -107,66 +107,78 @@ TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
                 for (bool lookUp : {false, true})
                     for (bool cap : {false, true})
                         for (int depth : {9, 11, 0x7fff, 3}) {
-                            const TFFMVariant v{static_cast<uint8_t>(kind), static_cast<uint8_t>(vh), log, lookUp, cap,
-                                                static_cast<uint16_t>(depth)};
+                            const TFFMInstanceParams v = ffm_test::Variant(kind, vh, log, lookUp, cap, depth);
                             bool bRow = false;
                             for (size_t i = 0; i < FFMVariantCount(); ++i)
                                 bRow = bRow || FFMVariantAt(i) == v;
                             EXPECT_EQ(FindFFMVariant(v) != nullptr, bRow);
                             if (bRow) {
                                 EXPECT_TRUE(IsFFMVariantInSpace(v));
+                                EXPECT_EQ(FFMVariantAt(FFMVariantIndex(v)), v);
                                 ++found;
                             }
+                            // The same axes in another mode are no row.
+                            EXPECT_EQ(FindFFMVariant(v.WithMode(TFFMMode::CountNode)), nullptr);
                         }
     EXPECT_EQ(found, static_cast<int>(FFMVariantCount()));
-    struct {
-        TFFMVariant v;
-        TFFMSearchFn fn;
-    } spelled[] = {
-        {{0, 255, false, true, false, 9}, &FindForcedMate<0, 255, false, true, false, 9>},
-        {{0, 255, true, true, false, 0x7fff}, &FindForcedMate<0, 255, true, true, false, 0x7fff>},
-        {{0, 0, false, true, false, 0x7fff}, &FindForcedMate<0, 0, false, true, false, 0x7fff>},
-        {{0, 1, true, true, false, 9}, &FindForcedMate<0, 1, true, true, false, 9>},
-        {{1, 0, false, true, false, 9}, &FindForcedMate<1, 0, false, true, false, 9>},
-        {{2, 255, true, true, false, 0x7fff}, &FindForcedMate<2, 255, true, true, false, 0x7fff>},
+    EXPECT_EQ(found, 720);
+    EXPECT_EQ(FindFFMVariant(FFM_POSITION_TEST_VARIANT), nullptr);
+    const ffm_test::TSpelledVariant spelled[] = {
+        ffm_test::Spelled<ffm_test::Variant(0, 255, false, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 255, true, true, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 0, false, true, false, 0x7fff)>(),
+        ffm_test::Spelled<ffm_test::Variant(0, 1, true, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(1, 0, false, true, false, 9)>(),
+        ffm_test::Spelled<ffm_test::Variant(2, 255, true, true, false, 0x7fff)>(),
     };
     for (const auto& s : spelled)
-        EXPECT_EQ(FindFFMVariant(s.v), s.fn);
+        EXPECT_EQ(FindFFMVariant(s.m_variant), s.m_search) << s.m_variant;
 }
 
-// A worker runs the variant its record names on its node; a record naming a
-// depth without a variant, a variant not built, or a search with a driver of
-// its own that is not built fails with its error, never "no mate".
+// A worker runs the instance its record's tuple and mode name on its node; a
+// record with a value outside an axis, or a mode whose instance has no
+// workers or other axes, fails with its error, never "no mate".
 TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
 {
+    constexpr TFFMMode S = TFFMMode::Search, C = TFFMMode::CountNode, T = TFFMMode::PositionTest,
+                       U = TFFMMode::SubSearchStep;
+    const char* const kNoDepth =
+        "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth";
     struct TCase {
         uint8_t kind, vh, log, lookUp, cap;
         int16_t depth;
+        TFFMMode mode;
         TSearchResult expected; // SR_DOUBTFUL: the worker failed
         const char* error;
     } cases[] = {
-        {0, 255, 0, 1, 0, 9, SR_MATE, ""},
-        {0, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
-        {0, 0, 0, 2, 0, 9, SR_MATE, ""}, // any non-zero byte is true
-        {7, 255, 0, 1, 0, 9, SR_MATE, ""},
-        {9, 1, 1, 1, 0, 0x7fff, SR_MATE, ""},
-        {1, 255, 0, 1, 0, 9, SR_MATE, ""},
-        {2, 1, 0, 1, 0, 0x7fff, SR_MATE, ""},
-        {0, 255, 0, 1, 0, -9, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {0, 255, 0, 1, 0, 10, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {5, 255, 0, 0, 1, 9, SR_MATE, ""}, // a family form: no look-up, queen cap
-        {3, 0, 0, 1, 0, 9, SR_MATE, ""},
-        {6, 0, 0, 1, 0, 9, SR_MATE, ""},
+        {0, 255, 0, 1, 0, 9, S, SR_MATE, ""},
+        {0, 1, 0, 1, 0, 0x7fff, S, SR_MATE, ""},
+        {0, 0, 0, 2, 0, 9, S, SR_MATE, ""}, // any non-zero byte is true
+        {7, 255, 0, 1, 0, 9, S, SR_MATE, ""},
+        {9, 1, 1, 1, 0, 0x7fff, S, SR_MATE, ""},
+        {1, 255, 0, 1, 0, 9, S, SR_MATE, ""},
+        {2, 1, 0, 1, 0, 0x7fff, S, SR_MATE, ""},
+        {0, 255, 0, 1, 0, -9, S, SR_DOUBTFUL, kNoDepth},
+        {0, 255, 0, 1, 0, 10, S, SR_DOUBTFUL, kNoDepth},
+        {5, 255, 0, 0, 1, 9, S, SR_MATE, ""}, // no look-up, queen cap
+        {3, 0, 0, 1, 0, 9, S, SR_MATE, ""},
+        {6, 0, 0, 1, 0, 9, S, SR_MATE, ""},
+        {10, 0, 0, 1, 0, 9, S, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for bAllowExceptions"},
+        {3, 2, 0, 1, 0, 9, S, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics"},
         // The counting nodes of both depth groups and the position test's
-        // step run on their records; the markers mean nothing elsewhere.
-        {2, 0, 0, 1, 0, -11, SR_MATE, ""},
-        {2, 255, 0, 1, 0, -32767, SR_MATE, ""},
-        {2, 1, 0, 1, 0, -11, SR_MATE, ""},
-        {3, 0, 0, 1, 1, 0, SR_MATE, ""},
-        {2, 0, 1, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {2, 0, 0, 1, 1, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {3, 0, 0, 1, 0, -11, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
-        {3, 255, 0, 1, 1, 0, SR_DOUBTFUL, "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for m_shLookForQuickerMateDepth"},
+        // step run on their records; their modes mean nothing elsewhere, and
+        // the position test's search has no workers.
+        {2, 0, 0, 1, 0, 11, C, SR_MATE, ""},
+        {2, 255, 0, 1, 0, 0x7fff, C, SR_MATE, ""},
+        {2, 1, 0, 1, 0, 11, C, SR_MATE, ""},
+        {3, 0, 0, 1, 1, -9, U, SR_MATE, ""},
+        {2, 0, 0, 1, 0, 9, C, SR_DOUBTFUL, kNoDepth},
+        {2, 0, 0, 1, 0, -11, C, SR_DOUBTFUL, kNoDepth},
+        {2, 0, 1, 1, 0, 11, C, SR_DOUBTFUL, kNoDepth},
+        {2, 0, 0, 1, 1, 11, C, SR_DOUBTFUL, kNoDepth},
+        {3, 0, 0, 1, 0, 11, C, SR_DOUBTFUL, kNoDepth},
+        {3, 255, 0, 1, 1, 0, U, SR_DOUBTFUL, kNoDepth},
+        {3, 0, 0, 1, 0, 9, T, SR_DOUBTFUL, kNoDepth},
     };
     // A back-rank mate, searched as a mate in three.
     const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
@@ -180,6 +192,7 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
         record.m_bTempRegLookup = c.lookUp;
         record.m_bQueenMoveDepthCap = c.cap;
         record.m_shLookForQuickerMateDepth = c.depth;
+        record.m_mode = c.mode;
         ffm_test::RunFFMWorker(record, position.Root());
         EXPECT_EQ(record.m_nState.load(), WORKER_FINISHED);
         EXPECT_EQ(record.m_nResult.load(), c.expected) << int(c.kind) << " " << c.depth;
@@ -307,14 +320,14 @@ TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
         uint8_t choice, edge, twice, kind;
         int16_t depthSetting;
         bool log;
-        TFFMVariant expected;
+        TFFMInstanceParams expected;
     } cases[] = {
-        {0, 0, 0, 0, -1, false, {0, 0, false, true, false, 9}},
-        {0, 1, 0, 0, -1, false, {0, 1, false, true, false, 9}},
-        {255, 0, 1, 3, -1, true, {3, 1, true, true, false, 9}},
-        {255, 0, 0, 7, -1, false, {7, 255, false, true, false, 11}},
-        {2, 0, 0, 6, 0, false, {6, 255, false, true, false, 0x7fff}},
-        {1, 0, 0, 9, 31, false, {9, 1, false, true, false, 0x7fff}},
+        {0, 0, 0, 0, -1, false, ffm_test::Variant(0, 0, false, true, false, 9)},
+        {0, 1, 0, 0, -1, false, ffm_test::Variant(0, 1, false, true, false, 9)},
+        {255, 0, 1, 3, -1, true, ffm_test::Variant(3, 1, true, true, false, 9)},
+        {255, 0, 0, 7, -1, false, ffm_test::Variant(7, 255, false, true, false, 11)},
+        {2, 0, 0, 6, 0, false, ffm_test::Variant(6, 255, false, true, false, 0x7fff)},
+        {1, 0, 0, 9, 31, false, ffm_test::Variant(9, 1, false, true, false, 0x7fff)},
     };
     for (const auto& c : cases) {
         st.m_byVerifyHeuristics = c.choice;
@@ -322,7 +335,7 @@ TEST(ForcedMateRoot, ChoosesTheVariantBySettings)
         st.m_bFFMCycleTwice = c.twice;
         st.m_nFFMKind = c.kind;
         problem.m_shShortMateDepth = c.depthSetting;
-        EXPECT_EQ(ChooseFirstFFMVariant(root, c.log), c.expected) << int(c.choice) << " " << int(c.kind);
+        EXPECT_EQ(ChooseFirstFFMVariant(root, TFFMLog{c.log}), c.expected) << int(c.choice) << " " << int(c.kind);
     }
     root.m_pProblem = nullptr;
 }
@@ -393,7 +406,7 @@ TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
         if (end == TEnd::Failed)
             problem.m_bSearchFailed.store(1); // as a failed worker leaves it
         const uint64_t levels = g_nFFMThreadLevels.load();
-        EXPECT_EQ((FindForcedMate<0, 255, false, true, false, 0x7fff>(node, 0x7fff)), 0);
+        EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 0x7fff)>(node, 0x7fff)), 0);
         EXPECT_GT(g_nFFMThreadLevels.load(), levels);
         TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
         EXPECT_EQ(short_solvers::LookUpResult(node, 13), 255) << "nothing in the squares-only table";
@@ -465,10 +478,12 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
     };
     for (const auto& c : cases) {
         problem.m_shShortMateDepth = c.setting;
-        const uint16_t bound = c.depth == 9    ? ffm_detail::ChoosePreSearchBound<9>(node, c.P, c.R)
-                               : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<11>(node, c.P, c.R)
-                               : c.depth == 3  ? ffm_detail::ChoosePreSearchBound<3>(node, c.P, c.R)
-                                               : ffm_detail::ChoosePreSearchBound<0x7fff>(node, c.P, c.R);
+        using ffm_test::Variant;
+        const uint16_t bound =
+            c.depth == 9    ? ffm_detail::ChoosePreSearchBound<Variant(0, 255, false, true, false, 9)>(node, c.P, c.R)
+            : c.depth == 11 ? ffm_detail::ChoosePreSearchBound<Variant(0, 255, false, true, false, 11)>(node, c.P, c.R)
+            : c.depth == 3  ? ffm_detail::ChoosePreSearchBound<FFM_POSITION_TEST_VARIANT>(node, c.P, c.R)
+                            : ffm_detail::ChoosePreSearchBound<Variant(0, 255, false, true, false, 0x7fff)>(node, c.P, c.R);
         EXPECT_EQ(bound, c.expected) << c.depth << " " << c.setting << " " << c.P << " " << c.R;
     }
     node.m_pProblem = nullptr;
@@ -484,7 +499,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         TChessboard& next = CopyToChildSlot(child);
         TMove reply{56, 57, 0, 0};
         ASSERT_EQ(next.MakeBlackMove(reply, false), 1);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(next, 0xFFFD, next.m_shPliesLeft), expected) << fen;
     }
     // In check by the black queen: 13 when a knight wins it, 11 when nothing
     // can take it, 13 when the king takes it undefended, 11 when it is guarded.
@@ -493,7 +508,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
                                         std::pair{"k7/8/8/8/8/8/4q3/4K3 w - - 0 1", 13},
                                         std::pair{"k3r3/8/8/8/8/8/4q3/4K3 w - - 0 1", 11}}) {
         TSearchRoot deep(fen, 21);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(deep.Root(), 0xFFFD, 21), expected) << fen;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(deep.Root(), 0xFFFD, 21), expected) << fen;
     }
     // One move in, the black king has left its corner: 11 when it stepped
     // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
@@ -506,7 +521,7 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         ASSERT_NE(next, nullptr);
         if (plies == 25)
             next->m_shPliesAtRoot = static_cast<uint16_t>(next->m_shPliesLeft + 4);
-        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
+        EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*next, 0xFFFD, next->m_shPliesLeft), expected) << reply;
     }
 }
 

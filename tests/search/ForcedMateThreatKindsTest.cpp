@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ForcedMateBruteForce.h"
 #include "ShortTestSupport.h"
 #include "board/movegen/BoardScratch.h"
@@ -56,7 +57,7 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
         TSearchRoot position(fen, 2 * m - 1);
         TChessboard& root = position.Root();
         const bool expected = ThreatMateWithin(kind, root, m);
-        for (TFFMSearchFn search : {FindFFMVariant({kind, 255, false, true, false, 9}), FindFFMVariant({kind, 1, true, true, false, 0x7fff})}) {
+        for (TFFMSearchFn search : {FindFFMVariant(ffm_test::Variant(kind, 255, false, true, false, 9)), FindFFMVariant(ffm_test::Variant(kind, 1, true, true, false, 0x7fff))}) {
             ASSERT_NE(search, nullptr);
             const int8_t found = search(root, static_cast<uint16_t>(m));
             ASSERT_GE(found, expected ? 1 : 0) << fen << " in " << m << " kind " << int(kind);
@@ -70,7 +71,8 @@ void CheckAgainstBruteForce(const std::string& fen, int n)
 } // namespace
 
 // The candidates hold every legal move the brute force admits (checks and
-// the kind's threats), each candidate once and each legal; the filter also
+// the kind's threats), each candidate once and each legal but the captures
+// the steps append untried (the move maker judges those); the filter also
 // refuses many quiet moves that threaten nothing.
 TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
 {
@@ -87,7 +89,8 @@ TEST(ForcedMateThreatKinds, CandidatesHoldTheChecksAndTheKindsThreats)
                     ASSERT_EQ(std::find(list, list + i, list[i]), list + i) << e.m_fen << " kind " << kind;
                     TChessboard& child = CopyToChildSlot(root);
                     TMove move = list[i];
-                    ASSERT_TRUE(child.MakeWhiteMove(move)) << e.m_fen << " kind " << kind;
+                    if (!child.MakeWhiteMove(move))
+                        ASSERT_NE(root.m_squares[list[i].m_to], EMPTY) << e.m_fen << " kind " << kind;
                 }
                 TMove moves[1024];
                 const int total = GeneratePseudoLegalMoves(root, moves);
@@ -234,9 +237,9 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
 
     // The deep pre-search of the depth-9 plan looks 13 plies ahead at both
     // widened nodes, and by its usual rule at the others.
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*back, 17, back->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(*after, 17, after->m_shPliesLeft), 13);
-    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<9>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*back, 17, back->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(*after, 17, after->m_shPliesLeft), 13);
+    EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(plain.Root(), 17, plain.Root().m_shPliesLeft), 9);
 
     // The kind-3 search takes kind 5's list there, which is not its own.
     const auto same = [](TChessboard& n, uint8_t (*generate)(TChessboard&, TMove*), uint8_t (*other)(TChessboard&, TMove*)) {
@@ -250,4 +253,27 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
     EXPECT_TRUE(same(*back, &GenerateFFMCandidates<3>, kind5));
     EXPECT_FALSE(same(*back, &GenerateFFMCandidates<3>, kind3));
     EXPECT_TRUE(same(plain.Root(), &GenerateFFMCandidates<3>, kind3));
+}
+
+// The setting "add captures of fig.in bl.king neighborh.in FFM #2/#2+..."
+// (the one field the dialog and the automatic set-up write) gives the
+// candidates of kinds 5 to 9 White's captures of an undefended black officer
+// next to the black king, and only while it is on.
+TEST(ForcedMateThreatKinds, TheAddCapturesSettingReachesTheCandidates)
+{
+    TSearchRoot position("2N2B2/2N1r3/8/3nQ2R/1k6/8/2B5/R3K3 w Q - 0 1", 7);
+    TChessboard& root = position.Root();
+    TSolveState& st = SolveStateOf(root);
+    // The queen's capture of the knight next to the king: pinned on the
+    // e-file, it is appended untried, and no threat filter lists it.
+    const TMove capture = MoveOf("e5d5");
+    for (uint8_t kind : {5, 7, 9}) {
+        TMove with[256], without[256];
+        st.m_bFFMAddCaptures = 1;
+        const int n = GenerateFFMMovesForThreatKind(root, kind, false, with);
+        st.m_bFFMAddCaptures = 0;
+        const int m = GenerateFFMMovesForThreatKind(root, kind, false, without);
+        EXPECT_NE(std::find(with, with + n, capture), with + n) << int(kind);
+        EXPECT_EQ(std::find(without, without + m, capture), without + m) << int(kind);
+    }
 }

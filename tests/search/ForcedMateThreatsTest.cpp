@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/texts/MoveText.h"
@@ -212,7 +213,8 @@ namespace {
 template <uint8_t kKind>
 int8_t RunKind(TChessboard& node, int n)
 {
-    return FindForcedMate<kKind, 255, false, true, false, 9>(node, static_cast<uint16_t>(n));
+    constexpr TFFMInstanceParams kVariant = ffm_test::Variant(kKind, 255, false, true, false, 9);
+    return FindForcedMate<kVariant>(node, static_cast<uint16_t>(n));
 }
 
 // One position as a mate in n: each kind with quiet candidates proves only
@@ -297,6 +299,17 @@ TEST(ForcedMateThreatKinds, LoneQueenCapturesOnlyWithoutABlackRook)
     const uint8_t n = AddLoneBlackQueenCaptures(position.Root(), 1, list);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(list[1], MoveOf("a2d5"));
+
+    // A list one short of the engine's capacity takes one capture, and
+    // nothing is written past the capacity.
+    TMove full[256];
+    const TMove filler{0, 1, 0, 0}, untouched{63, 62, 0, 0};
+    std::fill(full, full + MAX_MOVES - 1, filler);
+    std::fill(full + MAX_MOVES - 1, full + 256, untouched);
+    EXPECT_EQ(AddLoneBlackQueenCaptures(position.Root(), MAX_MOVES - 1, full), MAX_MOVES);
+    EXPECT_TRUE(full[MAX_MOVES - 1] == MoveOf("d2d5") || full[MAX_MOVES - 1] == MoveOf("a2d5"));
+    for (int i = MAX_MOVES; i < 256; ++i)
+        EXPECT_EQ(full[i], untouched) << i;
 }
 
 // The kinds 6 to 9 take every move their level's threat filter admits, in

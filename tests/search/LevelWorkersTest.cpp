@@ -13,6 +13,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -43,17 +44,11 @@ struct LevelWorkers : ::testing::Test {
 
 } // namespace
 
-// The sixty forced-mate searches are numbered by kind, VerifyHeuristics
-// family and log; a worker of a built variant runs its search to the end
-// and hands over the answer (the variants themselves are tested with the
-// forced-mate search).
-TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
+// A worker of a built variant runs the search its record's tuple names to
+// the end and hands over the answer (the variants themselves are tested
+// with the forced-mate search).
+TEST_F(LevelWorkers, ForcedMateWorkersRunTheirRecordsTuple)
 {
-    EXPECT_EQ(FFMThreadProcNumber(3, 0, false), 21);
-    EXPECT_EQ(FFMThreadProcNumber(0, 255, true), 0);
-    EXPECT_EQ(FFMThreadProcNumber(9, 1, false), 59);
-    EXPECT_EQ(FFMThreadProcNumber(3, 2, false), -1);
-    EXPECT_EQ(FFMThreadProcNumber(10, 0, false), -1);
     TFFMThreadParams record;
     record.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
     record.m_nKind = 0;
@@ -64,7 +59,8 @@ TEST_F(LevelWorkers, ForcedMateWorkersDispatchByKindVerificationAndLog)
     TFFMThreadParams probe;
     probe.m_pNode = &NewNode("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
     probe.m_shLookForQuickerMateDepth = 9;
-    const TSearchResult expected = GetFFMThreadProc(FFMThreadProcNumber(0, 0, false))(probe);
+    probe.m_byVerifyHeuristics = 0;
+    const TSearchResult expected = FFMThreadProc(probe);
     Run(record, &FindMateMultithreadingLevelThreadProcFFM);
     EXPECT_EQ(expected, SR_MATE);
     EXPECT_EQ(record.m_nResult.load(), expected);

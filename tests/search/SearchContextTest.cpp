@@ -212,8 +212,14 @@ TEST(SolveState, ResetKeepsLinksOnlyWhenAsked)
     s.m_nAbortLevel = 2;
     s.m_bStopClaimed = 1;
     s.m_nFFMKind = 7;
+    s.m_bEnableHeurFallback = 0;
+    s.m_bFFMAddCaptures = 0;
     s.m_NeededDepth[3] = 11;
     ResetSolvingStatistics(s, true);
+    // The heuristics fallback and the captures near the black king are on
+    // until the heuristics dialog turns them off.
+    EXPECT_EQ(s.m_bEnableHeurFallback, 1);
+    EXPECT_EQ(s.m_bFFMAddCaptures, 1);
     EXPECT_EQ(s.m_pOwnerBoard, &owner);
     EXPECT_EQ(s.m_pRootBoard, &owner);
     EXPECT_EQ(s.m_nWorkerId, 0);

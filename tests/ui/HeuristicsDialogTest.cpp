@@ -92,6 +92,14 @@ TEST_F(HeuristicsDialogTest, ARefusalKeepsTheGroupsBeforeIt)
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_nFFMKind, 7);
     EXPECT_EQ(m_pRoot->m_heurParams, m_pRoot->ComputeHeurParams());
 
+    // "Enable heur.fallback" shows the switch and stores it.
+    SolveStateOf(*m_pRoot).m_bEnableHeurFallback = 1;
+    THeuristicsDialog fallback(*m_pRoot, nullptr);
+    EXPECT_TRUE(Checked(fallback, 1609));
+    Set(fallback, 1609, false);
+    ASSERT_TRUE(fallback.Validate());
+    EXPECT_EQ(SolveStateOf(*m_pRoot).m_bEnableHeurFallback, 0);
+
     // Nothing chosen: the final pass at once, and no preview.
     for (int id : {1600, 1180, 1050})
         Set(d, id, false);

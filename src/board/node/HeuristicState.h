@@ -55,12 +55,16 @@ struct THeuristicState {
     uint8_t m_byFFMKindAtStart = 2;      // first kind of the current forced-mate cycle
     uint8_t m_byFFMRelaxLimit = 0;       // how many kinds above the base the cycle may go
     uint8_t m_nFFMFirstCycleRelaxations = 0; // limit of the first cycle with "-Custom"
-    uint8_t m_bFFMAddNeighbourCaptures = 0;
+    // "add captures of fig.in bl.king neighborh.in FFM #2/#2+...": the
+    // candidates of kinds 5 to 9 take White's captures of undefended black
+    // officers near the black king; the reply rules read it too.  On after
+    // every solving-state reset, also set by the automatic forced-mate set-up.
+    uint8_t m_bFFMAddCaptures = 1;
     uint8_t m_bPreliminaryRun = 0;       // the forced-mate run is a preliminary one
 
     // --- Relaxation between passes ---
     uint8_t m_bLetRelaxHeuristics = 1;   // 0 forbids every relaxation
-    uint8_t m_bEnableHeurFallback = 0;
+    uint8_t m_bEnableHeurFallback = 0;   // "Enable heur.fallback": on after every solving-state reset
     uint32_t m_SavedSHMask = 0;          // mask saved by the ext-edge switch before the passes
     uint8_t m_bGuardedFiguresDropped = 0;
     uint8_t m_bGuardedFiguresSuspended = 0; // SH_DONTLETFIGUREUNBLOCK dropped for one pass

@@ -8,32 +8,35 @@
 
 namespace {
 
-template <uint8_t kVerifyHeuristics, uint16_t kMarker>
+template <TVerifyHeuristics kVerifyHeuristics, TFFMDepthGroup kDepth>
 int8_t CountNode(TChessboard& node, TMove* pProved)
 {
-    return ffm_detail::SearchFFMNode<2, kVerifyHeuristics, false, true, false, kMarker>(node, 0x7fff, pProved);
+    return ffm_detail::SearchFFMNode<FFMCountNodeVariant(kVerifyHeuristics, kDepth)>(node, 0x7fff, pProved);
 }
 
-template <uint16_t kMarker>
-int8_t CountNodeOfFamily(TChessboard& node, uint8_t byVerifyHeuristics, TMove* pProved)
+template <TFFMDepthGroup kDepth>
+int8_t CountNodeOfFamily(TChessboard& node, TVerifyHeuristics vh, TMove* pProved)
 {
-    switch (byVerifyHeuristics) {
-    case 255: return CountNode<255, kMarker>(node, pProved);
-    case 0: return CountNode<0, kMarker>(node, pProved);
-    case 1: return CountNode<1, kMarker>(node, pProved);
-    default: throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
+    using enum TVerifyHeuristics;
+    switch (vh) {
+    case PartlyWithOthers: return CountNode<PartlyWithOthers, kDepth>(node, pProved);
+    case WithoutOthers: return CountNode<WithoutOthers, kDepth>(node, pProved);
+    case WithOthers: return CountNode<WithOthers, kDepth>(node, pProved);
     }
+    throw std::runtime_error(
+        "Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
 }
 
 } // namespace
 
-int8_t FindForcedMateCountNode(TChessboard& node, uint8_t byVerifyHeuristics, uint16_t wMarker, TMove* pProved)
+int8_t FindForcedMateCountNode(TChessboard& node, TVerifyHeuristics vh, TFFMDepthGroup depth, TMove* pProved)
 {
     if (pProved)
         *pProved = TMove{};
-    if (wMarker == FFM_COUNT_NODE_DEFAULT)
-        return CountNodeOfFamily<FFM_COUNT_NODE_DEFAULT>(node, byVerifyHeuristics, pProved);
-    if (wMarker == FFM_COUNT_NODE_UNLIMITED)
-        return CountNodeOfFamily<FFM_COUNT_NODE_UNLIMITED>(node, byVerifyHeuristics, pProved);
+    g_nFFMCountNodes.fetch_add(1, std::memory_order_relaxed);
+    if (depth == TFFMDepthGroup::Depth11)
+        return CountNodeOfFamily<TFFMDepthGroup::Depth11>(node, vh, pProved);
+    if (depth == TFFMDepthGroup::Unlimited)
+        return CountNodeOfFamily<TFFMDepthGroup::Unlimited>(node, vh, pProved);
     throw std::runtime_error(FFM_VARIANT_NOT_BUILT);
 }

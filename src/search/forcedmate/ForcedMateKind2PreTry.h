@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 
 class TChessboard;
 
@@ -21,14 +22,20 @@ bool MayTryKind2First(const TChessboard& node);
 // group, without log or queen cap, with the node's own move budget: 1 when
 // it proves the mate (the node then returns at once, storing and logging
 // nothing of its own).  0 for the other kinds and when the gate is shut.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kTempRegLookup, uint16_t kQuickerMateDepth>
+template <TFFMInstanceParams kVariant>
 int8_t TryKind2First(TChessboard& node, uint16_t nMoves)
 {
-    if constexpr (kKind >= 7 && kKind <= 9) {
-        if (MayTryKind2First(node))
-            return FindForcedMate<2, kVerifyHeuristics, false, kTempRegLookup, false, kQuickerMateDepth>(node, nMoves) == 1
-                       ? 1
-                       : 0;
+    if constexpr (kVariant.m_kind >= TFFMKind::MateInThree && kVariant.m_kind <= TFFMKind::MateInFive) {
+        static constexpr TFFMInstanceParams kKind2 = [] {
+            TFFMInstanceParams v = kVariant.WithKind(TFFMKind::ChecksExceptions);
+            v.m_log = TFFMLog::Off;
+            v.m_queenCap = TFFMQueenCap::Off;
+            return v;
+        }();
+        if (MayTryKind2First(node)) {
+            g_nFFMKind2PreTries.fetch_add(1, std::memory_order_relaxed);
+            return FindForcedMate<kKind2>(node, nMoves) == 1 ? 1 : 0;
+        }
     }
     return 0;
 }

@@ -54,16 +54,16 @@ bool IsApproachSafe(TChessboard& child, const TMove& move)
 
 } // namespace
 
-uint32_t ChooseFFMPreSearchMask(const TChessboard& node, uint8_t byVerifyHeuristics, bool& bTakesEdgeFlag)
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag)
 {
     bTakesEdgeFlag = false;
-    if (byVerifyHeuristics == 0 || !node.m_pContext)
+    if (verifyHeuristics == TVerifyHeuristics::WithoutOthers || !node.m_pContext)
         return 0;
     const TSolveState& st = SolveStateOf(node);
     uint32_t mask = node.m_specialHeuristics & ~static_cast<uint32_t>(SH_FINDFORCEDMATE);
     if (st.m_bFFMCycleTwice)
         mask &= ~static_cast<uint32_t>(SH_ASSERTBLACKKINGSURROUNDED);
-    if (byVerifyHeuristics != 255 || !(mask & SH_KEEPKINGONTHEEDGE))
+    if (verifyHeuristics != TVerifyHeuristics::PartlyWithOthers || !(mask & SH_KEEPKINGONTHEEDGE))
         return mask;
     const int officers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteQueens + node.m_nWhiteRooks;
     bool bSwap;
@@ -79,10 +79,10 @@ uint32_t ChooseFFMPreSearchMask(const TChessboard& node, uint8_t byVerifyHeurist
     return mask;
 }
 
-TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, uint8_t byVerifyHeuristics)
+TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics)
     : m_node(node), m_nMask(node.m_specialHeuristics), m_nHeurParams(node.m_heurParams)
 {
-    node.m_specialHeuristics = ChooseFFMPreSearchMask(node, byVerifyHeuristics, m_bEdgeFlagTaken);
+    node.m_specialHeuristics = ChooseFFMPreSearchMask(node, verifyHeuristics, m_bEdgeFlagTaken);
     node.m_heurParams = node.ComputeHeurParams();
     if (m_bEdgeFlagTaken)
         SolveStateOf(node).m_bEdgeHeuristicByAnalysis = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "search/forcedmate/ForcedMateAxes.h"
+
 class TChessboard;
 
 // The heuristics mask a forced-mate node's pre-search runs under, by the
@@ -11,14 +13,14 @@ class TChessboard;
 // analysis' edge flag set (bTakesEdgeFlag then says the pre-search takes it)
 // for exactly a queen and a bishop, else for no queen, at most one rook and
 // four officers or more with the kings three steps apart or more.
-uint32_t ChooseFFMPreSearchMask(const TChessboard& node, uint8_t byVerifyHeuristics, bool& bTakesEdgeFlag);
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag);
 
 // The node under its pre-search mask (ChooseFFMPreSearchMask) and the
 // HeurParams of that mask for the guard's life; the mask, HeurParams and
 // the analysis' edge flag are put back when it ends, on every path.
 class TFFMPreSearchHeuristics {
 public:
-    TFFMPreSearchHeuristics(TChessboard& node, uint8_t byVerifyHeuristics);
+    TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics);
     ~TFFMPreSearchHeuristics();
     TFFMPreSearchHeuristics(const TFFMPreSearchHeuristics&) = delete;
     TFFMPreSearchHeuristics& operator=(const TFFMPreSearchHeuristics&) = delete;

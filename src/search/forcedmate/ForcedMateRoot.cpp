@@ -14,23 +14,24 @@
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
 
-TFFMVariant ChooseFirstFFMVariant(const TChessboard& root, bool bLog)
+TFFMInstanceParams ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
 {
     const TSolveState& st = SolveStateOf(root);
-    const uint8_t kind = st.m_nFFMKind;
+    const TFFMKind kind{st.m_nFFMKind};
     // A quicker-mate depth the user set makes the searches take it from the
     // problem (the unlimited group); the default group carries its own.
     const bool bUnlimited = root.m_pProblem && root.m_pProblem->m_shShortMateDepth >= 0;
-    const uint16_t depth = bUnlimited ? 0x7fff : kind <= 6 ? 9 : 11;
-    return {kind, st.GetVerifyHeuristics(), bLog, true, false, depth};
+    const TFFMDepthGroup depth = bUnlimited                          ? TFFMDepthGroup::Unlimited
+                                 : kind <= TFFMKind::MateInTwoPlus ? TFFMDepthGroup::Depth9
+                                                                   : TFFMDepthGroup::Depth11;
+    return {kind, TVerifyHeuristics{st.GetVerifyHeuristics()}, log, TFFMLookUp::On, TFFMQueenCap::Off, depth};
 }
 
-TFFMVariant ChooseFFMRetryVariant(const TFFMVariant& variant)
+TFFMInstanceParams ChooseFFMRetryVariant(const TFFMInstanceParams& variant)
 {
-    TFFMVariant retry = variant;
-    retry.m_nKind = 3;
-    if (retry.m_wQuickerMateDepth != 0x7fff)
-        retry.m_wQuickerMateDepth = 9;
+    TFFMInstanceParams retry = variant.WithKind(TFFMKind::ThreatMateInOne);
+    if (retry.m_depth != TFFMDepthGroup::Unlimited)
+        retry.m_depth = TFFMDepthGroup::Depth9;
     return retry;
 }
 
@@ -49,26 +50,30 @@ int8_t ProvedAtRoot(TChessboard& root)
 
 // One Black reply after the first move, answered by the run's own search,
 // then for kinds 0 to 2 (when the root repeats an earlier position) by the
-// kind-3 search, then by the second chance.
-bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry)
+// kind-3 search, then by the second chance (the logging main search when
+// the run writes the moves log).
+bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
+                bool bLog)
 {
     if (run.m_pfnOwn(next, 0x7ffe) == 1)
         return true;
     if (bRetry && RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1)
         return true;
-    return MatesBySecondChance(root, child, next);
+    return MatesBySecondChance(root, child, next, bLog);
 }
 
 // Black's legal replies after the first move, the ones most likely to
-// refute it first (the pass stays last); 0 when the move proves nothing:
-// Black has no reply to a quiet move, or the ordering already sees a reply
-// that escapes.
-int CollectRootReplies(TChessboard& child, uint8_t byVerifyHeuristics, TMove* replies)
+// refute it first (the pass stays last), by the ordering of the run's
+// family and log; 0 when the move proves nothing: Black has no reply to a
+// quiet move, or the move fails by the ordering's rules.
+template <bool kLog>
+int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, TMove* replies)
 {
     bool bPass;
     const int count = ffm_detail::CollectLegalReplies(child, replies, bPass);
-    return byVerifyHeuristics == 1 ? ffm_detail::OrderFFMReplies<1>(child, replies, count, bPass)
-                                   : ffm_detail::OrderFFMReplies<0>(child, replies, count, bPass);
+    return verifyHeuristics == TVerifyHeuristics::WithOthers
+               ? ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithOthers, kLog>(child, replies, count, bPass)
+               : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, bPass);
 }
 
 template <bool kLog>
@@ -81,7 +86,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     if (!child.MakeWhiteMove(made))
         return 0;
     const bool bCheck = child.m_blackKingChecker != NO_CHECK;
-    if (run.m_nKind == 0 && !bCheck)
+    if (run.m_kind == TFFMKind::Checks && !bCheck)
         return 0;
     if constexpr (kLog)
         LogMoveTried(child, made, true);
@@ -98,7 +103,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         return mated();
 
     TMove replies[FFM_LIST_ROOM];
-    const int count = CollectRootReplies(child, run.m_byVerifyHeuristics, replies);
+    const int count = CollectRootReplies<kLog>(child, run.m_verifyHeuristics, replies);
     if (count == 0)
         return 0;
     TSolveState& st = SolveStateOf(root);
@@ -117,7 +122,9 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         main_search::PublishPlyIndex(st, child.m_shPliesLeft, i);
         if (RepeatsEarlierPosition(next))
             return 0;
-        if (!MatesReply(root, child, next, run, bRetry))
+        const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
+        WithdrawJumpBelow(child, root.m_shPliesLeft);
+        if (!bMated)
             return 0;
     }
     return mated();
@@ -125,22 +132,25 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
 
 } // namespace
 
-bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMVariant& variant)
+bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceParams& variant)
 {
-    const uint16_t marker = variant.m_wQuickerMateDepth == 0x7fff ? FFM_COUNT_NODE_UNLIMITED : FFM_COUNT_NODE_DEFAULT;
+    // The default groups of the roots (9 and 11) share the counting node of
+    // group 11.
+    const TFFMDepthGroup depth =
+        variant.m_depth == TFFMDepthGroup::Unlimited ? TFFMDepthGroup::Unlimited : TFFMDepthGroup::Depth11;
     TMove proved{};
     // The node is proved by whichever candidate mates first; that proves the
     // first move only when it is that candidate.
-    return FindForcedMateCountNode(root, variant.m_byVerifyHeuristics, marker, &proved) == 1 && proved == move &&
+    return FindForcedMateCountNode(root, variant.m_verifyHeuristics, depth, &proved) == 1 && proved == move &&
            proved.m_from != proved.m_to;
 }
 
-bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, bool bFirstSet)
+bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet)
 {
-    if (IsFFMCandidateOfKind(root, kind, bFirstSet, move, root.IsPositionRepeated(8)))
+    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, root.IsPositionRepeated(8)))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
-    if (kind == 0)
+    if (kind == TFFMKind::Checks)
         return false;
     // Black left a single defence against a quick mate, or squeezed.
     if (IsSingleDefenceMove(root, move))
@@ -155,30 +165,32 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, uint8_t kind, boo
     return bKingFromAfar ? IsShortMateAfterBlackPass(child) : IsMateInOneAfterBlackPass(child);
 }
 
-int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, bool bLog)
+int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log)
 {
-    return bLog ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
+    return log == TFFMLog::On ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
 }
 
 int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
 {
-    const TFFMVariant variant = ChooseFirstFFMVariant(root, bLog);
-    if (variant.m_nKind > 9)
-        return 0;
-    // A kind whose search is not built proves nothing: the move waits for a
-    // pass without the forced-mate run, as for any move the run cannot prove.
+    const TFFMInstanceParams variant = ChooseFirstFFMVariant(root, TFFMLog{bLog});
+    // A kind outside the space has no search and proves nothing: the move
+    // waits for a pass without the forced-mate run, as for any move the run
+    // cannot prove.
     const TFFMSearchFn own = FindFFMVariant(variant);
     if (!own)
         return 0;
-    if (variant.m_nKind >= 7 && MayTryKind2First(root)) {
+    if (variant.m_kind >= TFFMKind::MateInThree && MayTryKind2First(root)) {
         if (ProvedByCountNode(root, move, variant))
             return 1;
     }
-    const TFirstFFMRun run{variant.m_nKind, variant.m_byVerifyHeuristics, own,
-                           variant.m_nKind <= 2 ? FindFFMVariant(ChooseFFMRetryVariant(variant)) : nullptr};
-    const int8_t result = IsFirstFFMCandidate(root, move, variant.m_nKind, variant.m_byVerifyHeuristics == 1)
-                              ? ProveFirstMoveByForcedMate(root, move, run, bLog)
-                              : int8_t{0};
+    const TFirstFFMRun run{variant.m_kind, variant.m_verifyHeuristics, own,
+                           variant.m_kind <= TFFMKind::ChecksExceptions
+                               ? FindFFMVariant(ChooseFFMRetryVariant(variant))
+                               : nullptr};
+    const int8_t result =
+        IsFirstFFMCandidate(root, move, variant.m_kind, variant.m_verifyHeuristics == TVerifyHeuristics::WithOthers)
+            ? ProveFirstMoveByForcedMate(root, move, run, variant.m_log)
+            : int8_t{0};
     // A logged run that proves nothing says so on the root, with the reason
     // the solving state holds; a stop or a jump writes no line.
     if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId)))

@@ -27,6 +27,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/ThreatKindRetry.h"
+#include "search/runtime/ShownPlyEntry.h"
+#include "search/runtime/CommandControl.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
@@ -74,8 +76,9 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
 }
 
 // The user's command before move i of the node's list: true when the node
-// must leave with "not proven".  A pause waits inside the poll; a stop for
-// the thread leaves.  A jump aimed above the node leaves too: the lines it
+// must leave with "not proven".  A pause, and the first-move scheduler's
+// hold, wait inside the poll, looking again every 10 ms; a stop for the
+// thread, or the scheduler giving the search up, leaves.  A jump aimed above the node leaves too: the lines it
 // abandons were not searched, so they never count as mated.  A jump at or
 // below the node is carried out here: the move just tried is postponed by
 // the jump's manner (1 swaps it with the next, any other moves it to the
@@ -88,7 +91,7 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
         return false;
     TSearchProblem& problem = *node.m_pProblem;
     TSolveState& st = SolveStateOf(node);
-    const TControlPoll poll = PollSearchControl(problem, st);
+    const TControlPoll poll = PollSearchControl(problem, st, TControlPollRules{10, true});
     if (poll == TControlPoll::Run)
         return false;
     if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
@@ -101,6 +104,22 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
     return !main_search::ConsumeJump(node, problem, st);
 }
 
+// After the search of a Black reply below the White node of `plies`
+// remaining plies: a jump aimed below the node has been carried out by the
+// nodes it abandoned, so the command in force before it is put back; left
+// standing, it would make this node postpone a move of its own at its next
+// poll.
+inline void WithdrawJumpBelow(TChessboard& node, uint16_t plies)
+{
+    if (!node.m_pProblem)
+        return;
+    TSearchProblem& problem = *node.m_pProblem;
+    if (problem.m_nCommand.load() != CMD_JUMP || problem.m_wJumpLevel >= plies ||
+        !problem.CommandAppliesTo(SolveStateOf(node).m_nWorkerId))
+        return;
+    RestoreCommandAfterJump(node);
+}
+
 } // namespace ffm_detail
 
 namespace ffm_detail {
@@ -111,20 +130,29 @@ namespace ffm_detail {
 // that White cannot force mate any more) is an escape: it was not searched,
 // so it cannot be counted as mated.
 template <bool kLog, class F>
-int8_t AnswerReplies(TChessboard& child, const TMove* replies, int count, F&& answer)
+int8_t AnswerReplies(TChessboard& child, TMove* replies, int count, F&& answer)
 {
+    // The progress display shows the replies of this ply and the one
+    // being searched.
+    TSolveState& st = SolveStateOf(child);
+    const uint16_t ply = child.m_shPliesLeft;
+    const TShownPlyEntry shown(st, ply);
+    main_search::PublishPlyList(st, ply, replies, count);
     for (int i = 0; i < count; ++i) {
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
         if (next.MakeBlackMove(reply, true) != 1)
             return 0;
+        main_search::PublishPlyIndex(st, ply, i);
         if constexpr (kLog)
             LogMoveTried(next, reply, true);
         // A reply back to a position of the line: the shortest mate, if
         // there is one, is found where the position stood first.
         if (RepeatsEarlierPosition(next))
             return 0;
-        if (answer(next) != 1)
+        const int8_t answered = answer(next);
+        WithdrawJumpBelow(child, static_cast<uint16_t>(ply + 1));
+        if (answered != 1)
             return 0;
     }
     return 1;
@@ -151,27 +179,54 @@ inline int CollectLegalReplies(TChessboard& child, TMove* replies, bool& bPass)
     return legal;
 }
 
+// The ordering of a family's replies: VerifyHeuristics 1 orders by the
+// main search's heuristics, 255 and 0 by the reference member; the searches
+// that write the moves log by the logging member of the same.
+template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
+constexpr TOrderingMember FFMOrderingMember()
+{
+    namespace om = ordering_members;
+    if constexpr (kVerifyHeuristics == TVerifyHeuristics::WithOthers)
+        return kLog ? om::kVerifyHeuristics1Log : om::kVerifyHeuristics1;
+    else
+        return kLog ? om::kReferenceLog : om::kReference;
+}
+
 // Black's legal replies (count of them, the pass last when bPass) put in
-// the order most likely to refute White's move first, the pass kept last:
-// the VerifyHeuristics-1 searches order by the heuristics, the others by
-// the exact rules.  Only with two replies or more and four plies or more at
-// White's node.  0 when the move proves nothing: the ordering left out a
-// reply (it saw one after which White cannot force mate), or White's move
-// fails by its rules.
-template <uint8_t kVerifyHeuristics>
+// the order most likely to refute White's move first, the pass kept last.
+// Only with two replies or more and four plies or more at White's node.
+// 0 when White's move fails by the ordering's rules.  The ordering puts the
+// replies it keeps in front; the ones it leaves out (replies its move maker
+// refused) follow them, for a White move proves the node only when every
+// legal reply is answered: a proof is a mate whatever the heuristics, and is
+// stored and reported as one.
+template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
 int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
 {
     const int ordered = bPass ? count - 1 : count;
     if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
-    const uint8_t n = static_cast<uint8_t>(ordered);
-    const int kept = kVerifyHeuristics == 1 ? OrderMovesByHeuristics(child, n, replies) : OrderMovesQuick(child, n, replies);
-    return kept == ordered ? count : 0;
+    TMove legal[FFM_LIST_ROOM];
+    std::copy(replies, replies + count, legal);
+    const int kept = OrderReplies<FFMOrderingMember<kVerifyHeuristics, kLog>()>(child, ordered, replies);
+    if (kept < 0)
+        return 0;
+    if (kept == ordered)
+        return count;
+    // The kept replies are searched first, in the ordering's order, then
+    // every legal reply not among them, then the pass.
+    int n = std::min(kept, ordered);
+    for (int i = 0; i < ordered; ++i)
+        if (std::find(replies, replies + n, legal[i]) == replies + n)
+            replies[n++] = legal[i];
+    if (bPass)
+        replies[n++] = legal[ordered];
+    return n;
 }
 
 // Black to move after a checking candidate of White: 1 when Black is mated
 // or every legal reply is answered; 0 otherwise.
-template <bool kLog, uint8_t kVerifyHeuristics, class F>
+template <bool kLog, TVerifyHeuristics kVerifyHeuristics, class F>
 int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker == NO_CHECK)
@@ -183,7 +238,7 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0; // the escape test saw a reply the generator did not: nothing is proved
-    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -193,7 +248,7 @@ int8_t AnswerEveryReplyToCheck(TChessboard& child, F&& answer)
 // above; otherwise every legal reply, square by square and the pass last
 // when Black may pass, must be answered, and a White move that leaves Black
 // without a legal reply (stalemate) fails.
-template <bool kLog, uint8_t kVerifyHeuristics, class F>
+template <bool kLog, TVerifyHeuristics kVerifyHeuristics, class F>
 int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 {
     if (child.m_blackKingChecker != NO_CHECK)
@@ -203,7 +258,7 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     int count = CollectLegalReplies(child, replies, bPass);
     if (count == 0)
         return 0;
-    count = OrderFFMReplies<kVerifyHeuristics>(child, replies, count, bPass);
+    count = OrderFFMReplies<kVerifyHeuristics, kLog>(child, replies, count, bPass);
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
@@ -278,13 +333,20 @@ inline bool IsKingOutOfCornerAtStart(const TChessboard& node)
 
 // The pre-search of a node: the bound in plies of the shortest-mate solver
 // that runs on it before any candidate (0 none, QUICKER_MATE_UNBOUNDED every
-// odd depth up to the plies left), by the variant's quicker-mate depth.
-// Deep nodes of the depth-9 plan look further when White is in check.
-template <uint16_t kQuickerMateDepth>
+// odd depth up to the plies left), by the variant's quicker-mate group (the
+// position test's search has a plan of its own).  Deep nodes of the depth-9
+// plan look further when White is in check.
+template <TFFMInstanceParams kVariant>
 uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remaining)
 {
     const auto shortPlan = [&] { return std::min<uint16_t>({static_cast<uint16_t>(plies - 2), remaining, 11}); };
-    if constexpr (kQuickerMateDepth == 0x7fff) {
+    if constexpr (kVariant.m_mode == TFFMMode::PositionTest) {
+        // The position test's short search: a deep node only looks for the
+        // quickest mates.
+        if (plies <= 15)
+            return shortPlan();
+        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
+    } else if constexpr (kVariant.m_depth == TFFMDepthGroup::Unlimited) {
         const int16_t setting = node.m_pProblem ? node.m_pProblem->m_shShortMateDepth : -1;
         if (setting >= 0) {
             const uint16_t d = std::min<uint16_t>(remaining, static_cast<uint16_t>(setting));
@@ -293,14 +355,8 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (plies <= 15)
             return shortPlan();
         return remaining == 11 ? 11 : QUICKER_MATE_UNBOUNDED;
-    } else if constexpr (kQuickerMateDepth == 11) {
+    } else if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth11) {
         return plies <= 15 ? shortPlan() : 11;
-    } else if constexpr (kQuickerMateDepth == 3) {
-        // The position test's short search: a deep node only looks for the
-        // quickest mates.
-        if (plies <= 15)
-            return shortPlan();
-        return remaining == 11 ? 11 : std::min<uint16_t>(remaining, 3);
     } else {
         if (plies <= 15)
             return shortPlan();
@@ -333,7 +389,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
 // mate is kept under the mask, where it is never read as a proof, and it
 // counts for the node only once the solver finds it again without
 // heuristics.
-template <uint8_t kVerifyHeuristics, class F>
+template <TVerifyHeuristics kVerifyHeuristics, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
@@ -349,7 +405,7 @@ bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 
 // The pre-search with the bound ChoosePreSearchBound gave (0: none); a mate
 // is one whatever heuristics the forced-mate search runs under.
-template <uint8_t kVerifyHeuristics>
+template <TVerifyHeuristics kVerifyHeuristics>
 bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 {
     if (bound == 0)
@@ -380,30 +436,30 @@ inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint
            st.m_nBlockPawnsPly == 0xFFFF && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES);
 }
 
-// Each worker re-enters exactly the variant of the node that drives it.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+// Each worker re-enters exactly the variant of the node that drives it:
+// the record carries its tuple.
+template <TFFMInstanceParams kVariant>
 void PrepareFFMRecord(TFFMThreadParams& record)
 {
-    record.m_nKind = kKind;
-    record.m_byVerifyHeuristics = kVerifyHeuristics;
-    record.m_bLog = kLog;
-    record.m_bTempRegLookup = kTempRegLookup;
-    record.m_bQueenMoveDepthCap = kQueenMoveDepthCap;
-    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kQuickerMateDepth);
+    record.m_nKind = kVariant.KindNumber();
+    record.m_byVerifyHeuristics = static_cast<uint8_t>(kVariant.m_verifyHeuristics);
+    record.m_bLog = kVariant.Logs();
+    record.m_bTempRegLookup = kVariant.LooksUp();
+    record.m_bQueenMoveDepthCap = kVariant.CapsQueenMoves();
+    record.m_shLookForQuickerMateDepth = static_cast<int16_t>(kVariant.QuickerMateDepth());
+    record.m_mode = kVariant.m_mode;
 }
 
 } // namespace ffm_detail
 
 // The node after a Black reply that the checks-only kinds could not
 // answer, searched again as "threat #1" with the same nMoves and the same
-// variant settings (RetryAsThreatKind).
-template <uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap, uint16_t kQuickerMateDepth>
+// variant settings (the tuple with kind 3, through RetryAsThreatKind).
+template <TFFMInstanceParams kVariant>
 int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 {
     return RetryAsThreatKind(next, [nMoves](TChessboard& node) {
-        return FindForcedMate<3, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>(node,
-                                                                                                                  nMoves);
+        return FindForcedMate<kVariant.WithKind(TFFMKind::ThreatMateInOne)>(node, nMoves);
     });
 }
 
@@ -414,31 +470,30 @@ int8_t RetryAsThreatOfMateInOne(TChessboard& next, uint16_t nMoves)
 // go round the same circle.  A reply still unanswered after a capture that
 // simplified the ending gets the main search's second chance, where its
 // plies are within the bound.  A counting node answers the replies with the
-// ordinary kind-2 variant of its depth group (ForcedMateVariants.h).
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+// registry's kind-2 search of its family and depth group.
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 {
-    constexpr uint16_t kReplyDepth =
-        IsFFMCountNodeDepth(kQuickerMateDepth) ? FFMCountNodeReplyDepth(kQuickerMateDepth) : kQuickerMateDepth;
+    constexpr uint8_t kKind = kVariant.KindNumber();
+    constexpr bool kLog = kVariant.Logs();
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    static constexpr TFFMInstanceParams kReply =
+        kVariant.m_mode == TFFMMode::CountNode ? kVariant.WithMode(TFFMMode::Search) : kVariant;
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
-    if constexpr (kQueenMoveDepthCap)
+    if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
     const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
     const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
-        int8_t result =
-            FindForcedMate<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kReplyDepth>(next,
-                                                                                                          nReplyMoves);
+        int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {
             if (result == 0 && bRetry)
-                result = RetryAsThreatOfMateInOne<kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                                  kReplyDepth>(next, nReplyMoves);
+                result = RetryAsThreatOfMateInOne<kReply>(next, nReplyMoves);
         }
         // The main search's mate counts only within the bound the node
         // answers for, so that no node is proved, or stored, shorter than
         // its mate.
         if (result == 0 && child.m_pParent && 2 * static_cast<uint32_t>(nReplyMoves) - 1 >= next.m_shPliesLeft &&
-            MatesBySecondChance(*child.m_pParent, child, next))
+            MatesBySecondChance(*child.m_pParent, child, next, kLog))
             result = 1;
         return result;
     };
@@ -450,17 +505,67 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
 
 namespace ffm_detail {
 
-// One forced-mate node (see FindForcedMate).  A counting node (its depth one
-// of the two markers) has no pre-search and no progress call, and writes the
-// White move it proved the node with to pProved; its register answers, short
+// The steps of a node before its candidates: the register look-up, the
+// progress call, the pre-search, the quick mate by a rook or queen next to
+// the black king and the kind-2 pre-try.  The node's result when one of them
+// settles it (proved stores a mate), else -1.
+template <TFFMInstanceParams kVariant, class FProved>
+int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint16_t depth, FProved&& proved)
+{
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    const uint16_t remaining = node.m_shPliesLeft;
+    if constexpr (kVariant.LooksUp()) {
+        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+            return known;
+    }
+    // The depth-9 group (the position test's search is of it) shows its
+    // progress at the nodes eleven plies from the end (and every 32 plies
+    // above), once the line is that deep.
+    if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9) {
+        const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
+        if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
+            ReportProgress(node);
+    }
+    if constexpr (kVariant.m_mode != TFFMMode::CountNode) {
+        const uint16_t bound = ChoosePreSearchBound<kVariant>(node, plies, remaining);
+        // A mate of the pre-search (like a register answer, a first try's
+        // or the preselection's) writes no line of the node.
+        const uint16_t bounded = std::min<uint16_t>(remaining, bound);
+        if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
+            return proved(bounded);
+        if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
+            // A rook or queen that steps next to the black king, where nine
+            // plies found nothing in a long line.
+            if (plies > 15 && bound == 9 && remaining >= 16 &&
+                RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
+                    return QuickMateByRookOrQueenNearKing(n);
+                }))
+                return proved(11);
+        }
+        if (TryKind2First<kVariant>(node, nMoves) == 1)
+            return 1;
+    }
+    return -1;
+}
+
+// One forced-mate node (see FindForcedMate).  A counting node (mode
+// CountNode) has no pre-search and no progress call, and writes the White
+// move it proved the node with to pProved; its register answers, short
 // solvers and thread level prove the node without naming a move.
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+template <TFFMInstanceParams kVariant>
 int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 {
-    constexpr bool kCountNode = IsFFMCountNodeDepth(kQuickerMateDepth);
-    static_assert(!kCountNode || (kKind == 2 && !kLog && kTempRegLookup && !kQueenMoveDepthCap),
+    constexpr uint8_t kKind = kVariant.KindNumber();
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    constexpr bool kLog = kVariant.Logs();
+    constexpr bool kTempRegLookup = kVariant.LooksUp();
+    constexpr bool kCountNode = kVariant.m_mode == TFFMMode::CountNode;
+    static_assert(!kCountNode || kVariant == FFMCountNodeVariant(kVerifyHeuristics, kVariant.m_depth),
                   "a counting node is the kind-2 search with look-up, without log or queen cap");
+    static_assert(!kCountNode || IsFFMCountNodeGroup(kVariant.m_depth), "no counting node of the depth-9 group");
+    static_assert(kVariant.m_mode != TFFMMode::PositionTest || kVariant == FFM_POSITION_TEST_VARIANT,
+                  "the position test has one search");
+    static_assert(kVariant.m_mode != TFFMMode::SubSearchStep, "the sub-search step is no instance of the template");
     TSolveState& st = SolveStateOf(node);
     // The worker's first node takes its moves from the shared list; the byte
     // is consumed, so every deeper node generates its own.
@@ -490,41 +595,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             short_solvers::StoreResult(node, ProvenMateDepth(node, mateDepth), true);
         return int8_t{1};
     };
-    // A worker's first node shares the node its driver entered, which made
-    // the look-up, the pre-search and the kind-2 first try already.
-    if (source != 3) {
-        if constexpr (kTempRegLookup) {
-            if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
-                return known;
-        }
-        // The depth-9 searches (and the position test's) show their progress
-        // at the nodes eleven plies from the end (and every 32 plies above),
-        // once the line is that deep.
-        if constexpr (kQuickerMateDepth == 9 || kQuickerMateDepth == 3) {
-            const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - remaining);
-            if ((remaining & 31) == 11 && (remaining == 11 || played >= 11))
-                ReportProgress(node);
-        }
-        if constexpr (!kCountNode) {
-            const uint16_t bound = ChoosePreSearchBound<kQuickerMateDepth>(node, plies, remaining);
-            // A mate of the pre-search (like a register answer, a first
-            // try's or the preselection's) writes no line of the node.
-            const uint16_t bounded = std::min<uint16_t>(remaining, bound);
-            if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
-                return proved(bounded);
-            if constexpr (kQuickerMateDepth == 9) {
-                // A rook or queen that steps next to the black king, where
-                // nine plies found nothing in a long line.
-                if (plies > 15 && bound == 9 && remaining >= 16 &&
-                    RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
-                        return QuickMateByRookOrQueenNearKing(n);
-                    }))
-                    return proved(11);
-            }
-            if (TryKind2First<kKind, kVerifyHeuristics, kTempRegLookup, kQuickerMateDepth>(node, nMoves) == 1)
-                return 1;
-        }
-    }
+    // A worker's first node makes them on its copy too: a mate stored, or
+    // found, since its driver looked proves the node at once.
+    if (const int8_t entered = RunFFMEntrySteps<kVariant>(node, nMoves, plies, depth, proved); entered >= 0)
+        return entered;
 
     TMove candidates[FFM_LIST_ROOM];
     int count;
@@ -535,7 +609,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         count = std::min<int>(pShared->m_nCount, MAX_MOVES);
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
     } else {
-        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == 1>(node, candidates);
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
         // A logged search says why a node ends without trying a move: the
         // forced-mate restriction left White nothing to play.
         if constexpr (kLog) {
@@ -545,16 +619,16 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
                 return 0;
             }
         }
-        // Long lines left: the preselection narrows and orders the candidates
-        // and may prove the node by the tablebase within its plies left,
-        // which is a mate of the search's bound only when that bound reaches
-        // as far.  A worker's list was preselected by its driver's node.
-        if (std::min(plies, remaining) > 12 && count > 0) {
-            uint8_t bMate = 0, marked = 0;
-            count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-            if (bMate && plies >= remaining)
-                return 1;
-        }
+    }
+    // Long lines left: the preselection narrows and orders the candidates
+    // and may prove the node by the tablebase within its plies left, which
+    // is a mate of the search's bound only when that bound reaches as far.
+    // A worker preselects its copy of the shared list too.
+    if (std::min(plies, remaining) > 12 && count > 0) {
+        uint8_t bMate = 0, marked = 0;
+        count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
+        if (bMate && plies >= remaining)
+            return 1;
     }
 
     // The thread level.  A mate of a worker proves the node.  A level whose
@@ -568,7 +642,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         g_nRunningSearchThreads.fetch_sub(1);
         const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
             node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
-            &PrepareFFMRecord<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap, kQuickerMateDepth>);
+            &PrepareFFMRecord<kVariant>);
         g_nRunningSearchThreads.fetch_add(1);
         if (driven != SR_NO_WORKER_THREADS) {
             if (driven > 0)
@@ -580,6 +654,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         }
     }
 
+    // The progress display shows the node's list and the move being tried.
+    const TShownPlyEntry shown(st, remaining);
+    main_search::PublishPlyList(st, remaining, candidates, count);
     int index = -1;
     for (;;) {
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
@@ -587,6 +664,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             break;
         if (LeavesAtCommand(node, candidates, count, index, !pShared))
             break;
+        main_search::PublishPlyIndex(st, remaining, index);
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];
         if (!child.MakeWhiteMove(move))
@@ -598,8 +676,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             LogMoveTried(child, move, true);
         if (RepeatsEarlierPosition(child))
             continue;
-        if (FindForcedMateForAllReplies<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                        kQuickerMateDepth>(child, nMoves) == 1) {
+        if (FindForcedMateForAllReplies<kVariant>(child, nMoves) == 1) {
             if constexpr (kCountNode) {
                 if (pProved)
                     *pProved = candidates[index];
@@ -621,10 +698,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
 
 } // namespace ffm_detail
 
-template <uint8_t kKind, uint8_t kVerifyHeuristics, bool kLog, bool kTempRegLookup, bool kQueenMoveDepthCap,
-          uint16_t kQuickerMateDepth>
+template <TFFMInstanceParams kVariant>
 int8_t FindForcedMate(TChessboard& node, uint16_t nMoves)
 {
-    return ffm_detail::SearchFFMNode<kKind, kVerifyHeuristics, kLog, kTempRegLookup, kQueenMoveDepthCap,
-                                     kQuickerMateDepth>(node, nMoves, nullptr);
+    return ffm_detail::SearchFFMNode<kVariant>(node, nMoves, nullptr);
 }

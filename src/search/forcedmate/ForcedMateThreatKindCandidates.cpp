@@ -32,7 +32,7 @@ uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFir
         n = kind == 3 ? AddThreatMovesKind3(node, n, list, pOnly) : AddPawnThreatMoves(node, kind, n, list, pOnly);
     if (node.m_nWhiteQueens >= 2)
         n = AddCapturesOfQueenOrChecker(node, n, list);
-    if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddNeighbourCaptures)
+    if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddCaptures)
         n = FFMKindCommonStep(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);
     return AddSortIndicationMove(node, std::min<uint8_t>(n, MAX_MOVES), list);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateVariants.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -87,16 +87,6 @@ struct TRunningThread {
 
 } // namespace
 
-int FFMThreadProcNumber(uint8_t nKind, uint8_t byVerifyHeuristics, bool bLog)
-{
-    if (nKind > 9)
-        return -1;
-    const int v = byVerifyHeuristics == 255 ? 0 : byVerifyHeuristics == 0 ? 1 : byVerifyHeuristics == 1 ? 2 : -1;
-    if (v < 0)
-        return -1;
-    return 6 * nKind + 2 * v + (bLog ? 0 : 1);
-}
-
 uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams)
 {
     TRunningThread running;
@@ -104,14 +94,7 @@ uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams)
     if (!WaitForRelease(record, WORKER_RELEASED))
         return 1;
     BindToSharedList(record);
-    const TSearchResult answer = RunGuarded(record, [&] {
-        if (record.m_nKind > 9)
-            throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for bAllowExceptions");
-        const int number = FFMThreadProcNumber(record.m_nKind, record.m_byVerifyHeuristics, record.m_bLog != 0);
-        if (number < 0)
-            throw std::runtime_error("Error: no implementation in FindMateMultithreadingLevelThreadProcFFM for VerifyHeuristics");
-        return GetFFMThreadProc(number)(record);
-    });
+    const TSearchResult answer = RunGuarded(record, [&] { return FFMThreadProc(record); });
     Finish(record, answer);
     return 1;
 }

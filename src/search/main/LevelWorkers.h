@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/node/Chessboard.h"
+#include "search/forcedmate/ForcedMateAxes.h"
 #include "search/runtime/SearchResults.h"
 
 struct TSearchMoveList;
@@ -49,26 +50,17 @@ struct TLevelThreadParams : TWorkerRecord {
     uint8_t m_nJumpCode = static_cast<uint8_t>(-2);
 };
 
-// A worker of a forced-mate search.
+// A worker of a forced-mate search: the bytes of the tuple of the instance
+// it re-enters (the forced-mate room reads them back, FFMThreadProc) and the
+// instance's mode.  A new record's depth names no group.
 struct TFFMThreadParams : TWorkerRecord {
     uint8_t m_nKind = 0;               // forced-mate kind 0 to 9
     uint8_t m_byVerifyHeuristics = 255; // 255, 0 or 1
-    // The other three parameters of the variant the worker re-enters; a new
-    // record's depth names no variant.
     uint8_t m_bTempRegLookup = 1;
     uint8_t m_bQueenMoveDepthCap = 0;
-    int16_t m_shLookForQuickerMateDepth = -9;
+    int16_t m_shLookForQuickerMateDepth = -9; // the depth group: 9, 11 or 0x7fff
+    TFFMMode m_mode = TFFMMode::Search;
 };
-
-// The sixty forced-mate worker searches of the forced-mate room
-// (GetFFMThreadProc): entry 6 * kind + 2 * v + (bLog ? 0 : 1), v = 0, 1, 2
-// for VerifyHeuristics 255, 0, 1.  Each answers the search result of the
-// worker's node.
-constexpr int FFM_THREAD_PROCS = 60;
-using TFFMThreadProc = TSearchResult (*)(TFFMThreadParams& params);
-// The entry number of a worker's search, or -1 for a kind above 9 or another
-// VerifyHeuristics value.
-int FFMThreadProcNumber(uint8_t nKind, uint8_t byVerifyHeuristics, bool bLog);
 
 // Process-wide count of worker searches that failed with an exception.
 extern std::atomic<uint64_t> g_nFailedWorkerSearches;

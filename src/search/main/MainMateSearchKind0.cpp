@@ -17,6 +17,11 @@ int8_t FindMate(TChessboard& node, char bLookUp)
     return FindMateNode<TPlainSearch>(node, bLookUp);
 }
 
+int8_t FindMateLog(TChessboard& node, char bLookUp)
+{
+    return FindMateNode<TPlainSearchLog>(node, bLookUp);
+}
+
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
 {
     SolveStateOf(node).m_nBoundedSearchDepth = depth;

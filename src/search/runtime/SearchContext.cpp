@@ -206,6 +206,8 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_byFFMKindParam = 0;
     s.m_byFFMVerifyParam = 0;
     s.m_bFFMCycleTwice = 0;
+    // The heuristics fallback is on unless the heuristics dialog turns it off.
+    s.m_bEnableHeurFallback = 1;
     s.m_bEdgeHeuristicByAnalysis = 0;
     s.m_bGuardedCheck = 0;
     s.m_nMaskAtRelaxation = 0;

@@ -12,6 +12,8 @@
 
 // The main mate search: 1 when White mates within the node's plies left.
 int8_t FindMate(TChessboard& node, char bLookUp);
+// The same search writing the moves log.
+int8_t FindMateLog(TChessboard& node, char bLookUp);
 // The verification search: a mate within depth + 1 plies (depth 2: a mate
 // in two moves), at most the plies left.
 uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);

@@ -11,10 +11,20 @@
 
 TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state)
 {
+    return PollSearchControl(problem, state, TControlPollRules{100, false});
+}
+
+TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state, const TControlPollRules& rules)
+{
     const int16_t w = state.m_nWorkerId;
     for (;;) {
-        if (state.m_nAbortLevel.Get() > 1)
+        const uint8_t abortLevel = state.m_nAbortLevel.Get();
+        if (abortLevel > 1)
             return TControlPoll::Stop;
+        if (abortLevel == 1 && rules.m_bWaitOnHold) {
+            platform::SleepMs(rules.m_nPauseMs);
+            continue;
+        }
         if (!problem.CommandAppliesTo(w))
             return TControlPoll::Run;
         problem.LockSpin();
@@ -27,7 +37,7 @@ TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state
             return TControlPoll::Stop;
         if (nCommand == CMD_JUMP)
             return TControlPoll::Jump;
-        platform::SleepMs(100);
+        platform::SleepMs(rules.m_nPauseMs);
     }
 }
 

@@ -44,6 +44,15 @@ enum class TControlPoll : uint8_t {
 // and looks again.
 TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state);
 
+// How a search polls: the period of its look while a pause (or a hold)
+// lasts, and whether the first-move scheduler's hold (abort level 1) keeps
+// it waiting before its next move.
+struct TControlPollRules {
+    uint32_t m_nPauseMs = 100;
+    bool m_bWaitOnHold = false;
+};
+TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state, const TControlPollRules& rules);
+
 // Claims the problem's stop for the thread searching the node; true when the
 // claim was made (it is recorded in the solving state).
 bool ClaimStopRequest(TChessboard& node);

@@ -6,8 +6,9 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
 
-bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next)
+bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog)
 {
+    const auto mates = [bLog](TChessboard& board) { return (bLog ? FindMateLog(board, 1) : FindMate(board, 1)) > 0; };
     if (next.m_shPliesLeft < 2)
         return false;
     // Only after the move took a black officer: the black queen, or
@@ -34,7 +35,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     if (heavy > 1 && node.m_shPliesLeft > 13)
         mask |= SH_SKIPWORSTWHITEMOVES;
     next.m_heurParams = next.ComputeHeurParams();
-    if (FindMate(next, 1) > 0)
+    if (mates(next))
         return true;
     constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     if (!(mask & kKingConfinement))
@@ -51,7 +52,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
             }
     }
     next.m_heurParams = next.ComputeHeurParams();
-    const bool bMated = FindMate(next, 1) > 0;
+    const bool bMated = mates(next);
     if (guard < 128)
         next.RemoveDontLetFigureUnblockSquare(guard, nullptr);
     return bMated;

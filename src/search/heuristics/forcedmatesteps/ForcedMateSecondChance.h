@@ -8,5 +8,6 @@ class TChessboard;
 // with the edge and encirclement heuristics traded for saving White's heavy
 // pieces.  True when one of them mates next (the board after the reply)
 // within its plies left; false at once when the ending does not qualify.
-// The heuristics changed stay on next.
-bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next);
+// The heuristics changed stay on next.  A search that writes the moves log
+// (bLog) runs the logging main search.
+bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog = false);

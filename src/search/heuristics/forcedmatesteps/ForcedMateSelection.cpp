@@ -190,7 +190,7 @@ uint8_t SelectThreatKinds(TChessboard& node, uint8_t kind, bool bFirst, TMove* l
     if (n != 0)
         return n;
     n = AddQueenOrCheckerCaptures(node, n, list);
-    if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddNeighbourCaptures)
+    if (kind >= 5 && node.m_pContext->Fields().m_bFFMAddCaptures)
         n = FFMKindCommonStep(node, n, list);
     n = AddPromotionsWhenShortOfForce(node, n, list);
     return AddSortIndicationMove(node, n, list);

@@ -20,9 +20,10 @@ uint8_t AddLoneBlackQueenCaptures(TChessboard& node, uint8_t start, TMove* list)
     TMove captures[32];
     const uint8_t k = node.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(node, captures, queen)
                                                     : ListWhiteMovesOntoSquare(node, captures, queen);
-    // Appended untried: the search's move maker judges legality.
+    // Appended untried: the search's move maker judges legality.  A full
+    // list takes no more.
     uint8_t count = start;
-    for (int i = 0; i < k; ++i)
+    for (int i = 0; i < k && count < MAX_MOVES; ++i)
         if (std::find(list, list + start, captures[i]) == list + start)
             list[count++] = captures[i];
     return count;
