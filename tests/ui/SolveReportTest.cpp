@@ -122,10 +122,12 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     node.m_pParent = &root;
     node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
     problem.m_nProgressNodes.store(1234);
-    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
+    // The test's clock goes in first: the refresh time is read from it when
+    // the problem is chosen, and the machine's own clock may be far ahead.
     const auto tick = ProgressDisplay().tick;
     uint64_t now = 10'000'000;
     ProgressDisplay().tick = [&now] { return now += 1000; };
+    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
     ProgressCallback(&node, 0);
     ProgressDisplay().tick = tick;
     EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
