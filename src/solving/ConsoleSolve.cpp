@@ -322,7 +322,16 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
             const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
             bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
             for (const TTimedMove& k : a.m_Keys) {
-                std::printf("%s: mate in %d\n", MoveToFullNotation(k.m_move, &start).c_str(), (k.m_wPlies + 1) / 2);
+                // Where the depths searched skip a length the mate may be
+                // shorter than the depth it was found at: the range is said.
+                const int nMost = (k.m_wPlies + 1) / 2;
+                const int nFewest = (a.FewestPossiblePlies(k.m_wPlies) + 1) / 2;
+                std::string length = std::to_string(nMost);
+                if (nFewest + 1 == nMost)
+                    length = std::to_string(nFewest) + " or " + length;
+                else if (nFewest < nMost)
+                    length = std::to_string(nFewest) + " to " + length;
+                std::printf("%s: mate in %s\n", MoveToFullNotation(k.m_move, &start).c_str(), length.c_str());
                 if (options.m_bMainLine && !g_bConsoleRunInterrupted.load())
                     PrintKeyLines(problem, k.m_move);
             }

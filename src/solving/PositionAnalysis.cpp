@@ -389,6 +389,15 @@ void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, const st
 
 } // namespace
 
+uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
+{
+    uint16_t wFewest = 1;
+    for (const uint16_t depth : m_Depths)
+        if (depth < wPlies)
+            wFewest = static_cast<uint16_t>(depth + 2);
+    return std::min(wFewest, wPlies);
+}
+
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
 {
     problem.EnsureSearchContext();
@@ -399,6 +408,7 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
     const std::vector<uint16_t> depths = AnalysisDepths(plies);
     SetExpectedPasses(problem, node, depths);
     TWhiteAnalysis out = AnalyzeAtDepths(problem, node, depths, bAllSolutions);
+    out.m_Depths = depths;
     // Only what was proved is kept, and only under a key the squares state.
     if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {

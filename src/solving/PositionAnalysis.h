@@ -63,8 +63,16 @@ struct TWhiteAnalysis {
     // Keys the temporary register named (its depths are bounds: a key it
     // knows mates within them, perhaps sooner).
     size_t m_nRegisterKeys = 0;
+    // The depths searched, ascending (empty when the tables answered): a
+    // key first found at one of them was not found at the one before, so
+    // its mate is longer than that depth.
+    std::vector<uint16_t> m_Depths;
     // Fewest plies of a proved mate; 0 when none was proved.
     uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
+    // The fewest plies the mate of a key found within `wPlies` may take: the
+    // depth set skips lengths, so a key found at one depth may mate sooner
+    // than it, but not within the depth searched before.
+    uint16_t FewestPossiblePlies(uint16_t wPlies) const;
 };
 
 // The depths the analysis of a position with `plies` remaining plies (odd)

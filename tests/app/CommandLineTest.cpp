@@ -244,7 +244,7 @@ TEST(CommandLine, ATablebaseAnswerThatDoesNotHoldLeavesTheMateAsItIs)
     EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
     out = RunCommand(run + "--analyse 'k7/8/8/8/3K4/8/8/7R w - - 0 1' --moves 7 2>&1", &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    EXPECT_NE(out.find("Rh1-h7: mate in 7"), std::string::npos) << out;
+    EXPECT_NE(out.find("Rh1-h7: mate in 6 or 7"), std::string::npos) << out;
     EXPECT_EQ(out.find("No mate"), std::string::npos) << out;
 
     EXPECT_GE(server.RequestCount(), 2) << "the tablebase was asked";
@@ -340,8 +340,8 @@ TEST(CommandLine, TheLineOptionPrintsTheThreatOfAQuietKey)
     EXPECT_NE(out.find("-b8\n", at), std::string::npos) << out;
 }
 
-// A position given on the command line: White's mates with their lengths or
-// the proof there is none; Black's longest defence, the replies that hold
+// A position given on the command line: White's mates with their lengths (a
+// range where the depths searched skip one) or the proof there is none; Black's longest defence, the replies that hold
 // out as long, or the mate or stalemate already on the board.
 TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
 {
@@ -354,6 +354,11 @@ TEST(CommandLine, AnalysisOfAPositionGivenAsFen)
         {f + " w - - 0 1", 2, "Qh5-a5: mate in 2\n"},
         {f, 3, "Qh5-a5: mate in 2\n"},
         {f + " w", 1, "No mate in 1 move\n"},
+        // The depths searched for five moves skip four: a key found within
+        // five is said to mate in four or five, never in five alone (this one
+        // mates in four, as a search of four moves says).
+        {"1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8 w", 5, "Ba2-e6: mate in 4 or 5\n"},
+        {"1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8 w", 4, "Ba2-e6: mate in 4\n"},
         {"2brrb2/8/p7/Q7/1p1kpPp1/1P1pN1K1/3P4/8 b", 1, "Best defence: Bc8-d7, Bc8-e6, "},
         {f + " b", 1, "Best defence: a6-a5, "},
         {"7k/6Q1/6K1/8/8/8/8/8 b", 1, "Black is mated\n"},
