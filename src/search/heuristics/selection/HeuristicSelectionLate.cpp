@@ -12,6 +12,7 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/combined/PawnRaces.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -19,6 +20,7 @@
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
+#include "search/heuristics/selection/MobilityProbes.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/preselection/KingNearCornerValue.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
@@ -362,7 +364,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
             c.Clear(IsWhiteRookFreeFromBackRank(root) ? SH_KEYWHITEFIGURE : SH_SWEEPINGWHITEROOK);
     }
     if (c.Has(SH_FINDFORCEDMATE) && st.m_chFFMWithOtherHeuristics != 1 && !st.m_bFFMPreliminary)
-        AdjustFindForcedMateLimits(root);
+        DecideHeuristicsVerification(root);
     root.m_heurParams = root.ComputeHeurParams();
     ApplyQuickMode(c);
     if (c.Has(kExtEdge) && IsBlackKingCagedByQueenForce(root))
