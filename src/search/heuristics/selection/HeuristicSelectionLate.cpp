@@ -19,6 +19,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
@@ -228,7 +229,7 @@ void ApplyQuickMode(TLate& c)
     if (c.SafeMode())
         return;
     const bool bEdgeBefore = c.Has(kEdge);
-    SelectQuickModeHeuristics(b, c.run.keyStructure);
+    AnalyzeBlackMobility(b, c.run.keyStructure);
     if (!bEdgeBefore && c.Has(kEdge) && c.Has(kPromotedQueen | kPromotedFigure) &&
         !TrialWithSpecialHeuristics(b, (c.Has(kPromotedFigure) ? kPromotedFigure : kPromotedQueen) | kEdge, c.run.trials, 0))
         c.Clear(kPromotedQueen | kPromotedFigure);
