@@ -3,8 +3,9 @@
 // prints what the selection chose, without solving:
 //   selection-choice [--threads N] FILE.epd
 // One line per position in file order: "<FEN> #<n> mask <hex> ffm <0|1>
-// verify <0|1>" (ffm: the forced-mate run is on; verify: its verification
-// is armed), then "forced mate <k> of <n>, verified <v>".
+// verify <0|1> repeat <0|1>" (ffm: the forced-mate run is on; verify: its
+// verification is armed; repeat: the move trials test for repetition), then
+// "forced mate <k> of <n>, verified <v>, repetition test <r>".
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@ struct TChoice {
     std::string m_sLine;
     bool m_bForcedMate = false;
     bool m_bVerified = false;
+    bool m_bRepeat = false;
 };
 
 TChoice Choose(const bench::TTask& task)
@@ -52,9 +54,10 @@ TChoice Choose(const bench::TTask& task)
         PrepareRootMoves(root, count, moves, proved, nProved);
         choice.m_bForcedMate = (root.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
         choice.m_bVerified = choice.m_bForcedMate && SolveStateOf(root).m_byVerifyHeuristics == 1;
-        char text[64];
-        std::snprintf(text, sizeof text, " mask %08x ffm %d verify %d", static_cast<unsigned>(root.m_specialHeuristics),
-                      choice.m_bForcedMate ? 1 : 0, choice.m_bVerified ? 1 : 0);
+        choice.m_bRepeat = problem.m_bRepetitionTest.load() != 0;
+        char text[80];
+        std::snprintf(text, sizeof text, " mask %08x ffm %d verify %d repeat %d", static_cast<unsigned>(root.m_specialHeuristics),
+                      choice.m_bForcedMate ? 1 : 0, choice.m_bVerified ? 1 : 0, choice.m_bRepeat ? 1 : 0);
         choice.m_sLine += text;
     } catch (const std::exception& e) {
         choice.m_sLine += " - (" + std::string(e.what()) + ")";
@@ -97,13 +100,14 @@ int main(int argc, char** argv)
             });
         for (std::thread& worker : workers)
             worker.join();
-        int nForced = 0, nVerified = 0;
+        int nForced = 0, nVerified = 0, nRepeat = 0;
         for (const TChoice& choice : choices) {
             std::puts(choice.m_sLine.c_str());
             nForced += choice.m_bForcedMate ? 1 : 0;
             nVerified += choice.m_bVerified ? 1 : 0;
+            nRepeat += choice.m_bRepeat ? 1 : 0;
         }
-        std::printf("forced mate %d of %zu, verified %d\n", nForced, choices.size(), nVerified);
+        std::printf("forced mate %d of %zu, verified %d, repetition test %d\n", nForced, choices.size(), nVerified, nRepeat);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "selection-choice: %s\n", e.what());
