@@ -9,6 +9,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
@@ -156,4 +157,17 @@ TEST(SelectionServices, SelectionArmsTheForcedMateVerification)
     PrepareRootMoves(f.root, GenerateWhiteMovesBySquare(f.root, moves), moves, proved, nProved);
     ASSERT_NE(f.root.m_specialHeuristics & SH_FINDFORCEDMATE, 0u);
     EXPECT_EQ(SolveStateOf(f.root).m_byVerifyHeuristics, 1);
+}
+
+// The root's blocked figures are the confined figures the deep counts and
+// the lone-queen rules start from.
+TEST(SelectionServices, RootBlockedFiguresAreTheRootConfinedCounts)
+{
+    TRootFixture f("rn6/pp6/8/8/8/8/5k2/K6Q w - - 0 1", 9);
+    uint8_t squares[8];
+    ASSERT_GE(FindBlockedBlackFigures(f.root, squares, false), 1);
+    const TSolveState& st = SolveStateOf(f.root);
+    EXPECT_EQ(st.m_rootConfinedGuardedCounts[1], 1);
+    EXPECT_EQ(st.m_anRootLimits[1], 1);
+    EXPECT_EQ(f.root.CountSpecialHeuristicPieceTestsR(), 1);
 }
