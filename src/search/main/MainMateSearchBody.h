@@ -21,6 +21,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/short/WhiteMoveScoring.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
@@ -1145,7 +1146,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
     w.bGenerated = true;
     if (!(mask & SH_USEBLOCKBLACKPAWNSLEVEL)) {
         if (k) {
-            w.count = CountWhiteMovesKeepingBlackKingOnEdge(node, w.count, w.moves);
+            w.count = ScoreAndSortWhiteMoves(node, w.moves, w.count);
         } else {
             uint8_t bMate = 0;
             w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);

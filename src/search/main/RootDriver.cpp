@@ -7,6 +7,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/short/WhiteMoveScoring.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/RootMoveTests.h"
@@ -26,7 +27,7 @@ void BeginRootSolve(TChessboard& root)
 uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* proved, uint8_t& nProved)
 {
     if (root.m_shPliesLeft <= 5)
-        return CountWhiteMovesKeepingBlackKingOnEdge(root, count, moves);
+        return ScoreAndSortWhiteMoves(root, moves, count);
     return PrepareRootMoves(root, count, moves, proved, nProved);
 }
 

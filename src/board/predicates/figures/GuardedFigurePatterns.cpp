@@ -155,7 +155,11 @@ bool WasBlackMoveForced(const TChessboard& node, const TMove& move)
     return !HasOtherOfficerMove(node, move);
 }
 
-uint8_t CountWhitePiecesGuardingKingZone(TChessboard& node)
+namespace {
+
+// The white men that reach a square next to the black king, each counted
+// once; pawns only when asked.
+uint8_t CountWhiteMenReachingKingZone(TChessboard& node, bool bPawns)
 {
     uint64_t seen = 0;
     const TKingTargets& around = g_KingTargets[node.BlackKingSquare()];
@@ -164,9 +168,22 @@ uint8_t CountWhitePiecesGuardingKingZone(TChessboard& node)
         uint8_t list[64];
         const uint8_t n = ListWhitePiecesReachingSquareExt(node, t & 7, t >> 3, list);
         for (uint8_t k = 0; k < n; ++k)
-            seen |= uint64_t{1} << (list[k] & 63);
+            if (bPawns || node.m_squares[list[k] & 63] != WHITE_PAWN)
+                seen |= uint64_t{1} << (list[k] & 63);
     }
     return static_cast<uint8_t>(__builtin_popcountll(seen));
+}
+
+} // namespace
+
+uint8_t CountWhitePiecesGuardingKingZone(TChessboard& node)
+{
+    return CountWhiteMenReachingKingZone(node, true);
+}
+
+uint8_t CountBlackKingFlightsByReach(TChessboard& node)
+{
+    return CountWhiteMenReachingKingZone(node, false);
 }
 
 uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const

@@ -14,3 +14,6 @@ bool WasBlackMoveForced(const TChessboard& node, const TMove& move);
 // The white men that reach a square next to the black king, each counted
 // once.
 uint8_t CountWhitePiecesGuardingKingZone(TChessboard& node);
+// The same without the white pawns: the white officers (and queens) that
+// reach the black king's neighbourhood.
+uint8_t CountBlackKingFlightsByReach(TChessboard& node);

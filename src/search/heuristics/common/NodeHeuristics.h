@@ -14,7 +14,6 @@
 // (heuristics/pending.cpp): all moves, no cut, no reordering that matters,
 // nothing proved or stored.
 
-uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard& node, uint8_t count, TMove* moves);
 // Candidate generators of the special heuristics.
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 // Bound choice of the quick tests of the final pass.

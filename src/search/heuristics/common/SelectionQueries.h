@@ -28,8 +28,6 @@ bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
 // The relaxation may drop SH_DONTLETPROMOTEDQUEENMOVE (White has three
 // queens and rooks, Black none; SelectionPredicates.cpp).
 bool TestPromotedQueenRelaxation(TChessboard& root);
-// The quick-mode heuristics of the preselection.
-void SelectQuickModeHeuristics(TChessboard& root, uint8_t mode);
 // The built-in heuristics of known positions.
 void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
 // Few black men next to the black king (White without rook or queen).
@@ -39,16 +37,9 @@ uint8_t ClassifyWhiteMaterial(TChessboard& root);
 // Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
 // with the squares (at most eight) as the guarded-figure list.
 void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
-// Safe steps of the black rook on the square (the board geometry's rook
-// safety test).
-uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
-// Squares around the black king that pass the board geometry's reach test.
-uint8_t CountBlackKingFlightsByReach(TChessboard& node);
 // White has a check Black cannot answer by a capture, or a move that
 // stalemates Black by the stalemate tests.
 bool ProbeRepliesOrStalemate(TChessboard& node);
-// Black has a refutation of the node's last White move.
-bool TestBlackRefutations(TChessboard& node);
 // The recursive test of Black's moves of the save-rook choice; the
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);
@@ -56,12 +47,6 @@ bool TryBlackMovesRecursive(TChessboard& node);
 // Stand-ins of analyses the stages for eight men and more ask (pending.cpp
 // until they are built): each answers so that no switch is chosen on its
 // strength.
-// The white men (pawns apart) that reach the black king's neighbours, and the
-// active white officers, added to the list; the list's count.
-uint8_t CollectWhiteGuardsAroundBlackKing(TChessboard& node, TSquareList& list);
-uint8_t AddActiveWhitePieces(TChessboard& node, TSquareList& list);
-// The forced-mate limits of the solving state adjusted to the position.
-void AdjustFindForcedMateLimits(TChessboard& root);
 // More than two fixed black pawns with a white bishop on the board.
 bool HasManyFixedBlackPawns(TChessboard& node);
 

@@ -535,6 +535,14 @@ void RecordRootStatistics(TChessboard& node, TSolveState& st, const TFigureSurve
     st.m_nBlockedBlackRooks = static_cast<uint8_t>(node.m_nBlackRooks - survey.freeRooks);
     st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - survey.freeBishops);
     st.m_nBlockedBlackKnights = static_cast<uint8_t>(node.m_nBlackKnights - survey.freeKnights);
+    // The same four counts are the root's confined figures that the deep
+    // guarded-figure counts and the lone-queen rules start from.
+    const uint8_t blocked[4] = {st.m_nBlockedBlackQueens, st.m_nBlockedBlackRooks, st.m_nBlockedBlackBishops,
+                                st.m_nBlockedBlackKnights};
+    for (int k = 0; k < 4; ++k) {
+        st.m_rootConfinedGuardedCounts[k] = blocked[k];
+        st.m_anRootLimits[k] = static_cast<int8_t>(blocked[k]);
+    }
     st.m_nFreeBlackFigures = static_cast<uint8_t>(figures - record.m_nCount);
     // The relaxation and the extra guarded figures ask how many black
     // figures the analysis left out of its list, as a signed count.

@@ -207,26 +207,6 @@ bool HasQuietMateThreat(TChessboard& node)
     return false;
 }
 
-bool HasFreeWhiteFigureMove(TChessboard& node)
-{
-    if (!node.m_pContext)
-        return false;
-    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
-            continue;
-        TMove moves[MAX_MOVES];
-        const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
-        for (int i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            if (child.MakeWhiteMove(moves[i]) && !TestBlackRefutations(child))
-                return true;
-        }
-    }
-    return false;
-}
-
 uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node)
 {
     if (node.m_nWhitePawns == 0)
@@ -283,7 +263,7 @@ bool IsBlackRookCaught(TChessboard& node, int square)
     bool bFigureBeside = false;
     for (const auto& d : kNeighbours)
         bFigureBeside = bFigureBeside || (OnBoard(sf + d[0], sr + d[1]) && IsBlackOfficer(node.m_squares[MakeSquare(sf + d[0], sr + d[1])]));
-    if (!bFigureBeside || CountBlackRookSafeSteps(node, square) != 1)
+    if (!bFigureBeside || CountBlackRookSafeMoves(node, square) != 1)
         return false;
     if (node.m_nBlackRooks + node.m_nBlackQueens < 3)
         return true;
@@ -294,7 +274,7 @@ bool IsBlackRookCaught(TChessboard& node, int square)
     }
     int mobile = 0;
     for (int s = 0; s < 64; ++s) {
-        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeSteps(node, s) >= 2)
+        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeMoves(node, s) >= 2)
             ++mobile;
         else if (node.m_squares[s] == BLACK_QUEEN && CountBlackQueenSafeMoves(node, s) >= 2)
             ++mobile;

@@ -92,8 +92,6 @@ uint8_t CountBlackFreeDefences(TChessboard& node);
 // A quiet White move that takes every flight square from the black king on a
 // safe square and threatens mate in one (White to move).
 bool HasQuietMateThreat(TChessboard& node);
-// A white officer (not the key figure) has a move Black cannot refute.
-bool HasFreeWhiteFigureMove(TChessboard& node);
 
 // Two knights can mate when White keeps a spare tempo: a pawn promotion that
 // Black can neither stop nor punish (with Black to move, after every reply),

@@ -9,6 +9,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/short/WhiteMoveScoring.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/QuietMateThreats.h"
@@ -70,7 +71,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
     TMove moves[MOVE_LIST_SIZE];
     int n = GenerateWhiteMovesBySquare(node, moves);
     if (kind == TKind::Entry || a >= 7)
-        n = CountWhiteMovesKeepingBlackKingOnEdge(node, static_cast<uint8_t>(n), moves);
+        n = ScoreAndSortWhiteMoves(node, moves, static_cast<uint8_t>(n));
     const TKind next = kind == TKind::AfterPromotion ? TKind::AfterPromotion : TKind::Step;
     for (int i = 0; i < n; ++i) {
         const TMove w = moves[i];

@@ -608,7 +608,17 @@ bool HasWhiteMateThreat(TChessboard& node)
     return false;
 }
 
-uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
+namespace {
+
+void AddMobileSquare(TSquareList* pList, int square)
+{
+    if (pList && pList->m_nCount < TSquareList::CAPACITY)
+        pList->m_squares[pList->m_nCount++] = static_cast<uint8_t>(square);
+}
+
+} // namespace
+
+uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquareList* pList)
 {
     if (!node.m_pContext)
         return 0;
@@ -639,6 +649,7 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
             continue;
         if (s == x) {
             ++count;
+            AddMobileSquare(pList, s);
             continue;
         }
         TMove moves[MAX_MOVES];
@@ -651,8 +662,10 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
             if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && node.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
                 continue;
         }
-        if (n && node.FilterLegalWhiteMoves(moves, n) > 0)
+        if (n && node.FilterLegalWhiteMoves(moves, n) > 0) {
             ++count;
+            AddMobileSquare(pList, s);
+        }
     }
     return count;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 class TChessboard;
+struct TSquareList;
 
 // One relaxation step of the special heuristics between two passes of the
 // root solve: drops, weakens or replaces one switch of the node's mask, or
@@ -36,7 +37,9 @@ void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore);
 // White to move: some White move threatens mate in one.
 bool HasWhiteMateThreat(TChessboard& node);
 // White's men with a useful move (White to move); the two bytes are passed on.
-uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b);
+// With a list, the squares of the men counted (White not in check) are
+// added to it.
+uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquareList* pList = nullptr);
 // With a queen and a minor piece among the guarded figures, only the other
 // figures stay guarded; true when the list was shortened.
 bool RemoveMinorPiecesFromGuardedFigures(TChessboard& node);

@@ -2,6 +2,7 @@
 
 #include "board/nodetests/BackgroundSquares.h"
 #include "board/movegen/BoardScratch.h"
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
@@ -251,7 +252,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
         if (root.m_nBlackQueens > 0 && (root.m_specialHeuristics & SH_DONTLETBLACKQUEENCHECKTWICE) &&
             !IsBlackQueenCheckRepetitionLikely(root))
             root.m_specialHeuristics &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
-        SelectQuickModeHeuristics(root, 0);
+        AnalyzeBlackMobility(root, 0);
         FinishSelection(root, true);
         return result;
     }

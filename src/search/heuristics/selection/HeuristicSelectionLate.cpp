@@ -12,13 +12,16 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/combined/PawnRaces.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
+#include "search/heuristics/selection/MobilityProbes.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/preselection/KingNearCornerValue.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
@@ -226,7 +229,7 @@ void ApplyQuickMode(TLate& c)
     if (c.SafeMode())
         return;
     const bool bEdgeBefore = c.Has(kEdge);
-    SelectQuickModeHeuristics(b, c.run.keyStructure);
+    AnalyzeBlackMobility(b, c.run.keyStructure);
     if (!bEdgeBefore && c.Has(kEdge) && c.Has(kPromotedQueen | kPromotedFigure) &&
         !TrialWithSpecialHeuristics(b, (c.Has(kPromotedFigure) ? kPromotedFigure : kPromotedQueen) | kEdge, c.run.trials, 0))
         c.Clear(kPromotedQueen | kPromotedFigure);
@@ -362,7 +365,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
             c.Clear(IsWhiteRookFreeFromBackRank(root) ? SH_KEYWHITEFIGURE : SH_SWEEPINGWHITEROOK);
     }
     if (c.Has(SH_FINDFORCEDMATE) && st.m_chFFMWithOtherHeuristics != 1 && !st.m_bFFMPreliminary)
-        AdjustFindForcedMateLimits(root);
+        DecideHeuristicsVerification(root);
     root.m_heurParams = root.ComputeHeurParams();
     ApplyQuickMode(c);
     if (c.Has(kExtEdge) && IsBlackKingCagedByQueenForce(root))

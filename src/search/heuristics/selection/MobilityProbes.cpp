@@ -13,6 +13,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
 
@@ -246,4 +247,24 @@ bool CanBlackHoldAfterWhiteMove(TChessboard& node)
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     return bHolds;
+}
+
+bool HasFreeWhiteFigureMove(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return false;
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode code = node.m_squares[s];
+        if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)
+            continue;
+        TMove moves[MAX_MOVES];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = board_scratch::CopyToChildSlot(node);
+            if (child.MakeWhiteMove(moves[i]) && !CanBlackHoldAfterWhiteMove(child))
+                return true;
+        }
+    }
+    return false;
 }

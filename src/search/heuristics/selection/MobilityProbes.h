@@ -41,6 +41,9 @@ uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node);
 // SH_FINDFORCEDMATE is off for the replies; the mask and the parameter word
 // come back exactly.
 bool CanBlackHoldAfterWhiteMove(TChessboard& node);
+// A white officer (not the key figure) has a move after which Black cannot
+// hold (CanBlackHoldAfterWhiteMove).
+bool HasFreeWhiteFigureMove(TChessboard& node);
 // White's men with a legal move as the relaxation counts them
 // (CountWhiteMobileFigures), with Black to move after a Black pass; 0 with
 // Black in check, where no pass can be made.

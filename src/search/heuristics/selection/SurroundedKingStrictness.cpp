@@ -1,5 +1,6 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"

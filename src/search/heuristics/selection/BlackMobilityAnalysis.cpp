@@ -1,0 +1,339 @@
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
+
+#include <cstdlib>
+
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
+#include "board/predicates/combined/PositionPatterns.h"
+#include "board/predicates/scans/GuardedFigureList.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/selection/MobilityProbes.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolvers.h"
+
+namespace {
+
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+constexpr int kDiagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+int Material(int queens, int rooks, int bishops, int knights, int pawns)
+{
+    return 9 * queens + 5 * rooks + 3 * (bishops + knights) + pawns;
+}
+
+int WhiteMaterial(const TChessboard& b)
+{
+    return Material(b.m_nWhiteQueens, b.m_nWhiteRooks, b.m_nWhiteBishops, b.m_nWhiteKnights, b.m_nWhitePawns);
+}
+
+int BlackMaterial(const TChessboard& b)
+{
+    return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
+}
+
+int WhiteOfficers(const TChessboard& b)
+{
+    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
+}
+
+int BlackOfficers(const TChessboard& b)
+{
+    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
+}
+
+// The answer that marks the position: the trials then test for repetition.
+uint8_t MarkShortOfWaitingMoves(TChessboard& root)
+{
+    if (root.m_pProblem)
+        root.m_pProblem->m_bRepetitionTest.store(1);
+    return 1;
+}
+
+// A front black pawn (free square below it, no white man diagonally below)
+// with two more black pawns above it on its file before any white pawn: a
+// column that can still give tempi.
+bool HasBlackPawnTempoColumn(const TChessboard& b)
+{
+    for (int f = 0; f < 8; ++f)
+        for (int r = 1; r <= 6; ++r) {
+            if (b.m_squares[MakeSquare(f, r)] != BLACK_PAWN || b.m_squares[MakeSquare(f, r - 1)] != EMPTY)
+                continue;
+            bool bWhiteBelow = false;
+            for (int df : {-1, 1})
+                bWhiteBelow = bWhiteBelow || (OnBoard(f + df, r - 1) && IsWhitePiece(b.m_squares[MakeSquare(f + df, r - 1)]));
+            if (bWhiteBelow)
+                continue;
+            int above = 0;
+            for (int q = r + 1; q <= 6; ++q) {
+                const TPieceCode man = b.m_squares[MakeSquare(f, q)];
+                if (man == WHITE_PAWN)
+                    break;
+                above += man == BLACK_PAWN;
+            }
+            if (above >= 2)
+                return true;
+        }
+    return false;
+}
+
+bool ListHoldsPiece(const TChessboard& b, const TSquareList& list, bool (*pred)(TPieceCode))
+{
+    for (int i = 0; i < list.m_nCount; ++i)
+        if (pred(b.m_squares[list.m_squares[i]]))
+            return true;
+    return false;
+}
+
+bool IsGuardedSquare(const TChessboard& b, int square)
+{
+    for (uint8_t g : b.m_dontLetFigureUnblockSquares)
+        if (g == square)
+            return true;
+    return false;
+}
+
+void RemoveFromList(TSquareList& list, int square)
+{
+    for (int i = 0; i < list.m_nCount; ++i)
+        if (list.m_squares[i] == square) {
+            for (int k = i + 1; k < list.m_nCount; ++k)
+                list.m_squares[k - 1] = list.m_squares[k];
+            --list.m_nCount;
+            return;
+        }
+}
+
+// The facts the steps share.
+struct TMobility {
+    TChessboard& b;
+    TSquareList black;  // black men with a legal move (pawns by their captures)
+    TSquareList white;  // white men with a legal move
+    int L = 0, K = 0, X = -1;
+    int W = 0, B = 0;
+};
+
+// A white bishop's legal move after which the black king has no flight
+// square.
+bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
+{
+    TMove moves[MAX_MOVES];
+    uint8_t n = b.GenerateWhiteMovesFromSquare(bishop, moves);
+    n = b.FilterLegalWhiteMoves(moves, n);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(b);
+        if (child.MakeWhiteMove(moves[i]) && !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
+            return true;
+    }
+    return false;
+}
+
+// Step 10e: the white king against the black king alone, one flight left.
+bool IsKingAgainstKingWithOneFlight(TMobility& m)
+{
+    TChessboard& b = m.b;
+    if (m.K != 1 || m.white.m_squares[0] != b.WhiteKingSquare() || m.L != 1 || m.X != b.BlackKingSquare())
+        return false;
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+        flights = b.CountBlackKingFlightSquares();
+    }
+    return flights == 1 && WhiteOfficers(b) + b.m_nWhitePawns >= 3 && BlackOfficers(b) + b.m_nBlackPawns >= 3;
+}
+
+enum class TStep : uint8_t { Set, EdgeRules, KingAgainstKing };
+
+// Step 10: at most one mobile black man against at most two white ones.
+TStep JudgeFewMobileMen(TMobility& m)
+{
+    TChessboard& b = m.b;
+    const bool bGuardedX = m.X >= 0 && (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && IsGuardedSquare(b, m.X);
+    if (m.L == 1 && bGuardedX) {
+        if (m.K < 2)
+            return TStep::Set;
+        for (int i = 0; i < m.white.m_nCount; ++i) {
+            const TPieceCode man = b.m_squares[m.white.m_squares[i]];
+            if ((man == WHITE_BISHOP || man == WHITE_ROOK || man == WHITE_QUEEN) && DoesPieceImmobilisePinnedBlackPiece(b, m.white.m_squares[i]))
+                return TStep::Set;
+        }
+    }
+    if (ListHoldsPiece(b, m.white, [](TPieceCode c) { return c == WHITE_QUEEN || c == WHITE_ROOK; }))
+        return TStep::KingAgainstKing;
+    if (m.white.Holds(static_cast<uint8_t>(b.WhiteKingSquare()))) {
+        if (m.K >= 2 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) == 2 &&
+            !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank))
+            return TStep::EdgeRules;
+        {
+            int crowd = 0;
+            const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr)
+                    if ((df || dr) && OnBoard(kf + df, kr + dr)) {
+                        const TPieceCode man = b.m_squares[MakeSquare(kf + df, kr + dr)];
+                        crowd += IsBlackPiece(man) || IsWhitePiece(man);
+                    }
+            const bool bBishopAgainstKnight =
+                BlackOfficers(b) == 1 && b.m_nBlackBishops == 1 && WhiteOfficers(b) == 1 && b.m_nWhiteKnights == 1;
+            if (!(crowd >= 6 && bBishopAgainstKnight))
+                return TStep::KingAgainstKing;
+        }
+    }
+    if (m.L == 1 && m.X >= 0 && b.m_squares[m.X] == BLACK_BISHOP) {
+        int whiteBishop = -1;
+        for (int i = 0; i < m.white.m_nCount && whiteBishop < 0; ++i)
+            if (b.m_squares[m.white.m_squares[i]] == WHITE_BISHOP)
+                whiteBishop = m.white.m_squares[i];
+        if (whiteBishop < 0)
+            return TStep::Set;
+        if (m.K != 1 && !IsBlackBishopTrappedByPawns(b, m.X) && CanWhiteBishopTakeLastFlight(b, whiteBishop))
+            return TStep::KingAgainstKing;
+    }
+    return TStep::Set;
+}
+
+// Step 9a: the only mobile black man joins the guarded figures when no
+// quiet White move leaves Black a safe man.
+void GuardLoneMobileMan(TMobility& m)
+{
+    TChessboard& b = m.b;
+    TSolveState& st = SolveStateOf(b);
+    if (m.L != 1 || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) || st.m_guardedFigures.m_nCount >= 8 || m.X < 0)
+        return;
+    if (MinSafeBlackPiecesAfterQuietWhiteMove(b) != 0)
+        return;
+    const TPieceCode man = b.m_squares[m.X];
+    if (man == BLACK_KING || IsGuardedSquare(b, m.X))
+        return;
+    const bool bRoot = b.m_pParent == nullptr;
+    if (man == BLACK_PAWN && st.m_bGuardedPawnAtRoot && !bRoot)
+        return;
+    if (AddDontLetFigureUnblockSquareB(b, m.X) != 255 && man == BLACK_PAWN)
+        st.m_bGuardedPawnAtRoot = 1;
+}
+
+// Step 11: a black king with a flight square that White mates in two
+// anyway.
+bool HoldsEdgeRules(TMobility& m)
+{
+    TChessboard& b = m.b;
+    return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
+}
+
+// Step 12: the key figure with too few moves of its own.
+bool HoldsKeyFigureRule(TChessboard& b)
+{
+    if (!(b.m_specialHeuristics & SH_KEYWHITEFIGURE))
+        return false;
+    const TKeyFigureRecord& key = SolveStateOf(b).m_keyFigure;
+    if (key.m_sqKey >= 64 || !IsWhitePiece(b.m_squares[key.m_sqKey]))
+        return false;
+    const bool bWhiteInCheck = b.m_whiteKingChecker != NO_CHECK;
+    if (CountBlackPiecesWithLegalMove(b, nullptr) + (bWhiteInCheck ? 0 : 1) != 2)
+        return false;
+    TMove moves[MAX_MOVES];
+    uint8_t n = b.GenerateWhiteMovesFromSquare(key.m_sqKey, moves);
+    n = b.FilterLegalWhiteMoves(moves, n);
+    TSquareList targets;
+    for (uint8_t i = 0; i < n && targets.m_nCount < TSquareList::CAPACITY; ++i)
+        if (moves[i].m_to != key.m_sqKey && !targets.Holds(moves[i].m_to))
+            targets.m_squares[targets.m_nCount++] = moves[i].m_to;
+    if (targets.m_nCount < 2)
+        return true;
+    return false;
+}
+
+} // namespace
+
+bool IsBlackBishopTrappedByPawns(TChessboard& root, int square)
+{
+    TSquareList64 visited;
+    visited.m_squares[visited.m_nCount++] = static_cast<uint8_t>(square);
+    // Returns false as soon as the bishop finds a way out from `from`.
+    auto walk = [&](auto&& self, int from) -> bool {
+        for (const auto& d : kDiagonals) {
+            int f = SquareFile(from) + d[0], r = SquareRank(from) + d[1];
+            bool bFirst = true;
+            int recurseFrom = -1;
+            for (; OnBoard(f, r); f += d[0], r += d[1], bFirst = false) {
+                const int s = MakeSquare(f, r);
+                const TPieceCode man = root.m_squares[s];
+                if (IsBlackPiece(man) || visited.Holds(s))
+                    break;
+                if (visited.m_nCount < 64)
+                    visited.m_squares[visited.m_nCount++] = static_cast<uint8_t>(s);
+                if (IsWhitePiece(man) && man != WHITE_PAWN && man != WHITE_KING)
+                    return false;
+                const bool bCovered = root.CanWhitePawnCaptureOn(f, r);
+                if (bCovered)
+                    break;
+                if (man != EMPTY || !bFirst)
+                    return false;
+                recurseFrom = s;
+            }
+            if (recurseFrom >= 0 && !self(self, recurseFrom))
+                return false;
+        }
+        return true;
+    };
+    return walk(walk, square);
+}
+
+bool HasMateInTwo(TChessboard& root)
+{
+    return FindMateInTwoByMoveTest(root);
+}
+
+uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly)
+{
+    TChessboard& b = root;
+    if (!b.m_pContext || (b.m_pProblem && b.m_pProblem->m_bRepetitionTest.load()) || b.m_shPliesLeft < 13)
+        return 0;
+    if ((b.m_specialHeuristics & SH_SEASNAKE) || bPawnTempoOnly)
+        return HasBlackPawnTempoColumn(b) ? 0 : MarkShortOfWaitingMoves(b);
+    if (b.m_nWhitePawns == 1 && WhiteOfficers(b) == 0)
+        return 0;
+    if (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        return MarkShortOfWaitingMoves(b);
+    TMobility m {b};
+    m.W = WhiteMaterial(b);
+    m.B = BlackMaterial(b);
+    if (b.m_nBlackPawns == 0 && BlackOfficers(b) == 1 && m.W > 2 * m.B)
+        return MarkShortOfWaitingMoves(b);
+    if (b.m_whiteKingChecker == NO_CHECK) {
+        m.L = CountBlackPiecesWithLegalMove(b, &m.black);
+        m.X = m.black.m_nCount ? m.black.m_squares[0] : -1;
+        m.K = CountWhiteMobileFigures(b, 1, 0, &m.white);
+        if (m.L == 1 && (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && m.X >= 0 && IsGuardedSquare(b, m.X) &&
+            ListHoldsPiece(b, m.white, [](TPieceCode c) { return c == WHITE_PAWN; }))
+            return 0;
+        if (b.m_specialHeuristics & SH_KEYWHITEFIGURE) {
+            const int key = SolveStateOf(b).m_keyFigure.m_sqKey;
+            if (key < 64 && m.white.Holds(static_cast<uint8_t>(key))) {
+                RemoveFromList(m.white, key);
+                --m.K;
+            }
+        }
+        bool bEdgeRulesOnly = false;
+        if (m.W < m.B) {
+            GuardLoneMobileMan(m);
+            if (!(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && m.B >= 4 * m.W && m.L >= 6) {
+                if (WhiteOfficers(b) + b.m_nWhitePawns == 1)
+                    return MarkShortOfWaitingMoves(b);
+                bEdgeRulesOnly = true;
+            }
+        }
+        if (!bEdgeRulesOnly && m.L <= 1 && m.K <= 2) {
+            const TStep step = JudgeFewMobileMen(m);
+            if (step == TStep::Set || (step == TStep::KingAgainstKing && IsKingAgainstKingWithOneFlight(m)))
+                return MarkShortOfWaitingMoves(b);
+        }
+        if (HoldsEdgeRules(m))
+            return MarkShortOfWaitingMoves(b);
+    }
+    return HoldsKeyFigureRule(b) ? MarkShortOfWaitingMoves(b) : 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+class TChessboard;
+
+// Before a solve: is Black short of waiting moves?  When it is (answer 1) the
+// problem's repetition switch is set, so that the move trials recognise
+// positions Black shuttles back into.  With bPawnTempoOnly (or under the sea
+// snake) only Black's pawn tempi are weighed.  Behind in material with one
+// mobile black man, that man may join the guarded figures.
+uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly);
+
+// White has a mate in two: a move after which every legal Black reply allows
+// a mate in one (a mate at once counts).
+bool HasMateInTwo(TChessboard& root);
+
+// A black bishop on the square cannot get out: every diagonal path from it
+// ends on squares a white pawn can capture onto, and no white officer stands
+// within its reach.
+bool IsBlackBishopTrappedByPawns(TChessboard& root, int square);

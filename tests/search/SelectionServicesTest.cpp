@@ -1,0 +1,173 @@
+// The services the selection before solving and the searches ask: each case
+// shows the service deciding, where a neutral answer would decide nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/node/SquareList.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
+#include "search/heuristics/selection/HeuristicSelectionConfinement.h"
+#include "search/heuristics/selection/MobilityProbes.h"
+#include "search/main/RootDriver.h"
+#include "search/main/RootPreparation.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TRootFixture {
+    TSearchRoot position;
+    TSearchProblem problem;
+    TChessboard& root = position.Root();
+
+    TRootFixture(const std::string& fen, int plies) : position(fen, plies) { root.m_pProblem = &problem; }
+    void SetMask(uint32_t mask)
+    {
+        root.m_specialHeuristics = mask;
+        root.m_heurParams = root.ComputeHeurParams();
+    }
+};
+
+} // namespace
+
+// Short roots are tried forcing moves first: the two checks (one of them
+// the mate) lead, the quiet mate threats follow; refused moves drop out.
+TEST(SelectionServices, ShortRootsTryForcingMovesFirst)
+{
+    TRootFixture f("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3);
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    uint8_t nProved = 0;
+    const uint8_t generated = GenerateWhiteMovesBySquare(f.root, moves);
+    const uint8_t count = NarrowRootMoves(f.root, moves, generated, proved, nProved);
+    // The king's steps next to the black king are refused and dropped.
+    ASSERT_EQ(count, generated - 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(static_cast<int8_t>(moves[i].m_score), -8);
+        EXPECT_TRUE(moves[i].m_to == SquareOf("a8") || moves[i].m_to == SquareOf("h1"));
+    }
+    EXPECT_EQ(static_cast<int8_t>(moves[2].m_score), -4);
+}
+
+// A white officer move that leaves Black nothing (here a mate) is free; with
+// the rook far from a lone king's edge no move is.
+TEST(SelectionServices, FreeWhiteFigureMoveAsksWhetherBlackHolds)
+{
+    TRootFixture mate("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 9);
+    EXPECT_TRUE(HasFreeWhiteFigureMove(mate.root));
+    TRootFixture none("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 9);
+    EXPECT_FALSE(HasFreeWhiteFigureMove(none.root));
+}
+
+// A rook beside its own knight with one safe direction is caught.
+TEST(SelectionServices, RookWithOneSafeDirectionBesideAFigureIsCaught)
+{
+    TRootFixture f("4k1nr/8/7P/8/8/8/8/K7 b - - 0 1", 8);
+    EXPECT_TRUE(IsBlackRookCaught(f.root, SquareOf("h8")));
+    TRootFixture alone("4k2r/8/7P/8/8/8/8/K7 b - - 0 1", 8);
+    EXPECT_FALSE(IsBlackRookCaught(alone.root, SquareOf("h8"))) << "no black figure beside the rook";
+}
+
+// The white officers bearing on the black king's zone join the list once
+// each; pawns and far pieces stay out.
+TEST(SelectionServices, ActiveWhiteOfficersJoinTheListOnce)
+{
+    TRootFixture f("7k/R7/4N1P1/8/8/8/8/BN2K3 w - - 0 1", 9);
+    TSquareList list;
+    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("a7"));
+    EXPECT_EQ(AddActiveWhitePieces(f.root, list), 3);
+    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("e6"))));
+    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("a1"))));
+    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("b1"))));
+    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("g6"))));
+}
+
+// The officers that reach the black king's neighbours, pawns left out.
+TEST(SelectionServices, KingZoneReachCountsOfficersNotPawns)
+{
+    TRootFixture f("7k/R7/4N1P1/8/8/8/8/BN2K3 w - - 0 1", 9);
+    EXPECT_EQ(CountBlackKingFlightsByReach(f.root), 3);
+    EXPECT_EQ(CountWhitePiecesGuardingKingZone(f.root), 4);
+}
+
+TEST(SelectionServices, BishopBehindPawnCoveredSquaresIsTrapped)
+{
+    struct TCase {
+        const char* fen;
+        bool bTrapped;
+    };
+    const TCase cases[] = {
+        {"7b/8/7P/8/8/8/8/K5k1 b - - 0 1", true},   // g7 is covered by the h6 pawn
+        {"7b/8/8/8/8/8/8/K5k1 b - - 0 1", false},   // the long diagonal is open
+        {"7b/6N1/7P/8/8/8/8/K5k1 b - - 0 1", false}, // the bishop can take the knight
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 8);
+        EXPECT_EQ(IsBlackBishopTrappedByPawns(f.root, SquareOf("h8")), c.bTrapped) << c.fen;
+    }
+}
+
+// Black short of waiting moves makes the trials test for repetition: under
+// the sea snake a column of three black pawns still gives tempi, a column cut
+// by a white pawn does not; a sweeping rook marks the position at once, but
+// only with enough plies left.
+TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
+{
+    struct TCase {
+        const char* fen;
+        uint32_t mask;
+        int plies;
+        uint8_t answer;
+    };
+    const TCase cases[] = {
+        {"4k3/p7/p7/p7/8/8/8/4K2R w - - 0 1", SH_SEASNAKE, 13, 0},
+        {"4k3/p7/P7/p7/8/8/8/4K2R w - - 0 1", SH_SEASNAKE, 13, 1},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", SH_SWEEPINGWHITEROOK, 13, 1},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", SH_SWEEPINGWHITEROOK, 11, 0},
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, c.plies);
+        f.SetMask(c.mask);
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), c.answer) << c.fen;
+        EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
+    }
+    // With the switch already on nothing is weighed again.
+    TRootFixture f("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 13);
+    f.SetMask(SH_SWEEPINGWHITEROOK);
+    f.problem.m_bRepetitionTest.store(1);
+    EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), 0);
+}
+
+// A forced-mate run against a black king on the edge near White's king, with
+// White's few officers, runs with verification.
+TEST(SelectionServices, SelectionArmsTheForcedMateVerification)
+{
+    TRootFixture f("5k1B/2R2P1K/4p3/1p5n/4p3/1rn5/8/8 w - - 0 1", 13);
+    TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+    uint8_t nProved = 0;
+    PrepareRootMoves(f.root, GenerateWhiteMovesBySquare(f.root, moves), moves, proved, nProved);
+    ASSERT_NE(f.root.m_specialHeuristics & SH_FINDFORCEDMATE, 0u);
+    EXPECT_EQ(SolveStateOf(f.root).m_byVerifyHeuristics, 1);
+}
+
+// The root's blocked figures are the confined figures the deep counts and
+// the lone-queen rules start from.
+TEST(SelectionServices, RootBlockedFiguresAreTheRootConfinedCounts)
+{
+    TRootFixture f("rn6/pp6/8/8/8/8/5k2/K6Q w - - 0 1", 9);
+    uint8_t squares[8];
+    ASSERT_GE(FindBlockedBlackFigures(f.root, squares, false), 1);
+    const TSolveState& st = SolveStateOf(f.root);
+    EXPECT_EQ(st.m_rootConfinedGuardedCounts[1], 1);
+    EXPECT_EQ(st.m_anRootLimits[1], 1);
+    EXPECT_EQ(f.root.CountSpecialHeuristicPieceTestsR(), 1);
+}
