@@ -39,16 +39,11 @@ uint8_t ClassifyWhiteMaterial(TChessboard& root);
 // Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
 // with the squares (at most eight) as the guarded-figure list.
 void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
-// Safe steps of the black rook on the square (the board geometry's rook
-// safety test).
-uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
 // Squares around the black king that pass the board geometry's reach test.
 uint8_t CountBlackKingFlightsByReach(TChessboard& node);
 // White has a check Black cannot answer by a capture, or a move that
 // stalemates Black by the stalemate tests.
 bool ProbeRepliesOrStalemate(TChessboard& node);
-// Black has a refutation of the node's last White move.
-bool TestBlackRefutations(TChessboard& node);
 // The recursive test of Black's moves of the save-rook choice; the
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);

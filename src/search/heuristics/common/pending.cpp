@@ -8,9 +8,6 @@
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/common/TrialServices.h"
 
-uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
-uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
-uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
@@ -33,13 +30,9 @@ bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 // Analyses of the selection before solving not built yet: none finds
 // anything, so the selection chooses no heuristic on their strength.
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
-// No rook counts as caught.
-uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
 // No square passes the reach test, so the edge case of the surrounded king's
 // strictness never applies.
 uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
-// Every White move is taken as refuted: no white figure counts as free.
-bool TestBlackRefutations(TChessboard&) { return true; }
 
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its

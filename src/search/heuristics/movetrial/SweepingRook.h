@@ -22,7 +22,3 @@ bool CanWhiteWinBlackOfficerAtOnce(TChessboard& node);
 // the move cuts the line, or it attacks the square, gives no check and
 // White's forcing variant fails.
 bool CanBlackReattackSquare(TChessboard& after, int square);
-
-// A white pawn stands right below the square with no white man beside it,
-// and no black man stands beside the square (stand-in: never).
-bool IsLoneWhitePawnBelowSquare(const TChessboard& node, int file, int rank);

@@ -4,7 +4,3 @@
 
 #include "board/node/Chessboard.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
-
-// No white pawn counts as standing alone below a square, so a rook's pawn
-// capture is weighed as any other.
-bool IsLoneWhitePawnBelowSquare(const TChessboard&, int, int) { return false; }

@@ -932,6 +932,11 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     const TChessboard& C = *trial.m_pChild;
     const int T = move.m_to;
     if (facts.nSurviving > 0) {
+        // A check from a square under a black pawn that Black cannot take
+        // back, beside a figure that must stay blocked, comes earlier.
+        if (v.bKingRouteNode && C.m_blackKingChecker == T && T < 48 && node.m_squares[T + 8] == BLACK_PAWN &&
+            node.IsSquareNextToGuardedFigure(T + 8) && !CanBlackOccupySquare(*trial.m_pChild, SquareFile(T), SquareRank(T)))
+            S = 3 * S / 4;
         // Where the white king has no route yet, the move that opens one, and
         // a safe capture after which it has one, come early.
         if (v.bKingRouteNode && v.whiteKingRouteSquare < 0) {

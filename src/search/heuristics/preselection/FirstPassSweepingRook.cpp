@@ -9,6 +9,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BlackLineMoves.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
@@ -64,7 +65,7 @@ int LowestBlackPawn(const TChessboard& b)
 // with another pawn still above it.
 int ScorePawnCapture(TChessboard& node, TChessboard& C, int T, int S)
 {
-    if (IsLoneWhitePawnBelowSquare(node, SquareFile(T), SquareRank(T)) && node.m_nBlackPawns > 1)
+    if (IsWhitePawnBelowInert(node.m_squares, SquareFile(T), SquareRank(T)) && node.m_nBlackPawns > 1)
         return 2 * S;
     // A black pawn about to promote with no mate threat behind the capture
     // leaves the capture no better than any other move.

@@ -16,6 +16,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
+#include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/common/SelectionQueries.h"
@@ -220,7 +221,7 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
         const uint8_t n = node.GenerateWhiteMovesFromSquare(s, moves);
         for (int i = 0; i < n; ++i) {
             TChessboard& child = CopyToChildSlot(node);
-            if (child.MakeWhiteMove(moves[i]) && !TestBlackRefutations(child))
+            if (child.MakeWhiteMove(moves[i]) && !CanBlackHoldAfterWhiteMove(child))
                 return true;
         }
     }
@@ -283,7 +284,7 @@ bool IsBlackRookCaught(TChessboard& node, int square)
     bool bFigureBeside = false;
     for (const auto& d : kNeighbours)
         bFigureBeside = bFigureBeside || (OnBoard(sf + d[0], sr + d[1]) && IsBlackOfficer(node.m_squares[MakeSquare(sf + d[0], sr + d[1])]));
-    if (!bFigureBeside || CountBlackRookSafeSteps(node, square) != 1)
+    if (!bFigureBeside || CountBlackRookSafeMoves(node, square) != 1)
         return false;
     if (node.m_nBlackRooks + node.m_nBlackQueens < 3)
         return true;
@@ -294,7 +295,7 @@ bool IsBlackRookCaught(TChessboard& node, int square)
     }
     int mobile = 0;
     for (int s = 0; s < 64; ++s) {
-        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeSteps(node, s) >= 2)
+        if (node.m_squares[s] == BLACK_ROOK && CountBlackRookSafeMoves(node, s) >= 2)
             ++mobile;
         else if (node.m_squares[s] == BLACK_QUEEN && CountBlackQueenSafeMoves(node, s) >= 2)
             ++mobile;
