@@ -7,7 +7,9 @@
 
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
+#include "search/heuristics/common/ShortRegisterMate.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
+#include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
@@ -92,4 +94,45 @@ TEST(WhiteMoveChoiceRules, MoveInFrontOfThePassedPawnPair)
     }
     EXPECT_EQ(baseScore(inside, "c1c2", true), baseScore(inside, "c1c2", false));
     EXPECT_EQ(baseScore(inside, "c1d2", true), baseScore(inside, "c1d2", false));
+}
+
+// The lines of White's rooks and queens that reach the black king's
+// neighbourhood (black king on e5): a file or rank path that a man blocks
+// no longer counts, a queen adds its diagonal.
+TEST(WhiteMoveChoiceRules, HeavyPieceLinesAtTheBlackKing)
+{
+    struct TCase {
+        const char* fen;
+        int lines;
+    };
+    for (const TCase& c : {TCase {"7K/8/8/4k3/8/8/8/4R3 w - - 0 1", 1}, TCase {"7K/8/8/4k3/8/4P3/8/4R3 w - - 0 1", 0},
+                           TCase {"7K/8/8/R3k3/8/8/8/8 w - - 0 1", 1}, TCase {"7K/8/8/R1N1k3/8/8/8/8 w - - 0 1", 0},
+                           TCase {"7K/8/8/R3k3/8/8/8/4R3 w - - 0 1", 2}, TCase {"7K/8/8/4k3/8/8/8/R7 w - - 0 1", 0},
+                           TCase {"7K/8/8/4k3/8/3Q4/8/8 w - - 0 1", 2}, TCase {"7K/8/8/4k3/8/8/8/Q7 w - - 0 1", 1},
+                           TCase {"7K/8/8/4k3/8/2P5/8/Q7 w - - 0 1", 0}, TCase {"7K/8/8/4k3/8/8/8/4B3 w - - 0 1", 0}}) {
+        TRuleNode n(c.fen);
+        EXPECT_EQ(CountHeavyPieceLinesAtBlackKing(n.Root()), c.lines) << c.fen;
+    }
+}
+
+// A capture near the black king that Black cannot take back at once: the
+// king only when White does not cover the square, any other man always.
+TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool bSafe;
+    };
+    for (const TCase& c : {TCase {"4k3/8/4p3/8/8/8/8/4R2K w - - 0 1", "e1e6", true},
+                           TCase {"4k3/6n1/4p3/8/8/8/8/4R2K w - - 0 1", "e1e6", false},
+                           TCase {"k7/8/4p3/8/8/8/8/4R2K w - - 0 1", "e1e6", false},
+                           TCase {"8/4k3/4p3/8/8/8/8/4R2K w - - 0 1", "e1e6", false},
+                           TCase {"8/4k3/4p3/3P4/8/8/8/4R2K w - - 0 1", "e1e6", true},
+                           TCase {"4k3/8/8/8/8/8/8/4R2K w - - 0 1", "e1e6", false}}) {
+        TRuleNode n(c.fen);
+        TChessboard* child = PlayMove(n.Root(), c.move);
+        ASSERT_NE(child, nullptr) << c.fen;
+        EXPECT_EQ(IsSafeCaptureNearKing(*child), c.bSafe) << c.fen;
+    }
 }

@@ -18,9 +18,7 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 // is taken to stand between, every pawn step to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 
-// The move trial's services: no extra depth, no reply scored, no marked
-// position.
-uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+// The move trial's services: no reply scored, no marked position.
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // Every black pawn's run down its file is taken as free, so no pawn that can
