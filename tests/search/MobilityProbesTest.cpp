@@ -6,6 +6,7 @@
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
+#include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

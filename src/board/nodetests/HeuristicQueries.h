@@ -12,9 +12,6 @@ class TChessboard;
 // Every square next to the black king holds a black man (pawns included);
 // defined beside the other neighbourhood tests.
 bool IsBlackKingFullyBlocked(TChessboard& b);
-// The heuristics' own test of a square above the second rank as a checking
-// square against the white king (its rules are not settled yet).
-bool TestCheckingSquare(TChessboard& b, int square);
 // The black king's pawn shelter holds.
 bool TestBlackKingPawnShelter(TChessboard& b);
 // The square the last move came from, negative when none.

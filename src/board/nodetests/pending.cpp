@@ -9,9 +9,6 @@
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
-// No square is taken as a checking square: the reply ordering of the short
-// queen-mate searches then scores only by White's capture of the moved man.
-bool TestCheckingSquare(TChessboard&, int) { return false; }
 // Taken to hold: a king reply after which White has no safe check is put
 // one point forward, not three.
 bool TestBlackKingPawnShelter(TChessboard&) { return true; }

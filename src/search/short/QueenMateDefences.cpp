@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
@@ -140,7 +141,7 @@ uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
             const TPieceCode mover = node.m_squares[m.m_from];
             const int kind = PieceKind(mover);
             if (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT) {
-                if (TestCheckingSquare(child, m.m_to) ||
+                if (CanWhitePawnCaptureOnSquareExt(child, m.m_to) ||
                     CanWhiteCaptureOnSquare(child, SquareFile(m.m_to), SquareRank(m.m_to), NO_SQUARE))
                     s += 1;
             } else if (kind == KIND_KING) {

@@ -19,8 +19,6 @@ uint8_t CollectWhiteKingZone(TChessboard& node, struct TSquareList* pList = null
 // No white man on the file or beside it below (file, rank) can stop a black
 // pawn running down it, and no black man below on the file is pinned.
 bool IsBlackPawnRunFree(TChessboard& node, int file, int rank);
-// White's rooks and queens that cut the black king off along a line.
-uint8_t CountWhiteCutOffPieces(TChessboard& node);
 // The plain variants' first reply test near the root: White mates by a
 // check at once or, with more than one ply left, in two (the recording
 // mate-in-one scan without its record).

@@ -8,9 +8,6 @@
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/common/TrialServices.h"
 
-uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
-uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
-uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
 // reaching the key squares.
@@ -20,9 +17,7 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 // is taken to stand between, every pawn step to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 
-// The move trial's services: no extra depth, no reply scored, no marked
-// position.
-uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }
+// The move trial's services: no reply scored, no marked position.
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 bool IsMarkedPosition(TChessboard&) { return false; }
 // Every black pawn's run down its file is taken as free, so no pawn that can

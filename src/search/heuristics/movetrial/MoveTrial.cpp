@@ -325,7 +325,7 @@ uint8_t ChooseTrialDepth(TChessboard& N, TChessboard& C, const TMoveTrial& T, co
         if (N.m_shPliesAtRoot >= 21 && !T.m_bGivesCheck && n <= 10)
             d = DEEP;
         else if (N.m_shPliesAtRoot >= 23 && kingDistance == 2 && N.m_nWhiteQueens + N.m_nWhiteRooks >= 2 &&
-                 N.m_nWhiteQueens + N.m_nBlackQueens == 0 && CountWhiteCutOffPieces(N) >= 2)
+                 N.m_nWhiteQueens + N.m_nBlackQueens == 0 && CountHeavyPieceLinesAtBlackKing(N) >= 2)
             d = 7;
         else
             d = 3;

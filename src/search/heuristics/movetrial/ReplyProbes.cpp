@@ -3,8 +3,11 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
@@ -231,4 +234,28 @@ uint8_t CountMobileBlackPieces(TChessboard& node)
 bool HasMobileBlackPiece(TChessboard& node)
 {
     return CountMobileOfficers(node, 1) != 0;
+}
+
+bool CanBlackHoldAfterWhiteMove(TChessboard& node)
+{
+    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
+    if (mask & SH_FINDFORCEDMATE) {
+        node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
+        node.m_heurParams = node.ComputeHeurParams();
+    }
+    bool bHolds = false;
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
+    for (uint8_t i = 0; i < n && !bHolds; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        bHolds = made == BLACK_MOVE_REFUTES || TestPositionByHeuristics<false>(child, nullptr) > 0 ||
+                 FindMateWithinDepthRange(child, 2, 2, 1) == 0;
+    }
+    node.m_specialHeuristics = mask;
+    node.m_heurParams = params;
+    return bHolds;
 }

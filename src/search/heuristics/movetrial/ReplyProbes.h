@@ -40,3 +40,9 @@ bool HasBlackSafeMove(TChessboard& node);
 // (after a White pass with White to move); their number, at most 127.
 uint8_t CountMobileBlackPieces(TChessboard& node);
 bool HasMobileBlackPiece(TChessboard& node);
+
+// Black to move after a White trial move: some reply cuts the line, is
+// rejected by the position test, or is met by the depth-range search.
+// SH_FINDFORCEDMATE is off for the replies; the mask and the parameter word
+// come back exactly.
+bool CanBlackHoldAfterWhiteMove(TChessboard& node);

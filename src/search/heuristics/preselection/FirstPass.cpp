@@ -709,6 +709,28 @@ int ApplyTrialDefenceRules(const TMoveTrial& trial, uint32_t mask, int S)
     return S;
 }
 
+// Where the white king is to walk to the black king: a safe capture near
+// the black king comes first; a black pawn beside the king that can still
+// move, under the key-square switch, pushes the move back; the route's first
+// step comes first unless a reply checks, and other moves wait.
+int ApplyKingRouteRule(TChessboard& node, const TFirstPassNode& v, TChessboard& C, const TMoveTrial& trial, const TMove& move, int S)
+{
+    if (!v.bKingRouteNode)
+        return S;
+    if (IsSafeCaptureNearKing(C))
+        return S / 3;
+    if ((node.m_specialHeuristics & SH_KEYSQUARE) && HasMobileBlackPawnNearKing(C))
+        S *= 2;
+    const int k = v.whiteKingRouteSquare;
+    if (k < 0)
+        return trial.m_bGivesCheck ? S : 2 * S;
+    if (trial.m_bCheckDefence)
+        return 4 * S;
+    if (move.m_from == node.WhiteKingSquare() && move.m_to == k)
+        return 0;
+    return S + 1;
+}
+
 int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v, const TChessboard& C, int mover,
                                const TMove& move, int S)
 {
@@ -932,6 +954,11 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     const TChessboard& C = *trial.m_pChild;
     const int T = move.m_to;
     if (facts.nSurviving > 0) {
+        // A check from a square under a black pawn that Black cannot take
+        // back, beside a figure that must stay blocked, comes earlier.
+        if (v.bKingRouteNode && C.m_blackKingChecker == T && T < 48 && node.m_squares[T + 8] == BLACK_PAWN &&
+            node.IsSquareNextToGuardedFigure(T + 8) && !CanBlackOccupySquare(*trial.m_pChild, SquareFile(T), SquareRank(T)))
+            S = 3 * S / 4;
         // Where the white king has no route yet, the move that opens one, and
         // a safe capture after which it has one, come early.
         if (v.bKingRouteNode && v.whiteKingRouteSquare < 0) {
@@ -1014,6 +1041,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     if (trial.m_bGivesCheck)
         S = ApplyCheckForkRule(*trial.m_pChild, node.BlackKingSquare(), PieceKind(facts.moverCode), move, S);
     S = ApplyTrialDefenceRules(trial, mask, S);
+    S = ApplyKingRouteRule(node, v, *trial.m_pChild, trial, move, S);
     S = ApplyPieceSavingRule(node, C, PieceKind(facts.moverCode), move, S);
     if (trial.m_bCheckDefence)
         S = S + 1;

@@ -7,6 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
@@ -18,6 +19,9 @@ namespace {
 
 // The node's flag marking that the colour of Black's bishop matters.
 constexpr uint16_t kBishopColourPattern = 0x0010;
+// The node's flag marking two connected passed black pawns, on the file the
+// selection kept and the file after it.
+constexpr uint16_t kPassedPawnPairPattern = 0x0040;
 
 // Squares of the colour of Black's bishop are the worse ones to stand on.
 void ScoreBishopColour(const TChessboard& node, TSecondPassMove& m)
@@ -35,6 +39,28 @@ void ScoreBishopColour(const TChessboard& node, TSecondPassMove& m)
     } else if (PieceKind(m.movedPiece) != KIND_BISHOP) {
         m.bonusCount -= 2;
     }
+}
+
+// Black's pair of passed pawns: a move in front of both of them, into the
+// two files they run down, stops them early.  A move that already stood in
+// front of both only shifts within the zone and gains nothing.
+void ScorePassedPawnPairZone(const TChessboard& node, TSecondPassMove& m)
+{
+    if (!(node.m_nodeFlags & kPassedPawnPairPattern) || !node.m_pContext)
+        return;
+    const int F = node.m_pContext->Fields().m_byPassedPawnPairFile;
+    // Both files hold a black pawn from the rank on up to the seventh.
+    const auto bothAbove = [&](int rank) {
+        return HasBlackPawnInFileRange(node.m_squares, F, rank, F) && HasBlackPawnInFileRange(node.m_squares, F + 1, rank, F + 1);
+    };
+    const auto onPair = [&](int square) { return SquareFile(square) == F || SquareFile(square) == F + 1; };
+    const int T = m.move.m_to, from = m.move.m_from;
+    const int toRank = SquareRank(T), fromRank = SquareRank(from);
+    if (!onPair(T) || toRank >= 7 || !bothAbove(toRank == 6 ? 6 : toRank + 1))
+        return;
+    if (onPair(from) && bothAbove(fromRank == 7 ? 7 : fromRank + 1))
+        return;
+    m.baseScore -= 22;
 }
 
 // The chosen white pawn on the seventh rank: keep its promotion square in
@@ -220,6 +246,7 @@ void ScoreSecondPassPatterns(TChessboard& node, TChessboard& child, const TSecon
     ScorePassMode(v, m);
     ScoreBreakthroughCheck(node, child, v, m);
     ScoreBishopColour(node, m);
+    ScorePassedPawnPairZone(node, m);
     ScoreGuardPawn(child, v, m);
     ScoreSinglePawn(node, child, v, m);
     ScoreQueenAgainstRunningPawn(node, child, v, m);

@@ -16,6 +16,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
+#include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/common/SelectionQueries.h"

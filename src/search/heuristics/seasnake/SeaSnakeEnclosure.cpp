@@ -13,6 +13,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
+#include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/common/SquareGeometry.h"
 
@@ -136,13 +137,15 @@ bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int 
     TMove capture = PackMove(static_cast<uint8_t>(child.WhiteKingSquare()), static_cast<uint8_t>(pawn));
     if (!taken.MakeWhiteMove(capture))
         return false;
+    // Each interposition must be met by a quick mate, found directly or
+    // through a winning capture, without a list of king squares.
     for (uint8_t i = 0; i < nBlocks; ++i) {
         TChessboard& blocked = CopyToChildSlot(taken);
         TMove block = blocks[i];
         const TBlackMoveResult answer = blocked.MakeBlackMove(block, false);
         if (answer == BLACK_MOVE_REFUSED)
             continue;
-        if (answer == BLACK_MOVE_REFUTES || !CanWhiteRefuteInterposition(blocked, blocks[i]))
+        if (answer == BLACK_MOVE_REFUTES || !QuickMateTestByDepth<SEA_SNAKE_0>(blocked, blocks[i], nullptr, record))
             return false;
     }
     return true;

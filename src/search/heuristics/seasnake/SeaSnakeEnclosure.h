@@ -40,10 +40,6 @@ uint8_t CollectBlackPawnPushesAbove(const TChessboard& node, int file, int rank,
 // move: the key figure cannot stop the king from taking the pawn.
 bool CanKingWinPawnSafely(TChessboard& node, const TSeaSnakeRecord& record, int file, int rank);
 
-// On the node after a Black interposition: White proves the mate quickly or
-// refutes the interposition by a capture.
-bool CanWhiteRefuteInterposition(TChessboard& node, const TMove& move);
-
 // The nearest black pawn the white king on (file, rank) can go for: the
 // rings of king distance 1 to 5, files then ranks ascending, a pawn the
 // node's route entry admits whose file below is open and on which the king

@@ -4,7 +4,3 @@
 
 #include "board/node/Chessboard.h"
 #include "search/heuristics/seasnake/SeaSnakeEnclosure.h"
-
-// No interposition counts as refuted, so no pawn counts as safely won
-// against the key figure for want of the test.
-bool CanWhiteRefuteInterposition(TChessboard&, const TMove&) { return false; }

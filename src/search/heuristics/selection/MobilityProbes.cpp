@@ -225,30 +225,6 @@ uint8_t CountWhiteMobileFiguresAfterBlackPass(TChessboard& node, uint8_t a, uint
     return CountWhiteMobileFigures(board_scratch::MakePassChild(node, node.BlackKingSquare()), a, b);
 }
 
-bool CanBlackHoldAfterWhiteMove(TChessboard& node)
-{
-    const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
-    if (mask & SH_FINDFORCEDMATE) {
-        node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-        node.m_heurParams = node.ComputeHeurParams();
-    }
-    bool bHolds = false;
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    for (uint8_t i = 0; i < n && !bHolds; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        bHolds = made == BLACK_MOVE_REFUTES || TestPositionByHeuristics<false>(child, nullptr) > 0 ||
-                 FindMateWithinDepthRange(child, 2, 2, 1) == 0;
-    }
-    node.m_specialHeuristics = mask;
-    node.m_heurParams = params;
-    return bHolds;
-}
-
 bool HasFreeWhiteFigureMove(TChessboard& node)
 {
     if (!node.m_pContext)

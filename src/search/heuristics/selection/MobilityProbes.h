@@ -36,11 +36,6 @@ bool DoesBlackKingKeepRoom(TChessboard& node);
 // passed over).
 uint8_t MinSafeBlackPiecesAfterQuietWhiteMove(TChessboard& node);
 
-// Black to move after a White trial move: some reply cuts the line, is
-// rejected by the position test, or is met by the depth-range search.
-// SH_FINDFORCEDMATE is off for the replies; the mask and the parameter word
-// come back exactly.
-bool CanBlackHoldAfterWhiteMove(TChessboard& node);
 // A white officer (not the key figure) has a move after which Black cannot
 // hold (CanBlackHoldAfterWhiteMove).
 bool HasFreeWhiteFigureMove(TChessboard& node);
