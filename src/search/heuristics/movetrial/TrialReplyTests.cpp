@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
+#include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -386,9 +387,9 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
             for (int side : {-1, 1}) {
                 const int f = (t & 7) + side;
                 if (!bNeighbourRuns && f >= 0 && f < 8 && child.m_squares[f + 16] == BLACK_PAWN)
-                    bNeighbourRuns = IsBlackPawnRunFree(child, f, 2);
+                    bNeighbourRuns = TestAreaBelowBlackPawn(child, f, 2);
             }
-            if (!IsBlackPawnRunFree(child, t & 7, 1) && bNeighbourRuns)
+            if (!TestAreaBelowBlackPawn(child, t & 7, 1) && bNeighbourRuns)
                 TradeRiskForChance(trial);
             else
                 repliesFail();
