@@ -651,7 +651,7 @@ void CountDefence(TTrial& x, TChessboard& G, const TMove& b, int i, int v, bool 
     ++x.result;
     NoteDefence<V>(T, x.N, x.C, G, b, t, v, x.facts.fewOfficers, checkReplies);
     if (x.d == DEEP) {
-        if (G.IsBlackPawnStuck(b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
+        if (IsBlackPawnBlockedForGood(G, b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
             if (!T.m_PawnSquares.Holds(b.m_from))
                 T.m_PawnSquares.m_squares[T.m_PawnSquares.m_nCount++] = b.m_from;
         } else {

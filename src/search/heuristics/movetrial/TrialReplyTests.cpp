@@ -103,16 +103,8 @@ bool IsEnPassantPossible(const TChessboard& g)
 
 uint8_t IsBlackPawnBlockedForGood(const TChessboard& b, int s, bool bCheckPawn)
 {
-    if ((bCheckPawn && b.m_squares[s] != BLACK_PAWN) || SquareRank(s) == 0)
-        return 0;
-    if (b.m_squares[s - 8] == EMPTY && !IsBlackPawnBlockedForGood(b, s - 8, false))
-        return 0;
-    const int f = SquareFile(s);
-    if (f > 0 && IsWhitePiece(b.m_squares[s - 9]) && !IsWhitePiece(b.m_squares[s - 1]) && !IsBlackPawnBlockedForGood(b, s - 9, false))
-        return 0;
-    if (f < 7 && IsWhitePiece(b.m_squares[s - 7]) && !IsWhitePiece(b.m_squares[s + 1]) && !IsBlackPawnBlockedForGood(b, s - 7, false))
-        return 0;
-    return 1;
+    // The node's own pawn test, which the board's predicates ask as well.
+    return b.IsBlackPawnStuck(s, bCheckPawn) ? 1 : 0;
 }
 
 uint8_t CheckBlackCaptureOutcome(TChessboard& b, int t, int q)
