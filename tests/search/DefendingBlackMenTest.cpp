@@ -7,8 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "search/heuristics/movetrial/OfficerMobility.h"
-#include "search/heuristics/seasnake/SeaSnakeFinder.h"
+#include "search/heuristics/common/OfficerMobility.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/short/ShortSolvers.h"
 #include "support/RandomPlay.h"
@@ -65,12 +64,6 @@ TEST(DefendingBlackMen, FoldedCountersAgreeWithPlainLoops)
                 return;
             const uint16_t plies = node.m_shPliesLeft;
             node.m_shPliesLeft = 4;
-            const int pieces = CountByHand(node, [](TChessboard& c, TBlackMoveResult r) {
-                if (r == BLACK_MOVE_MADE && FindMateInOne(c))
-                    return -1;
-                return r == BLACK_MOVE_MADE && c.m_whiteKingChecker >= 0 ? 1 : 2;
-            });
-            EXPECT_EQ(CountBlackPiecesWithSafeMoves(node), pieces);
             const int mobile = CountByHand(node, [](TChessboard& c, TBlackMoveResult r) {
                 if (r == BLACK_MOVE_REFUTES)
                     return 3;

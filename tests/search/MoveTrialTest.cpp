@@ -8,7 +8,10 @@
 
 #include "ShortTestSupport.h"
 #include "board/texts/MoveText.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
+#include "search/heuristics/movetrial/TrialReplyTests.h"
+#include "search/runtime/MarkedPositions.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"
@@ -118,6 +121,8 @@ TEST(MoveTrial, AnEscapingReplyEndsTheTrial)
     TMoveTrial T;
     const uint16_t result = Trial<TTrialVariant::B>(position.Root(), "h1h2", T);
     EXPECT_GE(result, TRIAL_ESCAPE_OFFSET);
+    EXPECT_TRUE(T.m_bEscapes);
+    EXPECT_FALSE(T.m_bDrawingReply);
 }
 
 TEST(MoveTrial, QuickTrialWithTwoDefencesIsTheFullTrial)
@@ -249,6 +254,11 @@ TEST(MoveTrial, RepeatingMoveAndDrawingReplyInEveryVariant)
         EXPECT_GE(s, TRIAL_DRAWING_OFFSET);
         EXPECT_LT(s, TRIAL_ESCAPE_OFFSET);
     }
+    TMoveTrial T;
+    Trial<TTrialVariant::B>(*node, "f3g1", T);
+    EXPECT_TRUE(T.m_bDrawingReply);
+    EXPECT_EQ(T.m_nDrawingReplies, 1);
+    EXPECT_FALSE(T.m_bEscapes);
     // Two more plies and the trial move itself repeats: 127 in the repeating modes.
     for (const char* m : {"f3g1", "g8h8"})
         node = PlayMove(*node, m);
@@ -256,4 +266,91 @@ TEST(MoveTrial, RepeatingMoveAndDrawingReplyInEveryVariant)
     node->m_passState = PASS_FINAL;
     for (uint16_t s : AllVariants(*node, MoveOf("g1f3")))
         EXPECT_EQ(s, TRIAL_REPEATS);
+}
+
+TEST(MoveTrial, RootDepthFromHeavyLinesAtTheKing)
+{
+    // A long problem's root with the kings two steps apart and no queens:
+    // two rook lines next to the black king search the replies 7 plies
+    // deep, one line only 3 (Black's rook keeps the replies above ten).
+    TSearchProblem problem;
+    const struct {
+        const char* fen;
+        uint8_t depth;
+    } cases[] = {
+        {"4k3/R6r/4K3/8/8/8/8/3R4 w - - 0 1", 7},
+        {"4k3/R6r/4K3/8/8/8/8/7R w - - 0 1", 3},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 23);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        TMoveTrial T;
+        T.m_Move = MoveOf("a7b7");
+        TryMove<TTrialVariant::B>(root, T, false, false, false, false);
+        EXPECT_EQ(SolveStateOf(root).m_nLastTrialDepth, c.depth) << c.fen;
+    }
+}
+
+TEST(MoveTrial, OnlyDefencesIntoPositionsOtherFirstMovesReach)
+{
+    // Black's king can only shuttle between a8 and a7 (Kc7 holds the
+    // b-file, Bd3 a6), so after either knight move and the other one Black
+    // stands where the other order leads as well.
+    TSearchProblem problem;
+    problem.m_wPlies = 9;
+    TSearchRoot position("k7/2K5/8/8/8/3B4/7N/6N1 w - - 0 1", 9);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    std::vector<std::array<uint8_t, 64>> afterF3, afterF1;
+    for (auto [move, list] : {std::pair{"g1f3", &afterF3}, std::pair{"h2f1", &afterF1}}) {
+        TMoveTrial T;
+        T.m_Move = MoveOf(move);
+        T.m_pReplyPositions = list;
+        EXPECT_EQ(TryMove<TTrialVariant::E>(root, T, true, false, false, false), 1) << move;
+    }
+    TChessboard* both = PlayMove(*PlayMove(*PlayMove(*PlayMove(root, "g1f3"), "a8a7"), "h2f1"), "a7a8");
+    ASSERT_NE(both, nullptr);
+    std::array<uint8_t, 64> shared;
+    std::copy(both->m_squares, both->m_squares + 64, shared.begin());
+    EXPECT_NE(std::find(afterF3.begin(), afterF3.end(), shared), afterF3.end());
+    EXPECT_NE(std::find(afterF1.begin(), afterF1.end(), shared), afterF1.end());
+
+    // The same list as the reply test gives on the position after the
+    // first move and its one defence.
+    std::vector<std::array<uint8_t, 64>> direct;
+    CollectPositionsAfterOnlyReply(*PlayMove(*PlayMove(root, "g1f3"), "a8a7"), direct, true);
+    EXPECT_EQ(direct, afterF3);
+
+    // At White's second move the one defence into a marked position scores 32.
+    TChessboard* second = PlayMove(*PlayMove(root, "g1f3"), "a8a7");
+    ASSERT_NE(second, nullptr);
+    TMoveTrial T;
+    T.m_Move = MoveOf("h2f1");
+    EXPECT_EQ(TryMove<TTrialVariant::B>(*second, T, false, false, false, false), 1);
+    marked_positions::Add(&problem, shared.data());
+    T = TMoveTrial{};
+    T.m_Move = MoveOf("h2f1");
+    EXPECT_EQ(TryMove<TTrialVariant::B>(*second, T, false, false, false, false), TRIAL_MARKED);
+    marked_positions::Clear(&problem);
+    EXPECT_FALSE(marked_positions::Holds(&problem, shared.data()));
+}
+
+TEST(MoveTrial, RefutedRepliesMatedByTheFirstRankRook)
+{
+    // After b3 the king's step to g8 is met by Ra8 mate from White's first
+    // rank; the pawn's steps are mated by the king's approach first.
+    TSearchRoot position("7k/7p/5K2/8/8/8/1P6/R7 w - - 0 1", 13);
+    TChessboard& root = position.Root();
+    root.m_shPliesAtRoot = 15;
+    root.m_specialHeuristics |= SH_SWEEPINGWHITEROOK;
+    TMoveTrial T;
+    T.m_Move = MoveOf("b2b3");
+    TryMove<TTrialVariant::A>(root, T, false, false, false, false);
+    EXPECT_EQ(T.m_nRookMates, 1);
+    root.m_specialHeuristics &= ~SH_SWEEPINGWHITEROOK;
+    T = TMoveTrial{};
+    T.m_Move = MoveOf("b2b3");
+    TryMove<TTrialVariant::A>(root, T, false, false, false, false);
+    EXPECT_EQ(T.m_nRookMates, 0);
 }

@@ -12,6 +12,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
@@ -129,7 +130,7 @@ TEST(ReplyProbes, AgreeWithTheOracleInRandomPlay)
             if (single == 1 && oracle == 1) {
                 EXPECT_EQ(MoveToCoordinates(reply), MoveToCoordinates(expected));
             }
-            const bool all = Unchanged(node, [&] { return AreAllBlackRepliesMatedInTwo(node); });
+            const bool all = Unchanged(node, [&] { return AllBlackRepliesAllowMateInTwo(node); });
             EXPECT_EQ(all, OracleAllMatedInTwo(node)) << fen;
             for (int s = 0; s < 64; ++s)
                 if (IsBlackPiece(node.m_squares[s])) {
@@ -158,13 +159,13 @@ TEST(ReplyProbes, MateStalemateAndTheSingleEscape)
         // Checkmated: no reply made, in check.
         TSearchRoot mated("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4);
         EXPECT_EQ(FindSingleBlackDefence(mated.Root(), &reply), DEFENCE_NONE);
-        EXPECT_TRUE(AreAllBlackRepliesMatedInTwo(mated.Root()));
+        EXPECT_TRUE(AllBlackRepliesAllowMateInTwo(mated.Root()));
     }
     {
         // Stalemated: no reply, not in check.
         TSearchRoot stalemate("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4);
         EXPECT_EQ(FindSingleBlackDefence(stalemate.Root(), &reply), DEFENCE_SEVERAL);
-        EXPECT_FALSE(AreAllBlackRepliesMatedInTwo(stalemate.Root()));
+        EXPECT_FALSE(AllBlackRepliesAllowMateInTwo(stalemate.Root()));
     }
     {
         // In check from the rook: only Kxh8 is legal, and no mate follows

@@ -38,3 +38,34 @@ TEST(ShortRegisterMate, AnswersAndStores)
         EXPECT_EQ(short_solvers::LookUpResult(node, 3), c.bMate ? 1 : 0) << c.fen;
     }
 }
+
+// The rook lines along a file or rank beside the black king and the queen's
+// diagonals that come next to it, each counted once per line.
+TEST(ShortRegisterMate, HeavyPieceLinesAtTheBlackKing)
+{
+    const struct {
+        const char* fen;
+        uint8_t nLines;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/K3B3 w - - 0 1", 0, "no rook, no queen"},
+        {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", 1, "a rook on the king's file, the file open"},
+        {"4k3/8/8/8/4p3/8/8/K3R3 w - - 0 1", 0, "the file blocked, the rank far"},
+        {"4k3/8/8/8/8/8/8/K2R4 w - - 0 1", 1, "the file beside the king"},
+        {"4k3/R7/8/8/8/8/8/K7 w - - 0 1", 1, "the rank below the king, open to d7"},
+        {"4k3/R1n5/8/8/8/8/8/K7 w - - 0 1", 0, "the rank blocked on c7"},
+        {"8/8/8/4k3/6R1/8/8/K7 w - - 0 1", 1, "two files away on the rank below: near enough"},
+        {"4k3/8/8/8/Q7/8/8/K7 w - - 0 1", 1, "a queen's diagonal up to d7"},
+        {"4k3/8/2p5/8/Q7/8/8/K7 w - - 0 1", 0, "the diagonal blocked on c6"},
+        {"4k3/8/4Q3/8/8/8/8/K7 w - - 0 1", 2, "a queen two steps away: a diagonal and a file"},
+        {"4k3/R7/8/8/8/8/8/K2R4 w - - 0 1", 2, "two rooks"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 3);
+        EXPECT_EQ(CountHeavyPieceLinesAtBlackKing(position.Root()), c.nLines) << c.why;
+        // The tracked squares and a scan of the board give the same count.
+        TChessboard scanned = position.Root();
+        scanned.m_bWhitePieceSquaresValid = 0;
+        EXPECT_EQ(CountHeavyPieceLinesAtBlackKing(scanned), c.nLines) << c.why;
+    }
+}

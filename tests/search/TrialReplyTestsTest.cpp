@@ -145,3 +145,31 @@ TEST(TrialReplyTests, MaterialRiskOfAPieceMove)
         EXPECT_EQ(trial.m_byPieceThreat, 0);
     }
 }
+
+TEST(TrialReplyTests, QueenGivenForAPawnThatCanNoLongerRun)
+{
+    // Qxd2 hangs the queen to exd2.  With White's king on c1 the d-pawn
+    // could not run from d2, while the e3 pawn still runs down its file: the
+    // risk buys a counter-chance.  With the king on g1 the d-file is free and
+    // the risk stays (the caller's mode leaves the replies onto the square
+    // untested).
+    struct TCase {
+        const char* fen;
+        uint8_t bRisk;
+        uint8_t bChance;
+    } const cases[] = {
+        {"7Q/6p1/8/8/1Qp1k3/4p3/3n4/R1K4N w - - 0 1", 0, 1},
+        {"7Q/6p1/8/8/1Qp1k3/4p3/3n4/R5KN w - - 0 1", 1, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 9);
+        TChessboard* child = test_support::PlayMove(root.Root(), "b4d2");
+        ASSERT_NE(child, nullptr);
+        TMoveTrial trial;
+        trial.m_byCallerMode = 1;
+        AnalyseWhiteMoveThreats(root.Root(), trial, child->m_lastMove, *child);
+        EXPECT_EQ(trial.m_bQueenCheck, c.bRisk);
+        EXPECT_EQ(trial.m_byPieceThreat, c.bChance);
+    }
+}

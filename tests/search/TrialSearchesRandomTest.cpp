@@ -11,7 +11,7 @@
 #include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/selection/MobilityProbes.h"
-#include "search/heuristics/movetrial/OfficerMobility.h"
+#include "search/heuristics/common/OfficerMobility.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/preselection/SafeShifts.h"
@@ -20,6 +20,7 @@
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"
+#include "search/short/ShortSolvers.h"
 #include "search/heuristics/selection/SingleQueenMateDetection.h"
 #include "search/heuristics/preselection/UncapturableChecks.h"
 #include "support/RandomPlay.h"
@@ -63,7 +64,7 @@ TEST(TrialSearchesRandom, EveryProbeLeavesTheNodeAsItWas)
                 TMove reply{};
                 FindSingleBlackDefence(node, &reply);
                 FindSingleBlackDefenceWithChecks(node, &reply);
-                AreAllBlackRepliesMatedInTwo(node);
+                AllBlackRepliesAllowMateInTwo(node);
                 HasBlackSafeMove(node);
                 CanBlackHoldAfterWhiteMove(node);
                 RecordMateInOneAfterBlackPass(node);

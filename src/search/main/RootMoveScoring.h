@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
+#include <set>
 
 #include "board/node/Move.h"
+#include "search/runtime/MoveVector.h"
 #include "search/heuristics/common/TablebaseMoveMap.h"
 
 class TChessboard;
@@ -19,6 +23,9 @@ struct TRootScoringContext {
     int nWhiteReachBefore = 0; // white men bearing on the king's box at the root
     // White's officers crowd the board: the trial's pawn-move flag weighs nothing.
     bool bIgnorePawnMoveFlag = false;
+    // The positions after White's second move and Black's only defence, with
+    // the first moves that lead to each (none: not collected).
+    std::map<std::array<uint8_t, 64>, std::set<TMove, TMoveLess>>* pReplyPositions = nullptr;
 };
 
 // How a sort indication placed a root move: named moves go to the front of

@@ -37,6 +37,7 @@
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/QuietThreatMoves.h"
 #include "search/main/SeaSnakeGeneration.h"
+#include "search/runtime/MarkedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -198,7 +199,12 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
     TMoveTrial trial;
     trial.m_Move = move;
     trial.Reset();
+    std::vector<std::array<uint8_t, 64>> positions;
+    if (ctx.pReplyPositions)
+        trial.m_pReplyPositions = &positions;
     int n = static_cast<int16_t>(TryMove<TTrialVariant::E>(root, trial, ctx.bQuick, ctx.bExtended, false, false));
+    for (const std::array<uint8_t, 64>& position : positions)
+        (*ctx.pReplyPositions)[position].insert(move);
     // A move whose replies leave Black's pawns walled in is kept with them
     // for the searches; the store makes the same child again.
     if (trial.m_bPawnWall && root.m_pProblem)
@@ -358,6 +364,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     const int whiteOfficerMen = 1 + endgame_material::WhiteOfficers(root);
     ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
 
+    std::map<std::array<uint8_t, 64>, std::set<TMove, TMoveLess>> replyPositions;
+    if (root.m_pProblem) {
+        marked_positions::Clear(root.m_pProblem);
+        ctx.pReplyPositions = &replyPositions;
+    }
     TAnswerCountMap answers, quietAnswers;
     TMove named[MAX_MOVES], negated[MAX_MOVES];
     uint8_t nNamed = 0, nNegated = 0;
@@ -405,6 +416,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             root.m_pProblem->Cancel();
         }
     }
+    // Positions that Black's only defences lead to behind more than one
+    // first move.
+    for (const auto& [position, firstMoves] : replyPositions)
+        if (firstMoves.size() > 1)
+            marked_positions::Add(root.m_pProblem, position.data());
     const bool bSeaSnakeHere = ChooseRootSeaSnake(root, count, moves);
     // Under the sea snake the root starts with the moves its generator picks;
     // every other first move follows, so none is lost.  A first-move set the

@@ -3,8 +3,13 @@
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
 
@@ -168,4 +173,46 @@ void SettlePromotionResourceAfterCapture(TChessboard& node)
             return;
     }
     node.m_nodeFlags |= NF_PRESELECTED;
+}
+
+uint8_t CanWhiteForcePromotion(TChessboard& b)
+{
+    if (CanWhitePawnPromoteOnNextMove(b))
+        return 1;
+    if (!b.m_pContext || b.m_shPliesLeft < 1)
+        return 0;
+    TMove all[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateWhiteMovesBySquare(b, all);
+    TMove candidates[MOVE_LIST_SIZE];
+    uint8_t nCandidates = 0;
+    for (uint8_t i = 0; i < n; ++i)
+        if (b.m_squares[all[i].m_from] == WHITE_PAWN && SquareRank(all[i].m_from) == 5)
+            candidates[nCandidates++] = all[i];
+    const uint8_t nPawnMoves = nCandidates;
+    if (b.m_shPliesLeft >= 2)
+        for (uint8_t i = 0; i < n; ++i)
+            if (!(b.m_squares[all[i].m_from] == WHITE_PAWN && SquareRank(all[i].m_from) == 5))
+                candidates[nCandidates++] = all[i];
+    for (TLegalWhiteMoves walk(b, candidates, nCandidates); walk.Next();) {
+        TChessboard& child = walk.Child();
+        const uint8_t i = static_cast<uint8_t>(walk.Index());
+        const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+        if (i >= nPawnMoves && bCheck)
+            continue; // only quiet moves beside the sixth-rank pawns' own
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
+        bool bHolds = true, bMade = false;
+        for (uint8_t j = 0; j < nReplies && bHolds; ++j) {
+            TChessboard& g = CopyToChildSlot(child);
+            TMove reply = replies[j];
+            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            bMade = true;
+            bHolds = made == BLACK_MOVE_MADE && CanWhitePawnPromoteOnNextMove(g);
+        }
+        if (bHolds && (bMade || bCheck))
+            return 1;
+    }
+    return 0;
 }

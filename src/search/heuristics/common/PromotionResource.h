@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -13,3 +14,6 @@ void SettlePromotionResourceAfterCapture(TChessboard& node);
 bool HasSixthRankResource(TChessboard& node, int p);
 // The white pawn on p moving to q would leave a pin against its king.
 bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q);
+// White promotes next move, or has a move (a sixth-rank pawn's first, then
+// quiet moves) after which every Black reply allows a promotion.
+uint8_t CanWhiteForcePromotion(TChessboard& b);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/movegen/LegalReplies.h"
-#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/ShortRegisterMate.h"
@@ -45,43 +45,52 @@ bool SolveShortWithRegister(TChessboard& node)
 
 namespace {
 
-// The squares strictly between a and b along their common file or rank are
-// empty (a and b share one).
-bool IsStraightPathEmpty(const TChessboard& node, int fa, int ra, int fb, int rb)
+// The squares strictly between a and b, which share a file or a rank, hold
+// no man (a and b may be neighbours or equal).
+bool IsStraightPathEmpty(const TChessboard& node, int fileA, int rankA, int fileB, int rankB)
 {
-    const int df = fb > fa ? 1 : fb < fa ? -1 : 0, dr = rb > ra ? 1 : rb < ra ? -1 : 0;
-    for (int f = fa + df, r = ra + dr; f != fb || r != rb; f += df, r += dr)
-        if (node.m_squares[MakeSquare(f, r)] != EMPTY)
+    const int df = (fileB > fileA) - (fileB < fileA), dr = (rankB > rankA) - (rankB < rankA);
+    if (df == 0 && dr == 0)
+        return true;
+    for (int f = fileA + df, r = rankA + dr; f != fileB || r != rankB; f += df, r += dr)
+        if (node.m_squares[f + 8 * r] != EMPTY)
             return false;
     return true;
 }
 
-// A rook's or queen's file or rank towards the black king on (e, k).
-bool ReachesAlongFileOrRank(const TChessboard& node, int pf, int pr, int e, int k)
+// A rook line of the man on (x, y) reaches the king's neighbourhood: along
+// its file up to the rank short of the king's, else along its rank up to
+// the file short of the king's.
+bool DoesRookLineReachKing(const TChessboard& node, int x, int y, int e, int f)
 {
-    if (std::abs(pf - e) <= 1) {
-        // One rank short of the king's rank, on the piece's side.
-        if (std::abs(pr - k) <= 2 || IsStraightPathEmpty(node, pf, pr, pf, pr < k ? k - 1 : k + 1))
+    if (std::abs(x - e) <= 1) {
+        if (std::abs(y - f) <= 2)
+            return true;
+        const int shortRank = f + (y > f ? 1 : -1);
+        if (IsStraightPathEmpty(node, x, y, x, shortRank))
             return true;
     }
-    if (std::abs(pr - k) > 1)
+    if (std::abs(y - f) > 1)
         return false;
-    return std::abs(pf - e) < 3 || IsStraightPathEmpty(node, pf, pr, pf < e ? e - 1 : e + 1, pr);
+    if (std::abs(x - e) < 3)
+        return true;
+    const int shortFile = e + (x > e ? 1 : -1);
+    return IsStraightPathEmpty(node, x, y, shortFile, y);
 }
 
-// A queen's diagonal towards the black king on (e, k).
-bool ReachesAlongDiagonal(const TChessboard& node, int qf, int qr, int e, int k)
+// A diagonal of the queen on (x, y) comes next to the king.
+bool DoesQueenDiagonalReachKing(const TChessboard& node, int x, int y, int e, int f)
 {
-    const int df = std::abs(qf - e), dr = std::abs(qr - k);
-    if (std::max(df, dr) <= 2)
+    const int dx = std::abs(x - e), dy = std::abs(y - f);
+    if (std::max(dx, dy) <= 2)
         return true;
-    if (std::abs(df - dr) > 2)
+    if (std::abs(dx - dy) > 2 || dx == 0 || dy == 0)
         return false;
-    const int sf = e > qf ? 1 : -1, sr = k > qr ? 1 : -1;
-    for (int f = qf + sf, r = qr + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
-        if (std::max(std::abs(f - e), std::abs(r - k)) == 1)
+    const int sf = e > x ? 1 : -1, sr = f > y ? 1 : -1;
+    for (int a = x + sf, b = y + sr; a >= 0 && a < 8 && b >= 0 && b < 8; a += sf, b += sr) {
+        if (std::max(std::abs(a - e), std::abs(b - f)) <= 1)
             return true;
-        if (node.m_squares[MakeSquare(f, r)] != EMPTY)
+        if (node.m_squares[a + 8 * b] != EMPTY)
             return false;
     }
     return false;
@@ -91,18 +100,29 @@ bool ReachesAlongDiagonal(const TChessboard& node, int qf, int qr, int e, int k)
 
 uint8_t CountHeavyPieceLinesAtBlackKing(const TChessboard& node)
 {
-    if (node.m_nWhiteRooks + node.m_nWhiteQueens == 0)
+    if (node.m_nWhiteRooks == 0 && node.m_nWhiteQueens == 0)
         return 0;
-    const int e = node.m_blackKingFile, k = node.m_blackKingRank;
-    int count = 0;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = node.m_squares[s];
-        if (code != WHITE_ROOK && code != WHITE_QUEEN)
-            continue;
-        const int f = SquareFile(s), r = SquareRank(s);
-        count += ReachesAlongFileOrRank(node, f, r, e, k) ? 1 : 0;
-        if (code == WHITE_QUEEN)
-            count += ReachesAlongDiagonal(node, f, r, e, k) ? 1 : 0;
+    uint8_t rooks[64], queens[64];
+    int nRooks = 0, nQueens = 0;
+    if (node.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < std::min<int>(node.m_nWhiteRooks, 2); ++i)
+            rooks[nRooks++] = node.m_whiteRookSquares[i];
+        if (node.m_nWhiteQueens)
+            queens[nQueens++] = node.m_whiteQueenSquare;
+    } else {
+        for (int s = 0; s < 64; ++s) {
+            if (node.m_squares[s] == WHITE_ROOK)
+                rooks[nRooks++] = static_cast<uint8_t>(s);
+            else if (node.m_squares[s] == WHITE_QUEEN)
+                queens[nQueens++] = static_cast<uint8_t>(s);
+        }
     }
+    const int e = node.m_blackKingFile, f = node.m_blackKingRank;
+    int count = 0;
+    for (int i = 0; i < nRooks; ++i)
+        count += DoesRookLineReachKing(node, rooks[i] & 7, rooks[i] >> 3, e, f);
+    for (int i = 0; i < nQueens; ++i)
+        count += DoesQueenDiagonalReachKing(node, queens[i] & 7, queens[i] >> 3, e, f) +
+                 DoesRookLineReachKing(node, queens[i] & 7, queens[i] >> 3, e, f);
     return static_cast<uint8_t>(count);
 }

@@ -5,7 +5,9 @@ class TChessboard;
 
 // The 2-3-ply short solver with its register stores.
 bool SolveShortWithRegister(TChessboard& node);
+
 // The lines of White's rooks and queens that reach the black king's
-// neighbourhood: a file or rank each for rooks and queens, a diagonal more
-// for each queen.  0 without a white rook or queen.
+// neighbourhood: a rook line along a file or rank beside the king, and for a
+// queen also a diagonal that comes next to the king (0 to the rooks plus
+// twice the queens).
 uint8_t CountHeavyPieceLinesAtBlackKing(const TChessboard& node);

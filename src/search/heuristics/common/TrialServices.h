@@ -16,9 +16,6 @@ struct TMoveTrial;
 // cannot move along the pin line: their number, their squares appended to
 // the list when one is given.
 uint8_t CollectWhiteKingZone(TChessboard& node, struct TSquareList* pList = nullptr);
-// No white man on the file or beside it below (file, rank) can stop a black
-// pawn running down it, and no black man below on the file is pinned.
-bool IsBlackPawnRunFree(TChessboard& node, int file, int rank);
 // The plain variants' first reply test near the root: White mates by a
 // check at once or, with more than one ply left, in two (the recording
 // mate-in-one scan without its record).
@@ -27,7 +24,5 @@ inline bool SearchWhiteMovesVariant(TChessboard& node)
     return IsMateInTwoByChecks(node);
 }
 int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
-// The problem's set of positions marked by the root preparation holds the node.
-bool IsMarkedPosition(TChessboard& node);
 // White to move: a forced mate by checks within min(plies left, depth) plies.
 bool TestMateByChecksShallow(TChessboard& node, int depth);

@@ -17,12 +17,8 @@ bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
 // is taken to stand between, every pawn step to be safe.
 bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
 
-// The move trial's services: no reply scored, no marked position.
+// The move trial's service: no reply scored.
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
-bool IsMarkedPosition(TChessboard&) { return false; }
-// Every black pawn's run down its file is taken as free, so no pawn that can
-// no longer run turns a White move's material risk into a counter-chance.
-bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its

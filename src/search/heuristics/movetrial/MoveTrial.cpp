@@ -22,6 +22,7 @@
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/ShortRegisterMate.h"
 #include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/runtime/MarkedPositions.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -37,7 +38,9 @@ void TMoveTrial::Reset()
     const TMove move = m_Move;
     const uint8_t mode = m_byCallerMode, pawn = m_byWatchedPawn;
     const uint16_t value = m_wCallerValue;
+    std::vector<std::array<uint8_t, 64>>* positions = m_pReplyPositions;
     *this = TMoveTrial{};
+    m_pReplyPositions = positions;
     m_Move = move;
     m_byCallerMode = mode;
     m_byWatchedPawn = pawn;
@@ -118,11 +121,21 @@ bool IsEdgeSquare(int s)
     return (s & 7) == 0 || (s & 7) == 7 || s < 9 || s > 54;
 }
 
-// The statistics of a refuted reply.
-void NoteRefutedReply(TMoveTrial& T, const TChessboard& N, const TMove& b, int t)
+// The statistics of a refuted reply (G the position after it): a capture of
+// the moved man away from the black king, and under the sweeping rook a
+// mate that the recording tests found for a rook leaving White's first rank
+// off the black king's lines.
+void NoteRefutedReply(TMoveTrial& T, const TChessboard& N, const TChessboard& G, const TMove& b, int t)
 {
     if (b.m_to == t && SquareDistance(t, N.BlackKingSquare()) > 1)
         ++T.m_nFarCapturesOfMovedPiece;
+    if (!(N.m_specialHeuristics & SH_SWEEPINGWHITEROOK))
+        return;
+    const TMove& mate = SolveStateOf(N).m_moveMateFound;
+    const int f = mate.m_from, g = mate.m_to;
+    if (f < 8 && G.m_squares[f] == WHITE_ROOK && (f >> 3) != G.m_blackKingRank && (f & 7) != G.m_blackKingFile &&
+        g >= 8 && g < 64 && G.m_squares[g] == EMPTY)
+        ++T.m_nRookMates;
 }
 
 // Counts that a defence adds by the man that stands on its destination.
@@ -638,7 +651,7 @@ void CountDefence(TTrial& x, TChessboard& G, const TMove& b, int i, int v, bool 
     ++x.result;
     NoteDefence<V>(T, x.N, x.C, G, b, t, v, x.facts.fewOfficers, checkReplies);
     if (x.d == DEEP) {
-        if (G.IsBlackPawnStuck(b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
+        if (IsBlackPawnBlockedForGood(G, b.m_to, true) && T.m_PawnSquares.m_nCount < TSquareList::CAPACITY) {
             if (!T.m_PawnSquares.Holds(b.m_from))
                 T.m_PawnSquares.m_squares[T.m_PawnSquares.m_nCount++] = b.m_from;
         } else {
@@ -687,6 +700,7 @@ bool EndsInReplies(TTrial& x, bool checkReplies, uint16_t& answer)
             continue;
         ++T.m_nLegalReplies;
         if (step != BLACK_MOVE_MADE) {
+            T.m_bEscapes = 1;
             T.m_bPromotionStays = 0;
             answer = static_cast<uint16_t>(x.result + TRIAL_ESCAPE_OFFSET);
             return true;
@@ -696,6 +710,7 @@ bool EndsInReplies(TTrial& x, bool checkReplies, uint16_t& answer)
             T.m_bPromotionStays = 0;
         const TTableAnswer table = AskTableAfterReply(N, G);
         if (table == TTableAnswer::Escapes) {
+            T.m_bEscapes = 1;
             answer = static_cast<uint16_t>(x.result + TRIAL_ESCAPE_OFFSET);
             return true;
         }
@@ -703,8 +718,9 @@ bool EndsInReplies(TTrial& x, bool checkReplies, uint16_t& answer)
             continue;
         const int v = ValueOf(C.m_squares[b.m_to]);
         if (IsDrawingReply(N, G)) {
-            T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
+            T.m_bDrawingReply = T.m_bPieceCheckDefence = T.m_bCheckDefence = 1;
             ++T.m_nStrongDefences;
+            ++T.m_nDrawingReplies;
             answer = static_cast<uint16_t>(x.result + TRIAL_DRAWING_OFFSET);
             return true;
         }
@@ -714,7 +730,7 @@ bool EndsInReplies(TTrial& x, bool checkReplies, uint16_t& answer)
                              IsReplyMatedWithinTrial<kRecording>(N, C, pG, b, x.d, x.facts, cachedReplyTest);
         TChessboard& G2 = *pG;
         if (refuted) {
-            NoteRefutedReply(T, N, b, t);
+            NoteRefutedReply(T, N, G2, b, t);
             continue;
         }
         CountDefence<V>(x, G2, b, i, v, checkReplies);
@@ -741,11 +757,20 @@ void WeighOnlyDefence(TTrial& x)
             T.m_bQueenCheck = 1;
         x.movedPieceStays = false;
     }
-    if (N.m_shPliesLeft + 2 == N.m_shPliesAtRoot) {
+    const TSearchProblem* problem = N.m_pProblem;
+    if (N.m_shPliesLeft + 2 == N.m_shPliesAtRoot && problem && marked_positions::HasAny(problem)) {
         TChessboard& g = CopyToChildSlot(C);
         TMove m = b;
-        if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && IsMarkedPosition(g))
+        if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE && marked_positions::Holds(problem, g.m_squares))
             x.result = TRIAL_MARKED;
+    }
+    // Behind a first move with one defence, the positions after White's
+    // second move that leave Black one defence again.
+    if (T.m_pReplyPositions && IsRoot(N)) {
+        TChessboard& g = CopyToChildSlot(C);
+        TMove m = b;
+        if (g.MakeBlackMove(m, false) == BLACK_MOVE_MADE)
+            CollectPositionsAfterOnlyReply(g, *T.m_pReplyPositions, true);
     }
     const bool captured = !x.facts.pass && N.m_squares[move.m_to] != EMPTY;
     if (captured) {

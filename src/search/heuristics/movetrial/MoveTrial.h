@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "board/node/Move.h"
 #include "board/node/SquareList.h"
@@ -17,6 +19,10 @@ struct TMoveTrial {
     uint8_t m_byCallerMode = 0;    // handed to the analysis of piece moves
     uint8_t m_byWatchedPawn = 255; // a white pawn the caller watches, 255 none
     uint16_t m_wCallerValue = 0;   // kept for the caller
+    // The root preparation's list of the positions after White's second
+    // move and Black's only defence, filled behind a first move with one
+    // defence (none: nothing is collected).
+    std::vector<std::array<uint8_t, 64>>* m_pReplyPositions = nullptr;
 
     TChessboard* m_pChild = nullptr; // the position after the move (slot of the node's plies)
     uint8_t m_bGivesCheck = 0;
@@ -24,6 +30,8 @@ struct TMoveTrial {
     uint8_t m_bDiscoveredCheck = 0;
     uint8_t m_bQueenCheck = 0;     // material risk: Black wins material of class 2 or more
     uint8_t m_byPieceThreat = 0;   // the risk buys play against the black king
+    uint8_t m_bEscapes = 0;        // a reply escapes for certain (the tables or the end-game rules)
+    uint8_t m_bDrawingReply = 0;   // a reply repeats a position or the position test holds it
     uint8_t m_bRepeatsPosition = 0;
     uint8_t m_bPromotionStays = 0;
     uint8_t m_bKingPairMate = 0;
@@ -36,8 +44,10 @@ struct TMoveTrial {
     uint8_t m_nKingToEdgeDefences = 0;
     uint8_t m_nFarCapturesOfMovedPiece = 0;
     uint8_t m_nRecaptures = 0; // defences that take the moved man
+    uint16_t m_nDrawingReplies = 0; // 1 when the trial ended on a drawing reply
     uint8_t m_nUnblockingPawnDefences = 0;
     uint8_t m_nGuardedFigureDefences = 0;
+    uint8_t m_nRookMates = 0; // refuted replies mated by a rook from White's first rank
     uint8_t m_nRookTakesDefences = 0;
     uint8_t m_bPieceCheckDefence = 0;
     uint8_t m_bCheckDefence = 0;

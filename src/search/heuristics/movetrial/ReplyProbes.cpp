@@ -131,27 +131,6 @@ TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply
     return FindSingleDefence<true>(node, pReply);
 }
 
-bool AreAllBlackRepliesMatedInTwo(TChessboard& node)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    bool bMade = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        const TBlackMoveResult made = child.MakeBlackMove(replies[i], false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        bMade = true;
-        const uint16_t r = child.m_shPliesLeft;
-        const bool bMated = r == 1 ? FindMateInOne(child) : r <= 3 ? FindMateInTwo(child) : FindMateInTwo(CappedCopy(child, 3));
-        if (!bMated)
-            return false;
-    }
-    return bMade || node.m_blackKingChecker >= 0;
-}
-
 bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
 {
     if (square < 0 || square > 63 || !IsBlackPiece(node.m_squares[square]))

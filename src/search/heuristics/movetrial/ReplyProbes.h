@@ -21,9 +21,8 @@ enum TSingleDefence : uint8_t {
 TSingleDefence FindSingleBlackDefence(TChessboard& node, TMove* pReply);
 // The same, a reply also refuted by a short mating attack of checks.
 TSingleDefence FindSingleBlackDefenceWithChecks(TChessboard& node, TMove* pReply);
-// Black to move: every reply made is mated within two moves, or Black is
-// mated; false on stalemate or a reply that cuts the line.
-bool AreAllBlackRepliesMatedInTwo(TChessboard& node);
+// (Every reply mated within two moves is AllBlackRepliesAllowMateInTwo of
+// the short solvers.)
 // The black man on the square has a move after which White cannot mate at
 // once (with White to move: after a White pass, or whatever White's way out
 // of check).

@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
+#include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -102,16 +103,8 @@ bool IsEnPassantPossible(const TChessboard& g)
 
 uint8_t IsBlackPawnBlockedForGood(const TChessboard& b, int s, bool bCheckPawn)
 {
-    if ((bCheckPawn && b.m_squares[s] != BLACK_PAWN) || SquareRank(s) == 0)
-        return 0;
-    if (b.m_squares[s - 8] == EMPTY && !IsBlackPawnBlockedForGood(b, s - 8, false))
-        return 0;
-    const int f = SquareFile(s);
-    if (f > 0 && IsWhitePiece(b.m_squares[s - 9]) && !IsWhitePiece(b.m_squares[s - 1]) && !IsBlackPawnBlockedForGood(b, s - 9, false))
-        return 0;
-    if (f < 7 && IsWhitePiece(b.m_squares[s - 7]) && !IsWhitePiece(b.m_squares[s + 1]) && !IsBlackPawnBlockedForGood(b, s - 7, false))
-        return 0;
-    return 1;
+    // The node's own pawn test, which the board's predicates ask as well.
+    return b.IsBlackPawnStuck(s, bCheckPawn) ? 1 : 0;
 }
 
 uint8_t CheckBlackCaptureOutcome(TChessboard& b, int t, int q)
@@ -182,48 +175,6 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
             return 0;
     }
     return 1;
-}
-
-uint8_t CanWhiteForcePromotion(TChessboard& b)
-{
-    if (CanWhitePawnPromoteOnNextMove(b))
-        return 1;
-    if (!b.m_pContext || b.m_shPliesLeft < 1)
-        return 0;
-    TMove all[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(b, all);
-    TMove candidates[MOVE_LIST_SIZE];
-    uint8_t nCandidates = 0;
-    for (uint8_t i = 0; i < n; ++i)
-        if (b.m_squares[all[i].m_from] == WHITE_PAWN && SquareRank(all[i].m_from) == 5)
-            candidates[nCandidates++] = all[i];
-    const uint8_t nPawnMoves = nCandidates;
-    if (b.m_shPliesLeft >= 2)
-        for (uint8_t i = 0; i < n; ++i)
-            if (!(b.m_squares[all[i].m_from] == WHITE_PAWN && SquareRank(all[i].m_from) == 5))
-                candidates[nCandidates++] = all[i];
-    for (TLegalWhiteMoves walk(b, candidates, nCandidates); walk.Next();) {
-        TChessboard& child = walk.Child();
-        const uint8_t i = static_cast<uint8_t>(walk.Index());
-        const bool bCheck = child.m_blackKingChecker != NO_CHECK;
-        if (i >= nPawnMoves && bCheck)
-            continue; // only quiet moves beside the sixth-rank pawns' own
-        TMove replies[MOVE_LIST_SIZE];
-        const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
-        bool bHolds = true, bMade = false;
-        for (uint8_t j = 0; j < nReplies && bHolds; ++j) {
-            TChessboard& g = CopyToChildSlot(child);
-            TMove reply = replies[j];
-            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bMade = true;
-            bHolds = made == BLACK_MOVE_MADE && CanWhitePawnPromoteOnNextMove(g);
-        }
-        if (bHolds && (bMade || bCheck))
-            return 1;
-    }
-    return 0;
 }
 
 void CollectPositionsAfterOnlyReply(TChessboard& b, std::vector<std::array<uint8_t, 64>>& positions, bool bMateInOne)
@@ -386,9 +337,9 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
             for (int side : {-1, 1}) {
                 const int f = (t & 7) + side;
                 if (!bNeighbourRuns && f >= 0 && f < 8 && child.m_squares[f + 16] == BLACK_PAWN)
-                    bNeighbourRuns = IsBlackPawnRunFree(child, f, 2);
+                    bNeighbourRuns = TestAreaBelowBlackPawn(child, f, 2);
             }
-            if (!IsBlackPawnRunFree(child, t & 7, 1) && bNeighbourRuns)
+            if (!TestAreaBelowBlackPawn(child, t & 7, 1) && bNeighbourRuns)
                 TradeRiskForChance(trial);
             else
                 repliesFail();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/node/Chessboard.h"
+#include "search/heuristics/common/PromotionResource.h"
 
 struct TMoveTrial;
 
@@ -26,9 +27,6 @@ uint8_t DoBlackRepliesOntoSquareFail(TChessboard& b, int square);
 // On the node after White's move: with White strong enough, every Black
 // capture on the square meets a recapture that keeps the attack going.
 uint8_t IsBlackCaptureRefuted(TChessboard& b, int square);
-// White promotes next move, or has a move (a sixth-rank pawn's first, then
-// quiet moves) after which every Black reply allows a promotion.
-uint8_t CanWhiteForcePromotion(TChessboard& b);
 // The positions after White moves that leave Black exactly one reply
 // escaping a short mate (a mate in one with bMateInOne, else within three
 // plies), positions with en passant or unsettled castling rights left out.

@@ -138,11 +138,6 @@ bool HasBlackEscapeFromMateInFour(TChessboard& node)
     return CountDefendingBlackMen(node, IsBlackFigure, 1, CountsWhen([](TChessboard& child) { return !FindMateInFour(child); })) > 0;
 }
 
-uint8_t CountBlackFiguresWithSafeMove(TChessboard& node)
-{
-    return CountDefendingBlackMen(node, IsBlackFigure, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));
-}
-
 uint8_t CountBlackRefutingFigures(TChessboard& node)
 {
     return CountDefendingBlackMen(node, IsBlackManButPawn, 127, CountsWhen([](TChessboard& child) { return !FindMateInOne(child); }));

@@ -20,9 +20,6 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes);
 // Some black officer has a move after which White has no mate in four (or
 // which already refutes White).
 bool HasBlackEscapeFromMateInFour(TChessboard& node);
-// Black officers with a move after which White has no mate in one (or which
-// already refutes White); stops above 126.
-uint8_t CountBlackFiguresWithSafeMove(TChessboard& node);
 
 // White pawns on the 7th rank that can step up or take a black man.
 uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node);

@@ -17,6 +17,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
+#include "search/heuristics/common/OfficerMobility.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
@@ -56,36 +57,6 @@ bool IsSliderBehind(const TChessboard& b, int king, int square, TPieceCode color
     const bool bStraight = (square & 7) == (king & 7) || (square >> 3) == (king >> 3);
     const TPieceCode c = b.m_squares[behind];
     return (c & color) && (c & (bStraight ? KIND_ROOK : KIND_BISHOP));
-}
-
-// Black's pass on a copy when Black is to move and not in check; the node
-// with White to move; null when Black is in check.
-TChessboard* WhiteToMoveView(TChessboard& b)
-{
-    if (b.IsWhiteToMove())
-        return &b;
-    if (b.m_blackKingChecker >= 0)
-        return nullptr;
-    TChessboard& passed = CopyToChildSlot(b);
-    return passed.MakeBlackPassMove() ? &passed : nullptr;
-}
-
-// Black to move: the moves of the figure that escape.
-uint8_t CountEscapesBlackToMove(TChessboard& b, int square)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    const int n = b.GenerateBlackMovesFromSquare(square, moves);
-    uint8_t count = 0;
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(b);
-        TMove m = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(m, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES || (child.m_whiteKingChecker < 0 && !FindMateInOne(child)))
-            ++count;
-    }
-    return count;
 }
 
 bool BoxTestFails(TChessboard& b)
@@ -287,71 +258,6 @@ void CollectPawnsBesideLockedBishop(TChessboard& b)
     }
 }
 
-uint8_t CountBlackFigureEscapes(TChessboard& b, int square)
-{
-    if (!b.m_pContext)
-        return 0;
-    if (!b.IsWhiteToMove())
-        return CountEscapesBlackToMove(b, square);
-    if (b.m_whiteKingChecker < 0) {
-        TChessboard& passed = board_scratch::MakePassChild(b, b.WhiteKingSquare());
-        return CountEscapesBlackToMove(passed, square);
-    }
-    // In check: the figure keeps an escape after every answer that leaves it on the board.
-    TMove moves[MOVE_LIST_SIZE];
-    const int n = b.GenerateWhiteMovesOutOfCheck(moves);
-    for (TLegalWhiteMoves walk(b, moves, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        const int i = walk.Index();
-        if (moves[i].m_to == square || CountEscapesBlackToMove(child, square) == 0)
-            return 0;
-    }
-    return 1;
-}
-
-uint8_t CountBlackPiecesWithSafeMoves(TChessboard& b)
-{
-    // White in check has no pass to hand the question to Black.
-    if (b.IsWhiteToMove() && b.m_whiteKingChecker >= 0)
-        return 0;
-    // A move after which White mates at once is no defence; an officer whose
-    // only defences give check counts from the second such officer on.
-    const auto judge = [](TChessboard& child, TBlackMoveResult result, bool& bCounts, bool& bChecking) {
-        if (result == BLACK_MOVE_MADE && FindMateInOne(child))
-            return false;
-        if (result == BLACK_MOVE_MADE && child.m_whiteKingChecker >= 0) {
-            bChecking = true;
-            return false;
-        }
-        bCounts = true;
-        return true;
-    };
-    TDefenceCountRules rules;
-    rules.bNeedsPlies = false;
-    rules.bCheckMode = false;
-    return CountDefendingBlackMen(b, IsBlackOfficer, 127, judge, rules);
-}
-
-bool IsWhiteKingMoveSafeEverywhere(TChessboard& b)
-{
-    if (!b.m_pContext)
-        return false;
-    TChessboard* view = WhiteToMoveView(b);
-    if (!view)
-        return false;
-    TChessboard& w = *view;
-    if (w.m_whiteKingChecker < 0 && !TestBlackRepliesRecursively(w))
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    const int n = w.GenerateWhiteKingMoves(w.m_whiteKingFile, w.m_whiteKingRank, moves);
-    for (TLegalWhiteMoves walk(w, moves, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        if (!TestBlackRepliesRecursively(child))
-            return false;
-    }
-    return true;
-}
-
 bool IsSeaSnakeCandidate(TChessboard& b)
 {
     if (!b.m_pContext || b.m_shPliesLeft <= 14)
@@ -369,9 +275,9 @@ bool IsSeaSnakeCandidate(TChessboard& b)
     if (g == 0)
         return false;
     if (g != 2 && !(b.IsWhiteToMove() && b.m_whiteKingChecker >= 0) &&
-        CountBlackFigureEscapes(b, SolveStateOf(b).m_sqMobileBlackOfficer) >= 3)
+        CountSafeMovesOfBlackPieceAfterWhite(b, SolveStateOf(b).m_sqMobileBlackOfficer) >= 3)
         return false;
-    return !IsWhiteKingMoveSafeEverywhere(b) && CountBlackPiecesWithSafeMoves(b) < 4;
+    return !CanBlackKeepCheckingWhiteKing(b) && CountSafelyMobileBlackOfficers(b) < 4;
 }
 
 int8_t IsKeyFigureIndispensable(TChessboard& b, int square)

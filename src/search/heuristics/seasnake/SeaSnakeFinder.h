@@ -39,16 +39,6 @@ bool IsSeaSnakeCandidate(TChessboard& node);
 // slider; 0 at once when it shields the white king from a black slider.
 int8_t IsKeyFigureIndispensable(TChessboard& node, int square);
 
-// Moves of the black figure on the square that neither check nor allow a
-// mate in one (a refuting move counts); see the definition for the cases
-// with White to move.
-uint8_t CountBlackFigureEscapes(TChessboard& node, int square);
-// Black's officers with a move that allows no mate in one, at most 127 (one
-// whose only such moves check counts from the second such officer on).
-uint8_t CountBlackPiecesWithSafeMoves(TChessboard& node);
-// The recursive reply test holds (White in check counts) and still holds
-// after every white king move; after a Black pass with Black to move.
-bool IsWhiteKingMoveSafeEverywhere(TChessboard& node);
 // White can take on the square: in check by a man elsewhere only with the
 // king; otherwise with the king standing next to it on a square Black does
 // not attack once the king has left, or with a man that can move there.

@@ -11,6 +11,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "search/heuristics/common/OfficerMobility.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/runtime/SearchContext.h"
@@ -318,7 +319,7 @@ bool AnalyzeKeyStructure(TChessboard& board, uint8_t n, const TMove* moves)
     // The callers ask with White to move.
     if (!board.IsWhiteToMove())
         return false;
-    if (HasBlackPawnRunner(board) || CountMobileBlackOfficersEx(board) == 0 || IsWhiteKingMoveSafeEverywhere(board))
+    if (HasBlackPawnRunner(board) || CountMobileBlackOfficersEx(board) == 0 || CanBlackKeepCheckingWhiteKing(board))
         return false;
     TSolveState& st = SolveStateOf(board);
     TSearchProblem& problem = *board.m_pProblem;

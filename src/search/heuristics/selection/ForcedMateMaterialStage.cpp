@@ -10,6 +10,7 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
@@ -103,7 +104,7 @@ bool ShouldSaveLoneQueen(TChessboard& root, const TSelectionFacts& facts)
         fq = root.CountBlackKingFlightSquares();
     }
     const int n = root.m_nWhiteKnights + root.m_nWhiteBishops + root.m_nWhiteRooks + root.m_nWhiteQueens;
-    if (n < 2 || fq >= n || (CountWhitePawnsInBlackKingBox(root) < 3 && (fq + 2 >= n || CountBlackFiguresWithSafeMove(root) > n)))
+    if (n < 2 || fq >= n || (CountWhitePawnsInBlackKingBox(root) < 3 && (fq + 2 >= n || CountMobileBlackPieces(root) > n)))
         return true;
     return n < 4 && root.m_nWhiteQueens + root.m_nWhiteRooks == 1 && facts.kingDistance >= 3 && !CanBlackAvoidMateInOneAfterPass(root);
 }

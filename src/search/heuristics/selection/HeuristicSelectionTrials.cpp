@@ -9,6 +9,7 @@
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -110,7 +111,7 @@ uint8_t ChooseTrialDepth(TChessboard& b)
     const int men = whiteMen + blackOfficers + b.m_nBlackPawns + 1;
     if (men <= 7 && PawnsAboutToPromote(b) >= 2)
         return plies < 25 ? 4 : 6;
-    if (plies >= 25 && whiteOfficers <= 2 && CountBlackOfficersWithSafeMove(b) <= (bWhiteHeavy ? 0 : 1))
+    if (plies >= 25 && whiteOfficers <= 2 && CountMobileBlackPieces(b) <= (bWhiteHeavy ? 0 : 1))
         return 10;
     if (plies >= 29) {
         if (whiteMen <= 3 && !bBlackHeavy)
@@ -121,7 +122,7 @@ uint8_t ChooseTrialDepth(TChessboard& b)
     }
     if (plies >= 25 && whiteOfficers <= 1 && blackOfficers == 0)
         return 8;
-    if (plies >= 23 && b.m_nWhiteQueens == 0 && (blackOfficers == 0 || !HasBlackOfficerWithSafeMove(b)))
+    if (plies >= 23 && b.m_nWhiteQueens == 0 && (blackOfficers == 0 || !HasMobileBlackPiece(b)))
         return 6;
     const TSolveState& st = SolveStateOf(b);
     if (plies >= 19 && IsStrictEdgeOn(b, st) && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) &&
@@ -131,16 +132,6 @@ uint8_t ChooseTrialDepth(TChessboard& b)
 }
 
 } // namespace
-
-uint8_t CountBlackOfficersWithSafeMove(TChessboard& node)
-{
-    return CountBlackFiguresWithSafeMove(node);
-}
-
-bool HasBlackOfficerWithSafeMove(TChessboard& node)
-{
-    return CountBlackFiguresWithSafeMove(node) != 0;
-}
 
 uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials, uint8_t depth)
 {

@@ -35,8 +35,3 @@ uint8_t TrialPromotedFigureMask(TChessboard& root, uint32_t a, uint32_t b, THeur
 // at `index`, and removes those whose trial finds a quick mate; the list
 // emptied switches SH_DONTLETFIGUREUNBLOCK off.  The number removed.
 uint8_t PruneGuardedFigures(TChessboard& root, int index, THeuristicTrialCache& trials);
-
-// The black officers with a legal move after which White has no mate in
-// one (after a White pass when White is to move); at most 127.
-uint8_t CountBlackOfficersWithSafeMove(TChessboard& node);
-bool HasBlackOfficerWithSafeMove(TChessboard& node);

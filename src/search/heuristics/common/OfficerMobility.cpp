@@ -1,4 +1,4 @@
-#include "search/heuristics/movetrial/OfficerMobility.h"
+#include "search/heuristics/common/OfficerMobility.h"
 
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -7,7 +7,7 @@
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
-#include "search/heuristics/movetrial/TrialReplyTests.h"
+#include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
