@@ -8,6 +8,7 @@
 
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/reach/ReachingLists.h"
 
 class TChessboard;
 
@@ -42,8 +43,6 @@ void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 // Safe steps of the black rook on the square (the board geometry's rook
 // safety test).
 uint8_t CountBlackRookSafeSteps(TChessboard& node, int square);
-// Squares around the black king that pass the board geometry's reach test.
-uint8_t CountBlackKingFlightsByReach(TChessboard& node);
 // White has a check Black cannot answer by a capture, or a move that
 // stalemates Black by the stalemate tests.
 bool ProbeRepliesOrStalemate(TChessboard& node);

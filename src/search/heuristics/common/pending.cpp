@@ -35,9 +35,6 @@ bool IsBlackPawnRunFree(TChessboard&, int, int) { return true; }
 void SelectQuickModeHeuristics(TChessboard&, uint8_t) {}
 // No rook counts as caught.
 uint8_t CountBlackRookSafeSteps(TChessboard&, int) { return 0; }
-// No square passes the reach test, so the edge case of the surrounded king's
-// strictness never applies.
-uint8_t CountBlackKingFlightsByReach(TChessboard&) { return 0; }
 // Every White move is taken as refuted: no white figure counts as free.
 bool TestBlackRefutations(TChessboard&) { return true; }
 
@@ -49,4 +46,3 @@ uint8_t AddActiveWhitePieces(TChessboard&, TSquareList& list) { return list.m_nC
 void AdjustFindForcedMateLimits(TChessboard&) {}
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
-bool CanWhitePieceGiveCheck(TChessboard&) { return false; }

@@ -216,9 +216,6 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// White, against at most one black officer, takes on the square safely and
-// has a pawn that wins the race to promote.
-bool HasWinningWhitePawn(TChessboard& node, int square);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or
@@ -259,15 +256,11 @@ bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
 bool FindForcedKingNetMate(TChessboard& node);
 // The last move, a straight black pawn advance, is under White's control.
 bool IsBlackPawnAdvanceHarmless(TChessboard& node);
-// Its side-file test for the file next to the pawn on rank r, and the
-// forced continuation after a White check.
+// Its side-file test for the file next to the pawn on rank r.
 bool TestSideFileForPawn(TChessboard& node, int file, int rank);
-bool TestForcedContinuation(TChessboard& child);
 // parent: the position after White's last move.  That move took a black
 // officer and Black's remaining officers cannot move.
 bool CanBlackOfficersBeBlocked(const TChessboard& parent);
-// The black piece just promoted can lead its king to freedom.
-bool CanPromotedPieceEscape(TChessboard& node);
 // SH_KEEPKINGWITHINEXTEDGE: "out of ext.edge" (the king stays in the two
 // outer rings) or "move unless on the edge" (its moves go to the edge).
 int8_t TestExtEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
@@ -314,11 +307,6 @@ bool CanQueenWinPieceOnSquare(TChessboard& node, int file, int rank);
 // The relaxation "on advanced pawn": a white pawn on the seventh rank can
 // promote.
 bool HasAdvancedWhitePawn(TChessboard& node);
-// White's queens and rooks (bishops and knights) that are active.
-int CountActiveHeavyPieces(TChessboard& node);
-int CountActiveMinorPieces(TChessboard& node);
-// The white queen has a resource against a king with two flight squares.
-bool HasWhiteQueenResource(TChessboard& node);
 
 // SH_KEYWHITEFIGURE: the key figure taken, or a second black man put on its
 // line to the black king that White cannot simply take, cuts the line unless

@@ -12,6 +12,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
@@ -465,7 +466,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
     }
     bool bEdgeRule = true;
     if (hk) {
-        if (HasWinningWhitePawn(node, s) || (parent && WasBlackMoveForced(*parent, node.m_lastMove)))
+        if (IsSquareWhiteControlledForPawn(node, s) || (parent && WasBlackMoveForced(*parent, node.m_lastMove)))
             hk = false;
         else
             bEdgeRule = false;

@@ -10,6 +10,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -169,7 +170,7 @@ int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
         if (quick == 1)
             return PT_PASSES;
     }
-    if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && CanPromotedPieceEscape(node))
+    if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && RunKingFreedomSubSearch(node))
         return PT_CONTINUE;
     if (quick == 0 || !node.m_nWhiteQueens || node.BlackKingEdgeDistance() != 0 ||
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 2)

@@ -153,8 +153,7 @@ bool ProbeNinePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 5)
         return ProbeForcingThreeMoves(node);
-    // Four whole moves by the exact search; the seven plies bound its cost.
-    return ProbeForcingThreeMoves(node) || OnNodeOrCopy(node, 7, [](TChessboard& b) { return FindMateInFour(b); });
+    return OnNodeOrCopy(node, 9, [](TChessboard& b) { return FindSelectiveMateInFour(b); });
 }
 
 bool ProbeSelectedMate(TChessboard& node)

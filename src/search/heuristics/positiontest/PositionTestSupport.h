@@ -62,8 +62,9 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //                     when more plies are left).
 //   ProbeForcingThreeMoves: a mate in one or two, else the selective mate in
 //                     three (on a 5-ply copy when more plies are left).
-//   ProbeNinePlies:   as ProbeForcingThreeMoves, then the exact four-move
-//                     search on a 7-ply copy.
+//   ProbeNinePlies:   as ProbeForcingThreeMoves up to five plies, else the
+//                     selective mate in four (on a 9-ply copy when more
+//                     plies are left).
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
 //                     two, else the selected five-ply probe; in check as
 //                     ProbeFivePlies.
