@@ -9,6 +9,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -138,4 +139,35 @@ TEST(BlackKingMoveRule, AHarmlessAdvanceNeedsAForcingCheck)
     TChessboard* node = PlayMove(root.Root(), "d7d6");
     ASSERT_NE(node, nullptr);
     EXPECT_FALSE(Unchanged(*node, [&] { return IsBlackPawnAdvanceHarmless(*node); }));
+}
+
+TEST(SurroundMeasure, ALineOfThreeThatAWhiteRookCanTakeCountsAsHeld)
+{
+    // The black king on e5 has d4, d5, d6 and f6.  The rook on h1 reaches
+    // d5 by d1 and the d-file: three.  With a black knight on c3 watching d1
+    // it cannot, and the four flight squares stand.
+    const struct {
+        const char* fen;
+        uint8_t rating;
+        const char* why;
+    } cases[] = {
+        {"K7/6N1/7B/4k3/8/6N1/8/7R w - - 0 1", 3, "Rh1-d1 takes the d-file"},
+        {"K7/6N1/7B/4k3/8/2n3N1/8/7R w - - 0 1", 4, "d1 is watched by the knight"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return AssessBlackKingSurround(root.Root(), 3, 0); }), c.rating) << c.why;
+    }
+}
+
+TEST(LineControlRoutes, ARookHasNoDiagonalLanding)
+{
+    // e2 is watched by the pawn on d3: the queen lands on e5 by the diagonal,
+    // the rook has no way.
+    TSearchRoot root("7k/8/8/8/8/3p4/1R6/K7 w - - 0 1", 5);
+    const int e5 = SquareOf("e5"), b2 = SquareOf("b2");
+    EXPECT_TRUE(CanQueenControlSquareAlongFile(root.Root(), e5 & 7, e5 >> 3, b2));
+    EXPECT_FALSE(CanRookControlSquareAlongFile(root.Root(), e5 & 7, e5 >> 3, b2));
+    TSearchRoot open("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 5);
+    EXPECT_TRUE(CanRookControlSquareAlongFile(open.Root(), e5 & 7, e5 >> 3, b2)) << "by e2 and the e-file";
 }

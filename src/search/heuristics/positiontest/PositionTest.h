@@ -145,15 +145,6 @@ uint8_t ClassifyFewBlackReplies(TChessboard& node);
 // min(plies left, 3) plies; a mated Black counts, a stalemated one does not.
 bool AreAllBlackRepliesMated(TChessboard& node);
 
-// The white queen on q can take control of (x, y) along file x with one
-// move: along its own rank to file x, with the file open on to the square;
-// already on the file with exactly one man between that White owns or may
-// take; or landing diagonally on the file where no black man attacks.  A
-// move off the line of a pin to its king does not count.
-bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q);
-// The same along rank y, files and ranks exchanged.
-bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
-
 // White to move: a mate in one, or within min(depth, plies left) plies a
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
