@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <random>
 
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
@@ -14,9 +15,11 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
+#include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
@@ -170,4 +173,60 @@ TEST(LineControlRoutes, ARookHasNoDiagonalLanding)
     EXPECT_FALSE(CanRookControlSquareAlongFile(root.Root(), e5 & 7, e5 >> 3, b2));
     TSearchRoot open("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 5);
     EXPECT_TRUE(CanRookControlSquareAlongFile(open.Root(), e5 & 7, e5 >> 3, b2)) << "by e2 and the e-file";
+}
+
+TEST(KingNetMate, FoundOnlyWhereTheOracleMates)
+{
+    // The corpus and random crowded positions: whenever the king-net mate
+    // says yes, White mates within the plies left.
+    int tried = 0, found = 0;
+    const auto judge = [&](TChessboard& node, const std::string& fen) {
+        if (!node.IsWhiteToMove() || node.m_whiteKingChecker != NO_CHECK)
+            return;
+        ++tried;
+        if (!Unchanged(node, [&] { return FindForcedKingNetMate(node); }))
+            return;
+        ++found;
+        EXPECT_TRUE(OracleMatesWithin(node, (node.m_shPliesLeft + 1) / 2)) << fen;
+    };
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot root(e.m_fen + " 0 1", 2 * e.m_nMoves - 1);
+        judge(root.Root(), e.m_fen);
+    }
+    std::mt19937 random(6203);
+    for (int i = 0; i < 150; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 3, i % 2 == 0, true);
+        TSearchRoot root(fen, 5);
+        judge(root.Root(), fen);
+    }
+    EXPECT_GT(tried, 100);
+    EXPECT_GT(found, 0);
+}
+
+TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
+{
+    // The probe of a black king move asks for a check that leaves Black one
+    // quiet reply at most; the three-ply probe takes any check after which
+    // every reply is mated.  Both find only mates; some mates only the
+    // second finds.
+    std::mt19937 random(7411);
+    int narrower = 0, both = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 3, i % 2 == 0, true);
+        TSearchRoot root(fen, 3);
+        TChessboard& node = root.Root();
+        const bool bForcing = Unchanged(node, [&] { return position_test::ProbeCheckingMateInTwo(node); });
+        const bool bAny = position_test::ProbeThreePlies(node);
+        if (bForcing) {
+            EXPECT_TRUE(bAny) << fen;
+            EXPECT_TRUE(OracleMatesWithin(node, 2)) << fen;
+            ++both;
+        } else if (bAny) {
+            ++narrower;
+        }
+    }
+    EXPECT_GT(both, 0);
+    EXPECT_GT(narrower, 0);
 }

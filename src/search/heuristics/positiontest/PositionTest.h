@@ -179,6 +179,19 @@ bool IsWhitePromotionSquareSafe(TChessboard& node, int file);
 // beside its way that it could take leads to a path stuck too.
 bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
 
+// White's checks whose checking man Black cannot take (the king may not
+// take it, no black man reaches it, no en-passant capture), and discovered
+// checks except those that leave the black king a free square to take on.
+// With Black to move (not in check) the checks after a Black pass.  Returns
+// their number; the node is left as found.
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out);
+
+// White to move has exactly one such check, and after it Black's king
+// steps (to squares not holding a white man now) and interpositions number
+// at most one in all: the check is written to out, which is left alone on
+// false.
+bool FindSingleReplyCheck(TChessboard& node, TMove& out);
+
 // Black's moves onto the squares strictly between a line checker and the
 // black king, square by square from the checker; a pawn reaching the first
 // rank promotes to queen, rook, bishop and knight in that order.  The count.

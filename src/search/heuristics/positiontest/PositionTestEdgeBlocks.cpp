@@ -343,7 +343,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         if (!node.m_nWhiteQueens && !CanSeventhRankPawnPromote(node))
             bMate = ProbeThreePlies(node);
         else
-            bMate = BlackOfficers(node) ? ProbeThreePlies(node) : ProbeForcingThreeMoves(node);
+            bMate = BlackOfficers(node) ? ProbeCheckingMateInTwo(node) : ProbeForcingThreeMoves(node);
         return bMate ? PT_PASSES : PT_REJECTED;
     }
     if (node.BlackKingEdgeDistance() == 0 || bk == rootKing)

@@ -171,14 +171,14 @@ uint8_t RunProbe(TChessboard& node, TProbeShape shape, int j)
     if (p <= 1)
         return FindMateInOne(node) ? 1 : 0;
     if (p <= 3)
-        return (shape == TProbeShape::CheckingMateInTwo ? ProbeNodeWithRegisterA(node) : FindMateInTwo(node)) ? 1 : 0;
+        return (shape == TProbeShape::CheckingMateInTwo ? FindMateInTwoByForcingCheck(node) : FindMateInTwo(node)) ? 1 : 0;
     if (shape == TProbeShape::ForcingMateInThree && p <= 5)
         return ProbeNodeWithRegisterB(node) ? 1 : 0;
     const bool bGuarded = p >= 8 && !IsAnotherFigureAway(node, j);
     TChessboard& copy = CopyWithPlies(node, shape == TProbeShape::ForcingMateInThree ? 5 : 3);
     switch (shape) {
     case TProbeShape::CheckingMateInTwo:
-        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (ProbeNodeWithRegisterA(copy) ? 1 : 0);
+        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (FindMateInTwoByForcingCheck(copy) ? 1 : 0);
     case TProbeShape::MateInTwo: return bGuarded ? TestMateInTwoAfterUnblocking(copy) : (FindMateInTwo(copy) ? 1 : 0);
     default: return bGuarded ? TestMateInThreeAfterUnblocking(copy) : (ProbeNodeWithRegisterB(copy) ? 1 : 0);
     }

@@ -131,6 +131,13 @@ bool ProbeThreePlies(TChessboard& node)
     return OnNodeOrCopy(node, 3, [](TChessboard& b) { return ProbeNodeWithRegisterA(b); });
 }
 
+bool ProbeCheckingMateInTwo(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1)
+        return FindMateInOne(node);
+    return OnNodeOrCopy(node, 3, [](TChessboard& b) { return FindMateInTwoByForcingCheck(b); });
+}
+
 bool ProbeFivePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1)

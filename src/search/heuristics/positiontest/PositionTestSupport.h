@@ -57,6 +57,9 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 // the plies left.
 //   ProbeThreePlies:  a mate in one, else a check after which every reply is
 //                     mated in one (on a 3-ply copy when more plies are left).
+//   ProbeCheckingMateInTwo: a mate in one, else a check that leaves Black
+//                     one quiet reply at most, mated at once (on a 3-ply
+//                     copy when more plies are left).
 //   ProbeFivePlies:   a mate in one or two, else the every-move probe of five
 //                     plies with its forcing continuation (on a 5-ply copy
 //                     when more plies are left).
@@ -69,6 +72,7 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //                     two, else the selected five-ply probe; in check as
 //                     ProbeFivePlies.
 bool ProbeThreePlies(TChessboard& node);
+bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
 bool ProbeForcingThreeMoves(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
