@@ -174,10 +174,6 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
 // only where Black does not guard it; in check from another man, only the
 // king).  The caller lifts the promoting pawn first.
 bool IsWhitePromotionSquareSafe(TChessboard& node, int file);
-// A black pawn on (file, rank) stays stuck: going down its file it meets a
-// black man or the white king before the first rank, and every white man
-// beside its way that it could take leads to a path stuck too.
-bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
 
 // White's checks whose checking man Black cannot take (the king may not
 // take it, no black man reaches it, no en-passant capture), and discovered
