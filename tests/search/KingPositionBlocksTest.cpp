@@ -318,7 +318,8 @@ TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
 TEST(SurroundMeasure, EdgeSquaresCountHalfInTheWeightedForm)
 {
     // b4 with a3, a4, a5 and b5 free: four flight squares, three on the rim.
-    TSearchRoot root("8/8/8/8/1k6/8/3N4/2R4K w - - 0 1", 5);
+    // The knight on b3 watches a1, so the rook cannot take the a-file.
+    TSearchRoot root("8/8/8/8/1k6/1n6/3N4/2R4K w - - 0 1", 5);
     TChessboard& node = root.Root();
     EXPECT_EQ(Unchanged(node, [&] { return AssessBlackKingSurround(node, 3, 0); }), 4);
     EXPECT_EQ(Unchanged(node, [&] { return AssessBlackKingSurroundEdgeWeighted(node, 3); }), 3);

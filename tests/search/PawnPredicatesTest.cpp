@@ -6,6 +6,7 @@
 
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/positiontest/PositionTest.h"
+#include "board/predicates/combined/LineControlRoutes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"

@@ -50,24 +50,6 @@ bool HoldsWhiteMan(const TChessboard& b, int file, int rank)
     return file >= 0 && file < 8 && (b.m_squares[file + 8 * rank] & COLOR_WHITE);
 }
 
-// A black pawn on (file, rank) can never reach the first rank: down its file
-// a black man or the white king stops it, and no white man beside the way
-// (other than the king) opens a file along which it could go on.
-bool IsPawnPathBlocked(const TChessboard& b, int file, int rank)
-{
-    for (int j = rank - 1; j >= 0; --j) {
-        for (int side : {-1, 1}) {
-            const int f = file + side;
-            if (HoldsWhiteMan(b, f, j) && b.m_squares[f + 8 * j] != WHITE_KING && !IsPawnPathBlocked(b, f, j))
-                return false;
-        }
-        const TPieceCode code = b.m_squares[file + 8 * j];
-        if (((code & COLOR_BLACK) && code != BLACK_KING) || code == WHITE_KING)
-            return true;
-    }
-    return false;
-}
-
 template <class PawnTest>
 bool AreAllBlackMenImmobile(const TChessboard& b, PawnTest&& isPawnStuck)
 {
@@ -83,6 +65,28 @@ bool AreAllBlackMenImmobile(const TChessboard& b, PawnTest&& isPawnStuck)
 
 } // namespace
 
+bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank)
+{
+    if (rank == 0)
+        return false;
+    const auto isWhiteMan = [&](int f, int r) {
+        const TPieceCode code = node.m_squares[f + 8 * r];
+        return IsWhitePiece(code) && code != WHITE_KING;
+    };
+    for (int r = rank - 1; r >= 0; --r) {
+        // A white man the pawn could take on its way opens a way on unless
+        // that way is blocked too.
+        if (file > 0 && isWhiteMan(file - 1, r) && !IsBlackPawnPathBlocked(node, file - 1, r))
+            return false;
+        if (file < 7 && isWhiteMan(file + 1, r) && !IsBlackPawnPathBlocked(node, file + 1, r))
+            return false;
+        const TPieceCode on = node.m_squares[file + 8 * r];
+        if ((IsBlackPiece(on) && on != BLACK_KING) || on == WHITE_KING)
+            return true;
+    }
+    return false;
+}
+
 bool TChessboard::AreBlackPiecesImmobile(TSquareList&) const
 {
     return AreAllBlackMenImmobile(*this, [&](int s) {
@@ -97,7 +101,7 @@ bool TChessboard::AreBlackPiecesImmobile(TSquareList&) const
 
 bool TChessboard::AreBlackPiecesImmobileWithCaptureTest(TSquareList&) const
 {
-    return AreAllBlackMenImmobile(*this, [&](int s) { return IsPawnPathBlocked(*this, s & 7, s >> 3); });
+    return AreAllBlackMenImmobile(*this, [&](int s) { return IsBlackPawnPathBlocked(*this, s & 7, s >> 3); });
 }
 
 // Lifting White's only queen leaves Black's officers immobile (selector 1:

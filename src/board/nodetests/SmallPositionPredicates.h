@@ -26,3 +26,8 @@ bool AreWhitePiecesBlockedByBlackPawns(const TChessboard& b);
 // A black officer can take on the square, directly or through a chain of
 // black pawns that officers defend.
 bool IsDefendedByBlackOfficerChain(const TChessboard& b, int file, int rank);
+
+// A black pawn on (file, rank) stays stuck: going down its file it meets a
+// black man or the white king before the first rank, and every white man
+// beside its way that it could take leads to a path stuck too.
+bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);

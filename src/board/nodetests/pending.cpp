@@ -22,6 +22,11 @@ uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
 bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
+// No white rook or queen is taken to be free to leave its post, so a line
+// of the black king's flight squares that White can take counts as held
+// and no line is cut for it.
+bool CanWhiteRookOrQueenLeaveBlockade(TChessboard&, int) { return false; }
+
 // No bishop is taken to hold the edge: the king's walk to the black king is
 // measured over the squares the other rules leave open.
 bool IsBishopSquareForEdge(TChessboard&, int, int) { return false; }

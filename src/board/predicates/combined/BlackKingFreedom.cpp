@@ -5,6 +5,8 @@
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
+#include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 
 using endgame_material::BlackOfficers;
@@ -149,8 +151,42 @@ bool CanBlackOfficerStepBesideKing(const TChessboard& b)
     return false;
 }
 
+// A white queen or rook that can take control of the line of three next to
+// the king (e = +-1: the file beside it, e = +-8: the rank), at the line's
+// square level with the king: with the tracked squares the queen first, then
+// the rooks; without them the rooks from a1, then the queens.  Its square,
+// or -1.
+int FindPieceTakingLine(const TChessboard& b, int e)
+{
+    const bool bFile = e == 1 || e == -1;
+    const int x = bFile ? b.m_blackKingFile + e : b.m_blackKingFile;
+    const int y = bFile ? b.m_blackKingRank : b.m_blackKingRank + e / 8;
+    const auto queen = [&](int q) {
+        return bFile ? CanQueenControlSquareAlongFile(b, x, y, q) : CanQueenControlSquareAlongRank(b, x, y, q);
+    };
+    const auto rook = [&](int r) {
+        return bFile ? CanRookControlSquareAlongFile(b, x, y, r) : CanRookControlSquareAlongRank(b, x, y, r);
+    };
+    if (b.m_bWhitePieceSquaresValid) {
+        if (b.m_nWhiteQueens && queen(b.m_whiteQueenSquare))
+            return b.m_whiteQueenSquare;
+        for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+            if (rook(b.m_whiteRookSquares[i]))
+                return b.m_whiteRookSquares[i];
+        return -1;
+    }
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_ROOK && rook(s))
+            return s;
+    for (int s = 0; s < 64; ++s)
+        if (b.m_squares[s] == WHITE_QUEEN && queen(s))
+            return s;
+    return -1;
+}
+
 // Line of three: four flights of which three share a line, with that line's
-// far side held by White, count as three.
+// far side held by White, or a white piece ready to take the line while the
+// others keep their posts, count as three.
 bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
 {
     using namespace king_freedom;
@@ -178,6 +214,9 @@ bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
     if ((e == 1 || e == -1) && IsFileGuardedByWhiteRookOrQueen(b, b.m_blackKingFile + 2 * e))
         return true;
     if ((e == 8 || e == -8) && IsRankGuardedByWhiteRookOrQueen(b, b.m_blackKingRank + e / 4))
+        return true;
+    const int taker = FindPieceTakingLine(b, e);
+    if (taker >= 0 && !CanWhiteRookOrQueenLeaveBlockade(b, taker))
         return true;
     return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !CanBlackReachKingZone(b);
 }

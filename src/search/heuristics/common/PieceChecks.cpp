@@ -1,8 +1,10 @@
 #include "search/heuristics/common/PieceChecks.h"
 
+#include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {
@@ -25,6 +27,30 @@ bool CanPieceGiveCheck(TChessboard& board, int square)
             continue;
         if (PieceKind(piece) != KIND_QUEEN || checker == moves[i].m_to || checker == DOUBLE_CHECK)
             return true;
+    }
+    return false;
+}
+
+bool CanWhitePieceGiveCheck(TChessboard& node)
+{
+    if (node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens == 0)
+        return false;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode piece = node.m_squares[s];
+        if (piece != WHITE_KNIGHT && piece != WHITE_BISHOP && piece != WHITE_ROOK && piece != WHITE_QUEEN)
+            continue;
+        TMove moves[MOVE_LIST_SIZE];
+        uint8_t n = node.GenerateWhiteCheckingMovesOfPiece(s, moves);
+        n = node.FilterLegalWhiteMoves(moves, n);
+        // Direct checks only: the officer itself on its target square
+        // attacks the king (the square it left is empty by then).
+        const int bk = node.BlackKingSquare();
+        board_scratch::TSquareOverride left(node, s, EMPTY);
+        for (uint8_t i = 0; i < n; ++i) {
+            board_scratch::TSquareOverride placed(node, moves[i].m_to, piece);
+            if (node.CanPieceReach(bk, moves[i].m_to))
+                return true;
+        }
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/reach/ReachingLists.h"
 
 class TChessboard;
 

@@ -25,4 +25,3 @@ int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 // strength; the lists stay empty and nothing is guarded, stored or proved.
 bool HasManyFixedBlackPawns(TChessboard&) { return false; }
 
-bool CanWhitePieceGiveCheck(TChessboard&) { return false; }

@@ -145,15 +145,6 @@ uint8_t ClassifyFewBlackReplies(TChessboard& node);
 // min(plies left, 3) plies; a mated Black counts, a stalemated one does not.
 bool AreAllBlackRepliesMated(TChessboard& node);
 
-// The white queen on q can take control of (x, y) along file x with one
-// move: along its own rank to file x, with the file open on to the square;
-// already on the file with exactly one man between that White owns or may
-// take; or landing diagonally on the file where no black man attacks.  A
-// move off the line of a pin to its king does not count.
-bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q);
-// The same along rank y, files and ranks exchanged.
-bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q);
-
 // White to move: a mate in one, or within min(depth, plies left) plies a
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
@@ -183,10 +174,19 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
 // only where Black does not guard it; in check from another man, only the
 // king).  The caller lifts the promoting pawn first.
 bool IsWhitePromotionSquareSafe(TChessboard& node, int file);
-// A black pawn on (file, rank) stays stuck: going down its file it meets a
-// black man or the white king before the first rank, and every white man
-// beside its way that it could take leads to a path stuck too.
-bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
+
+// White's checks whose checking man Black cannot take (the king may not
+// take it, no black man reaches it, no en-passant capture), and discovered
+// checks except those that leave the black king a free square to take on.
+// With Black to move (not in check) the checks after a Black pass.  Returns
+// their number; the node is left as found.
+uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out);
+
+// White to move has exactly one such check, and after it Black's king
+// steps (to squares not holding a white man now) and interpositions number
+// at most one in all: the check is written to out, which is left alone on
+// false.
+bool FindSingleReplyCheck(TChessboard& node, TMove& out);
 
 // Black's moves onto the squares strictly between a line checker and the
 // black king, square by square from the checker; a pawn reaching the first
@@ -216,9 +216,6 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// White, against at most one black officer, takes on the square safely and
-// has a pawn that wins the race to promote.
-bool HasWinningWhitePawn(TChessboard& node, int square);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or
@@ -259,15 +256,11 @@ bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied);
 bool FindForcedKingNetMate(TChessboard& node);
 // The last move, a straight black pawn advance, is under White's control.
 bool IsBlackPawnAdvanceHarmless(TChessboard& node);
-// Its side-file test for the file next to the pawn on rank r, and the
-// forced continuation after a White check.
+// Its side-file test for the file next to the pawn on rank r.
 bool TestSideFileForPawn(TChessboard& node, int file, int rank);
-bool TestForcedContinuation(TChessboard& child);
 // parent: the position after White's last move.  That move took a black
 // officer and Black's remaining officers cannot move.
 bool CanBlackOfficersBeBlocked(const TChessboard& parent);
-// The black piece just promoted can lead its king to freedom.
-bool CanPromotedPieceEscape(TChessboard& node);
 // SH_KEEPKINGWITHINEXTEDGE: "out of ext.edge" (the king stays in the two
 // outer rings) or "move unless on the edge" (its moves go to the edge).
 int8_t TestExtEdgeBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
@@ -314,11 +307,6 @@ bool CanQueenWinPieceOnSquare(TChessboard& node, int file, int rank);
 // The relaxation "on advanced pawn": a white pawn on the seventh rank can
 // promote.
 bool HasAdvancedWhitePawn(TChessboard& node);
-// White's queens and rooks (bishops and knights) that are active.
-int CountActiveHeavyPieces(TChessboard& node);
-int CountActiveMinorPieces(TChessboard& node);
-// The white queen has a resource against a king with two flight squares.
-bool HasWhiteQueenResource(TChessboard& node);
 
 // SH_KEYWHITEFIGURE: the key figure taken, or a second black man put on its
 // line to the black king that White cannot simply take, cuts the line unless

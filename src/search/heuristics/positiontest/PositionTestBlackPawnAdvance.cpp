@@ -107,7 +107,7 @@ bool ForcesFromSideFile(TChessboard& node, int f, int r)
         return true;
     if (node.m_shPliesLeft <= 1 || position_test::CountFlightsKingLifted(node) >= 2)
         return false;
-    return AnyWhiteCheck(node, [](TChessboard& child, const TMove&) { return TestForcedContinuation(child); });
+    return AnyWhiteCheck(node, [](TChessboard& child, const TMove&) { return AreAllBlackRepliesMated(child); });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -57,8 +58,8 @@ bool AreHeavyPiecesHoldingCorner(TChessboard& node)
 {
     if (HeavyWhitePieces(node) < 3)
         return false;
-    const int heavy = CountActiveHeavyPieces(node);
-    return heavy >= 3 || (heavy == 2 && CountActiveMinorPieces(node) >= 2);
+    const int heavy = CountWhiteMajorPiecesNearBlackKing(node);
+    return heavy >= 3 || (heavy == 2 && CountWhiteMinorPiecesNearBlackKing(node) >= 2);
 }
 
 // The king on b2, b7, g2 or g7 may stay there for the moment.
@@ -162,7 +163,7 @@ int8_t FinishEdgeRule(TChessboard& node)
     const int flights = CountBlackKingFlightsUpToTwo(node);
     if (WhiteOfficers(node) >= 2) {
         const bool bHopeless = !IsCornerInnerSquare(node.BlackKingSquare()) && flights == 2 &&
-                               !CanWhitePieceGiveCheck(node) && !HasWhiteQueenResource(node);
+                               !CanWhitePieceGiveCheck(node) && !node.CanWhiteQueenGiveSafeContactCheck();
         if (!bHopeless && SearchWhiteMovesVariant(node))
             return PT_PASSES;
     }
@@ -342,7 +343,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         if (!node.m_nWhiteQueens && !CanSeventhRankPawnPromote(node))
             bMate = ProbeThreePlies(node);
         else
-            bMate = BlackOfficers(node) ? ProbeThreePlies(node) : ProbeForcingThreeMoves(node);
+            bMate = BlackOfficers(node) ? ProbeCheckingMateInTwo(node) : ProbeForcingThreeMoves(node);
         return bMate ? PT_PASSES : PT_REJECTED;
     }
     if (node.BlackKingEdgeDistance() == 0 || bk == rootKing)

@@ -12,6 +12,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
@@ -170,14 +171,14 @@ uint8_t RunProbe(TChessboard& node, TProbeShape shape, int j)
     if (p <= 1)
         return FindMateInOne(node) ? 1 : 0;
     if (p <= 3)
-        return (shape == TProbeShape::CheckingMateInTwo ? ProbeNodeWithRegisterA(node) : FindMateInTwo(node)) ? 1 : 0;
+        return (shape == TProbeShape::CheckingMateInTwo ? FindMateInTwoByForcingCheck(node) : FindMateInTwo(node)) ? 1 : 0;
     if (shape == TProbeShape::ForcingMateInThree && p <= 5)
         return ProbeNodeWithRegisterB(node) ? 1 : 0;
     const bool bGuarded = p >= 8 && !IsAnotherFigureAway(node, j);
     TChessboard& copy = CopyWithPlies(node, shape == TProbeShape::ForcingMateInThree ? 5 : 3);
     switch (shape) {
     case TProbeShape::CheckingMateInTwo:
-        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (ProbeNodeWithRegisterA(copy) ? 1 : 0);
+        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (FindMateInTwoByForcingCheck(copy) ? 1 : 0);
     case TProbeShape::MateInTwo: return bGuarded ? TestMateInTwoAfterUnblocking(copy) : (FindMateInTwo(copy) ? 1 : 0);
     default: return bGuarded ? TestMateInThreeAfterUnblocking(copy) : (ProbeNodeWithRegisterB(copy) ? 1 : 0);
     }
@@ -465,7 +466,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
     }
     bool bEdgeRule = true;
     if (hk) {
-        if (HasWinningWhitePawn(node, s) || (parent && WasBlackMoveForced(*parent, node.m_lastMove)))
+        if (IsSquareWhiteControlledForPawn(node, s) || (parent && WasBlackMoveForced(*parent, node.m_lastMove)))
             hk = false;
         else
             bEdgeRule = false;

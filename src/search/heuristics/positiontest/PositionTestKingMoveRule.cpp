@@ -10,6 +10,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -123,7 +124,7 @@ int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
         return PT_REJECTED;
     }
     const bool bNear = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), bk) == 2;
-    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeForcingThreeMoves(node) : ProbeThreePlies(node));
+    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeForcingThreeMoves(node) : ProbeCheckingMateInTwo(node));
 }
 
 // Black was in check and put a man between that White cannot win: true
@@ -169,7 +170,7 @@ int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
         if (quick == 1)
             return PT_PASSES;
     }
-    if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && CanPromotedPieceEscape(node))
+    if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && RunKingFreedomSubSearch(node))
         return PT_CONTINUE;
     if (quick == 0 || !node.m_nWhiteQueens || node.BlackKingEdgeDistance() != 0 ||
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 2)
@@ -216,27 +217,39 @@ bool CanPromoteWithAttack(TChessboard& node)
 
 bool FindForcedKingNetMate(TChessboard& node)
 {
-    if (node.m_shPliesLeft < 3)
+    TMove net;
+    if (!FindSingleReplyCheck(node, net))
         return false;
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        if (child.m_blackKingChecker == NO_CHECK)
-            continue;
-        TMove replies[MOVE_LIST_SIZE];
-        if (child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies)) != 1)
-            continue;
-        TChessboard& answer = CopyToChildSlot(child);
-        TMove reply = replies[0];
-        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
-            continue;
-        if (CountFlightsKingLifted(answer) >= 2)
-            continue;
-        if (answer.m_shPliesLeft <= 1 ? FindMateInOne(answer) : ProbeSelectedMate(answer))
-            return true;
+    TChessboard& child = CopyToChildSlot(node);
+    if (!child.MakeWhiteMove(net))
+        return false;
+    // Black's one way out: the king's only flight, or the only interposition
+    // against a line check.
+    const int bk = child.BlackKingSquare();
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan lifted(child, bk);
+        flights = child.CollectBlackKingFlightSquares();
     }
-    return false;
+    TMove candidates[MOVE_LIST_SIZE];
+    uint8_t n = 0;
+    if (flights == 0) {
+        const int checker = child.m_blackKingChecker;
+        if (checker >= 0 && checker < 64 && (child.m_squares[checker] & (KIND_BISHOP | KIND_ROOK)))
+            n = ListInterpositionMoves(child, checker, node.BlackKingSquare(), candidates);
+    } else {
+        candidates[0] = PackMove(static_cast<uint8_t>(bk), child.m_pContext->Fields().m_blackKingFlightSquares[0]);
+        n = flights;
+    }
+    if (n != 1)
+        return false;
+    TChessboard& answer = CopyToChildSlot(child);
+    TMove reply = candidates[0];
+    if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE || CountFlightsKingLifted(answer) >= 2)
+        return false;
+    if (answer.m_shPliesLeft <= 1)
+        return FindMateInOne(answer);
+    return answer.m_shPliesLeft > 3 ? FindSelectiveMateInTwo(CopyWithPlies(answer, 3)) : FindSelectiveMateInTwo(answer);
 }
 
 bool CanBlackOfficersBeBlocked(const TChessboard& parent)

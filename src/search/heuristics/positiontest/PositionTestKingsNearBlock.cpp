@@ -19,21 +19,6 @@ using endgame_material::IsCorner;
 using position_test::CanSeventhRankPawnPromote;
 using endgame_material::WhiteOfficers;
 
-// Some white pawn reaches the last rank within the moves left.
-bool CanPawnRunHome(const TChessboard& node)
-{
-    const int left = (node.m_shPliesLeft + 1) / 2;
-    for (int s = 8; s < 56; ++s)
-        if (node.m_squares[s] == WHITE_PAWN && 7 - (s >> 3) <= left)
-            return true;
-    return false;
-}
-
-bool IsBlackBareKing(const TChessboard& b)
-{
-    return !(b.m_nBlackQueens | b.m_nBlackRooks | b.m_nBlackBishops | b.m_nBlackKnights | b.m_nBlackPawns);
-}
-
 } // namespace
 
 // White with two officers and a pawn wins against a lone king whose pawn runs
@@ -44,7 +29,7 @@ bool IsPawnEndingWonForWhite(TChessboard& node)
         return false;
     const int blackMen = 1 + node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns;
     if (blackMen == 1)
-        return CanPawnRunHome(node);
+        return CanPawnPromoteAgainstBareKing(node);
     if (blackMen != 2)
         return false;
     TMove moves[64];
@@ -57,8 +42,7 @@ bool IsPawnEndingWonForWhite(TChessboard& node)
                 continue; // only a capture can leave the king alone
             TChessboard& child = CopyToChildSlot(node);
             TMove move = moves[i];
-            if (child.MakeWhiteMove(move) && IsBlackBareKing(child) && child.m_nWhitePawns && WhiteOfficers(child) >= 2 &&
-                CanPawnRunHome(child))
+            if (child.MakeWhiteMove(move) && CanPawnPromoteAgainstBareKing(child))
                 return true;
         }
     }

@@ -37,25 +37,3 @@ bool IsWhitePromotionSquareSafe(TChessboard& node, int file)
     uint8_t takers[64];
     return ListWhitePiecesReachingSquareExt(node, a & 7, a >> 3, takers) != 0;
 }
-
-bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank)
-{
-    if (rank == 0)
-        return false;
-    const auto isWhiteMan = [&](int f, int r) {
-        const TPieceCode code = node.m_squares[f + 8 * r];
-        return IsWhitePiece(code) && code != WHITE_KING;
-    };
-    for (int r = rank - 1; r >= 0; --r) {
-        // A white man the pawn could take on its way opens a way on unless
-        // that way is blocked too.
-        if (file > 0 && isWhiteMan(file - 1, r) && !IsBlackPawnPathBlocked(node, file - 1, r))
-            return false;
-        if (file < 7 && isWhiteMan(file + 1, r) && !IsBlackPawnPathBlocked(node, file + 1, r))
-            return false;
-        const TPieceCode on = node.m_squares[file + 8 * r];
-        if ((IsBlackPiece(on) && on != BLACK_KING) || on == WHITE_KING)
-            return true;
-    }
-    return false;
-}

@@ -131,6 +131,13 @@ bool ProbeThreePlies(TChessboard& node)
     return OnNodeOrCopy(node, 3, [](TChessboard& b) { return ProbeNodeWithRegisterA(b); });
 }
 
+bool ProbeCheckingMateInTwo(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1)
+        return FindMateInOne(node);
+    return OnNodeOrCopy(node, 3, [](TChessboard& b) { return FindMateInTwoByForcingCheck(b); });
+}
+
 bool ProbeFivePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1)
@@ -153,8 +160,7 @@ bool ProbeNinePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 5)
         return ProbeForcingThreeMoves(node);
-    // Four whole moves by the exact search; the seven plies bound its cost.
-    return ProbeForcingThreeMoves(node) || OnNodeOrCopy(node, 7, [](TChessboard& b) { return FindMateInFour(b); });
+    return OnNodeOrCopy(node, 9, [](TChessboard& b) { return FindSelectiveMateInFour(b); });
 }
 
 bool ProbeSelectedMate(TChessboard& node)

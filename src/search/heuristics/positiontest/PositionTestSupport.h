@@ -57,17 +57,22 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 // the plies left.
 //   ProbeThreePlies:  a mate in one, else a check after which every reply is
 //                     mated in one (on a 3-ply copy when more plies are left).
+//   ProbeCheckingMateInTwo: a mate in one, else a check that leaves Black
+//                     one quiet reply at most, mated at once (on a 3-ply
+//                     copy when more plies are left).
 //   ProbeFivePlies:   a mate in one or two, else the every-move probe of five
 //                     plies with its forcing continuation (on a 5-ply copy
 //                     when more plies are left).
 //   ProbeForcingThreeMoves: a mate in one or two, else the selective mate in
 //                     three (on a 5-ply copy when more plies are left).
-//   ProbeNinePlies:   as ProbeForcingThreeMoves, then the exact four-move
-//                     search on a 7-ply copy.
+//   ProbeNinePlies:   as ProbeForcingThreeMoves up to five plies, else the
+//                     selective mate in four (on a 9-ply copy when more
+//                     plies are left).
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
 //                     two, else the selected five-ply probe; in check as
 //                     ProbeFivePlies.
 bool ProbeThreePlies(TChessboard& node);
+bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
 bool ProbeForcingThreeMoves(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);

@@ -1,9 +1,11 @@
-// Whether a white queen can take control of a square next to the black king
-// along a file (or a rank) with one move: by the queen's own rank (file), by
-// the line itself with one man to clear, or by a diagonal landing.
+// Whether a white queen or rook can take control of a square next to the
+// black king along a file (or a rank) with one move: by the piece's own rank
+// (file), by the line itself with one man to clear, or (the queen) by a
+// diagonal landing.
+
+#include "board/predicates/combined/LineControlRoutes.h"
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ bool IsWalkEmpty(const TChessboard& node, int from, int to)
     return true;
 }
 
-// A queen pinned to its king cannot leave the pin line for `to`.
+// A piece pinned to its king cannot leave the pin line for `to`.
 bool IsPinnedOffLine(const TChessboard& node, int q, int to)
 {
     const int qf = q & 7, qr = q >> 3, df = to & 7, dr = to >> 3;
@@ -43,7 +45,7 @@ bool IsReachedByBlack(const TChessboard& node, int s)
     return node.FindBlackPieceReachingSquare(s & 7, s >> 3, found);
 }
 
-bool CanQueenControlSquareAlong(const TChessboard& node, TAxes axes, int x, int y, int q)
+bool CanPieceControlSquareAlong(const TChessboard& node, TAxes axes, int x, int y, int q, bool bDiagonals)
 {
     // (x, y) and the queen's (qa, qb) in the form's own axes: the target line
     // is a = x.
@@ -68,6 +70,8 @@ bool CanQueenControlSquareAlong(const TChessboard& node, TAxes axes, int x, int 
     if (IsWalkEmpty(node, q, corner) && IsWalkEmpty(node, corner, target) && !IsWhitePiece(node.m_squares[corner]) &&
         !IsPinnedOffLine(node, q, corner) && !IsReachedByBlack(node, corner))
         return true;
+    if (!bDiagonals)
+        return false;
     // Diagonal landings on the line, the higher one first.
     const int d = qa > x ? qa - x : x - qa;
     const auto landingOpen = [&](int lb) {
@@ -84,11 +88,21 @@ bool CanQueenControlSquareAlong(const TChessboard& node, TAxes axes, int x, int 
 
 bool CanQueenControlSquareAlongFile(const TChessboard& node, int x, int y, int q)
 {
-    return CanQueenControlSquareAlong(node, TAxes{true}, x, y, q);
+    return CanPieceControlSquareAlong(node, TAxes{true}, x, y, q, true);
 }
 
 bool CanQueenControlSquareAlongRank(const TChessboard& node, int x, int y, int q)
 {
     // In the rank form the line is rank y: swap the target's coordinates.
-    return CanQueenControlSquareAlong(node, TAxes{false}, y, x, q);
+    return CanPieceControlSquareAlong(node, TAxes{false}, y, x, q, true);
+}
+
+bool CanRookControlSquareAlongFile(const TChessboard& node, int x, int y, int r)
+{
+    return CanPieceControlSquareAlong(node, TAxes{true}, x, y, r, false);
+}
+
+bool CanRookControlSquareAlongRank(const TChessboard& node, int x, int y, int r)
+{
+    return CanPieceControlSquareAlong(node, TAxes{false}, y, x, r, false);
 }

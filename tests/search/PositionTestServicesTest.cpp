@@ -1,0 +1,232 @@
+// The services the position test's blocks ask of the board: officer checks,
+// the king-freedom sub-search, and the tests through which the edge rule and
+// the harmless pawn advance reach them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/LineControlRoutes.h"
+#include "board/predicates/combined/PositionPatterns.h"
+#include "board/predicates/reach/ReachingLists.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/MateOracle.h"
+#include "support/RandomPlay.h"
+#include "support/TestMoves.h"
+
+using namespace test_support;
+
+namespace {
+
+// The slow way: every move of a white knight, bishop, rook or queen that the
+// maker accepts, and whether the piece then stands checking.
+bool SomeOfficerMoveChecks(TChessboard& node)
+{
+    const TChessboard before = node;
+    for (const TMove& m : MovesAcceptedByMaker(node)) {
+        const TPieceCode piece = before.m_squares[m.m_from];
+        if (piece != WHITE_KNIGHT && piece != WHITE_BISHOP && piece != WHITE_ROOK && piece != WHITE_QUEEN)
+            continue;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove move = m;
+        if (child.MakeWhiteMove(move) && child.CanPieceReach(child.BlackKingSquare(), m.m_to))
+            return true;
+    }
+    return false;
+}
+
+// The edge rule on the node after the line from a Black-to-move root.
+int8_t EdgeRuleAfter(const char* fen, std::initializer_list<const char*> line)
+{
+    TSearchRoot root(fen, 10);
+    TChessboard* node = &root.Root();
+    for (const char* move : line) {
+        node = PlayMove(*node, move);
+        if (!node) {
+            ADD_FAILURE() << move << " refused";
+            return -100;
+        }
+    }
+    node->m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+    node->m_heurParams = node->ComputeHeurParams();
+    bool bDoubtful = false;
+    return Unchanged(*node, [&] { return TestKeepKingOnTheEdgeBlock(*node, nullptr, bDoubtful); });
+}
+
+} // namespace
+
+TEST(OfficerChecks, AgreeWithTheMovesOfEveryOfficerOnRandomPlay)
+{
+    uint32_t seed = 5107;
+    int checked = 0, found = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 4, 40, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
+                return;
+            const bool bExpected = SomeOfficerMoveChecks(node);
+            EXPECT_EQ(Unchanged(node, [&] { return CanWhitePieceGiveCheck(node); }), bExpected) << fen;
+            ++checked;
+            found += bExpected;
+        }, short_test::NewSearchStack);
+    }
+    EXPECT_GT(checked, 200);
+    EXPECT_GT(found, 20);
+}
+
+TEST(OfficerChecks, FixedCases)
+{
+    const struct {
+        const char* fen;
+        bool bCheck;
+        const char* why;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", true, "Rh1 or Rg8"},
+        {"7k/8/8/8/8/8/8/R6K w - - 0 1", true, "Ra8 checks along the rank"},
+        {"7k/8/8/8/8/8/6P1/K7 w - - 0 1", false, "a pawn's check does not count, and there is none"},
+        {"7k/8/8/8/8/8/8/K1N5 w - - 0 1", false, "the knight is three jumps away"},
+        {"7k/8/8/4N3/8/8/8/K7 w - - 0 1", true, "Nf7 or Ng6 checks"},
+        {"k7/8/8/8/8/8/1q6/KB6 w - - 0 1", false, "White in check: no bishop move answers it"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 5);
+        EXPECT_EQ(CanWhitePieceGiveCheck(root.Root()), c.bCheck) << c.why;
+        EXPECT_EQ(SomeOfficerMoveChecks(root.Root()), c.bCheck) << c.why << " (the slow way)";
+    }
+}
+
+TEST(KingFreedomSubSearch, WhiteLeavesTheKingBesiegedAndStuck)
+{
+    const struct {
+        const char* fen;
+        int plies;
+        bool bSucceeds;
+        const char* why;
+    } cases[] = {
+        {"7k/R7/8/5N2/8/8/8/KR6 w - - 0 1", 5, true, "Rb8 mates with three officers on the king's squares"},
+        {"7k/R7/8/8/8/8/8/KR6 w - - 0 1", 5, false, "the same mate with two officers only"},
+        {"7k/R7/8/5N2/8/8/8/KR6 w - - 0 1", 3, false, "fewer than five plies"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, c.plies);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return RunKingFreedomSubSearch(root.Root()); }), c.bSucceeds) << c.why;
+    }
+    // The count of distinct officers: the rook on a7 reaches g7 and h7 and
+    // counts once.
+    TSearchRoot counted("7k/R7/8/5N2/8/8/8/KR6 w - - 0 1", 5);
+    EXPECT_EQ(CountBlackKingFlightsByReach(counted.Root()), 2) << "Ra7 and Nf5; Rb1 reaches none";
+}
+
+TEST(EdgeRule, TheCornerStepNeedsActiveHeavyPieces)
+{
+    // The king steps from a2 to b2 against a queen and two rooks.  With all
+    // three bearing on its zone the step is tolerated; a rook far off on h8
+    // does not count, and the step is a violation the block must judge.
+    EXPECT_EQ(EdgeRuleAfter("2R5/8/8/5K2/8/3Q4/k7/6R1 b - - 0 1", {"a2b2"}), PT_CONTINUE);
+    EXPECT_NE(EdgeRuleAfter("2R4R/8/8/5K2/8/3Q4/k7/8 b - - 0 1", {"a2b2"}), PT_CONTINUE);
+}
+
+TEST(BlackKingMoveRule, AHarmlessAdvanceNeedsAForcingCheck)
+{
+    // c7 can take back on d6, so White must force matters: its only check,
+    // Nb6+, is met by axb6 or cxb6 with no mate behind it.
+    TSearchRoot root("k7/pppp4/8/4P3/2N5/8/8/7K b - - 0 1", 10);
+    TChessboard* node = PlayMove(root.Root(), "d7d6");
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(Unchanged(*node, [&] { return IsBlackPawnAdvanceHarmless(*node); }));
+}
+
+TEST(SurroundMeasure, ALineOfThreeThatAWhiteRookCanTakeCountsAsHeld)
+{
+    // The black king on e5 has d4, d5, d6 and f6.  The rook on h1 reaches
+    // d5 by d1 and the d-file: three.  With a black knight on c3 watching d1
+    // it cannot, and the four flight squares stand.
+    const struct {
+        const char* fen;
+        uint8_t rating;
+        const char* why;
+    } cases[] = {
+        {"K7/6N1/7B/4k3/8/6N1/8/7R w - - 0 1", 3, "Rh1-d1 takes the d-file"},
+        {"K7/6N1/7B/4k3/8/2n3N1/8/7R w - - 0 1", 4, "d1 is watched by the knight"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return AssessBlackKingSurround(root.Root(), 3, 0); }), c.rating) << c.why;
+    }
+}
+
+TEST(LineControlRoutes, ARookHasNoDiagonalLanding)
+{
+    // e2 is watched by the pawn on d3: the queen lands on e5 by the diagonal,
+    // the rook has no way.
+    TSearchRoot root("7k/8/8/8/8/3p4/1R6/K7 w - - 0 1", 5);
+    const int e5 = SquareOf("e5"), b2 = SquareOf("b2");
+    EXPECT_TRUE(CanQueenControlSquareAlongFile(root.Root(), e5 & 7, e5 >> 3, b2));
+    EXPECT_FALSE(CanRookControlSquareAlongFile(root.Root(), e5 & 7, e5 >> 3, b2));
+    TSearchRoot open("7k/8/8/8/8/8/1R6/K7 w - - 0 1", 5);
+    EXPECT_TRUE(CanRookControlSquareAlongFile(open.Root(), e5 & 7, e5 >> 3, b2)) << "by e2 and the e-file";
+}
+
+TEST(KingNetMate, FoundOnlyWhereTheOracleMates)
+{
+    // The corpus and random crowded positions: whenever the king-net mate
+    // says yes, White mates within the plies left.
+    int tried = 0, found = 0;
+    const auto judge = [&](TChessboard& node, const std::string& fen) {
+        if (!node.IsWhiteToMove() || node.m_whiteKingChecker != NO_CHECK)
+            return;
+        ++tried;
+        if (!Unchanged(node, [&] { return FindForcedKingNetMate(node); }))
+            return;
+        ++found;
+        EXPECT_TRUE(OracleMatesWithin(node, (node.m_shPliesLeft + 1) / 2)) << fen;
+    };
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves > 3)
+            continue;
+        TSearchRoot root(e.m_fen + " 0 1", 2 * e.m_nMoves - 1);
+        judge(root.Root(), e.m_fen);
+    }
+    std::mt19937 random(6203);
+    for (int i = 0; i < 150; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 3, i % 2 == 0, true);
+        TSearchRoot root(fen, 5);
+        judge(root.Root(), fen);
+    }
+    EXPECT_GT(tried, 100);
+    EXPECT_GT(found, 0);
+}
+
+TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
+{
+    // The probe of a black king move asks for a check that leaves Black one
+    // quiet reply at most; the three-ply probe takes any check after which
+    // every reply is mated.  Both find only mates; some mates only the
+    // second finds.
+    std::mt19937 random(7411);
+    int narrower = 0, both = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 3, i % 2 == 0, true);
+        TSearchRoot root(fen, 3);
+        TChessboard& node = root.Root();
+        const bool bForcing = Unchanged(node, [&] { return position_test::ProbeCheckingMateInTwo(node); });
+        const bool bAny = position_test::ProbeThreePlies(node);
+        if (bForcing) {
+            EXPECT_TRUE(bAny) << fen;
+            EXPECT_TRUE(OracleMatesWithin(node, 2)) << fen;
+            ++both;
+        } else if (bAny) {
+            ++narrower;
+        }
+    }
+    EXPECT_GT(both, 0);
+    EXPECT_GT(narrower, 0);
+}
