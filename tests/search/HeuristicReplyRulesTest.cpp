@@ -1141,16 +1141,18 @@ TEST(HeuristicReplyRules, LookingForAForcedMateAKingMoveIsScoredByWhitesSafeChec
     // The same king move with SH_FINDFORCEDMATE and without: the score
     // gains White's safe checks after it, and the best capture among them;
     // a single check with the king keeping four flights counts as none, and
-    // no check at all puts the move one point forward.
+    // no check at all puts the move three points forward, only one while a
+    // white pawn can still check the king.
     struct TCase {
         const char* fen;
         const char* reply;
         int major;
     } const cases[] = {
-        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", -1},      // no check
+        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", -3},      // no check
+        {"k7/8/8/2P5/8/8/8/6K1 b - - 0 1", "a8b7", -1},    // c5-c6+, which the king takes
         {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8b8", 2},    // Rd8+ Rcb1+; Rc8+ the king takes
         {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8a7", 3},    // Rca1+ Rc7+ Rd7+
-        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8b8", -1},     // Rb1+ alone, four flights left
+        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8b8", -3},     // Rb1+ alone, four flights left
         {"k7/8/8/8/8/8/8/1R4K1 b - - 0 1", "a8a7", 1},     // Ra1+ alone, three flights left
         {"k7/7n/8/8/8/8/8/1R4KR b - - 0 1", "a8a7", 2 + 2}, // Rxh7+ takes a knight, Ra1+
     };

@@ -12,17 +12,10 @@
 // No square is taken as a checking square: the reply ordering of the short
 // queen-mate searches then scores only by White's capture of the moved man.
 bool TestCheckingSquare(TChessboard&, int) { return false; }
-// Taken to hold: a king reply after which White has no safe check is put
-// one point forward, not three.
-bool TestBlackKingPawnShelter(TChessboard&) { return true; }
-// The rook exchange in the reply ordering: no last move's origin is known,
-// and no exchange next to White's king is taken to gain Black the two-point
-// margin, so such a capture is judged by the plain material and attacker
-// counts.
-int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
-bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
+// No exchange next to White's king is taken to gain Black the two-point
+// margin of the reply ordering's rook rule, so such a capture is judged by
+// the plain material and attacker counts.
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
-bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
 // No bishop is taken to hold the edge: the king's walk to the black king is

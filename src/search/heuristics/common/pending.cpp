@@ -13,14 +13,6 @@ uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
 uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
 
-// The pattern of the deep-node precheck is never blocked by a black man
-// reaching the key squares.
-bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
-
-// The cut-off predicates answer so that no move is cut for them: a blocker
-// is taken to stand between, every pawn step to be safe.
-bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
-
 // The move trial's services: no extra depth, no reply scored, no marked
 // position.
 uint8_t CountWhiteCutOffPieces(TChessboard&) { return 0; }

@@ -37,6 +37,7 @@
 #include "board/predicates/reach/MoveScoring.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
@@ -924,7 +925,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
             s.major = base + (bHeavy || t.nBlackKingFlights >= r.replyKingFlights ? k : k / 2);
             s.major += RateWhiteCapturesInList(child, safe, k, t.HasBlackPromoPawn());
         } else {
-            s.major = base - (TestBlackKingPawnShelter(child) ? 1 : 3);
+            s.major = base - (CanWhitePawnGiveCheck(child) ? 1 : 3);
         }
     } else {
         s.major = base + CountSafeCheckingMoves(child);
