@@ -459,10 +459,11 @@ TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
 TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
 {
     // Rh6-e6 pins the bishop on e4, which nothing holds (grade 2 in both
-    // gradings).  Rich in material (node flag 0x100) Black gains 5 in score;
-    // otherwise the grade in bonus, as White cannot take on e6.  Near the
-    // leaves only the rich form is scored.
-    const char* fen = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    // gradings): the a2 pawn keeps the rook from Ra4.  Rich in material
+    // (node flag 0x100) Black gains 5 in score; otherwise the grade in
+    // bonus, as White cannot take on e6.  Near the leaves only the rich form
+    // is scored.
+    const char* fen = "1k6/8/7r/8/4B3/8/P7/R3K3 b - - 0 1";
     const TReplyScore rich = ScoreAfter(fen, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
     const TReplyScore plain = ScoreAfter(fen, 9, "e2e1", "h6e6");
     EXPECT_EQ(rich.major - plain.major, -5);
@@ -471,6 +472,13 @@ TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
     const TReplyScore plainShallow = ScoreAfter(fen, 6, "e2e1", "h6e6");
     EXPECT_EQ(richShallow.major - plainShallow.major, -5);
     EXPECT_EQ(richShallow.minor, plainShallow.minor);
+    // With the a-file open Ra4 would cover the bishop: the pin is held
+    // (grade 1), and the reply gains less.
+    const char* held = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    const TReplyScore heldRich = ScoreAfter(held, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore heldPlain = ScoreAfter(held, 9, "e2e1", "h6e6");
+    EXPECT_EQ(heldRich.major - heldPlain.major, -2);
+    EXPECT_EQ(heldRich.minor - heldPlain.minor, 1);
 }
 
 TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)

@@ -1545,6 +1545,22 @@ void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerm
         s.major -= 3;
 }
 
+// Far from the leaves: a reply that wins a white man pinned beside White's
+// king is tried earlier, the more so when the pinning line piece is among
+// its attackers and the man is worth more than a pawn.
+void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || RateWhiteKingNeighbours(child) == 0)
+        return;
+    const int v = RateWhiteKingNeighboursB(child);
+    if (v >= 2)
+        s.major -= 2;
+    else if (v == 1)
+        s.major -= 1;
+    else
+        s.minor -= 2;
+}
+
 // Deep in the tree, unless Black's lone officer hangs: what White wins of
 // the black officers attacked at the node, once the reply is made.  The
 // squares the reply itself gives up are not weighed.
@@ -1740,6 +1756,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreHangingLoneOfficer(node, child, r, t, s);
     ScoreExposedMaterial(node, child, t, s);
     ScoreForcedMateReply(node, child, t, s);
+    ScoreWinnableKingNeighbour(child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
