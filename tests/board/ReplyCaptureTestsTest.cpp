@@ -141,3 +141,27 @@ TEST(ReplyCaptureTests, PinnedManBesideTheWhiteKing)
         EXPECT_EQ(RateWhiteKingNeighboursB(*child), c.rateB);
     }
 }
+
+TEST(ReplyCaptureTests, LastMoveTookWhatWhiteCouldLeastSpare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        bool expected;
+    } const cases[] = {
+        {"the last rook, a knight left", "k7/8/8/8/7K/1N6/8/R3r3 b - - 0 1", "e1a1", true},
+        {"the last knight, a pawn left", "k7/8/8/8/7K/8/7P/N3r3 b - - 0 1", "e1a1", true},
+        {"a knight while a bishop remains", "k7/8/8/8/7K/1B6/7P/N3r3 b - - 0 1", "e1a1", false},
+        {"a pawn, nothing left", "k7/8/8/8/7K/8/4P2P/4r3 b - - 0 1", "e1e2", false},
+        {"White keeps a rook", "k7/8/8/8/7K/1R6/8/R3r3 b - - 0 1", "e1a1", false},
+        {"no capture", "k7/8/8/8/7K/8/8/4r3 b - - 0 1", "e1e2", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.reply);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(IsLastMoveCaptureOfMinorPiece(*child), c.expected);
+    }
+}

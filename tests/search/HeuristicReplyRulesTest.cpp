@@ -1201,3 +1201,30 @@ TEST(HeuristicReplyRules, ARookReplyOntoASquareWhiteContests)
         EXPECT_EQ(s.minor, c.minor);
     }
 }
+
+TEST(HeuristicReplyRules, InTheLastPassAQueenForWhitesLastRookGoesBackByBonusOnly)
+{
+    // Qe1xa1 takes White's last rook where the b3 knight takes the queen.
+    // Black keeps a rook and a bishop: in the last pass the reply loses six
+    // bonus points instead of five score points (the pass's own rule for a
+    // rook taken from a White left without rook and queen adds -2 score).
+    // Without the black rook the queen's loss counts in full in both passes.
+    struct TCase {
+        const char* fen;
+        int major, minor;
+    } const cases[] = {
+        {"k1r5/8/8/8/1b6/1N5K/7P/R3q3 b - - 0 1", -5 - 2, 6},
+        {"k7/8/8/8/1b6/1N5K/7P/R3q3 b - - 0 1", -2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TReplyScore last, first;
+        for (const uint8_t pass : {PASS_FINAL, PASS_HEURISTICS}) {
+            TSearchRoot position(c.fen, 10);
+            position.Root().m_passState = pass;
+            (pass == PASS_FINAL ? last : first) = ScoreOn(position.Root(), "e1a1");
+        }
+        EXPECT_EQ(last.major - first.major, c.major);
+        EXPECT_EQ(last.minor - first.minor, c.minor);
+    }
+}

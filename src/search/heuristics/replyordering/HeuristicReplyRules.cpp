@@ -1356,7 +1356,14 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                 b += defenders[i] < 64 ? 1 : 0;
             const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
             if (bUndefended || board_scratch::ContainsValuablePiece(child, c, takers, 8)) {
-                s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
+                // In the last pass a queen given for White's last heavy man
+                // (or its last officer) costs Black less while it keeps
+                // enough to fight on: the reply goes back a little only.
+                if (t.nPassByte == PASS_FINAL && IsLastMoveCaptureOfMinorPiece(child) &&
+                    node.m_nBlackRooks + node.m_nBlackQueens > 1 && t.nBlackOfficers > 2)
+                    s.minor += 6;
+                else
+                    s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
                 if (bUndefended && r.check) {
                     if (node.m_nodeFlags & NF_PRESELECTED)
                         s.major += 4;
