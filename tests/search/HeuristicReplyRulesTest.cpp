@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cstring>
 
 #include "board/movegen/BoardScratch.h"
@@ -1227,4 +1228,16 @@ TEST(HeuristicReplyRules, InTheLastPassAQueenForWhitesLastRookGoesBackByBonusOnl
         EXPECT_EQ(last.major - first.major, c.major);
         EXPECT_EQ(last.minor - first.minor, c.minor);
     }
+}
+
+TEST(HeuristicReplyRules, TakingAPawnThatBoreOnTheKingBesideAPromotingPawn)
+{
+    // Kh7 has no flight; Nd5xf6 takes the pawn that bore on the king's
+    // neighbourhood and guarded g7, next to which the g7 pawn stands: the
+    // king may now take on g7, and the capture is tried one point earlier.
+    // With the g7 pawn on e7 instead nothing stands beside the capture.
+    const TReplyScore beside = ScoreAfter("R7/6Pk/5P2/3n2K1/8/8/8/8 b - - 0 1", 12, "a1a8", "d5f6");
+    const TReplyScore apart = ScoreAfter("R7/4P2k/5P2/3n2K1/8/8/8/8 b - - 0 1", 12, "a1a8", "d5f6");
+    EXPECT_EQ(beside.major - apart.major, -1);
+    EXPECT_EQ(beside.minor, apart.minor);
 }

@@ -742,6 +742,30 @@ void ScoreEdgeKingCapture(TChessboard& node, TChessboard& child, const TReply& r
 }
 
 // Captures, and a man stepping next to its king.
+// A pawn taken on the sixth rank beside a white pawn on the seventh next to
+// the black king, when the king had no flight before the reply and has one
+// after: the taken pawn bore on the king's neighbourhood, so the capture
+// may be what saves Black; it is tried earlier.
+void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.toRank != 5 || t.bShallow7 || t.nBlackKingFlights != 0 || r.replyKingFlights <= 0)
+        return;
+    const int bk = node.BlackKingSquare();
+    bool bBeside = false;
+    for (const int f : {r.toFile - 1, r.toFile + 1}) {
+        if (f < 0 || f > 7)
+            continue;
+        const int p = MakeSquare(f, 6);
+        if (node.m_squares[p] == WHITE_PAWN) {
+            bBeside = SquareDistance(p, bk) == 1;
+            break;
+        }
+    }
+    if (bBeside && node.DoesPieceBearOnBlackKing(r.toFile, r.toRank))
+        s.major -= 1 + ((node.m_specialHeuristics & SH_FINDFORCEDMATE) ? 1 : 0) +
+                   (t.nBlackMaterial > t.nWhiteMaterial ? 1 : 0);
+}
+
 void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -754,8 +778,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         if (r.captureRank == 1) {
             if (r.toRank == 6) {
                 reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
-            } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
-                s.minor += 3;
+            } else {
+                if (!(node.m_nodeFlags & NF_PRESELECTED))
+                    s.minor += 3;
+                ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
             // Against bare pawns.
             if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
