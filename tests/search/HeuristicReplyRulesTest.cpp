@@ -786,7 +786,8 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLate
     // White's rook attacks the loose rook on c4 (Black has a second officer,
     // so no lone-officer rule): with more than 33 plies left a reply that
     // leaves it loose scores its class (3) higher, one that protects it
-    // (b7-b5) 3 lower, one that takes it away nothing.
+    // (b7-b5) 3 lower; taken along the file to c8 it stays loose on the
+    // line the move opened, and scores 3 higher too.
     struct TCase {
         const char* what;
         const char* reply;
@@ -795,7 +796,8 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLate
     const TCase cases[] = {
         {"the rook stays loose", "h7h6", 3},
         {"the rook is protected", "b7b5", -3},
-        {"the rook leaves", "c4c8", 0},
+        {"the rook leaves along the file", "c4c8", 3},
+        {"the rook leaves the file", "c4g4", 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1240,4 +1242,30 @@ TEST(HeuristicReplyRules, TakingAPawnThatBoreOnTheKingBesideAPromotingPawn)
     const TReplyScore apart = ScoreAfter("R7/4P2k/5P2/3n2K1/8/8/8/8 b - - 0 1", 12, "a1a8", "d5f6");
     EXPECT_EQ(beside.major - apart.major, -1);
     EXPECT_EQ(beside.minor, apart.minor);
+}
+
+TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatUncoversABlackManGoesBack)
+{
+    // Nd4 moves off the d-file and leaves the d8 rook to the d1 rook: far
+    // from the leaves (more than 33 plies) the reply loses the rook's rank,
+    // 3.  With the rook defended (by the h8 rook, or by the knight from e6)
+    // the exchange wins White nothing, and a bishop on d1 sees nothing
+    // through d4.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major;
+    } const cases[] = {
+        {"k2r4/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4f5", 3},
+        {"k2r3r/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4f5", 0},
+        {"k2r4/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4e6", 0},
+        {"k2r4/8/8/8/3n4/8/8/3B2K1 b - - 0 1", "d4f5", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        const TReplyScore deep = ScoreAfter(c.fen, 34, "d2d1", c.reply);
+        const TReplyScore shallow = ScoreAfter(c.fen, 32, "d2d1", c.reply);
+        EXPECT_EQ(deep.major - shallow.major, c.major);
+        EXPECT_EQ(deep.minor, shallow.minor);
+    }
 }

@@ -33,6 +33,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/KingForks.h"
 #include "board/predicates/reach/KingLines.h"
+#include "board/predicates/reach/LineCapturesThroughSquare.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/reach/MoveScoring.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -1594,15 +1595,49 @@ void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyS
         s.minor -= 2;
 }
 
+// The most a line capture through a square the reply emptied wins (by
+// capture rank), over black men not attacked at the node already: less
+// two where Black defends the man.  With White in check these captures
+// are not weighed.
+int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& child, const TNodeTerms& t)
+{
+    if (child.m_whiteKingChecker != NO_CHECK)
+        return 0;
+    uint8_t targets[32], attackers[32];
+    const int n = CountLastMoveSquares(child, targets, attackers);
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const int q = targets[i];
+        if (q >= 64 || std::find(t.attackedBlackSquares, t.attackedBlackSquares + t.nAttackedBlackPieces, q) !=
+                           t.attackedBlackSquares + t.nAttackedBlackPieces)
+            continue;
+        const int r = AdjustedRank(PieceKind(child.m_squares[q]), node, t.HasBlackPromoPawn());
+        m = std::max(m, child.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ? r - 2 : r);
+    }
+    return m;
+}
+
 // Deep in the tree, unless Black's lone officer hangs: what White wins of
-// the black officers attacked at the node, once the reply is made.  The
-// squares the reply itself gives up are not weighed.
+// the black officers attacked at the node, once the reply is made, and of
+// those the reply uncovers on the lines through the squares it empties; the
+// larger gain counts, the smaller adds only where they pull apart.
 void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
     if (t.nLoneOfficerCapture == 2 || node.m_shPliesLeft <= 33 || t.bShallow7)
         return;
-    s.major += ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares, t.attackedBlackFlags,
-                                         t.HasBlackPromoPawn() ? 1 : 0);
+    const int base = s.major;
+    const int g = static_cast<int8_t>(ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares,
+                                                                t.attackedBlackFlags, t.HasBlackPromoPawn() ? 1 : 0));
+    s.major = base + g;
+    if (g >= 5)
+        return;
+    const int m = RateCapturesThroughEmptiedSquares(node, child, t);
+    if (m == 0)
+        return;
+    if (g >= 0)
+        s.major = base + (m > g ? m : g);
+    else
+        s.major = base + (m > -g ? m : g + m);
 }
 
 // Far from the leaves of a forced-mate search of the first kinds: a reply
