@@ -1269,3 +1269,34 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatUncoversABlackManGoesBack)
         EXPECT_EQ(deep.minor, shallow.minor);
     }
 }
+
+TEST(HeuristicReplyRules, SavingTheQueenAPawnOnTheSecondRankWithADefendedNeighbour)
+{
+    // c3-c2 under SH_SAVEQUEEN/ROOK: White cannot take the pawn on c2, and
+    // the d2 pawn beside the promotion square is defended by the king on
+    // e3, so the reply is tried far earlier (-7).  With the king on f4 the
+    // d2 pawn is undefended; with a white queen that keeps a check in hand
+    // the rule stands back.
+    struct TCase {
+        const char* fen;
+        int major;
+    } const cases[] = {
+        {"8/8/8/8/8/2p1k3/3p4/K6R b - - 0 1", -7},
+        {"8/8/8/8/5k2/2p5/3p4/K6R b - - 0 1", 0},
+        {"8/8/8/8/Q7/2p1k3/3p4/K7 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TReplyScore saved, plain;
+        for (const bool bSave : {true, false}) {
+            TSearchRoot position(c.fen, 16);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_passState = PASS_FINAL;
+            node.m_specialHeuristics = bSave ? uint32_t{SH_SAVEQUEENROOK} : 0u;
+            (bSave ? saved : plain) = ScoreOn(node, "c3c2");
+        }
+        EXPECT_EQ(saved.major - plain.major, c.major);
+        EXPECT_EQ(saved.minor, plain.minor);
+    }
+}

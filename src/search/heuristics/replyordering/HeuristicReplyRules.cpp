@@ -50,6 +50,7 @@
 #include "search/heuristics/common/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/PromotionStopTests.h"
 #include "search/heuristics/common/TrialServices.h"
@@ -1120,6 +1121,43 @@ bool IsListedPawnBelow(const TNodeTerms& t, int square)
 
 // Pawn moves.  With the black-pawn lists the lists judge the pawn's way
 // down instead of the walk along its file.
+// Under SH_SAVEQUEEN/ROOK, a pawn on the second rank that White cannot win
+// where it stands: unless White's lone queen keeps a check in hand there
+// (and the pawn is not simply defended), a pawn whose promotion a defended
+// black pawn beside it supports is tried far earlier.  `cover` tells how
+// the pawn's square stands: 0 White attacks it and Black does not cover
+// it, 1 both do, 255 White does not attack it.
+void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TReply& r, int cover, TReplyScore& s)
+{
+    if (!(node.m_specialHeuristics & SH_SAVEQUEENROOK))
+        return;
+    uint8_t attackers[MAX_ATTACKERS + 2];
+    uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
+    if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        child.KeepWhiteRookSquares(attackers, n);
+    const uint8_t cheapest = child.PickLeastValuablePieceSquare(n, attackers);
+    int real = 0;
+    for (int i = 0; i < n; ++i)
+        real += attackers[i] < 64 ? 1 : 0;
+    bool bHeld = cheapest == NO_SQUARE;
+    if (!bHeld) {
+        uint8_t defenders[MAX_ATTACKERS + 2];
+        bHeld = real == 1 ? child.GetBlackPiecesReachingSquareWithout(r.toFile, r.toRank, defenders, cheapest)
+                          : child.FindBlackPieceReachingSquare(r.toFile, r.toRank, defenders);
+        bHeld |= real == 1 && SquareDistance(child.BlackKingSquare(), r.to) == 1;
+    }
+    if (!bHeld || cover == 1)
+        return;
+    if ((cover != 255 || !AttackedByBlack(child, r.to)) && TestLoneQueenMove(child, r.toFile, r.toRank))
+        return;
+    // The black pawns beside the promotion square that cover it.
+    for (const int f : {r.toFile - 1, r.toFile + 1})
+        if (f >= 0 && f < 8 && child.m_squares[f + 8] == BLACK_PAWN && AttackedByBlack(child, f + 8)) {
+            s.major -= 7;
+            return;
+        }
+}
+
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const bool bDoubleStep = r.from - r.to == 16;
@@ -1150,8 +1188,9 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             if (r.toRank == 1 && node.m_squares[r.to - 8] == EMPTY) {
                 const int p = r.to - 8;
                 const bool a = AttackedByWhite(child, r.to);
+                const int cover = !a ? 255 : AttackedByBlack(child, r.to) ? 1 : 0;
                 // A pawn White wins at once is stopped anyway.
-                if (!a || AttackedByBlack(child, r.to)) {
+                if (cover != 0) {
                     const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
                     if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
                         // A promotion White answers by a fork of Black's men
@@ -1166,6 +1205,8 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                         }
                     }
                 }
+                if (cover == 0 || !t.bShallow13)
+                    ScoreSavedHeavyPiecePawn(node, child, r, cover, s);
             }
         }
     }
