@@ -1300,3 +1300,16 @@ TEST(HeuristicReplyRules, SavingTheQueenAPawnOnTheSecondRankWithADefendedNeighbo
         EXPECT_EQ(saved.minor, plain.minor);
     }
 }
+
+TEST(HeuristicReplyRules, ACheckingCaptureWhileThePromotionPawnWaits)
+{
+    // Qd4xg4+ (the g8 rook keeps the queen) with the b2 pawn ready to
+    // promote on b1, which nothing of White's reaches or can cover: the
+    // capture promotion on c1 lands where the a3 bishop takes back, so the
+    // reply is tried one point earlier.  With the bishop on a5 that capture
+    // promotion is safe and the rule stays out.
+    const TReplyScore taken = ScoreAfter("k5r1/8/8/7K/3q2P1/B7/1p6/2N5 b - - 0 1", 16, "h4h5", "d4g4");
+    const TReplyScore safe = ScoreAfter("k5r1/8/B7/7K/3q2P1/8/1p6/2N5 b - - 0 1", 16, "h4h5", "d4g4");
+    // (The bishop's place changes only bonus terms besides.)
+    EXPECT_EQ(taken.major - safe.major, -1);
+}

@@ -391,6 +391,36 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
         s.major += 2;
 }
 
+// A checking capture that White cannot win back, while the black pawn on
+// the second rank promotes on a square far from White's king that nothing
+// of White's reaches: when each capture promotion open to the pawn lands
+// where White can take the new piece and White has no move to cover the
+// promotion square, the reply is tried earlier.
+void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& child, int p, TReplyScore& s)
+{
+    const int f = SquareFile(p), promotion = p - 8;
+    if (CanLastMovedPieceBeWon(child) || node.m_squares[promotion] != EMPTY ||
+        SquareDistance(node.WhiteKingSquare(), promotion) <= 2)
+        return;
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = child.GetWhitePiecesReachingSquare(f, 0, list);
+    for (int i = 0; i < n; ++i)
+        if (list[i] < 64)
+            return;
+    const int bk = node.BlackKingSquare();
+    const bool bPinned = node.IsPinnedOnLineToBlackKing(f, SquareRank(p));
+    for (const int target : {p - 9, p - 7}) {
+        if ((target == p - 9 && f == 0) || (target == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[target]))
+            continue;
+        if (bPinned && geometry::g_Direction[bk][target] != geometry::g_Direction[bk][p])
+            continue;
+        if (!node.ScoreBlackKingMobility(SquareFile(target), SquareRank(target), p))
+            return;
+    }
+    if (!CanWhiteMoveAttackSquare(child, f, 0))
+        s.major -= 1;
+}
+
 // The black pawn that promotes at once: a reply that leaves it to White
 // is searched later, one that guards its way earlier.
 void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
@@ -418,6 +448,8 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
     const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
     if (r.to == p - 8 && !bLeft && !bRight)
         s.major += 1;
+    if (r.check && r.capturedKind)
+        ScoreCheckingCaptureBesidePromotionPawn(node, child, p, s);
 }
 
 // An officer that White attacks with profit escapes to a safe square.
