@@ -108,3 +108,60 @@ TEST(ReplyCaptureTests, WhitesSingleStrongestMan)
         EXPECT_EQ(FindSinglePieceSquare(BoardFromFen(c.fen)), c.square ? SquareOf(c.square) : 255);
     }
 }
+
+// A white man pinned beside White's king that Black's last mover attacks a
+// second time, with nothing to hold it: its value, and in the B form only
+// with a black queen among the attackers, or a bishop for a man an odd
+// number of squares from the king, a rook for an even number.
+TEST(ReplyCaptureTests, PinnedManBesideTheWhiteKing)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int rate, rateB;
+    } const cases[] = {
+        {"knight on f2 pinned by the d4 bishop, the rook comes to f8", "k3r3/8/8/8/3b4/8/5N2/6K1 b - - 0 1", "e8f8", 3, 3},
+        {"attacked once only", "k3r3/8/8/8/8/8/5N2/6K1 b - - 0 1", "e8f8", 0, 0},
+        {"a white rook defends it", "k3r3/8/8/8/3b4/8/5N2/5RK1 b - - 0 1", "e8f8", 0, 0},
+        {"not pinned", "k3r3/8/8/8/8/8/5N2/6K1 b - - 0 1", "e8e2", 0, 0},
+        {"the rook beside the king pinned by a queen, a bishop attacks",
+         "k7/8/8/8/8/3b4/8/q4RK1 b - - 0 1", "d3e2", 0, 0},
+        {"pinned on the rank by the queen, the rook comes to f8", "k3r3/8/8/8/8/8/8/q4NK1 b - - 0 1", "e8f8", 3, 3},
+        {"beside the king on its rank (odd), only rooks attack", "k3r3/8/8/8/8/8/8/r4NK1 b - - 0 1", "e8f8", 3, 0},
+        {"the same with a bishop among the attackers", "k3r3/8/8/8/8/8/6b1/r4NK1 b - - 0 1", "e8f8", 3, 3},
+        {"above the king (even), pinned by a rook", "k7/8/8/8/8/6r1/6N1/2r3K1 b - - 0 1", "c1c2", 3, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.reply);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(RateWhiteKingNeighbours(*child), c.rate);
+        EXPECT_EQ(RateWhiteKingNeighboursB(*child), c.rateB);
+    }
+}
+
+TEST(ReplyCaptureTests, LastMoveTookWhatWhiteCouldLeastSpare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        bool expected;
+    } const cases[] = {
+        {"the last rook, a knight left", "k7/8/8/8/7K/1N6/8/R3r3 b - - 0 1", "e1a1", true},
+        {"the last knight, a pawn left", "k7/8/8/8/7K/8/7P/N3r3 b - - 0 1", "e1a1", true},
+        {"a knight while a bishop remains", "k7/8/8/8/7K/1B6/7P/N3r3 b - - 0 1", "e1a1", false},
+        {"a pawn, nothing left", "k7/8/8/8/7K/8/4P2P/4r3 b - - 0 1", "e1e2", false},
+        {"White keeps a rook", "k7/8/8/8/7K/1R6/8/R3r3 b - - 0 1", "e1a1", false},
+        {"no capture", "k7/8/8/8/7K/8/8/4r3 b - - 0 1", "e1e2", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRootPosition root(c.fen);
+        TChessboard* child = PlayMove(root.Root(), c.reply);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(IsLastMoveCaptureOfMinorPiece(*child), c.expected);
+    }
+}

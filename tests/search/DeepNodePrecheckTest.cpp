@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
@@ -61,6 +62,35 @@ TEST_F(DeepNodePrecheck, GatesAnswerWithoutSearching)
         finalPass.m_passState = PASS_FINAL;
         EXPECT_FALSE(m.run(finalPass)) << m.name;
         EXPECT_EQ(problem.m_nProgressNodes.load(), 0u) << m.name;
+    }
+}
+
+// A key square that a black officer can step onto breaks the blockade the
+// pattern relies on (the precheck's last gate).
+TEST_F(DeepNodePrecheck, ABlackOfficerReachingAKeySquareStopsThePattern)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        uint8_t key;
+        bool reached;
+    } const cases[] = {
+        {"a knight jumps there", "7k/6r1/8/4Q3/8/8/2n5/K7 w - - 0 1", 20, true},
+        {"no black officer reaches it", "7k/6r1/8/4Q3/8/8/2n5/K7 w - - 0 1", 35, false},
+        {"the king alone reaches it", "7k/8/8/4Q3/8/8/8/K7 w - - 0 1", 62, false},
+        {"a black man stands on it", "7k/6r1/8/4Q3/8/8/2n5/K7 w - - 0 1", 54, false},
+        {"a white man there can be taken", "7k/6r1/8/4Q3/8/4B3/2n5/K7 w - - 0 1", 20, true},
+        {"the knight is pinned", "7k/6n1/8/4B3/8/8/8/K7 w - - 0 1", 44, false},
+        {"the same knight unpinned", "7k/6n1/8/8/8/8/8/K7 w - - 0 1", 44, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TChessboard& node = Start(c.fen, 21);
+        TGuardedFigureList& keys = node.m_pContext->Fields().m_guardedFigures;
+        EXPECT_FALSE(CanBlackPieceReachKeySquares(node)) << "no key squares stored";
+        keys.m_nCount = 1;
+        keys.m_currentSquares[0] = keys.m_rootSquares[0] = c.key;
+        EXPECT_EQ(CanBlackPieceReachKeySquares(node), c.reached);
     }
 }
 

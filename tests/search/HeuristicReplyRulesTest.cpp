@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cstring>
 
 #include "board/movegen/BoardScratch.h"
@@ -459,10 +460,11 @@ TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
 TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
 {
     // Rh6-e6 pins the bishop on e4, which nothing holds (grade 2 in both
-    // gradings).  Rich in material (node flag 0x100) Black gains 5 in score;
-    // otherwise the grade in bonus, as White cannot take on e6.  Near the
-    // leaves only the rich form is scored.
-    const char* fen = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    // gradings): the a2 pawn keeps the rook from Ra4.  Rich in material
+    // (node flag 0x100) Black gains 5 in score; otherwise the grade in
+    // bonus, as White cannot take on e6.  Near the leaves only the rich form
+    // is scored.
+    const char* fen = "1k6/8/7r/8/4B3/8/P7/R3K3 b - - 0 1";
     const TReplyScore rich = ScoreAfter(fen, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
     const TReplyScore plain = ScoreAfter(fen, 9, "e2e1", "h6e6");
     EXPECT_EQ(rich.major - plain.major, -5);
@@ -471,6 +473,13 @@ TEST(HeuristicReplyRules, ARookThatPinsAWhiteBishopToItsKing)
     const TReplyScore plainShallow = ScoreAfter(fen, 6, "e2e1", "h6e6");
     EXPECT_EQ(richShallow.major - plainShallow.major, -5);
     EXPECT_EQ(richShallow.minor, plainShallow.minor);
+    // With the a-file open Ra4 would cover the bishop: the pin is held
+    // (grade 1), and the reply gains less.
+    const char* held = "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1";
+    const TReplyScore heldRich = ScoreAfter(held, 9, "e2e1", "h6e6", NF_WHITE_MATERIAL_TESTED);
+    const TReplyScore heldPlain = ScoreAfter(held, 9, "e2e1", "h6e6");
+    EXPECT_EQ(heldRich.major - heldPlain.major, -2);
+    EXPECT_EQ(heldRich.minor - heldPlain.minor, 1);
 }
 
 TEST(HeuristicReplyRules, TheSeaSnakesShuttleAndTheWayInForWhitesKing)
@@ -777,7 +786,8 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLate
     // White's rook attacks the loose rook on c4 (Black has a second officer,
     // so no lone-officer rule): with more than 33 plies left a reply that
     // leaves it loose scores its class (3) higher, one that protects it
-    // (b7-b5) 3 lower, one that takes it away nothing.
+    // (b7-b5) 3 lower; taken along the file to c8 it stays loose on the
+    // line the move opened, and scores 3 higher too.
     struct TCase {
         const char* what;
         const char* reply;
@@ -786,7 +796,8 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatLeavesAnOfficerEnPriseComesLate
     const TCase cases[] = {
         {"the rook stays loose", "h7h6", 3},
         {"the rook is protected", "b7b5", -3},
-        {"the rook leaves", "c4c8", 0},
+        {"the rook leaves along the file", "c4c8", 3},
+        {"the rook leaves the file", "c4g4", 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1141,16 +1152,18 @@ TEST(HeuristicReplyRules, LookingForAForcedMateAKingMoveIsScoredByWhitesSafeChec
     // The same king move with SH_FINDFORCEDMATE and without: the score
     // gains White's safe checks after it, and the best capture among them;
     // a single check with the king keeping four flights counts as none, and
-    // no check at all puts the move one point forward.
+    // no check at all puts the move three points forward, only one while a
+    // white pawn can still check the king.
     struct TCase {
         const char* fen;
         const char* reply;
         int major;
     } const cases[] = {
-        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", -1},      // no check
+        {"k7/8/8/8/8/8/8/6K1 b - - 0 1", "a8b7", -3},      // no check
+        {"k7/8/8/2P5/8/8/8/6K1 b - - 0 1", "a8b7", -1},    // c5-c6+, which the king takes
         {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8b8", 2},    // Rd8+ Rcb1+; Rc8+ the king takes
         {"k7/8/8/8/8/8/8/2RR2K1 b - - 0 1", "a8a7", 3},    // Rca1+ Rc7+ Rd7+
-        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8b8", -1},     // Rb1+ alone, four flights left
+        {"k7/8/8/8/8/8/8/R5K1 b - - 0 1", "a8b8", -3},     // Rb1+ alone, four flights left
         {"k7/8/8/8/8/8/8/1R4K1 b - - 0 1", "a8a7", 1},     // Ra1+ alone, three flights left
         {"k7/7n/8/8/8/8/8/1R4KR b - - 0 1", "a8a7", 2 + 2}, // Rxh7+ takes a knight, Ra1+
     };
@@ -1190,4 +1203,113 @@ TEST(HeuristicReplyRules, ARookReplyOntoASquareWhiteContests)
         EXPECT_EQ(s.major, c.major);
         EXPECT_EQ(s.minor, c.minor);
     }
+}
+
+TEST(HeuristicReplyRules, InTheLastPassAQueenForWhitesLastRookGoesBackByBonusOnly)
+{
+    // Qe1xa1 takes White's last rook where the b3 knight takes the queen.
+    // Black keeps a rook and a bishop: in the last pass the reply loses six
+    // bonus points instead of five score points (the pass's own rule for a
+    // rook taken from a White left without rook and queen adds -2 score).
+    // Without the black rook the queen's loss counts in full in both passes.
+    struct TCase {
+        const char* fen;
+        int major, minor;
+    } const cases[] = {
+        {"k1r5/8/8/8/1b6/1N5K/7P/R3q3 b - - 0 1", -5 - 2, 6},
+        {"k7/8/8/8/1b6/1N5K/7P/R3q3 b - - 0 1", -2, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TReplyScore last, first;
+        for (const uint8_t pass : {PASS_FINAL, PASS_HEURISTICS}) {
+            TSearchRoot position(c.fen, 10);
+            position.Root().m_passState = pass;
+            (pass == PASS_FINAL ? last : first) = ScoreOn(position.Root(), "e1a1");
+        }
+        EXPECT_EQ(last.major - first.major, c.major);
+        EXPECT_EQ(last.minor - first.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, TakingAPawnThatBoreOnTheKingBesideAPromotingPawn)
+{
+    // Kh7 has no flight; Nd5xf6 takes the pawn that bore on the king's
+    // neighbourhood and guarded g7, next to which the g7 pawn stands: the
+    // king may now take on g7, and the capture is tried one point earlier.
+    // With the g7 pawn on e7 instead nothing stands beside the capture.
+    const TReplyScore beside = ScoreAfter("R7/6Pk/5P2/3n2K1/8/8/8/8 b - - 0 1", 12, "a1a8", "d5f6");
+    const TReplyScore apart = ScoreAfter("R7/4P2k/5P2/3n2K1/8/8/8/8 b - - 0 1", 12, "a1a8", "d5f6");
+    EXPECT_EQ(beside.major - apart.major, -1);
+    EXPECT_EQ(beside.minor, apart.minor);
+}
+
+TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatUncoversABlackManGoesBack)
+{
+    // Nd4 moves off the d-file and leaves the d8 rook to the d1 rook: far
+    // from the leaves (more than 33 plies) the reply loses the rook's rank,
+    // 3.  With the rook defended (by the h8 rook, or by the knight from e6)
+    // the exchange wins White nothing, and a bishop on d1 sees nothing
+    // through d4.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major;
+    } const cases[] = {
+        {"k2r4/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4f5", 3},
+        {"k2r3r/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4f5", 0},
+        {"k2r4/8/8/8/3n4/8/8/3R2K1 b - - 0 1", "d4e6", 0},
+        {"k2r4/8/8/8/3n4/8/8/3B2K1 b - - 0 1", "d4f5", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.reply);
+        const TReplyScore deep = ScoreAfter(c.fen, 34, "d2d1", c.reply);
+        const TReplyScore shallow = ScoreAfter(c.fen, 32, "d2d1", c.reply);
+        EXPECT_EQ(deep.major - shallow.major, c.major);
+        EXPECT_EQ(deep.minor, shallow.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, SavingTheQueenAPawnOnTheSecondRankWithADefendedNeighbour)
+{
+    // c3-c2 under SH_SAVEQUEEN/ROOK: White cannot take the pawn on c2, and
+    // the d2 pawn beside the promotion square is defended by the king on
+    // e3, so the reply is tried far earlier (-7).  With the king on f4 the
+    // d2 pawn is undefended; with a white queen that keeps a check in hand
+    // the rule stands back.
+    struct TCase {
+        const char* fen;
+        int major;
+    } const cases[] = {
+        {"8/8/8/8/8/2p1k3/3p4/K6R b - - 0 1", -7},
+        {"8/8/8/8/5k2/2p5/3p4/K6R b - - 0 1", 0},
+        {"8/8/8/8/Q7/2p1k3/3p4/K7 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TReplyScore saved, plain;
+        for (const bool bSave : {true, false}) {
+            TSearchRoot position(c.fen, 16);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_passState = PASS_FINAL;
+            node.m_specialHeuristics = bSave ? uint32_t{SH_SAVEQUEENROOK} : 0u;
+            (bSave ? saved : plain) = ScoreOn(node, "c3c2");
+        }
+        EXPECT_EQ(saved.major - plain.major, c.major);
+        EXPECT_EQ(saved.minor, plain.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, ACheckingCaptureWhileThePromotionPawnWaits)
+{
+    // Qd4xg4+ (the g8 rook keeps the queen) with the b2 pawn ready to
+    // promote on b1, which nothing of White's reaches or can cover: the
+    // capture promotion on c1 lands where the a3 bishop takes back, so the
+    // reply is tried one point earlier.  With the bishop on a5 that capture
+    // promotion is safe and the rule stays out.
+    const TReplyScore taken = ScoreAfter("k5r1/8/8/7K/3q2P1/B7/1p6/2N5 b - - 0 1", 16, "h4h5", "d4g4");
+    const TReplyScore safe = ScoreAfter("k5r1/8/B7/7K/3q2P1/8/1p6/2N5 b - - 0 1", 16, "h4h5", "d4g4");
+    // (The bishop's place changes only bonus terms besides.)
+    EXPECT_EQ(taken.major - safe.major, -1);
 }

@@ -1,6 +1,7 @@
 // The cut-offs of White's moves by the heuristics of the pass with heuristics.
 
 #include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/common/NodeHeuristics.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,47 @@ TEST(MoveCutoffs, SafeCaptureDropsTheSweepingRook)
     ASSERT_TRUE(safe.child);
     EXPECT_EQ(safe.Cut(), 0);
     EXPECT_FALSE(safe.child->m_specialHeuristics & SH_SWEEPINGWHITEROOK);
+    // With a black man on the rook's rank between it and the king's file the
+    // rook holds no line there: no cut, and the capture Black can win back
+    // keeps the switch.
+    TCutCase blocked("b6k/8/8/4p3/3n2p1/8/8/K2R4 w - - 0 1", "d1d4", SH_SWEEPINGWHITEROOK, 1);
+    ASSERT_TRUE(blocked.child);
+    EXPECT_EQ(blocked.Cut(), 0);
+    EXPECT_TRUE(blocked.child->m_specialHeuristics & SH_SWEEPINGWHITEROOK);
+}
+
+// A sweeping rook that Black can take where it lands is cut, unless a black
+// man on its rank stands between it and the black king's file.
+TEST(MoveCutoffs, SweepingRookThatCanBeTakenIsCut)
+{
     TCutCase defended("b6k/8/8/4p3/3n4/8/8/K2R4 w - - 0 1", "d1d4", SH_SWEEPINGWHITEROOK, 1);
     ASSERT_TRUE(defended.child);
-    EXPECT_EQ(defended.Cut(), 0);
-    EXPECT_TRUE(defended.child->m_specialHeuristics & SH_SWEEPINGWHITEROOK) << "c6 pawn... cannot take d4";
+    EXPECT_EQ(defended.Cut(), 2) << "the e5 pawn takes back on d4";
+    TCutCase quiet("b6k/8/8/4p3/8/8/8/K2R4 w - - 0 1", "d1d4", SH_SWEEPINGWHITEROOK, 1);
+    ASSERT_TRUE(quiet.child);
+    EXPECT_EQ(quiet.Cut(), 2);
+    TCutCase blocked("b6k/8/8/4p3/6p1/8/8/K2R4 w - - 0 1", "d1d4", SH_SWEEPINGWHITEROOK, 1);
+    ASSERT_TRUE(blocked.child);
+    EXPECT_EQ(blocked.Cut(), 0);
+}
+
+TEST(MoveCutoffs, BlackManBetweenTheSquareAndTheKingsFile)
+{
+    struct TCase {
+        const char* fen;
+        int square;
+        int expected;
+    } const cases[] = {
+        {"7k/8/8/8/3R2p1/8/8/K7 w - - 0 1", 27, 30},  // on a rank below the king
+        {"3R2nk/8/8/8/8/8/8/K7 w - - 0 1", 59, 62},   // on the king's own rank
+        {"k2R2n1/8/8/8/8/8/8/K7 w - - 0 1", 59, 0},   // beyond, on the far side
+        {"k7/8/8/8/1n1R4/8/8/K7 w - - 0 1", 27, 25},  // towards the a-file
+        {"7k/8/8/8/3R1P2/8/8/K7 w - - 0 1", 27, 0},   // a white man does not count
+        {"3k4/8/8/8/3R2p1/8/8/K7 w - - 0 1", 27, 0},  // on the king's file
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 5);
+        EXPECT_EQ(FindBlackPieceBetweenSquareAndBlackKing(position.Root(), c.square), c.expected);
+    }
 }

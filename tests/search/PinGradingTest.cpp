@@ -22,6 +22,8 @@ TEST(PinGrading, GradesTheReplyThatPins)
         {"a rook between moves along the line", "1k6/8/7r/8/4R3/8/8/4K3 b - - 0 1", PackMove(47, 44), 0, 0},
         {"nothing between", "k7/8/8/8/8/8/7r/4K3 b - - 0 1", PackMove(15, 12), 0, 0},
         {"held by a knight", "1k6/8/7r/8/4B3/8/3N4/4K3 b - - 0 1", PackMove(47, 44), 1, 1},
+        {"held by a rook that can move to cover it", "1k6/8/7r/8/4B3/8/8/R3K3 b - - 0 1", PackMove(47, 44), 1, 1},
+        {"the rook's way to cover it shut", "1k6/8/7r/8/4B3/8/P7/R3K3 b - - 0 1", PackMove(47, 44), 2, 2},
         // A pawn pinned on the diagonal with the square below it empty.
         {"pawn pinned on the diagonal", "k6b/8/8/8/8/2P5/8/K7 b - - 0 1", PackMove(63, 36), -1, 0},
     };

@@ -178,16 +178,16 @@ TEST(ReplyOrderingMembers, TheReferenceNarrowsTheMaskToTheForcedMateSwitchForThe
     // Keep-on-edge scores e8-e7 at -11 (see the scoring table); under the
     // forced-mate switch the reference sees that switch alone: only the edge
     // value's -4 is left.  The reference and the verifier also take the
-    // forced-mate king rule's -4 (Ra7+ alone, six flights left), which the
-    // short solvers' ordering leaves out.  The node's own words come back
-    // after the call.
+    // forced-mate king rule's -12 (Ra7+ alone, six flights left, and no
+    // white pawn to check the king), which the short solvers' ordering
+    // leaves out.  The node's own words come back after the call.
     struct TCase {
         TOrdering order;
         int8_t score;
     } const cases[] = {
-        {&OrderReplies<om::kReference>, -8},
+        {&OrderReplies<om::kReference>, -16},
         {&OrderReplies<om::kShortSolvers>, -4},
-        {&OrderReplies<om::kVerifyHeuristics1>, -15},
+        {&OrderReplies<om::kVerifyHeuristics1>, -23},
     };
     for (const TCase& c : cases) {
         TSearchRoot position("4k3/8/8/8/8/8/8/R1K5 b - - 0 1", 6);
@@ -202,6 +202,31 @@ TEST(ReplyOrderingMembers, TheReferenceNarrowsTheMaskToTheForcedMateSwitchForThe
         EXPECT_EQ(node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE);
         EXPECT_EQ(node.m_heurParams, 0x12345u);
         EXPECT_EQ(node.m_pContext->Fields().m_nOrderingNesting, 0);
+    }
+}
+
+// Under the forced-mate switch a king reply after which White has no check
+// that Black must fear is tried early, but less so while a white pawn can
+// still check the king: there the rule takes one point instead of three.
+TEST(ReplyOrderingMembers, AWhitePawnCheckKeepsTheKingReplyLater)
+{
+    struct TCase {
+        const char* fen;
+        int8_t score;
+    } const cases[] = {
+        {"4k3/8/8/8/8/8/8/R1K5 b - - 0 1", -16},
+        {"4k3/8/8/3P4/8/8/8/R1K5 b - - 0 1", -8},  // d5-d6+ after Ke7
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = 0;
+        node.m_passState = PASS_FINAL;
+        node.m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+        TMove moves[1] = {MoveOf("e8e7")};
+        ASSERT_EQ(OrderReplies<om::kReference>(node, 1, moves), 1);
+        EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), c.score);
     }
 }
 

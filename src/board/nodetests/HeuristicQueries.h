@@ -12,17 +12,13 @@ class TChessboard;
 // Every square next to the black king holds a black man (pawns included);
 // defined beside the other neighbourhood tests.
 bool IsBlackKingFullyBlocked(TChessboard& b);
-// The black king's pawn shelter holds.
-bool TestBlackKingPawnShelter(TChessboard& b);
-// The square the last move came from, negative when none.
+// The square the last move came from, negative on a root board.
 int GetLastMoveOriginSquare(const TChessboard& b);
 // A white pawn or knight attacks the square.
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
 // The test of a square made on a board with a man moved (see
 // TestAfterPieceRelocation); the third argument is always 0.
 uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
-// The white man on the square guards one of the black king's lines.
-bool TestWhiteFigureGuard(TChessboard& b, int square);
 // Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
 bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
 

@@ -9,17 +9,10 @@
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
-// Taken to hold: a king reply after which White has no safe check is put
-// one point forward, not three.
-bool TestBlackKingPawnShelter(TChessboard&) { return true; }
-// The rook exchange in the reply ordering: no last move's origin is known,
-// and no exchange next to White's king is taken to gain Black the two-point
-// margin, so such a capture is judged by the plain material and attacker
-// counts.
-int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
-bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
+// No exchange next to White's king is taken to gain Black the two-point
+// margin of the reply ordering's rook rule, so such a capture is judged by
+// the plain material and attacker counts.
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
-bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
 // No white rook or queen is taken to be free to leave its post, so a line

@@ -5,6 +5,9 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/figures/MovesCoveringSquare.h"
+
+#include <algorithm>
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -151,4 +154,130 @@ uint8_t FindSinglePieceSquare(const TChessboard& node)
 bool TestWhiteMovesRecursively(TChessboard& node)
 {
     return node.CanWhiteGiveSafeCheck(0);
+}
+
+namespace {
+
+int CountRealEntries(const uint8_t* list, int n)
+{
+    int real = 0;
+    for (int i = 0; i < n; ++i)
+        real += list[i] < 64 ? 1 : 0;
+    return real;
+}
+
+// The white men that can move to the square; the king only where Black
+// does not cover it, as it could not step there.
+int CountWhiteMenReaching(const TChessboard& b, int square)
+{
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), list);
+    const bool bKingBarred = b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+    int real = 0;
+    for (int i = 0; i < n; ++i)
+        real += list[i] < 64 && !(bKingBarred && b.m_squares[list[i]] == WHITE_KING) ? 1 : 0;
+    return real;
+}
+
+// The white man on s beside the king is one of the pawns that keep the
+// king's shelter without being a target: on the king's file with its square
+// ahead empty, or diagonally ahead where the edge or a black man beyond
+// closes the diagonal.
+bool IsShelterPawnPassedOver(const TChessboard& b, int s, int wk)
+{
+    if (b.m_squares[s] != WHITE_PAWN)
+        return false;
+    const int kf = SquareFile(wk);
+    if (SquareFile(s) == kf)
+        return s + 8 < 64 && b.m_squares[s + 8] == EMPTY;
+    if (s == wk + 7)
+        return kf == 1 || (kf >= 2 && s + 7 < 64 && IsBlackPiece(b.m_squares[s + 7]));
+    if (s == wk + 9)
+        return kf == 6 || (kf <= 5 && s + 9 < 64 && IsBlackPiece(b.m_squares[s + 9]));
+    return false;
+}
+
+// A black queen among the attackers, or a bishop for a man at an odd
+// distance in squares from the king (the diagonals, and the rank beside
+// it), a rook for one at an even distance (above or below it).
+bool HasPinningKindAmong(const TChessboard& b, const uint8_t* attackers, int n, int s, int wk)
+{
+    const bool bDiagonal = ((s - wk) & 1) != 0;
+    for (int i = 0; i < n; ++i) {
+        if (attackers[i] >= 64)
+            continue;
+        const TPieceCode code = b.m_squares[attackers[i]];
+        if (code == BLACK_QUEEN || code == (bDiagonal ? BLACK_BISHOP : BLACK_ROOK))
+            return true;
+    }
+    return false;
+}
+
+// The value of the white man beside the king that Black's last mover now
+// wins: pinned to the king, not defended, attacked twice, with the man
+// that moved itself safe from White, and no White resource (a cover by a
+// move, a check Black cannot meet) left.
+uint8_t RateKingNeighbours(TChessboard& b, bool bNeedPinner)
+{
+    const int wk = b.WhiteKingSquare(), last = b.m_lastMove.m_to;
+    if (!b.m_pParent || last >= 64 || wk < 0 || wk >= 64)
+        return 0;
+    int best = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = SquareFile(wk) + df, r = SquareRank(wk) + dr;
+            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                continue;
+            const int s = f + 8 * r;
+            const TPieceCode code = b.m_squares[s];
+            if (!IsWhitePiece(code) || IsShelterPawnPassedOver(b, s, wk))
+                continue;
+            if (!b.IsPinnedOnLineToWhiteKing(f, r) || !b.CanPieceReach(s, last))
+                continue;
+            if (CountWhiteMenReaching(b, s) != 0)
+                continue;
+            uint8_t attackers[MAX_ATTACKERS + 2];
+            const int na = b.ListBlackPiecesAttackingSquare(f, r, attackers);
+            const int realAttackers = CountRealEntries(attackers, na);
+            if (realAttackers < 2)
+                continue;
+            if (CountWhiteMenReaching(b, last) != 0)
+                continue;
+            uint8_t cover[MAX_ATTACKERS + 2];
+            if (SquareDistance(last, wk) == 1 && !b.FindBlackPieceCoveringSquare(SquareFile(last), SquareRank(last), cover))
+                continue;
+            if (bNeedPinner && !HasPinningKindAmong(b, attackers, na, s, wk))
+                continue;
+            int q = -1;
+            for (int i = 0; i < na; ++i)
+                if (attackers[i] < 64 && attackers[i] != last)
+                    q = attackers[i];
+            const bool bHeld = realAttackers > 2 || (q >= 0 && !b.IsSquareAttackedByWhite(SquareFile(q), SquareRank(q)));
+            if (!bHeld || CanWhiteMoveAttackSquare(b, f, r) || TestWhiteMovesRecursively(b))
+                continue;
+            best = std::max(best, board_scratch::PieceValueOf(code));
+        }
+    return static_cast<uint8_t>(best);
+}
+
+} // namespace
+
+uint8_t RateWhiteKingNeighbours(TChessboard& node)
+{
+    return RateKingNeighbours(node, false);
+}
+
+uint8_t RateWhiteKingNeighboursB(TChessboard& node)
+{
+    return RateKingNeighbours(node, true);
+}
+
+bool IsLastMoveCaptureOfMinorPiece(const TChessboard& node)
+{
+    if (node.m_nWhiteQueens > 0 || node.m_nWhiteRooks > 0 || !node.m_pParent || node.m_lastMove.m_to >= 64)
+        return false;
+    const int kind = node.m_pParent->m_squares[node.m_lastMove.m_to] & KIND_MASK;
+    if (node.m_nWhiteBishops + node.m_nWhiteKnights > 0)
+        return kind == KIND_ROOK || kind == KIND_QUEEN;
+    return kind != 0 && kind != KIND_KING && kind != KIND_PAWN;
 }

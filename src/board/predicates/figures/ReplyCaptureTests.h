@@ -30,3 +30,15 @@ uint8_t FindSinglePieceSquare(const TChessboard& node);
 // White has a check whose checking man Black cannot take (every checking
 // move tried, no repetition rule; with Black to move, after a Black pass).
 bool TestWhiteMovesRecursively(TChessboard& node);
+// After Black's move (White to move): the value of the most valuable white
+// man beside the white king that Black's last mover attacks while it is
+// pinned to the king, undefended and attacked twice, when White has no
+// move to cover it and no check Black cannot meet; 0 when none.  The B
+// form also wants among the attackers a black queen, or a bishop for a man
+// an odd number of squares from the king, a rook for an even number.
+uint8_t RateWhiteKingNeighbours(TChessboard& node);
+uint8_t RateWhiteKingNeighboursB(TChessboard& node);
+// Black's last move took what White could least spare: with White left
+// without queens and rooks, its last rook or queen while a minor piece
+// remains, or any officer when none does.
+bool IsLastMoveCaptureOfMinorPiece(const TChessboard& node);

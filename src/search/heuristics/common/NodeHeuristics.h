@@ -23,9 +23,13 @@ bool CanWhitePieceGiveCheck(TChessboard& node);
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 
 // Predicates of the deep-node precheck.
+// A black knight, bishop, rook or queen can legally move onto one of the
+// key squares the selection stored.
 bool CanBlackPieceReachKeySquares(TChessboard& node);
 // The squares the white queen (on `queenSquare`) and the black rook may take
 // while the pin against the black king holds.
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
-bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
+// The first black man on the square's rank between it and the black king's
+// file; 0 when none.
+uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);

@@ -62,9 +62,9 @@ uint8_t Grade(const TChessboard& b)
         return 1;
     if (d == 2 && n == 1)
         return CanWhiteCoverSquareInOneMove(const_cast<TChessboard&>(b), q & 7, q >> 3) ? 1 : 2;
-    // No pattern test of the held man's square: the pin is taken as not
-    // held, which only moves the reply earlier.
-    return 2;
+    // Farther from its king or attacked more often, the pinned man is held
+    // when another white man, free of pins, can move to cover its square.
+    return CanWhiteMoveAttackSquare(const_cast<TChessboard&>(b), q & 7, q >> 3) ? 1 : 2;
 }
 
 bool SlidesOnto(const TChessboard& b, int from, int square, uint8_t slider)

@@ -9,14 +9,6 @@
 #include "search/heuristics/common/TrialServices.h"
 
 
-// The pattern of the deep-node precheck is never blocked by a black man
-// reaching the key squares.
-bool CanBlackPieceReachKeySquares(TChessboard&) { return false; }
-
-// The cut-off predicates answer so that no move is cut for them: a blocker
-// is taken to stand between, every pawn step to be safe.
-bool FindBlackPieceBetweenSquareAndBlackKing(TChessboard&, int) { return true; }
-
 // The move trial's service: no reply scored.
 int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
 

@@ -33,10 +33,12 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/KingForks.h"
 #include "board/predicates/reach/KingLines.h"
+#include "board/predicates/reach/LineCapturesThroughSquare.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/reach/MoveScoring.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
@@ -48,6 +50,7 @@
 #include "search/heuristics/common/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/PromotionStopTests.h"
 #include "search/heuristics/common/TrialServices.h"
@@ -388,6 +391,36 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
         s.major += 2;
 }
 
+// A checking capture that White cannot win back, while the black pawn on
+// the second rank promotes on a square far from White's king that nothing
+// of White's reaches: when each capture promotion open to the pawn lands
+// where White can take the new piece and White has no move to cover the
+// promotion square, the reply is tried earlier.
+void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& child, int p, TReplyScore& s)
+{
+    const int f = SquareFile(p), promotion = p - 8;
+    if (CanLastMovedPieceBeWon(child) || node.m_squares[promotion] != EMPTY ||
+        SquareDistance(node.WhiteKingSquare(), promotion) <= 2)
+        return;
+    uint8_t list[MAX_ATTACKERS + 2];
+    const int n = child.GetWhitePiecesReachingSquare(f, 0, list);
+    for (int i = 0; i < n; ++i)
+        if (list[i] < 64)
+            return;
+    const int bk = node.BlackKingSquare();
+    const bool bPinned = node.IsPinnedOnLineToBlackKing(f, SquareRank(p));
+    for (const int target : {p - 9, p - 7}) {
+        if ((target == p - 9 && f == 0) || (target == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[target]))
+            continue;
+        if (bPinned && geometry::g_Direction[bk][target] != geometry::g_Direction[bk][p])
+            continue;
+        if (!node.ScoreBlackKingMobility(SquareFile(target), SquareRank(target), p))
+            return;
+    }
+    if (!CanWhiteMoveAttackSquare(child, f, 0))
+        s.major -= 1;
+}
+
 // The black pawn that promotes at once: a reply that leaves it to White
 // is searched later, one that guards its way earlier.
 void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
@@ -415,6 +448,8 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
     const bool bRight = f < 7 && IsWhitePiece(node.m_squares[p - 7]);
     if (r.to == p - 8 && !bLeft && !bRight)
         s.major += 1;
+    if (r.check && r.capturedKind)
+        ScoreCheckingCaptureBesidePromotionPawn(node, child, p, s);
 }
 
 // An officer that White attacks with profit escapes to a safe square.
@@ -741,6 +776,30 @@ void ScoreEdgeKingCapture(TChessboard& node, TChessboard& child, const TReply& r
 }
 
 // Captures, and a man stepping next to its king.
+// A pawn taken on the sixth rank beside a white pawn on the seventh next to
+// the black king, when the king had no flight before the reply and has one
+// after: the taken pawn bore on the king's neighbourhood, so the capture
+// may be what saves Black; it is tried earlier.
+void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (r.toRank != 5 || t.bShallow7 || t.nBlackKingFlights != 0 || r.replyKingFlights <= 0)
+        return;
+    const int bk = node.BlackKingSquare();
+    bool bBeside = false;
+    for (const int f : {r.toFile - 1, r.toFile + 1}) {
+        if (f < 0 || f > 7)
+            continue;
+        const int p = MakeSquare(f, 6);
+        if (node.m_squares[p] == WHITE_PAWN) {
+            bBeside = SquareDistance(p, bk) == 1;
+            break;
+        }
+    }
+    if (bBeside && node.DoesPieceBearOnBlackKing(r.toFile, r.toRank))
+        s.major -= 1 + ((node.m_specialHeuristics & SH_FINDFORCEDMATE) ? 1 : 0) +
+                   (t.nBlackMaterial > t.nWhiteMaterial ? 1 : 0);
+}
+
 void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -753,8 +812,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
         if (r.captureRank == 1) {
             if (r.toRank == 6) {
                 reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
-            } else if (!(node.m_nodeFlags & NF_PRESELECTED)) {
-                s.minor += 3;
+            } else {
+                if (!(node.m_nodeFlags & NF_PRESELECTED))
+                    s.minor += 3;
+                ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
             // Against bare pawns.
             if (t.nWhiteOfficers == 0 && !(!t.bShallow7 && node.m_nWhitePawns != 1 && CanWhiteTakeOn(child, r.to))) {
@@ -924,7 +985,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
             s.major = base + (bHeavy || t.nBlackKingFlights >= r.replyKingFlights ? k : k / 2);
             s.major += RateWhiteCapturesInList(child, safe, k, t.HasBlackPromoPawn());
         } else {
-            s.major = base - (TestBlackKingPawnShelter(child) ? 1 : 3);
+            s.major = base - (CanWhitePawnGiveCheck(child) ? 1 : 3);
         }
     } else {
         s.major = base + CountSafeCheckingMoves(child);
@@ -1092,6 +1153,43 @@ bool IsListedPawnBelow(const TNodeTerms& t, int square)
 
 // Pawn moves.  With the black-pawn lists the lists judge the pawn's way
 // down instead of the walk along its file.
+// Under SH_SAVEQUEEN/ROOK, a pawn on the second rank that White cannot win
+// where it stands: unless White's lone queen keeps a check in hand there
+// (and the pawn is not simply defended), a pawn whose promotion a defended
+// black pawn beside it supports is tried far earlier.  `cover` tells how
+// the pawn's square stands: 0 White attacks it and Black does not cover
+// it, 1 both do, 255 White does not attack it.
+void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TReply& r, int cover, TReplyScore& s)
+{
+    if (!(node.m_specialHeuristics & SH_SAVEQUEENROOK))
+        return;
+    uint8_t attackers[MAX_ATTACKERS + 2];
+    uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
+    if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+        child.KeepWhiteRookSquares(attackers, n);
+    const uint8_t cheapest = child.PickLeastValuablePieceSquare(n, attackers);
+    int real = 0;
+    for (int i = 0; i < n; ++i)
+        real += attackers[i] < 64 ? 1 : 0;
+    bool bHeld = cheapest == NO_SQUARE;
+    if (!bHeld) {
+        uint8_t defenders[MAX_ATTACKERS + 2];
+        bHeld = real == 1 ? child.GetBlackPiecesReachingSquareWithout(r.toFile, r.toRank, defenders, cheapest)
+                          : child.FindBlackPieceReachingSquare(r.toFile, r.toRank, defenders);
+        bHeld |= real == 1 && SquareDistance(child.BlackKingSquare(), r.to) == 1;
+    }
+    if (!bHeld || cover == 1)
+        return;
+    if ((cover != 255 || !AttackedByBlack(child, r.to)) && TestLoneQueenMove(child, r.toFile, r.toRank))
+        return;
+    // The black pawns beside the promotion square that cover it.
+    for (const int f : {r.toFile - 1, r.toFile + 1})
+        if (f >= 0 && f < 8 && child.m_squares[f + 8] == BLACK_PAWN && AttackedByBlack(child, f + 8)) {
+            s.major -= 7;
+            return;
+        }
+}
+
 void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
     const bool bDoubleStep = r.from - r.to == 16;
@@ -1122,8 +1220,9 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             if (r.toRank == 1 && node.m_squares[r.to - 8] == EMPTY) {
                 const int p = r.to - 8;
                 const bool a = AttackedByWhite(child, r.to);
+                const int cover = !a ? 255 : AttackedByBlack(child, r.to) ? 1 : 0;
                 // A pawn White wins at once is stopped anyway.
-                if (!a || AttackedByBlack(child, r.to)) {
+                if (cover != 0) {
                     const bool h = child.IsAttackedWithSquareVacated(SquareFile(p), 0, r.to);
                     if (!h || child.IsSquareAttackedByBlackWithout(SquareFile(p), 0, r.to)) {
                         // A promotion White answers by a fork of Black's men
@@ -1138,6 +1237,8 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                         }
                     }
                 }
+                if (cover == 0 || !t.bShallow13)
+                    ScoreSavedHeavyPiecePawn(node, child, r, cover, s);
             }
         }
     }
@@ -1355,7 +1456,14 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                 b += defenders[i] < 64 ? 1 : 0;
             const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
             if (bUndefended || board_scratch::ContainsValuablePiece(child, c, takers, 8)) {
-                s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
+                // In the last pass a queen given for White's last heavy man
+                // (or its last officer) costs Black less while it keeps
+                // enough to fight on: the reply goes back a little only.
+                if (t.nPassByte == PASS_FINAL && IsLastMoveCaptureOfMinorPiece(child) &&
+                    node.m_nBlackRooks + node.m_nBlackQueens > 1 && t.nBlackOfficers > 2)
+                    s.minor += 6;
+                else
+                    s.major += r.capturedKind == KIND_QUEEN ? ((mask & SH_FINDFORCEDMATE) ? 1 : 4) : 5;
                 if (bUndefended && r.check) {
                     if (node.m_nodeFlags & NF_PRESELECTED)
                         s.major += 4;
@@ -1544,15 +1652,65 @@ void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerm
         s.major -= 3;
 }
 
+// Far from the leaves: a reply that wins a white man pinned beside White's
+// king is tried earlier, the more so when the pinning line piece is among
+// its attackers and the man is worth more than a pawn.
+void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13 || RateWhiteKingNeighbours(child) == 0)
+        return;
+    const int v = RateWhiteKingNeighboursB(child);
+    if (v >= 2)
+        s.major -= 2;
+    else if (v == 1)
+        s.major -= 1;
+    else
+        s.minor -= 2;
+}
+
+// The most a line capture through a square the reply emptied wins (by
+// capture rank), over black men not attacked at the node already: less
+// two where Black defends the man.  With White in check these captures
+// are not weighed.
+int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& child, const TNodeTerms& t)
+{
+    if (child.m_whiteKingChecker != NO_CHECK)
+        return 0;
+    uint8_t targets[32], attackers[32];
+    const int n = CountLastMoveSquares(child, targets, attackers);
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const int q = targets[i];
+        if (q >= 64 || std::find(t.attackedBlackSquares, t.attackedBlackSquares + t.nAttackedBlackPieces, q) !=
+                           t.attackedBlackSquares + t.nAttackedBlackPieces)
+            continue;
+        const int r = AdjustedRank(PieceKind(child.m_squares[q]), node, t.HasBlackPromoPawn());
+        m = std::max(m, child.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ? r - 2 : r);
+    }
+    return m;
+}
+
 // Deep in the tree, unless Black's lone officer hangs: what White wins of
-// the black officers attacked at the node, once the reply is made.  The
-// squares the reply itself gives up are not weighed.
+// the black officers attacked at the node, once the reply is made, and of
+// those the reply uncovers on the lines through the squares it empties; the
+// larger gain counts, the smaller adds only where they pull apart.
 void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
     if (t.nLoneOfficerCapture == 2 || node.m_shPliesLeft <= 33 || t.bShallow7)
         return;
-    s.major += ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares, t.attackedBlackFlags,
-                                         t.HasBlackPromoPawn() ? 1 : 0);
+    const int base = s.major;
+    const int g = static_cast<int8_t>(ScoreCapturesOfKeySquares(child, t.nAttackedBlackPieces, t.attackedBlackSquares,
+                                                                t.attackedBlackFlags, t.HasBlackPromoPawn() ? 1 : 0));
+    s.major = base + g;
+    if (g >= 5)
+        return;
+    const int m = RateCapturesThroughEmptiedSquares(node, child, t);
+    if (m == 0)
+        return;
+    if (g >= 0)
+        s.major = base + (m > g ? m : g);
+    else
+        s.major = base + (m > -g ? m : g + m);
 }
 
 // Far from the leaves of a forced-mate search of the first kinds: a reply
@@ -1739,6 +1897,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreHangingLoneOfficer(node, child, r, t, s);
     ScoreExposedMaterial(node, child, t, s);
     ScoreForcedMateReply(node, child, t, s);
+    ScoreWinnableKingNeighbour(child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }

@@ -1,0 +1,59 @@
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+#include "search/heuristics/common/NodeHeuristics.h"
+#include "board/node/NodeStack.h"
+
+namespace {
+
+// The black officer on `from` may move onto `to` without leaving its king
+// in check: tried on the board and undone.
+bool IsBlackOfficerMoveLegal(TChessboard& node, int from, int to)
+{
+    board_scratch::TSavedNode saved(node);
+    const TPieceCode man = node.m_squares[from];
+    board_scratch::RemoveMan(node, to);
+    board_scratch::RemoveMan(node, from);
+    node.SetSquare(static_cast<uint8_t>(to), man);
+    return !node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
+}
+
+} // namespace
+
+// The key squares are those the selection handed to the search (the blocked
+// black figures' squares as they stood then).  A black knight, bishop, rook
+// or queen that can step onto one of them by a legal move shows that the
+// blockade the pattern relies on no longer holds.
+bool CanBlackPieceReachKeySquares(TChessboard& node)
+{
+    if (!node.m_pContext)
+        return false;
+    const TGuardedFigureList& keys = node.m_pContext->Fields().m_guardedFigures;
+    for (int i = 0; i < keys.m_nCount && i < 8; ++i) {
+        const int key = keys.m_currentSquares[i];
+        if (key >= 64 || (node.m_squares[key] & COLOR_BLACK))
+            continue;
+        for (int from = 0; from < 64; ++from)
+            if (IsBlackOfficer(node.m_squares[from]) && node.CanPieceReach(key, from) &&
+                IsBlackOfficerMoveLegal(node, from, key))
+                return true;
+    }
+    return false;
+}
+
+// A black man on the square's rank between the square and the black king's
+// file: the line a white rook holds there is interrupted, on the king's own
+// rank and on a rank beside it alike.  Its square, 0 when none (a man on a1
+// is never between).
+uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square)
+{
+    const int rank = square >> 3, file = square & 7, kf = node.m_blackKingFile;
+    if (kf < 0 || kf > 7 || kf == file)
+        return 0;
+    const int step = kf > file ? 1 : -1;
+    for (int f = file + step; f != kf; f += step) {
+        const int s = f + 8 * rank;
+        if (node.m_squares[s] & COLOR_BLACK)
+            return static_cast<uint8_t>(s);
+    }
+    return 0;
+}
