@@ -11,6 +11,8 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/DiscoveringMoves.h"
+#include "board/predicates/scans/PawnScans.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/main/QuickerMateTries.h"
@@ -155,7 +157,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
     bool bGo;
     if (blackOfficers && !bLoneMinor) {
         const uint8_t* confined = SolveStateOf(b).m_rootConfinedGuardedCounts;
-        bGo = confined[0] + confined[1] + confined[2] + confined[3] != 0 && ProbeNextPly(b, 0) <= 1 && FindBlackPawnInWhiteHalf(b) != NO_SQUARE;
+        bGo = confined[0] + confined[1] + confined[2] + confined[3] != 0 && ProbeNextPly(b, 0) <= 1 && FindRunningBlackPawn(b) != NO_SQUARE;
     } else {
         int f = 0;
         for (int s = 0; s < 64; ++s)
@@ -168,7 +170,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
         return false;
     const int e = b.BlackKingEdgeDistance();
     const int between = b.GetSquareBetweenKings();
-    const uint8_t limit = ComputeMoveScoreLimit(b);
+    const uint8_t limit = GetBlackKingRegionWidth(b);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(b, moves);
     for (int i = 0; i < n; ++i) {
@@ -187,7 +189,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
                 bKingOnly = child.m_squares[from] == BLACK_KING;
                 const int edge = std::min(g_EdgeDistance[to & 7], g_EdgeDistance[to >> 3]);
                 bCloser = bCloser && edge < e;
-                bWithinLimit = bWithinLimit && ScoreMoveForLimit(child, from, to) <= limit;
+                bWithinLimit = bWithinLimit && GetBlackKingRegionWidthAfterMove(child, from, to) <= limit;
             }
             if (!bKingOnly || !(bCloser || bWithinLimit))
                 continue;

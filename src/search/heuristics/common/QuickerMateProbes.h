@@ -11,6 +11,3 @@
 // Neutral stand-ins (heuristics/pending.cpp) until they are built: nothing
 // is proved, no candidate proposed.
 uint8_t ProbeNextPly(TChessboard& node, uint8_t mode);
-uint8_t FindBlackPawnInWhiteHalf(const TChessboard& node);
-uint8_t ComputeMoveScoreLimit(TChessboard& node);
-uint8_t ScoreMoveForLimit(TChessboard& node, int from, int to);

@@ -8,9 +8,6 @@
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/common/TrialServices.h"
 
-uint8_t FindBlackPawnInWhiteHalf(const TChessboard&) { return 255; }
-uint8_t ComputeMoveScoreLimit(TChessboard&) { return 0; }
-uint8_t ScoreMoveForLimit(TChessboard&, int, int) { return 255; }
 uint8_t CountWhiteMovesKeepingBlackKingOnEdge(TChessboard&, uint8_t count, TMove*) { return count; }
 
 // The pattern of the deep-node precheck is never blocked by a black man
