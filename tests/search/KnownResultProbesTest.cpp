@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "FixedAnswerTable.h"
 #include "board/movegen/BoardScratch.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
@@ -56,16 +57,6 @@ struct TProbeFixture {
         TPassMarkerGuard marker(k);
         m_problem.m_TempRegister->StoreSquares(depth, k.m_squares, bMate, 1);
     }
-};
-
-// A table of one position type that gives one answer for every position.
-class TFixedAnswerTable : public TGlobalRegister {
-public:
-    explicit TFixedAnswerTable(uint16_t answer) : m_answer(answer) {}
-    uint16_t IsMateByIndex(const TChessboard&) const override { return m_answer; }
-
-private:
-    uint16_t m_answer;
 };
 
 } // namespace

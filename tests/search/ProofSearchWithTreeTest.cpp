@@ -126,3 +126,19 @@ TEST(ProofSearchWithTree, ReportsProgressOnDeepProofs)
     }
     SetProgressCallback(nullptr);
 }
+
+// A mate stored while a quicker-mate search has accepted extra moves beyond
+// its bound is stored that much longer: the register must never hold a mate
+// shorter than the one proved.
+TEST(ProofSearchWithTree, MateStoreCarriesTheAcceptedExtraMoves)
+{
+    for (const auto& [bUsed, expected] : {std::pair{false, 5}, std::pair{true, 9}}) {
+        TProofRoot v;
+        TChessboard& root = v.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+        TSolveState& st = SolveStateOf(root);
+        st.m_nAdditionalPlies = 2;
+        st.m_bAdditionalPlies = bUsed ? 1 : 0;
+        StoreResultInTemporaryRegister(root, 3, 1);
+        EXPECT_EQ(MateDepth(v.problem.m_TempRegister->GetDepthWord(root.m_squares)), expected) << bUsed;
+    }
+}

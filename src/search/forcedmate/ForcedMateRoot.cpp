@@ -41,10 +41,7 @@ namespace {
 // search accepted on the way), under the register's store rules.
 int8_t ProvedAtRoot(TChessboard& root)
 {
-    const TSolveState& st = SolveStateOf(root);
-    const uint16_t depth =
-        static_cast<uint16_t>(root.m_shPliesLeft + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
-    short_solvers::StoreResult(root, depth, true);
+    short_solvers::StoreResult(root, short_solvers::ProvenMateDepth(root, root.m_shPliesLeft), true);
     return 1;
 }
 

@@ -54,14 +54,7 @@ bool RunWithoutHeuristics(TChessboard& node, F&& solver)
     return mate;
 }
 
-// The depth a proved node is stored with: the plies it was proved in, longer
-// by the plies a quicker-mate search below it accepted beyond its bound, so
-// that the stored depth is never shorter than the mate.
-inline uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies)
-{
-    const TSolveState& st = SolveStateOf(node);
-    return static_cast<uint16_t>(plies + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
-}
+using short_solvers::ProvenMateDepth;
 
 // A node with at most three plies to search (m = min(P, R)): a mate in one,
 // then, with three plies, a mate in two on the node or on a three-ply copy.

@@ -1426,7 +1426,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         if (!K::EntryProbes || (node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES))
             st.m_movePrecheck = move;
         bRecorded = true;
-        const uint16_t depth = static_cast<uint16_t>(r + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
+        const uint16_t depth = short_solvers::ProvenMateDepth(node, r);
         if (node.m_pParent && (node.m_lastMove.m_flags & 0x1F)) {
             st.m_bPromotionCapture = move.m_to == node.m_lastMove.m_to ? 1 : 0;
             if (st.m_bPromotionCapture) {

@@ -148,9 +148,11 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
         }
         if (depth > 2 && (r.m_shPliesLeft == 1 ? FindMateInOne(r) : MatesInTwoOnCopy(r, node)))
             continue;
-        // The precalculated tables are asked here once they can be probed
-        // from the search; until then the reply stays undecided.
-        bUndecided = true;
+        const int8_t table = MayAskTablesAtReply(r) ? AskTablesAtReply(r, depth) : -1;
+        if (table == 0)
+            return 0;
+        if (table < 0)
+            bUndecided = true;
     }
     if (walk.Refuted())
         return 0;

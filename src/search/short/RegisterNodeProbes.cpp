@@ -40,26 +40,40 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
     }
     if (FindMateInOne(child))
         return TProof::Proven;
-    const TSolveState& st = SolveStateOf(child);
-    const int men = 2 + endgame_material::AllMen(child);
-    const bool bTablesAtHand = child.m_nodeFlags & NF_PRECALCULATED;
-    if (!bTablesAtHand &&
-        (men > 6 || st.m_nOrderingNesting == 0 || (st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < 16)))
+    if (!MayAskTablesAtReply(child))
         return FindMoveProvenByRegisters(child, 0).IsNoMove() ? TProof::Unproven : TProof::Proven;
-    // The tables: loaded on demand for a small position while an outer
-    // ordering runs, else only those at hand.
-    TGlobalRegisterUse table = bTablesAtHand ? TGlobalRegister::GetForPositionTypeAtNode(child)
-                                             : TGlobalRegister::GetForPositionType(child);
-    if (!table || !HasNoCastlingOrEnPassantRights(child))
-        return TProof::Unproven;
-    const int16_t length = table.Get()->IsMateByIndex(child);
-    // A table without an answer for the position proves nothing either way.
-    if (length < 0)
-        return TProof::Unproven;
-    return length > 0 && length <= depth ? TProof::Proven : TProof::Escapes;
+    switch (AskTablesAtReply(child, depth)) {
+    case 1: return TProof::Proven;
+    case 0: return TProof::Escapes;
+    default: return TProof::Unproven;
+    }
 }
 
 } // namespace
+
+bool MayAskTablesAtReply(const TChessboard& reply)
+{
+    if (reply.m_nodeFlags & NF_PRECALCULATED)
+        return true;
+    const TSolveState& st = SolveStateOf(reply);
+    return 2 + endgame_material::AllMen(reply) <= 6 && st.m_nOrderingNesting != 0 &&
+           !(st.m_pOrderingRoot && st.m_pOrderingRoot->m_shPliesLeft < 16);
+}
+
+int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies)
+{
+    // Loaded on demand for a small position while an outer ordering runs,
+    // else only the tables at hand.
+    TGlobalRegisterUse table = (reply.m_nodeFlags & NF_PRECALCULATED) ? TGlobalRegister::GetForPositionTypeAtNode(reply)
+                                                                      : TGlobalRegister::GetForPositionType(reply);
+    if (!table || !HasNoCastlingOrEnPassantRights(reply))
+        return -1;
+    const int16_t length = table.Get()->IsMateByIndex(reply);
+    // A table without an answer for the position proves nothing either way.
+    if (length < 0)
+        return -1;
+    return length > 0 && length <= plies ? 1 : 0;
+}
 
 uint8_t CountForcingMovesInList(TChessboard& node, uint8_t count, const TMove* moves)
 {

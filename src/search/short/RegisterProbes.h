@@ -53,3 +53,14 @@ int8_t ProbeRegistersAtNode(TChessboard& node);
 TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<TMove>* pAll = nullptr);
 // No castling right, no en-passant capture and no pass mode at the node.
 bool HasNoCastlingOrEnPassantRights(const TChessboard& node);
+
+// Whether the precalculated tables may be asked for a reply position: those
+// at hand when its node flag allows them, else a table loaded on demand for a
+// small position (at most six men) while an outer reply ordering runs from a
+// node with at least 16 plies left.
+bool MayAskTablesAtReply(const TChessboard& reply);
+// The tables' answer for a reply position within `plies`: 1 mated, 0 escapes
+// (no mate, or only a longer one), -1 not known (no table, no entry for the
+// position, or castling, en-passant or pass rights the tables ignore).  The
+// table is handed back before the answer.
+int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies);

@@ -108,6 +108,12 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
     return false;
 }
 
+uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies)
+{
+    const TSolveState& st = SolveStateOf(node);
+    return static_cast<uint16_t>(plies + (st.m_bAdditionalPlies ? 2 * st.m_nAdditionalPlies : 0));
+}
+
 bool StoreNoMateUnderHeuristics(TChessboard& node)
 {
     return StoreUnderHeuristicsAt(node, node.m_shPliesLeft, true);

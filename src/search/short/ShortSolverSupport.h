@@ -58,6 +58,10 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
 // heuristic barred in the node's reach (MayRestOnBarredReplies).  True when
 // the rules allowed it (a full register may still drop it).
 bool StoreResult(TChessboard& node, uint16_t plies, bool bMate);
+// The depth a proved node is stored with: the plies it was proved in, longer
+// by the plies a quicker-mate search below it accepted beyond its bound, so
+// that the stored depth is never shorter than the mate.
+uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.
 bool StoreNoMateUnderHeuristics(TChessboard& node);

@@ -294,28 +294,6 @@ int CountGuardedHeavyFigures(const TChessboard& node)
     return n;
 }
 
-// Some White move onto sq is answered by a mate in one after every reply
-// (a mate at once counts, a stalemate does not, a cut spoils it).
-bool CanMateInTwoByMoveTo(TChessboard& node, int sq)
-{
-    return AnyWhiteMoveOnto(node, sq, [](TChessboard& child) {
-        TMove replies[MOVE_LIST_SIZE];
-        const uint8_t k = GenerateBlackMovesBySquare(child, replies);
-        bool bMade = false;
-        for (uint8_t r = 0; r < k; ++r) {
-            TChessboard& after = CopyToChildSlot(child);
-            TMove reply = replies[r];
-            const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-            if (made == BLACK_MOVE_REFUSED)
-                continue;
-            bMade = true;
-            if (made != BLACK_MOVE_MADE || !FindMateInOne(after))
-                return false;
-        }
-        return bMade || child.m_blackKingChecker != NO_CHECK;
-    });
-}
-
 // The only man strictly between q and the black king on their line, or -1.
 int OnlyManBetween(const TChessboard& node, int q, int bk)
 {
@@ -491,7 +469,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
         MarkReply(e.pReply, MOVE_MARK_SINGLED_OUT);
         return PT_CONTINUE;
     }
-    if (bEnPrise && node.m_shPliesLeft > 1 && CanMateInTwoByMoveTo(node, s))
+    if (bEnPrise && node.m_shPliesLeft > 1 && CanWhiteMateInTwoByMoveTo(node, s))
         return PT_CONTINUE;
     if (HoldsCornerBattery(node))
         return PT_CONTINUE;

@@ -218,7 +218,7 @@ bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStor
 void StoreResultInTemporaryRegister(TChessboard& node, uint16_t depth, int8_t result)
 {
     if (result == 1)
-        short_solvers::StoreResult(node, node.m_shPliesLeft, true);
+        short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, node.m_shPliesLeft), true);
     else if (result == -1)
         short_solvers::StoreUnderHeuristicsAt(node, depth, true);
 }

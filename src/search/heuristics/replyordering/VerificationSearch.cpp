@@ -92,7 +92,7 @@ TVerdict VerifyWhiteNode(TChessboard& node, TBudget& budget)
         if (verdict != TVerdict::Mate)
             continue;
         if (!IsRedirected(node) && IsExact(node) && node.m_pParent)
-            short_solvers::StoreResult(node, node.m_shPliesLeft, true);
+            short_solvers::StoreResult(node, short_solvers::ProvenMateDepth(node, node.m_shPliesLeft), true);
         return TVerdict::Mate;
     }
     if (!bSettled)
