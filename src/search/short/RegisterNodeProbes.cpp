@@ -50,7 +50,7 @@ TProof ProveReply(TChessboard& child, uint16_t depth)
     // ordering runs, else only those at hand.
     TGlobalRegisterUse table = bTablesAtHand ? TGlobalRegister::GetForPositionTypeAtNode(child)
                                              : TGlobalRegister::GetForPositionType(child);
-    if (!table || !HasNoCastlingOrEnPassantRights(child))
+    if (!table || !child.IsFreeOfCastlingAndEnPassant())
         return TProof::Unproven;
     const int16_t length = table.Get()->IsMateByIndex(child);
     // A table without an answer for the position proves nothing either way.
@@ -116,7 +116,15 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<T
     return pAll && !pAll->empty() ? pAll->front() : NO_MOVE;
 }
 
-bool HasNoCastlingOrEnPassantRights(const TChessboard& node)
+int16_t LookUpTableMateLength(TChessboard& node)
 {
-    return node.HasNoCastlingOrPassRights();
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
+        !node.IsFreeOfCastlingAndEnPassant())
+        return -1;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
+    if (!table)
+        return -1;
+    const int16_t length = table.Get()->IsMateByIndex(node);
+    return length < 0 ? int16_t(-1) : length;
 }

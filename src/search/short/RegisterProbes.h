@@ -51,5 +51,9 @@ int8_t ProbeRegistersAtNode(TChessboard& node);
 // none is, or when the node may not be looked up.  With pAll every such
 // move is appended to it, in generation order.
 TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<TMove>* pAll = nullptr);
-// No castling right, no en-passant capture and no pass mode at the node.
-bool HasNoCastlingOrEnPassantRights(const TChessboard& node);
+// The mate length in plies (0: no mate) that the precalculated table of the
+// node's material gives, where the node may ask a table: tables at hand for
+// it, no defence analysis running, and the squares alone define the position
+// (no castling right, no en-passant capture, no pass mode).  -1: not asked,
+// no table, or the table holds no length for the position.
+int16_t LookUpTableMateLength(TChessboard& node);

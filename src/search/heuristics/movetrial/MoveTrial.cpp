@@ -20,7 +20,7 @@
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/ShortRegisterMate.h"
+#include "search/short/ShortRegisterSolvers.h"
 #include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
