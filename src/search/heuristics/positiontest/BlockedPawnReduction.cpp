@@ -5,7 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
-#include "board/predicates/reach/PinAwareMobility.h"
+#include "board/movegen/PinAwareMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/nodetests/SmallPositionPredicates.h"
