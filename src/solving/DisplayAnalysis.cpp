@@ -17,7 +17,7 @@ namespace {
 // Only positions whose squares say everything are looked up.
 bool IsUsable(const TChessboard& node)
 {
-    return HasNoCastlingOrEnPassantRights(node);
+    return node.IsFreeOfCastlingAndEnPassant();
 }
 
 // White has nothing but its king: White never mates.

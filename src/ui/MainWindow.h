@@ -197,6 +197,9 @@ public:
     bool RunViewCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
+    // The start position has at most one pawn on its promotion square and,
+    // with one, a type the tables can hold; otherwise the user is told.
+    bool IsPrecalculableSetup(const TChessboard& start);
     // The status line of a table's generation, at most once a second.
     void PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress);
     // The displayed position (or the board given) as a problem file in

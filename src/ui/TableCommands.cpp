@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include "board/node/ChessException.h"
+
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableStatus.h"
@@ -13,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
+#include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
@@ -132,6 +135,47 @@ void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TP
         QCoreApplication::processEvents();
 }
 
+namespace {
+
+// Black pawns on rank 1 and white pawns on rank 8.
+int CountPawnsOnPromotionSquares(const TChessboard& board)
+{
+    int n = 0;
+    for (int f = 0; f < 8; ++f)
+        n += (board.m_squares[f] == BLACK_PAWN) + (board.m_squares[56 + f] == WHITE_PAWN);
+    return n;
+}
+
+} // namespace
+
+// The set-up the table generation accepts: at most one pawn on its promotion
+// square, and with one, a type of three to six men.  Otherwise the user is
+// told why.
+bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
+{
+    const int pawns = CountPawnsOnPromotionSquares(start);
+    if (pawns > 1) {
+        Ask("Only positions with maximum one pawn on promotion square are supported", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return false;
+    }
+    if (pawns == 0)
+        return true;
+    TChessboard board = start;
+    uint64_t number = 0;
+    try {
+        number = CheckSetupPosition(board);
+    } catch (const ChessException&) {
+        number = 0;
+    }
+    if (number == 0) {
+        Ask("Only positions with from 3 up to 6 pieces are handled (and positions consistent with SH_SINGLEQUEENMATE)",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return false;
+    }
+    return true;
+}
+
 void TMainWindow::RunTableTool(int id)
 {
     TChessProblem* problem = CurrentProblem();
@@ -147,9 +191,16 @@ void TMainWindow::RunTableTool(int id)
         ShowStatus(line);
         QCoreApplication::processEvents();
     };
+    if (id == ID_PRECALCULATE_TYPE && !IsPrecalculableSetup(*problem->GetStartBoard()))
+        return;
     TTableRunMark mark(*problem);
     UpdateToolbar();
-    if (id == ID_PRECALCULATE_TYPE) {
+    if (id == ID_PRECALCULATE_TYPE && CountPawnsOnPromotionSquares(*problem->GetStartBoard()) == 1) {
+        // A pawn on its promotion square marks the single-queen form of a
+        // type: such positions are not generated; the tables are let go.
+        ReleaseAllGlobalRegistersCommand(*problem->GetStartBoard());
+        ShowStatus("Failure");
+    } else if (id == ID_PRECALCULATE_TYPE) {
         const TChessboard& start = *problem->GetStartBoard();
         const std::string letters = GetSimplePositionTypeString(start);
         TPrecalculateRun run;

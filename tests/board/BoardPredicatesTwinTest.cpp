@@ -17,7 +17,7 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/figures/KingForks.h"
-#include "board/predicates/reach/PinAwareMobility.h"
+#include "board/movegen/PinAwareMobility.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/texts/MoveText.h"

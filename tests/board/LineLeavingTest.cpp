@@ -35,3 +35,17 @@ TEST(LineLeaving, WhiteManMovesOffTheLine)
             << c.fen << " " << c.square << " (" << c.df << "," << c.dr << ")";
     }
 }
+
+// Black's twin is the pin-aware mobility test of one man: a pawn's step off
+// a line is a push or a capture of a white man, never the en-passant capture
+// onto an empty square.
+TEST(LineLeaving, BlackManMovesOffTheLine)
+{
+    TRootPosition root("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+    TChessboard* pAfter = test_support::PlayMove(root.Root(), "e2e4");
+    ASSERT_NE(pAfter, nullptr);
+    TChessboard& after = *pAfter;
+    const int d4 = SquareOf("d4");
+    EXPECT_FALSE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 0, 1));
+    EXPECT_TRUE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 1, 1));
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -165,4 +167,31 @@ TEST(KnownResultProbes, TableAnswersAndMissingAnswers)
     EXPECT_EQ(CheckBlackRepliesInRegisters(f.Root()), 1);
     manager.ReleaseAll(false);
     EXPECT_FALSE(manager.HasLoadedTables());
+}
+
+// The table's mate length at a node: only with tables at hand, outside the
+// defence analysis, and where the squares alone define the position.  An
+// en-passant capture open after a double step is not in the table's index:
+// that node is not asked, while the same squares reached by a single step are.
+TEST(KnownResultProbes, TableMateLengthAtNode)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    TProbeFixture single("7k/8/3p4/4P3/8/8/8/K7 b - - 0 1", 10, false);
+    TProbeFixture twice("7k/3p4/8/4P3/8/8/8/K7 b - - 0 1", 10, false);
+    manager.AddLoaded(GetPositionTypeNumberSimple(single.Root()), std::make_unique<TFixedAnswerTable>(7));
+    TChessboard* pSingle = test_support::PlayMove(single.Root(), "d6d5");
+    TChessboard* pTwice = test_support::PlayMove(twice.Root(), "d7d5");
+    ASSERT_NE(pSingle, nullptr);
+    ASSERT_NE(pTwice, nullptr);
+    ASSERT_EQ(std::memcmp(pSingle->m_squares, pTwice->m_squares, 64), 0);
+    for (TChessboard* p : {pSingle, pTwice})
+        p->m_nodeFlags |= NF_PRECALCULATED;
+    EXPECT_EQ(LookUpTableMateLength(*pSingle), 7);
+    EXPECT_EQ(LookUpTableMateLength(*pTwice), -1);
+    single.m_problem.m_bDefenceAnalysis.store(true);
+    EXPECT_EQ(LookUpTableMateLength(*pSingle), -1);
+    single.m_problem.m_bDefenceAnalysis.store(false);
+    pSingle->m_nodeFlags &= ~NF_PRECALCULATED;
+    EXPECT_EQ(LookUpTableMateLength(*pSingle), -1);
+    manager.ReleaseAll(false);
 }

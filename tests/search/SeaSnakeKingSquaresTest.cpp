@@ -6,6 +6,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ExhaustiveMateSearch.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "ShortTestSupport.h"
@@ -96,4 +97,49 @@ TEST(SeaSnakeKingSquares, NodesStayInRandomPlay)
         }, short_test::NewSearchStack);
     }
     EXPECT_GT(nodes, 20);
+}
+
+// After a White move that wins an officer the first member gives each Black
+// reply a last chance, the full three-move search: the fixtures are won only
+// that way.  It never answers less than the member without that chance, and
+// what it wins beyond that member is a mate the exhaustive search confirms.
+TEST(SeaSnakeKingSquares, FirstMemberSearchesRepliesAfterWonOfficer)
+{
+    const struct {
+        const char* parent;
+        const char* move; // Black's move to the tested node
+    } cases[] = {
+        {"6k1/5n2/8/8/8/8/3Q4/3RK3 b - - 0 1", "f7d8"},
+        {"3n3Q/2k5/8/8/8/8/8/4R2K b - - 0 1", "c7c6"},
+        {"8/3n4/4k3/8/8/8/5KR1/3Q4 b - - 0 1", "e6f6"},
+        {"8/Q5k1/8/5np1/8/8/7K/3R4 b - - 0 1", "f5e7"},
+    };
+    const TSeaSnakeRecord none;
+    for (const auto& c : cases) {
+        TSearchRoot root(c.parent, 8);
+        TChessboard* node = test_support::PlayMove(root.Root(), c.move);
+        ASSERT_NE(node, nullptr) << c.parent;
+        ASSERT_EQ(node->m_shPliesLeft, 7);
+        EXPECT_EQ(QuickMateTestByDepth<SEA_SNAKE_1>(*node, node->m_lastMove, nullptr, none), 0) << c.parent;
+        EXPECT_EQ(QuickMateTestByDepth<SEA_SNAKE_0>(*node, node->m_lastMove, nullptr, none), 1) << c.parent;
+        EXPECT_TRUE(MatesWithinPlies(*node, 7)) << c.parent;
+    }
+    uint32_t seed = 5;
+    int wins = 0;
+    for (const auto& c : cases)
+        test_support::PlayRandomGames(c.parent, 3, 30, seed++, [&](TChessboard& node) {
+            if (!node.IsWhiteToMove() || node.m_whiteKingChecker >= 0)
+                return;
+            const uint16_t plies = node.m_shPliesLeft;
+            node.m_shPliesLeft = 7;
+            const uint8_t first = QuickMateTestByDepth<SEA_SNAKE_0>(node, node.m_lastMove, nullptr, none);
+            const uint8_t second = QuickMateTestByDepth<SEA_SNAKE_1>(node, node.m_lastMove, nullptr, none);
+            EXPECT_GE(first, second);
+            if (first > second) {
+                ++wins;
+                EXPECT_TRUE(MatesWithinPlies(node, 7));
+            }
+            node.m_shPliesLeft = plies;
+        }, short_test::NewSearchStack);
+    EXPECT_GT(wins, 0);
 }

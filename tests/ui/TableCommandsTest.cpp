@@ -106,3 +106,26 @@ TEST_F(WindowTest, TheGenerationReportsTheNumbersOfItsStatusLine)
 }
 
 } // namespace
+
+// A pawn on its promotion square marks the single-queen form of a type: it
+// is not generated, the run reports a failure and writes no table; two such
+// pawns are refused before anything runs.
+TEST_F(WindowTest, TheTableCommandRefusesPawnsOnPromotionSquares)
+{
+    const auto lastAsked = [] { return Script().asked.empty() ? std::string() : Script().asked.back(); };
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1, Pa8\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[56], WHITE_PAWN);
+    const size_t asked = Script().asked.size();
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    EXPECT_EQ(Script().asked.size(), asked) << lastAsked();
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Failure");
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Precalc"));
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
+
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1, Pa8, Pb8\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    EXPECT_EQ(lastAsked(), "Only positions with maximum one pawn on promotion square are supported");
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Precalc"));
+}

@@ -2,6 +2,7 @@
 // king must not step onto a covered square.
 
 #include "board/movegen/AttackerScan.h"
+#include "board/movegen/PinAwareMobility.h"
 #include "board/node/Chessboard.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
 
 bool TChessboard::CanBlackPieceLeaveLine(int file, int rank, int df, int dr)
 {
-    return LeavesLine<false>(*this, file, rank, df, dr);
+    return HasBlackPieceMoveOffLine(*this, file, rank, df, dr);
 }
 
 bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)

@@ -632,7 +632,7 @@ struct TBlackNodeSearch {
     {
         if (child.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
             return true;
-        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !HasNoCastlingOrEnPassantRights(child))
+        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !child.IsFreeOfCastlingAndEnPassant())
             return false;
         TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(child);
         return static_cast<bool>(table);
@@ -995,14 +995,7 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
 // true with its answer when the table knows the position.
 inline bool ProbePrecalculatedTable(TChessboard& node, TSolveState& st, TSearchResult& answer)
 {
-    const TSearchProblem* pProblem = node.m_pProblem;
-    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !HasNoCastlingOrEnPassantRights(node))
-        return false;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
-    if (!table)
-        return false;
-    const int16_t v = table.Get()->IsMateByIndex(node);
+    const int16_t v = LookUpTableMateLength(node);
     if (v < 0)
         return false;
     const uint16_t r = node.m_shPliesLeft;

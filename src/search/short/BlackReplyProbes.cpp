@@ -88,26 +88,22 @@ bool AreAllBlackMovesRefutable(TChessboard& node)
 {
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    for (int i = 0; i < n; ++i) {
-        const TPieceCode code = node.m_squares[moves[i].m_from];
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = moves[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        if (code == BLACK_KING && moves[i].m_from != moves[i].m_to) {
-            if (!FindMateInOne(child))
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        const TMove& m = walk.Reply();
+        const TPieceCode code = node.m_squares[m.m_from];
+        // A pass is no king, rook or queen move.
+        if (code == BLACK_KING && m.m_from != m.m_to) {
+            if (!FindMateInOne(walk.Child()))
                 return false;
         } else if (code == BLACK_ROOK || code == BLACK_QUEEN) {
-            if (!TestWhiteKingNeighbourhoodForSquare(child, moves[i].m_to))
+            if (!TestWhiteKingNeighbourhoodForSquare(walk.Child(), m.m_to))
                 return false;
         } else {
             return false;
         }
     }
-    return true;
+    return !walk.Refuted();
 }
 
 bool CanWhiteWinBlackOfficer(TChessboard& node)

@@ -77,16 +77,10 @@ bool IsValuableFigureFreed(TChessboard& node, int i)
 template <TUnblockShape shape>
 TReplyVerdict JudgeReplies(TChessboard& child, const TMove* replies, uint8_t n, int index)
 {
-    bool bMade = false, bTolerated = false;
-    for (uint8_t j = 0; j < n; ++j) {
-        TChessboard& after = CopyToChildSlot(child);
-        TMove reply = replies[j];
-        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made != BLACK_MOVE_MADE)
-            return TReplyVerdict::Fails;
-        bMade = true;
+    bool bTolerated = false;
+    TLegalBlackReplies walk(child, replies, n);
+    while (walk.Next()) {
+        TChessboard& after = walk.Child();
         if (FindMateInOne(after))
             continue;
         if constexpr (shape == TUnblockShape::MateInThree)
@@ -96,9 +90,11 @@ TReplyVerdict JudgeReplies(TChessboard& child, const TMove* replies, uint8_t n, 
             return TReplyVerdict::Fails;
         bTolerated = true;
     }
+    if (walk.Refuted())
+        return TReplyVerdict::Fails;
     if (bTolerated)
         return TReplyVerdict::Tolerated;
-    return bMade || child.m_blackKingChecker != NO_CHECK ? TReplyVerdict::Mated : TReplyVerdict::Stalemate;
+    return walk.AnyMade() || child.m_blackKingChecker != NO_CHECK ? TReplyVerdict::Mated : TReplyVerdict::Stalemate;
 }
 
 uint8_t ListWhiteMoves(TChessboard& node, TUnblockShape shape, TMove* out)

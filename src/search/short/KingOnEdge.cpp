@@ -1,6 +1,7 @@
 #include "search/short/KingOnEdge.h"
 
 #include "board/node/BoardTables.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
@@ -107,16 +108,9 @@ bool AllRepliesKeepBlackKingOnEdge(TChessboard& node, uint8_t depth, bool bKings
 {
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    bool bMade = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        bMade = true;
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
         if (IsOnEdgeAsWanted(child, bKingsNear, false))
             continue;
         const bool bRefuted = depth >= 2 ? CanKeepBlackKingOnEdge(child, static_cast<uint8_t>(depth - 1), bKingsNear)
@@ -124,5 +118,5 @@ bool AllRepliesKeepBlackKingOnEdge(TChessboard& node, uint8_t depth, bool bKings
         if (!bRefuted)
             return false;
     }
-    return bMade || node.m_blackKingChecker != NO_CHECK;
+    return !walk.Refuted() && (walk.AnyMade() || node.m_blackKingChecker != NO_CHECK);
 }

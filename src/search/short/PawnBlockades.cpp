@@ -2,6 +2,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 
@@ -20,15 +21,12 @@ bool HasBlackSafeNonKingMove(TChessboard& node)
             continue;
         TMove moves[32];
         const uint8_t n = node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves));
-        for (uint8_t i = 0; i < n; ++i) {
-            TChessboard& child = CopyToChildSlot(node);
-            TMove move = moves[i];
-            const TBlackMoveResult made = child.MakeBlackMove(move, false);
-            if (made == BLACK_MOVE_REFUTES)
+        TLegalBlackReplies walk(node, moves, n);
+        while (walk.Next())
+            if (walk.Child().m_whiteKingChecker == NO_CHECK && !FindMateInOne(walk.Child()))
                 return true;
-            if (made == BLACK_MOVE_MADE && child.m_whiteKingChecker == NO_CHECK && !FindMateInOne(child))
-                return true;
-        }
+        if (walk.Refuted())
+            return true;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -13,6 +14,7 @@
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QueenMateDefences.h"
 #include "search/short/QuietMateThreats.h"
@@ -62,21 +64,13 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int count = GenerateBlackMovesBySquare(node, replies);
-    bool bMade = false;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        bMade = true;
-        const int followed = replies[i].m_from == square ? replies[i].m_to : square;
-        if (!TestWhiteKingNeighbourhoodForSquare(child, followed))
+    TLegalBlackReplies walk(node, replies, count);
+    while (walk.Next()) {
+        const int followed = walk.Reply().m_from == square ? walk.Reply().m_to : square;
+        if (!TestWhiteKingNeighbourhoodForSquare(walk.Child(), followed))
             return false;
     }
-    return bMade || node.m_blackKingChecker >= 0;
+    return !walk.Refuted() && (walk.AnyMade() || node.m_blackKingChecker >= 0);
 }
 
 namespace {
@@ -152,34 +146,6 @@ bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning)
 
 } // namespace
 
-bool AreAllRepliesRefuted(TChessboard& node)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    for (uint8_t i = 0; i < n; ++i) {
-        const TPieceCode mover = node.m_squares[replies[i].m_from];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        if (replies[i].m_from == replies[i].m_to)
-            return false; // a pass is no king, rook or queen move
-        if (mover == BLACK_KING) {
-            if (!FindMateInOne(child))
-                return false;
-        } else if (mover == BLACK_ROOK || mover == BLACK_QUEEN) {
-            if (!TestWhiteKingNeighbourhoodForSquare(child, replies[i].m_to))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool AreAllRepliesLosingInterpositions(TChessboard& node)
 {
     TMove replies[MOVE_LIST_SIZE];
@@ -239,7 +205,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
         checker != DOUBLE_CHECK && node.CanBlackTakeOnSquareWithout(checker & 7, checker >> 3, -1);
     if (flights > 0) {
         const bool bCorner = (SquareFile(king) == 0 || SquareFile(king) == 7) && (SquareRank(king) == 0 || SquareRank(king) == 7);
-        if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllRepliesRefuted(node))
+        if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllBlackMovesRefutable(node))
             return true;
     } else if (!bCanTakeChecker && checker != DOUBLE_CHECK) {
         // A checking pawn that has just stepped twice may be taken en passant

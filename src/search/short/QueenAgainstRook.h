@@ -25,10 +25,6 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square);
 // next to it and unguarded once the king has left its square, or another
 // white man, pins and checks respected.
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int square);
-// Black to move: every legal reply is answered: a king move by a mate in
-// one, a rook or queen move by White taking the man on its new square; any
-// other reply, a pass or a cut: false.
-bool AreAllRepliesRefuted(TChessboard& node);
 // Black to move in check: every legal reply is a rook or queen move onto a
 // square no other black man covers (the mover lifted), next to the black
 // king only where two or more white men reach it.

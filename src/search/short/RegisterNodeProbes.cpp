@@ -66,7 +66,7 @@ int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies)
     // else only the tables at hand.
     TGlobalRegisterUse table = (reply.m_nodeFlags & NF_PRECALCULATED) ? TGlobalRegister::GetForPositionTypeAtNode(reply)
                                                                       : TGlobalRegister::GetForPositionType(reply);
-    if (!table || !HasNoCastlingOrEnPassantRights(reply))
+    if (!table || !reply.IsFreeOfCastlingAndEnPassant())
         return -1;
     const int16_t length = table.Get()->IsMateByIndex(reply);
     // A table without an answer for the position proves nothing either way.
@@ -130,7 +130,15 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<T
     return pAll && !pAll->empty() ? pAll->front() : NO_MOVE;
 }
 
-bool HasNoCastlingOrEnPassantRights(const TChessboard& node)
+int16_t LookUpTableMateLength(TChessboard& node)
 {
-    return node.HasNoCastlingOrPassRights();
+    const TSearchProblem* pProblem = node.m_pProblem;
+    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
+        !node.IsFreeOfCastlingAndEnPassant())
+        return -1;
+    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
+    if (!table)
+        return -1;
+    const int16_t length = table.Get()->IsMateByIndex(node);
+    return length < 0 ? int16_t(-1) : length;
 }

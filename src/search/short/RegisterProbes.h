@@ -51,9 +51,6 @@ int8_t ProbeRegistersAtNode(TChessboard& node);
 // none is, or when the node may not be looked up.  With pAll every such
 // move is appended to it, in generation order.
 TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<TMove>* pAll = nullptr);
-// No castling right, no en-passant capture and no pass mode at the node.
-bool HasNoCastlingOrEnPassantRights(const TChessboard& node);
-
 // Whether the precalculated tables may be asked for a reply position: those
 // at hand when its node flag allows them, else a table loaded on demand for a
 // small position (at most six men) while an outer reply ordering runs from a
@@ -64,3 +61,10 @@ bool MayAskTablesAtReply(const TChessboard& reply);
 // position, or castling, en-passant or pass rights the tables ignore).  The
 // table is handed back before the answer.
 int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies);
+
+// The mate length in plies (0: no mate) that the precalculated table of the
+// node's material gives, where the node may ask a table: tables at hand for
+// it, no defence analysis running, and the squares alone define the position
+// (no castling right, no en-passant capture, no pass mode).  -1: not asked,
+// no table, or the table holds no length for the position.
+int16_t LookUpTableMateLength(TChessboard& node);

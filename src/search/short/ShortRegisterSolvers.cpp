@@ -14,7 +14,8 @@ using namespace geometry;
 
 namespace {
 
-enum class TSolver : uint8_t { ByChecks, Ex2, Ex };
+// MateInTwo: no continuation, every reply must be mated at once.
+enum class TSolver : uint8_t { MateInTwo, ByChecks, Ex2, Ex };
 
 // White's continuation candidates at g: checks, then (Ex2, Ex) the captures
 // of every white man; after a reply that checks with a man White can take
@@ -147,7 +148,7 @@ bool SolveShortWithRegister(TChessboard& N)
             if (answer != BLACK_MOVE_MADE) {
                 fails = true;
             } else if (!FindMateInOne(G)) {
-                if (G.m_shPliesLeft <= 1) {
+                if (kSolver == TSolver::MateInTwo || G.m_shPliesLeft <= 1) {
                     fails = true;
                 } else {
                     continued = true;
@@ -177,6 +178,11 @@ bool SolveShortWithRegister(TChessboard& N)
 }
 
 } // namespace
+
+bool SolveShortWithRegister(TChessboard& node)
+{
+    return SolveShortWithRegister<TSolver::MateInTwo>(node);
+}
 
 bool SolveShortWithRegisterByChecks(TChessboard& node)
 {

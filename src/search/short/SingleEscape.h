@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
 
@@ -15,23 +16,17 @@ uint8_t FindSingleEscape(TChessboard& node, TMove* pEscape, TRefuted&& refuted)
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
     int escapes = 0;
-    bool bMade = false;
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        if (refuted(walk.Child()))
             continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return 0;
-        bMade = true;
-        if (refuted(child))
-            continue;
-        *pEscape = replies[i];
+        *pEscape = walk.Reply();
         if (++escapes > 1)
             return 0;
     }
+    if (walk.Refuted())
+        return 0;
     if (escapes == 1)
         return 1;
-    return bMade || node.m_blackKingChecker >= 0 ? 2 : 0;
+    return walk.AnyMade() || node.m_blackKingChecker >= 0 ? 2 : 0;
 }

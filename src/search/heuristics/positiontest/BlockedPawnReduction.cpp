@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/movegen/PinAwareMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/nodetests/SmallPositionPredicates.h"
@@ -91,16 +92,6 @@ bool AnyStalemates(TChessboard& node, const TMove* moves, int n)
     return false;
 }
 
-bool CanBlackKnightMove(const TChessboard& b, int s)
-{
-    for (const auto& d : std::initializer_list<std::pair<int, int>>{{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}}) {
-        const int f = (s & 7) + d.first, r = (s >> 3) + d.second;
-        if (OnBoard(f, r) && !IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 uint8_t GenerateWhitePinningMoves(TChessboard& b, TMove* out, int file, int rank)
@@ -172,7 +163,7 @@ bool CanWhiteStalemateInOne(TChessboard& b)
         TSquareList remaining;
         for (int s = 0; s < 64; ++s) {
             const TPieceCode c = b.m_squares[s];
-            if (!IsBlackPiece(c) || c == BLACK_KING || IsBlackPiecePinnedToKing(b, s) || (c == BLACK_KNIGHT && CanBlackKnightMove(b, s)))
+            if (!IsBlackPiece(c) || c == BLACK_KING || IsBlackPiecePinnedToKing(b, s) || (c == BLACK_KNIGHT && CanBlackKnightMove(b, s & 7, s >> 3)))
                 continue;
             if (remaining.m_nCount < TSquareList::CAPACITY)
                 remaining.m_squares[remaining.m_nCount++] = static_cast<uint8_t>(s);

@@ -37,24 +37,6 @@ bool IsInterrupted(TChessboard& node, TProofRun& run)
     return run.m_bInterrupted;
 }
 
-// The table of the node's material: 1 a mate within the node's plies, 0
-// none, 255 no answer.
-uint8_t ProbeTable(TChessboard& node)
-{
-    const TSearchProblem* pProblem = node.m_pProblem;
-    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !node.IsFreeOfCastlingAndEnPassant())
-        return 255;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
-    if (!table)
-        return 255;
-    const int16_t n = table.Get()->IsMateByIndex(node);
-    // A table without an entry for the position answers nothing.
-    if (n < 0)
-        return 255;
-    return n != 0 && node.m_shPliesLeft >= n ? 1 : 0;
-}
-
 int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run);
 
 bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
@@ -119,10 +101,11 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
 int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
 {
     if (node.m_shPliesLeft != node.m_shPliesAtRoot) {
-        if (const uint8_t table = ProbeTable(node); table != 255) {
-            if (table == 1 && pTree)
+        if (const int16_t n = LookUpTableMateLength(node); n >= 0) {
+            const bool bMate = n != 0 && node.m_shPliesLeft >= n;
+            if (bMate && pTree)
                 pTree->AddRegisterLeaf();
-            return static_cast<int8_t>(table);
+            return bMate ? 1 : 0;
         }
         if (node.m_pParent && MayLookUpInRegister(node)) {
             TPassMarkerGuard marker(node);

@@ -54,23 +54,6 @@ uint8_t Probe(TChessboard& node, uint16_t plies)
     return 255;
 }
 
-// The precalculated table of the node's material: 0 a mate within the node's
-// plies, 2 none, 255 no answer.
-uint8_t ProbeTable(TChessboard& node)
-{
-    const TSearchProblem* pProblem = node.m_pProblem;
-    if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !HasNoCastlingOrEnPassantRights(node))
-        return 255;
-    TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
-    if (!table)
-        return 255;
-    const int16_t m = table.Get()->IsMateByIndex(node);
-    if (m < 0)
-        return 255;
-    return m == 0 || m > node.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
-}
-
 TControlPoll Poll(TChessboard& node)
 {
     return node.m_pProblem ? PollSearchControl(*node.m_pProblem, SolveStateOf(node)) : TControlPoll::Run;
@@ -89,8 +72,8 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         return FindMateInOne(W) ? BOUNDED_MATE : BOUNDED_ESCAPE;
     TSolveState& st = SolveStateOf(W);
     st.m_nBoundedSearchDepth = d;
-    if (const uint8_t table = ProbeTable(W); table != 255)
-        return table;
+    if (const int16_t m = LookUpTableMateLength(W); m >= 0)
+        return m == 0 || m > W.m_shPliesLeft ? BOUNDED_NO_MATE : BOUNDED_MATE;
     if (const uint8_t known = Probe(W, W.m_shPliesLeft); known != 255)
         return known == 0 ? BOUNDED_MATE : BOUNDED_ESCAPE;
     if (MayLookUpInRegister(W)) {

@@ -9,7 +9,6 @@
 #include "board/predicates/scans/FigureTraps.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/ShortRegisterMate.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/short/ShortSolvers.h"

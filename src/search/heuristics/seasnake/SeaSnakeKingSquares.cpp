@@ -131,6 +131,12 @@ bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& da
                 bTested = true;
                 if (MatesWithinNinePlies(g))
                     continue;
+                // Member 0 alone gives a reply after a won officer one more
+                // chance: the full three-move search with the reply ordering.
+                if constexpr (kMember == SEA_SNAKE_0) {
+                    if (bTookValuable && FindMateInThree(g))
+                        continue;
+                }
                 if (!(IsValuable(replyCaptured) && IsWhitePiece(replyCaptured)) && bTookValuable &&
                     DoesEveryBlackMoveAllowQuickMate(c, &data))
                     continue;

@@ -1,4 +1,4 @@
-#include "board/predicates/reach/PinAwareMobility.h"
+#include "board/movegen/PinAwareMobility.h"
 
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"

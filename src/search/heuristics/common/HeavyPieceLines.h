@@ -3,9 +3,6 @@
 
 class TChessboard;
 
-// The 2-3-ply short solver with its register stores.
-bool SolveShortWithRegister(TChessboard& node);
-
 // The lines of White's rooks and queens that reach the black king's
 // neighbourhood: a rook line along a file or rank beside the king, and for a
 // queen also a diagonal that comes next to the king (0 to the rooks plus
