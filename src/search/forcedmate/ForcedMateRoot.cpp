@@ -123,7 +123,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         if (RepeatsEarlierPosition(next))
             return 0;
         const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
-        WithdrawJumpBelow(child, root.m_shPliesLeft);
+        WithdrawAnsweredJump(root);
         if (!bMated)
             return 0;
     }
