@@ -442,11 +442,11 @@ std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data)
 std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t nMask)
 {
     std::vector<THeuristicLabel> labels;
-    const THeuristicState* pSettings = node.m_pContext != nullptr ? &SolveStateOf(node) : nullptr;
+    const TBoardSolveFields* pSettings = node.m_pContext != nullptr ? &SolveStateOf(node) : nullptr;
     const bool bFfm = (nMask & SH_FINDFORCEDMATE) != 0;
-    const int f = pSettings ? static_cast<uint8_t>(pSettings->m_chFFMWithOtherHeuristics) : 255;
-    const bool e = pSettings && pSettings->m_bFFMPreliminary != 0;
-    const bool c = node.m_pContext != nullptr && SolveStateOf(node).m_bFFMCycleTwice != 0;
+    const int f = pSettings ? pSettings->m_byVerifyHeuristics : 255;
+    const bool e = pSettings && pSettings->m_bFFMInitialEdgePass != 0;
+    const bool c = pSettings && pSettings->m_bFFMCycleTwice != 0;
     for (int i = 0; i < 32; ++i) {
         const uint32_t bit = 1u << i;
         if (!(nMask & bit))

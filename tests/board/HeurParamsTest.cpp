@@ -64,7 +64,7 @@ TEST(HeurParams, PackedSettings)
         {"custom forced mate",
          [](TChessboard&, TBoardSolveFields& s) {
              s.m_nFFMKind = 3;
-             s.m_bFFMCustom = 1;
+             s.m_bFFMCycleTwice = 1;
          },
          SH_FINDFORCEDMATE, 0x1E},
     };

@@ -181,9 +181,9 @@ struct ForcedMateRootControl : ::testing::Test {
     std::unique_ptr<TSearchRoot> position;
     const TMove key{35, 45, 0, 0}; // Nd5-f6+
 
-    TChessboard& Start()
+    TChessboard& Start(const char* fen = kMateInThree)
     {
-        position = std::make_unique<TSearchRoot>(kMateInThree, 5);
+        position = std::make_unique<TSearchRoot>(fen, 5);
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
         problem.m_wPlies = 11;
@@ -223,8 +223,8 @@ TEST_F(ForcedMateRootControl, ProvedRootIsStored)
 // doubt.
 TEST_F(ForcedMateRootControl, LoggedRunEndsWithOneMateLine)
 {
-    const auto logged = [&](const TMove& move, int8_t expected) {
-        TChessboard& root = Start();
+    const auto logged = [&](const TMove& move, int8_t expected, const char* fen = kMateInThree) {
+        TChessboard& root = Start(fen);
         TSolveState& st = SolveStateOf(root);
         FILE* file = std::tmpfile();
         EXPECT_NE(file, nullptr);
@@ -249,6 +249,12 @@ TEST_F(ForcedMateRootControl, LoggedRunEndsWithOneMateLine)
     EXPECT_EQ(quiet.find(mateLine), std::string::npos) << quiet;
     const std::string doubt = std::string(6, '\t') + "3 ...doubtful";
     EXPECT_NE(quiet.find(doubt), std::string::npos) << quiet;
+    // Other checks were there to play: the doubt carries no forced-mate reason.
+    EXPECT_EQ(quiet.find("(SH_FINDFORCEDMATE)"), std::string::npos) << quiet;
+    // Without a check to play the checks-only run has no move at all, and
+    // says that the forced-mate restriction left none.
+    const std::string none = logged(TMove{0, 1, 0, 0}, 0, "7k/8/8/8/8/8/8/K7 w - - 0 1"); // Ka1-b1
+    EXPECT_NE(none.find(doubt + " (SH_FINDFORCEDMATE)"), std::string::npos) << none;
 }
 
 // A stop, or a jump aimed above the replies, leaves the move unproved with

@@ -83,7 +83,7 @@ void PrepareTimeRule(TRelaxFixture& f)
     f.st.m_nFFMKind = 3;
     f.st.m_byFFMKindAtStart = 3;
     f.st.m_byFFMRelaxLimit = 0;
-    f.st.m_chFFMWithOtherHeuristics = -1;
+    f.st.m_byVerifyHeuristics = 255;
     f.SetMask(SH_FINDFORCEDMATE | SH_AREKINGSNEAR);
     f.problem.m_nPassStartTick = 10000;
     f.problem.m_nRelaxEpochTick = 10000;
@@ -200,14 +200,14 @@ TEST(HeuristicRelaxation, ForcedMateBranchRaisesKindsWithinTheLimit)
 
     // The preliminary ext-edge pass and its undoing.
     TRelaxFixture p(kThreePieces);
-    p.st.m_bFFMPreliminary = 1;
+    p.st.m_bFFMInitialEdgePass = 1;
     p.SetMask(SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE);
     EXPECT_TRUE(SwitchFindForcedMateToExtEdge(p.node));
     EXPECT_EQ(p.node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
     EXPECT_EQ(p.Step(), 1);
     EXPECT_EQ(p.node.m_specialHeuristics, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE);
     TRelaxFixture q(kThreePieces);
-    q.st.m_bFFMPreliminary = 1;
+    q.st.m_bFFMInitialEdgePass = 1;
     q.SetMask(SH_KEEPKINGONTHEEDGE);
     EXPECT_FALSE(SwitchFindForcedMateToExtEdge(q.node));
     EXPECT_EQ(q.node.m_specialHeuristics, SH_KEEPKINGONTHEEDGE);
@@ -331,7 +331,7 @@ TEST(RelaxationPredicates, ListEditsAndSettings)
     EXPECT_EQ(f.st.m_byFFMRelaxLimit, 2);
     EXPECT_EQ(f.st.m_nFFMKind, base + 1);
     EXPECT_EQ(f.st.m_byFFMKindAtStart, f.st.m_nFFMKind);
-    EXPECT_EQ(f.st.m_chFFMWithOtherHeuristics, -1);
+    EXPECT_EQ(f.st.m_byVerifyHeuristics, 255);
     ApplyFFMSettings(f.node, 0x0609);
     EXPECT_LE(f.st.m_nFFMKind + f.st.m_byFFMRelaxLimit, 9);
 

@@ -122,12 +122,12 @@ TEST(HeuristicTexts, ForcedMateKinds)
         EXPECT_EQ(f.Text(SH_FINDFORCEDMATE), expected[kind]) << int(kind);
     }
     f.st.m_nFFMKind = 1;
-    f.st.m_bFFMCustom = 1;
+    f.st.m_bFFMCycleTwice = 1;
     EXPECT_EQ(f.Text(SH_FINDFORCEDMATE), "-Custom");
     f.st.m_nFFMKind = 6;
-    f.st.m_bFFMPreliminary = 1;
+    f.st.m_bFFMInitialEdgePass = 1;
     EXPECT_EQ(f.Text(SH_FINDFORCEDMATE), "#2+-Preliminary-Custom");
-    f.st.m_chFFMWithOtherHeuristics = 1;
+    f.st.m_byVerifyHeuristics = 1;
     EXPECT_EQ(f.Text(SH_FINDFORCEDMATE), "#2+-WithOtherHeuristics-Preliminary-Custom");
 }
 

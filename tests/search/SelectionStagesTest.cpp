@@ -13,6 +13,9 @@
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/heuristics/selection/ForcedMateMaterialStage.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/forcedmate/ForcedMateRoot.h"
+#include "search/runtime/HeuristicTexts.h"
 #include "search/heuristics/common/QueenReach.h"
 #include "search/main/RootPreparationServices.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
@@ -126,7 +129,51 @@ TEST(SelectionStages, NoForcedMateRunBelowElevenPlies)
     TStageFixture f("8/8/8/3k4/3b4/5r2/8/K2Q4 w - - 0 1", 10);
     f.st.m_byNextPlyProbe = 5;
     EXPECT_FALSE(f.Stage() & SH_FINDFORCEDMATE);
-    EXPECT_EQ(f.st.m_bFFMPreliminary, 0);
+    EXPECT_EQ(f.st.m_bFFMInitialEdgePass, 0);
+}
+
+// What the analysis before solving chooses for the forced-mate run is what
+// the first run, the heuristics texts and the ext-edge switch then read.
+TEST(SelectionStages, TheForcedMateChoiceReachesTheFirstRun)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t kind;            // the kind the stage chooses
+        uint8_t withOthers;      // "FFM with other heuristics"
+        uint8_t initialEdgePass; // the first pass with the ext edge
+        uint8_t verify;          // the first run's VerifyHeuristics
+    };
+    const TCase cases[] = {
+        // Two white pieces against a king boxed in by its own pawns: the
+        // candidate test, kind 3 with the other heuristics.
+        {"r2q3r/8/3ppp2/3pkp2/3ppp2/8/8/QR5K w - - 0 1", 21, 3, 1, 0, 1},
+        // Black pawns about to promote: chosen settings, "partially".
+        {"qrr3k1/8/8/8/7K/8/ppp5/3QR3 w - - 0 1", 21, 0, 255, 0, 255},
+        // The same on a problem of 31 moves with the king on the edge: the
+        // initial pass with the ext edge, run with the other heuristics.
+        {"qrr3k1/8/8/8/7K/8/ppp5/3QR3 w - - 0 1", 61, 0, 255, 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + std::to_string(c.plies));
+        TStageFixture f(c.fen, c.plies);
+        f.st.m_byNextPlyProbe = 5;
+        ASSERT_TRUE(f.Stage() & SH_FINDFORCEDMATE);
+        if (c.kind != 0)
+            EXPECT_EQ(f.st.m_nFFMKind, c.kind);
+        EXPECT_EQ(f.st.m_byVerifyHeuristics, c.withOthers);
+        EXPECT_EQ(f.st.m_bFFMInitialEdgePass, c.initialEdgePass);
+        EXPECT_EQ(f.st.GetVerifyHeuristics(), c.verify);
+        EXPECT_EQ(static_cast<uint8_t>(ChooseFirstFFMVariant(f.root, TFFMLog::Off).m_verifyHeuristics), c.verify);
+        const std::string text = GetSpecialHeuristicsText(SH_FINDFORCEDMATE, &f.root);
+        EXPECT_EQ(text.find("-WithOtherHeuristics") != std::string::npos, c.withOthers == 1) << text;
+        EXPECT_EQ(text.find("-Preliminary") != std::string::npos, c.initialEdgePass == 1) << text;
+        // The first pass of a long problem takes the ext edge for the edge.
+        const uint32_t mask = f.root.m_specialHeuristics | SH_KEEPKINGONTHEEDGE;
+        f.root.m_specialHeuristics = mask;
+        EXPECT_EQ(SwitchFindForcedMateToExtEdge(f.root), c.initialEdgePass == 1);
+        EXPECT_EQ((f.root.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) == 0, c.initialEdgePass == 1);
+    }
 }
 
 TEST(SelectionStages, PromotedBlackPawnsChooseQueenOrFigureSwitch)

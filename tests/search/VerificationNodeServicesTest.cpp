@@ -49,8 +49,8 @@ TEST(VerificationNodeServices, ForcedMateCandidatesFollowTheKindAndItsGeneratorS
     const TCase cases[] = {{8, 1, 0, true}, {8, 0, 0, false}, {8, -1, 1, true}, {1, 0, 0, false}, {1, 1, 0, true}, {0, 0, 0, false}};
     for (const TCase& t : cases) {
         st.m_nFFMKind = t.kind;
-        st.m_chFFMWithOtherHeuristics = t.withOthers;
-        st.m_bFFMCustom = t.custom;
+        st.m_byVerifyHeuristics = static_cast<uint8_t>(t.withOthers);
+        st.m_bFFMCycleTwice = t.custom;
         for (const uint8_t repeated : {0, 1}) {
             const uint8_t n = GenerateFFMMovesForVerification(node, got, repeated);
             const uint8_t m = t.bFirst ? GenerateFFMMovesByKind<true>(node, t.kind, want, repeated != 0)

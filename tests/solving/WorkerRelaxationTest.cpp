@@ -67,7 +67,7 @@ void StartAtForcedMateKind3(TChessboard& start)
     st.m_nFFMKind = 3;
     st.m_byFFMKindAtStart = 3;
     st.m_byFFMRelaxLimit = 0;
-    st.m_chFFMWithOtherHeuristics = -1;
+    st.m_byVerifyHeuristics = 255;
 }
 
 struct TTimedRun {

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "board/node/SpecialHeuristics.h"
+#include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
 #include "board/node/Move.h"
 #include "settings/Options.h"
@@ -310,6 +311,9 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
         if (mask & SH_FINDFORCEDMATE) {
             EXPECT_EQ(after.m_nFFMKind, 7);
             EXPECT_EQ(after.m_byFFMRelaxLimit, 2);
+            // The heuristics texts and the first run read what the dialog stored.
+            EXPECT_EQ(GetSpecialHeuristicsText(SH_FINDFORCEDMATE, m_pRoot), "#3-Preliminary-Custom");
+            EXPECT_EQ(after.GetVerifyHeuristics(), 1);
             // Relaxation is off: the forced mate's two relaxations are noted.
             ASSERT_EQ(Script().asked.size(), 1u);
             EXPECT_EQ(Script().asked[0].rfind("Note: relaxation of heuristics is off", 0), 0u);

@@ -229,8 +229,13 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 #include "problems/ProblemCollection.h"
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
+#include "search/forcedmate/ForcedMateRoot.h"
 #include "search/runtime/ProgressCallback.h"
 #include "solving/MultithreadedSolve.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "ui/BoardView.h"
 
@@ -563,20 +568,31 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
         EXPECT_EQ(item.pPlyMoves, nullptr) << item.sText;
 }
 
-// The hovered move's ply lists its moves at the right of the board.
-TEST(VariationForDisplay, HoveredPlyShowsItsMoves)
+namespace {
+
+// The board window of a problem being solved, its panel showing the line.
+TBoardPaintState PanelShowing(std::vector<TVariationItem> line)
 {
-    uitest::App();
-    TBoardView view;
     TBoardPaintState state;
     state.bReady = true;
     state.nProblem = 1;
     state.bBoard = true;
     state.progress.bStatusTextMode = false;
+    state.progress.variation = std::move(line);
+    return state;
+}
+
+} // namespace
+
+// The hovered move's ply lists its moves at the right of the board.
+TEST(VariationForDisplay, HoveredPlyShowsItsMoves)
+{
+    uitest::App();
+    TBoardView view;
     TVariationItem a{"Ke1-e2", 5, 1, 1, {}};
     a.pPlyMoves = std::make_shared<TPlyMoves>(PlyOf(25, 3, 3));
     TVariationItem b{"Kh8-g8", 4, 2, 1, {}};
-    state.progress.variation = {a, b};
+    TBoardPaintState state = PanelShowing({a, b});
     QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
     auto paint = [&] {
         image.fill(Qt::white);
@@ -607,4 +623,101 @@ TEST(VariationForDisplay, HoveredPlyShowsItsMoves)
     uitest::SaveGrab(image, "progress_ply_moves");
     ASSERT_TRUE(hover(1)); // no list: the box only
     EXPECT_EQ(ink(0) + ink(1), 0);
+}
+
+namespace {
+
+// What the panel reads of the first forced-mate node that reports, taken
+// while the node runs, with the moves of its line from the root down.
+struct TForcedMateReport {
+    std::vector<TVariationItem> items;
+    std::vector<TMove> line;
+};
+TForcedMateReport g_forcedMateReport;
+
+void TakeForcedMateReport(TChessboard* node, uint64_t)
+{
+    // The forced-mate nodes report eleven plies from the end; the searches
+    // they start for shorter mates report on their own.
+    if (node == nullptr || !g_forcedMateReport.items.empty() || node->m_shPliesLeft != 11 ||
+        SolveStateOf(*node).m_bQuickerMateMode != 0)
+        return;
+    g_forcedMateReport.items = BuildVariationForDisplay(*node);
+    for (const TChessboard* c = node->m_pParent; c != nullptr && c->m_pParent != nullptr; c = c->m_pParent)
+        g_forcedMateReport.line.insert(g_forcedMateReport.line.begin(), c->m_lastMove);
+    // Seen: the run may end.
+    node->m_pProblem->Cancel();
+}
+
+} // namespace
+
+// The forced-mate nodes below the root's replies publish their moves and the
+// one being tried: every ply of the reported line lists its moves, the
+// current one being the line's, and the panel's popup shows them.
+TEST(VariationForDisplay, ForcedMatePliesBelowTheRootListTheirMoves)
+{
+    uitest::App();
+    // Rook, bishop and knight chase a lone king: the forced-mate nodes ten
+    // plies below the root report their progress.
+    const int plies = 21;
+    TSearchProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+    problem.m_wPlies = plies;
+    TSearchRoot position("8/8/3k4/8/8/8/8/R4BNK w - - 0 1", plies);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = SH_FINDFORCEDMATE;
+    root.m_heurParams = root.ComputeHeurParams();
+    SolveStateOf(root).m_nFFMKind = 2;
+    g_forcedMateReport = {};
+    SetProgressCallback(&TakeForcedMateReport);
+    EXPECT_EQ(RunFirstFindForcedMate(root, TMove{0, 40, 0, 0}, false), 0); // Ra1-a6+, stopped once seen
+    SetProgressCallback(nullptr);
+
+    const std::vector<TVariationItem>& items = g_forcedMateReport.items;
+    ASSERT_GE(items.size(), 6u);
+    ASSERT_EQ(items.size(), g_forcedMateReport.line.size());
+    // From the root's replies down: each ply's list holds the line's move
+    // as the one being searched.
+    for (size_t i = 1; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].sText + " at ply " + std::to_string(items[i].shPly));
+        ASSERT_NE(items[i].pPlyMoves, nullptr);
+        const TPlyMoves& ply = *items[i].pPlyMoves;
+        ASSERT_LT(ply.shCurrent, ply.moves.size());
+        EXPECT_EQ(ply.moves[ply.shCurrent].m_from, g_forcedMateReport.line[i].m_from);
+        EXPECT_EQ(ply.moves[ply.shCurrent].m_to, g_forcedMateReport.line[i].m_to);
+    }
+
+    // The panel: hovering a move of a forced-mate node opens its ply's list
+    // (the longest of them).
+    TBoardView view;
+    TBoardPaintState state = PanelShowing(items);
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    auto paint = [&] {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.PaintState(painter, state);
+    };
+    auto ink = [&] {
+        int n = 0;
+        for (int y = 130; y < 430; ++y)
+            for (int x = 435; x < 534; ++x)
+                n += image.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
+    paint();
+    const TRectRecord panel = view.Layout().progressPanel;
+    int16_t widest = 2;
+    for (size_t i = 2; i < items.size(); ++i)
+        if (items[i].pPlyMoves->moves.size() > items[widest].pPlyMoves->moves.size())
+            widest = static_cast<int16_t>(i);
+    bool bHovered = false;
+    for (int y = panel.top; y <= panel.bottom && !bHovered; ++y)
+        for (int x = panel.left; x < panel.right && !bHovered; x += 2)
+            bHovered = view.HitTestProgressPanel(x, y) && view.HoveredItem() == widest;
+    ASSERT_TRUE(bHovered);
+    paint();
+    EXPECT_GT(ink(), 0);
+    uitest::SaveGrab(image, "progress_forced_mate_plies");
 }

@@ -122,7 +122,7 @@ uint32_t TChessboard::ComputeHeurParams() const
 
     if (mask & SH_FINDFORCEDMATE) {
         uint32_t e = 8 * (8 * h + st.m_nFFMKind);
-        h = st.m_bFFMCustom ? 2 * e - 18 : (e + Signed(st.m_byVerifyHeuristics)) * 2 - 28;
+        h = st.m_bFFMCycleTwice ? 2 * e - 18 : (e + Signed(st.m_byVerifyHeuristics)) * 2 - 28;
         h += Flag(st.m_bFFMInitialEdgePass);
     }
     if (mask & SH_SINGLEQUEENMATE)

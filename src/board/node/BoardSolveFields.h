@@ -87,7 +87,6 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_nDontLoseFiguresPawns = 0;  // SH_DONTLOSEANYFIGURES: 0, 1 "incl.pawns", 2 "incl.pawnsBeforePromo"
     uint8_t m_bCaptureKnightOption = 0;   // SH_CAPTUREKNIGHT
     int8_t m_nKingNearCornerParam = 0;    // SH_KEEPKINGNEARCORNER
-    uint8_t m_bFFMCustom = 0;             // SH_FINDFORCEDMATE: "-Custom"
     uint8_t m_nSingleQueenMateParam = 0;  // SH_SINGLEQUEENMATE: its byte
 
     // Read and written by the board predicates.
@@ -122,8 +121,17 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set
     uint8_t m_nHeavyGuardedFigures = 0;    // rooks and queens among the other guarded figures
     uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9
-    // VerifyHeuristics selectors A to D; see GetVerifyHeuristics.
+    // The forced-mate run's company, one field each for every writer (the
+    // heuristics dialog, the analysis before solving, the relaxation) and
+    // every reader (the first forced-mate run, HeurParams, the texts):
+    //   "FFM with other heuristics": 1 yes, 0 no, 255 partially (signed -1
+    //   where its sign is tested; "-WithOtherHeuristics" when above 0);
+    //   "Partially + initial pass with edge heur." ("-Preliminary");
+    //   "run the whole FFM cycle twice" ("-Custom").
+    // GetVerifyHeuristics turns the three into the run's VerifyHeuristics.
     uint8_t m_byVerifyHeuristics = 255;
+    uint8_t m_bFFMInitialEdgePass = 0;
+    uint8_t m_bFFMCycleTwice = 0;
     // The forced-mate kind's second parameter, and the parameter of the
     // verifying run that DecideHeuristicsVerification arms from it.
     uint8_t m_byFFMKindParam = 0;
@@ -131,7 +139,6 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_bStrictSurround = 0;
     uint8_t m_bKeepKingOnTheEdgeStrict = 0;
     uint8_t m_bKeepKingAlmostStrict = 0;
-    uint8_t m_bFFMInitialEdgePass = 0;
 
     uint16_t m_nBlockPawnsPly = 0xFFFF; // SH_USEBLOCKBLACKPAWNSLEVEL ply; 0xFFFF none
     // Set by FindMate after a Black move with kind bits: White's mate ended on

@@ -22,7 +22,8 @@
 //   surrounded-king "strict"   m_bStrictSurround
 //   guarded figures            m_guardedFigures (count, current and root squares), m_bGuardedFiguresEff,
 //                              m_shGuardedListPly, m_bGuardedListAtRoot
-//   forced-mate kind           m_nFFMKind, with "-Custom" m_bFFMCustom
+//   forced-mate kind           m_nFFMKind, with m_byVerifyHeuristics, m_bFFMInitialEdgePass
+//                              and m_bFFMCycleTwice
 //   near-corner parameter      m_nKingNearCornerParam
 //   don't-lose-figures mode    m_nDontLoseFiguresPawns
 //   key white figure, key square  m_keyFigure, m_keySquare
@@ -34,8 +35,6 @@ struct THeuristicState {
     uint16_t m_wExtEdgeM = 0;            // ext-edge "M"
     uint8_t m_bExtEdgeTextSeparate = 0;  // the edge switch's text leaves out the ext-edge values
     uint8_t m_sqMainDiagonal = 255;      // SH_DONTLEAVEMAINDIAGONAL: the pinned black figure; 255 none
-    int8_t m_chFFMWithOtherHeuristics = -1; // 1 yes, 0 no, -1 partially (or applied)
-    uint8_t m_bFFMPreliminary = 0;       // first pass with the ext edge instead of the edge
     uint8_t m_bDontLetPromotedStrict = 0; // "strict" of 0x800 and 0x2000000
     uint8_t m_bCanApplyDlfuDynamically = 1; // the searches may switch SH_DONTLETFIGUREUNBLOCK on
     uint8_t m_nLostFiguresAllowance = 0; // SH_DONTLOSEANYFIGURES: white officers that may go first

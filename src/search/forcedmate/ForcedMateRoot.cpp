@@ -120,7 +120,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         if (RepeatsEarlierPosition(next))
             return 0;
         const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
-        WithdrawJumpBelow(child, root.m_shPliesLeft);
+        WithdrawAnsweredJump(root);
         if (!bMated)
             return 0;
     }
@@ -162,6 +162,23 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bo
     return bKingFromAfar ? IsShortMateAfterBlackPass(child) : IsMateInOneAfterBlackPass(child);
 }
 
+namespace {
+
+// Whether any White move of the root is a candidate of the run's kind: the
+// list the run takes its first move from would hold a move.
+bool HasFirstFFMCandidate(TChessboard& root, TFFMKind kind, bool bFirstSet)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t count = root.m_whiteKingChecker != NO_CHECK ? root.GenerateWhiteMovesOutOfCheck(moves)
+                                                              : GenerateWhiteMovesBySquare(root, moves);
+    for (uint8_t i = 0; i < count; ++i)
+        if (IsFirstFFMCandidate(root, moves[i], kind, bFirstSet))
+            return true;
+    return false;
+}
+
+} // namespace
+
 int8_t ProveFirstMoveByForcedMate(TChessboard& root, const TMove& move, const TFirstFFMRun& run, TFFMLog log)
 {
     return log == TFFMLog::On ? ProveFirstMove<true>(root, move, run) : ProveFirstMove<false>(root, move, run);
@@ -184,13 +201,16 @@ int8_t RunFirstFindForcedMate(TChessboard& root, const TMove& move, bool bLog)
                            variant.m_kind <= TFFMKind::ChecksExceptions
                                ? FindFFMVariant(ChooseFFMRetryVariant(variant))
                                : nullptr};
-    const int8_t result =
-        IsFirstFFMCandidate(root, move, variant.m_kind, variant.m_verifyHeuristics == TVerifyHeuristics::WithOthers)
-            ? ProveFirstMoveByForcedMate(root, move, run, variant.m_log)
-            : int8_t{0};
+    const bool bFirstSet = variant.m_verifyHeuristics == TVerifyHeuristics::WithOthers;
+    const bool bCandidate = IsFirstFFMCandidate(root, move, variant.m_kind, bFirstSet);
+    const int8_t result = bCandidate ? ProveFirstMoveByForcedMate(root, move, run, variant.m_log) : int8_t{0};
     // A logged run that proves nothing says so on the root, with the reason
-    // the solving state holds; a stop or a jump writes no line.
-    if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId)))
+    // the solving state holds, or the forced-mate restriction when it left
+    // White no move at all; a stop or a jump writes no line.
+    if (bLog && result == 0 && (!root.m_pProblem || !root.m_pProblem->CommandAppliesTo(SolveStateOf(root).m_nWorkerId))) {
+        if (!bCandidate && !HasFirstFFMCandidate(root, variant.m_kind, bFirstSet))
+            SolveStateOf(root).m_nDoubtReason = SH_FINDFORCEDMATE;
         LogMoveResult(root, SR_DOUBTFUL);
+    }
     return result;
 }

@@ -97,21 +97,6 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
     return !main_search::ConsumeJump(node, problem, st);
 }
 
-// After the search of a Black reply below the White node of `plies`
-// remaining plies: a jump aimed below the node has been carried out by the
-// nodes it abandoned, so the command in force before it is put back; left
-// standing, it would make this node postpone a move of its own at its next
-// poll.
-inline void WithdrawJumpBelow(TChessboard& node, uint16_t plies)
-{
-    if (!node.m_pProblem)
-        return;
-    TSearchProblem& problem = *node.m_pProblem;
-    if (problem.m_nCommand.load() != CMD_JUMP || problem.m_wJumpLevel >= plies ||
-        !problem.CommandAppliesTo(SolveStateOf(node).m_nWorkerId))
-        return;
-    RestoreCommandAfterJump(node);
-}
 
 } // namespace ffm_detail
 
@@ -144,7 +129,8 @@ int8_t AnswerReplies(TChessboard& child, TMove* replies, int count, F&& answer)
         if (RepeatsEarlierPosition(next))
             return 0;
         const int8_t answered = answer(next);
-        WithdrawJumpBelow(child, static_cast<uint16_t>(ply + 1));
+        if (child.m_pParent)
+            WithdrawAnsweredJump(*child.m_pParent);
         if (answered != 1)
             return 0;
     }
@@ -638,6 +624,11 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             &PrepareFFMRecord<kVariant>);
         g_nRunningSearchThreads.fetch_add(1);
         if (driven != SR_NO_WORKER_THREADS) {
+            // A stop, a jump or the scheduler giving the search up ended the
+            // level: its workers' shares were not searched to the end, and
+            // nothing is stored.
+            if (main_search::MustAbandon(node.m_pProblem, st))
+                return driven > 0 ? 1 : 0;
             if (driven > 0)
                 short_solvers::StoreResult(node, remaining, true);
             else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&

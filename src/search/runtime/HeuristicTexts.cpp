@@ -103,11 +103,11 @@ std::string GetSpecialHeuristicsText(uint32_t bit, const TChessboard* pBoard)
     }
     case SH_FINDFORCEDMATE:
         text = ForcedMateKindText(st.m_nFFMKind);
-        if (st.m_chFFMWithOtherHeuristics > 0)
+        if (static_cast<int8_t>(st.m_byVerifyHeuristics) > 0)
             text += "-WithOtherHeuristics";
-        if (st.m_bFFMPreliminary)
+        if (st.m_bFFMInitialEdgePass)
             text += "-Preliminary";
-        if (st.m_bFFMCustom)
+        if (st.m_bFFMCycleTwice)
             text += "-Custom";
         break;
     case SH_DONTLETPROMOTEDQUEENMOVE:

@@ -119,7 +119,6 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_byHeuristicsByte = 255; // read by preselection and the heuristics code
     TMove m_moveFFMFirst = {};
     uint8_t m_byVerifyHeuristicsAux = 0;
-    uint8_t m_bFFMCycleTwice = 0;
     // Set by the position analysis when it switches SH_KEEPKINGONTHEEDGE on;
     // the forced-mate pre-searches take it for their duration.
     uint8_t m_bEdgeHeuristicByAnalysis = 0;

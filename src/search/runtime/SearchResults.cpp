@@ -21,18 +21,23 @@ TControlPoll PollSearchControl(TSearchProblem& problem, const TSolveState& state
         const uint8_t abortLevel = state.m_nAbortLevel.Get();
         if (abortLevel > 1)
             return TControlPoll::Stop;
-        if (abortLevel == 1 && rules.m_bWaitOnHold) {
+        // Held by the scheduler, the search waits as for a pause, and still
+        // honours a stop or a jump addressed to it.
+        const bool bHeld = abortLevel == 1 && rules.m_bWaitOnHold;
+        bool bApplies = problem.CommandAppliesTo(w);
+        uint8_t nCommand = CMD_RUN;
+        if (bApplies) {
+            problem.LockSpin();
+            nCommand = problem.m_nCommand.load();
+            bApplies = problem.CommandAppliesTo(w);
+            problem.UnlockSpin();
+        }
+        if (!bApplies) {
+            if (!bHeld)
+                return TControlPoll::Run;
             platform::SleepMs(rules.m_nPauseMs);
             continue;
         }
-        if (!problem.CommandAppliesTo(w))
-            return TControlPoll::Run;
-        problem.LockSpin();
-        const uint8_t nCommand = problem.m_nCommand.load();
-        const bool bApplies = problem.CommandAppliesTo(w);
-        problem.UnlockSpin();
-        if (!bApplies)
-            return TControlPoll::Run;
         if (nCommand == CMD_STOP)
             return TControlPoll::Stop;
         if (nCommand == CMD_JUMP)

@@ -364,7 +364,7 @@ void ApplyFFMSettings(TChessboard& b, uint16_t v)
     TBoardSolveFields& st = b.m_pContext->Fields();
     const int hi = v >> 8, lo = v & 0xFF;
     st.m_bFFMAddCaptures = 1;
-    st.m_chFFMWithOtherHeuristics = -1;
+    st.m_byVerifyHeuristics = 255;
     st.m_nFFMKind = 2;
     int base = 2;
     if (lo <= 1) {

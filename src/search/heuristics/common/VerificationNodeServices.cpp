@@ -23,7 +23,7 @@ uint8_t GenerateFFMMovesForVerification(TChessboard& node, TMove* list, uint8_t 
     // search keeps to the kinds that have generators of their own.
     if (st.m_nFFMKind > 9)
         return 0;
-    const bool bFirst = st.m_chFFMWithOtherHeuristics == 1 || st.m_bFFMCustom != 0;
+    const bool bFirst = st.m_byVerifyHeuristics == 1 || st.m_bFFMCycleTwice != 0;
     return bFirst ? GenerateFFMMovesByKind<true>(node, st.m_nFFMKind, list, bRepeated != 0)
                   : GenerateFFMMovesByKind<false>(node, st.m_nFFMKind, list, bRepeated != 0);
 }

@@ -370,7 +370,7 @@ int8_t TestKingNearCornerBlock(TChessboard& node, TMove*, bool&)
 int8_t TestKeepKingOnTheEdgeBlock(TChessboard& node, TMove* pReply, bool&)
 {
     const TSolveState& st = SolveStateOf(node);
-    const bool bForcedMateCustom = (node.m_specialHeuristics & SH_FINDFORCEDMATE) && st.m_bFFMCustom;
+    const bool bForcedMateCustom = (node.m_specialHeuristics & SH_FINDFORCEDMATE) && st.m_bFFMCycleTwice;
     // The strict keep-king setting is the rule "don't let the black king move".
     if (st.m_bKeepKingOnTheEdgeStrict && !(node.m_kingFlags & KF_HEURISTIC_GENERATION) && !bForcedMateCustom)
         return TestBlackKingMoveRule(node);

@@ -468,7 +468,7 @@ int8_t TestPlainSurround(TChessboard& node)
 int8_t TestSurroundBlock(TChessboard& node, TMove*, bool&)
 {
     const TSolveState& st = SolveStateOf(node);
-    if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && st.m_bFFMCustom)
+    if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && st.m_bFFMCycleTwice)
         return PT_CONTINUE;
     if (st.m_bStrictSurround) {
         return CountFlightsKingLifted(node) >= 3 && !FindMateInOne(node) ? int8_t{PT_REJECTED} : PT_CONTINUE;

@@ -18,7 +18,6 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/ThreatKindRetry.h"
-#include "search/runtime/WorkerNumbers.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -125,29 +124,6 @@ TControl PollControl(TChessboard& node, TMove* moves, uint8_t count, int& g)
     return TControl::Go;
 }
 
-// After a reply's sub-search: a jump for this node's workers below the jump
-// level has been answered; the command in force before it comes back.
-// Answers whether it did.
-bool ClearAnsweredJump(TChessboard& node)
-{
-    if (!node.m_pProblem)
-        return false;
-    TSearchProblem& problem = *node.m_pProblem;
-    if (problem.m_nCommand.load() != CMD_JUMP)
-        return false;
-    const int16_t selector = problem.m_shSelector.load();
-    const int16_t worker = SolveStateOf(node).m_nWorkerId;
-    if (!(selector == ALL_WORKERS || selector == worker || IsChildWorkerNumber(node, selector)))
-        return false;
-    problem.LockSpin();
-    const bool done = problem.m_nCommand.load() == CMD_JUMP && problem.m_wJumpLevel < node.m_shPliesLeft;
-    if (done) {
-        problem.m_shSelector.store(problem.m_shSavedSelector);
-        problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
-    }
-    problem.UnlockSpin();
-    return done;
-}
 
 } // namespace
 
@@ -272,7 +248,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                             return SubSearchStep<3>(next, static_cast<uint16_t>(n - 1));
                         });
                 }
-                if (ClearAnsweredJump(node))
+                if (WithdrawAnsweredJump(node))
                     jumpAnswered = true;
                 if (result == 0 && !MatesBySecondChance(node, child, gc))
                     fails = true;

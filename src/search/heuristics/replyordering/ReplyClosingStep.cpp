@@ -164,7 +164,7 @@ TClosingVerdict RunClosingTrials(TChessboard& node, const TMove* moves, int kept
     if (plies < 14 || st.m_nPreselectionNesting || (mask & 0x802001Au))
         return TClosingVerdict::Kept;
     if ((mask & SH_FINDFORCEDMATE) && static_cast<int8_t>(st.m_byVerifyHeuristics) <= 0 && !st.m_bFFMInitialEdgePass &&
-        !st.m_bFFMCustom)
+        !st.m_bFFMCycleTwice)
         return TClosingVerdict::Kept;
     const bool bCaptureMode = (mask & SH_ASSERTBLACKKINGSURROUNDED) && node.m_nWhiteQueens + node.m_nWhiteRooks == 0 &&
                               node.m_nWhiteBishops + node.m_nWhiteKnights <= 2;

@@ -364,7 +364,7 @@ private:
     {
         const TBoardSolveFields& fields = m_node.m_pContext->Fields();
         if (!m_pFrame->IsNarrowed() || !m_bHeuristicExits ||
-            static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCustom)
+            static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCycleTwice)
             return TReplyStep::Score;
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();

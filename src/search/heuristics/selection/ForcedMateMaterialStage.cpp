@@ -41,7 +41,7 @@ void SelectForcedMateRun(TChessboard& root, const TSelectionFacts& facts, TSolve
     const int wmat = facts.wmat, bmat = facts.bmat;
     const int pieces = root.m_nWhiteKnights + root.m_nWhiteBishops + root.m_nWhiteRooks + root.m_nWhiteQueens;
     if (IsForcedMateCandidate(root, facts.wmat, facts.bmat, facts.flight)) {
-        st.m_chFFMWithOtherHeuristics = 1;
+        st.m_byVerifyHeuristics = 1;
         st.m_byFFMRelaxLimit = 0;
         if (wmat <= bmat / 2) {
             if (root.m_nWhiteRooks + root.m_nWhiteQueens == 0 && facts.kingDistance == 2 && 2 * wmat + wmat / 2 < bmat &&
@@ -126,13 +126,13 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
     TSolveState& st = SolveStateOf(root);
     uint32_t& mask = root.m_specialHeuristics;
     SelectQueenAgainstRook(root, facts, st);
-    st.m_bFFMCustom = 0;
+    st.m_bFFMCycleTwice = 0;
     SelectForcedMateRun(root, facts, st);
 
-    st.m_bFFMPreliminary = 0;
-    if ((mask & SH_FINDFORCEDMATE) && st.m_chFFMWithOtherHeuristics == -1 && root.m_shPliesLeft >= 61 &&
+    st.m_bFFMInitialEdgePass = 0;
+    if ((mask & SH_FINDFORCEDMATE) && st.m_byVerifyHeuristics == 255 && root.m_shPliesLeft >= 61 &&
         root.BlackKingEdgeDistance() <= 1)
-        st.m_bFFMPreliminary = 1;
+        st.m_bFFMInitialEdgePass = 1;
 
     if (root.m_nWhiteQueens == 1 && root.m_nWhiteRooks == 0 && facts.wmat < 22) {
         if (ShouldSaveLoneQueen(root, facts))

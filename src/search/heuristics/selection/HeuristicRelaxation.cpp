@@ -404,12 +404,12 @@ uint8_t TryTimeDependentStep(TChessboard& node, TSolveState& st)
 uint8_t RelaxForcedMate(TChessboard& node, TSolveState& st)
 {
     uint32_t& mask = node.m_specialHeuristics;
-    if (st.m_bFFMPreliminary) {
-        st.m_bFFMPreliminary = 0;
+    if (st.m_bFFMInitialEdgePass) {
+        st.m_bFFMInitialEdgePass = 0;
         mask = st.m_SavedSHMask;
         return MaskResult(node);
     }
-    const int limit = st.m_bFFMCustom ? st.m_nFFMFirstCycleRelaxations : st.m_byFFMRelaxLimit;
+    const int limit = st.m_bFFMCycleTwice ? st.m_nFFMFirstCycleRelaxations : st.m_byFFMRelaxLimit;
     if (static_cast<int>(st.m_nFFMKind) - static_cast<int>(st.m_byFFMKindAtStart) < limit) {
         ++st.m_nFFMKind;
         if (st.m_nFFMKind == 4 && TestFFMKindSkip(node))
@@ -421,7 +421,7 @@ uint8_t RelaxForcedMate(TChessboard& node, TSolveState& st)
         st.m_nFFMKind = 6;
         return MaskResult(node);
     }
-    if (st.m_chFFMWithOtherHeuristics > 0) {
+    if (static_cast<int8_t>(st.m_byVerifyHeuristics) > 0) {
         const uint16_t setting = ChooseFFMSettings(node, static_cast<int16_t>(WhiteMaterial(node)),
                                                    static_cast<int16_t>(BlackMaterial(node)), CountFlightsWithKingLifted(node));
         if (setting != 0) {
@@ -443,8 +443,8 @@ uint8_t RelaxForcedMate(TChessboard& node, TSolveState& st)
         bTimed = false;
     if (bTimed && TryTimeDependentStep(node, st))
         return node.m_specialHeuristics != 0 ? 0xFF : 0;
-    if (st.m_bFFMCustom) {
-        st.m_bFFMCustom = 0;
+    if (st.m_bFFMCycleTwice) {
+        st.m_bFFMCycleTwice = 0;
         st.m_nFFMKind = st.m_byFFMKindAtStart;
         return MaskResult(node);
     }
@@ -542,7 +542,7 @@ bool SwitchFindForcedMateToExtEdge(TChessboard& node)
     if (!node.m_pContext)
         return false;
     TSolveState& st = SolveStateOf(node);
-    if (!st.m_bFFMPreliminary || !(node.m_specialHeuristics & SH_FINDFORCEDMATE))
+    if (!st.m_bFFMInitialEdgePass || !(node.m_specialHeuristics & SH_FINDFORCEDMATE))
         return false;
     st.m_SavedSHMask = node.m_specialHeuristics;
     node.m_specialHeuristics = (node.m_specialHeuristics & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) |

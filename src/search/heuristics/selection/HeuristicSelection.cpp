@@ -72,7 +72,7 @@ void ResetSelectionState(TChessboard& root, TSolveState& st)
     st.m_bCanApplyDlfuDynamically = 1;
     st.m_bSaveQueenRookStrict = 1;
     st.m_sqMainDiagonal = NO_SQUARE;
-    st.m_chFFMWithOtherHeuristics = -1; // 255 as a signed byte
+    st.m_byVerifyHeuristics = 255; // "partially"
     st.m_bSingleQueenMatePawnMode = -1;
     st.m_wMarkPly = 0xFFFF;
 }

@@ -364,7 +364,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         if (c.Has(SH_KEYWHITEFIGURE) && key < 64 && root.m_squares[key] == WHITE_ROOK && (WR == 1 || SquareRank(key) == 0))
             c.Clear(IsWhiteRookFreeFromBackRank(root) ? SH_KEYWHITEFIGURE : SH_SWEEPINGWHITEROOK);
     }
-    if (c.Has(SH_FINDFORCEDMATE) && st.m_chFFMWithOtherHeuristics != 1 && !st.m_bFFMPreliminary)
+    if (c.Has(SH_FINDFORCEDMATE) && st.m_byVerifyHeuristics != 1 && !st.m_bFFMInitialEdgePass)
         DecideHeuristicsVerification(root);
     root.m_heurParams = root.ComputeHeurParams();
     ApplyQuickMode(c);
