@@ -12,6 +12,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/PositionPatterns.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -12,6 +12,7 @@
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/pawns/PromotionValues.h"

@@ -16,22 +16,3 @@ uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uin
 {
     return b.ListWhitePiecesAttackingSquareDirect(file, rank, out);
 }
-
-uint8_t CountBlackKingFlightsByReach(TChessboard& b)
-{
-    uint64_t seen = 0;
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    for (int f = kf - 1; f <= kf + 1; ++f)
-        for (int r = kr - 1; r <= kr + 1; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f == kf && r == kr))
-                continue;
-            uint8_t reaching[64];
-            const uint8_t n = ListWhitePiecesReachingSquareExt(b, f, r, reaching);
-            for (uint8_t i = 0; i < n; ++i) {
-                const int s = reaching[i] & 63;
-                if (PieceKind(b.m_squares[s]) != KIND_PAWN)
-                    seen |= uint64_t{1} << s;
-            }
-        }
-    return static_cast<uint8_t>(__builtin_popcountll(seen));
-}

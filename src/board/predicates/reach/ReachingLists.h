@@ -9,6 +9,3 @@ uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uin
 // White men but the king that can take on (file, rank) now, pins respected
 // (pawns first), written to out.
 uint8_t ListWhitePiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out);
-// The distinct white men other than pawns (and the king) that can take on a
-// square next to the black king.
-uint8_t CountBlackKingFlightsByReach(TChessboard& b);
