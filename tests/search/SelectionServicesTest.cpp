@@ -137,14 +137,14 @@ TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
     for (const TCase& c : cases) {
         TRootFixture f(c.fen, c.plies);
         f.SetMask(c.mask);
-        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), c.answer) << c.fen;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
         EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
     }
     // With the switch already on nothing is weighed again.
     TRootFixture f("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 13);
     f.SetMask(SH_SWEEPINGWHITEROOK);
     f.problem.m_bRepetitionTest.store(1);
-    EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), 0);
+    EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), 0);
 }
 
 // A forced-mate run against a black king on the edge near White's king, with
