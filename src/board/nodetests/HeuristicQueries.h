@@ -24,8 +24,6 @@ bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
 // The test of a square made on a board with a man moved (see
 // TestAfterPieceRelocation); the third argument is always 0.
 uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
-// The white man on the square guards one of the black king's lines.
-bool TestWhiteFigureGuard(TChessboard& b, int square);
 // Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
 bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
 

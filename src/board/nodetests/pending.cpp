@@ -22,7 +22,6 @@ bool TestBlackKingPawnShelter(TChessboard&) { return true; }
 int GetLastMoveOriginSquare(const TChessboard&) { return -1; }
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard&, int, int) { return true; }
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
-bool TestWhiteFigureGuard(TChessboard&, int) { return false; }
 bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
 // No bishop is taken to hold the edge: the king's walk to the black king is

@@ -374,7 +374,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             b.CollectWhiteAttackersOfBlackKingZone(&lines);
             int s = 0;
             for (int sq = 0; sq < 64; ++sq)
-                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && TestWhiteFigureGuard(b, sq))
+                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && b.CanPieceOnSquareGiveCheck(sq))
                     ++s;
             const int n = b.CollectWhiteAttackersOfBlackKingZone();
             if (n + (d == 3 ? 1 : 0) + s > 2)
