@@ -9,6 +9,8 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/movegen/BoardScratch.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
@@ -137,14 +139,14 @@ TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
     for (const TCase& c : cases) {
         TRootFixture f(c.fen, c.plies);
         f.SetMask(c.mask);
-        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), c.answer) << c.fen;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
         EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
     }
     // With the switch already on nothing is weighed again.
     TRootFixture f("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 13);
     f.SetMask(SH_SWEEPINGWHITEROOK);
     f.problem.m_bRepetitionTest.store(1);
-    EXPECT_EQ(AnalyzeBlackMobility(f.root, 0), 0);
+    EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), 0);
 }
 
 // A forced-mate run against a black king on the edge near White's king, with
@@ -170,4 +172,19 @@ TEST(SelectionServices, RootBlockedFiguresAreTheRootConfinedCounts)
     EXPECT_EQ(st.m_rootConfinedGuardedCounts[1], 1);
     EXPECT_EQ(st.m_anRootLimits[1], 1);
     EXPECT_EQ(f.root.CountSpecialHeuristicPieceTestsR(), 1);
+}
+
+// Two rooks holding the black king: the white men off the king's zone that
+// can give check in one move (here the bishop and the knight) make the
+// forced-mate run worth trying at once.
+TEST(SelectionServices, CheckingMenDecideTheFirstForcedMateStage)
+{
+    TRootFixture f("8/6pN/k1p1Bp2/7r/5R2/8/1R4r1/5Kb1 w - - 0 1", 13);
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan king(f.root, f.root.BlackKingSquare());
+        flights = f.root.CountBlackKingFlightSquares();
+    }
+    // White and Black both have 16 in material.
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(f.root, 16, 16, flights), 1);
 }

@@ -10,6 +10,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -198,7 +199,7 @@ TStep JudgeFewMobileMen(TMobility& m)
 
 // Step 9a: the only mobile black man joins the guarded figures when no
 // quiet White move leaves Black a safe man.
-void GuardLoneMobileMan(TMobility& m)
+void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
 {
     TChessboard& b = m.b;
     TSolveState& st = SolveStateOf(b);
@@ -212,8 +213,18 @@ void GuardLoneMobileMan(TMobility& m)
     const bool bRoot = b.m_pParent == nullptr;
     if (man == BLACK_PAWN && st.m_bGuardedPawnAtRoot && !bRoot)
         return;
-    if (AddDontLetFigureUnblockSquareB(b, m.X) != 255 && man == BLACK_PAWN)
+    const uint8_t index = AddDontLetFigureUnblockSquareB(b, m.X);
+    if (index == 255)
+        return;
+    if (man == BLACK_PAWN)
         st.m_bGuardedPawnAtRoot = 1;
+    if (pTrials && PruneGuardedFigures(b, index, *pTrials) != 0) {
+        b.m_specialHeuristics &= ~(SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE);
+        b.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+        st.m_bKeepKingOnTheEdgeStrict = 1;
+        st.m_bKeepKingAlmostStrict = 1;
+        b.m_heurParams = b.ComputeHeurParams();
+    }
 }
 
 // Step 11: a black king with a flight square that White mates in two
@@ -288,7 +299,7 @@ bool HasMateInTwo(TChessboard& root)
     return FindMateInTwoByMoveTest(root);
 }
 
-uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly)
+uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeuristicTrialCache* pTrials)
 {
     TChessboard& b = root;
     if (!b.m_pContext || (b.m_pProblem && b.m_pProblem->m_bRepetitionTest.load()) || b.m_shPliesLeft < 13)
@@ -320,7 +331,7 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly)
         }
         bool bEdgeRulesOnly = false;
         if (m.W < m.B) {
-            GuardLoneMobileMan(m);
+            GuardLoneMobileMan(m, pTrials);
             if (!(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && m.B >= 4 * m.W && m.L >= 6) {
                 if (WhiteOfficers(b) + b.m_nWhitePawns == 1)
                     return MarkShortOfWaitingMoves(b);

@@ -1,14 +1,18 @@
 #pragma once
 #include <cstdint>
 
+#include "search/heuristics/common/SelectionQueries.h"
+
 class TChessboard;
 
 // Before a solve: is Black short of waiting moves?  When it is (answer 1) the
 // problem's repetition switch is set, so that the move trials recognise
 // positions Black shuttles back into.  With bPawnTempoOnly (or under the sea
 // snake) only Black's pawn tempi are weighed.  Behind in material with one
-// mobile black man, that man may join the guarded figures.
-uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly);
+// mobile black man, that man may join the guarded figures; when the caller
+// hands its trial cache and the trial rejects the new entry, the king is kept
+// on the edge (strictly) instead of surrounded or within the extended edge.
+uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeuristicTrialCache* pTrials);
 
 // White has a mate in two: a move after which every legal Black reply allows
 // a mate in one (a mate at once counts).

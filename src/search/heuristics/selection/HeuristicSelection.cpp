@@ -252,7 +252,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
         if (root.m_nBlackQueens > 0 && (root.m_specialHeuristics & SH_DONTLETBLACKQUEENCHECKTWICE) &&
             !IsBlackQueenCheckRepetitionLikely(root))
             root.m_specialHeuristics &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
-        AnalyzeBlackMobility(root, 0);
+        AnalyzeBlackMobility(root, 0, nullptr);
         FinishSelection(root, true);
         return result;
     }

@@ -229,7 +229,7 @@ void ApplyQuickMode(TLate& c)
     if (c.SafeMode())
         return;
     const bool bEdgeBefore = c.Has(kEdge);
-    AnalyzeBlackMobility(b, c.run.keyStructure);
+    AnalyzeBlackMobility(b, c.run.keyStructure, &c.run.trials);
     if (!bEdgeBefore && c.Has(kEdge) && c.Has(kPromotedQueen | kPromotedFigure) &&
         !TrialWithSpecialHeuristics(b, (c.Has(kPromotedFigure) ? kPromotedFigure : kPromotedQueen) | kEdge, c.run.trials, 0))
         c.Clear(kPromotedQueen | kPromotedFigure);
