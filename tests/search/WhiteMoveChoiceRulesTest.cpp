@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/ShortRegisterMate.h"
@@ -15,6 +18,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -135,4 +139,40 @@ TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
         ASSERT_NE(child, nullptr) << c.fen;
         EXPECT_EQ(IsSafeCaptureNearKing(*child), c.bSafe) << c.fen;
     }
+}
+
+// The black king's region after one of its steps, measured on the node with
+// the king shifted, against the region measured after the move maker made
+// the step on a copy: the same width, and the node as it was.  Castling
+// moves a rook too and is no step of this kind.
+TEST(WhiteMoveChoiceRules, RegionWidthAfterAKingMoveAgreesWithTheMadeMove)
+{
+    uint32_t seed = 51;
+    int moves = 0, changed = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 4, 60, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove() || node.m_blackKingChecker >= 0)
+                return;
+            const uint8_t before = GetBlackKingRegionWidth(node);
+            const int K = node.BlackKingSquare();
+            TMove kingMoves[MOVE_LIST_SIZE];
+            const uint8_t n = node.GenerateBlackMovesFromSquare(K, kingMoves);
+            for (uint8_t i = 0; i < n; ++i) {
+                if (std::abs(SquareFile(kingMoves[i].m_to) - SquareFile(K)) > 1)
+                    continue;
+                TChessboard& child = board_scratch::CopyToChildSlot(node);
+                TMove made = kingMoves[i];
+                if (child.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+                    continue;
+                const TChessboard copy = node;
+                const uint8_t shifted = GetBlackKingRegionWidthAfterMove(node, kingMoves[i].m_from, kingMoves[i].m_to);
+                EXPECT_EQ(std::memcmp(&copy, &node, sizeof copy), 0) << fen;
+                EXPECT_EQ(shifted, GetBlackKingRegionWidth(child)) << fen;
+                changed += shifted != before;
+                ++moves;
+            }
+        });
+    }
+    EXPECT_GT(moves, 200);
+    EXPECT_GT(changed, 0);
 }
