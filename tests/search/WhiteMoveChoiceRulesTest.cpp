@@ -14,6 +14,7 @@
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/SecondPass.h"
+#include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -175,4 +176,47 @@ TEST(WhiteMoveChoiceRules, RegionWidthAfterAKingMoveAgreesWithTheMadeMove)
     }
     EXPECT_GT(moves, 200);
     EXPECT_GT(changed, 0);
+}
+
+// Black to move keeps a man when it can step it to a square no white pawn
+// takes and the white king does not touch, or take the man attacking it; a
+// pinned knight with neither is lost.
+TEST(WhiteMoveChoiceRules, BlackKeepsAManByAStepOrByTakingTheAttacker)
+{
+    struct TCase {
+        const char* fen;
+        const char* man;
+        bool bKept;
+    };
+    for (const TCase& c : {TCase {"4k3/8/8/3n4/8/8/3Q4/4K3 b - - 0 1", "d5", true},
+                           TCase {"4k3/4n3/8/8/8/8/4Q3/4K3 b - - 0 1", "e7", false},
+                           TCase {"4k3/4n3/8/8/8/8/r3Q3/4K3 b - - 0 1", "e7", true}}) {
+        TRuleNode n(c.fen);
+        EXPECT_EQ(CanBlackKeepPieceSafe(n.Root(), SquareOf(c.man)), c.bKept) << c.fen;
+    }
+}
+
+// The lone queen against an unattacked black minor piece: a queen move that
+// pins it to its king from a safe square, with no way for Black to keep it,
+// comes earlier (bonus 5 lower); a queen move that pins nothing does not.
+TEST(WhiteMoveChoiceRules, LoneQueenPinsTheLooseMinorPiece)
+{
+    auto bonus = [](const char* text, bool bUnattacked) {
+        TRuleNode n("4k3/4n3/8/8/8/8/8/Q3K3 w - - 0 1");
+        TChessboard* child = PlayMove(n.Root(), text);
+        EXPECT_NE(child, nullptr) << text;
+        if (!child)
+            return 0;
+        TSecondPassNode v;
+        v.nLoneQueenClass = 1;
+        v.blackMinorSquare = static_cast<uint8_t>(SquareOf("e7"));
+        v.bBlackMinorUnattacked = bUnattacked;
+        TSecondPassMove m;
+        m.move = MoveOf(text);
+        m.movedPiece = WHITE_QUEEN;
+        ScoreSecondPassPatterns(n.Root(), *child, v, m);
+        return m.bonusCount;
+    };
+    EXPECT_EQ(bonus("a1e5", true) - bonus("a1e5", false), -5);
+    EXPECT_EQ(bonus("a1a2", true), bonus("a1a2", false));
 }
