@@ -3,19 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/HeavyPieceLines.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/SecondPass.h"
+#include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -136,4 +141,83 @@ TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
         ASSERT_NE(child, nullptr) << c.fen;
         EXPECT_EQ(IsSafeCaptureNearKing(*child), c.bSafe) << c.fen;
     }
+}
+
+// The black king's region after one of its steps, measured on the node with
+// the king shifted, against the region measured after the move maker made
+// the step on a copy: the same width, and the node as it was.  Castling
+// moves a rook too and is no step of this kind.
+TEST(WhiteMoveChoiceRules, RegionWidthAfterAKingMoveAgreesWithTheMadeMove)
+{
+    uint32_t seed = 51;
+    int moves = 0, changed = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 4, 60, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove() || node.m_blackKingChecker >= 0)
+                return;
+            const uint8_t before = GetBlackKingRegionWidth(node);
+            const int K = node.BlackKingSquare();
+            TMove kingMoves[MOVE_LIST_SIZE];
+            const uint8_t n = node.GenerateBlackMovesFromSquare(K, kingMoves);
+            for (uint8_t i = 0; i < n; ++i) {
+                if (std::abs(SquareFile(kingMoves[i].m_to) - SquareFile(K)) > 1)
+                    continue;
+                TChessboard& child = board_scratch::CopyToChildSlot(node);
+                TMove made = kingMoves[i];
+                if (child.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+                    continue;
+                const TChessboard copy = node;
+                const uint8_t shifted = GetBlackKingRegionWidthAfterMove(node, kingMoves[i].m_from, kingMoves[i].m_to);
+                EXPECT_EQ(std::memcmp(&copy, &node, sizeof copy), 0) << fen;
+                EXPECT_EQ(shifted, GetBlackKingRegionWidth(child)) << fen;
+                changed += shifted != before;
+                ++moves;
+            }
+        });
+    }
+    EXPECT_GT(moves, 200);
+    EXPECT_GT(changed, 0);
+}
+
+// Black to move keeps a man when it can step it to a square no white pawn
+// takes and the white king does not touch, or take the man attacking it; a
+// pinned knight with neither is lost.
+TEST(WhiteMoveChoiceRules, BlackKeepsAManByAStepOrByTakingTheAttacker)
+{
+    struct TCase {
+        const char* fen;
+        const char* man;
+        bool bKept;
+    };
+    for (const TCase& c : {TCase {"4k3/8/8/3n4/8/8/3Q4/4K3 b - - 0 1", "d5", true},
+                           TCase {"4k3/4n3/8/8/8/8/4Q3/4K3 b - - 0 1", "e7", false},
+                           TCase {"4k3/4n3/8/8/8/8/r3Q3/4K3 b - - 0 1", "e7", true}}) {
+        TRuleNode n(c.fen);
+        EXPECT_EQ(CanBlackKeepPieceSafe(n.Root(), SquareOf(c.man)), c.bKept) << c.fen;
+    }
+}
+
+// The lone queen against an unattacked black minor piece: a queen move that
+// pins it to its king from a safe square, with no way for Black to keep it,
+// comes earlier (bonus 5 lower); a queen move that pins nothing does not.
+TEST(WhiteMoveChoiceRules, LoneQueenPinsTheLooseMinorPiece)
+{
+    auto bonus = [](const char* text, bool bUnattacked) {
+        TRuleNode n("4k3/4n3/8/8/8/8/8/Q3K3 w - - 0 1");
+        TChessboard* child = PlayMove(n.Root(), text);
+        EXPECT_NE(child, nullptr) << text;
+        if (!child)
+            return 0;
+        TSecondPassNode v;
+        v.nLoneQueenClass = 1;
+        v.blackMinorSquare = static_cast<uint8_t>(SquareOf("e7"));
+        v.bBlackMinorUnattacked = bUnattacked;
+        TSecondPassMove m;
+        m.move = MoveOf(text);
+        m.movedPiece = WHITE_QUEEN;
+        ScoreSecondPassPatterns(n.Root(), *child, v, m);
+        return m.bonusCount;
+    };
+    EXPECT_EQ(bonus("a1e5", true) - bonus("a1e5", false), -5);
+    EXPECT_EQ(bonus("a1a2", true), bonus("a1a2", false));
 }

@@ -871,7 +871,6 @@ public:
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
-    bool CanBlackQueenStep(int file, int rank) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;

@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/figures/BlackNeighbourSquares.h"
 #include "board/predicates/scans/BlackSquareCover.h"
 
 using namespace geometry;
@@ -191,7 +192,7 @@ bool TChessboard::CanBlackPieceMoveAt(int file, int rank)
     case BLACK_ROOK:
         return HasOpenNeighbour(m_squares, file, rank, false);
     case BLACK_QUEEN:
-        return CanBlackQueenStep(file, rank);
+        return HasNeighbourSquareWithoutBlackPiece(*this, file, rank);
     case BLACK_KNIGHT:
         return HasOpenKnightTarget(m_squares, s);
     default:
@@ -316,14 +317,14 @@ void TChessboard::ListWinnableWhiteOfficers(uint8_t* out)
     out[64] = n;
 }
 
-bool TChessboard::CanBlackQueenStep(int file, int rank) const
+bool HasNeighbourSquareWithoutBlackPiece(const TChessboard& board, int file, int rank)
 {
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = file + df, r = rank + dr;
-            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(m_squares[f + 8 * r] & COLOR_BLACK))
-                return true;
-        }
+    static constexpr int kSteps[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (const auto& step : kSteps) {
+        const int f = file + step[0], r = rank + step[1];
+        if (f >= 0 && f < 8 && r >= 0 && r < 8 && !IsBlackPiece(board.m_squares[MakeSquare(f, r)]))
+            return true;
+    }
     return false;
 }
 

@@ -111,17 +111,6 @@ bool HasWhiteBatteryOnKingRay(const TChessboard& board, int df, int dr)
     return n > 1;
 }
 
-bool HasNeighbourSquareWithoutBlackPiece(const TChessboard& board, int file, int rank)
-{
-    static constexpr int kSteps[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (const auto& step : kSteps) {
-        const int f = file + step[0], r = rank + step[1];
-        if (f >= 0 && f < 8 && r >= 0 && r < 8 && !IsBlackPiece(board.m_squares[MakeSquare(f, r)]))
-            return true;
-    }
-    return false;
-}
-
 uint8_t FindFirstWhiteOfficer(const TChessboard& board)
 {
     for (int s = 0; s < 64; ++s)

@@ -3,6 +3,7 @@
 
 #include "board/node/Move.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/figures/BlackNeighbourSquares.h"
 
 class TChessboard;
 
@@ -24,8 +25,6 @@ bool TestCommonNeighbourSquares(const TChessboard& board, int a, int b);
 // Two or more white pieces moving along the ray stand on it from the black
 // king outwards, whatever stands between.
 bool HasWhiteBatteryOnKingRay(const TChessboard& board, int df, int dr);
-// A neighbour of the square is on the board and holds no black man.
-bool HasNeighbourSquareWithoutBlackPiece(const TChessboard& board, int file, int rank);
 // The lowest square holding a white officer; 255 when none.
 uint8_t FindFirstWhiteOfficer(const TChessboard& board);
 // Drops the moves from `from` that go next to s (or onto it); the new count.

@@ -190,6 +190,19 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
         (SquareDistance(R, child.BlackKingSquare()) != 1 || child.IsSquareAttackedByWhite(SquareFile(R), SquareRank(R))) &&
         !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)))
         m.bonusCount -= 5;
+    // A check along a line through the pawn that Black cannot meet while
+    // keeping the pawn: it is won.
+    if (T != R && !v.bBlackPawnWinnable && v.bBlackPawnUnprotected &&
+        !(SquareDistance(R, child.BlackKingSquare()) == 1 && !child.IsSquareAttackedByWhite(SquareFile(R), SquareRank(R))) &&
+        child.m_blackKingChecker == T && IsFreeLineBetween(node, T, R) &&
+        !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)) &&
+        !child.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
+        (SquareDistance(T, child.BlackKingSquare()) != 1 || child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T))) &&
+        !CanBlackKeepPieceSafe(child, R)) {
+        m.bonusCount -= 4;
+        if (v.watchedPawnsB.m_nCount >= 3)
+            m.bonusCount -= 2;
+    }
     if (T == S) {
         m.bonusCount -= 3;
     } else if (T != R && IsFreeLineBetween(node, T, S)) {
@@ -197,6 +210,31 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
         if (!IsStalemateTrapOnPushSquare(child, SquareFile(S), SquareRank(S) + 1, queen, 1))
             m.bonusCount -= 2;
     }
+}
+
+// The lone queen pins Black's minor piece to its king from a square where
+// Black cannot simply take it, and Black cannot keep the piece.  A check
+// from a line through the piece, or a check that leaves the piece attacked,
+// is left to the other rules.
+bool IsQueenPinWinningMinor(TChessboard& child, int minor)
+{
+    if (child.m_nWhiteQueens != 1)
+        return false;
+    const int Q = endgame_material::FirstSquareHolding(child, WHITE_QUEEN);
+    if (Q < 0)
+        return false;
+    const int mf = SquareFile(minor), mr = SquareRank(minor);
+    const bool bInCheck = child.m_blackKingChecker != NO_CHECK;
+    if ((bInCheck && child.m_blackKingChecker == Q && geometry::g_Direction[Q][minor] != geometry::DIR_NONE) ||
+        (bInCheck && child.IsSquareAttackedByWhite(mf, mr)))
+        return false;
+    if (!PinsBlackPieceToKing(child, Q))
+        return false;
+    uint8_t reacher[2];
+    if ((SquareDistance(Q, child.BlackKingSquare()) == 1 && !child.IsSquareCoveredByWhite(SquareFile(Q), SquareRank(Q))) ||
+        child.FindBlackPieceReachingSquare(SquareFile(Q), SquareRank(Q), reacher))
+        return false;
+    return !CanBlackKeepPieceSafe(child, minor);
 }
 
 // The lone queen takes Black's loose minor piece; against a bishop, with the
@@ -212,8 +250,12 @@ bool ScoreLooseBlackMinor(const TChessboard& node, TChessboard& child, const TSe
     const bool bNearTheEnd = node.m_shPliesLeft < 17;
     if (v.blackMinorSquare == NO_SQUARE)
         return bNearTheEnd;
-    if (v.bBlackMinorUnattacked && m.move.m_to == v.blackMinorSquare)
-        m.bonusCount -= 7;
+    if (v.bBlackMinorUnattacked) {
+        if (m.move.m_to == v.blackMinorSquare)
+            m.bonusCount -= 7;
+        else if (IsQueenPinWinningMinor(child, v.blackMinorSquare))
+            m.bonusCount -= 5;
+    }
     const bool bBishop = node.m_squares[v.blackMinorSquare] == BLACK_BISHOP;
     if (bBishop && v.kingsDistance < 4 && node.m_shPliesLeft >= 19 && DoesCheckForceKingToEdge(child))
         m.baseScore -= 2;

@@ -948,6 +948,38 @@ bool PinsBlackPieceToKing(const TChessboard& board, int S)
     return true;
 }
 
+bool CanBlackKeepPieceSafe(TChessboard& node, int square)
+{
+    uint8_t attackers[64];
+    const uint8_t nAttackers = node.GetWhitePiecesReachingSquare2(SquareFile(square), SquareRank(square), attackers);
+    const auto attacks = [&](int s) {
+        for (uint8_t i = 0; i < nAttackers; ++i)
+            if ((attackers[i] & 0x3F) == s)
+                return true;
+        return false;
+    };
+    const int wk = node.WhiteKingSquare();
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove m = moves[i];
+        const TPieceCode taken = node.m_squares[m.m_to];
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove made = m;
+        const TBlackMoveResult result = child.MakeBlackMove(made, false);
+        if (result == BLACK_MOVE_REFUSED)
+            continue;
+        if (result == BLACK_MOVE_REFUTES)
+            return true;
+        if (m.m_from == square && m.m_to != square && SquareDistance(m.m_to, wk) > 1 &&
+            !child.CanWhitePawnCaptureOn(SquareFile(m.m_to), SquareRank(m.m_to)))
+            return true;
+        if (IsWhitePiece(taken) && attacks(m.m_to))
+            return true;
+    }
+    return false;
+}
+
 bool HasInnerDiagonalStep(const TChessboard& board, int S)
 {
     const int sf = SquareFile(S), sr = SquareRank(S);
