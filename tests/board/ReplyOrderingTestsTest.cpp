@@ -68,9 +68,17 @@ TEST(ReplyOrderingTests, WhiteKingEdgeMoves)
         return out;
     };
     using TOut = std::vector<std::pair<std::string, int>>;
-    EXPECT_EQ(adjusted("7r/8/8/8/8/8/8/K6k b", {"c5", "b1", "a2"}), (TOut{{"b1", -18}, {"a2", -18}, {"c5", 0}}));
-    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "d5", "e4"}), (TOut{{"d5", -4}, {"e4", -4}, {"e5", 0}}));
+    // The scores change in place; the list keeps its order.
+    EXPECT_EQ(adjusted("7r/8/8/8/8/8/8/K6k b", {"c5", "b1", "a2"}), (TOut{{"c5", 0}, {"b1", -18}, {"a2", -18}}));
+    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "d5", "e4"}), (TOut{{"e5", 0}, {"d5", -4}, {"e4", -4}}));
     EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "a1"}), (TOut{{"e5", 0}, {"a1", 0}}));
+    // A score near the bottom stops at -128 and never wraps round to the
+    // 127 that would drop the reply.
+    TChessboard b = BoardFromFen("7r/8/8/8/8/8/8/K6k b");
+    TMove low[1] = {PackMove(static_cast<uint8_t>(SquareOf("h8")), static_cast<uint8_t>(SquareOf("b1")))};
+    low[0].m_score = static_cast<uint8_t>(-115);
+    AdjustWhiteKingEdgeMoveScores(b, low, 1);
+    EXPECT_EQ(static_cast<int8_t>(low[0].m_score), -128);
 }
 
 TEST(ReplyOrderingTests, DiscoveredAttacks)

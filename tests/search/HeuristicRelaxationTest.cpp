@@ -363,6 +363,23 @@ TEST(RelaxationPredicates, ListEditsAndSettings)
     EXPECT_EQ(r.st.m_lstProtectedBlockedRooks.m_nCount, 0);
 }
 
+// Two rooks and two minor pieces without a queen, one rook holding the
+// black king on the edge: the white men that can give check, besides those
+// bearing on the king's zone, make the forced-mate run worth choosing.
+TEST(ForcedMateSettings, WhiteMenThatCanCheckCountForTheQueenlessAttack)
+{
+    // Rg1 confines the king on h8; Ra1 (Ra8+), Ne5 (Nf7+, Ng6+) and Bc1
+    // (Bb2+) can check without bearing on the zone.
+    TRelaxFixture attack("7k/1b1b4/2n5/1q2N3/8/8/8/R1B1K1R1 w - - 0 1");
+    const int16_t a = static_cast<int16_t>(WhiteMaterial(attack.node)), b = static_cast<int16_t>(BlackMaterial(attack.node));
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(attack.node, a, b, 1), 1);
+    // The knight and the bishop shut in, the a-rook's check blocked: too few
+    // men left to check.
+    TRelaxFixture quiet("1r5k/1b1b4/2n5/1q6/8/8/1P6/R1B1K1RN w - - 0 1");
+    const int16_t qa = static_cast<int16_t>(WhiteMaterial(quiet.node)), qb = static_cast<int16_t>(BlackMaterial(quiet.node));
+    EXPECT_EQ(ChooseFFMSettingsFirstStage(quiet.node, qa, qb, 1), 0);
+}
+
 TEST(ForcedMateSettings, FirstStageCodesAndTheirPacking)
 {
     // White in check, behind in material, against two black heavy pieces: 2,

@@ -24,6 +24,7 @@
 #include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -817,4 +818,44 @@ TEST(ReplyOrderingMembers, DeepNodesKeepExactlyTheLegalReplies)
     }
     EXPECT_GT(kept, 30);
     EXPECT_GT(ended, 5); // the heuristic exits did end nodes
+}
+
+// With 12 plies or more a black rook's moves that close in on a white king
+// on the edge lose 18 on their score bytes (the heuristic orderings always,
+// the quick one when the rook stands beside its own king where White leaves
+// it alone); the list keeps the order the sort gave it.
+TEST(ReplyOrderingMembers, RookMovesTowardsAWhiteKingOnTheEdge)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TOrdering order;
+    } const cases[] = {
+        {"heuristic", "2k5/8/8/8/4b3/8/8/K6r b - - 0 1", &OrderReplies<om::kReference>},
+        {"quick, the rook beside its king", "1rk5/8/8/8/4b3/8/8/K7 b - - 0 1",
+         [](TChessboard& node, int n, TMove* moves) { return OrderMovesQuick(node, static_cast<uint8_t>(n), moves); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int8_t scores[2][2] = {};
+        TMove order[2][2];
+        for (int deep = 0; deep < 2; ++deep) {
+            TSearchRoot position(c.fen, deep ? 12 : 10);
+            TChessboard& node = position.Root();
+            node.m_specialHeuristics = 0;
+            node.m_passState = PASS_QUICK;
+            const bool bRookOnH1 = node.m_squares[7] == BLACK_ROOK;
+            TMove moves[2] = {MoveOf(bRookOnH1 ? "h1b1" : "b8b1"), MoveOf(bRookOnH1 ? "h1h2" : "b8b4")};
+            ASSERT_EQ(c.order(node, 2, moves), 2);
+            for (int k = 0; k < 2; ++k) {
+                order[deep][k] = moves[k];
+                scores[deep][k] = static_cast<int8_t>(moves[k].m_score);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(order[0][k].AsWord() & 0xFFFF, order[1][k].AsWord() & 0xFFFF) << k;
+            const bool bBeside = order[0][k].m_to == 1;
+            EXPECT_EQ(scores[1][k], bBeside ? std::max(-128, scores[0][k] - 18) : scores[0][k]) << k;
+        }
+    }
 }

@@ -80,7 +80,8 @@ void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t c
         for (int i = 0; i < count; ++i) {
             if (moves[i].m_score == 127 || moves[i].m_from != from || !hits(moves[i].m_to & 7, moves[i].m_to >> 3))
                 continue;
-            moves[i].m_score = static_cast<uint8_t>(moves[i].m_score - by);
+            // Saturating: a score wrapped round to 127 would drop the reply.
+            moves[i].m_score = static_cast<uint8_t>(std::max(-128, static_cast<int8_t>(moves[i].m_score) - by));
             bAny = true;
         }
         return bAny;
@@ -94,11 +95,7 @@ void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t c
             bLowered |= lower([&](int f, int r) { return f == kf && std::abs(r - kr) == 1; }, kWeight[i]);
     }
     if (!bLowered)
-        bLowered = lower([&](int f, int r) { return (f == kf) != (r == kr) && std::max(std::abs(f - kf), std::abs(r - kr)) == 1; }, 4);
-    if (bLowered)
-        std::stable_sort(moves, moves + count, [](const TMove& x, const TMove& y) {
-            return static_cast<int8_t>(x.m_score) < static_cast<int8_t>(y.m_score);
-        });
+        lower([&](int f, int r) { return (f == kf) != (r == kr) && std::max(std::abs(f - kf), std::abs(r - kr)) == 1; }, 4);
 }
 
 bool DidLastMoveCapturePiece(const TChessboard& b)

@@ -24,7 +24,7 @@ uint8_t BlackKingDistanceScore(const TChessboard& node, int file, int rank);
 bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& node);
 // Moves of the first move's man that close in on a white king on the edge
 // (18, 9, 5 by the edge's distance, or 4 beside a king off it) have their
-// scores lowered, and the list is re-sorted when one was.
+// scores lowered (down to -128 at most); the order of the list stays.
 void AdjustWhiteKingEdgeMoveScores(const TChessboard& node, TMove* moves, uint8_t count);
 // The last move took an officer that matters against White's minor force.
 bool DidLastMoveCapturePiece(const TChessboard& node);

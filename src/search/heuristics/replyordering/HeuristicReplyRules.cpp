@@ -374,8 +374,18 @@ void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, co
             int real = 0;
             for (int i = 0; i < n; ++i)
                 real += takers[i] < 64 ? 1 : 0;
-            if (real == 0 || (real == 1 && AttackedByBlack(child, c)))
+            if (real == 0 || (real == 1 && AttackedByBlack(child, c))) {
                 s.major -= fewOfficers;
+            } else if (real == 1 && node.m_nBlackKnights > 0 &&
+                       (PieceKind(child.m_squares[skewered]) == KIND_ROOK ||
+                        PieceKind(child.m_squares[skewered]) == KIND_QUEEN || t.nWhiteOfficers <= 2)) {
+                // The king takes the checker, and a black knight then forks
+                // it with the skewered man.
+                TChessboard& next = CopyToChildSlot(child);
+                TMove take = PackMove(static_cast<uint8_t>(child.WhiteKingSquare()), static_cast<uint8_t>(c));
+                if (next.MakeWhiteMove(take) && CanBlackKnightReachWhiteKing(next, skewered))
+                    s.major -= fewOfficers + AdjustedRank(PieceKind(child.m_squares[c]), node, t.HasBlackPromoPawn());
+            }
         } else if (!AttackedByWhite(child, c)) {
             s.major -= fewOfficers;
         }

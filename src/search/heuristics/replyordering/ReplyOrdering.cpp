@@ -223,10 +223,18 @@ public:
         if constexpr (kHeuristic)
             heuristic_rules::SetUpNodeTerms(m_node, m_terms);
         TPassEnd end = ScorePass();
-        if (end == TPassEnd::Sorted && WantsSecondPass()) {
-            m_a.secondPass = true;
-            end = ScorePass();
+        bool bEdgeAdjustment = kHeuristic;
+        if (end == TPassEnd::Sorted) {
+            const TSecondPass second = WantsSecondPass();
+            if (second == TSecondPass::Yes) {
+                m_a.secondPass = true;
+                end = ScorePass();
+            }
+            bEdgeAdjustment |= second != TSecondPass::No;
         }
+        if (end == TPassEnd::Sorted && bEdgeAdjustment && m_node.m_shPliesLeft >= 12 &&
+            m_node.m_squares[m_moves[0].m_from] == BLACK_ROOK)
+            AdjustWhiteKingEdgeMoveScores(m_node, m_moves, static_cast<uint8_t>(m_count));
         if (end == TPassEnd::Cut)
             return 1;
         if (end == TPassEnd::Failed)
@@ -580,16 +588,21 @@ private:
 
     // The replies are all moves of one piece standing away from the black
     // king (or on a square White attacks): a second pass then puts the
-    // checks of that piece before its quiet moves.
-    bool WantsSecondPass() const
+    // checks of that piece before its quiet moves.  A piece beside its king
+    // on a square White leaves alone gets no second pass, but its moves
+    // towards a white king on the edge are scored up as after one.
+    enum class TSecondPass : uint8_t { No, Yes, BesideKing };
+    TSecondPass WantsSecondPass() const
     {
         if (m_a.kingReplies != 0 || m_node.m_blackKingChecker != NO_CHECK)
-            return false;
+            return TSecondPass::No;
         // Refused replies, sorted last, move no man.
         if (!AreAllMovesFromOneSquare(m_node.m_squares, m_moves, m_count, true))
-            return false;
+            return TSecondPass::No;
         const int s = m_moves[0].m_from;
-        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3);
+        return SquareDistance(s, m_node.BlackKingSquare()) != 1 || m_node.IsSquareAttackedByWhite(s & 7, s >> 3)
+                   ? TSecondPass::Yes
+                   : TSecondPass::BesideKing;
     }
 
     TChessboard& m_node;
