@@ -349,8 +349,10 @@ TEST(RootMoveTests, PreTestsOfFirstMoves)
         EXPECT_EQ(lost, c.clearedInChild) << c.move << " pass " << int(c.pass);
     }
 
-    // The sea snake: the key-figure and forced-mate switches go, and a move
-    // outside the problem's restricted set waits (an empty set admits all).
+    // The sea snake: the key-figure and forced-mate switches go, with the
+    // parameter word of the mask that is left (the register keys read both),
+    // and a move outside the problem's restricted set waits (an empty set
+    // admits all).
     for (const char* restricted : {"", "c3e5", "c3d2"}) {
         TRootSolveRun run(bishop, 6);
         if (*restricted)
@@ -358,11 +360,17 @@ TEST(RootMoveTests, PreTestsOfFirstMoves)
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = SH_SEASNAKE | SH_FINDFORCEDMATE | SH_KEYWHITEFIGURE;
         root.m_passState = PASS_HEURISTICS;
+        root.m_heurParams = root.ComputeHeurParams();
         TChessboard* child = PlayMove(root, "c3d2");
         ASSERT_TRUE(child);
+        TChessboard expected = *child;
+        expected.m_specialHeuristics = SH_SEASNAKE;
+        const uint32_t expectedParams = expected.ComputeHeurParams();
+        ASSERT_NE(child->m_heurParams, expectedParams) << "the fixture must show the word change";
         const bool bOutside = std::string(restricted) == "c3e5";
         EXPECT_EQ(RejectFirstMoveByHeuristics(*child, root), bOutside ? FIRST_MOVE_OUTSIDE_MOVE_SET : 0) << restricted;
         EXPECT_EQ(child->m_specialHeuristics, uint32_t{SH_SEASNAKE});
+        EXPECT_EQ(child->m_heurParams, expectedParams) << restricted;
     }
 }
 

@@ -125,7 +125,3 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
     return 0;
 }
 
-bool UsesDeepForcedMateKind(const TChessboard& node)
-{
-    return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_pContext && SolveStateOf(node).m_nFFMKind >= 4;
-}

@@ -21,7 +21,6 @@ template <int kLevelKind = 2>
 uint8_t QuickMateTestLevel(TChessboard& node);
 template <int kBound>
 uint8_t LookForQuickerMateLevel(TChessboard& node);
-bool UsesDeepForcedMateKind(const TChessboard& node);
 
 // At nodes with more than 20 plies, a white queen on a diagonal of the
 // black king behind black rooks: when White threatens mate after passing and

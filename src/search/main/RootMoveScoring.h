@@ -52,7 +52,8 @@ bool IsBlackLineInterferenceSquare(const TChessboard& root, const TMove& move);
 // A rook or queen move that gains or loses much line mobility changes the
 // count by a third of the change, never below 2.
 void AdjustAnswerCountByLineMobility(TChessboard& root, const TMove& move, int& n);
-// Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off.
+// Switches SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE off, the parameter word
+// following the mask after each.
 void DropKeyFigureAndForcedMateSwitches(TChessboard& node);
 // Unless the sea snake is on or the run forbids it: switches it on when the
 // user asked for it and the key-structure analysis finds one (true); else

@@ -9,6 +9,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/MoveCutoffs.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/RootMoveScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
@@ -166,7 +167,7 @@ int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root)
     if (const int32_t cut = FindFirstMoveHeuristicCut(root, child, child.m_lastMove))
         return cut;
     if (child.m_specialHeuristics & SH_SEASNAKE) {
-        child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        DropKeyFigureAndForcedMateSwitches(child);
         if (!IsMoveInProblemMoveSet(root, child.m_lastMove))
             return FIRST_MOVE_OUTSIDE_MOVE_SET;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/node/ChessException.h"
+#include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -261,4 +262,9 @@ void CountSearchedNode(TChessboard& node)
     }
     if (node.m_pContext)
         ++SolveStateOf(node).m_nNodesCounted;
+}
+
+bool UsesDeepForcedMateKind(const TChessboard& node)
+{
+    return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && node.m_pContext && SolveStateOf(node).m_nFFMKind >= 4;
 }

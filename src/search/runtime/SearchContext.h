@@ -277,6 +277,10 @@ inline TSolveState& SolveStateOf(const TChessboard& node)
     return SearchContextOf(node).m_state;
 }
 
+// The forced-mate heuristic is on with one of the deeper kinds in force ("#1+"
+// and beyond).
+bool UsesDeepForcedMateKind(const TChessboard& node);
+
 // Gives a board a new context of its own, with the board as owner and root.
 // Whatever m_pContext held is not freed: nodes copied from a stack point at a
 // context they do not own.

@@ -405,8 +405,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
         dd = static_cast<uint8_t>(g.m_shPliesLeft);
     const int played = N.m_shPliesAtRoot - r;
     const bool nearRoot =
-        (dd == 1 && (played <= 2 || (r >= 23 && (played <= 4 || (N.m_specialHeuristics & SH_FINDFORCEDMATE &&
-                                                                 state.m_nFFMKind >= 4))))) ||
+        (dd == 1 && (played <= 2 || (r >= 23 && (played <= 4 || UsesDeepForcedMateKind(N))))) ||
         (pawnMove && move.m_to == move.m_from + 16);
     bool first;
     if constexpr (kRecording)
