@@ -56,5 +56,8 @@ bool TChessboard::CanBlackPieceLeaveLine(int file, int rank, int df, int dr)
 
 bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)
 {
+    // A knight's jump leaves every line: only its pin and its squares decide.
+    if (m_squares[file + 8 * rank] == WHITE_KNIGHT)
+        return HasWhiteKnightLegalMove(*this, file, rank);
     return LeavesLine<true>(*this, file, rank, df, dr);
 }
