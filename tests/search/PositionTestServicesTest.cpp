@@ -231,3 +231,21 @@ TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
     EXPECT_GT(both, 0);
     EXPECT_GT(narrower, 0);
 }
+
+TEST(SaveQueenPromotion, ASeventhRankPawnPromotesOnlyOntoASquareBlackCannotTake)
+{
+    const struct {
+        const char* fen;
+        bool bPromotes;
+        const char* why;
+    } cases[] = {
+        {"7k/1P6/8/8/8/8/8/K7 w - - 0 1", true, "b8 is free and not attacked"},
+        {"3r3k/1P6/N7/8/8/8/8/K7 w - - 0 1", false, "the rook takes on b8, the knight's cover does not help"},
+        {"r6k/1P6/8/8/8/8/8/K7 w - - 0 1", true, "bxa8, where nothing black attacks"},
+        {"2r4k/1P6/8/8/8/8/8/2K5 w - - 0 1", true, "in check from c8: bxc8 takes the checker"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 5);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return CanWhitePawnPromoteSafelyNow(root.Root()); }), c.bPromotes) << c.why;
+    }
+}

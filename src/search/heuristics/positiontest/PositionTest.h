@@ -205,6 +205,11 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 // One of White's moves onto the last move's target leads, in a small
 // ending, into replies the registers know as mated.
 bool CanRecaptureIntoKnownMate(TChessboard& node);
+// White to move: a seventh-rank pawn promotes now onto a square Black cannot
+// take (straight ahead to a square Black does not attack, or by a capture
+// onto a square safe from Black or covered by a second pawn against one
+// attacker); in check only by taking the checking man on the eighth rank.
+bool CanWhitePawnPromoteSafelyNow(TChessboard& node);
 // White to move: White forces mate by checks within nMoves moves (and the
 // plies left), every legal reply answered; a reply left over gets the main
 // search when White has just won Black's queen and holds the rest.  1 mate

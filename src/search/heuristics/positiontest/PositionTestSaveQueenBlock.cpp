@@ -146,11 +146,34 @@ bool MayPawnLeave(const TChessboard& node, int p, int t)
     return !node.IsPinnedToWhiteKing(p & 7, p >> 3);
 }
 
+// The loss analysis of the deadline form.
+int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
+{
+    const TChessboard* parent = node.m_pParent;
+    const bool bQueenLost = !node.m_nWhiteQueens && parent && parent->m_nWhiteQueens;
+    if (!(!node.m_nWhiteQueens && !node.m_nWhiteRooks) && !bQueenLost)
+        return PT_CONTINUE;
+    if (!(!node.m_nWhiteQueens && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) && !(node.m_kingFlags & KF_SAVED_PIECE_LOST))
+        return PT_CONTINUE;
+    if (CountFlightsKingLifted(node) > 2)
+        return KeepBooks(node, pReply, taken);
+    if (FindMateInOne(node))
+        return PT_PASSES;
+    if (node.m_shPliesLeft & 1) {
+        const bool bPromotes = CanWhitePawnPromoteSafelyNow(node);
+        if (!bPromotes && SubSearchForTest(node, 10))
+            return PT_PASSES;
+    }
+    return KeepBooks(node, pReply, taken);
+}
+
+} // namespace
+
 // A white pawn on the seventh rank promotes now onto a square Black cannot
 // take: straight ahead, or by taking on the eighth rank, where a second
 // white pawn two files over may also cover the square against one black
 // attacker; in check only by taking the checking man on the eighth rank.
-bool CanPromoteSafelyNow(TChessboard& node)
+bool CanWhitePawnPromoteSafelyNow(TChessboard& node)
 {
     const int checker = node.m_whiteKingChecker;
     if (checker == DOUBLE_CHECK)
@@ -197,29 +220,6 @@ bool CanPromoteSafelyNow(TChessboard& node)
     }
     return false;
 }
-
-// The loss analysis of the deadline form.
-int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
-{
-    const TChessboard* parent = node.m_pParent;
-    const bool bQueenLost = !node.m_nWhiteQueens && parent && parent->m_nWhiteQueens;
-    if (!(!node.m_nWhiteQueens && !node.m_nWhiteRooks) && !bQueenLost)
-        return PT_CONTINUE;
-    if (!(!node.m_nWhiteQueens && (taken == WHITE_ROOK || taken == WHITE_QUEEN)) && !(node.m_kingFlags & KF_SAVED_PIECE_LOST))
-        return PT_CONTINUE;
-    if (CountFlightsKingLifted(node) > 2)
-        return KeepBooks(node, pReply, taken);
-    if (FindMateInOne(node))
-        return PT_PASSES;
-    if (node.m_shPliesLeft & 1) {
-        const bool bPromotes = CanPromoteSafelyNow(node);
-        if (!bPromotes && SubSearchForTest(node, 10))
-            return PT_PASSES;
-    }
-    return KeepBooks(node, pReply, taken);
-}
-
-} // namespace
 
 bool CanRecaptureIntoKnownMate(TChessboard& node)
 {
