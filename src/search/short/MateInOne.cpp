@@ -67,8 +67,7 @@ bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares&
     if (flights.m_nCount == 0)
         return false;
     const int king = b.BlackKingSquare();
-    const uint64_t occupied =
-        ((OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
+    const uint64_t occupied = ((flights.m_occupiedButKing & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
     for (int i = 0; i < flights.m_nCount; ++i) {
         const int x = flights.m_squares[i];
         if (x == to || AttacksOver(kind, to, x, occupied))
