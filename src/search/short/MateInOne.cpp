@@ -53,7 +53,7 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
 // it (the moved man does not reach it and no line opens onto it through the
 // square it left), so the king escapes and the move does not mate.
 // Castling and en passant are left to the full test.
-bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
+[[gnu::always_inline]] inline bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
 {
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = b.m_squares[from];
