@@ -146,16 +146,18 @@ inline void PostponeMove(TMove* moves, int count, int last, uint8_t mode)
     moves[count - 1] = postponed;
 }
 
+// The progress display only polls these fields, so they are written without
+// ordering: a full fence at every move of every node costs time for nothing.
 inline void PublishPlyList(TSolveState& st, uint16_t plies, TMove* moves, int count)
 {
-    st.m_PlyMoveCount[plies].store(static_cast<uint8_t>(count));
-    st.m_PlyMoveList[plies].store(moves);
+    st.m_PlyMoveCount[plies].Set(static_cast<uint8_t>(count));
+    st.m_PlyMoveList[plies].Set(moves);
 }
 
 inline void PublishPlyIndex(TSolveState& st, uint16_t plies, int index)
 {
-    st.m_PlyMoveIndex[plies].store(static_cast<uint8_t>(index));
-    st.m_PlyMoveIndexShown[plies].store(static_cast<uint8_t>(index));
+    st.m_PlyMoveIndex[plies].Set(static_cast<uint8_t>(index));
+    st.m_PlyMoveIndexShown[plies].Set(static_cast<uint8_t>(index));
 }
 
 inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
@@ -258,14 +260,17 @@ inline bool UsesFullReplyGeneration(TChessboard& node)
 // `next` on, that has any; false when none is left.
 inline bool NextBlackPieceBatch(const TChessboard& node, int& next, TMove* out, uint8_t& count)
 {
-    for (; next < 64; ++next) {
-        if (!(node.m_squares[next] & COLOR_BLACK))
-            continue;
-        count = node.GenerateBlackMovesFromSquare(next, out);
-        if (count) {
-            ++next;
-            return true;
+    if (next < 64) {
+        // The black men's squares from `next` on, in one word.
+        for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_BLACK) & (~uint64_t{0} << next); men; men &= men - 1) {
+            const int s = std::countr_zero(men);
+            count = node.GenerateBlackMovesFromSquare(s, out);
+            if (count) {
+                next = s + 1;
+                return true;
+            }
         }
+        next = 64;
     }
     count = 0;
     return false;
@@ -487,7 +492,7 @@ struct TBlackNodeSearch {
         for (int i = 0; i <= count; ++i) {
             // The control block is looked at before each reply and once more
             // after the last one of a batch.
-            if (pProblem && EndsAtCommand(i, answer))
+            if (pProblem && IsCommandOrHoldPending() && EndsAtCommand(i, answer))
                 return true;
             if (i >= count)
                 break;
@@ -495,6 +500,13 @@ struct TBlackNodeSearch {
                 return true;
         }
         return false;
+    }
+
+    // The control block's poll finds nothing to do while the command is to
+    // run and no hold or abort is set: that is looked at here, without a call.
+    bool IsCommandOrHoldPending() const
+    {
+        return pProblem->m_nCommand.load() != CMD_RUN || st.m_nAbortLevel.Get() != 0;
     }
 
     // A stop ends the node; a jump above it too, and a jump at it postpones

@@ -5,10 +5,12 @@
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, in visiting order (file offset outer, rank offset inner).
-// m_nCount is -1 until Find has run.
+// m_nCount is -1 until Find has run.  Where it finds some, the occupied
+// squares other than the king's are kept for the candidates' tests.
 struct TFlightSquares {
     int m_nCount = -1;
     uint8_t m_squares[8];
+    uint64_t m_occupiedButKing = 0;
 
     void Find(const TChessboard& b)
     {
@@ -21,6 +23,8 @@ struct TFlightSquares {
                     !b.IsSquareAttackedByWhite(f, r))
                     m_squares[m_nCount++] = static_cast<uint8_t>(f + 8 * r);
             }
+        if (m_nCount)
+            m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
     }
 };
 

@@ -53,7 +53,7 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
 // it (the moved man does not reach it and no line opens onto it through the
 // square it left), so the king escapes and the move does not mate.
 // Castling and en passant are left to the full test.
-bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
+[[gnu::always_inline]] inline bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares& flights)
 {
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = b.m_squares[from];
@@ -67,8 +67,7 @@ bool LeavesFlightSquare(const TChessboard& b, const TMove& move, TFlightSquares&
     if (flights.m_nCount == 0)
         return false;
     const int king = b.BlackKingSquare();
-    const uint64_t occupied =
-        ((OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
+    const uint64_t occupied = ((flights.m_occupiedButKing & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
     for (int i = 0; i < flights.m_nCount; ++i) {
         const int x = flights.m_squares[i];
         if (x == to || AttacksOver(kind, to, x, occupied))
