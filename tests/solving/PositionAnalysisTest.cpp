@@ -20,6 +20,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -534,6 +535,20 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     std::vector<TMove> none;
     EXPECT_EQ(FindDefenceByTables(*after, none, true), -1);
     EXPECT_TRUE(none.empty());
+
+    // Past seven men the replies are looked at only under the single-queen
+    // pattern: there b7:a6, which leaves White the bare king, is the escape.
+    TProblemCollection eight;
+    LoadText(eight, "UTF-8\n1 #3\n{\n  FEN: k7/ppppp3/8/8/8/8/8/R6K\n}\n");
+    TChessboard& rook = PreparedStart(eight, 1);
+    TChessboard* offered = Play(rook, PackMove(0, 40), true); // Ra1-a6
+    ASSERT_NE(offered, nullptr);
+    SolveStateOf(*offered).m_bSingleQueenMatePawnMode = -1;
+    EXPECT_EQ(FindDefenceByTables(*offered, none, true), -1);
+    EXPECT_TRUE(none.empty());
+    SolveStateOf(*offered).m_bSingleQueenMatePawnMode = 0;
+    EXPECT_EQ(FindDefenceByTables(*offered, none, true), 0);
+    EXPECT_EQ(none, (std::vector<TMove>{PackMove(49, 40)}));
 }
 
 // The defence thread's search over the whole node, after every White move
