@@ -126,6 +126,20 @@ uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade)
     return bGrade ? static_cast<uint8_t>(GetMateQuality(board) + 1) : static_cast<uint8_t>(VERDICT_MATE);
 }
 
+uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move)
+{
+    TChessboard scratch;
+    TChessboard* pChild = nullptr;
+    const bool bLastPly = board.m_shPliesLeft == 1;
+    const bool bMade = TryOnChild(board, scratch, move,
+                                  [bLastPly](TChessboard& child, TMove made) {
+                                      return bLastPly ? child.MakeWhiteMoveForDisplay(made)
+                                                      : child.MakeWhiteMoveChecked(made);
+                                  },
+                                  &pChild);
+    return bMade ? EvaluateAfterMove(*pChild, true) : static_cast<uint8_t>(VERDICT_NONE);
+}
+
 uint8_t GetMateQuality(const TChessboard& node)
 {
     // Every test runs on a copy: pieces are lifted and put back freely.

@@ -32,6 +32,12 @@ bool ComputeKingTables(TChessboard& board);
 // Whether the side to move is checkmated, graded for Black when bGrade.
 uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade);
 
+// Plays White's move on a whole copy of the node in its child slot and grades
+// the result as EvaluateAfterMove does for Black (0 when the move cannot be
+// made or does not mate).  A node with one ply left makes the move by the
+// display rules, where the last move may leave no further search behind it.
+uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move);
+
 // Black is checkmated: 0 not pure, 1 pure (model), 2 pure with every white
 // piece at work (ideal).  The node is not changed.
 uint8_t GetMateQuality(const TChessboard& board);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "problems/BoardVerdicts.h"
 #include "problems/MoveNotation.h"
 #include "problems/SolutionTexts.h"
 #include "settings/LangText.h"
@@ -24,15 +25,28 @@ std::map<uint16_t, std::vector<TMove>> ByPlies(const std::vector<TTimedMove>& mo
     return out;
 }
 
+// The moves' text, each move graded as the mate it gives on the next ply
+// when bGraded ("x model mate").
+std::string MovesText(const std::vector<TMove>& moves, TChessboard& node, bool bGraded)
+{
+    if (!bGraded)
+        return SolutionText(moves, nullptr, node, false);
+    std::vector<uint8_t> marks;
+    for (const TMove& m : moves)
+        marks.push_back(TryMoveOnNextNode(node, m));
+    return SolutionText(moves, &marks, node, false);
+}
+
 // The mates beyond the plies asked, each group after " >> #n ", n counted
-// in White moves from the problem's start.
-std::string LongerMatesText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies)
+// in White moves from the problem's start; graded beside keys, plain in a
+// text that found none.
+std::string LongerMatesText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, bool bGraded)
 {
     std::string out;
     const int p = node.m_shPliesLeft;
     const int s = wProblemPlies | 1;
     for (const auto& [plies, moves] : ByPlies(analysis.m_Longer))
-        out += " >> #" + std::to_string((s - p + 1 + plies) / 2) + " " + SolutionText(moves, nullptr, node, false);
+        out += " >> #" + std::to_string((s - p + 1 + plies) / 2) + " " + MovesText(moves, node, bGraded);
     return out;
 }
 
@@ -71,18 +85,18 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
                         "Не доведено ні мату, ні його відсутності (частину ходів не вирішено)");
         else
             text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
-        const std::string longer = LongerMatesText(analysis, node, wProblemPlies);
+        const std::string longer = LongerMatesText(analysis, node, wProblemPlies, false);
         if (!longer.empty())
             text += " (" + longer.substr(1) + ")";
         return text + suffix;
     }
     TDepthTexts texts;
     for (const TTimedMove& k : analysis.m_Keys)
-        texts[k.m_wPlies].push_back(SolutionText({k.m_move}, nullptr, node, false));
+        texts[k.m_wPlies].push_back(MovesText({k.m_move}, node, true));
     std::string text = analysis.m_nRegisterKeys == analysis.m_Keys.size()
                            ? RegisterDepthGroupTexts(texts)
                            : JoinDepthGroupTexts(texts, analysis.m_nRegisterKeys != 0);
-    text += LongerMatesText(analysis, node, wProblemPlies);
+    text += LongerMatesText(analysis, node, wProblemPlies, true);
     if (analysis.m_bStopped)
         text += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
     text += suffix;

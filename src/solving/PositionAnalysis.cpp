@@ -234,11 +234,15 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
 int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAll)
 {
     constexpr int kEscape = 0x7FFF;
-    // Only positions of at most seven men have tables.
+    if (!node.m_pContext)
+        return -1;
+    // Only positions of at most seven men have tables; past them the replies
+    // are worth looking up only where the single-queen pattern holds, whose
+    // captures lead into the tables' endings.
     const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
                     node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
                     node.m_nWhitePawns + node.m_nBlackPawns;
-    if (men > 7 || !node.m_pContext)
+    if (men > 7 && SolveStateOf(node).m_bSingleQueenMatePawnMode < 0)
         return -1;
     const int plies = node.m_shPliesLeft;
     TMove replies[MOVE_LIST_SIZE];

@@ -104,10 +104,11 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node);
 // node: 0 some reply escapes (a table position without mate, or White can no
 // longer mate after it); k > 0 every reply is mated and k is the longest of
 // these mates in plies (it fits the node when k is below its plies); -1 the
-// tables do not decide (more than seven men, a reply no table answers, a
-// castling right or an en-passant capture left).  `out` gets the best reply
-// first (among equally long mates the first, among escapes the last in
-// generation order) and, with bAll, every other reply that refutes.
+// tables do not decide (more than seven men outside the single-queen
+// pattern, a reply no table answers, a castling right or an en-passant
+// capture left).  `out` gets the best reply first (among equally long mates
+// the first, among escapes the last in generation order) and, with bAll,
+// every other reply that refutes.
 int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAll);
 
 // What Black's best defence at a Black-to-move node is.

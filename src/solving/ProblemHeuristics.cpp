@@ -60,6 +60,9 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
         InstallHeuristicsPrompt(nullptr);
         uint8_t nProved = 0;
         try {
+            // Only the heuristics are wanted: the root neither loads tables
+            // nor asks the online tablebase for them.
+            TRestoreOnExit<uint8_t> preparation(SolveStateOf(start).m_bProblemSearchPreparation, 1);
             count = PrepareRootMoves(start, count, moves, proved, nProved);
         } catch (...) {
             InstallHeuristicsPrompt(prompt);

@@ -7,6 +7,7 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
+#include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolutionTexts.h"
 #include "problems/SolveSettingsOverride.h"
@@ -188,10 +189,17 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
             ThreatText(threat, threats, true);
         }
-        std::string line = SolutionText(keys.m_Moves, nullptr, *problem.GetStartBoard(), false);
-        // An answer from the solved-problems record says when it was stored.
-        line += stored.m_nDate != 0 ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
-                                    : ElapsedTimeSuffix(elapsedMs);
+        // A key found by this solve is graded on the next ply, so a mate in
+        // one reads "x ideal mate" or "x model mate"; an answer from the
+        // solved-problems record goes ungraded and says when it was stored.
+        const bool bFromRecord = stored.m_nDate != 0;
+        std::vector<uint8_t> marks;
+        if (!bFromRecord)
+            for (const TMove& key : keys.m_Moves)
+                marks.push_back(TryMoveOnNextNode(*problem.GetStartBoard(), key));
+        std::string line = SolutionText(keys.m_Moves, bFromRecord ? nullptr : &marks, *problem.GetStartBoard(), false);
+        line += bFromRecord ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
+                            : ElapsedTimeSuffix(elapsedMs);
         if (bSkipped)
             line += LineSkippedText();
         line += threat;

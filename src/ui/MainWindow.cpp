@@ -1869,9 +1869,9 @@ bool TMainWindow::HideToTray()
     connect(m_pTray, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
     // The icon's menu: restore the window, or end the program.
     auto* menu = new QMenu(this);
-    menu->addAction(QString::fromStdString(Lang("Przywróć", "Restore", "Відновити")), this,
+    menu->addAction(QString::fromStdString(Lang("Pokaż program", "Show program", "Показати програму")), this,
                     [this] { RestoreFromTray(); });
-    menu->addAction(QString::fromStdString(Lang("Zakończ", "Exit", "Вихід")), this, [this] {
+    menu->addAction(QString::fromStdString(Lang("Zamknij program", "Close program", "Закрити програму")), this, [this] {
         RestoreFromTray();
         close();
     });

@@ -500,6 +500,9 @@ private:
     // The variants menu of the main-variant mark, its items enabled as they
     // apply; the rename item renames the variant the line follows best.
     void ShowVariantsMenu(QPoint pos);
+    // The menu of a link of the description: open it, copy its address, or
+    // edit the description.
+    void ShowDescriptionLinkMenu(const std::string& address, QPoint pos);
     // The variants through a variant mark: each played whole, or up to the
     // move it plays at the mark.
     void ShowVariantsThroughMark(size_t nHalfMove, QPoint pos);

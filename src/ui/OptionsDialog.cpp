@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <tuple>
 
 namespace ui {
 namespace {
@@ -220,8 +221,14 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
     auto* grid = new QGridLayout(this);
     int row = 0;
     // A label of a row, wrapped so that the dialog keeps a modest width.
-    auto label = [&](const std::string& text) {
+    // Each label is named by its id, as the fields are.
+    auto named = [this](int id, const std::string& text) {
         auto* l = new QLabel(QString::fromStdString(text), this);
+        l->setObjectName(QString::number(id));
+        return l;
+    };
+    auto label = [&](int id, const std::string& text) {
+        QLabel* l = named(id, text);
         l->setWordWrap(true);
         l->setMinimumWidth(340);
         l->setMaximumWidth(380);
@@ -234,20 +241,20 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
         grid->addWidget(e, row, column);
         return e;
     };
-    auto edit = [&](int id, const std::string& text) {
-        label(text);
+    auto edit = [&](int id, int labelId, const std::string& text) {
+        label(labelId, text);
         QLineEdit* e = field(id, 1);
         ++row;
         return e;
     };
-    auto check = [&](int id, const std::string& text) {
-        label(text);
+    auto check = [&](int id, int labelId, const std::string& text) {
+        label(labelId, text);
         auto* c = new QCheckBox(this);
         c->setObjectName(QString::number(id));
         grid->addWidget(c, row++, 1);
     };
-    auto radios = [&](std::initializer_list<TRow> items, const std::string& text) {
-        label(text);
+    auto radios = [&](std::initializer_list<TRow> items, int labelId, const std::string& text) {
+        label(labelId, text);
         auto* group = new QButtonGroup(this);
         auto* line = new QHBoxLayout;
         for (const TRow& r : items) {
@@ -259,18 +266,18 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
         line->addStretch(1);
         grid->addLayout(line, row++, 1, 1, 4);
     };
-    label(Lang("Liczba wątków ^ liczba poziomów wielowątkowości", "Num.of threads ^ num.of multithreading levels",
+    label(860, Lang("Liczba wątków ^ liczba poziomów wielowątkowości", "Num.of threads ^ num.of multithreading levels",
                "Кількість потоків ^ кількість рівнів багатопотоковості"));
     field(861, 1);
-    grid->addWidget(new QLabel("^", this), row, 2);
+    grid->addWidget(named(865, "^"), row, 2);
     field(866, 3);
     ++row;
-    radios({{921, "Yes (quick mode)"}, {922, "No (safe mode)"}}, "Add repeated positions to temporary data");
+    radios({{921, "Yes (quick mode)"}, {922, "No (safe mode)"}}, 910, "Add repeated positions to temporary data");
     const uint64_t total = g_StartupMemoryStatus.m_totalPhysical;
     // A ratio field with the memory it allows beside it; a typed text that
     // does not read keeps the last display.
-    auto ratio = [&](int id, int displayId, const char* text) {
-        QLineEdit* e = edit(id, text);
+    auto ratio = [&](int id, int labelId, int displayId, const char* text) {
+        QLineEdit* e = edit(id, labelId, text);
         auto* display = new QLabel(this);
         display->setObjectName(QString::number(displayId));
         grid->addWidget(display, row - 1, 2, 1, 3);
@@ -279,16 +286,16 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
                 display->setText(QString::fromStdString(FormatRatioMemory(total, *v)));
         });
     };
-    ratio(951, 952, "Max. % of RAM that temporary data of a problem can occupy");
-    label("Num.of scheduler levels (default=6, off=0)");
+    ratio(951, 950, 952, "Max. % of RAM that temporary data of a problem can occupy");
+    label(960, "Num.of scheduler levels (default=6, off=0)");
     field(925, 1);
     {
         auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel("Custom scheduler", this));
+        line->addWidget(named(971, "Custom scheduler"));
         auto* custom = new QCheckBox(this);
         custom->setObjectName("972");
         line->addWidget(custom);
-        line->addWidget(new QLabel("Thr.pool", this));
+        line->addWidget(named(235, "Thr.pool"));
         auto* pool = new QCheckBox(this);
         pool->setObjectName("236");
         line->addWidget(pool);
@@ -296,33 +303,34 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
         grid->addLayout(line, row, 2, 1, 3);
     }
     ++row;
-    radios({{976, "No"}, {977, "Yes"}, {978, "Also other variants"}},
+    radios({{976, "No"}, {977, "Yes"}, {978, "Also other variants"}}, 975,
            "Use main variant as sort indications for engine (can speed up solving)");
     field(926, 1)->setEnabled(false);
-    label("Num.of observer levels (default=0, off=0)");
+    label(961, "Num.of observer levels (default=0, off=0)");
     ++row;
-    ratio(969, 970, "Max. % of memory that precalculated/Nalimov data can occupy");
-    edit(987, "Num.of move levels with solutions taken from " + GetTablebaseAddress() +
+    ratio(969, 968, 970, "Max. % of memory that precalculated/Nalimov data can occupy");
+    edit(987, 988, "Num.of move levels with solutions taken from " + GetTablebaseAddress() +
                   " (default=1, off=0, even in GUI off=-1)");
-    check(966, "Always clear temporary data when starting solving");
-    check(940, "Always display heuristics selection dialog");
-    check(973, "Always display main variant when navigating to a problem");
-    radios({{982, "No"}, {983, "Yes"}, {984, "Only with Ctrl key"}}, "Minimize program to notification area (sys.tray)");
-    check(986, "Write full log of analysis (unrecommended)");
-    radios({{989, "No"}, {990, "Yes"}, {991, "Only info in status bar"}}, "Warn if not the first instance of program");
-    radios({{995, "No"}, {994, "Yes (not recommended)"}}, "Enable manual engine control");
-    radios({{997, "No"}, {998, "Yes"}, {999, "Yes+mark such problems"}},
+    check(966, 965, "Always clear temporary data when starting solving");
+    check(940, 930, "Always display heuristics selection dialog");
+    check(973, 974, "Always display main variant when navigating to a problem");
+    radios({{982, "No"}, {983, "Yes"}, {984, "Only with Ctrl key"}}, 980, "Minimize program to notification area (sys.tray)");
+    check(986, 985, "Write full log of analysis (unrecommended)");
+    radios({{989, "No"}, {990, "Yes"}, {991, "Only info in status bar"}}, 992, "Warn if not the first instance of program");
+    radios({{995, "No"}, {994, "Yes (not recommended)"}}, 993, "Enable manual engine control");
+    radios({{997, "No"}, {998, "Yes"}, {999, "Yes+mark such problems"}}, 996,
            "Use predefined optimized settings for known compositions");
-    label("Autosave of temporary data");
+    label(224, "Autosave of temporary data");
     {
         auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel("every", this));
-        for (const auto& [id, after] : {std::pair{229, "min.; file size:"}, std::pair{230, "MB"}}) {
+        line->addWidget(named(227, "every"));
+        for (const auto& [id, afterId, after] :
+             {std::tuple{229, 228, "min.; file size:"}, std::tuple{230, 231, "MB"}}) {
             auto* e = new QLineEdit(this);
             e->setObjectName(QString::number(id));
             e->setMaximumWidth(50);
             line->addWidget(e);
-            line->addWidget(new QLabel(after, this));
+            line->addWidget(named(afterId, after));
         }
         line->addStretch(1);
         grid->addLayout(line, row++, 1, 1, 4);

@@ -2,8 +2,8 @@
 // on the problem number, a tag's removal on the tag icon, a few steps at
 // once on the undo and redo arrows, solving for all solutions or pausing on the engine button,
 // removing a man in position-setting mode, ten moves more or less on the
-// stipulation control, and the variants menus of the main-variant mark and of
-// a variant mark; on a move of the progress panel's line, its position
+// stipulation control, the menu of a description link, and the variants
+// menus of the main-variant mark and of a variant mark; on a move of the progress panel's line, its position
 // copied or shown in a new instance and the analysis of the first moves
 // redirected there.
 #include "ui/MainWindow.h"
@@ -34,6 +34,28 @@ namespace {
 
 // How many steps a right click on an arrow takes at most.
 constexpr int kArrowSteps = 10;
+
+// The items of the variants menu of the main-variant mark.
+const TMenuItem kVariantsMenuTexts[] = {
+    {ID_SAVE_MAIN_VARIANT, "Zapisz jako wariant główny", "Save as main variant", "Зберегти як основний варіант"},
+    {ID_SAVE_VARIANT, "Zapisz wariant jako...", "Save variant as...", "Зберегти варіант як..."},
+    {ID_SHOW_MAIN_VARIANT, "Pokaż wariant główny", "Show main variant", "Показати основний варіант"},
+    {ID_SHOW_VARIANT, "Pokaż wariant...", "Show variant...", "Показати варіант..."},
+    {ID_PRESENT_MAIN_VARIANT, "Animuj wariant główny (ruch po ruchu)", "Animate main variant (move by move)",
+     "Анімувати основний варіант (хід за ходом)"},
+    {ID_PRESENT_VARIANT, "Animuj wariant...", "Animate variant...", "Анімувати варіант..."},
+    {ID_STOP_PRESENTATION, "Zatrzymaj animację wariantu", "Stop animating variant", "Зупинити анімацію варіанту"},
+    {ID_DELETE_VARIANT, "Usuń wariant...", "Remove variant...", "Видалити варіант..."},
+    {ID_RENAME_VARIANT, "Zmień nazwę tego wariantu...", "Rename this variant...", "Перейменувати цей варіант..."},
+};
+
+const TMenuItem* FindVariantsMenuText(int id)
+{
+    for (const TMenuItem& t : kVariantsMenuTexts)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
 
 // "12. Qd4" for White's move at half-move n, "12...Kf3" for Black's.
 std::string NumberedMove(size_t n, const std::string& text)
@@ -102,6 +124,11 @@ void TMainWindow::OnRightClick(QPoint pos)
         ChangeStipulation(y > (l.stipulation.top + l.stipulation.bottom) / 2 ? -10 : 10);
         return;
     }
+    for (const auto& [rect, address] : l.descriptionLinks)
+        if (rect.RectContainsPoint(x, y)) {
+            ShowDescriptionLinkMenu(address, pos);
+            return;
+        }
     for (const auto& [rect, nHalfMove] : l.variantMarks)
         if (rect.RectContainsPoint(x, y)) {
             ShowVariantsThroughMark(nHalfMove, pos);
@@ -219,8 +246,10 @@ void TMainWindow::ShowVariantsMenu(QPoint pos)
                          FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &best) >
                              MatchMainVariant(*problem, *m_pDisplayed, redo);
     QMenu menu(this);
+    // The menu words its items for the moves at hand, not as the main menu.
     const auto add = [&](int id, bool bEnabled) {
-        QAction* a = menu.addAction(Action(id)->text());
+        const TMenuItem* text = FindVariantsMenuText(id);
+        QAction* a = menu.addAction(QString::fromStdString(Lang(text->polish, text->english, text->ukrainian)));
         a->setData(id);
         a->setEnabled(bEnabled);
     };
@@ -242,6 +271,27 @@ void TMainWindow::ShowVariantsMenu(QPoint pos)
     if (id == ID_RENAME_VARIANT)
         m_sVariantToRename = best;
     OnCommand(id);
+}
+
+void TMainWindow::ShowDescriptionLinkMenu(const std::string& address, QPoint pos)
+{
+    QMenu menu(this);
+    const TMenuItem items[] = {
+        {ID_OPEN_LINK, "Otwórz stronę w domyślnej przeglądarce", "Open page in default browser",
+         "Відкрити сторінку у браузері за замовчуванням"},
+        {ID_COPY_LINK, "Kopiuj adres do schowka", "Copy address to clipboard", "Копіювати адресу в буфер"},
+        {ID_EDIT_DESCRIPTION, "Edytuj opis problemu...", "Edit problem description...", "Редагувати опис задачі..."},
+    };
+    for (const TMenuItem& t : items)
+        menu.addAction(QString::fromStdString(Lang(t.polish, t.english, t.ukrainian)))->setData(t.id);
+    const QAction* chosen = WindowServices().popupMenu(menu, m_pView->mapToGlobal(pos));
+    if (chosen == nullptr)
+        return;
+    switch (chosen->data().toInt()) {
+    case ID_OPEN_LINK: WindowServices().openUrl(address); return;
+    case ID_COPY_LINK: SetClipboardText(address); return;
+    default: OnCommand(ID_EDIT_DESCRIPTION); return;
+    }
 }
 
 void TMainWindow::ShowVariantsThroughMark(size_t nHalfMove, QPoint pos)

@@ -114,6 +114,34 @@ TEST(BoardVerdicts, MatesAndTheirGrades)
     EXPECT_EQ(EvaluateAfterMove(escape.Root(), true), VERDICT_NONE);
 }
 
+// A White move tried on the next ply is graded as the mate it gives, both
+// with one ply left (display rules) and deeper in a search.
+TEST(BoardVerdicts, AMoveTriedOnTheNextPlyIsGraded)
+{
+    struct Case {
+        const char* fen;
+        int16_t plies;
+        const char* move;
+        uint8_t verdict;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1, "b1b8", VERDICT_IDEAL_MATE},
+        {"7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 3, "b1b8", VERDICT_IDEAL_MATE},
+        {"7k/8/6K1/8/8/8/P7/1R6 w - - 0 1", 1, "b1b8", VERDICT_MODEL_MATE}, // the pawn stands idle
+        {"7k/8/6KN/8/8/8/8/R7 w - - 0 1", 1, "a1a8", VERDICT_MATE},        // g8 covered twice
+        {"7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1, "b1b7", VERDICT_NONE},       // no check
+        {"7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 1, "b1c3", VERDICT_NONE},       // not a rook move
+    };
+    for (const Case& c : cases) {
+        TSearchRoot pos(c.fen, c.plies);
+        TChessboard& root = pos.Root();
+        EXPECT_EQ(TryMoveOnNextNode(root, Move(c.move)), c.verdict) << c.fen << " " << c.move;
+    }
+    TSearchRoot pos("7k/8/6K1/8/8/8/8/1R6 w - - 0 1", 3);
+    TryMoveOnNextNode(pos.Root(), Move("b1b8"));
+    EXPECT_EQ(NextNodeSlot(pos.Root()).m_pParent, &pos.Root());
+    EXPECT_EQ(NextNodeSlot(pos.Root()).m_squares[57], WHITE_ROOK);
+}
+
 TEST(BoardVerdicts, CheckKinds)
 {
     TSearchRoot none("7k/8/6K1/8/8/8/8/R7 b - - 0 1", 2);

@@ -115,7 +115,7 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     WaitForSolvingThread(p);
     ASSERT_EQ(m_host.m_Played.size(), 3u);
     EXPECT_EQ(m_host.m_Played[2].m_to, 57); // Rb7-b8
-    EXPECT_EQ(m_host.Status().rfind("Rb7-b8x (", 0), 0u) << m_host.Status();
+    EXPECT_EQ(m_host.Status().rfind("Rb7-b8x ideal mate (", 0), 0u) << m_host.Status();
     EXPECT_TRUE(m_host.m_Messages.empty());
 }
 

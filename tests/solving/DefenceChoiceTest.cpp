@@ -378,4 +378,18 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     EXPECT_EQ(keysText(0), "Rb2-b8+, Ka1-b1 (#2)  | Rb2-h2+ (0 sec.)");
     EXPECT_EQ(keysText(1), "Rb2-b8+, Ka1-b1 | Rb2-h2+ (0 sec.)");
     EXPECT_EQ(keysText(3), "Rb2-b8+, Ka1-b1 (#2 or less)  | Rb2-h2+ (0 sec.)");
+
+    // A key that mates at once carries the mate's grade; a text without keys
+    // names the longer mates plain.
+    TProblemCollection mates;
+    LoadText(mates, "UTF-8\n1 #3\n{\n  FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    TChessboard& rook = PreparedStart(mates, 1);
+    TWhiteAnalysis graded;
+    graded.m_verdict = TMateVerdict::Mate;
+    graded.m_Keys = {{PackMove(1, 57), 1}};
+    EXPECT_EQ(WhiteAnalysisText(graded, rook, 5, 0, {}), "Rb1-b8x ideal mate (0 sec.)");
+    TWhiteAnalysis none;
+    none.m_verdict = TMateVerdict::NoMate;
+    none.m_Longer = {{PackMove(1, 57), 7}};
+    EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), "No solution found (>> #4 Rb1-b8x) (0 sec.)");
 }

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "SolvingFixtures.h"
+#include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -20,6 +21,8 @@
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
+#include "search/main/RootMoveTests.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -281,6 +284,59 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     EXPECT_EQ(all.m_Keys.size(), mates);
 }
 
+// Where White keeps to one colour, the analysis also looks the position up
+// with Black's bishop replaced by the right to pass: a move the register
+// proves there is a key; without the one-colour switch nothing is read.
+TEST(PositionAnalysis, TheOneColourBishopStepReadsTheReducedPosition)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #7\n{\n  FEN: 7k/8/8/8/8/8/8/K1B4b\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    start.m_specialHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+    start.m_heurParams = start.ComputeHeurParams();
+    EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty()) << "nothing is known yet";
+
+    // The reduced position and, after Bc1-b2, every Black reply (the pass
+    // among them) are stored as mated.
+    TChessboard reduced = start;
+    problem.m_bPrecalcMode.store(1);
+    ASSERT_TRUE(ApplyOneColourBishopReduction(reduced));
+    problem.m_bPrecalcMode.store(0);
+    EXPECT_EQ(reduced.m_squares[7], EMPTY);
+    auto store = [&](TChessboard& node, uint16_t depth) {
+        TPassMarkerGuard marker(node);
+        ASSERT_TRUE(marker.IsKeyComplete());
+        problem.m_TempRegister->Store(depth, node, true);
+    };
+    store(reduced, 13);
+    const TMove key = PackMove(2, 9); // Bc1-b2
+    TChessboard& child = CopyToChildSlot(reduced);
+    TMove made = key;
+    ASSERT_TRUE(child.MakeWhiteMove(made));
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = GenerateBlackMovesBySquare(child, replies);
+    int stored = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& reply = CopyToChildSlot(child);
+        TMove r = replies[i];
+        if (reply.MakeBlackMove(r, false) != BLACK_MOVE_MADE)
+            continue;
+        TChessboard kept = reply;
+        store(kept, 11);
+        ++stored;
+    }
+    ASSERT_GT(stored, 1);
+
+    EXPECT_EQ(FindOneColourBishopRegisterKeys(problem, start), (std::vector<TMove>{key}));
+    EXPECT_EQ(start.m_squares[7], BLACK_BISHOP) << "the position itself keeps its bishop";
+    EXPECT_EQ(problem.m_bPrecalcMode.load(), 0);
+    start.m_specialHeuristics = 0;
+    start.m_heurParams = start.ComputeHeurParams();
+    EXPECT_TRUE(FindOneColourBishopRegisterKeys(problem, start).empty());
+}
+
 // After a search has filled the temporary register, the moves it proves
 // without a search all mate within the plies: the queen's table confirms
 // each one.
@@ -534,6 +590,20 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     std::vector<TMove> none;
     EXPECT_EQ(FindDefenceByTables(*after, none, true), -1);
     EXPECT_TRUE(none.empty());
+
+    // Past seven men the replies are looked at only under the single-queen
+    // pattern: there b7:a6, which leaves White the bare king, is the escape.
+    TProblemCollection eight;
+    LoadText(eight, "UTF-8\n1 #3\n{\n  FEN: k7/ppppp3/8/8/8/8/8/R6K\n}\n");
+    TChessboard& rook = PreparedStart(eight, 1);
+    TChessboard* offered = Play(rook, PackMove(0, 40), true); // Ra1-a6
+    ASSERT_NE(offered, nullptr);
+    SolveStateOf(*offered).m_bSingleQueenMatePawnMode = -1;
+    EXPECT_EQ(FindDefenceByTables(*offered, none, true), -1);
+    EXPECT_TRUE(none.empty());
+    SolveStateOf(*offered).m_bSingleQueenMatePawnMode = 0;
+    EXPECT_EQ(FindDefenceByTables(*offered, none, true), 0);
+    EXPECT_EQ(none, (std::vector<TMove>{PackMove(49, 40)}));
 }
 
 // The defence thread's search over the whole node, after every White move

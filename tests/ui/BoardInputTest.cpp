@@ -13,7 +13,9 @@
 #include "ui/LineDialogs.h"
 #include "ui/WindowServices.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -573,9 +575,15 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 
     Grab();
     rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
-    EXPECT_FALSE(shown.at("Save moves as main variant")) << "no moves made";
+    // The menu's own words, every item there.
+    EXPECT_EQ(shown.size(), 10u); // nine items and the separators' empty text
+    for (const char* item : {"Save as main variant", "Save variant as...", "Show main variant", "Show variant...",
+                             "Animate main variant (move by move)", "Animate variant...", "Stop animating variant",
+                             "Remove variant...", "Rename this variant..."})
+        EXPECT_EQ(shown.count(item), 1u) << item;
+    EXPECT_FALSE(shown.at("Save as main variant")) << "no moves made";
     EXPECT_TRUE(shown.at("Show main variant"));
-    EXPECT_FALSE(shown.at("Rename variant..."));
+    EXPECT_FALSE(shown.at("Rename this variant..."));
 
     Drag(Centre(Sq("b1")), Centre(Sq("b2")));
     Drag(Centre(Sq("a7")), Centre(Sq("a6")));
@@ -594,10 +602,10 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
         static_cast<QPushButton*>(dialog.Control(1))->click();
         return dialog.result();
     };
-    choose = "Rename variant...";
+    choose = "Rename this variant...";
     Grab();
     rightClick(centreOf(m_pWindow->View().Layout().mainVariantMark));
-    EXPECT_TRUE(shown.at("Rename variant..."));
+    EXPECT_TRUE(shown.at("Rename this variant..."));
     EXPECT_EQ(problem.m_Variants.count("V1"), 0u);
     EXPECT_EQ(problem.m_Variants.count("Pawn one"), 1u);
 
@@ -617,6 +625,41 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     rightClick(Centre(Sq("a7")));
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a7")], EMPTY);
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
+}
+
+// The right button on a link of the description: open the page, copy its
+// address, or edit the description.
+TEST_F(BoardInputTest, ADescriptionLinkHasItsMenu)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tDesc: see Y123\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().descriptionLinks.size(), 1u);
+    const auto& [rect, address] = m_pWindow->View().Layout().descriptionLinks[0];
+    std::vector<std::string> shown;
+    std::string choose;
+    WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
+        shown.clear();
+        QAction* pick = nullptr;
+        for (QAction* a : menu.actions()) {
+            shown.push_back(a->text().toStdString());
+            if (shown.back() == choose)
+                pick = a;
+        }
+        return pick;
+    };
+    std::string opened;
+    WindowServices().openUrl = [&](const std::string& url) { opened = url; };
+    const QPoint centre((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    choose = "Copy address to clipboard";
+    Mouse(QEvent::MouseButtonPress, centre, Qt::RightButton);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Open page in default browser", "Copy address to clipboard",
+                                               "Edit problem description..."}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), address);
+    EXPECT_TRUE(opened.empty());
+    choose = "Open page in default browser";
+    Mouse(QEvent::MouseButtonPress, centre, Qt::RightButton);
+    EXPECT_EQ(opened, address);
 }
 
 } // namespace

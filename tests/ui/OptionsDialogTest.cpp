@@ -177,6 +177,50 @@ TEST_F(OptionsDialogTest, TheFieldsCarryTheirExplanations) {
   EXPECT_LE(dialog.sizeHint().height(), 700);
 }
 
+// Every label stands by its id with its text; the online tablebase's
+// address is part of the move-levels label.
+TEST_F(OptionsDialogTest, EveryLabelHasItsText) {
+  WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+  Open(m_File.string());
+  TOptionsDialog dialog(m_pWindow.get());
+  const std::pair<int, const char *> labels[] = {
+      {860, "Num.of threads ^ num.of multithreading levels"},
+      {865, "^"},
+      {910, "Add repeated positions to temporary data"},
+      {950, "Max. % of RAM that temporary data of a problem can occupy"},
+      {960, "Num.of scheduler levels (default=6, off=0)"},
+      {971, "Custom scheduler"},
+      {235, "Thr.pool"},
+      {975, "Use main variant as sort indications for engine (can speed up solving)"},
+      {961, "Num.of observer levels (default=0, off=0)"},
+      {968, "Max. % of memory that precalculated/Nalimov data can occupy"},
+      {965, "Always clear temporary data when starting solving"},
+      {930, "Always display heuristics selection dialog"},
+      {974, "Always display main variant when navigating to a problem"},
+      {980, "Minimize program to notification area (sys.tray)"},
+      {985, "Write full log of analysis (unrecommended)"},
+      {992, "Warn if not the first instance of program"},
+      {993, "Enable manual engine control"},
+      {996, "Use predefined optimized settings for known compositions"},
+      {224, "Autosave of temporary data"},
+      {227, "every"},
+      {228, "min.; file size:"},
+      {231, "MB"},
+  };
+  for (const auto &[id, text] : labels) {
+    auto *label = qobject_cast<QLabel *>(dialog.Control(id));
+    ASSERT_NE(label, nullptr) << id;
+    EXPECT_EQ(label->text().toStdString(), text) << id;
+  }
+  auto *levels = qobject_cast<QLabel *>(dialog.Control(988));
+  ASSERT_NE(levels, nullptr);
+  const std::string text = levels->text().toStdString();
+  EXPECT_EQ(text.rfind("Num.of move levels with solutions taken from ", 0), 0u) << text;
+  EXPECT_NE(text.find(" (default=1, off=0, even in GUI off=-1)"), std::string::npos) << text;
+  for (int id : {952, 970})
+    EXPECT_NE(qobject_cast<QLabel *>(dialog.Control(id)), nullptr) << id;
+}
+
 // OK with nothing changed keeps the memory limits the settings gave, and
 // the displays show the machine's share, not "0 MB".
 TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {

@@ -76,6 +76,29 @@ TEST_F(SolveReportTest, TheKeyIsPlayedTheThreatFollowsTheTimeAndTheLogHasTheResu
     EXPECT_NE(log.find(expected), std::string::npos) << log;
 }
 
+// A key that mates at once carries the mate's grade in the result line.
+TEST_F(SolveReportTest, AMatingKeyIsGradedInTheResultLine)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n"
+                      "1 #1\n{\n    FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
+                      "2 #1\n{\n    FEN: 7k/8/6K1/8/8/8/P7/1R6\n}\n"
+                      "3 #1\n{\n    FEN: 7k/8/6KN/8/8/8/8/R7\n}\n");
+    Open(m_File.string());
+    const char* const lines[] = {
+        R"(^Rb1-b8x ideal mate \([0-9.]+ sec\.\)$)", // every piece at work, every square once
+        R"(^Rb1-b8x model mate \([0-9.]+ sec\.\)$)", // the pawn stands idle
+        R"(^Ra1-a8x \([0-9.]+ sec\.\)$)",            // g8 covered twice
+    };
+    for (int n = 1; n <= 3; ++n) {
+        m_pWindow->GoToProblem(n, true, true);
+        SolveAndWait(ID_SOLVE);
+        const std::string status = ProgressDisplay().Snapshot().sStatusText;
+        EXPECT_TRUE(std::regex_search(status, std::regex(lines[n - 1]))) << n << ": " << status;
+    }
+}
+
 // In the all-solutions mode the line names the mode.
 TEST_F(SolveReportTest, AnAllSolutionsSolveIsLoggedWithItsMode)
 {

@@ -85,6 +85,10 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bNoLog = 0;             // nesting count: the moves log writes nothing while set
     uint8_t m_bAdditionalPlies = 0;
     uint8_t m_bTestMode = 0;          // a position test is searching
+    // Set while the problem search prepares a problem's root only to read
+    // its heuristics: the root's preselection then neither loads tables nor
+    // asks the online tablebase.
+    uint8_t m_bProblemSearchPreparation = 0;
 
     // Per-ply tables indexed by remaining plies.  The progress display reads
     // them from its own thread.
