@@ -199,10 +199,28 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
     return 0;
 }
 
+namespace {
+
+// White nodes the probe may still visit in this thread's outermost call.
+// Five White moves of every Black reply grow fast where Black has many
+// replies and the preselection keeps many moves; the probe only steers the
+// choice of heuristics, so a line it has no budget left for counts as not
+// found, and the selection goes on as it would without one.
+constexpr uint32_t kQuickSolveNodeBudget = 256;
+thread_local uint32_t t_nQuickSolveNodesLeft = 0;
+
+} // namespace
+
 uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bTop)
 {
     if (!node.m_pContext)
         return 0;
+    if (bTop)
+        t_nQuickSolveNodesLeft = kQuickSolveNodeBudget;
+    else if (t_nQuickSolveNodesLeft == 0)
+        return 0;
+    else
+        --t_nQuickSolveNodesLeft;
     TSolveState& st = SolveStateOf(node);
     TChessboard saved;
     uint8_t savedDlfu = 0;
