@@ -140,6 +140,37 @@ TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
     }
 }
 
+// Under heuristics a White node that finds no mate within the plies it
+// searched keeps that under its heuristics key, where a later search under
+// the same heuristics reads it; a search without heuristics stores nothing.
+TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
+{
+    int stored = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 4)
+            continue;
+        TBoundedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 9);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        const uint8_t answer = Bounded(root, 4);
+        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED)
+            continue;
+        EXPECT_EQ(v.problem.m_TempRegister->LookUp(5, root.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_NO_MATE_UNDER_HEURISTICS)
+            << e.m_fen;
+        TBoundedRoot w;
+        TChessboard& exact = w.Start(e.m_fen, 9);
+        EXPECT_NE(Bounded(exact, 4), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_UNKNOWN)
+            << e.m_fen;
+        ++stored;
+    }
+    EXPECT_GE(stored, 3);
+}
+
 TEST(DepthBoundedSearch, EdgeCases)
 {
     TBoundedRoot v;

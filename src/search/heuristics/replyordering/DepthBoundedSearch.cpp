@@ -37,6 +37,16 @@ void Store(TChessboard& node, uint16_t plies, bool bNoMate)
     short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
 }
 
+// The White step's result, by the same store rule (nothing for a node
+// without heuristics, whose result an exact search would read back).
+void StoreWhiteResult(TChessboard& W, uint16_t plies, bool bNoMate)
+{
+    if (W.m_specialHeuristics == 0)
+        return;
+    if (TAggregatedTemporaryChessboardRegister* pRegister = short_solvers::RegisterForStore(W, false))
+        StoreInTemporaryRegister1(*pRegister, plies, W, W.m_specialHeuristics, W.m_heurParams, bNoMate);
+}
+
 // What the register knows of the node within `plies`: 0 mate, 1 no mate
 // (under the same heuristics only while they apply), 255 nothing.
 uint8_t Probe(TChessboard& node, uint16_t plies)
@@ -112,7 +122,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         }
         switch (FindMateWithinDepthForAllReplies(child, static_cast<uint16_t>(d - 1), horizon)) {
         case BOUNDED_MATE:
-            Store(W, static_cast<uint16_t>(d + 1), false);
+            StoreWhiteResult(W, static_cast<uint16_t>(d + 1), false);
             return BOUNDED_MATE;
         case BOUNDED_ESCAPE:
             bSkipped = true;
@@ -131,7 +141,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     if (bUnsettled)
         return BOUNDED_UNSETTLED;
     // What was searched is a mate within d + 1 plies, not the node's plies.
-    Store(W, static_cast<uint16_t>(d + 1), true);
+    StoreWhiteResult(W, static_cast<uint16_t>(d + 1), true);
     return bSkipped ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
 }
 
