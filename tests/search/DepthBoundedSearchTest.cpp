@@ -17,6 +17,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
@@ -101,6 +102,73 @@ TEST(DepthBoundedSearch, AgreesWithTheOracle)
         mates += bOracle;
     }
     EXPECT_GT(mates, 15);
+}
+
+// Under the forced-mate heuristic the White step tries only the kind's
+// candidates: with checks only, a mate whose key is quiet is not found and
+// the answer is no proof of a defence; what it does find is a mate.
+TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
+{
+    const auto underKind = [](TChessboard& root, uint8_t kind) {
+        root.m_specialHeuristics = SH_FINDFORCEDMATE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        SolveStateOf(root).m_nFFMKind = kind;
+    };
+    {
+        TBoundedRoot v;
+        TChessboard& root = v.Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 5);
+        EXPECT_EQ(Bounded(root, 2), BOUNDED_MATE);
+        TBoundedRoot w;
+        TChessboard& checks = w.Start("k7/8/2K5/8/8/8/8/7R w - - 0 1", 5);
+        underKind(checks, 0);
+        EXPECT_EQ(Bounded(checks, 2), BOUNDED_ESCAPE) << "the quiet key is no candidate";
+        TBoundedRoot x;
+        TChessboard& check = x.Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5);
+        underKind(check, 0);
+        EXPECT_EQ(Bounded(check, 2), BOUNDED_MATE) << "a checking mate stays";
+    }
+    std::mt19937 random(41);
+    for (int i = 0; i < 200; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0);
+        TBoundedRoot v;
+        TChessboard& root = v.Start(fen, 5);
+        const bool bOracle = OracleMatesWithin(root, 2);
+        underKind(root, static_cast<uint8_t>(i % 3));
+        if (Bounded(root, 2) == BOUNDED_MATE)
+            EXPECT_TRUE(bOracle) << fen;
+    }
+}
+
+// Under heuristics a White node that finds no mate within the plies it
+// searched keeps that under its heuristics key, where a later search under
+// the same heuristics reads it; a search without heuristics stores nothing.
+TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
+{
+    int stored = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 4)
+            continue;
+        TBoundedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 9);
+        root.m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        const uint8_t answer = Bounded(root, 4);
+        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED)
+            continue;
+        EXPECT_EQ(v.problem.m_TempRegister->LookUp(5, root.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_NO_MATE_UNDER_HEURISTICS)
+            << e.m_fen;
+        TBoundedRoot w;
+        TChessboard& exact = w.Start(e.m_fen, 9);
+        EXPECT_NE(Bounded(exact, 4), BOUNDED_MATE) << e.m_fen;
+        EXPECT_EQ(w.problem.m_TempRegister->LookUp(5, exact.m_squares, root.m_specialHeuristics, root.m_heurParams),
+                  REGISTER_UNKNOWN)
+            << e.m_fen;
+        ++stored;
+    }
+    EXPECT_GE(stored, 3);
 }
 
 TEST(DepthBoundedSearch, EdgeCases)

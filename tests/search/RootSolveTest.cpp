@@ -13,6 +13,7 @@
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/RegisterProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

@@ -22,18 +22,3 @@ int8_t FindMateLog(TChessboard& node, char bLookUp)
     return FindMateNode<TPlainSearchLog>(node, bLookUp);
 }
 
-uint8_t FindMateToDepth(TChessboard& node, uint16_t depth)
-{
-    SolveStateOf(node).m_nBoundedSearchDepth = depth;
-    uint16_t plies = std::min<uint16_t>(static_cast<uint16_t>(depth + 1), node.m_shPliesLeft);
-    if (!(plies & 1))
-        --plies;
-    if (plies == 0 || plies > node.m_shPliesLeft)
-        return 0;
-    if (plies == node.m_shPliesLeft)
-        return FindMateNode<TPlainSearch>(node, 1) > 0 ? 1 : 0;
-    // The same position searched to fewer plies, as a node of its own.
-    TChessboard shorter = node;
-    shorter.m_shPliesLeft = plies;
-    return FindMateNode<TPlainSearch>(shorter, 1) > 0 ? 1 : 0;
-}

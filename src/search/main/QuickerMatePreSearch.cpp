@@ -7,6 +7,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -119,8 +120,13 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
             if (bShortMate)
                 return 1;
         }
-        if (const uint8_t result = FindMateToDepth(node, static_cast<uint16_t>(d)))
-            return result;
+        // The bounded search answers from Black's side (0: no defence);
+        // a search left unsettled by a stop ends the range with no mate.
+        const uint8_t r = FindMateWithinDepth(node, static_cast<uint16_t>(d));
+        if (r == BOUNDED_MATE)
+            return 1;
+        if (r == BOUNDED_UNSETTLED)
+            return 0;
     }
     return 0;
 }

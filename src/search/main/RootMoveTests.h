@@ -33,6 +33,3 @@ bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove);
 // Black to move: 1 every reply proved mated within depth (0: the node's plies
 // minus 1), 0 some reply not mated or stalemate, -1 some reply undecided.
 int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth);
-// The last move's target can be taken by White after which the register
-// proves every reply mated.
-bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node);

@@ -14,9 +14,6 @@
 int8_t FindMate(TChessboard& node, char bLookUp);
 // The same search writing the moves log.
 int8_t FindMateLog(TChessboard& node, char bLookUp);
-// The verification search: a mate within depth + 1 plies (depth 2: a mate
-// in two moves), at most the plies left.
-uint8_t FindMateToDepth(TChessboard& node, uint16_t depth);
 // The verification search at depths fromDepth, fromDepth + 2, ... toDepth:
 // 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
 // once), 0 when none is found.

@@ -105,3 +105,20 @@ int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies)
 {
     return CheckReplies(node, plies, true);
 }
+
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node)
+{
+    const int men = 2 + node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks +
+                    node.m_nWhiteBishops + node.m_nBlackBishops + node.m_nWhiteKnights + node.m_nBlackKnights +
+                    node.m_nWhitePawns + node.m_nBlackPawns;
+    if (node.m_shPliesLeft <= 1 || men > 7)
+        return false;
+    TMove captures[MOVE_LIST_SIZE];
+    const int n = node.GenerateWhiteCapturesOnSquare(node.m_lastMove.m_to, captures);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        if (child.MakeWhiteMove(captures[i]) && CheckBlackRepliesInRegisters(child) > 0)
+            return true;
+    }
+    return false;
+}

@@ -29,6 +29,9 @@ int8_t CheckBlackRepliesInRegisters(TChessboard& node);
 // Within `plies` (0: the node's plies minus one), a mate in one after the
 // reply counting as known too.
 int8_t CheckMateInTwoByRegisters(TChessboard& node, uint16_t plies);
+// In a small position (seven men at most), White can take the man that just
+// moved and every reply is then known to be mated.
+bool CanWhiteWinByCaptureOnLastSquare(TChessboard& node);
 
 // The temporary register knows a mate within `plies` for the node (White to
 // move): looked up on roots of more than 9 plies, on nodes with more than 2

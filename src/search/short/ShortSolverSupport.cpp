@@ -65,8 +65,6 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
     return 255;
 }
 
-namespace {
-
 // The store rule: the register of the node's problem when a result of the
 // node may be stored (in the squares-only table when bSquaresOnly, else
 // under the node's heuristics), else null.
@@ -93,8 +91,6 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node, bool
         return nullptr;
     return pRegister;
 }
-
-} // namespace
 
 bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 {

@@ -6,6 +6,8 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 
+class TAggregatedTemporaryChessboardRegister;
+
 // What the short solvers share: the look-ups and stores of their results in the problem's
 // temporary register.
 namespace short_solvers {
@@ -65,6 +67,10 @@ uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.
 bool StoreNoMateUnderHeuristics(TChessboard& node);
+// The store rule: the register of the node's problem when a result of the
+// node may be stored (in the squares-only table when bSquaresOnly, else
+// under the node's heuristics), else null.
+TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node, bool bSquaresOnly);
 // A result at `plies` in the sub-register of the node's heuristics key, by
 // the same rules; a mate stored there is never read as a proof.  A node
 // without heuristics (an empty mask) stores nothing there: its doubt has no

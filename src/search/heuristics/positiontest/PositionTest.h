@@ -202,9 +202,6 @@ bool HasWhiteDiscoveredCheckResource(TChessboard& node);
 // stays only while White mates quickly or a new queen comes in time; the
 // deadline form marks the reply and sets the deadline in plies.
 int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// One of White's moves onto the last move's target leads, in a small
-// ending, into replies the registers know as mated.
-bool CanRecaptureIntoKnownMate(TChessboard& node);
 // White to move: a seventh-rank pawn promotes now onto a square Black cannot
 // take (straight ahead to a square Black does not attack, or by a capture
 // onto a square safe from Black or covered by a second pawn against one

@@ -107,7 +107,7 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
 {
     TSolveState& st = SolveStateOf(node);
     const int p = node.m_shPliesLeft;
-    if (CanRecaptureIntoKnownMate(node)) {
+    if (CanWhiteWinByCaptureOnLastSquare(node)) {
         if (TChessboard* parent = node.m_pParent) {
             parent->m_specialHeuristics &= ~SH_SAVEQUEENROOK;
             parent->m_heurParams = parent->ComputeHeurParams();
@@ -221,20 +221,6 @@ bool CanWhitePawnPromoteSafelyNow(TChessboard& node)
     return false;
 }
 
-bool CanRecaptureIntoKnownMate(TChessboard& node)
-{
-    if (node.m_shPliesLeft <= 1 || endgame_material::AllMen(node) + 2 > 7)
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = ListWhiteMovesOntoSquare(node, moves, node.m_lastMove.m_to);
-    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        if (CheckBlackRepliesInRegisters(child) == 1)
-            return true;
-    }
-    return false;
-}
-
 int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
 {
     const TChessboard* parent = node.m_pParent;
@@ -250,7 +236,7 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
                             (BlackOfficers(node) > 1 || CountFlightsKingLifted(node) >= 2));
         if (!bLoss)
             return PT_CONTINUE;
-        return SearchWhiteMovesVariant(node) || CanRecaptureIntoKnownMate(node) ? PT_PASSES : PT_REJECTED;
+        return SearchWhiteMovesVariant(node) || CanWhiteWinByCaptureOnLastSquare(node) ? PT_PASSES : PT_REJECTED;
     }
     if (node.m_kingFlags & KF_SAVED_PIECE_LOST_COUNTED) {
         const int deadline = st.m_shSaveQueenRookPlies, p = node.m_shPliesLeft;

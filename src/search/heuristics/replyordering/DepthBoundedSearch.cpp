@@ -13,6 +13,7 @@
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/common/VerificationNodeServices.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/runtime/SearchContext.h"
@@ -34,6 +35,16 @@ bool IsHeuristicHorizon(const TChessboard& node, TBoundedHorizon horizon)
 void Store(TChessboard& node, uint16_t plies, bool bNoMate)
 {
     short_solvers::StoreUnderHeuristicsAt(node, plies, bNoMate);
+}
+
+// The White step's result, by the same store rule (nothing for a node
+// without heuristics, whose result an exact search would read back).
+void StoreWhiteResult(TChessboard& W, uint16_t plies, bool bNoMate)
+{
+    if (W.m_specialHeuristics == 0)
+        return;
+    if (TAggregatedTemporaryChessboardRegister* pRegister = short_solvers::RegisterForStore(W, false))
+        StoreInTemporaryRegister1(*pRegister, plies, W, W.m_specialHeuristics, W.m_heurParams, bNoMate);
 }
 
 // What the register knows of the node within `plies`: 0 mate, 1 no mate
@@ -84,10 +95,14 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             return BOUNDED_MATE;
     }
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(W, moves);
+    // Under the forced-mate heuristic, deep enough for its kind, only the
+    // kind's candidates are tried, and a failure then proves nothing.
+    const bool bRestricted = (W.m_specialHeuristics & SH_FINDFORCEDMATE) && d + 2 >= st.m_nFFMKind && st.m_bFFMCycleTwice == 0;
+    const uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, W.IsPositionRepeated(8))
+                                  : GenerateWhiteMovesBySquare(W, moves);
     if (n == 0)
-        return BOUNDED_NO_MATE;
-    bool bLegal = false, bSkipped = false, bUnsettled = false;
+        return bRestricted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+    bool bLegal = false, bSkipped = bRestricted, bUnsettled = false;
     for (int i = 0; i < n; ++i) {
         if (Poll(W) != TControlPoll::Run)
             return BOUNDED_UNSETTLED;
@@ -107,7 +122,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         }
         switch (FindMateWithinDepthForAllReplies(child, static_cast<uint16_t>(d - 1), horizon)) {
         case BOUNDED_MATE:
-            Store(W, static_cast<uint16_t>(d + 1), false);
+            StoreWhiteResult(W, static_cast<uint16_t>(d + 1), false);
             return BOUNDED_MATE;
         case BOUNDED_ESCAPE:
             bSkipped = true;
@@ -126,7 +141,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     if (bUnsettled)
         return BOUNDED_UNSETTLED;
     // What was searched is a mate within d + 1 plies, not the node's plies.
-    Store(W, static_cast<uint16_t>(d + 1), true);
+    StoreWhiteResult(W, static_cast<uint16_t>(d + 1), true);
     return bSkipped ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
 }
 
@@ -195,10 +210,12 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 escape = static_cast<uint8_t>(ProvesNoMate(verdict) ? BOUNDED_NO_MATE : BOUNDED_ESCAPE);
             }
         } else {
-            const uint8_t known = Probe(child, t);
-            if (known == 0)
+            // A mate the probe knows counts only when it lies within the
+            // plies searched here: it is stored as a mate within them.
+            const uint8_t known = ProbeRegisterOrShortMate(child, static_cast<uint16_t>(t - 1));
+            if (known == 1 && child.m_shPliesLeft <= t)
                 continue;
-            if (known == 1) {
+            if (known == 0) {
                 escape = BOUNDED_ESCAPE;
             } else {
                 const uint8_t r = FindMateWithinDepth(child, static_cast<uint16_t>(t - 1), horizon);
