@@ -19,6 +19,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/BoardTables.h"
+#include "board/node/MoveListUtilities.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"
@@ -108,21 +109,6 @@ void AnalyzeNode(TChessboard& node, TNodeAnalysis& a)
     a.blackMaterialFlag = (node.m_nodeFlags & NF_WHITE_MATERIAL_TESTED) || black >= 2 * white - 2;
     a.diagonalSquare = FindDiagonalKeySquare(node);
     a.lastWhitePawn = FindLastWhitePawn(node);
-}
-
-// The reply with the lowest score is searched first; replies of equal score
-// keep their generation order so that a search is reproducible.  The lists
-// are short: an insertion sort, which needs no buffer.
-void SortByScore(TMove* moves, int count)
-{
-    for (int i = 1; i < count; ++i) {
-        const TMove m = moves[i];
-        const int8_t score = static_cast<int8_t>(m.m_score);
-        int j = i;
-        for (; j > 0 && static_cast<int8_t>(moves[j - 1].m_score) > score; --j)
-            moves[j] = moves[j - 1];
-        moves[j] = m;
-    }
 }
 
 // The nesting count of the orderings, and under the forced-mate shape the
@@ -327,7 +313,8 @@ private:
         }
         if constexpr (kHeuristic)
             LowerRepliesWithoutMatingChecks();
-        SortByScore(m_moves, m_count);
+        // The reply with the lowest score is searched first.
+        SortMovesByScore(m_moves, m_moves + m_count);
         return TPassEnd::Sorted;
     }
 
