@@ -14,6 +14,7 @@
 
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
+#include "board/texts/SquareNames.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/ProgramLog.h"
@@ -67,11 +68,6 @@ std::string PositionKey(const std::string& fen)
     while (!key.empty() && key.back() == ' ')
         key.pop_back();
     return key;
-}
-
-int SquareOf(char file, char rank)
-{
-    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8' ? (file - 'a') + 8 * (rank - '1') : -1;
 }
 
 int8_t CategoryResult(const std::string& c)
@@ -249,11 +245,11 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
         if (u.size() < 4 || u.size() > 5)
             return false;
         TTablebaseMove move;
-        const int from = SquareOf(u[0], u[1]), to = SquareOf(u[2], u[3]);
-        if (from < 0 || to < 0 || from == to)
+        const std::optional<int> from = ParseSquareName(u), to = ParseSquareName(std::string_view(u).substr(2));
+        if (!from || !to || *from == *to)
             return false;
-        move.m_from = static_cast<uint8_t>(from);
-        move.m_to = static_cast<uint8_t>(to);
+        move.m_from = static_cast<uint8_t>(*from);
+        move.m_to = static_cast<uint8_t>(*to);
         if (u.size() == 5) {
             switch (u[4]) {
             case 'q': move.m_promotion = 12; break;

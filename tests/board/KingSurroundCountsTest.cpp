@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/texts/RootPosition.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 
 TEST(KingSurroundCounts, OfficersHemmedInAndTheKingsSquare)
@@ -18,8 +19,8 @@ TEST(KingSurroundCounts, BoxesAroundTheBlackKing)
     // King on e5: a box of radius 2 reaches rank 3; with the white-pawn rule
     // it is stretched to the second rank.
     TRootPosition p("8/8/8/4k3/8/8/3P4/7K w - - 0 1");
-    EXPECT_EQ(CountWhitePawnsWithinOfBlackKing(p.Root(), 1), 1);
-    EXPECT_EQ(CountWhitePawnsWithinOfBlackKing(p.Root(), 0), 0);
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(p.Root(), 1), 1);
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(p.Root(), 0), 0);
     TRootPosition q("8/8/8/4k3/8/8/8/n6K w - - 0 1");
     EXPECT_FALSE(HasBlackPieceNearKing(q.Root(), 2));
     EXPECT_TRUE(HasBlackPieceNearKing(q.Root(), 3));

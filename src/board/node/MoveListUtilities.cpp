@@ -4,7 +4,20 @@
 
 void SortMovesByScore(TMove* first, TMove* last)
 {
-    std::sort(first, last, [](const TMove& a, const TMove& b) { return static_cast<int8_t>(a.m_score) < static_cast<int8_t>(b.m_score); });
+    const auto lower = [](const TMove& a, const TMove& b) { return static_cast<int8_t>(a.m_score) < static_cast<int8_t>(b.m_score); };
+    // Move lists are short: up to 32 entries an insertion sort, which keeps
+    // equal scores in generation order and needs no buffer.
+    if (last - first > 32) {
+        std::sort(first, last, lower);
+        return;
+    }
+    for (TMove* i = first + (first != last); i < last; ++i) {
+        const TMove m = *i;
+        TMove* j = i;
+        for (; j > first && lower(m, *(j - 1)); --j)
+            *j = *(j - 1);
+        *j = m;
+    }
 }
 
 TMoveScore MakeMoveScore(const TMove& move, uint8_t score)

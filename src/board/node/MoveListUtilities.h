@@ -4,7 +4,8 @@
 #include "board/node/Move.h"
 
 // Sorts the moves of [first, last) ascending by their score read as a signed
-// byte; equal scores keep no particular order.
+// byte; up to 32 moves equal scores keep their order, longer lists keep no
+// particular order.
 void SortMovesByScore(TMove* first, TMove* last);
 
 // A move with one score byte after it, as the reply orderings keep them.

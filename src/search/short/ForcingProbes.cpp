@@ -19,6 +19,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/reach/KingApproachMoves.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
@@ -131,21 +132,15 @@ bool IsOfficerBesideKing(const TChessboard& node, int s)
 // the black officers the rule picks; none listed twice.
 uint8_t AddSelectedMoves(TChessboard& node, TMove* moves, uint8_t n, bool (*pfnTarget)(const TChessboard&, int))
 {
-    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
-    const uint8_t checks = n;
     const auto listed = [&](const TMove& m, uint8_t upTo) {
         for (uint8_t i = 0; i < upTo; ++i)
             if (moves[i] == m)
                 return true;
         return false;
     };
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3)
+        n = AddWhiteKingApproachMoves(node, moves, n);
     TMove own[MOVE_LIST_SIZE];
-    if (SquareDistance(wk, bk) <= 3) {
-        const uint8_t k = node.GenerateWhiteMovesFromSquare(wk, own);
-        for (uint8_t i = 0; i < k && n < MAX_MOVES; ++i)
-            if (SquareDistance(own[i].m_to, bk) == 2 && !listed(own[i], checks))
-                moves[n++] = own[i];
-    }
     const uint8_t before = n;
     for (int s = 0; s < 64; ++s) {
         if (!IsWhitePiece(node.m_squares[s]))

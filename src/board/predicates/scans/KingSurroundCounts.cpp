@@ -2,19 +2,17 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
 
 namespace {
 
 // Calls visit(s) for each square within distance k of the black king (the
-// king's own square included); bFromSecondRank lets a box that would start on
-// the third rank start on the second.
+// king's own square included).
 template <class F>
-void ForBox(const TChessboard& b, int k, F&& visit, bool bFromSecondRank = false)
+void ForBox(const TChessboard& b, int k, F&& visit)
 {
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    int low = kr - k < 0 ? 0 : kr - k;
-    if (bFromSecondRank && low == 2)
-        low = 1;
+    const int low = kr - k < 0 ? 0 : kr - k;
     for (int r = low; r <= kr + k && r < 8; ++r)
         for (int f = kf - k < 0 ? 0 : kf - k; f <= kf + k && f < 8; ++f)
             visit(f + 8 * r);
@@ -37,20 +35,6 @@ bool HasBlackPieceNearKing(const TChessboard& node, int r)
     return CountInBox(node, r + 1, [](TPieceCode c) { return IsBlackMan(c); }) > 0;
 }
 
-int CountWhitePawnsWithinOfBlackKing(const TChessboard& node, int r)
-{
-    if (!node.m_nWhitePawns)
-        return 0;
-    int n = 0;
-    ForBox(node, r + 1, [&](int s) { n += node.m_squares[s] == WHITE_PAWN ? 1 : 0; }, true);
-    return n;
-}
-
-int CountBlackPawnsWithinOfBlackKing(const TChessboard& node, int r)
-{
-    return node.m_nBlackPawns ? CountInBox(node, r + 1, [](TPieceCode c) { return c == BLACK_PAWN; }) : 0;
-}
-
 int CountBlackOfficersNextToKing(const TChessboard& node)
 {
     return CountInBox(node, 1, [](TPieceCode c) { return IsBlackOfficer(c); });
@@ -63,7 +47,7 @@ int CountBlackPiecesNextToKing(const TChessboard& node)
 
 int CountBlackPawnsNearKing(const TChessboard& node)
 {
-    return CountBlackPawnsWithinOfBlackKing(node, 1);
+    return CountBlackPawnsNearBlackKing(node, 1);
 }
 
 bool AreBlackOfficersImmobile(const TChessboard& node)

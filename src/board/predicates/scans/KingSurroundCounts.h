@@ -9,11 +9,6 @@ class TChessboard;
 
 // A black man other than the king within distance r + 1 of the black king.
 bool HasBlackPieceNearKing(const TChessboard& node, int r);
-// White pawns within distance r + 1 of the black king; a box whose lowest
-// rank would be the third starts at the second.
-int CountWhitePawnsWithinOfBlackKing(const TChessboard& node, int r);
-// Black pawns within distance r + 1 of the black king.
-int CountBlackPawnsWithinOfBlackKing(const TChessboard& node, int r);
 // Black officers (not pawns, not the king) next to the black king.
 int CountBlackOfficersNextToKing(const TChessboard& node);
 // Black men other than the king next to the black king.

@@ -3,6 +3,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
 
@@ -13,8 +14,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
         return false;
     // Only after the move took a black officer: the black queen, or
     // another officer that leaves a position the forced-mate node test likes.
-    const bool bQueenTaken = node.m_squares[child.m_lastMove.m_to] == BLACK_QUEEN && child.m_nBlackQueens == 0;
-    if (!bQueenTaken && !TestAfterBlackPieceCapture(child))
+    if (!WasBlackQueenJustCaptured(child) && !TestAfterBlackPieceCapture(child))
         return false;
     // A simplified ending White wins by force: a heavy piece and enough
     // officers (the king near the black king counts as one), against at

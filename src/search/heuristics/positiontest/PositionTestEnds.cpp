@@ -5,6 +5,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
@@ -60,7 +61,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
     const bool bPawnNearPromotion = HasWhitePawnNearPromotion(node, m);
     if (minors == 1 && node.m_shPliesLeft > 1 && !(node.m_nWhitePawns && !node.TestWhitePawnSquareRule())) {
         // A lone minor piece mates only a king hemmed in by its own men.
-        if (!node.m_nBlackPawns || CountBlackPawnsWithinOfBlackKing(node, node.m_shPliesLeft / 2) == 0) {
+        if (!node.m_nBlackPawns || CountBlackPawnsNearBlackKing(node, node.m_shPliesLeft / 2) == 0) {
             if (endgame_material::BlackOfficers(node) == 0 || CountBlackOfficersNextToKing(node) == 0)
                 return {PT_OUT_OF_REACH, -3};
         }
@@ -71,9 +72,9 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
             return {PT_REJECTED, -5};
     }
     if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearKing(node, m) &&
-        CountWhitePawnsWithinOfBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
+        CountWhitePawnsNearBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
         return {PT_OUT_OF_REACH, -6};
-    if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsWithinOfBlackKing(node, m + 1) == 0 &&
+    if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
         !bPawnNearPromotion && CountBlackPiecesNextToKing(node) + CountBlackPawnsNearKing(node) <= 1 && d > m + 1)
         return {PT_OUT_OF_REACH, -9};
     return kNone;
@@ -119,7 +120,7 @@ TVerdict RunEndTests(TChessboard& node)
         if (HasWhitePawnNearPromotion(node, m)) {
             bMinorTests = !node.m_nWhiteRooks;
         } else {
-            if (!HasBlackPieceNearKing(node, m) && CountWhitePawnsWithinOfBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
+            if (!HasBlackPieceNearKing(node, m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
                 return {PT_OUT_OF_REACH, -2};
             bMinorTests = false;
         }

@@ -20,6 +20,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/BoardTables.h"
+#include "board/node/MoveListUtilities.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"

@@ -682,12 +682,9 @@ TLastWhitePawn FindLastWhitePawn(const TChessboard& node)
     if (!(node.m_kingFlags & KF_WRONG_BISHOP))
         return p;
     p.bActive = true;
-    for (int sq = 63; sq >= 0; --sq) {
-        if (node.m_squares[sq] == WHITE_PAWN) {
-            p.file = SquareFile(sq);
-            p.rank = SquareRank(sq);
-            break;
-        }
+    if (const uint8_t sq = node.FindLastWhitePawnSquare(); sq != NO_SQUARE) {
+        p.file = SquareFile(sq);
+        p.rank = SquareRank(sq);
     }
     p.score = BlackKingDistanceScore(node, p.file, p.rank);
     return p;

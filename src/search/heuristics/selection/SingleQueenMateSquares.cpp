@@ -5,6 +5,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardTables.h"
+#include "board/node/MoveListUtilities.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -47,13 +48,6 @@ bool IsReachedByBlack(const TChessboard& node, int square)
 {
     uint8_t at[2];
     return node.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), at);
-}
-
-// Sorts by byte 3 read as a signed value, lowest first.
-void SortByScore(TMove* moves, uint8_t count)
-{
-    std::sort(moves, moves + count,
-              [](const TMove& x, const TMove& y) { return static_cast<int8_t>(x.m_score) < static_cast<int8_t>(y.m_score); });
 }
 
 // A square of the corner's box that Black can use spoils the corner.
@@ -237,7 +231,7 @@ uint8_t OrderWhiteMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMov
             return 0;
         for (int i = 0; i < count; ++i)
             moves[i].m_score = node.m_squares[moves[i].m_from] != WHITE_PAWN ? 32 : (moves[i].m_to - moves[i].m_from >= 15 ? 0 : 1);
-        SortByScore(moves, count);
+        SortMovesByScore(moves, moves + count);
         return 0;
     }
     if (!node.m_pContext)
@@ -256,7 +250,7 @@ uint8_t OrderWhiteMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMov
             return 0;
         ScoreTowardsCorner(node, count, moves, corner);
     }
-    SortByScore(moves, count);
+    SortMovesByScore(moves, moves + count);
     return 0;
 }
 
