@@ -78,7 +78,9 @@ bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts)
         // At the last ply a reply is only tried for its legality.
         if (child.m_shPliesLeft == 0)
             child.m_shPliesLeft = 2;
-        const TBlackMoveResult answer = child.MakeBlackMove(replies[i], false);
+        const TBlackMoveResult answer = cuts == TCutPolicy::PlainMakers
+                                            ? (child.MakeBlackMoveForDisplay(replies[i]) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED)
+                                            : child.MakeBlackMove(replies[i], false);
         if (answer == BLACK_MOVE_REFUSED)
             continue;
         bMade = true;
@@ -101,7 +103,8 @@ bool OracleMatesWithin(TChessboard& node, int n, TCutPolicy cuts)
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n, cuts))
+        const bool bMade = cuts == TCutPolicy::PlainMakers ? child.MakeWhiteMoveForDisplay(moves[i]) : child.MakeWhiteMove(moves[i]);
+        if (bMade && OracleAllRepliesMated(child, n, cuts))
             return true;
     }
     return false;

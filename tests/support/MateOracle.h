@@ -24,6 +24,10 @@ namespace test_support {
 enum class TCutPolicy {
     Refutes, // it refutes White's move, as it does for the engine
     Ignored, // the position after it is built again and searched on, to check the cut
+    // Every move of both sides is made by the display makers, which keep the
+    // rules of the game and nothing else: no cut, no White capture refused by
+    // the material rules, no table.  The plainest reference, and the slowest.
+    PlainMakers,
 };
 
 // White to move: White mates within n moves.

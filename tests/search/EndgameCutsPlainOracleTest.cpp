@@ -1,0 +1,188 @@
+// The minor-piece, pawn and wrong-bishop cuts of the Black move maker checked
+// through the short solvers: random endings with White to move, the solvers'
+// answer against a plain exhaustive search whose makers keep only the rules
+// of the game.  White's captures and Black's replies lead into the endings,
+// so the cut is met after the capture of a last defender as well as in a
+// standing ending.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/node/ChessException.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/ExhaustiveMateSearch.h"
+#include "board/texts/MoveText.h"
+#include "support/BoardFixtures.h"
+#include "support/MateOracle.h"
+
+using namespace test_support;
+
+namespace {
+
+// A random legal position, White to move and Black not in check: the black
+// king on the edge (or next to it when bNearEdge), White's men within three
+// squares of it and Black's men within blackNear (anywhere when 0).
+std::string RandomEnding(std::mt19937& random, const std::string& white, const std::string& black, int blackNear, bool bNearEdge,
+                         bool bBlackToMove = false)
+{
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (;;) {
+        char board[64] = {};
+        int bk;
+        do {
+            bk = pick(0, 63);
+        } while (std::min({bk & 7, 7 - (bk & 7), bk >> 3, 7 - (bk >> 3)}) > (bNearEdge ? 1 : 0));
+        board[bk] = 'k';
+        bool ok = true;
+        auto place = [&](char c, int near) {
+            const bool pawn = c == 'P' || c == 'p';
+            for (int tries = 0; tries < 200; ++tries) {
+                const int s = pick(0, 63);
+                if (board[s] || (pawn && (s < 8 || s >= 56)) || (near && SquareDistance(s, bk) > near))
+                    continue;
+                board[s] = c;
+                return;
+            }
+            ok = false;
+        };
+        place('K', 3);
+        for (char c : white)
+            place(c, 3);
+        for (char c : black)
+            place(c, blackNear);
+        if (!ok)
+            continue;
+        int wk = -1;
+        for (int s = 0; s < 64; ++s)
+            wk = board[s] == 'K' ? s : wk;
+        if (SquareDistance(wk, bk) <= 1)
+            continue;
+        const std::string fen = PlacementOf(board) + (bBlackToMove ? " b - - 0 1" : " w - - 0 1");
+        try {
+            TSearchRoot position(fen, bBlackToMove ? 2 : 3);
+            const TChessboard& b = position.Root();
+            if (bBlackToMove ? !b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank)
+                             : !b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+                return fen;
+        } catch (const ChessException&) {
+        }
+    }
+}
+
+struct TEndingClass {
+    const char* m_white; // besides the king
+    const char* m_black;
+    int m_nBlackNear;
+    int m_nPositions;
+};
+
+struct TTally {
+    int m_nTried = 0;
+    int m_nMates = 0;
+};
+
+// The solver's answer for mate within `moves` moves against the plain oracle.
+// bFlagged: the ending is marked at the root, as after the capture that
+// brought it about, so that quiet replies meet the cuts as well.
+void Compare(const std::string& fen, int moves, bool bFlagged, TTally& tally)
+{
+    TSearchRoot position(fen, 2 * moves - 1);
+    TChessboard& root = position.Root();
+    if (bFlagged)
+        root.m_kingFlags |= KF_KNIGHTS_ENDING;
+    const bool bOracle = OracleMatesWithin(root, moves, TCutPolicy::PlainMakers);
+    const bool bSolver = MatesWithinPlies(root, static_cast<uint16_t>(2 * moves - 1));
+    ++tally.m_nTried;
+    tally.m_nMates += bOracle;
+    EXPECT_EQ(bSolver, bOracle) << fen << " #" << moves;
+}
+
+} // namespace
+
+TEST(EndgameCutsPlainOracle, SolversAgreeInMinorPieceEndings)
+{
+    const int scale = std::getenv("TORVALE_CUTS_SCALE") ? std::atoi(std::getenv("TORVALE_CUTS_SCALE")) : 1;
+    const uint32_t seed = std::getenv("TORVALE_CUTS_SEED") ? std::atoi(std::getenv("TORVALE_CUTS_SEED")) : 20261228;
+    const TEndingClass classes[] = {
+        {"NN", "", 0, 40},     {"NN", "p", 2, 40},    {"NN", "pp", 2, 30},  {"NN", "n", 2, 30},   {"NN", "r", 2, 30},
+        {"NNR", "r", 2, 20},   {"NNB", "b", 2, 20},   {"B", "p", 1, 40},    {"B", "pp", 1, 40},   {"B", "nr", 2, 30},
+        {"B", "ppp", 2, 30},   {"BR", "r", 2, 20},    {"BN", "n", 2, 20},   {"N", "p", 1, 40},    {"N", "pp", 1, 40},
+        {"N", "b", 1, 40},     {"N", "r", 1, 40},     {"N", "rb", 1, 30},   {"N", "pn", 1, 30},   {"NQ", "q", 2, 20},
+        {"NR", "b", 2, 20},    {"P", "", 0, 40},      {"PP", "", 0, 40},    {"PP", "p", 1, 40},   {"PPP", "n", 2, 30},
+        {"P", "pp", 1, 40},    {"PR", "r", 2, 20},    {"PB", "", 0, 40},    {"PB", "p", 1, 40},   {"PB", "pp", 1, 40},
+        {"PPB", "b", 2, 20},   {"B", "pr", 1, 40},    {"B", "pb", 1, 40},   {"B", "rn", 1, 40},   {"B", "q", 1, 40},
+        {"N", "rr", 1, 40},    {"N", "bp", 1, 40},    {"N", "q", 1, 40},    {"N", "pp", 1, 40},   {"B", "ppp", 1, 40},
+        {"N", "ppp", 1, 40},   {"B", "pnb", 1, 40},   {"N", "prb", 1, 40},  {"NN", "b", 1, 40},   {"NN", "q", 1, 30},
+        {"NN", "rp", 1, 30},
+    };
+    const int moves = std::getenv("TORVALE_CUTS_MOVES") ? std::atoi(std::getenv("TORVALE_CUTS_MOVES")) : 3;
+    std::mt19937 random(seed);
+    for (const TEndingClass& c : classes) {
+        SCOPED_TRACE(std::string(c.m_white) + " v " + c.m_black);
+        TTally tally;
+        for (int i = 0; i < c.m_nPositions * scale; ++i) {
+            const bool bNear = i % 3 == 2;
+            const std::string fen = RandomEnding(random, c.m_white, c.m_black, c.m_nBlackNear, bNear);
+            Compare(fen, moves, i % 2 == 0, tally);
+        }
+        if (std::getenv("TORVALE_CUTS_SCALE"))
+            printf("%s v %s: %d tried, %d mates\n", c.m_white, c.m_black, tally.m_nTried, tally.m_nMates);
+    }
+}
+
+namespace {
+
+// Every Black reply of the position that the maker cuts leaves White no mate
+// within the plies that remain, by the plain oracle.  plies: the node's
+// plies left, Black to move.  The count of cut replies.
+int CheckCutReplies(const std::string& fen, int plies, bool bFlagged)
+{
+    TSearchRoot position(fen, plies);
+    TChessboard& root = position.Root();
+    if (bFlagged)
+        root.m_kingFlags |= KF_KNIGHTS_ENDING;
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(root, replies);
+    int cuts = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        if (child.MakeBlackMove(replies[i], false) != BLACK_MOVE_REFUTES)
+            continue;
+        ++cuts;
+        TChessboard& rebuilt = RebuildAfterCut(CopyToChildSlot(root), replies[i]);
+        EXPECT_FALSE(OracleMatesWithin(rebuilt, (rebuilt.m_shPliesLeft + 1) / 2, TCutPolicy::PlainMakers))
+            << fen << " after " << MoveToCoordinates(replies[i]) << " with " << plies << " plies";
+    }
+    return cuts;
+}
+
+} // namespace
+
+TEST(EndgameCutsPlainOracle, CutRepliesLeaveNoMateInCrowdedEndings)
+{
+    const int scale = std::getenv("TORVALE_CUTS_SCALE") ? std::atoi(std::getenv("TORVALE_CUTS_SCALE")) : 1;
+    const uint32_t seed = std::getenv("TORVALE_CUTS_SEED") ? std::atoi(std::getenv("TORVALE_CUTS_SEED")) : 20261228;
+    const int plies = std::getenv("TORVALE_CUTS_MOVES") ? 2 * std::atoi(std::getenv("TORVALE_CUTS_MOVES")) : 6;
+    const TEndingClass classes[] = {
+        {"PP", "pppb", 2, 40},  {"PPP", "pppp", 2, 40}, {"P", "ppn", 1, 40},    {"PP", "ppr", 1, 40},
+        {"B", "pppn", 1, 40},   {"B", "ppb", 1, 40},    {"B", "prr", 1, 40},    {"N", "pppb", 1, 40},
+        {"N", "rbp", 1, 40},    {"N", "ppp", 1, 40},    {"NN", "pp", 1, 40},    {"NN", "bp", 1, 40},
+        {"BP", "ppp", 2, 40},   {"BPP", "pp", 2, 40},   {"BR", "rp", 1, 30},    {"NQ", "qp", 1, 30},
+        {"PR", "rpp", 2, 30},   {"NNR", "rp", 1, 30},
+    };
+    std::mt19937 random(seed);
+    for (const TEndingClass& c : classes) {
+        SCOPED_TRACE(std::string(c.m_white) + " v " + c.m_black);
+        int cuts = 0;
+        for (int i = 0; i < c.m_nPositions * scale; ++i) {
+            const std::string fen = RandomEnding(random, c.m_white, c.m_black, c.m_nBlackNear, i % 3 == 2, true);
+            cuts += CheckCutReplies(fen, plies, i % 2 == 0);
+        }
+        if (std::getenv("TORVALE_CUTS_SCALE"))
+            printf("%s v %s: %d positions, %d cut replies\n", c.m_white, c.m_black, c.m_nPositions * scale, cuts);
+    }
+}
