@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -33,16 +34,25 @@ std::string RandomEnding(std::mt19937& random, const std::string& white, const s
     for (;;) {
         char board[64] = {};
         int bk;
+        // A white rook pawn ('A' or 'H': a pawn on that file) puts the black
+        // king near the pawn's promotion corner, where the wrong bishop draws.
+        const int rookFile = white.find('A') != std::string::npos ? 0 : white.find('H') != std::string::npos ? 7 : -1;
         do {
             bk = pick(0, 63);
-        } while (std::min({bk & 7, 7 - (bk & 7), bk >> 3, 7 - (bk >> 3)}) > (bNearEdge ? 1 : 0));
+        } while (rookFile >= 0 ? (bk >> 3) < 5 || std::abs((bk & 7) - rookFile) > 2
+                               : std::min({bk & 7, 7 - (bk & 7), bk >> 3, 7 - (bk >> 3)}) > (bNearEdge ? 1 : 0));
         board[bk] = 'k';
         bool ok = true;
         auto place = [&](char c, int near) {
+            const int file = c == 'A' ? 0 : c == 'H' ? 7 : -1;
+            if (file >= 0) {
+                c = 'P';
+                near = 0;
+            }
             const bool pawn = c == 'P' || c == 'p';
             for (int tries = 0; tries < 200; ++tries) {
                 const int s = pick(0, 63);
-                if (board[s] || (pawn && (s < 8 || s >= 56)) || (near && SquareDistance(s, bk) > near))
+                if (board[s] || (pawn && (s < 8 || s >= 56)) || (near && SquareDistance(s, bk) > near) || (file >= 0 && (s & 7) != file))
                     continue;
                 board[s] = c;
                 return;
@@ -117,7 +127,8 @@ TEST(EndgameCutsPlainOracle, SolversAgreeInMinorPieceEndings)
         {"PPB", "b", 2, 20},   {"B", "pr", 1, 40},    {"B", "pb", 1, 40},   {"B", "rn", 1, 40},   {"B", "q", 1, 40},
         {"N", "rr", 1, 40},    {"N", "bp", 1, 40},    {"N", "q", 1, 40},    {"N", "pp", 1, 40},   {"B", "ppp", 1, 40},
         {"N", "ppp", 1, 40},   {"B", "pnb", 1, 40},   {"N", "prb", 1, 40},  {"NN", "b", 1, 40},   {"NN", "q", 1, 30},
-        {"NN", "rp", 1, 30},
+        {"NN", "rp", 1, 30},   {"BA", "", 0, 40},     {"BH", "p", 0, 40},   {"BAA", "pp", 0, 40}, {"BH", "ppp", 2, 40},
+        {"BAR", "r", 2, 30},
     };
     const int moves = std::getenv("TORVALE_CUTS_MOVES") ? std::atoi(std::getenv("TORVALE_CUTS_MOVES")) : 3;
     std::mt19937 random(seed);
@@ -172,7 +183,9 @@ TEST(EndgameCutsPlainOracle, CutRepliesLeaveNoMateInCrowdedEndings)
         {"B", "pppn", 1, 40},   {"B", "ppb", 1, 40},    {"B", "prr", 1, 40},    {"N", "pppb", 1, 40},
         {"N", "rbp", 1, 40},    {"N", "ppp", 1, 40},    {"NN", "pp", 1, 40},    {"NN", "bp", 1, 40},
         {"BP", "ppp", 2, 40},   {"BPP", "pp", 2, 40},   {"BR", "rp", 1, 30},    {"NQ", "qp", 1, 30},
-        {"PR", "rpp", 2, 30},   {"NNR", "rp", 1, 30},
+        {"PR", "rpp", 2, 30},   {"NNR", "rp", 1, 30},   {"BA", "", 0, 40},      {"BH", "", 0, 40},
+        {"BA", "p", 0, 40},     {"BH", "pp", 0, 40},    {"BAA", "p", 0, 40},    {"BH", "ppp", 2, 40},
+        {"BBH", "pp", 0, 30},   {"BAR", "r", 2, 30},    {"BHN", "n", 2, 30},
     };
     std::mt19937 random(seed);
     for (const TEndingClass& c : classes) {
