@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "board/node/ChessException.h"
+#include "ShortTestSupport.h"
+#include "registers/TemporaryRegister.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ExhaustiveMateSearch.h"
 #include "board/texts/MoveText.h"
@@ -109,6 +113,8 @@ void Compare(const std::string& fen, int moves, bool bFlagged, TTally& tally)
     ++tally.m_nTried;
     tally.m_nMates += bOracle;
     EXPECT_EQ(bSolver, bOracle) << fen << " #" << moves;
+    if (bOracle && std::getenv("TORVALE_CUTS_PRINT") && !OracleMatesWithin(root, moves - 1, TCutPolicy::PlainMakers))
+        printf("MATE %s %d %d\n", fen.c_str(), moves, bFlagged);
 }
 
 } // namespace
@@ -197,5 +203,85 @@ TEST(EndgameCutsPlainOracle, CutRepliesLeaveNoMateInCrowdedEndings)
         }
         if (std::getenv("TORVALE_CUTS_SCALE"))
             printf("%s v %s: %d positions, %d cut replies\n", c.m_white, c.m_black, c.m_nPositions * scale, cuts);
+    }
+}
+
+namespace {
+
+// White's first moves after which every Black reply is mated within the rest
+// of the n moves, by the plain oracle.
+std::vector<std::string> PlainOracleKeys(TChessboard& root, int n)
+{
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(root, moves);
+    std::vector<TMove> keys;
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard& child = CopyToChildSlot(root);
+        TMove move = moves[i];
+        if (child.MakeWhiteMoveForDisplay(move) && OracleAllRepliesMated(child, n, TCutPolicy::PlainMakers))
+            keys.push_back(moves[i]);
+    }
+    return short_test::KeyTexts(keys);
+}
+
+// The root solve with all solutions: its keys, or none with a no-mate answer.
+std::vector<std::string> RootSolveKeys(const std::string& fen, int n, TSearchResult& result)
+{
+    TSearchProblem problem;
+    TSearchRoot position(fen, 2 * n - 1);
+    TMoveVector solutions{true};
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_wPlies = static_cast<uint16_t>(2 * n - 1);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    result = SolvePosition<false>(root, root.m_shPliesLeft, &solutions, {});
+    return short_test::KeyTexts(solutions.m_Moves);
+}
+
+} // namespace
+
+// Small endings with a mate in three that passes through the material the
+// cuts judge: knights and a lone minor piece against a king hemmed in by its
+// own men (smothered, corners, edges), pawns that mate or queen with check,
+// the wrong bishop with Black's pawns, and captures of Black's last defender.
+// The root solve and the short solvers find the keys the plain oracle finds.
+TEST(EndgameCutsPlainOracle, RootSolveKeysInSmallEndings)
+{
+    const struct {
+        const char* m_fen;
+        bool m_bFlagged; // the ending marked at the root, as after a capture
+    } cases[] = {
+        {"k1N5/1pK5/N7/8/8/8/8/8 w - - 0 1", false},          {"4N2k/5p1N/6pK/8/8/8/8/8 w - - 0 1", false},
+        {"8/8/8/8/2p5/pN6/kNK5/8 w - - 0 1", false},          {"8/8/8/8/8/nK1N4/4N3/1k6 w - - 0 1", false},
+        {"8/8/8/R7/K1N5/N7/k1r5/8 w - - 0 1", false},         {"8/8/8/8/4RN2/5K2/6r1/6Nk w - - 0 1", false},
+        {"7k/4Bb2/5N2/5N1K/8/8/8/8 w - - 0 1", true},         {"8/8/8/8/4R3/5K2/7B/6rk w - - 0 1", true},
+        {"5nN1/5K1k/7B/8/8/8/8/8 w - - 0 1", false},          {"8/8/8/8/8/4N2p/5K1k/8 w - - 0 1", false},
+        {"8/8/8/8/N7/8/p1K5/kn6 w - - 0 1", true},            {"4K3/5q2/7k/7N/8/6Q1/8/8 w - - 0 1", false},
+        {"1Nk5/8/1K2b3/4R3/8/8/8/8 w - - 0 1", true},         {"8/6P1/5K2/7k/8/8/8/8 w - - 0 1", false},
+        {"1k6/3PP3/3K4/8/8/8/8/8 w - - 0 1", true},           {"k1K5/1p1P4/3P4/8/8/8/8/8 w - - 0 1", false},
+        {"5k2/4n2P/3K1P2/3P4/8/8/8/8 w - - 0 1", true},       {"7k/5Ppp/5K2/8/8/8/8/8 w - - 0 1", true},
+        {"7k/4K1R1/6r1/5P2/8/8/8/8 w - - 0 1", true},         {"7k/4PB2/4K3/8/8/8/8/8 w - - 0 1", false},
+        {"8/6P1/8/4B3/7k/5Kp1/8/8 w - - 0 1", true},          {"8/4P2B/7p/7k/5Kp1/8/8/8 w - - 0 1", true},
+        {"6bk/7p/4K2B/8/8/8/8/8 w - - 0 1", false},           {"8/8/8/4K3/6pp/7k/7p/7B w - - 0 1", true},
+        {"8/8/6pp/5K1k/7p/7N/8/8 w - - 0 1", true},           {"8/8/8/8/8/4KB2/6np/6bk w - - 0 1", false},
+        {"8/8/8/8/3N4/8/b1K5/kN6 w - - 0 1", false},          {"k7/3B4/P1K5/8/8/8/8/8 w - - 0 1", false},
+        {"6k1/4B3/7P/6K1/8/6p1/8/8 w - - 0 1", false},        {"k1B5/8/P2p4/K7/8/P7/2p5/8 w - - 0 1", false},
+        {"5K1k/6pB/5p1p/7P/8/8/8/8 w - - 0 1", true},         {"k7/B7/2r5/1K1R4/8/P7/8/8 w - - 0 1", true},
+        {"k7/2BR4/2r5/2K5/8/P7/8/8 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_fen);
+        TSearchRoot position(c.m_fen, 5);
+        TChessboard& root = position.Root();
+        if (c.m_bFlagged)
+            root.m_kingFlags |= KF_KNIGHTS_ENDING;
+        const std::vector<std::string> keys = PlainOracleKeys(root, 3);
+        ASSERT_FALSE(keys.empty());
+        EXPECT_FALSE(OracleMatesWithin(root, 2, TCutPolicy::PlainMakers));
+        EXPECT_TRUE(MatesWithinPlies(root, 5));
+        TSearchResult result;
+        EXPECT_EQ(RootSolveKeys(c.m_fen, 3, result), keys);
+        EXPECT_EQ(result, SR_MATE);
     }
 }
