@@ -208,22 +208,6 @@ TEST(EndgameCutsPlainOracle, CutRepliesLeaveNoMateInCrowdedEndings)
 
 namespace {
 
-// White's first moves after which every Black reply is mated within the rest
-// of the n moves, by the plain oracle.
-std::vector<std::string> PlainOracleKeys(TChessboard& root, int n)
-{
-    TMove moves[1024];
-    const int nMoves = GeneratePseudoLegalMoves(root, moves);
-    std::vector<TMove> keys;
-    for (int i = 0; i < nMoves; ++i) {
-        TChessboard& child = CopyToChildSlot(root);
-        TMove move = moves[i];
-        if (child.MakeWhiteMoveForDisplay(move) && OracleAllRepliesMated(child, n, TCutPolicy::PlainMakers))
-            keys.push_back(moves[i]);
-    }
-    return short_test::KeyTexts(keys);
-}
-
 // The root solve with all solutions: its keys, or none with a no-mate answer.
 std::vector<std::string> RootSolveKeys(const std::string& fen, int n, TSearchResult& result)
 {
@@ -276,7 +260,7 @@ TEST(EndgameCutsPlainOracle, RootSolveKeysInSmallEndings)
         TChessboard& root = position.Root();
         if (c.m_bFlagged)
             root.m_kingFlags |= KF_KNIGHTS_ENDING;
-        const std::vector<std::string> keys = PlainOracleKeys(root, 3);
+        const std::vector<std::string> keys = short_test::KeyTexts(OracleMatingKeys(root, 3, TCutPolicy::PlainMakers));
         ASSERT_FALSE(keys.empty());
         EXPECT_FALSE(OracleMatesWithin(root, 2, TCutPolicy::PlainMakers));
         EXPECT_TRUE(MatesWithinPlies(root, 5));

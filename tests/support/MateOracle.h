@@ -33,7 +33,7 @@ enum class TCutPolicy {
 // White to move: White mates within n moves.
 bool OracleMatesWithin(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
 // The White first moves that mate within n moves, in generation order.
-std::vector<TMove> OracleMatingKeys(TChessboard& node, int n);
+std::vector<TMove> OracleMatingKeys(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
 // Black to move, after White's move: Black is mated, or every reply is met
 // by a mate within n - 1 further moves (n = 1: Black is mated).
 bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
