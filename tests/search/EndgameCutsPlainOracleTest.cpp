@@ -191,7 +191,8 @@ TEST(EndgameCutsPlainOracle, CutRepliesLeaveNoMateInCrowdedEndings)
         {"BP", "ppp", 2, 40},   {"BPP", "pp", 2, 40},   {"BR", "rp", 1, 30},    {"NQ", "qp", 1, 30},
         {"PR", "rpp", 2, 30},   {"NNR", "rp", 1, 30},   {"BA", "", 0, 40},      {"BH", "", 0, 40},
         {"BA", "p", 0, 40},     {"BH", "pp", 0, 40},    {"BAA", "p", 0, 40},    {"BH", "ppp", 2, 40},
-        {"BBH", "pp", 0, 30},   {"BAR", "r", 2, 30},    {"BHN", "n", 2, 30},
+        {"BBH", "pp", 0, 30},   {"BAR", "r", 2, 30},    {"BHN", "n", 2, 30},    {"NN", "", 0, 60},
+        {"NN", "r", 1, 40},     {"NN", "q", 1, 40},     {"NNB", "b", 1, 30},    {"NNR", "r", 1, 30},
     };
     std::mt19937 random(seed);
     for (const TEndingClass& c : classes) {
