@@ -13,6 +13,11 @@ bool IsBlackInCheck(const TChessboard& node)
     return node.IsSquareAttackedByWhite(node.m_blackKingFile, node.m_blackKingRank);
 }
 
+bool MakeOracleWhiteMove(TChessboard& child, TMove move, TCutPolicy cuts)
+{
+    return cuts == TCutPolicy::PlainMakers ? child.MakeWhiteMoveForDisplay(move) : child.MakeWhiteMove(move);
+}
+
 } // namespace
 
 TChessboard& RebuildAfterCut(TChessboard& child, const TMove& move)
@@ -78,7 +83,9 @@ bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts)
         // At the last ply a reply is only tried for its legality.
         if (child.m_shPliesLeft == 0)
             child.m_shPliesLeft = 2;
-        const TBlackMoveResult answer = child.MakeBlackMove(replies[i], false);
+        const TBlackMoveResult answer = cuts == TCutPolicy::PlainMakers
+                                            ? (child.MakeBlackMoveForDisplay(replies[i]) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED)
+                                            : child.MakeBlackMove(replies[i], false);
         if (answer == BLACK_MOVE_REFUSED)
             continue;
         bMade = true;
@@ -101,21 +108,20 @@ bool OracleMatesWithin(TChessboard& node, int n, TCutPolicy cuts)
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     for (int i = 0; i < nMoves; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        if (child.MakeWhiteMove(moves[i]) && OracleAllRepliesMated(child, n, cuts))
+        if (MakeOracleWhiteMove(child, moves[i], cuts) && OracleAllRepliesMated(child, n, cuts))
             return true;
     }
     return false;
 }
 
-std::vector<TMove> OracleMatingKeys(TChessboard& node, int n)
+std::vector<TMove> OracleMatingKeys(TChessboard& node, int n, TCutPolicy cuts)
 {
     TMove moves[1024];
     const int nMoves = GeneratePseudoLegalMoves(node, moves);
     std::vector<TMove> keys;
     for (int i = 0; i < nMoves; ++i) {
         TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && OracleAllRepliesMated(child, n))
+        if (MakeOracleWhiteMove(child, moves[i], cuts) && OracleAllRepliesMated(child, n, cuts))
             keys.push_back(moves[i]);
     }
     return keys;

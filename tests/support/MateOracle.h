@@ -24,12 +24,16 @@ namespace test_support {
 enum class TCutPolicy {
     Refutes, // it refutes White's move, as it does for the engine
     Ignored, // the position after it is built again and searched on, to check the cut
+    // Every move of both sides is made by the display makers, which keep the
+    // rules of the game and nothing else: no cut, no White capture refused by
+    // the material rules, no table.  The plainest reference, and the slowest.
+    PlainMakers,
 };
 
 // White to move: White mates within n moves.
 bool OracleMatesWithin(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
 // The White first moves that mate within n moves, in generation order.
-std::vector<TMove> OracleMatingKeys(TChessboard& node, int n);
+std::vector<TMove> OracleMatingKeys(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
 // Black to move, after White's move: Black is mated, or every reply is met
 // by a mate within n - 1 further moves (n = 1: Black is mated).
 bool OracleAllRepliesMated(TChessboard& node, int n, TCutPolicy cuts = TCutPolicy::Refutes);
