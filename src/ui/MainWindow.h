@@ -502,7 +502,8 @@ private:
     void ShowVariantsMenu(QPoint pos);
     // The menu of a link of the description: open it, copy its address, or
     // edit the description.
-    void ShowDescriptionLinkMenu(const std::string& address, QPoint pos);
+    // The address is a copy: the menu's event loop may lay the view out anew.
+    void ShowDescriptionLinkMenu(std::string address, QPoint pos);
     // The variants through a variant mark: each played whole, or up to the
     // move it plays at the mark.
     void ShowVariantsThroughMark(size_t nHalfMove, QPoint pos);

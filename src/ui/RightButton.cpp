@@ -273,7 +273,7 @@ void TMainWindow::ShowVariantsMenu(QPoint pos)
     OnCommand(id);
 }
 
-void TMainWindow::ShowDescriptionLinkMenu(const std::string& address, QPoint pos)
+void TMainWindow::ShowDescriptionLinkMenu(std::string address, QPoint pos)
 {
     QMenu menu(this);
     const TMenuItem items[] = {

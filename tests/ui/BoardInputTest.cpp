@@ -635,7 +635,8 @@ TEST_F(BoardInputTest, ADescriptionLinkHasItsMenu)
     Open(m_File.string());
     Grab();
     ASSERT_EQ(m_pWindow->View().Layout().descriptionLinks.size(), 1u);
-    const auto& [rect, address] = m_pWindow->View().Layout().descriptionLinks[0];
+    // A copy: each click lays the view out anew.
+    const auto [rect, address] = m_pWindow->View().Layout().descriptionLinks[0];
     std::vector<std::string> shown;
     std::string choose;
     WindowServices().popupMenu = [&](QMenu& menu, QPoint) -> QAction* {
