@@ -3,9 +3,11 @@
 // prints what the selection chose, without solving:
 //   selection-choice [--threads N] FILE.epd
 // One line per position in file order: "<FEN> #<n> mask <hex> ffm <0|1>
-// verify <0|1> repeat <0|1>" (ffm: the forced-mate run is on; verify: its
-// verification is armed; repeat: the move trials test for repetition), then
-// "forced mate <k> of <n>, verified <v>, repetition test <r>".
+// verify <0|1> repeat <0|1> kind <k> relax <r>" (ffm: the forced-mate run is
+// on; verify: its verification is armed; repeat: the move trials test for
+// repetition; kind: the forced-mate kind it starts with, and relax how many
+// kinds above it the relaxation may go), then "forced mate <k> of <n>,
+// verified <v>, repetition test <r>, reaching kinds 7 to 9 <c>".
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +36,7 @@ struct TChoice {
     bool m_bForcedMate = false;
     bool m_bVerified = false;
     bool m_bRepeat = false;
+    bool m_bCountingKinds = false;
 };
 
 TChoice Choose(const bench::TTask& task)
@@ -55,9 +58,12 @@ TChoice Choose(const bench::TTask& task)
         choice.m_bForcedMate = (root.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
         choice.m_bVerified = choice.m_bForcedMate && SolveStateOf(root).m_byVerifyHeuristics == 1;
         choice.m_bRepeat = problem.m_bRepetitionTest.load() != 0;
-        char text[80];
-        std::snprintf(text, sizeof text, " mask %08x ffm %d verify %d repeat %d", static_cast<unsigned>(root.m_specialHeuristics),
-                      choice.m_bForcedMate ? 1 : 0, choice.m_bVerified ? 1 : 0, choice.m_bRepeat ? 1 : 0);
+        const TSolveState& st = SolveStateOf(root);
+        choice.m_bCountingKinds = choice.m_bForcedMate && st.m_nFFMKind + st.m_byFFMRelaxLimit >= 7;
+        char text[120];
+        std::snprintf(text, sizeof text, " mask %08x ffm %d verify %d repeat %d kind %d relax %d",
+                      static_cast<unsigned>(root.m_specialHeuristics), choice.m_bForcedMate ? 1 : 0,
+                      choice.m_bVerified ? 1 : 0, choice.m_bRepeat ? 1 : 0, st.m_nFFMKind, st.m_byFFMRelaxLimit);
         choice.m_sLine += text;
     } catch (const std::exception& e) {
         choice.m_sLine += " - (" + std::string(e.what()) + ")";
@@ -100,14 +106,16 @@ int main(int argc, char** argv)
             });
         for (std::thread& worker : workers)
             worker.join();
-        int nForced = 0, nVerified = 0, nRepeat = 0;
+        int nForced = 0, nVerified = 0, nRepeat = 0, nCounting = 0;
         for (const TChoice& choice : choices) {
             std::puts(choice.m_sLine.c_str());
             nForced += choice.m_bForcedMate ? 1 : 0;
             nVerified += choice.m_bVerified ? 1 : 0;
             nRepeat += choice.m_bRepeat ? 1 : 0;
+            nCounting += choice.m_bCountingKinds ? 1 : 0;
         }
-        std::printf("forced mate %d of %zu, verified %d, repetition test %d\n", nForced, choices.size(), nVerified, nRepeat);
+        std::printf("forced mate %d of %zu, verified %d, repetition test %d, reaching kinds 7 to 9 %d\n", nForced,
+                    choices.size(), nVerified, nRepeat, nCounting);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "selection-choice: %s\n", e.what());
