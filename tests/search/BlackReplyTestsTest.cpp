@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
+#include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
+#include "support/TestMoves.h"
 
 using namespace test_support;
 
@@ -76,4 +80,24 @@ TEST(BlackReplyTests, EveryReplyMatedAgreesWithTheOracle)
     }
     EXPECT_GT(nodes, 50);
     EXPECT_GT(mated, 0);
+}
+
+// After the key of a mate in three every reply is met by a mate in two,
+// mostly not in one: no reply escapes (the oracle agrees).
+TEST(BlackReplyTests, NoReplyEscapesTheKeyOfAMateInThree)
+{
+    int nKeys = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3 || nKeys >= 6)
+            continue;
+        TSearchRoot root(e.m_fen + " 0 1", 5);
+        for (const std::string& key : e.m_keys) {
+            TChessboard* child = PlayMove(root.Root(), key);
+            ASSERT_NE(child, nullptr) << e.m_fen << " " << key;
+            ASSERT_TRUE(OracleAllRepliesMated(*child, 3)) << e.m_fen << " " << key;
+            EXPECT_FALSE(Unchanged(*child, [&] { return HasBlackEscapingReply(*child); })) << e.m_fen << " " << key;
+            ++nKeys;
+        }
+    }
+    EXPECT_GT(nKeys, 0);
 }

@@ -15,6 +15,7 @@
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
@@ -232,7 +233,10 @@ TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
     EXPECT_GT(narrower, 0);
 }
 
-TEST(SaveQueenPromotion, ASeventhRankPawnPromotesOnlyOntoASquareBlackCannotTake)
+// The save-queen block's question whether White still queens in time: a
+// seventh-rank pawn onto a square Black cannot take, or a sixth-rank pawn
+// whose step leaves Black without a move.
+TEST(SaveQueenPromotion, APawnBlackCannotStopIsAResource)
 {
     const struct {
         const char* fen;
@@ -243,9 +247,11 @@ TEST(SaveQueenPromotion, ASeventhRankPawnPromotesOnlyOntoASquareBlackCannotTake)
         {"3r3k/1P6/N7/8/8/8/8/K7 w - - 0 1", false, "the rook takes on b8, the knight's cover does not help"},
         {"r6k/1P6/8/8/8/8/8/K7 w - - 0 1", true, "bxa8, where nothing black attacks"},
         {"2r4k/1P6/8/8/8/8/8/2K5 w - - 0 1", true, "in check from c8: bxc8 takes the checker"},
+        {"k7/8/1KP5/8/8/8/8/8 w - - 0 1", true, "c6-c7 leaves Black without a move"},
+        {"k7/8/2P5/8/8/8/8/K7 w - - 0 1", false, "after c6-c7 the king still moves"},
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 5);
-        EXPECT_EQ(Unchanged(root.Root(), [&] { return CanWhitePawnPromoteSafelyNow(root.Root()); }), c.bPromotes) << c.why;
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return HasPromotionResource(root.Root()); }), c.bPromotes) << c.why;
     }
 }

@@ -149,6 +149,28 @@ TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
     EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), 0);
 }
 
+// A black king that is Black's only man with a legal move, one flight
+// square left, a pawn that can only push, and a lone white knight: Black is
+// short of waiting moves.  With a second flight square, or with the pawn
+// able to take instead of push, it is not.
+TEST(SelectionServices, LoneBlackKingShortOfMovesSwitchesTheRepetitionTest)
+{
+    struct TCase {
+        const char* fen;
+        uint8_t answer;
+    };
+    const TCase cases[] = {
+        {"7k/5K2/p7/8/8/8/8/1N6 w - - 0 1", 1},
+        {"7k/8/p4K2/8/8/8/8/1N6 w - - 0 1", 0}, // g8 and h7 are both free
+        {"7k/5K2/8/8/8/8/8/1N6 w - - 0 1", 0},  // no pawn: the king's move is all Black has
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 15);
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
+        EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
+    }
+}
+
 // A forced-mate run against a black king on the edge near White's king, with
 // White's few officers, runs with verification.
 TEST(SelectionServices, SelectionArmsTheForcedMateVerification)

@@ -54,17 +54,6 @@ int8_t Walk(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int dept
     return result;
 }
 
-template <bool bCaptures>
-int FromKing(TChessboard& node)
-{
-    const int king = node.BlackKingSquare();
-    board_scratch::TLiftedMan lifted(node, king);
-    int8_t attacks[64], memo[64];
-    std::memset(attacks, -1, sizeof attacks);
-    std::memset(memo, -1, sizeof memo);
-    return std::min<int>(Walk<bCaptures>(node, king, attacks, memo, 0), 6);
-}
-
 } // namespace
 
 int8_t StepsToCentre(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int depth)
@@ -79,12 +68,28 @@ int8_t StepsToCentreWithCaptures(const TChessboard& b, int s, int8_t* attacks, i
 
 } // namespace king_centre
 
+namespace {
+
+// The king lifted (so that White's line pieces see through its square), both
+// tables fresh, the answer capped at 6.
+int FromKing(TChessboard& node, int8_t (*steps)(const TChessboard&, int, int8_t*, int8_t*, int))
+{
+    const int king = node.BlackKingSquare();
+    board_scratch::TLiftedMan lifted(node, king);
+    int8_t attacks[64], memo[64];
+    std::memset(attacks, -1, sizeof attacks);
+    std::memset(memo, -1, sizeof memo);
+    return std::min<int>(steps(node, king, attacks, memo, 0), 6);
+}
+
+} // namespace
+
 int BlackKingStepsToCentre(TChessboard& node)
 {
-    return king_centre::FromKing<true>(node);
+    return FromKing(node, king_centre::StepsToCentreWithCaptures);
 }
 
 int BlackKingQuietStepsToCentre(TChessboard& node)
 {
-    return king_centre::FromKing<false>(node);
+    return FromKing(node, king_centre::StepsToCentre);
 }

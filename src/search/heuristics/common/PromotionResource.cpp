@@ -148,6 +148,24 @@ bool IsWhitePawnStepPinned(const TChessboard& node, int p, int q)
     return node.IsPinnedToWhiteKing(pf, pr);
 }
 
+bool HasPromotionResource(TChessboard& node)
+{
+    if (HasSeventhRankResource(node))
+        return true;
+    // In check only a seventh-rank pawn no black man can stop is left.
+    if (node.m_whiteKingChecker != NO_CHECK)
+        return AnyWhitePawnSatisfies(node);
+    for (int p = 40; p < 56; ++p) {
+        if (node.m_squares[p] != WHITE_PAWN)
+            continue;
+        if (p >= 48 || node.m_shPliesLeft == 1)
+            break;
+        if (HasSixthRankResource(node, p))
+            return true;
+    }
+    return false;
+}
+
 void SettlePromotionResourceAfterCapture(TChessboard& node)
 {
     if ((node.m_nodeFlags & NF_PRESELECTED) || !node.m_pParent)
@@ -156,23 +174,8 @@ void SettlePromotionResourceAfterCapture(TChessboard& node)
         return;
     if (!IsSimplified(node) || !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
         return;
-    if (HasSeventhRankResource(node))
-        return;
-    // In check only a seventh-rank pawn no black man can stop is left.
-    if (node.m_whiteKingChecker != NO_CHECK) {
-        if (!AnyWhitePawnSatisfies(node))
-            node.m_nodeFlags |= NF_PRESELECTED;
-        return;
-    }
-    for (int p = 40; p < 56; ++p) {
-        if (node.m_squares[p] != WHITE_PAWN)
-            continue;
-        if (p >= 48 || node.m_shPliesLeft == 1)
-            break;
-        if (HasSixthRankResource(node, p))
-            return;
-    }
-    node.m_nodeFlags |= NF_PRESELECTED;
+    if (!HasPromotionResource(node))
+        node.m_nodeFlags |= NF_PRESELECTED;
 }
 
 uint8_t CanWhiteForcePromotion(TChessboard& b)

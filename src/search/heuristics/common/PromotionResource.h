@@ -8,6 +8,12 @@ class TChessboard;
 // Black without a move) unhindered, marks the node and so its whole subtree
 // (NF_PRESELECTED), so that the test is not made again below it.
 void SettlePromotionResourceAfterCapture(TChessboard& node);
+// White, to move, has a pawn Black cannot stop: a seventh-rank pawn that
+// promotes where Black cannot take back (in check only by taking the
+// checking man), in check a pawn no black man stops, out of check a
+// sixth-rank pawn with a way on (HasSixthRankResource, never with a single
+// ply left).  Pawns are lifted and put back; the scratch plies are written.
+bool HasPromotionResource(TChessboard& node);
 // The white pawn on the sixth rank at p has a way on Black cannot stop: it
 // reaches the seventh with both squares ahead held beside the black king,
 // or its step to the seventh leaves Black without a move.

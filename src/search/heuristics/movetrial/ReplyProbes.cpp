@@ -217,23 +217,13 @@ bool HasMobileBlackPiece(TChessboard& node)
 
 bool CanBlackHoldAfterWhiteMove(TChessboard& node)
 {
+    // The replies are judged without the forced-mate switch.
     const uint32_t mask = node.m_specialHeuristics, params = node.m_heurParams;
     if (mask & SH_FINDFORCEDMATE) {
         node.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
         node.m_heurParams = node.ComputeHeurParams();
     }
-    bool bHolds = false;
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    for (uint8_t i = 0; i < n && !bHolds; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        bHolds = made == BLACK_MOVE_REFUTES || TestPositionByHeuristics<false>(child, nullptr) > 0 ||
-                 FindMateWithinDepthRange(child, 2, 2, 1) == 0;
-    }
+    const bool bHolds = HasBlackEscapingReply(node);
     node.m_specialHeuristics = mask;
     node.m_heurParams = params;
     return bHolds;

@@ -40,8 +40,7 @@ bool HasBlackSafeMove(TChessboard& node);
 uint8_t CountMobileBlackPieces(TChessboard& node);
 bool HasMobileBlackPiece(TChessboard& node);
 
-// Black to move after a White trial move: some reply cuts the line, is
-// rejected by the position test, or is met by the depth-range search.
-// SH_FINDFORCEDMATE is off for the replies; the mask and the parameter word
-// come back exactly.
+// Black to move after a White trial move: some reply escapes
+// (HasBlackEscapingReply), judged with SH_FINDFORCEDMATE off; the mask and
+// the parameter word come back exactly.
 bool CanBlackHoldAfterWhiteMove(TChessboard& node);

@@ -134,8 +134,8 @@ uint8_t FindCheckForcingReturn(TChessboard& node, TMove* pCheck);
 uint8_t GenerateChecksForcingReturn(TChessboard& node, TMove* out);
 
 // Black to move.  Some reply escapes: the move maker refuses a legal one or
-// it cuts the line, the position test objects to the position it leads to,
-// or White has no mate in one there.
+// it cuts the line, the position test objects to the position it leads to
+// (or doubts it), or the shallowest verification search finds no mate there.
 bool HasBlackEscapingReply(TChessboard& node);
 // Black to move: 1 when Black is mated or has a single legal move, 2 when
 // its only two moves are pawn moves and its king, on the edge, has no
@@ -202,11 +202,6 @@ bool HasWhiteDiscoveredCheckResource(TChessboard& node);
 // stays only while White mates quickly or a new queen comes in time; the
 // deadline form marks the reply and sets the deadline in plies.
 int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// White to move: a seventh-rank pawn promotes now onto a square Black cannot
-// take (straight ahead to a square Black does not attack, or by a capture
-// onto a square safe from Black or covered by a second pawn against one
-// attacker); in check only by taking the checking man on the eighth rank.
-bool CanWhitePawnPromoteSafelyNow(TChessboard& node);
 // White to move: White forces mate by checks within nMoves moves (and the
 // plies left), every legal reply answered; a reply left over gets the main
 // search when White has just won Black's queen and holds the rest.  1 mate

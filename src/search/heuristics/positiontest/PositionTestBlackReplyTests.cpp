@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -33,7 +34,9 @@ bool HasBlackEscapingReply(TChessboard& node)
         const TBlackMoveResult made = child.MakeBlackMove(reply, false);
         if (made != BLACK_MOVE_MADE)
             return true; // refused for a heuristic, or it cuts the line
-        if (TestPositionByHeuristics<false>(child, nullptr) != PT_PASSES || !FindMateInOne(child))
+        // The test doubts the mate, or the shallowest verification search
+        // finds none.
+        if (TestPositionByHeuristics<false>(child, nullptr) != PT_PASSES || FindMateWithinDepthRange(child, 2, 2, 1) == 0)
             return true;
     }
     return false;

@@ -17,6 +17,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -203,11 +204,16 @@ int8_t QuietThreatFallBack(TChessboard& node)
 }
 
 // The officer balance gained since the start, with one more when it is 0 or
-// 1 and a white pawn promotes by force.
+// 1 and White gets a new queen: with White to move a pawn Black cannot stop
+// (the save-queen block's promotion rules), with Black to move a promotion
+// threat after every reply.
 int RegainedBalance(TChessboard& node)
 {
     const int b = OfficerBalanceGain(node, false);
-    return (b == 0 || b == 1) && HasPawnPromotionThreat(node, true) ? b + 1 : b;
+    if (b != 0 && b != 1)
+        return b;
+    const bool bRegains = node.IsWhiteToMove() ? HasPromotionResource(node) : HasPawnPromotionThreat(node, true);
+    return bRegains ? b + 1 : b;
 }
 
 // A figure the analysis before solving listed as one more to guard (while

@@ -14,6 +14,7 @@
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
@@ -134,18 +135,6 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
     return PT_CONTINUE;
 }
 
-// The pawn on p may leave its square for t: no pin against the white king,
-// or a move along the pin's line.
-bool MayPawnLeave(const TChessboard& node, int p, int t)
-{
-    const int wk = node.WhiteKingSquare();
-    const int df = (p & 7) - (wk & 7), dr = (p >> 3) - (wk >> 3);
-    const int tf = (t & 7) - (wk & 7), tr = (t >> 3) - (wk >> 3);
-    if (df * tr == dr * tf) // t stays on the line through the king and the pawn
-        return true;
-    return !node.IsPinnedToWhiteKing(p & 7, p >> 3);
-}
-
 // The loss analysis of the deadline form.
 int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
 {
@@ -159,67 +148,15 @@ int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
         return KeepBooks(node, pReply, taken);
     if (FindMateInOne(node))
         return PT_PASSES;
-    if (node.m_shPliesLeft & 1) {
-        const bool bPromotes = CanWhitePawnPromoteSafelyNow(node);
-        if (!bPromotes && SubSearchForTest(node, 10))
-            return PT_PASSES;
-    }
+    // White to move: a pawn Black cannot stop gives White its new queen in
+    // time, so the line is kept for the books; without one only a forced
+    // mate by checks saves it.
+    if ((node.m_shPliesLeft & 1) && !HasPromotionResource(node) && SubSearchForTest(node, 10))
+        return PT_PASSES;
     return KeepBooks(node, pReply, taken);
 }
 
 } // namespace
-
-// A white pawn on the seventh rank promotes now onto a square Black cannot
-// take: straight ahead, or by taking on the eighth rank, where a second
-// white pawn two files over may also cover the square against one black
-// attacker; in check only by taking the checking man on the eighth rank.
-bool CanWhitePawnPromoteSafelyNow(TChessboard& node)
-{
-    const int checker = node.m_whiteKingChecker;
-    if (checker == DOUBLE_CHECK)
-        return false;
-    for (int p = 48; p < 56; ++p) {
-        if (node.m_squares[p] != WHITE_PAWN)
-            continue;
-        const int f = p & 7;
-        if (checker != NO_CHECK) {
-            if ((checker >> 3) != 7 || ((checker & 7) != f - 1 && (checker & 7) != f + 1) || !MayPawnLeave(node, p, checker))
-                continue;
-            board_scratch::TSquareOverride lifted(node, p, EMPTY);
-            if (IsWhitePromotionSquareSafe(node, checker & 7))
-                return true;
-            continue;
-        }
-        const bool bStraight = node.m_squares[p + 8] == EMPTY && MayPawnLeave(node, p, p + 8);
-        bool bTakeLeft = false, bTakeRight = false;
-        for (int side : {-1, 1}) {
-            const int t = p + 8 + side;
-            if (f + side < 0 || f + side > 7 || !IsBlackPiece(node.m_squares[t]) || node.m_squares[t] == BLACK_KING ||
-                !MayPawnLeave(node, p, t))
-                continue;
-            (side < 0 ? bTakeLeft : bTakeRight) = true;
-        }
-        board_scratch::TSquareOverride lifted(node, p, EMPTY);
-        if (bStraight && !node.IsSquareAttackedByBlack(f, 7))
-            return true;
-        for (int side : {-1, 1}) {
-            if (!(side < 0 ? bTakeLeft : bTakeRight))
-                continue;
-            const int tf = f + side;
-            if (IsWhitePromotionSquareSafe(node, tf))
-                return true;
-            // The pawn two files over covers the square too.
-            const int other = p + 2 * side;
-            if (f + 2 * side < 0 || f + 2 * side > 7 || !node.CanWhitePawnCaptureOn(tf, 7))
-                continue;
-            board_scratch::TSquareOverride second(node, other, EMPTY);
-            uint8_t attackers[64];
-            if (node.ListBlackPiecesAttackingSquare(tf, 7, attackers) < 2)
-                return true;
-        }
-    }
-    return false;
-}
 
 int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
 {

@@ -9,6 +9,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 
 using attacker_scan::IsPinnedFor;
@@ -61,8 +62,12 @@ TSide CheckSide(TPawnWalk& w, int s, int f)
     }
     if (HasSelfBlockedWhiteGuard(w.b, c, f)) 
         return TSide::Nothing;
+    // The black pawn after taking on (c, f), followed down its new file by
+    // the move trial's blockade walk; the key figure is the one man whose
+    // replies its rook step leaves aside (none: no rook step).
     TSquareList scratch;
-    if (IsBlackPawnHeld(w.b, c, f, w.guards, scratch, w.out, w.key, w.bAfterPass))
+    const int8_t excluded = w.key == NO_SQUARE ? int8_t{-1} : static_cast<int8_t>(w.key);
+    if (FindBlockadeBelowSquare(w.b, c, f, w.guards, scratch, &w.out, excluded, w.bAfterPass))
         return TSide::Nothing;
     // The white pawn may take the black pawn when it arrives in front of it.
     const bool bPinned = IsPinnedFor<true>(w.b, square, MakeSquare(w.a, f + 1));

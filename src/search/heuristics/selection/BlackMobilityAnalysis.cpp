@@ -9,6 +9,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/scans/GuardedFigureList.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/selection/MobilityProbes.h"
@@ -227,11 +228,33 @@ void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
     }
 }
 
-// Step 11: a black king with a flight square that White mates in two
-// anyway.
+// Step 11, the lone king: Black's king is its only man with a legal move,
+// though more men could move were pawn pushes counted, it has a single
+// flight square against at most two white men, and the single-queen mate
+// does not take the position over.
+bool IsBlackKingAloneShortOfMoves(TMobility& m)
+{
+    TChessboard& b = m.b;
+    if (m.L != 1 || m.X != b.BlackKingSquare() || WhiteOfficers(b) + b.m_nWhitePawns >= 3)
+        return false;
+    const uint8_t movable = CountMovableBlackPieces(b);
+    if (movable != 1 || ProbeNextPly(b, 1) <= movable)
+        return false;
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+        flights = b.CountBlackKingFlightSquares();
+    }
+    return flights == 1 && !b.m_pContext->TryEnableSingleQueenMate(b);
+}
+
+// Step 11: the lone king short of moves, or a black king with a flight
+// square that White mates in two anyway.
 bool HoldsEdgeRules(TMobility& m)
 {
     TChessboard& b = m.b;
+    if (IsBlackKingAloneShortOfMoves(m))
+        return true;
     return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
 }
 
