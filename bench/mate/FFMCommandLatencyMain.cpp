@@ -37,6 +37,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "settings/ProcessorCounts.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "threads must be 1 to 32, rounds at least 1, the kind 2 to 9\n");
         return 2;
     }
-    SetEngineThreadCountPerLevel(threads);
+    NumberOfThreads.store(threads);
     SetProgressCallback(&CountReport);
     std::vector<double> pause, jump, stop;
     for (int r = 0; r < rounds; ++r) {

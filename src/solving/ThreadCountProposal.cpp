@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "board/node/EndgameMaterial.h"
-#include "board/node/NodeStack.h"
 #include "search/main/RootSolve.h"
+#include "search/short/RegisterProbes.h"
 #include "settings/ProcessorCounts.h"
 
 int ProposeThreadCount(const TThreadProposalInput& in)
@@ -24,17 +24,6 @@ int ProposeThreadCount(const TThreadProposalInput& in)
 }
 
 namespace {
-
-int CountLegalMoves(TChessboard& root, const TMove* moves, uint8_t count)
-{
-    int legal = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(root);
-        TMove move = moves[i];
-        legal += child.MakeWhiteMove(move) ? 1 : 0;
-    }
-    return legal;
-}
 
 // White pawns whose next square is free.
 int CountAdvancingWhitePawns(const TChessboard& node)
@@ -71,8 +60,8 @@ TThreadProposalInput GatherThreadProposalInput(TChessboard& root, int nThreads, 
     in.nRootMoves = count;
     in.nCores = static_cast<int>(GetProcessorCoreCount(false, true));
     const int flagged = CountFlaggedRootMoves(moves, count);
-    const int legal = CountLegalMoves(root, moves, count);
-    in.nWeightedMoves = legal > flagged ? flagged + 2 * (legal - flagged) / 3 : flagged;
+    const int forcing = CountForcingMovesInList(root, count, moves);
+    in.nWeightedMoves = forcing > flagged ? flagged + 2 * (forcing - flagged) / 3 : flagged;
     const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
     in.bOfficersOrAdvancingPawns = officers > 0 || CountAdvancingWhitePawns(root) >= 2;
     in.bLoneHeavyDefender = IsLoneHeavyDefender(root);

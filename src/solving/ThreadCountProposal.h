@@ -10,7 +10,7 @@ struct TThreadProposalInput {
     int nThreads = 1;        // the threads the solve would run with
     int nRootMoves = 0;      // first moves left for the workers
     int nCores = 1;          // physical cores
-    int nWeightedMoves = 0;  // flagged moves plus two thirds of the other legal ones
+    int nWeightedMoves = 0;  // flagged moves plus two thirds of the other forcing ones
     bool bOfficersOrAdvancingPawns = false; // an officer on the board, or two white pawns that can advance
     bool bLoneHeavyDefender = false; // Black's only mobile man is a rook or queen and its king has no flight
 };

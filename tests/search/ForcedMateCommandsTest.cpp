@@ -19,6 +19,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "settings/ProcessorCounts.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ struct ForcedMateCommandsOnFifteenThreads : ::testing::Test {
 
     void SetUp() override
     {
-        SetEngineThreadCountPerLevel(15);
+        NumberOfThreads.store(15);
         registerProblem.Attach(root);
         root.m_specialHeuristics = SH_FINDFORCEDMATE;
         root.m_heurParams = root.ComputeHeurParams();

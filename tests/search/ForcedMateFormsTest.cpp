@@ -22,6 +22,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "settings/ProcessorCounts.h"
 
 using namespace test_support;
 
@@ -225,7 +226,7 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
         EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load());
         return found;
     };
-    SetEngineThreadCountPerLevel(4);
+    NumberOfThreads.store(4);
     int checked = 0, proved = 0;
     const uint64_t levelsBefore = g_nFFMThreadLevels.load();
     for (const auto& e : short_test::LoadCorpus()) {

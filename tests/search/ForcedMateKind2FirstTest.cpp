@@ -21,6 +21,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "settings/ProcessorCounts.h"
 
 using namespace test_support;
 
@@ -214,7 +215,7 @@ TEST(ForcedMateCountNode, RootStepProvesOnlyTheMoveItProved)
 // carry its mode); it answers as it does alone.
 TEST(ForcedMateCountNode, ThreadLevelAnswersAsOneThread)
 {
-    SetEngineThreadCountPerLevel(4);
+    NumberOfThreads.store(4);
     const uint64_t levelsBefore = g_nFFMThreadLevels.load();
     int compared = 0;
     ForEachNodeAfterQueenCapture(15, 12, 4, [&](const std::string& fen, TChessboard& node) {

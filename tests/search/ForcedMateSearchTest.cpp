@@ -33,6 +33,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "settings/ProcessorCounts.h"
 
 using namespace test_support;
 using ffm_test::TRegisterProblem;
@@ -366,7 +367,7 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         EXPECT_FALSE(problem.m_bSearchFailed.load());
         return proved;
     };
-    SetEngineThreadCountPerLevel(4);
+    NumberOfThreads.store(4);
     int checked = 0, provedAlone = 0;
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves != 3 || checked == 12)
@@ -388,7 +389,7 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
 // stop ended, or one a worker failed in, keeps nothing.
 TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
 {
-    SetEngineThreadCountPerLevel(4);
+    NumberOfThreads.store(4);
     enum class TEnd { Complete, Stopped, Failed };
     for (TEnd end : {TEnd::Complete, TEnd::Stopped, TEnd::Failed}) {
         TRegisterProblem registerProblem(15, 2);
@@ -423,7 +424,7 @@ TEST(ForcedMateDriver, LoggedLevelsWriteOneLogAWorker)
 {
     const int plies = 15;
     const TTestWorkingDirectory folder;
-    SetEngineThreadCountPerLevel(4);
+    NumberOfThreads.store(4);
     int checked = 0;
     for (const auto& e : short_test::LoadCorpus()) {
         if (e.m_nMoves != 3 || checked == 3)

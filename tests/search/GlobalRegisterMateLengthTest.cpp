@@ -218,3 +218,21 @@ TEST(GlobalRegisterMateLength, TheMaterialsQuickResultRunsTheShortTestItsRowName
         EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << c.m_fen;
     }
 }
+
+// The verdict's short tests of a mate within two leave White's mating move in
+// the solving state, so that whoever reads a verdict of 1 can show the mate.
+TEST(GlobalRegisterMateLength, TheMaterialsMateWithinTwoRecordsTheMatingMove)
+{
+    TSearchRoot oneLeft("7k/4N3/3N2K1/8/8/8/8/r7 w - - 0 1", 1);
+    SolveStateOf(oneLeft.Root()).m_moveMateFound = {};
+    ASSERT_EQ(MaterialQuickResult(oneLeft.Root()), 1);
+    const TMove mate = SolveStateOf(oneLeft.Root()).m_moveMateFound;
+    EXPECT_EQ(mate.m_from, 43) << "Nd6-f7 mates";
+    EXPECT_EQ(mate.m_to, 53);
+    TSearchRoot capped("7k/4N3/3N2K1/8/8/8/8/r7 w - - 0 1", 7);
+    SolveStateOf(capped.Root()).m_moveMateFound = {};
+    ASSERT_EQ(MaterialQuickResult(capped.Root()), 1);
+    EXPECT_FALSE(SolveStateOf(capped.Root()).m_moveMateFound.m_from == 0 &&
+                 SolveStateOf(capped.Root()).m_moveMateFound.m_to == 0)
+        << "the copy capped at three plies records its mate too";
+}

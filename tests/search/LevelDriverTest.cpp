@@ -14,6 +14,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "settings/ProcessorCounts.h"
 
 namespace {
 
@@ -272,10 +273,10 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
     m_problem.m_bAnalysis.store(1);
-    const int saved = GetEngineThreadCountPerLevel();
-    SetEngineThreadCountPerLevel(16);
+    const uint64_t saved = NumberOfThreads.load();
+    NumberOfThreads.store(16); // the threads-per-level setting
     EXPECT_EQ(Run(2), SR_NO_MATE);
-    SetEngineThreadCountPerLevel(saved);
+    NumberOfThreads.store(saved);
     EXPECT_EQ(g_WorkerIds.size(), 16u);
     EXPECT_EQ(g_nHandedOut[0].load(), 1);
     EXPECT_EQ(g_nHandedOut[1].load(), 1);

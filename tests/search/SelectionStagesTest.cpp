@@ -726,3 +726,14 @@ TEST(SelectionPredicates, GuardingEveryBlackFigureSwitchesTheHeuristicOnAndStops
     EXPECT_EQ(GuardAllBlackFigures(f.root), 0);
     EXPECT_EQ(GuardAllBlackPawns(f.root), 0);
 }
+
+// The root preparation's reach counts cover the 5 x 5 box around the black
+// king, not only its neighbours: the rook on a6 bears on f6, g6 and h6 two
+// ranks below the king in the corner; the kings do not count.
+TEST(RootPreparationServices, ReachCountsCoverTheKingsFiveByFiveBox)
+{
+    TSearchRoot position("1r5k/R7/R7/8/8/8/8/K7 w - - 0 1", 21);
+    TChessboard& root = position.Root();
+    EXPECT_EQ(CountWhiteReachAroundBlackKing(root), 6) << "each rook reaches three squares of its rank";
+    EXPECT_EQ(CountBlackReachAroundBlackKing(root), 2) << "the black rook reaches f8 and g8";
+}

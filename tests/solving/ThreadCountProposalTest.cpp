@@ -38,7 +38,7 @@ TEST(ThreadCountProposal, Table)
     }
 }
 
-// The root's own reading: legal first moves weighed, officers and a lone
+// The root's own reading: forcing first moves weighed, officers and a lone
 // heavy defender seen.
 TEST(ThreadCountProposal, GatheredAtTheRoot)
 {
@@ -48,7 +48,12 @@ TEST(ThreadCountProposal, GatheredAtTheRoot)
     const uint8_t count = root.GenerateWhiteMovesFromSquare(root.m_whiteQueenSquare, moves);
     const TThreadProposalInput in = GatherThreadProposalInput(root, 4, moves, count);
     EXPECT_EQ(in.nRootMoves, count);
-    EXPECT_EQ(in.nWeightedMoves, 2 * count / 3) << "no flagged move: two thirds of the legal ones";
+    // Of three legal rook moves two give check; the quiet one threatens no
+    // mate after a pass and weighs nothing.
+    TSearchRoot rook("7k/8/8/8/8/1K6/8/R7 w - - 0 1", 15);
+    const TMove three[] = {{0, 56, 0, 0}, {0, 8, 0, 0}, {0, 7, 0, 0}};
+    EXPECT_EQ(GatherThreadProposalInput(rook.Root(), 4, three, 3).nWeightedMoves, 1)
+        << "no flagged move: two thirds of the forcing ones";
     EXPECT_TRUE(in.bOfficersOrAdvancingPawns);
     EXPECT_TRUE(in.bLoneHeavyDefender);
     TSearchRoot pawns("7k/8/8/8/8/8/PP6/K7 w - - 0 1", 15);

@@ -9,23 +9,6 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 
-namespace {
-
-bool IsListed(const TMove* list, int count, const TMove& move)
-{
-    return std::find(list, list + count, move) != list + count;
-}
-
-} // namespace
-
-uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move)
-{
-    if (count >= MAX_MOVES || IsListed(list, count, move))
-        return count;
-    list[count] = move;
-    return static_cast<uint8_t>(count + 1);
-}
-
 uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
 {
     uint8_t n = node.GenerateWhiteCheckingMoves(list);

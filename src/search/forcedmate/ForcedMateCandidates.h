@@ -42,9 +42,6 @@ uint8_t GenerateFFMMovesForThreatKind(TChessboard& node, uint8_t kind, bool bFir
 TThreatLevel ThreatLevelOfKindAt(const TChessboard& node, uint8_t kind);
 bool UsesMateInTwoPlusThreat(const TChessboard& node);
 
-// Appends move when it is new and the list has room; the new count.
-uint8_t AppendFFMCandidate(TMove* list, uint8_t count, const TMove& move);
-
 // Kinds 1 and 2: the checks, then the mate-in-one threats and the
 // exceptions (White in check, a repeated position, two white queens, few
 // white officers).  bFirstSet: the VerifyHeuristics-1 member, which filters

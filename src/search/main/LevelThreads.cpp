@@ -21,12 +21,12 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/WorkerNumbers.h"
+#include "settings/ProcessorCounts.h"
 
 namespace {
 
 constexpr int kMaxLevelThreads = 64;
 std::atomic<int> g_nFailStartAt{0};
-std::atomic<int> g_nEngineThreadsPerLevel{0}; // 0: not set yet
 
 // Stops one worker through its own context: its search sees an abort and
 // unwinds, and a worker that drives a level itself passes it on.
@@ -214,13 +214,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 int GetEngineThreadCountPerLevel()
 {
-    const int n = g_nEngineThreadsPerLevel.load();
-    return n ? n : std::clamp(static_cast<int>(platform::GetLogicalProcessorCount()), 1, 32);
-}
-
-void SetEngineThreadCountPerLevel(int n)
-{
-    g_nEngineThreadsPerLevel.store(std::clamp(n, 1, 32));
+    return static_cast<int>(std::clamp<uint64_t>(NumberOfThreads.load(), 1, kMaxLevelThreads));
 }
 
 void FailLevelThreadStart(int k)

@@ -33,11 +33,10 @@ template <class TRecord>
 TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
                               TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record) = nullptr);
 
-// The engine's thread count per multithreading level, process-wide (1 to
-// 32; at first the processor count, at most 32).  The levels of an analysis
-// run this many workers.
+// The engine's thread count per multithreading level: the threads-per-level
+// setting (NumberOfThreads, which start-up and the options set), 1 to 64.
+// The levels of an analysis run this many workers.
 int GetEngineThreadCountPerLevel();
-void SetEngineThreadCountPerLevel(int n);
 
 // Tests only: the k-th thread start of the next drivers fails (0: none).
 void FailLevelThreadStart(int k);

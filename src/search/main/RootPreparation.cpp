@@ -240,7 +240,7 @@ TRootMoveScore ScoreRootMove(TChessboard& root, TMove& move, const TRootScoringC
         }
         if (n > 1 && root.m_blackKingRank == 7 && PieceKind(piece) == KIND_ROOK && SquareRank(move.m_to) == 6)
             --n;
-        if (n > 1 && ctx.bFewBlackGuards && trial.m_pChild && CountWhiteReachIntoKingBox(*trial.m_pChild) > ctx.nWhiteReachBefore)
+        if (n > 1 && ctx.bFewBlackGuards && trial.m_pChild && CountWhiteReachAroundBlackKing(*trial.m_pChild) > ctx.nWhiteReachBefore)
             --n;
         const int to = move.m_to;
         if (n > 1 && piece == WHITE_KNIGHT && (SquareFile(to) == 0 || SquareFile(to) == 7 || to <= 8 || to >= 55) &&
@@ -359,8 +359,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     ctx.bExtended = plies >= 17;
     ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
     ctx.bIndications = DoSortIndicationsApply(root);
-    ctx.bFewBlackGuards = CountBlackGuardsAroundBlackKing(root) <= 2;
-    ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachIntoKingBox(root) : 0;
+    ctx.bFewBlackGuards = CountBlackReachAroundBlackKing(root) <= 2;
+    ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachAroundBlackKing(root) : 0;
     const int whiteOfficerMen = 1 + endgame_material::WhiteOfficers(root);
     ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
 

@@ -26,16 +26,18 @@ uint8_t MaterialQuickResult(TChessboard& node)
         return bEdge && FindMateInOne(node) ? 1 : 0;
     }
     case TMaterialVerdict::MateInTwoTest:
+        // The recording solvers leave White's mating move in the solving
+        // state for whoever reads the verdict.
         if (node.m_shPliesLeft <= 1)
-            return FindMateInOne(node) ? 1 : 0;
+            return FindMateInOneRecordingMove(node) ? 1 : 0;
         if (node.m_shPliesLeft <= 3)
-            return FindMateInTwoByMoveTest(node) ? 1 : 0;
+            return FindMateInTwoRecordingMove(node) ? 1 : 0;
         {
             // Capped at three plies: a copy in the next slot, same parent.
             TChessboard& capped = node.m_pContext->Slot(node.m_shPliesLeft);
             capped = node;
             capped.m_shPliesLeft = 3;
-            return FindMateInTwoByMoveTest(capped) ? 1 : 0;
+            return FindMateInTwoRecordingMove(capped) ? 1 : 0;
         }
     }
     return 255;

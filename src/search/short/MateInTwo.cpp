@@ -66,15 +66,6 @@ bool FindMateInTwoRecordingMove(TChessboard& node)
         });
 }
 
-bool FindMateInTwoByMoveTest(TChessboard& node)
-{
-    if (!node.IsWhiteToMove())
-        return false;
-    if (node.m_shPliesLeft < 3)
-        return FindMateInOne(node);
-    return FindMatingMove<false>(node, [](TChessboard& g) { return FindMateInOne(g); }, [](const TMove&, bool) {});
-}
-
 template <>
 uint8_t LookForQuickerMate<1>(TChessboard& node)
 {

@@ -22,9 +22,6 @@ bool FindMateInTwoCapped(TChessboard& node);
 // Mate in two without the register; the mating move (the first move when it
 // mates at once) is left in m_moveMateFound.
 bool FindMateInTwoRecordingMove(TChessboard& node);
-// Mate in two by the moves alone: no register, nothing recorded (a node
-// with one ply left is asked for a mate in one).
-bool FindMateInTwoByMoveTest(TChessboard& node);
 // Mate within min(plies left, 5), min(plies left, 7) and min(plies left, 9)
 // plies.
 bool FindMateInThree(TChessboard& node);

@@ -41,18 +41,6 @@ int CountWhiteAttacksAroundBlackKing(const TChessboard& node)
     return SumAroundBlackKing(node, [&](int f, int r) { return node.ListWhitePiecesAttackingSquareExt(f, r, list); });
 }
 
-int CountBlackGuardsAroundBlackKing(TChessboard& node)
-{
-    uint8_t list[MAX_ATTACKERS * 2];
-    return SumAroundBlackKing<2>(node, [&](int f, int r) { return ListBlackPiecesReachingSquareExt(node, f, r, list); });
-}
-
-int CountWhiteReachIntoKingBox(TChessboard& node)
-{
-    uint8_t list[MAX_ATTACKERS * 2];
-    return SumAroundBlackKing<2>(node, [&](int f, int r) { return ListWhitePiecesReachingSquareExt(node, f, r, list); });
-}
-
 int CountWhiteReachAroundBlackKing(const TChessboard& node)
 {
     uint8_t list[MAX_ATTACKERS * 2];

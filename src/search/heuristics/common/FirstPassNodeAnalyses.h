@@ -19,11 +19,6 @@ uint8_t GetSquareZone(const TChessboard& node);
 // The first black bishop from a1 upwards, 255 when Black has none.
 uint8_t FindBlackBishopSquare(const TChessboard& node);
 int CountWhiteReachAroundBlackKing(const TChessboard& node);
-// Black men but the king, and white men but the king, bearing on the squares
-// of the 5 x 5 box around the black king (its own square left out), summed
-// over the squares.
-int CountBlackGuardsAroundBlackKing(TChessboard& node);
-int CountWhiteReachIntoKingBox(TChessboard& node);
 // Empty squares on the diagonal through the square (a diagonal of the black
 // king): towards the king up to the first man, and away to the first man or
 // the edge.

@@ -319,7 +319,7 @@ bool IsBlackBishopTrappedByPawns(TChessboard& root, int square)
 
 bool HasMateInTwo(TChessboard& root)
 {
-    return FindMateInTwoByMoveTest(root);
+    return FindMateInTwoRecordingMove(root);
 }
 
 uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeuristicTrialCache* pTrials)
