@@ -750,6 +750,24 @@ TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
     }
 }
 
+TEST(HeuristicReplyRules, TheThreatenedPieceMayBeAMinorOne)
+{
+    // The a5 bishop hangs to the a1 rook, nothing of Black covering it: the
+    // ordering watches it as it watches a queen or a rook.  Covered by the
+    // knight from b7, it is safe.
+    struct TCase {
+        const char* fen;
+        const char* threatened;
+    } const cases[] = {{"4k3/8/8/b2n4/8/8/8/R6K b - - 0 1", "a5"}, {"4k3/1n6/8/b7/8/8/8/R6K b - - 0 1", nullptr}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot position(c.fen, 15);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.sqThreatenedBlackPiece, c.threatened ? SquareOf(c.threatened) : 255);
+    }
+}
+
 TEST(HeuristicReplyRules, FarFromTheLeavesOfAForcedMateAQuietReplyWithoutADecisiveCheckComesFirst)
 {
     // Under the forced-mate switch of the first kinds, 20 plies left: h7-h6

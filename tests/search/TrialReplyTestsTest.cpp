@@ -88,6 +88,18 @@ TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
     EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
 }
 
+TEST(TrialReplyTests, BlackCaptureTestCountsOfficersWithRoom)
+{
+    // The a8 rook and the c8 bishop each have a legal step (b8, d7) but no
+    // second square beyond it: neither has room, so the test goes on, and
+    // with nothing of Black reaching h2 the capture counts as refuted.  Give
+    // the rook the b7 square as well and two officers have room: 0 at once.
+    TSearchRoot cramped("r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
+    EXPECT_EQ(IsBlackCaptureRefuted(cramped.Root(), 15), 1);
+    TSearchRoot roomy("r1b1k3/p7/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
+    EXPECT_EQ(IsBlackCaptureRefuted(roomy.Root(), 15), 0);
+}
+
 TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
 {
     // The a8 knight is guarded; its only way out is b6's pawn stepping down

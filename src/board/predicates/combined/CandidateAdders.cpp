@@ -11,6 +11,7 @@
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/scans/PawnTests.h"
 
 using namespace geometry;
 
@@ -30,23 +31,6 @@ bool IsBlackMan(TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; }
 bool SeesBlackKing(const TChessboard& b, int t, int vacated)
 {
     return IsOpenLineBetween(b.m_squares, t, b.BlackKingSquare(), vacated);
-}
-
-// A white pawn move that checks from a square Black cannot take it on.
-bool IsSafeCheckingPawnMove(TChessboard& b, int from, int to)
-{
-    const int checker = b.m_whiteKingChecker;
-    if (checker == DOUBLE_CHECK)
-        return false;
-    if (checker != NO_CHECK && to != checker && !IsSquareStrictlyBetween(to, checker, b.WhiteKingSquare()))
-        return false;
-    if (LeavesPin(b, from, to) || !SeesBlackKing(b, to, from))
-        return false;
-    board_scratch::TLiftedMan pawn(b, from);
-    uint8_t reacher[2];
-    if (b.FindBlackPieceReachingSquare(to & 7, to >> 3, reacher))
-        return false;
-    return !IsAdjacent(to, b.BlackKingSquare()) || b.IsSquareAttackedByWhite(to & 7, to >> 3);
 }
 
 // The promotion targets of a white pawn on s (push, then captures towards
@@ -160,7 +144,7 @@ uint8_t GenerateWhiteMoves2(TChessboard& b, uint8_t start, TMove* list)
             TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());
             for (int s = 48; s < 56 && !bKeep; ++s)
                 if (passed.m_squares[s] == WHITE_PAWN)
-                    bKeep = ForPromotionTargets(passed, s, false, [&](int t) { return IsSafeCheckingPawnMove(passed, s, t); });
+                    bKeep = ForPromotionTargets(passed, s, false, [&](int t) { return IsWhitePromotionSafeCheck(passed, s & 7, s >> 3, t & 7, t >> 3); });
         }
         if (bKeep)
             list[n++] = evasions[i];

@@ -84,7 +84,7 @@ bool IsBlackKingOpenToHeavyPieces(const TChessboard& b)
     const int blackNear = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
     if (b.m_nWhiteQueens > 0 && blackNear == 0)
         return true;
-    const int whiteNear = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return IsWhiteManNotPawn(c); });
+    const int whiteNear = b.CountWhitePiecesWithin2OfBlackKing();
     const int heavyNear = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return (c & WHITE_ROOK) == WHITE_ROOK; });
     return whiteNear >= 4 && heavyNear > 0;
 }

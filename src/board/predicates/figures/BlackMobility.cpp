@@ -3,6 +3,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/reach/BlackPieceSteps.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 
 namespace {
@@ -33,8 +34,6 @@ bool CanStep(const TChessboard& b, int from, std::initializer_list<std::pair<int
     return false;
 }
 
-constexpr std::initializer_list<std::pair<int, int>> kStraight = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-constexpr std::initializer_list<std::pair<int, int>> kDiagonal = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr std::initializer_list<std::pair<int, int>> kKnight = {{1, 2}, {2, 1}, {2, -1}, {1, -2},
                                                                 {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 
@@ -44,9 +43,13 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
 {
     switch (b.m_squares[square]) {
     case BLACK_KING: return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) ? 1 : 0;
-    case BLACK_ROOK: return CanStep(b, square, kStraight) ? 1 : 0;
-    case BLACK_BISHOP: return CanStep(b, square, kDiagonal) ? 1 : 0;
-    case BLACK_QUEEN: return CanStep(b, square, kStraight) || CanStep(b, square, kDiagonal) ? 1 : 0;
+    case BLACK_ROOK: return CanBlackPieceStepOrthogonally(b, SquareFile(square), SquareRank(square)) ? 1 : 0;
+    case BLACK_BISHOP: return CanBlackPieceStepDiagonally(b, SquareFile(square), SquareRank(square)) ? 1 : 0;
+    case BLACK_QUEEN:
+        return CanBlackPieceStepOrthogonally(b, SquareFile(square), SquareRank(square)) ||
+                       CanBlackPieceStepDiagonally(b, SquareFile(square), SquareRank(square))
+                   ? 1
+                   : 0;
     case BLACK_KNIGHT: return CanStep(b, square, kKnight) ? 1 : 0;
     case BLACK_PAWN: return CanBlackPawnMoveLegally(b, square) ? 1 : 0;
     default: return 0;

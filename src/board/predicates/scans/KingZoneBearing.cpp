@@ -9,6 +9,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 
 namespace {
 
@@ -55,17 +56,11 @@ bool OnLineWith(int a, int b)
     return df == 0 || dr == 0 || df == dr;
 }
 
-// The black knight on k has a step to a square a knight's move from the white
-// king that holds no black man (no pin test).
-bool HasKnightCheckingStep(const TChessboard& b, int k)
+// The black knight on k has a step from which it checks the white king.
+bool HasKnightCheck(const TChessboard& b, int k)
 {
-    const int king = b.WhiteKingSquare();
-    if ((std::abs((k & 7) - (king & 7)) + std::abs((k >> 3) - (king >> 3))) % 2 != 0)
-        return false;
-    for (int s = 0; s < 64; ++s)
-        if (geometry::IsKnightJump(k, s) && geometry::IsKnightJump(s, king) && !IsBlackPiece(b.m_squares[s]))
-            return true;
-    return false;
+    TMove checks[8];
+    return ListBlackKnightChecks(b, k & 7, k >> 3, checks) != 0;
 }
 
 } // namespace
@@ -203,7 +198,7 @@ bool CanBlackKnightReachWhiteKing(const TChessboard& b, int square)
     if (d % 2 != 0 || d > 6)
         return false;
     for (int k = 0; k < 64; ++k)
-        if (b.m_squares[k] == BLACK_KNIGHT && geometry::IsKnightJump(k, square) && HasKnightCheckingStep(b, k) &&
+        if (b.m_squares[k] == BLACK_KNIGHT && geometry::IsKnightJump(k, square) && HasKnightCheck(b, k) &&
             !b.IsSquareAttackedByWhite(k & 7, k >> 3))
             return true;
     return false;

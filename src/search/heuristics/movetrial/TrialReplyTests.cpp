@@ -11,6 +11,7 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/ShutInPieces.h"
+#include "board/predicates/scans/BlackOfficerRoom.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -54,7 +55,8 @@ int MobileBlackOfficers(TChessboard& b)
     int n = 0;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = b.m_squares[s];
-        if (IsBlackPiece(code) && PieceKind(code) != KIND_KING && PieceKind(code) != KIND_PAWN && EvaluateBlackPieceMobility(b, s))
+        if (IsBlackPiece(code) && PieceKind(code) != KIND_KING && PieceKind(code) != KIND_PAWN &&
+            HasBlackOfficerRoom(b, SquareFile(s), SquareRank(s)))
             ++n;
     }
     return n;

@@ -14,6 +14,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/scans/KingZoneBearing.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -333,7 +334,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
     const TChessboard* root = st.m_pRootBoard;
     const int rootKing = root ? root->BlackKingSquare() : NO_SQUARE;
     if (last.m_to == bk && last.m_from != last.m_to) {
-        if (node.BlackKingEdgeDistance() == 0 || last.m_from == rootKing || last.m_to == rootKing)
+        if (node.BlackKingEdgeDistance() == 0 || DoesLastMoveTouchRootBlackKingSquare(node))
             return PT_CONTINUE;
         if (DidWhiteJustWinBlackMan(node) && (PliesBelowRoot(node) <= 2 || !DidBlackTakeBeforeLastMove(node, false)))
             return PT_CONTINUE;

@@ -33,15 +33,6 @@ int8_t Verdict(bool bMate)
     return bMate ? PT_PASSES : PT_REJECTED;
 }
 
-bool IsLastMoveOnRootKingSquare(const TChessboard& node, const TSolveState& st)
-{
-    const TChessboard* root = st.m_pRootBoard;
-    if (!root)
-        return false;
-    const int rk = root->BlackKingSquare();
-    return node.m_lastMove.m_from == rk || node.m_lastMove.m_to == rk;
-}
-
 // The king went back where it stood at the root, both sides undoing their
 // previous moves.
 bool IsShuffleBack(const TChessboard& node, const TSolveState& st)
@@ -92,7 +83,7 @@ bool IsFlankPieceOpen(TChessboard& node)
 int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
 {
     const int bk = node.BlackKingSquare();
-    if (st.m_bKeepKingAlmostStrict && IsLastMoveOnRootKingSquare(node, st))
+    if (st.m_bKeepKingAlmostStrict && DoesLastMoveTouchRootBlackKingSquare(node))
         return PT_CONTINUE;
     if (IsShuffleBack(node, st))
         return PT_CONTINUE;

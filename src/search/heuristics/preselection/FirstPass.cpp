@@ -143,16 +143,6 @@ bool PromotionOptionHolds(TChessboard& node, int pawn, int to, bool bCapture)
     return false;
 }
 
-// A white pawn on the seventh rank beside or on the black king's file with
-// its promotion square free.
-bool HasFreePawnNearBlackKingFile(const TChessboard& node)
-{
-    for (int f = std::max(0, node.m_blackKingFile - 1); f <= std::min(7, node.m_blackKingFile + 1); ++f)
-        if (node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN && node.m_squares[MakeSquare(f, 7)] == EMPTY)
-            return true;
-    return false;
-}
-
 bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
 {
     const uint32_t mask = node.m_specialHeuristics;
@@ -166,7 +156,7 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
     if (node.m_shPliesLeft > limit || v.sqPromotionPawn != 255)
         return false;
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
-        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasFreePawnNearBlackKingFile(node))
+        SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasWhitePawnReadyToPromoteNearBlackKing(node))
         return false;
     return node.CollectBlackDefendersOfKingZone() > 0;
 }

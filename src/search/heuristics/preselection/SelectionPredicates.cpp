@@ -687,14 +687,6 @@ uint8_t CountFreeRingSquaresKingLifted(TChessboard& node)
     return n;
 }
 
-bool IsSomeBlackFigureAttacked(const TChessboard& node)
-{
-    for (int s = 0; s < 64; ++s)
-        if (IsBlackOfficer(node.m_squares[s]) && node.IsSquareAttackedByWhite(s & 7, s >> 3))
-            return true;
-    return false;
-}
-
 int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
 {
     int n = 0;

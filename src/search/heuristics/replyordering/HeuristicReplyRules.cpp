@@ -27,9 +27,11 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
+#include "board/predicates/reach/ImmediateGain.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/KingForks.h"
 #include "board/predicates/reach/KingLines.h"
@@ -862,7 +864,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 11;
             } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
                 s.minor -= 2;
-                if (material::WhiteValue(child) < material::BlackValue(child))
+                if (material::WhiteValue(child) < material::BlackValue(child) - GetBestImmediateGain(child))
                     s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
             }
         }
@@ -1745,17 +1747,6 @@ int AdjustedRank(int kind, const TChessboard& node, bool bBlackPromoPawn)
 
 namespace {
 
-// The black queen White could win where it stands, else such a rook (the
-// first from a1 on); 255 none.
-int FindWinnableBlackHeavyPiece(TChessboard& node)
-{
-    for (const TPieceCode heavy : {BLACK_QUEEN, BLACK_ROOK})
-        for (int sq = 0; sq < 64; ++sq)
-            if (node.m_squares[sq] == heavy && !IsSafeForBlack(node, sq))
-                return sq;
-    return 255;
-}
-
 // How White could take Black's lone officer on the square: 0 not at all,
 // 1 only in exchange for a piece, 2 for free.
 int ClassifyLoneOfficerCapture(TChessboard& node, int square)
@@ -1797,7 +1788,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
     t.bBlackKingCanCaptureNearWhiteKing = !t.bShallow13 && CanBlackKingCaptureNextToWhiteKing(node);
     t.sqThreatenedBlackPiece = 255;
     if (!t.bShallow13 && t.nBlackOfficers >= 2 && !t.HasBlackPromoPawn() && t.nBlackKingFlights >= 4)
-        t.sqThreatenedBlackPiece = FindWinnableBlackHeavyPiece(node);
+        t.sqThreatenedBlackPiece = FindHangingBlackPiece(node);
     t.nAttackedBlackPieces = node.m_shPliesLeft > 33
                                  ? CollectAttackedBlackPieces(node, t.attackedBlackSquares, t.attackedBlackFlags)
                                  : 0;

@@ -18,6 +18,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CheckAnswers.h"
+#include "board/predicates/reach/ImmediateGain.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/scans/PawnScans.h"
@@ -214,6 +215,8 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.major -= 11;
         } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
             s.minor -= 2;
+            if (material::BlackValue(child) - GetBestImmediateGain(child) > material::WhiteValue(child))
+                s.major -= 2;
         }
     }
     // No white pawn left to promote: the piece taken counts twice.

@@ -13,6 +13,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/StaticPatterns.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
@@ -86,8 +87,6 @@ inline bool OnDiagonalThrough(int a, int b)
     return df == dr || df == -dr;
 }
 
-inline bool IsStrictlyBetween(int x, int a, int b) { return (a < x && x < b) || (b < x && x < a); }
-
 // A black bishop or queen pinned on the long diagonal against its cornered
 // king, every capture of it stalemating: SH_DONTLEAVEMAINDIAGONAL.
 void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& facts)
@@ -117,7 +116,7 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
         if (child.m_blackKingChecker >= 0 || child.GenerateBlackMoves(replies) != 0)
             return;
     }
-    if (bishop >= 0 && IsStrictlyBetween(s & 7, kf, bishop & 7) && IsStrictlyBetween(s >> 3, kr, bishop >> 3)) {
+    if (bishop >= 0 && IsPointInsideRectangle(s & 7, s >> 3, kf, kr, bishop & 7, bishop >> 3)) {
         root.m_specialHeuristics |= SH_DONTLEAVEMAINDIAGONAL;
         st.m_sqMainDiagonal = static_cast<uint8_t>(s);
         if (root.m_pProblem)

@@ -7,6 +7,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
@@ -210,7 +211,7 @@ void SelectWalledInKing(TConfinement& c)
           (f.whiteQueens + b.m_nWhiteRooks < 3 || !CanHeavyPieceApproachBlackKing(b) || b.HasBlackPawnNearLowKing())))
         return;
     c.Set(kEdge);
-    const int k = (IsSomeBlackFigureAttacked(b) ? 1 : 0) + 2;
+    const int k = (IsBlackOfficerEnPrise(b, false) ? 1 : 0) + 2;
     if (!IsCorner(b.m_blackKingFile, b.m_blackKingRank) || c.st.m_bRootPromotionSafe + f.whiteHeavy != 0 ||
         c.st.m_nFreeBlackFigures < k || CountBlackRefutingFigures(b) < k || HasFirstMoveEntries(b)) {
         c.st.m_bKeepKingOnTheEdgeStrict = 1;

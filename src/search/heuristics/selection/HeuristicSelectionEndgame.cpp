@@ -6,6 +6,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/node/MaterialValue.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
@@ -169,7 +170,7 @@ void TEndgameSelection::SectionA()
     }
     if (x.edge == 0 && x.nBf < 2 && FlightsWithKingLifted(b) > 1)
         m_result |= 0x4;
-    if (x.nW == 2 && x.WB + x.WN == 2 && x.WP - x.nBf + (IsSomeBlackFigureAttacked(b) ? 1 : 0) < 1 &&
+    if (x.nW == 2 && x.WB + x.WN == 2 && x.WP - x.nBf + (IsBlackOfficerEnPrise(b, false) ? 1 : 0) < 1 &&
         b.HasBlackKingFewOwnNeighbours() && !x.bNearKing) {
         m_result |= 0x4;
         if (x.WN == 2) {
