@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/WindowMode.h"
 #include "endgame/EngineWiring.h"
@@ -12,6 +13,7 @@
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
+#include "registers/SolvedProblemsFiles.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -222,8 +224,10 @@ int RunProgram(int argc, char** argv)
         std::fprintf(stderr, "torvale: %s\n%s", error.c_str(), UsageText());
         return EXIT_BAD_INPUT;
     }
-    if (!cl.m_sDataDir.empty())
+    if (!cl.m_sDataDir.empty()) {
         platform::SetProgramDirectory(cl.m_sDataDir);
+        SetSolvedProblemsFolder(std::filesystem::path(cl.m_sDataDir) / "SolvedProblemsDB");
+    }
     // What a save that was cut short (a kill, a power loss) left behind goes
     // before anything is saved again.
     RemoveInterruptedSaves(platform::GetProgramDirectory());

@@ -182,7 +182,6 @@ public:
     uint64_t PlainDataBytes() const { return m_nDataBytes; }
     // Takes a plain or 2-bit array as the data.
     void AttachPlainData(std::unique_ptr<uint8_t[]> data, uint64_t nBytes);
-    std::unique_ptr<uint8_t[]> DetachPlainData();
 
     // Fields.
     std::string m_sFileName;           // explicit data file, relative to the start folder; "" by type

@@ -109,12 +109,6 @@ void TGlobalRegister::AttachPlainData(std::unique_ptr<uint8_t[]> data, uint64_t 
     m_nStorage = TTableStorage::Plain;
 }
 
-std::unique_ptr<uint8_t[]> TGlobalRegister::DetachPlainData()
-{
-    m_nDataBytes = 0;
-    return std::move(m_pData);
-}
-
 bool TGlobalRegister::AttachSimpleImage(std::unique_ptr<uint8_t[]> image, uint32_t nSize)
 {
     if (!image || nSize < 8 || GetU32(image.get()) != nSize)

@@ -214,7 +214,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 
     m_pKeyMoveNode = nullptr;
     m_nProgressNodes.store(0);
-    m_nNodes.store(0);
+    m_nProofNodeCount.store(0);
 
     SetTemporaryRegisterHashTableSize(m_TempRegister.get(), TemporaryRegisterHashSize(m_pStartBoard->m_shPliesAtRoot), true);
 }
@@ -298,7 +298,7 @@ void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
 
 void TChessProblem::RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved)
 {
-    const uint64_t nNow = m_nNodes.load();
+    const uint64_t nNow = m_nProofNodeCount.load();
     if (nNow == nSaved)
         return;
     std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);

@@ -229,7 +229,7 @@ public:
 
     // Records a position proved a mate in `plies`, once per key.
     void AddProvenPosition(const TChessboard& node, uint16_t plies);
-    // The subtree of key took m_nNodes - nSaved nodes (nothing when none).
+    // The subtree of key took m_nProofNodeCount - nSaved nodes (nothing when none).
     void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
     void ClearSubtreeSizes();
 

@@ -22,6 +22,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "problems/TextUtilities.h"
+#include "registers/SolvedProblemsFiles.h"
 
 namespace fs = std::filesystem;
 using platform::WithSuffix;
@@ -288,8 +289,7 @@ void RemoveInterruptedSaves(const fs::path& programDirectory)
     };
     RemoveStaleTemporaryFilesIn(programDirectory.empty() ? fs::path(".") : programDirectory, bOurs);
     RemoveStaleTemporaryFilesIn(programDirectory / "SavedTmpRegisterData", bOurs);
-    // The solved-problems records are kept beside the current folder.
-    RemoveStaleTemporaryFilesIn(fs::path("SolvedProblemsDB"), bOurs);
+    RemoveStaleTemporaryFilesIn(GetSolvedProblemsFolder(), bOurs);
 }
 
 bool ReplaceFilesSafely(const std::vector<std::pair<fs::path, std::string>>& files, bool bBackup,

@@ -71,9 +71,10 @@ struct TDepthKeyedInsertion {
     bool bWriteFile;
 
     // Under the exclusive lock: the entry when the position is unknown at d,
-    // the pruning while the register is loaded, the file when asked.  Throws
-    // the incoherence exception when a known result contradicts this one.
-    void Run(bool bOdd, const char* pszPolishMessage)
+    // and the pruning while the register is loaded; true when the entry was
+    // made.  Throws the incoherence exception when a known result
+    // contradicts this one.
+    bool Run(bool bOdd, const char* pszPolishMessage)
     {
         const TRegisterPosition p = PositionOf(squares);
         TExclusiveSpinLockGuard guard(&reg.m_lock);
@@ -82,14 +83,14 @@ struct TDepthKeyedInsertion {
             if ((known == REGISTER_MATE) != bMate)
                 throw ChessException(GetLangText(pszPolishMessage, "Incoherent information in TChessboardRegister::Insert()",
                                                  "Incoherent information in TChessboardRegister::Insert()"));
-            return;
+            return false;
         }
         TSubproblemRegisterInfo info;
         info.m_wDepth = d;
         info.m_move = pMove ? *pMove : TMove{};
         info.m_bResult = bMate ? 1 : 0;
         if (!reg.m_depthMap[d].emplace(p, info).second)
-            return;
+            return false;
         reg.m_nElements.fetch_add(1);
         if (reg.m_bLoaded) {
             // A shorter mate makes the longer ones redundant, a longer
@@ -97,8 +98,14 @@ struct TDepthKeyedInsertion {
             const bool bAbove = bOdd == bMate;
             reg.m_nElements.fetch_sub(Prune(reg.m_depthMap, d, p, bMate, bAbove));
         }
-        if (bWriteFile)
-            WriteSolvedProblemsRegisterFile(reg);
+        return true;
+    }
+
+    // The insertion, then the register file when asked and an entry was made.
+    void RunAndWrite(bool bOdd, const char* pszPolishMessage)
+    {
+        if (Run(bOdd, pszPolishMessage) && bWriteFile)
+            reg.WriteFile();
     }
 };
 
@@ -127,7 +134,7 @@ void TChessboardRegister::Insert(uint16_t d, const uint8_t* squares, bool bMate,
     if (GetAggregate() && IsFull(*this))
         EmptySomeDataWhenRegisterFull(*GetAggregate(), 0);
     try {
-        TDepthKeyedInsertion{*this, d, squares, bMate, pMove, bWriteFile}.Run(
+        TDepthKeyedInsertion{*this, d, squares, bMate, pMove, bWriteFile}.RunAndWrite(
             true, "Sprzeczna informacja w TChessboardRegister::Insert()");
     } catch (const std::bad_alloc&) {
         LogRegisterInfo("Exception caught in method TChessboardRegister::Insert", 0);
@@ -145,7 +152,7 @@ void TChessboardRegister::InsertDefence(uint16_t d, const uint8_t* squares, bool
         if (EmptySomeDataWhenRegisterFull(*GetAggregate(), 0) && IsFull(*this))
             return;
     }
-    TDepthKeyedInsertion{*this, d, squares, bMate, pMove, bWriteFile}.Run(
+    TDepthKeyedInsertion{*this, d, squares, bMate, pMove, bWriteFile}.RunAndWrite(
         false, "Sprzeczna informacja w TChessboardRegister::InsertDefence()");
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/SafeFile.h"
@@ -12,10 +13,13 @@
 
 namespace {
 
+std::mutex g_folderMutex;
+std::filesystem::path g_solvedProblemsFolder = "SolvedProblemsDB";
+
 std::string SolvedProblemsName(const TChessboardId& id, const char* pszExtension)
 {
     const std::string text = id.ToAlphanum6();
-    return "SolvedProblemsDB/" + text + "." + MakeRegisterFileName(text) + pszExtension;
+    return (GetSolvedProblemsFolder() / (text + "." + MakeRegisterFileName(text) + pszExtension)).string();
 }
 
 struct TFileCloser {
@@ -118,6 +122,18 @@ std::string MakeRegisterFileName(std::string_view text)
             break;
     }
     return ToAlphanum5(bits, count);
+}
+
+void SetSolvedProblemsFolder(const std::filesystem::path& folder)
+{
+    std::lock_guard lock(g_folderMutex);
+    g_solvedProblemsFolder = folder;
+}
+
+std::filesystem::path GetSolvedProblemsFolder()
+{
+    std::lock_guard lock(g_folderMutex);
+    return g_solvedProblemsFolder;
 }
 
 std::string GetSolvedProblemsDBFileName(const TChessboardId& id)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,14 +12,20 @@
 class TChessboardRegister;
 struct TSolvedProblemRecord;
 
-// The solved-problems files of a root position live in "SolvedProblemsDB"
-// under the working folder, named after the root's id text and the letter
-// case of that text (so that ids differing only in case never share a file
-// on a file system that ignores case): "<id>.<case>.cspdb" holds the
+// The solved-problems files of a root position live in the solved-problems
+// folder ("SolvedProblemsDB" under the working folder, or under the data
+// folder the program was given), named after the root's id text and the
+// letter case of that text (so that ids differing only in case never share a
+// file on a file system that ignores case): "<id>.<case>.cspdb" holds the
 // analysed positions, 76 bytes a record; "<id>.<case>.cpdb" the root's own
 // record and its solution moves.
 std::string GetSolvedProblemsDBFileName(const TChessboardId& id);
 std::string GetSolvedProblemsDBFileName2(const TChessboardId& id);
+
+// The solved-problems folder; set once at the start, before any register
+// takes its file names.
+void SetSolvedProblemsFolder(const std::filesystem::path& folder);
+std::filesystem::path GetSolvedProblemsFolder();
 
 // A register file holds at most this many records (just under 1 MiB).
 constexpr uint32_t MAX_SOLVED_PROBLEMS_RECORDS = 13797;

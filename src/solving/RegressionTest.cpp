@@ -49,7 +49,7 @@ bool TableAvailable(const std::string& word)
     TChessboard board;
     if (!BuildVerificationBoard(board, word))
         return false;
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
+    TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeForVerification(board);
     return static_cast<bool>(use);
 }
 

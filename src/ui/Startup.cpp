@@ -19,6 +19,7 @@
 #include "problems/TempRegisterLimit.h"
 #include "registers/AutoSave.h"
 #include "registers/RegisterHashTable.h"
+#include "registers/RegisterPool.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/SolveProblem.h"
@@ -238,6 +239,9 @@ int RunWindowProgram(int argc, char** argv, const std::string& sFile)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
         code = QApplication::exec();
+        // The program closes: what the registers hold outside the pool's
+        // chunks goes with the process instead of being freed piece by piece.
+        SetRegisterPoolClosing(true);
         if (startup.joinable())
             startup.join();
         // The start-up thread's result may still wait in the queue.

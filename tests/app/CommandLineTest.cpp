@@ -255,6 +255,26 @@ TEST(CommandLine, ATablebaseAnswerThatDoesNotHoldLeavesTheMateAsItIs)
     EXPECT_NE(text.find("the move e2e4 is not legal"), std::string::npos) << text;
 }
 
+// The analysis keeps what it proved in the data folder it was given, never
+// in the folder it was started from.
+TEST(CommandLine, AnAnalysisKeepsItsRecordsInTheDataFolder)
+{
+    TTestTempDirectory dir;
+    std::filesystem::create_directories(dir / "data");
+    int status = 0;
+    const std::string out = RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY +
+                                           " --data-dir data --analyse 'k7/8/8/8/3K4/8/8/7R w - - 0 1' --moves 7 2>&1",
+                                       &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("Rh1-h7"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "SolvedProblemsDB"));
+    bool bRecord = false;
+    if (std::filesystem::is_directory(dir / "data" / "SolvedProblemsDB"))
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "data" / "SolvedProblemsDB"))
+            bRecord = bRecord || entry.path().extension() == ".cspdb";
+    EXPECT_TRUE(bRecord) << "the proved mate is recorded under data/SolvedProblemsDB";
+}
+
 // A file far larger than any collection is refused before it is read.
 TEST(CommandLine, AHugeFileIsRefusedUnread)
 {
@@ -513,13 +533,13 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
     const std::string dead = std::to_string(child), live = std::to_string(getpid());
     TTestTempDirectory dir;
     std::filesystem::create_directories(dir / "data" / "SavedTmpRegisterData");
-    std::filesystem::create_directories(dir / "SolvedProblemsDB");
+    std::filesystem::create_directories(dir / "data" / "SolvedProblemsDB");
     WriteTextFile(dir / "data" / "options.ini", "[Options]\n");
     const std::vector<std::string> gone = {
         "data/options.ini.tmp" + dead + "_0",
         "data/SavedTmpRegisterData/AutoSave.tmpReg.tmp" + dead + "_3",
         "data/SavedTmpRegisterData/AutoSave.tmpReg.ini.tmp" + dead + "_4",
-        "SolvedProblemsDB/abc.def.cpdb.tmp" + dead + "_1",
+        "data/SolvedProblemsDB/abc.def.cpdb.tmp" + dead + "_1",
     };
     const std::vector<std::string> kept = {
         "data/notes.txt.tmp" + dead + "_0",

@@ -226,15 +226,16 @@ TEST(MovesOntoSquare, MatchTheMovesOfTheMen)
         std::vector<TMove> legal = MovesAcceptedByMaker(node);
         const int king = white ? node.WhiteKingSquare() : node.BlackKingSquare();
         const TPieceCode enemy = white ? COLOR_BLACK : COLOR_WHITE;
+        // The men's own moves out of check (the king's steps apart).
         std::vector<TMove> pseudo;
-        if (!white) {
+        {
             TChessboard scratch = node;
-            scratch.m_blackKingChecker = NO_CHECK;
+            (white ? scratch.m_whiteKingChecker : scratch.m_blackKingChecker) = NO_CHECK;
             for (int s = 0; s < 64; ++s) {
-                if (s == king || !(node.m_squares[s] & COLOR_BLACK))
+                if (s == king || !(node.m_squares[s] & (white ? COLOR_WHITE : COLOR_BLACK)))
                     continue;
                 TMove own[64];
-                const int k = scratch.GenerateBlackMovesFromSquare(s, own);
+                const int k = white ? scratch.GenerateWhiteMovesFromSquare(s, own) : scratch.GenerateBlackMovesFromSquare(s, own);
                 pseudo.insert(pseudo.end(), own, own + k);
             }
         }
@@ -250,9 +251,9 @@ TEST(MovesOntoSquare, MatchTheMovesOfTheMen)
                 ASSERT_EQ(std::set<TMoveKey>(fast.begin(), fast.end()), slow) << "captures on " << t;
                 ASSERT_EQ(fast.size(), slow.size()) << "a capture twice on " << t;
             }
-            if (white || (node.m_squares[t] & COLOR_BLACK))
+            if (node.m_squares[t] & (white ? COLOR_WHITE : COLOR_BLACK))
                 continue;
-            const int checker = node.m_blackKingChecker;
+            const int checker = white ? node.m_whiteKingChecker : node.m_blackKingChecker;
             const bool bOnlyKing = checker != NO_CHECK && checker != t && (checker == DOUBLE_CHECK || !geometry::IsSquareStrictlyBetween(t, king, checker));
             std::set<TMoveKey> slow;
             if (!bOnlyKing)
@@ -261,7 +262,7 @@ TEST(MovesOntoSquare, MatchTheMovesOfTheMen)
                         slow.insert({m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK});
             if (geometry::IsAdjacent(king, t))
                 slow.insert({king, t, 0});
-            const int n = Unchanged(node, [&] { return node.GenerateBlackMovesToSquare(t, moves); });
+            const int n = Unchanged(node, [&] { return white ? node.GenerateWhiteMovesOntoSquare(t, moves) : node.GenerateBlackMovesToSquare(t, moves); });
             ASSERT_LE(n, 25);
             const std::vector<TMoveKey> fast = Keys(moves, n);
             ASSERT_EQ(std::set<TMoveKey>(fast.begin(), fast.end()), slow) << "moves onto " << t;

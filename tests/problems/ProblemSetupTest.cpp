@@ -117,7 +117,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     source.m_pfnFoundRefutation = FoundMove;
     source.m_nCommand = CMD_STOP;
     source.m_bSolveIdle = 0;
-    source.m_nNodes = 99;
+    source.m_nProofNodeCount = 99;
 
     TChessProblem copy(source);
     EXPECT_EQ(copy.GetNumber(), 17u);
@@ -146,7 +146,7 @@ TEST(ChessProblem, CopyForATrialSolve)
     EXPECT_EQ(copy.m_pfnFoundRefutation, nullptr);
     EXPECT_EQ(copy.m_nCommand.load(), CMD_STOP);
     EXPECT_EQ(copy.m_bSolveIdle.load(), 1);
-    EXPECT_EQ(copy.m_nNodes.load(), 0u);
+    EXPECT_EQ(copy.m_nProofNodeCount.load(), 0u);
 }
 
 TEST(ChessProblem, SetThreadCountRebuildsTheStartNode)
@@ -267,7 +267,7 @@ TEST(ChessProblem, ProvenPositionsAndSubtreeSizesTakeWritersFromManyThreads)
                 node.m_squares[2] = static_cast<TPieceCode>(i >> 8);
                 p.AddProvenPosition(node, 11);
                 p.AddProvenPosition(node, 11);
-                p.m_nNodes.fetch_add(1);
+                p.m_nProofNodeCount.fetch_add(1);
                 p.RecordSubtreeSize(t, 0, static_cast<uint64_t>(i), 0);
             }
         });

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/combined/ExtraGuardedFigures.h"
@@ -164,6 +168,36 @@ TEST(BlockedFigures, QuickProbeMateInOneAndRestoredNode)
     EXPECT_EQ(TryQuickSolveWithPreselection(two.Root(), 2, true), 0);
     EXPECT_EQ(std::memcmp(&twoBefore, &two.Root(), sizeof twoBefore), 0);
     EXPECT_EQ(st.m_bDlfuAppliedDynamically, 0);
+}
+
+// The probe polls the user's command like every search loop: a stop posted
+// before it ends it without a result, and a pause holds it until the stop
+// that follows.  Without a command the same position is a mate in one.
+TEST(BlockedFigures, QuickProbeEndsAtAStop)
+{
+    TSearchProblem problem;
+    TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 9);
+    mate.Root().m_pProblem = &problem;
+    ASSERT_EQ(TryQuickSolveWithPreselection(mate.Root(), 5, true), 1);
+
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_nCommand.store(CMD_STOP);
+    const TChessboard before = mate.Root();
+    EXPECT_EQ(TryQuickSolveWithPreselection(mate.Root(), 5, true), 0);
+    EXPECT_EQ(std::memcmp(&before, &mate.Root(), sizeof before), 0);
+
+    problem.m_nCommand.store(CMD_PAUSE);
+    std::atomic<bool> bDone{false};
+    uint8_t result = 9;
+    std::thread probe([&] {
+        result = TryQuickSolveWithPreselection(mate.Root(), 5, true);
+        bDone.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_FALSE(bDone.load()) << "a pause holds the probe";
+    problem.m_nCommand.store(CMD_STOP);
+    probe.join();
+    EXPECT_EQ(result, 0);
 }
 
 TEST(BlockedFigures, RepetitionTest)

@@ -7,10 +7,9 @@
 
 namespace {
 
-// The man on (file, rank) has a legal move that leaves the line of the
-// direction through its square.  Used with the side's king out of check:
-// only pins decide, and the king must not step onto a covered square.
-template <bool kWhite>
+// The white man on (file, rank) has a legal move that leaves the line of the
+// direction through its square.  Used with White's king out of check: only
+// pins decide, and the king must not step onto a covered square.
 bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
 {
     const int s = file + 8 * rank;
@@ -20,7 +19,7 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
         return tf * dr == tr * df;
     };
     TMove moves[40];
-    int n = kWhite ? b.GenerateWhiteMovesFromSquare(s, moves) : b.GenerateBlackMovesFromSquare(s, moves);
+    const int n = b.GenerateWhiteMovesFromSquare(s, moves);
     if ((code & KIND_MASK) == KIND_KING) {
         TPieceCode saved = b.m_squares[s];
         b.m_squares[s] = EMPTY;
@@ -29,7 +28,7 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
             int t = moves[i].m_to;
             if (SquareDistance(s, t) != 1 || onLine(t))
                 continue;
-            found = kWhite ? !b.IsSquareAttackedByBlack(t & 7, t >> 3) : !b.IsSquareCoveredByWhite(t & 7, t >> 3);
+            found = !b.IsSquareAttackedByBlack(t & 7, t >> 3);
         }
         b.m_squares[s] = saved;
         return found;
@@ -39,8 +38,7 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
         if (onLine(m.m_to))
             continue;
         bool enPassant = (code & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && b.m_squares[m.m_to] == EMPTY;
-        bool legal = enPassant ? !(kWhite ? b.IsWhiteEnPassantIllegal(m) : b.IsBlackEnPassantIllegal(m))
-                               : !attacker_scan::IsPinnedFor<kWhite>(b, m.m_from, m.m_to);
+        const bool legal = enPassant ? !b.IsWhiteEnPassantIllegal(m) : !attacker_scan::IsPinnedFor<true>(b, m.m_from, m.m_to);
         if (legal)
             return true;
     }
@@ -59,5 +57,5 @@ bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)
     // A knight's jump leaves every line: only its pin and its squares decide.
     if (m_squares[file + 8 * rank] == WHITE_KNIGHT)
         return HasWhiteKnightLegalMove(*this, file, rank);
-    return LeavesLine<true>(*this, file, rank, df, dr);
+    return LeavesLine(*this, file, rank, df, dr);
 }

@@ -1,3 +1,5 @@
+#include <initializer_list>
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
@@ -6,87 +8,99 @@ using namespace geometry;
 using move_writing::Put;
 using move_writing::PutPromotions;
 
-uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const
+namespace {
+
+// One side's moves onto the square t, pseudo-legal: in check, when t neither
+// holds the checker nor lies between it and the king, only the king's step;
+// otherwise knights, the line pieces, pawns (promotions as queen, rook,
+// bishop, knight; en passant onto the square behind the pawn that has just
+// stepped twice), the king last.  White reads its tracked piece squares when
+// they are valid (queen, bishops, rooks), the rays of t otherwise.
+template <bool kWhite>
+uint8_t GenerateMovesOntoSquareOf(const TChessboard& b, int t, TMove* out)
 {
-    const TPieceCode* sq = m_squares;
-    const int king = WhiteKingSquare();
-    const int checker = m_whiteKingChecker;
+    const TPieceCode* sq = b.m_squares;
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    const int checker = kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker;
+    const TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK, enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    const TPieceCode knight = own | KIND_KNIGHT, bishop = own | KIND_BISHOP, rook = own | KIND_ROOK;
+    const TPieceCode queen = own | KIND_QUEEN, pawn = own | KIND_PAWN, enemyPawn = enemy | KIND_PAWN;
     int n = 0;
-    // In check only the king's step may go elsewhere than onto the checker or
-    // between it and the king.
-    if (checker >= 0 && checker != t && (checker == DOUBLE_CHECK || !IsSquareStrictlyBetween(t, king, checker))) {
+    auto putKing = [&] {
         if (IsAdjacent(king, t))
             Put(out + n++, king, t);
         return static_cast<uint8_t>(n);
-    }
+    };
+    if (checker != NO_CHECK && checker != t && (checker == DOUBLE_CHECK || !IsSquareStrictlyBetween(t, king, checker)))
+        return putKing();
 
-    if (m_nWhiteKnights) {
+    if (kWhite ? b.m_nWhiteKnights : b.m_nBlackKnights) {
         const TKnightJumps& jumps = g_KnightJumps[t];
-        for (int i = 0; i < jumps.m_nJumps; ++i) {
-            const int from = t + jumps.m_offsets[i];
-            if (sq[from] == WHITE_KNIGHT)
-                Put(out + n++, from, t);
-        }
+        for (int i = 0; i < jumps.m_nJumps; ++i)
+            if (sq[t + jumps.m_offsets[i]] == knight)
+                Put(out + n++, t + jumps.m_offsets[i], t);
     }
 
-    if (m_bWhitePieceSquaresValid) {
-        if (m_nWhiteQueens && sq[m_whiteQueenSquare] == WHITE_QUEEN && SlidesTo(sq, m_whiteQueenSquare, t, KIND_QUEEN))
-            Put(out + n++, m_whiteQueenSquare, t);
-        for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
-            if (SlidesTo(sq, m_whiteBishopSquares[i], t, KIND_BISHOP))
-                Put(out + n++, m_whiteBishopSquares[i], t);
-        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
-            if (SlidesTo(sq, m_whiteRookSquares[i], t, KIND_ROOK))
-                Put(out + n++, m_whiteRookSquares[i], t);
-    } else {
-        if (m_nWhiteBishops + m_nWhiteQueens) {
-            for (int d : {DIR_DOWN_LEFT, DIR_UP_LEFT, DIR_DOWN_RIGHT, DIR_UP_RIGHT}) {
-                const int p = FirstPieceOnRay(sq, t, d);
-                if (p >= 0 && (sq[p] == WHITE_BISHOP || sq[p] == WHITE_QUEEN))
-                    Put(out + n++, p, t);
-            }
-        }
-        if (m_nWhiteRooks + m_nWhiteQueens) {
-            for (int d : {DIR_LEFT, DIR_RIGHT, DIR_DOWN, DIR_UP}) {
-                const int p = FirstPieceOnRay(sq, t, d);
-                if (p >= 0 && (sq[p] == WHITE_ROOK || sq[p] == WHITE_QUEEN))
-                    Put(out + n++, p, t);
-            }
+    bool bTracked = false;
+    if constexpr (kWhite) {
+        bTracked = b.m_bWhitePieceSquaresValid;
+        if (bTracked) {
+            if (b.m_nWhiteQueens && sq[b.m_whiteQueenSquare] == WHITE_QUEEN && SlidesTo(sq, b.m_whiteQueenSquare, t, KIND_QUEEN))
+                Put(out + n++, b.m_whiteQueenSquare, t);
+            for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i)
+                if (SlidesTo(sq, b.m_whiteBishopSquares[i], t, KIND_BISHOP))
+                    Put(out + n++, b.m_whiteBishopSquares[i], t);
+            for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+                if (SlidesTo(sq, b.m_whiteRookSquares[i], t, KIND_ROOK))
+                    Put(out + n++, b.m_whiteRookSquares[i], t);
         }
     }
+    if (!bTracked) {
+        const int queens = kWhite ? b.m_nWhiteQueens : b.m_nBlackQueens;
+        auto walk = [&](std::initializer_list<int> directions, TPieceCode slider) {
+            for (int d : directions) {
+                const int p = FirstPieceOnRay(sq, t, d);
+                if (p >= 0 && (sq[p] == slider || sq[p] == queen))
+                    Put(out + n++, p, t);
+            }
+        };
+        if ((kWhite ? b.m_nWhiteBishops : b.m_nBlackBishops) + queens)
+            walk({DIR_DOWN_LEFT, DIR_UP_LEFT, DIR_DOWN_RIGHT, DIR_UP_RIGHT}, bishop);
+        if ((kWhite ? b.m_nWhiteRooks : b.m_nBlackRooks) + queens)
+            walk({DIR_LEFT, DIR_RIGHT, DIR_DOWN, DIR_UP}, rook);
+    }
 
-    const int tf = t & 7, tr = t >> 3;
-    if (tr >= 2 && m_nWhitePawns) {
+    // Ranks as the side sees them: 0 its first, 7 the promotion rank.
+    const int tf = t & 7, tr = kWhite ? t >> 3 : 7 - (t >> 3);
+    const int back = kWhite ? -8 : 8; // one step towards the side's first rank
+    if (tr >= 2 && (kWhite ? b.m_nWhitePawns : b.m_nBlackPawns)) {
+        auto putPawn = [&](int from) { n += tr == 7 ? PutPromotions(out + n, from, t) : (Put(out + n, from, t), 1); };
         if (sq[t] == EMPTY) {
-            if (sq[t - 8] == WHITE_PAWN) {
-                if (tr == 7)
-                    n += PutPromotions(out + n, t - 8, t);
-                else
-                    Put(out + n++, t - 8, t);
-            } else if (tr == 3 && sq[t - 8] == EMPTY && sq[t - 16] == WHITE_PAWN) {
-                Put(out + n++, t - 16, t);
-            } else if (tr == 5 && IsLastMoveFromTo(t + 8, t - 8) && sq[t - 8] == BLACK_PAWN) {
-                if (tf > 0 && sq[t - 9] == WHITE_PAWN)
-                    Put(out + n++, t - 9, t);
-                if (tf < 7 && sq[t - 7] == WHITE_PAWN)
-                    Put(out + n++, t - 7, t);
+            if (sq[t + back] == pawn) {
+                putPawn(t + back);
+            } else if (tr == 3 && sq[t + back] == EMPTY && sq[t + 2 * back] == pawn) {
+                Put(out + n++, t + 2 * back, t);
+            } else if (tr == 5 && sq[t + back] == enemyPawn && b.IsLastMoveFromTo(t - back, t + back)) {
+                if (tf > 0 && sq[t + back - 1] == pawn)
+                    Put(out + n++, t + back - 1, t);
+                if (tf < 7 && sq[t + back + 1] == pawn)
+                    Put(out + n++, t + back + 1, t);
             }
-        } else if (sq[t] & COLOR_BLACK) {
-            for (int from : {t - 9, t - 7}) {
-                if ((from == t - 9 && tf == 0) || (from == t - 7 && tf == 7) || sq[from] != WHITE_PAWN)
-                    continue;
-                if (tr == 7)
-                    n += PutPromotions(out + n, from, t);
-                else
-                    Put(out + n++, from, t);
-            }
+        } else if (sq[t] & enemy) {
+            if (tf > 0 && sq[t + back - 1] == pawn)
+                putPawn(t + back - 1);
+            if (tf < 7 && sq[t + back + 1] == pawn)
+                putPawn(t + back + 1);
         }
     }
-
-    if (IsAdjacent(king, t))
-        Put(out + n++, king, t);
-    return static_cast<uint8_t>(n);
+    return putKing();
 }
+
+} // namespace
+
+uint8_t TChessboard::GenerateWhiteMovesOntoSquare(int t, TMove* out) const { return GenerateMovesOntoSquareOf<true>(*this, t, out); }
+
+uint8_t TChessboard::GenerateBlackMovesToSquare(int t, TMove* out) const { return GenerateMovesOntoSquareOf<false>(*this, t, out); }
 
 // White's moves that end on the square, or take en passant the black pawn
 // standing there after its double step; pseudo-legal, the maker judges.

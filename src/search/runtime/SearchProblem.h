@@ -86,8 +86,6 @@ public:
     std::atomic<uint64_t> m_nProgressNodes{0};
     std::atomic<uint64_t> m_nHeuristicPassNodes{0}; // the nodes of those searched before the final pass
     std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
-    std::atomic<uint64_t> m_nNodes{0};
-    uint64_t m_NodesAtEntry[SEARCH_STACK_SLOTS] = {}; // m_nNodes when the main search entered a depth
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     // Set while a position is analysed after the start: the levels then run
@@ -176,9 +174,11 @@ public:
     TOpaqueOwner<TSeaSnakeProblemData> m_SeaSnakeData;
     // "LFQMDepth(...)" of the predefined heuristics: -1 none.
     int16_t m_shLFQMDepth = -1;
-    // The best-defence analysis (m_bDefenceAnalysis set): the nodes of
-    // White's proofs that a reply is mated, and the count each stored
-    // position's proof took, by heuristics key (ProofNodeCounts.h).
+    // The searches' node counter, which the main search raises in the
+    // best-defence analysis (m_bDefenceAnalysis set) at White's nodes of the
+    // proofs that a reply is mated (the counts at entry of each depth stay
+    // with the searching thread); and the count each stored position's
+    // proof took, by heuristics key (ProofNodeCounts.h).
     std::atomic<uint64_t> m_nProofNodeCount{0};
     std::map<std::pair<uint64_t, std::array<uint8_t, 64>>, uint64_t> m_mapPositionNodeCounts; // under m_cs
 

@@ -248,16 +248,11 @@ bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
         return false;
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    for (uint8_t i = 0; i < n; ++i) {
-        const TMove r = replies[i];
+    TLegalBlackReplies walk(node, replies, n);
+    while (walk.Next()) {
+        const TMove& r = walk.Reply();
         const TPieceCode mover = node.m_squares[r.m_from];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove reply = r;
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
+        TChessboard& child = walk.Child();
         if (mover == BLACK_PAWN && r.m_from != r.m_to) {
             if (r.m_to == target)
                 return false;
@@ -277,7 +272,7 @@ bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
         if (!TestWhiteKingNeighbourhoodForSquare(child, rook))
             return false;
     }
-    return true;
+    return !walk.Refuted();
 }
 
 bool IsQueenTargetPositionWon(TChessboard& node, int target)

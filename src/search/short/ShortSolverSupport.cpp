@@ -122,7 +122,10 @@ bool StoreUnderHeuristicsAt(TChessboard& node, uint16_t plies, bool bNoMate)
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, false)) {
         TPassMarkerGuard marker(node);
         if (marker.IsKeyComplete()) {
-            pRegister->InsertSection(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams, bNoMate);
+            if (bNoMate)
+                pRegister->StoreUnderHeuristics(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+            else
+                pRegister->InsertSection(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams, false);
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -34,25 +35,18 @@ bool BlackCannotHold(TChessboard& node, uint8_t nPlies, int16_t nBalance)
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t count = GenerateBlackMovesBySquare(node, moves);
     const bool bInCheck = node.m_blackKingChecker != NO_CHECK;
-    bool bMade = false;
-    for (int i = 0; i < count; ++i) {
-        const TMove m = moves[i];
+    TLegalBlackReplies walk(node, moves, count);
+    while (walk.Next()) {
+        const TMove& m = walk.Reply();
         const TPieceCode target = node.m_squares[m.m_to];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        const TBlackMoveResult r = child.MakeBlackMove(made, false);
-        if (r == BLACK_MOVE_REFUSED)
-            continue;
-        if (r == BLACK_MOVE_REFUTES)
-            return false;
-        bMade = true;
+        TChessboard& child = walk.Child();
         // A pawn about to promote costs White more than its value.
         const int loss = m.m_to >= 48 && m.m_to <= 55 && target == WHITE_PAWN ? 2 : PieceValueOf(target);
         const int promotion = PromotionValue(m, COLOR_BLACK, 1);
         if (!WhiteWins(child, static_cast<uint8_t>(nPlies - 1), static_cast<int16_t>(nBalance - promotion - loss)))
             return false;
     }
-    return bMade || bInCheck;
+    return !walk.Refuted() && (walk.AnyMade() || bInCheck);
 }
 
 bool WhiteWins(TChessboard& node, uint8_t nPlies, int16_t nBalance)

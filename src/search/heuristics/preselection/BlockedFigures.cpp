@@ -26,6 +26,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchResults.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -208,6 +209,20 @@ namespace {
 // found, and the selection goes on as it would without one.
 constexpr uint32_t kQuickSolveNodeBudget = 256;
 thread_local uint32_t t_nQuickSolveNodesLeft = 0;
+// A stop (or a jump, which only the search can carry out) met by this
+// thread's outermost call: every node of the probe leaves without a result.
+thread_local bool t_bQuickSolveStopped = false;
+
+// The user's command at a White node of the probe, as every search loop
+// polls it: a pause waits here in 10 ms looks, a stop or a jump ends the
+// probe.
+bool QuickSolveStopped(TChessboard& node)
+{
+    if (!t_bQuickSolveStopped && node.m_pProblem &&
+        PollSearchControl(*node.m_pProblem, SolveStateOf(node), TControlPollRules{10, true}) != TControlPoll::Run)
+        t_bQuickSolveStopped = true;
+    return t_bQuickSolveStopped;
+}
 
 } // namespace
 
@@ -215,12 +230,16 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
 {
     if (!node.m_pContext)
         return 0;
-    if (bTop)
+    if (bTop) {
         t_nQuickSolveNodesLeft = kQuickSolveNodeBudget;
-    else if (t_nQuickSolveNodesLeft == 0)
+        t_bQuickSolveStopped = false;
+    } else if (t_nQuickSolveNodesLeft == 0) {
         return 0;
-    else
+    } else {
         --t_nQuickSolveNodesLeft;
+    }
+    if (QuickSolveStopped(node))
+        return 0;
     TSolveState& st = SolveStateOf(node);
     TChessboard saved;
     uint8_t savedDlfu = 0;
@@ -249,7 +268,7 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
         return finish(1);
     if (depth == 0 || node.m_shPliesLeft < 3)
         return finish(0);
-    for (int i = 0; i < kept; ++i) {
+    for (int i = 0; i < kept && !QuickSolveStopped(node); ++i) {
         TChessboard& child = CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]))
             continue;
@@ -261,7 +280,7 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
             TChessboard& grandchild = walk.Child();
             bFailed = IsRepeatedForProbe(grandchild) || !TryQuickSolveWithPreselection(grandchild, depth - 1, false);
         }
-        if (bFailed || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker < 0))
+        if (bFailed || t_bQuickSolveStopped || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker < 0))
             continue;
         return finish(bTop ? st.m_bDlfuAppliedDynamically : 1);
     }

@@ -8,6 +8,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/BoardTables.h"
@@ -961,23 +962,18 @@ bool CanBlackKeepPieceSafe(TChessboard& node, int square)
     const int wk = node.WhiteKingSquare();
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        const TMove m = moves[i];
+    TLegalBlackReplies walk(node, moves, n);
+    while (walk.Next()) {
+        const TMove& m = walk.Reply();
         const TPieceCode taken = node.m_squares[m.m_to];
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove made = m;
-        const TBlackMoveResult result = child.MakeBlackMove(made, false);
-        if (result == BLACK_MOVE_REFUSED)
-            continue;
-        if (result == BLACK_MOVE_REFUTES)
-            return true;
+        TChessboard& child = walk.Child();
         if (m.m_from == square && m.m_to != square && SquareDistance(m.m_to, wk) > 1 &&
             !child.CanWhitePawnCaptureOn(SquareFile(m.m_to), SquareRank(m.m_to)))
             return true;
         if (IsWhitePiece(taken) && attacks(m.m_to))
             return true;
     }
-    return false;
+    return walk.Refuted();
 }
 
 bool HasInnerDiagonalStep(const TChessboard& board, int S)
