@@ -72,4 +72,9 @@ TEST(GuardedFigureLines, SettingTheList)
     const uint8_t listed[] = {57, 58, 48, 56};
     SetDontLetFigureUnblockSquares(m, 4, listed);
     EXPECT_EQ(m.m_pContext->Fields().m_nGuardedMinorPieces, 2);
+    // The rook a8 is the one heavy figure listed; the count kept while the
+    // list is cut short adds to it.
+    EXPECT_EQ(m.CountGuardedMajorSquares(), 1);
+    m.m_pContext->Fields().m_nHeavyGuardedFigures = 1;
+    EXPECT_EQ(m.CountGuardedMajorSquares(), 2);
 }
