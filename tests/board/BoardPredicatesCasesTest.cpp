@@ -9,6 +9,7 @@
 
 #include "board/nodetests/BoardPredicates.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -332,7 +333,7 @@ TEST(BlackKingNeighbourhood, Cases)
              {"8/8/3pnp2/3pkp2/3pBp2/8/8/K7 w", false},
              {"8/8/3pnp2/3pkp2/3ppp2/8/8/K7 w", true}}) {
         TChessboard board = BoardFromFen(fen);
-        EXPECT_EQ(IsBlackKingFullyBlocked(board), bBlocked) << fen;
+        EXPECT_EQ(IsBlackKingSurroundedByOwnPieces(board), bBlocked) << fen;
     }
 
     EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());

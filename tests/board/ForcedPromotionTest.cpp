@@ -4,6 +4,8 @@
 
 #include "board/texts/RootPosition.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
+#include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "support/RandomPlay.h"
 
 TEST(ForcedPromotion, SeventhAndSixthRankPawns)
 {
@@ -39,4 +41,25 @@ TEST(ForcedPromotion, BlackLegalMoves)
     EXPECT_FALSE(HasBlackLegalMove(stalemate.Root()));
     TRootPosition free("k7/8/1K6/8/8/8/8/8 b - - 0 1");
     EXPECT_TRUE(HasBlackLegalMove(free.Root()));
+}
+
+
+// The promotion threat of the heuristics and the forced promotion answer
+// the same question, strict and loose, on every node of random play.
+TEST(ForcedPromotion, AgreesWithThePromotionThreatOnRandomPlay)
+{
+    int nodes = 0, forced = 0;
+    uint32_t seed = 7;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 6, 80, seed++, [&](TChessboard& node) {
+            if (node.m_nWhitePawns == 0)
+                return;
+            ++nodes;
+            const bool bForced = IsPromotionForced(node);
+            forced += bForced;
+            ASSERT_EQ(bForced, HasPawnPromotionThreat(node, true)) << node.m_shPliesLeft;
+            ASSERT_EQ(IsPromotionForcedLoose(node), HasPawnPromotionThreat(node, false)) << node.m_shPliesLeft;
+        });
+    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(forced, 20) << "the lines reach forced promotions";
 }

@@ -72,4 +72,28 @@ TEST(GuardedFigureLines, SettingTheList)
     const uint8_t listed[] = {57, 58, 48, 56};
     SetDontLetFigureUnblockSquares(m, 4, listed);
     EXPECT_EQ(m.m_pContext->Fields().m_nGuardedMinorPieces, 2);
+    // The rook a8 is the one heavy figure listed; the count kept while the
+    // list is cut short adds to it.
+    EXPECT_EQ(m.CountGuardedMajorSquares(), 1);
+    m.m_pContext->Fields().m_nHeavyGuardedFigures = 1;
+    EXPECT_EQ(m.CountGuardedMajorSquares(), 2);
+}
+
+// A black pawn's move frees a guarded figure when the figure could step onto
+// the square the pawn leaves, its pin allowing.
+TEST(GuardedFigureLines, PawnMoveFreesAGuardedFigure)
+{
+    TRootPosition p("2b1k3/3p4/8/8/8/8/8/K7 w - - 0 1", 11);
+    TChessboard& b = p.Root();
+    b.m_passState = PASS_HEURISTICS;
+    const uint8_t bishop[] = {58}; // c8
+    SetDontLetFigureUnblockSquares(b, 1, bishop);
+    EXPECT_TRUE(CanGuardedFigureReachSquare(b, 51)) << "d7 is the bishop's diagonal step";
+    EXPECT_FALSE(CanGuardedFigureReachSquare(b, 50)) << "c7 is not on its lines";
+    // Pinned along the eighth rank by the rook, the bishop may not leave it.
+    TRootPosition pinned("R1b1k3/3p4/8/8/8/8/8/K7 w - - 0 1", 11);
+    TChessboard& q = pinned.Root();
+    q.m_passState = PASS_HEURISTICS;
+    SetDontLetFigureUnblockSquares(q, 1, bishop);
+    EXPECT_FALSE(CanGuardedFigureReachSquare(q, 51));
 }

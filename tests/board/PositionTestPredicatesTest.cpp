@@ -87,9 +87,9 @@ TEST(PositionTestPredicates, RecentQueenPromotionLooksAtWhitesLastThreeMoves)
     EXPECT_FALSE(WasQueenPromotedRecently(node));
     // Switched off by the solving fields.
     line[9].m_lastMove = PackMove(52, 60, KIND_QUEEN);
-    node.m_pContext->Fields().m_bRecentPromotionTestOff = 1;
+    node.m_pContext->Fields().m_bRootRepliesAllTested = 1;
     EXPECT_FALSE(WasQueenPromotedRecently(node));
-    node.m_pContext->Fields().m_bRecentPromotionTestOff = 0;
+    node.m_pContext->Fields().m_bRootRepliesAllTested = 0;
     EXPECT_TRUE(WasQueenPromotedRecently(node));
 }
 

@@ -40,9 +40,14 @@ TEST(PromotionWins, SafePromotions)
     EXPECT_FALSE(CanWhitePromoteSafely(queen.Root()));
     queen.Root().m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
     EXPECT_TRUE(CanWhitePromoteSafely(queen.Root()));
-    // Black to move: no win is claimed.
+    // Black to move: a win when every reply leaves White a forced promotion;
+    // the rook stepping to b8 stops it; stalemate is no win.
     TRootPosition black("7k/1P6/8/8/8/8/8/K7 b - - 0 1", 2);
-    EXPECT_FALSE(IsPromotionWin(black.Root()));
+    EXPECT_TRUE(IsPromotionWin(black.Root()));
+    TRootPosition rook("r6k/1P6/8/8/8/8/8/K7 b - - 0 1", 2);
+    EXPECT_FALSE(IsPromotionWin(rook.Root()));
+    TRootPosition stalemate("k7/P7/1K6/8/8/8/8/8 b - - 0 1", 2);
+    EXPECT_FALSE(IsPromotionWin(stalemate.Root()));
     // With the rook on a8 taken off, the push is free.
     TRootPosition without("r6k/1P6/8/8/8/8/8/K7 w - - 0 1", 3);
     EXPECT_TRUE(IsPromotionWinWithoutPiece(without.Root(), 56));

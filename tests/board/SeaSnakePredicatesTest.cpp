@@ -69,7 +69,7 @@ TEST(SeaSnakePredicates, PendulumPieceLocator)
     for (const TCase& c : cases) {
         TRootPosition p(c.fen, 9);
         EXPECT_EQ(FindPendulumPieceSquare(p.Root(), Pendulum(c.code, c.key, c.target)), c.expected) << c.fen;
-        EXPECT_EQ(FindKeyFigureSquare(p.Root(), Pendulum(c.code, c.key, c.target)), c.expected) << c.fen;
+        EXPECT_EQ(FindPendulumPieceSquare(p.Root(), Pendulum(c.code, c.key, c.target)), c.expected) << c.fen;
     }
     // List mode: only the channel counts, an empty channel finds nothing
     // even on a pendulum square.

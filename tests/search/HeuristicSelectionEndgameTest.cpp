@@ -86,3 +86,23 @@ TEST(EndgameSelection, EdgeTrialOnlyForLongProblems)
     EXPECT_FALSE(thirteen.trials.empty());
     EXPECT_EQ(thirteen.root.m_heurParams, thirteen.root.ComputeHeurParams());
 }
+
+TEST(EndgameSelection, LimitedWhiteForceIsTheClassBit)
+{
+    // Bit 0x100 of the word: White's force is limited (two bishops with
+    // pawns on the board; three minor pieces against a lone king).  A queen
+    // and a knight with pawns are not.  No other class bit is set.
+    struct TCase {
+        const char* fen;
+        bool bLimited;
+    } const cases[] = {
+        {"7k/p7/8/8/8/8/P7/KBB5 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/KBBN4 w - - 0 1", true},
+        {"7k/p7/8/8/8/8/P7/KQN5 w - - 0 1", false},
+    };
+    for (const TCase& c : cases) {
+        TEndgame e(c.fen, 13);
+        const uint16_t word = e.Select(true);
+        EXPECT_EQ(word & 0x300, c.bLimited ? 0x100 : 0) << c.fen;
+    }
+}

@@ -8,6 +8,8 @@
 
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/figures/MobilityBalance.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
@@ -71,20 +73,6 @@ TEST(SelectionPredicates, BoxesRanksAndPackedSquares)
     // a1's king: c3 is two away, d1 three.
     EXPECT_FALSE(HasSquareFarFromWhiteKing(e5.root, 0xFFFF0012u));
     EXPECT_TRUE(HasSquareFarFromWhiteKing(e5.root, 0xFF030012u));
-}
-
-TEST(SelectionPredicates, LightWhiteMaterialClasses)
-{
-    struct TCase {
-        const char* fen;
-        bool bLight;
-    };
-    for (const TCase& c : {TCase {"7k/p7/8/8/8/8/P7/K6R w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/P7/KBB5 w - - 0 1", true},
-                           TCase {"7k/8/8/8/8/8/8/KBN5 w - - 0 1", true}, TCase {"7k/p7/8/8/8/8/8/KBN5 w - - 0 1", false},
-                           TCase {"7k/8/8/8/8/8/8/KRRB4 w - - 0 1", false}}) {
-        TStageFixture f(c.fen);
-        EXPECT_EQ(ClassifyWhiteMaterial(f.root) != 0, c.bLight) << c.fen;
-    }
 }
 
 TEST(SelectionPredicates, BlackPawnPromotionInTimeCountsTheDoubleStep)
@@ -418,21 +406,34 @@ TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
     EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
 }
 
-TEST(SelectionPredicates, PromotedQueenRelaxationNeedsThreeHeavyPiecesAgainstNone)
+TEST(SelectionStages, PromotedQueenMayBeRelaxedWhenWhiteDominates)
 {
+    // White's force outweighs Black's: three heavy pieces against none, or a
+    // mobility five times Black's with more than two officers (with the black
+    // king on the edge four times is enough, given two heavy pieces).
+    EXPECT_TRUE(IsWhiteDominant(TStageFixture("7k/8/8/8/8/8/8/QQRK4 w - - 0 1").root));
+    EXPECT_TRUE(IsWhiteDominant(TStageFixture("k7/8/1K6/8/8/8/8/1QRBN3 w - - 0 1").root));
+    // The late stage lets the relaxation drop SH_DONTLETPROMOTEDQUEENMOVE on
+    // that verdict: two heavy pieces with two minor ones dominate by
+    // mobility; two heavy pieces alone, or any black heavy piece, do not.
     struct TCase {
         const char* fen;
         bool bRelax;
     } const cases[] = {
-        {"7k/8/8/8/8/8/8/QQRK4 w - - 0 1", true},
-        {"7k/8/8/8/8/8/8/QRRK4 w - - 0 1", true},
-        {"7k/8/8/8/8/8/8/QR1K4 w - - 0 1", false},  // two are not enough
-        {"6rk/8/8/8/8/8/8/QQRK4 w - - 0 1", false}, // a black rook
-        {"6qk/8/8/8/8/8/8/QQRK4 w - - 0 1", false}, // a black queen
+        {"8/8/8/3k4/8/8/8/1QRBNK2 w - - 0 1", true},
+        {"7k/8/8/8/8/8/8/QR1K4 w - - 0 1", false},
+        {"6rk/8/8/8/8/8/8/QQRK4 w - - 0 1", false},
     };
+    std::map<int, std::vector<TMove>> scores;
+    scores[10].push_back(TMove {0, 0, 0, 0});
     for (const TCase& c : cases) {
         TStageFixture f(c.fen);
-        EXPECT_EQ(TestPromotedQueenRelaxation(f.root), c.bRelax) << c.fen;
+        EXPECT_EQ(IsWhiteDominant(f.root), c.bRelax) << c.fen;
+        f.root.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
+        TSelectionRun run;
+        uint16_t result = 0;
+        SelectLateStage(f.root, f.Facts(), run, result, scores);
+        EXPECT_EQ(f.st.m_bCanRelaxPromotedQueenMove != 0, c.bRelax) << c.fen;
     }
 }
 
@@ -602,15 +603,19 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
         const char* fen;
         int widePawns;       // white pawns in the wide box
         bool bInnerCorner;   // the inner corner square is free
-        bool bSingleDefender; // boxed in, one black rook or queen can come next to the king
+        bool bSingleDefender; // no flight square, and a rook or queen is the only black man with a move
     };
     const TCase cases[] = {
         // Box b..h and ranks 2..6 around e5: b2 and h6 count, a2 and c7 do not.
         {"8/2P5/7P/4k3/8/8/PP6/K7 w - - 0 1", 2, false, false},
         // Box a..d and ranks 5..7 around a8, up to the seventh rank; b7 free.
         {"k7/2P5/4P3/3P4/8/8/8/K7 w - - 0 1", 2, true, false},
-        // The bishop takes g8 from the king and only the black rook can come there.
-        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, true},
+        // The bishop takes g8 from the king, but the pawns can move too.
+        {"r6k/6pp/8/8/2B5/8/8/K7 w - - 0 1", 0, false, false},
+        // With the h-pawn blocked and g7 held by the h6 pawn only the rook (or queen) moves.
+        {"r6k/7p/7P/8/2B5/8/8/K7 w - - 0 1", 1, false, true},
+        {"q6k/7p/7P/8/2B5/8/8/K7 w - - 0 1", 1, false, true},
+        {"b6k/7p/7P/8/2B5/8/8/K7 w - - 0 1", 1, false, false}, // a bishop
         // g8 next to a corner: g7 free.
         {"r5k1/8/8/8/8/8/8/K7 w - - 0 1", 0, true, false},
         {"r5k1/R7/8/8/8/8/8/K7 w - - 0 1", 0, false, false}, // g7 attacked
@@ -626,7 +631,7 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
         TStageFixture f(t.fen);
         EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
         EXPECT_EQ(IsInnerCornerSquareFree(f.root), t.bInnerCorner) << t.fen;
-        EXPECT_EQ(IsKingBoxedWithSingleHeavyDefender(f.root), t.bSingleDefender) << t.fen;
+        EXPECT_EQ(IsLoneMobileBlackMajorPieceWithKingBoxed(f.root), t.bSingleDefender) << t.fen;
     }
 }
 
@@ -653,7 +658,9 @@ TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)
     };
     const TCase cases[] = {
         {"2b4k/1p1p4/1P1P4/8/8/8/8/K7 w - - 0 1", true, 2, 1},  // b7 and d7 held by b6 and d6
-        {"K6k/8/8/8/1p1p1p1p/bP1P1P1P/8/8 w - - 0 1", true, 4, 12}, // the two lowest ranks
+        // An empty square of the region may have no man beside, above or below it:
+        // b2 under the b3 pawn opens the two lowest ranks.
+        {"K6k/8/8/8/1p1p1p1p/bP1P1P1P/8/8 w - - 0 1", false, 0, 0},
         {"2b4k/1p1p4/1P6/8/8/8/8/K7 w - - 0 1", false, 0, 0},   // d7 can still move
         {"2b4k/1p1p4/1PNP4/8/8/8/8/K7 w - - 0 1", false, 0, 0}, // b7 and d7 can take c6
         {"2b5/1p6/1P2k3/8/8/8/8/K7 w - - 0 1", false, 0, 0},    // the king shares the region

@@ -166,9 +166,3 @@ uint16_t TChessboard::CountBlackMaterialNotAttacked() const
     }
     return static_cast<uint16_t>(sum);
 }
-
-bool IsBlackKingFullyBlocked(TChessboard& b)
-{
-    const int onBoard = king_neighbours::CountNeighbours(b.m_blackKingFile, b.m_blackKingRank, [](int, int) { return true; });
-    return CountOwnNeighbours(b) == onBoard;
-}

@@ -67,9 +67,6 @@ struct TBoardSolveFields : THeuristicState {
     // The position test of the material-gain search, installed by its caller
     // (which puts the previous one back); none approves every position.
     bool (*m_pfnGainTest)(TChessboard&) = nullptr;
-    // The recent queen-promotion test is off (set by the heuristic selection,
-    // cleared by the reply ordering and the preselection).
-    uint8_t m_bRecentPromotionTestOff = 0;
 
     // State of the guarded-figure list besides its squares.
     uint8_t m_bGuardedPawnAtRoot = 0; // a guarded square holds a black pawn or a piece that was one

@@ -9,9 +9,6 @@ class TChessboard;
 // ask for their answers only.  Those not built yet answer in board/pending.cpp
 // so that no heuristic is chosen or kept on their strength.
 
-// Every square next to the black king holds a black man (pawns included);
-// defined beside the other neighbourhood tests.
-bool IsBlackKingFullyBlocked(TChessboard& b);
 // The square the last move came from, negative on a root board.
 int GetLastMoveOriginSquare(const TChessboard& b);
 // A white pawn or knight attacks the square.
@@ -19,8 +16,6 @@ bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
 // The test of a square made on a board with a man moved (see
 // TestAfterPieceRelocation); the third argument is always 0.
 uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
-// Under SH_DONTLETFIGUREUNBLOCK: moving the man on the square unblocks a key square.
-bool WouldPieceUnblockKeySquare(TChessboard& b, int square);
 
 // One of White's queens (without a queen, of its rooks), the piece on `skip`
 // left out, can leave its square without giving up the watch it keeps on

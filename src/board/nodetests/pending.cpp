@@ -13,7 +13,6 @@
 // margin of the reply ordering's rook rule, so such a capture is judged by
 // the plain material and attacker counts.
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
-bool WouldPieceUnblockKeySquare(TChessboard&, int) { return false; }
 
 // No white rook or queen is taken to be free to leave its post, so a line
 // of the black king's flight squares that White can take counts as held

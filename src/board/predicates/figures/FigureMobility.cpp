@@ -1,5 +1,6 @@
 #include "board/predicates/figures/FigureMobility.h"
 
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
@@ -221,7 +222,7 @@ bool IsPawnOrKingMoveSafe(TChessboard& b, int file, int rank)
 {
     if (rank < 6 && b.m_squares[MakeSquare(file, rank + 1)] == BLACK_PAWN) {
         const int pawn = MakeSquare(file, rank + 1);
-        if ((b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && WouldPieceUnblockKeySquare(b, pawn))
+        if ((b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && CanGuardedFigureReachSquare(b, pawn))
             return false;
         uint8_t reachers[64];
         const uint8_t n = ListBlackPiecesReachingSquareExt(b, file, rank + 1, reachers);

@@ -62,6 +62,13 @@ struct TSink {
 template <bool kFirst>
 bool PutPromotions(const TChessboard& b, TSink<kFirst>& sink, int pawn, int q, int t)
 {
+    if constexpr (kFirst) {
+        // The test members only ask whether some promotion attacks t.
+        if (!DoesPromotionAttackSquare(b, SquareFile(pawn), SquareRank(pawn), SquareFile(q), SquareRank(q), SquareFile(t),
+                                       SquareRank(t)))
+            return false;
+        return sink.Put(Move(pawn, q, KIND_QUEEN));
+    }
     TMove promotions[2];
     const int n = AddPromotionsAttackingSquare(b, SquareFile(pawn), SquareRank(pawn), SquareFile(q), SquareRank(q), SquareFile(t),
                                                SquareRank(t), promotions);

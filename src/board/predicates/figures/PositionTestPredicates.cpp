@@ -63,7 +63,7 @@ bool HasWhiteDiscoveredAttackOnSquare(TChessboard& b, int square)
 
 bool WasQueenPromotedRecently(const TChessboard& b)
 {
-    if (b.m_nWhiteQueens == 0 || (b.m_pContext && b.m_pContext->Fields().m_bRecentPromotionTestOff))
+    if (b.m_nWhiteQueens == 0 || (b.m_pContext && b.m_pContext->Fields().m_bRootRepliesAllTested))
         return false;
     const TChessboard* p = b.m_pParent;
     for (int i = 0; i < 3 && p; ++i) {

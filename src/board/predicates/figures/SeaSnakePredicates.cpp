@@ -387,7 +387,6 @@ uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& rec
     return NO_SQUARE;
 }
 
-uint8_t FindKeyFigureSquare(TChessboard& b, const TSeaSnakeRecord& record) { return FindPendulumPieceSquare(b, record); }
 
 uint8_t FindDiagonalPinner(TChessboard& b, int square)
 {

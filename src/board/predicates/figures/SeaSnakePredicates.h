@@ -72,8 +72,7 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square);
 // has one, else next to one of its two squares along its own kind of line
 // (bishop rule: a diagonal step to a square sharing file or rank with the
 // other square; rook rule: a straight step to a square sharing neither).
-// 255 when not found.  FindKeyFigureSquare (board/nodetests/HeuristicQueries.h) is
-// this search under the record's own name.
+// 255 when not found.
 uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& record);
 
 // Where the key figure stands now: on its square, else on its target, else
@@ -87,8 +86,6 @@ bool HasWhiteMajorPieceMove(TChessboard& b);
 // beside it can take it en passant without exposing its king.
 bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn);
 
-// The square the recorded key figure stands on now; 255 none.
-uint8_t FindKeyFigureSquare(TChessboard& b, const struct TSeaSnakeRecord& record);
 // The black man on the square is pinned to its king (a rook: along a diagonal).
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
 // The white bishop or queen pinning the black man on the square along a diagonal; 255 none.

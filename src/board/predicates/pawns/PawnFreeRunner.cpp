@@ -8,6 +8,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/pawns/PawnRaceSearches.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "board/predicates/scans/PawnScans.h"
 
@@ -20,37 +21,18 @@ bool IsBlackPawnOn(const TChessboard& b, int file, int rank)
     return OnBoard(file, rank) && b.m_squares[MakeSquare(file, rank)] == BLACK_PAWN;
 }
 
-// Bishop moves from each square of the map, flooded out from the target:
-// the map gives the moves a bishop needs from a square to the target.
-int BishopMovesToTarget(const TChessboard& b, int bishop, int target)
+// The moves the black bishop needs to the target, by the bishop spread from
+// the target (255 when it cannot get there safely).
+int BishopMovesToTarget(TChessboard& b, int bishop, int target)
 {
-    uint8_t distance[64];
-    std::fill(std::begin(distance), std::end(distance), uint8_t{255});
+    int8_t distance[64];
+    std::fill(std::begin(distance), std::end(distance), int8_t{-1});
     distance[target] = 0;
-    int frontier[64], next[64], nFrontier = 1;
-    frontier[0] = target;
-    for (int step = 1; nFrontier > 0 && step < 16; ++step) {
-        int nNext = 0;
-        for (int i = 0; i < nFrontier; ++i)
-            for (int df : {-1, 1})
-                for (int dr : {-1, 1})
-                    for (int f = SquareFile(frontier[i]) + df, r = SquareRank(frontier[i]) + dr; OnBoard(f, r); f += df, r += dr) {
-                        const int s = MakeSquare(f, r);
-                        if (s == bishop && distance[s] == 255) {
-                            distance[s] = static_cast<uint8_t>(step);
-                            return step;
-                        }
-                        if (b.m_squares[s] != EMPTY)
-                            break;
-                        if (distance[s] == 255) {
-                            distance[s] = static_cast<uint8_t>(step);
-                            next[nNext++] = s;
-                        }
-                    }
-        std::copy(next, next + nNext, frontier);
-        nFrontier = nNext;
-    }
-    return distance[bishop];
+    TSquareList64 frontier;
+    frontier.m_squares[0] = static_cast<uint8_t>(target);
+    frontier.m_nCount = 1;
+    SpreadBlackBishopDistances(b, distance, frontier, bishop);
+    return static_cast<uint8_t>(distance[bishop]);
 }
 
 bool IsFreeDiagonal(const TChessboard& b, int from, int to)

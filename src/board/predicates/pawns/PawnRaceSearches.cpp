@@ -49,7 +49,7 @@ bool CatchFrom(const TChessboard& node, int knight, int a, int b, int previous)
         }
         if (IsCaught(std::abs(a - (n & 7)), b, n >> 3))
             return true;
-        if (b != 7 && CatchFrom(node, n, a, b + 1, knight))
+        if (b != 7 && CanBlackKnightCatchWhitePawnStep(node, n, a, b + 1, knight))
             return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
 using board_scratch::IsNextTo;
@@ -120,6 +121,8 @@ bool SixthRankAdvanceWins(TChessboard& b)
 
 } // namespace
 
+bool HasSafeSeventhRankPromotion(TChessboard& b) { return SafePromotionRule(b); }
+
 bool CanWhitePromoteSafely(TChessboard& b)
 {
     if (b.m_nWhiteQueens > 0 && (b.m_kingFlags & KF_WHITE_PROMOTED_QUEEN))
@@ -136,8 +139,10 @@ bool CanWhitePromoteSafelyAfterQueening(TChessboard& b)
 
 bool IsPromotionWin(TChessboard& b)
 {
+    // With Black to move every reply must leave White a forced promotion:
+    // the reply test of the promotion threat.
     if (!b.IsWhiteToMove())
-        return false;
+        return TestMovesRecursively(b);
     if (SafePromotionRule(b))
         return true;
     if (b.m_whiteKingChecker == NO_CHECK)

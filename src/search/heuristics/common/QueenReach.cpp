@@ -1,6 +1,7 @@
 #include "search/heuristics/common/QueenReach.h"
 
 #include "board/movegen/LegalReplies.h"
+#include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 
@@ -46,12 +47,9 @@ bool ReachesInCheck(TChessboard& b, int q, int n)
 {
     TMove moves[MAX_MOVES];
     const uint8_t count = b.FilterLegalWhiteMoves(moves, b.GenerateWhiteMovesFromSquare(q, moves));
-    for (TLegalWhiteMoves walk(b, moves, count); walk.Next();) {
-        TChessboard& child = walk.Child();
-        const TMove& move = walk.Move();
-        if (LineReaches(child, move.m_to, n) && move.m_to != n)
+    for (uint8_t i = 0; i < count; ++i)
+        if (DoesWhiteMoveCoverSquare(b, moves[i], n))
             return true;
-    }
     return false;
 }
 

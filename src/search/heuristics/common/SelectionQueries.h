@@ -26,18 +26,10 @@ uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
 uint32_t FindSingleQueenMateSquares(TChessboard& root);
 // One of the packed squares lies far from the white king.
 bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
-// The relaxation may drop SH_DONTLETPROMOTEDQUEENMOVE (White has three
-// queens and rooks, Black none; SelectionPredicates.cpp).
-bool TestPromotedQueenRelaxation(TChessboard& root);
 // The built-in heuristics of known positions.
 void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
 // Few black men next to the black king (White without rook or queen).
 uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
-// White's material class (bits 8 to 15 of the class word).
-uint8_t ClassifyWhiteMaterial(TChessboard& root);
-// Unless the node's pass runs without heuristics: SH_DONTLETFIGUREUNBLOCK
-// with the squares (at most eight) as the guarded-figure list.
-void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares);
 // White has a check Black cannot answer by a capture, or a move that
 // stalemates Black by the stalemate tests.
 bool ProbeRepliesOrStalemate(TChessboard& node);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
@@ -150,7 +151,7 @@ TDefenceKind KindOfDefence(TChessboard& N, TChessboard& G, const TMove& b)
     const TPieceCode man = G.m_squares[b.m_to];
     if (man == BLACK_PAWN) {
         k.pawn = true;
-        k.unblocking = (N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && WouldPieceUnblockKeySquare(N, b.m_from);
+        k.unblocking = (N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && CanGuardedFigureReachSquare(N, b.m_from);
     } else if (man == BLACK_KING) {
         k.king = true;
         const int to = b.m_to, from = b.m_from;
@@ -522,9 +523,8 @@ TChessboard* PlayTrialMove(TChessboard& N, TMoveTrial& T, const TTrialFacts& fac
     T.m_pChild = &C;
     answer = TRIAL_UNPLAYABLE;
     if (facts.pass) {
-        if (N.m_whiteKingChecker != NO_CHECK)
+        if (!MakeWhitePassOnChild(C))
             return nullptr;
-        C.MakeWhitePassMove();
     } else {
         TMove m = facts.move;
         if (!C.MakeWhiteMove(m))

@@ -229,8 +229,6 @@ bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
 // In a queen ending with black pawns (White's queen alone or one pawn), the
 // black king is held close enough.
 bool IsQueenEndingContained(TChessboard& node);
-// One of White's last three moves promoted to the queen White has.
-bool WasWhiteQueenPromotedRecently(const TChessboard& node);
 
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).
@@ -301,9 +299,6 @@ uint8_t CountBlackKingTwoStepEscapes(TChessboard& node);
 // it safely, or checking from a square on an open line to it that Black
 // cannot take, the man undefended and far enough from its king.
 bool CanQueenWinPieceOnSquare(TChessboard& node, int file, int rank);
-// The relaxation "on advanced pawn": a white pawn on the seventh rank can
-// promote.
-bool HasAdvancedWhitePawn(TChessboard& node);
 
 // SH_KEYWHITEFIGURE: the key figure taken, or a second black man put on its
 // line to the black king that White cannot simply take, cuts the line unless

@@ -4,6 +4,8 @@
 // which the king got out is cut unless White won material, a deferral is
 // still running, or a short probe finds the mate.
 
+#include "board/predicates/pawns/ForcedPromotion.h"
+#include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
@@ -187,7 +189,7 @@ int8_t TestEdgeRule(TChessboard& node, TMove* pReply)
     if (!st.m_bRelaxExtEdgeOnly) {
         if (HasWonEnoughMaterial(node, IsLastPromotionHanging(node) ? -1 : 0))
             return PT_CONTINUE;
-        if (st.m_bRelaxOnAdvancedPawn && HasAdvancedWhitePawn(node))
+        if (st.m_bRelaxOnAdvancedPawn && IsPromotionForced(node))
             return PT_CONTINUE;
     }
     if (BlackOfficers(node) == 0 && WhiteOfficers(node) > 0 && OfficerBalanceGain(node, false) > 0 &&
@@ -252,7 +254,7 @@ bool HasWonEnoughForExtEdge(TChessboard& node)
                 ++gain;
         }
     }
-    if (gain == c - 1 && HasAdvancedWhitePawn(node))
+    if (gain == c - 1 && IsPromotionForced(node))
         ++gain;
     return gain >= c;
 }
@@ -290,7 +292,7 @@ int8_t TestOutOfExtEdge(TChessboard& node, TMove* pReply)
         return PT_CONTINUE;
     if (HasWonEnoughForExtEdge(node))
         return PT_CONTINUE;
-    if (st.m_bRelaxOnAdvancedPawn && HasAdvancedWhitePawn(node))
+    if (st.m_bRelaxOnAdvancedPawn && IsPromotionForced(node))
         return PT_CONTINUE;
     const bool bInnerCorner = EdgeOf(bk & 7) == 2 && EdgeOf(bk >> 3) == 2;
     if (BlackOfficers(node) == 0 && WhiteOfficers(node) > 0 && bInnerCorner)
@@ -341,7 +343,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         if (FindMateInOne(node))
             return PT_PASSES;
         bool bMate;
-        if (!node.m_nWhiteQueens && !CanSeventhRankPawnPromote(node))
+        if (!node.m_nWhiteQueens && !HasSafeSeventhRankPromotion(node))
             bMate = ProbeThreePlies(node);
         else
             bMate = BlackOfficers(node) ? ProbeCheckingMateInTwo(node) : ProbeForcingThreeMoves(node);
@@ -466,9 +468,4 @@ uint8_t CountBlackKingTwoStepEscapes(TChessboard& node)
         visit(kf - 2, r);
     }
     return count;
-}
-
-bool HasAdvancedWhitePawn(TChessboard& node)
-{
-    return CanSeventhRankPawnPromote(node);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -95,45 +96,6 @@ int CountActiveWhiteQueens(const TChessboard& node)
         active += bActive;
     }
     return active;
-}
-
-// Some White move onto sq, made on the child slot, passes holds(child).
-template <class F>
-bool AnyWhiteMoveOnto(TChessboard& node, int sq, F&& holds)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_to != sq)
-            continue;
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && holds(child))
-            return true;
-    }
-    return false;
-}
-
-// White can take on sq so that every Black retake there is refused or still
-// leaves a seventh-rank pawn promoting.
-bool CanCaptureKeepingPromotion(TChessboard& node, int sq)
-{
-    if (node.m_shPliesLeft <= 2 || !CanSeventhRankPawnPromoteAtOnce(node))
-        return false;
-    return AnyWhiteMoveOnto(node, sq, [sq](TChessboard& child) {
-        TMove replies[MOVE_LIST_SIZE];
-        const uint8_t k = GenerateBlackMovesBySquare(child, replies);
-        for (uint8_t r = 0; r < k; ++r) {
-            if (replies[r].m_to != sq)
-                continue;
-            TChessboard& after = CopyToChildSlot(child);
-            TMove retake = replies[r];
-            const TBlackMoveResult made = after.MakeBlackMove(retake, false);
-            if (made != BLACK_MOVE_REFUSED && (made != BLACK_MOVE_MADE || !CanSeventhRankPawnPromote(after)))
-                return false;
-        }
-        return true;
-    });
 }
 
 struct TEntry {
@@ -255,7 +217,7 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
     if (e.taken < KIND_BISHOP &&
         (node.CanWhitePawnCaptureOn(s & 7, s >> 3) ||
          (node.IsSquareAttackedByWhite(s & 7, s >> 3) &&
-          (!node.IsSquareAttackedByBlack(s & 7, s >> 3) || CanCaptureKeepingPromotion(node, s))))) {
+          (!node.IsSquareAttackedByBlack(s & 7, s >> 3) || CanWhiteCaptureThenPromote(node, s))))) {
         MarkReply(e.pReply, MOVE_MARK_SINGLED_OUT);
         return PT_CONTINUE;
     }
@@ -286,18 +248,6 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
 bool IsEdgeSquare(int s)
 {
     return (s & 7) == 0 || (s & 7) == 7 || (s >> 3) == 0 || (s >> 3) == 7;
-}
-
-// The listed figures that stand on a black rook or queen.
-int CountGuardedHeavyFigures(const TChessboard& node)
-{
-    const int count = std::min<int>(SolveStateOf(node).m_guardedFigures.m_nCount, 8);
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        const int at = node.m_dontLetFigureUnblockSquares[i];
-        n += at < 64 && (node.m_squares[at] == BLACK_ROOK || node.m_squares[at] == BLACK_QUEEN);
-    }
-    return n;
 }
 
 // The only man strictly between q and the black king on their line, or -1.
@@ -445,7 +395,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
     if ((mask & SH_KEEPKINGONTHEEDGE) && st.m_bKeepKingOnTheEdgeStrict) {
         const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
         const bool bWhiteTookHeavy = grand && IsBlackPiece(grand->m_squares[white.m_to]) && (grand->m_squares[white.m_to] & KIND_ROOK);
-        if (CountGuardedHeavyFigures(node) < heavyBlack || bWhiteTookHeavy)
+        if (node.CountGuardedMajorSquares() < heavyBlack || bWhiteTookHeavy)
             return PT_CONTINUE;
     }
     bool bEdgeRule = true;

@@ -4,6 +4,7 @@
 // short probe finds the mate; with exceptions allowed, other black moves are
 // looked at too.
 
+#include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
@@ -106,7 +107,7 @@ int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
         return Verdict(ProbeNinePlies(node));
     if (IsFlankPieceOpen(node))
         return Verdict(ProbeNinePlies(node));
-    const bool bPromotes = CanSeventhRankPawnPromote(node);
+    const bool bPromotes = HasSafeSeventhRankPromotion(node);
     if (!node.m_nWhiteQueens && !bPromotes) {
         if (ProbeThreePlies(node))
             return PT_PASSES;

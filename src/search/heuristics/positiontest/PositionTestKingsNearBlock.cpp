@@ -2,6 +2,7 @@
 // the white king, so a white king too far away to take part in the moves
 // left cuts the line, unless White wins by material or mates at once.
 
+#include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
@@ -16,7 +17,6 @@
 namespace {
 
 using endgame_material::IsCorner;
-using position_test::CanSeventhRankPawnPromote;
 using endgame_material::WhiteOfficers;
 
 } // namespace
@@ -57,7 +57,7 @@ int8_t TestKingsNearBlock(TChessboard& node, TMove*, bool&)
     if (node.m_nWhiteQueens) {
         if (node.m_nWhiteQueens > 1 || node.m_nWhiteRooks || node.m_nWhiteBishops || node.m_nWhiteKnights)
             return PT_CONTINUE;
-        if (CanSeventhRankPawnPromote(node))
+        if (HasSafeSeventhRankPromotion(node))
             return PT_CONTINUE;
     }
     const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();

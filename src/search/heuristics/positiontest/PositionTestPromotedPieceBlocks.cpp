@@ -3,11 +3,13 @@
 // the new piece cuts the line unless White mates quickly or holds the black
 // king tightly.
 
+#include "board/predicates/pawns/PromotionWins.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/figures/PositionTestPredicates.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
@@ -88,7 +90,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
         return PT_CONTINUE;
     if (!IsPieceFree(node))
         return PT_CONTINUE;
-    if (WhiteOfficers(node) < 3 && !st.m_bRootRepliesAllTested && CanSeventhRankPawnPromote(node) &&
+    if (WhiteOfficers(node) < 3 && !st.m_bRootRepliesAllTested && CanWhitePromoteSafely(node) &&
         IsQueenEndingContained(node))
         return PT_CONTINUE;
     if (FindMateInOne(node))
@@ -99,7 +101,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     // The exception of a queen White has just made, checking on the edge.
     const bool bFewOfficers = WhiteOfficers(node) <= 3 ||
                               (WhiteOfficers(node) == 4 && node.m_nWhiteQueens == 1 && node.m_nWhiteRooks == 0);
-    if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasWhiteQueenPromotedRecently(node) &&
+    if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
         bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<9>(node)))
         return PT_CONTINUE;
     return FindMateByChecksWithSingleReply(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
@@ -145,7 +147,7 @@ int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool&)
             MarkReply(pReply, kMarkFreePiece);
         return PT_CONTINUE;
     }
-    if (!st.m_bRootRepliesAllTested && CanSeventhRankPawnPromote(node))
+    if (!st.m_bRootRepliesAllTested && CanWhitePromoteSafely(node))
         return PT_CONTINUE;
     return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
 }
@@ -213,15 +215,4 @@ bool IsQueenEndingContained(TChessboard& node)
     if (flights == 2 && (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 || bCheck))
         return false;
     return !(flights == 1 && bCheck);
-}
-
-bool WasWhiteQueenPromotedRecently(const TChessboard& node)
-{
-    if (!node.m_nWhiteQueens || (node.m_pContext && SolveStateOf(node).m_bRootRepliesAllTested))
-        return false;
-    int moves = 0;
-    for (const TChessboard* b = node.m_pParent; b && moves < 3; b = b->m_pParent ? b->m_pParent->m_pParent : nullptr, ++moves)
-        if ((b->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && b->m_lastMove.m_from != b->m_lastMove.m_to)
-            return true;
-    return false;
 }

@@ -174,24 +174,6 @@ bool ProbeSelectedMate(TChessboard& node)
     return OnNodeOrCopy(node, 5, [](TChessboard& b) { return ProbeNodeWithRegisterSelected(b); });
 }
 
-bool CanSeventhRankPawnPromote(const TChessboard& node)
-{
-    for (int s = 48; s < 56; ++s) {
-        if (node.m_squares[s] != WHITE_PAWN)
-            continue;
-        const int f = s & 7;
-        for (int tf = f - 1; tf <= f + 1; ++tf) {
-            if (tf < 0 || tf > 7)
-                continue;
-            const TPieceCode target = node.m_squares[tf + 56];
-            const bool bReaches = tf == f ? target == EMPTY : (target & COLOR_BLACK) && target != BLACK_KING;
-            if (bReaches && (!node.IsSquareAttackedByBlack(tf, 7) || node.IsSquareCoveredByWhite(tf, 7)))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool CanWhiteQueenGiveCheck(TChessboard& node)
 {
     TMove moves[64];

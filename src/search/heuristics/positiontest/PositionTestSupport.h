@@ -84,11 +84,6 @@ bool CanWhiteQueenGiveCheck(TChessboard& node);
 // Moves the reply mark of a deferred check onto the reply, when there is one.
 void MarkReply(TMove* pReply, uint8_t bit);
 
-// A white pawn on the seventh rank can promote on a square Black does not
-// hold: a free step or a capture on the eighth rank, the square not attacked
-// by Black or covered by White.
-bool CanSeventhRankPawnPromote(const TChessboard& node);
-
 // The black king's flight squares, counted with the king lifted.
 int CountFlightsKingLifted(TChessboard& node);
 

@@ -4,6 +4,7 @@
 // the king, a discovered check, a king battery, a queen contact, a short
 // mate).
 
+#include "board/predicates/pawns/PromotionWins.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -195,15 +196,6 @@ bool HasPromotionResource(TChessboard& b)
     return false;
 }
 
-// White has a queen just promoted, or a promotion resource.
-bool CanWhitePromoteNearBlackKing(TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    if (node.m_nWhiteQueens && parent && (parent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN)
-        return true;
-    return HasPromotionResource(node);
-}
-
 // After Black's capture White takes back with a man that fits the taken one
 // (or with a pawn about to promote).
 bool CanWhiteRecaptureEqually(TChessboard& node)
@@ -243,28 +235,6 @@ bool CanWhiteRecaptureEqually(TChessboard& node)
         default:
             break;
         }
-    }
-    return false;
-}
-
-// After White takes the checker on `square`, a white pawn still has its
-// promotion resource.
-bool CanWhitePromoteAfterCapture(TChessboard& node, int square)
-{
-    bool bSeventh = false;
-    for (int p = 48; p < 56 && !bSeventh; ++p)
-        bSeventh = node.m_squares[p] == WHITE_PAWN;
-    if (!bSeventh)
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteMovesOutOfCheck(moves);
-    for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_to != square)
-            continue;
-        TChessboard& child = CopyToChildSlot(node);
-        TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && HasPromotionResource(child))
-            return true;
     }
     return false;
 }
@@ -361,7 +331,7 @@ bool CanTakeLoneCheckerAndPromote(TChessboard& node)
     uint8_t takers[64];
     const bool bTake = (SquareDistance(checker, wk) == 1 && !node.IsSquareAttackedByBlackWithout(checker & 7, checker >> 3, wk)) ||
                        node.GetWhitePiecesReachingSquare2(checker & 7, checker >> 3, takers) > 0;
-    return bTake && CanWhitePromoteAfterCapture(node, checker);
+    return bTake && IsPromotionWinAfterCapturingChecker(node, checker);
 }
 
 // Black just took a white knight that had given check from a square beside
@@ -405,7 +375,7 @@ bool HasWhiteResource(TChessboard& node)
         const int kind = PieceKind(taken);
         if ((kind == KIND_BISHOP || kind == KIND_KNIGHT) && IsBlackOfficer(TakenByWhiteBefore(node)))
             return true;
-        if (CanWhitePromoteNearBlackKing(node))
+        if (CanWhitePromoteSafelyAfterQueening(node))
             return true;
     }
     if (TakenByBlack(node) != EMPTY && (node.m_shPliesLeft <= 1 || CanWhiteRecaptureEqually(node)))

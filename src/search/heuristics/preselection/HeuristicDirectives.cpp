@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
@@ -185,7 +186,7 @@ void ApplyHeuristicOptions(TChessboard& root, const std::map<uint32_t, std::stri
             if (bMirrored)
                 for (int i = 0; i < squares.m_nCount; ++i)
                     squares.m_squares[i] = MirrorSquare(squares.m_squares[i]);
-            SetKeySquares(root, squares.m_nCount, squares.m_squares);
+            SetDontLetFigureUnblockSquares(root, squares.m_nCount, squares.m_squares);
         }
     }
     root.m_heurParams = root.ComputeHeurParams();
@@ -241,21 +242,4 @@ void ApplyPredefinedAdditionalHeuristics(TChessboard& root)
     } catch (...) {
         ShowDirectiveError("Error occurred in ApplyPredefinedAdditionalHeuristics()");
     }
-}
-
-void SetKeySquares(TChessboard& root, uint8_t count, const uint8_t* squares)
-{
-    if (root.m_passState >= PASS_FINAL || !root.m_pContext)
-        return;
-    // The list holds eight squares; a caller's longer list is cut there.
-    count = std::min<uint8_t>(count, 8);
-    TGuardedFigureList& list = root.m_pContext->Fields().m_guardedFigures;
-    list.m_nCount = count;
-    for (int i = 0; i < 8; ++i) {
-        const uint8_t s = i < count ? squares[i] : uint8_t {255};
-        list.m_currentSquares[i] = list.m_rootSquares[i] = i < count ? s : uint8_t {0};
-        root.m_dontLetFigureUnblockSquares[i] = s;
-    }
-    root.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
-    RefreshGuardedFigures(root);
 }

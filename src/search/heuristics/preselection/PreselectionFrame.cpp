@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
@@ -344,7 +345,7 @@ bool SwitchPreselectionKeySquares(TChessboard& node, TPreselectionFrame& frame, 
     if (n == 0)
         return false;
     TSolveState& st = SolveStateOf(node);
-    SetKeySquares(node, n, squares);
+    SetDontLetFigureUnblockSquares(node, n, squares);
     frame.bKeySquaresSetHere = true;
     st.m_bPreselectKeySquaresSet = 1;
     bool bKeySquareHere = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/predicates/figures/OneColourPlay.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardTables.h"
 #include "board/node/Chessboard.h"
@@ -29,42 +30,6 @@
 namespace {
 
 inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
-// One square of the bishop's region: its diagonal neighbours join the region
-// (empty or holding a white man, which the bishop could take) or must be
-// black pawns that White's pawns hold in place.  False as soon as the region
-// is open (another black man, a pawn that can move) or outgrows the list.
-bool WalkBishopRegion(const TChessboard& node, int square, TSquareList& pawns, TSquareList& region)
-{
-    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    for (const auto& d : kSteps) {
-        const int f = SquareFile(square) + d[0], r = SquareRank(square) + d[1];
-        if (!OnBoard(f, r))
-            continue;
-        const uint8_t t = static_cast<uint8_t>(MakeSquare(f, r));
-        if (region.Holds(t) || pawns.Holds(t))
-            continue;
-        const TPieceCode man = node.m_squares[t];
-        if (man == BLACK_PAWN) {
-            // Held: a white pawn in front of it and nothing for it to take.
-            if (r == 0 || node.m_squares[MakeSquare(f, r - 1)] != WHITE_PAWN)
-                return false;
-            for (const int cf : {f - 1, f + 1})
-                if (OnBoard(cf, r - 1) && IsWhitePiece(node.m_squares[MakeSquare(cf, r - 1)]))
-                    return false;
-            if (pawns.m_nCount == TSquareList::CAPACITY)
-                return false;
-            pawns.m_squares[pawns.m_nCount++] = t;
-            continue;
-        }
-        if (IsBlackPiece(man) || region.m_nCount == TSquareList::CAPACITY)
-            return false;
-        region.m_squares[region.m_nCount++] = t;
-        if (!WalkBishopRegion(node, t, pawns, region))
-            return false;
-    }
-    return true;
-}
 
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
 
@@ -363,27 +328,6 @@ bool HasSquareFarFromWhiteKing(TChessboard& node, uint32_t packedSquares)
     return false;
 }
 
-bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node)
-{
-    for (int f = 0; f < 8; ++f) {
-        const TPieceCode minor = node.m_squares[f];
-        if ((minor != WHITE_KNIGHT && minor != WHITE_BISHOP) || node.m_squares[f + 8] != BLACK_PAWN)
-            continue;
-        // The pawn above it must have nothing to take.
-        if ((f > 0 && IsWhitePiece(node.m_squares[f - 1])) || (f < 7 && IsWhitePiece(node.m_squares[f + 1])))
-            continue;
-        for (int r = 2; r < 8; ++r) {
-            const TPieceCode code = node.m_squares[MakeSquare(f, r)];
-            if (code == EMPTY)
-                continue;
-            if (code == BLACK_ROOK || code == BLACK_QUEEN)
-                return true;
-            break;
-        }
-    }
-    return false;
-}
-
 namespace {
 
 void AddSquare(TSquareList& list, int square)
@@ -658,18 +602,6 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
     node.m_heurParams = node.ComputeHeurParams();
 }
 
-uint8_t ClassifyWhiteMaterial(TChessboard& node)
-{
-    const int pieces = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    if (pieces <= 1)
-        return 1;
-    if (pieces == 2 && node.m_nWhiteBishops == 2)
-        return 2;
-    if (pieces == 2 && node.m_nWhitePawns == 0 && node.m_nBlackPawns == 0)
-        return 3;
-    return 0;
-}
-
 bool HasTwoKnightTempo(TChessboard& node, uint8_t nFlight)
 {
     // The tempo moves are exactly the strict promotion threat's moves.
@@ -724,14 +656,6 @@ uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)
     return static_cast<uint8_t>(__builtin_popcountll(rooks));
 }
 
-bool TestPromotedQueenRelaxation(TChessboard& root)
-{
-    // Three white queens and rooks against a Black without heavy pieces can
-    // spare the promoted queen's moves.  The finer weighing of the two
-    // sides' material for the other cases is not known: they keep the switch.
-    return root.m_nWhiteQueens + root.m_nWhiteRooks >= 3 && root.m_nBlackRooks + root.m_nBlackQueens == 0;
-}
-
 uint8_t GuardAllBlackFigures(TChessboard& root)
 {
     uint8_t accepted = 0;
@@ -761,27 +685,6 @@ uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
     return n;
 }
 
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    if (node.HasKingFlightSquare(kf, kr))
-        return false;
-    uint64_t men = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            if ((!df && !dr) || !OnBoard(kf + df, kr + dr))
-                continue;
-            uint8_t reaching[MAX_ATTACKERS + 2];
-            const uint8_t n = ListBlackPiecesReachingSquareExt(node, kf + df, kr + dr, reaching);
-            for (uint8_t i = 0; i < n; ++i)
-                men |= uint64_t {1} << (reaching[i] & 63);
-        }
-    if (__builtin_popcountll(men) != 1)
-        return false;
-    const TPieceCode man = node.m_squares[__builtin_ctzll(men)];
-    return man == BLACK_ROOK || man == BLACK_QUEEN;
-}
-
 bool IsInnerCornerSquareFree(const TChessboard& node)
 {
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
@@ -805,14 +708,18 @@ uint8_t SetSafeModeForLoneFigure(TChessboard& root)
 
 bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region)
 {
-    pawns.m_nCount = 0;
-    region.m_nCount = 1;
-    region.m_squares[0] = static_cast<uint8_t>(bishop);
-    const bool bSeparated = bishop >= 0 && bishop < 64 && root.m_squares[bishop] == BLACK_BISHOP &&
-                            WalkBishopRegion(root, bishop, pawns, region) && pawns.m_nCount != 0;
-    if (!bSeparated)
-        pawns.m_nCount = region.m_nCount = 0;
-    return bSeparated;
+    pawns.m_nCount = region.m_nCount = 0;
+    if (bishop < 0 || bishop >= 64 || root.m_squares[bishop] != BLACK_BISHOP)
+        return false;
+    TBishopRegion sealed;
+    if (!IsBishopRegionSealed(root.m_squares, SquareFile(bishop), SquareRank(bishop), sealed))
+        return false;
+    pawns = sealed.m_pawns;
+    // The state's region list keeps the first squares of the flood (the
+    // bishop's own first); nothing reads beyond them.
+    for (int i = 0; i < sealed.m_squares.m_nCount && region.m_nCount < TSquareList::CAPACITY; ++i)
+        region.m_squares[region.m_nCount++] = sealed.m_squares.m_squares[i];
+    return true;
 }
 
 uint8_t CountBlackTakersOfWhiteMan(TChessboard& node, int square)

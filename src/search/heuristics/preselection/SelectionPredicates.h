@@ -41,9 +41,6 @@ bool IsBlackRookCaught(TChessboard& node, int square);
 bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint8_t flight);
 // The first black pawn (from a1 up) can promote within half the plies left.
 bool CanBlackPawnPromoteInTime(const TChessboard& node);
-// A white minor on the first rank under a fixed black pawn, with a black rook
-// or queen the first man above on its file.
-bool HasBlockedWhiteMinorOnFirstRank(const TChessboard& node);
 
 // Black pawns within two squares of the black king, and next to it.
 uint8_t CountBlackPawnsAroundBlackKing(const TChessboard& node);
@@ -113,9 +110,6 @@ uint8_t GuardAllBlackPawns(TChessboard& root);
 // White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
 // around the black king, clipped to the board.
 uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
-// The black king without a flight square, and exactly one black man able to
-// move next to it: a rook or a queen.
-bool IsKingBoxedWithSingleHeavyDefender(TChessboard& node);
 // A black king on the edge within two squares of a corner, the inner corner
 // square (b2, g2, b7 or g7) of that corner empty and not attacked by White.
 bool IsInnerCornerSquareFree(const TChessboard& node);
@@ -123,11 +117,11 @@ bool IsInnerCornerSquareFree(const TChessboard& node);
 // the endgame tables: a lone white officer or pawn puts the problem in safe
 // mode (1), else 0.
 uint8_t SetSafeModeForLoneFigure(TChessboard& root);
-// The black bishop on the square is walled in: every square it can reach,
-// taking white men on the way, lies in a region of at most 23 squares whose
-// only black borders are pawns that a white pawn blocks and that have nothing
-// to take.  The pawns and the region (the bishop's square first) go to the
-// lists, both left empty when the bishop is not walled in.
+// The black bishop on the square is walled in: the squares it can reach
+// lies in a region sealed by black pawns that white pawns block (the
+// board's one-colour-play region test).  The pawns and the region (the
+// bishop's square first) go to the lists, both left empty when the bishop
+// is not walled in.
 bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region);
 // Black men that can take the white man on the square now: 1 for the black
 // king next to it (asked first), else the black men attacking it, pins

@@ -726,23 +726,6 @@ void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TN
     r.centreRuleHit = !(d == 0 && t.nBlackKingStepsToCentre == 6 && q == 6);
 }
 
-// The most valuable black man but the king that the white piece on a
-// attacks and that stands en prise there; 255 none.
-int FindEnPriseManAttackedFrom(TChessboard& node, int a)
-{
-    int best = 255, bestValue = 0;
-    for (int p = 0; p < 64; ++p) {
-        const TPieceCode man = node.m_squares[p];
-        if (!IsBlackPiece(man) || man == BLACK_KING || !node.CanPieceReach(p, a) || IsSafeForBlack(node, p))
-            continue;
-        if (const int v = PieceValueOf(man); v > bestValue) {
-            best = p;
-            bestValue = v;
-        }
-    }
-    return best;
-}
-
 // A capture of the white piece that had a black officer en prise, after
 // which the officer stands safe: searched earlier, more so when the taken
 // piece could not have been hit otherwise.
@@ -753,7 +736,7 @@ void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r
     if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCycleTwice || SolveStateOf(node).m_byVerifyHeuristicsAux ||
                                         (!SolveStateOf(node).m_bFFMAddCaptures && fields.m_nFFMKind <= 4))))
         return;
-    const int p = FindEnPriseManAttackedFrom(node, r.to);
+    const int p = FindBestCaptureTarget(node, r.to);
     if (p == 255 || p == r.from || PieceKind(node.m_squares[p]) < KIND_BISHOP)
         return;
     if (bForcedMate && fields.m_nFFMKind < 5 &&

@@ -10,6 +10,7 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
@@ -138,7 +139,7 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
         if (ShouldSaveLoneQueen(root, facts))
             mask |= SH_SAVEQUEENROOK;
     } else if (root.m_nWhiteQueens == 0 && root.m_nWhiteRooks == 1 &&
-               root.m_nWhiteKnights + root.m_nWhiteBishops - (HasBlockedWhiteMinorOnFirstRank(root) ? 1 : 0) <= 1) {
+               root.m_nWhiteKnights + root.m_nWhiteBishops - (IsBlockedBlackPawnBackedByHeavyPiece(root) ? 1 : 0) <= 1) {
         if (ShouldSaveLoneRook(root, facts))
             mask |= SH_SAVEQUEENROOK;
     }

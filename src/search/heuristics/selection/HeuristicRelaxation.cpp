@@ -289,7 +289,7 @@ uint8_t WalkLadder(TChessboard& node, TSolveState& st, bool bGuardRestored)
         return drop(SH_DONTLEAVEMAINDIAGONAL);
     const bool bSwapArmed = (mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLETFIGUREUNBLOCK) && st.m_bKeepKingOnTheEdgeStrict;
     if ((mask & SH_KEYWHITEFIGURE) && WhitePieces(node) >= 2 && IsCorner(node.m_blackKingFile, node.m_blackKingRank) &&
-        IsBlackKingFullyBlocked(node)) {
+        IsBlackKingSurroundedByOwnPieces(node)) {
         if (bSwapArmed)
             st.m_bSwapGuardedAndKeyFigure = 1;
         return drop(SH_KEYWHITEFIGURE);

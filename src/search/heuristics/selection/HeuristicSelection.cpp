@@ -278,7 +278,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     }
     if (men >= 12)
         result |= 0x20;
-    if (ClassifyWhiteMaterial(root))
+    if (IsWhiteForceLimited(root))
         result |= 0x100;
     if (root.m_nBlackPawns + root.m_nBlackKnights + root.m_nBlackBishops + root.m_nBlackRooks + root.m_nBlackQueens == 0)
         result |= 0x400;

@@ -11,6 +11,8 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/BlackCounterChecks.h"
+#include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PositionPatterns.h"
@@ -405,7 +407,7 @@ void SelectAssertion(TConfinement& c)
         }
         return;
     }
-    if (!c.run.bAssertOK || f.flight > 3 || IsBlackKingFullyBlocked(b))
+    if (!c.run.bAssertOK || f.flight > 3 || IsBlackKingSurroundedByOwnPieces(b))
         return;
     switch (JudgeKingOnEdge(c)) {
     case TEdgeVerdict::Keep: break;
@@ -457,7 +459,7 @@ void FinishConfinement(TConfinement& c)
         c.Clear(SH_DONTRECEDEBLACKKING);
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
-        if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsKingBoxedWithSingleHeavyDefender(b)) {
+        if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsLoneMobileBlackMajorPieceWithKingBoxed(b)) {
             const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {
@@ -476,7 +478,7 @@ void FinishConfinement(TConfinement& c)
         uint8_t squares[8];
         const uint8_t n = FindBlockedBlackFigures(b, squares, false);
         if (n > 0 && (b.m_nWhiteRooks + f.whiteQueens <= 2 || f.bmat > (2 * f.wmat) / 3))
-            SetKeySquares(b, n, squares);
+            SetDontLetFigureUnblockSquares(b, n, squares);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "board/node/MaterialValue.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
+#include "board/predicates/figures/MobilityBalance.h"
+#include "board/predicates/figures/StaticPatterns.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
@@ -469,7 +471,7 @@ void TEndgameSelection::SectionF()
         if (x.edge == 1 && !Has(SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE) &&
             (x.WQ + x.WR > 0 || x.WN >= 2))
             Add(SH_KEEPKINGWITHINEXTEDGE);
-        if (Has(SH_DONTLETPROMOTEDQUEENMOVE) && TestPromotedQueenRelaxation(b))
+        if (Has(SH_DONTLETPROMOTEDQUEENMOVE) && IsWhiteDominant(b))
             m_st.m_bCanRelaxPromotedQueenMove = 1;
     }
     if (x.WQ + x.WR == 0 && x.WP == 0 && x.WN == 2 && x.WB == 0) {
@@ -492,7 +494,7 @@ uint16_t TEndgameSelection::Run(bool bOldBit11)
     TChessboard& b = m_root;
     if (m_bFew)
         b.m_nodeFlags |= 0x2;
-    m_result = static_cast<uint16_t>(ClassifyWhiteMaterial(b) << 8 | 0x2);
+    m_result = static_cast<uint16_t>((IsWhiteForceLimited(b) ? 1 : 0) << 8 | 0x2);
     if (m_x.nBf + m_x.BP == 0)
         m_result |= 0x400;
     if (m_x.bNearKing)

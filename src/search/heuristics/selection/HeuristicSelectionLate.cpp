@@ -4,6 +4,7 @@
 // switches, the quick-mode heuristics and the corrections that close the
 // selection.
 
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -16,6 +17,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/figures/MobilityBalance.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/BlockedFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
@@ -185,7 +187,7 @@ void SettlePermissionsAndConflicts(TLate& c)
         if (f.wmat > f.bmat)
             st.m_bGuardedFiguresRelaxable = 1;
     }
-    if (c.Has(kPromotedQueen) && (TestPromotedQueenRelaxation(b) || IsMateInThreeWithoutAdvancedBlackPawn(b)))
+    if (c.Has(kPromotedQueen) && (IsWhiteDominant(b) || IsMateInThreeWithoutAdvancedBlackPawn(b)))
         st.m_bCanRelaxPromotedQueenMove = 1;
     if (c.Has(kPromotedFigure) && f.whitePieces == 1 && b.m_nWhiteKnights == 1 && b.m_nWhitePawns == 0) {
         c.Clear(kPromotedFigure);
@@ -283,7 +285,7 @@ void UseForcedContinuation(TLate& c)
             squares[kept++] = squares[i];
     n = kept;
     if (!c.Has(SH_DONTLETFIGUREUNBLOCK))
-        SetKeySquares(b, n, squares);
+        SetDontLetFigureUnblockSquares(b, n, squares);
     else
         for (uint8_t i = 0; i < n; ++i)
             AddDontLetFigureUnblockSquareB(b, squares[i]);
