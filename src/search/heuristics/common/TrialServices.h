@@ -23,9 +23,6 @@ inline bool SearchWhiteMovesVariant(TChessboard& node)
 {
     return IsMateInTwoByChecks(node);
 }
-// The count of blocked black figures after a black move, on the next slot;
-// every field of the solving state the analysis writes is as before (the
-// blocked-figure analysis of the preselection).
-uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& move);
+int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
 // White to move: a forced mate by checks within min(plies left, depth) plies.
 bool TestMateByChecksShallow(TChessboard& node, int depth);

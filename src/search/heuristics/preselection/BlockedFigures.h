@@ -3,7 +3,6 @@
 
 #include "board/node/Move.h"
 #include "board/node/SquareList.h"
-#include "search/heuristics/common/TrialServices.h" // FindBlockedBlackFiguresAfterBlackMove
 
 class TChessboard;
 
@@ -15,6 +14,9 @@ class TChessboard;
 // bExtend: the dynamic use during the search, which may add the figures
 // freed by a forcing White move.
 uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* squares, bool bExtend);
+// The count of blocked figures after a black move, on the next slot; every
+// field of the solving state the analysis writes is as before.
+uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& move);
 // Keeps only the guarded figure now on the square; free slots become 255.
 void KeepOnlyGuardedFigure(TChessboard& node, uint8_t square);
 
