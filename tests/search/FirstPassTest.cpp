@@ -435,6 +435,43 @@ TEST(FirstPass, QueenAgainstBishopRule)
     EXPECT_EQ(ApplyQueenAgainstBishopRule(position.Root(), values, TMove{Sq("a8"), Sq("d5"), 0, 0}, 32), 32);
 }
 
+// Where the queen's line through the black king met a black rook, a quiet
+// move on a line of the pin's target square, threatening mate with the king
+// kept on the edge, counts half; an unmarked node, no recorded target, a
+// square off its lines, a check, or a king off the edge leave the score.
+TEST(FirstPass, RookPinTargetRule)
+{
+    const struct {
+        const char* fen;
+        const char* from;
+        const char* to;
+        const char* target; // the pin record's target square, nullptr none
+        bool bMarked;
+        int expected;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a7", "d7", true, 5}, // Ra7: Ra8 mate threatens, Kg8 stays on the edge
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a7", "a3", true, 5}, // on the file
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a7", "d7", false, 10},
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a7", nullptr, true, 10},
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a7", "c4", true, 10},  // off a7's lines
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "g6", "f6", "f2", true, 10},  // no mate threat after Kf6
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a8", "d8", true, 10},  // a check
+        {"7k/8/6K1/8/8/4b3/8/R7 w - - 0 1", "a1", "a7", "d7", true, 10}, // the bishop takes on a7
+        {"8/6k1/8/4K3/8/8/8/R7 w - - 0 1", "a1", "a6", "d6", true, 10}, // the king off the edge
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        if (c.bMarked)
+            node.m_nodeFlags |= NF_NO_SEASNAKE;
+        node.m_pContext->Fields().m_zugzwangTriangle.m_whiteQueenSquares[0] = c.target ? Sq(c.target) : 255;
+        const TMove move{Sq(c.from), Sq(c.to), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        trial.m_bGivesCheck = trial.m_pChild->m_blackKingChecker != NO_CHECK;
+        EXPECT_EQ(ApplyRookPinTargetRule(node, trial, move, 10), c.expected) << c.fen << " " << c.to << " " << (c.target ? c.target : "-");
+    }
+}
+
 // A check that forks Black's last officer from a square Black cannot take,
 // the officer undefended and away from the king, halves the score.
 TEST(FirstPass, CheckForkRule)

@@ -335,6 +335,45 @@ TEST(ReplyOrderingMembers, ACheckWhiteCanOnlyMeetWithItsKingEndsTheNodeOnlyUnder
     }
 }
 
+// Black's queen checks from f1, two squares from the white king: White
+// meets it only by Ng1, after which Nf2 mates.  Far from the leaves the
+// king in danger ends the node under heuristics; the exact pass and nodes
+// with 16 plies or fewer leave the replies to the search.
+TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderHeuristics)
+{
+    constexpr const char* kQueenCheck = "k4q2/8/8/8/1Q5R/3n4/4N1PP/7K b - - 0 1";
+    struct TCase {
+        uint8_t pass;
+        int plies;
+        bool bEnds;
+    } const cases[] = {
+        {PASS_HEURISTICS, 20, true},
+        {PASS_FINAL, 20, false},
+        {PASS_HEURISTICS, 16, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.pass) << " " << c.plies);
+        TDeepNode d(kQueenCheck, c.plies);
+        d.Node().m_passState = c.pass;
+        d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+        d.Node().m_heurParams = d.Node().ComputeHeurParams();
+        TMove list[2] = {MoveOf("a8b8"), MoveOf("f8f1")};
+        const int result = OrderMovesByHeuristics(d.Node(), 2, list);
+        if (c.bEnds)
+            EXPECT_EQ(result, SR_DOUBTFUL);
+        else
+            EXPECT_GT(result, 0); // replies left to search
+    }
+    // Where White's answer leaves no unanswerable check the node goes on:
+    // after Ng1 the white rook on c2 takes a knight on f2.
+    TDeepNode d("k4q2/8/8/8/1Q5R/3n4/2R1N1PP/7K b - - 0 1", 20);
+    d.Node().m_passState = PASS_HEURISTICS;
+    d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
+    d.Node().m_heurParams = d.Node().ComputeHeurParams();
+    TMove list[2] = {MoveOf("a8b8"), MoveOf("f8f1")};
+    EXPECT_GT(OrderMovesByHeuristics(d.Node(), 2, list), 0);
+}
+
 namespace {
 
 // A position-test block that rejects every position.

@@ -1022,6 +1022,11 @@ TEST(SecondPassPredicates, WhiteRegainsAfterEveryReply)
         EXPECT_EQ(DoesWhiteRegainAfterEveryReply(board, 1, -1), c.bRegains) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &board, sizeof before), 0) << c.fen;
     }
+    // Winning back means taking more than a pawn at some move: the rook
+    // collecting the two loose b-pawns one by one, two pawns' worth, does
+    // not count.
+    TLongNode pawns("7k/1p6/8/1p6/8/8/8/1R4K1 b - - 0 1", 12);
+    EXPECT_FALSE(DoesWhiteRegainAfterEveryReply(pawns.Root(), 3, -1));
 }
 
 // SH_CAPTUREKNIGHT: rooks and queens on the knight's line, or taking it,

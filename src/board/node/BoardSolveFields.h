@@ -13,7 +13,7 @@ constexpr int MAX_ROOT_PLIES = SEARCH_STACK_SLOTS - 1;
 
 // SH_ZUGZWANGTRIANGLES: the triangle squares and the reference position.
 struct TZugzwangTriangleRecord {
-    uint8_t m_whiteQueenSquares[4] = {0, 0, 0, 255};
+    uint8_t m_whiteQueenSquares[4] = {255, 0, 0, 255}; // first and fourth 255: absent
     uint8_t m_blackRookSquares[3] = {};
     uint8_t m_byExtra = 0;
     uint8_t m_referenceSquares[64] = {};

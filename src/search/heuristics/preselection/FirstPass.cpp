@@ -45,6 +45,7 @@
 #include "search/heuristics/preselection/UncapturableChecks.h"
 #include "search/heuristics/common/XRayCapturers.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
 
 using board_scratch::TSquareOverride;
@@ -743,6 +744,28 @@ int ApplyDiagonalKeySquareRule(const TChessboard& node, const TFirstPassNode& v,
     return std::min(S + 9, 244);
 }
 
+// Where the queen's line through the black king meets a black rook, a quiet
+// move on a line of the pin's target square that Black cannot answer there,
+// threatening mate while the king stays on the edge, comes early.
+int ApplyRookPinTargetRule(const TChessboard& node, const TMoveTrial& trial, const TMove& move, int S)
+{
+    if (!(node.m_nodeFlags & NF_NO_SEASNAKE) || !node.m_pContext || trial.m_bGivesCheck)
+        return S;
+    const int Y = node.m_pContext->Fields().m_zugzwangTriangle.m_whiteQueenSquares[0];
+    const int K = node.BlackKingSquare();
+    if (Y > 63 || !IsEdgeSquare(K))
+        return S;
+    const int T = move.m_to;
+    if (T != Y && g_Direction[T][Y] == DIR_NONE)
+        return S;
+    TChessboard& C = *trial.m_pChild;
+    uint8_t found[2];
+    if (C.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), found) || !CreateChildNode(C))
+        return S;
+    const bool bKingsNear = SquareDistance(C.WhiteKingSquare(), C.BlackKingSquare()) == 2;
+    return CanKeepBlackKingOnEdge(C, 2, bKingsNear) ? S / 2 : S;
+}
+
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& v, const TMove& move, int S)
 {
     if (!v.bQueenBishopPattern)
@@ -985,6 +1008,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (S >= 2 && v.nRookShuttle != 0)
             S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
+    S = ApplyRookPinTargetRule(node, trial, move, S);
     if (v.bQueenBishopPattern)
         S = ApplyQueenAgainstBishopRule(node, v, move, S);
     if (HasKingsNearInOneColour(node))

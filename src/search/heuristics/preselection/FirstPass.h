@@ -131,6 +131,13 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values,
 // none, or from elsewhere the move to the back rank of its file, comes first.
 int ApplyQueenAgainstBishopRule(const TChessboard& node, const TFirstPassNode& values, const TMove& move, int S);
 
+// Where the queen's line through the black king meets a black rook (the
+// node marked, the pin's target square recorded) and the black king stands
+// on the edge: a quiet move on a line of the target square that no black
+// man can answer there, after which White threatens mate and can keep the
+// king on the edge, counts half.
+int ApplyRookPinTargetRule(const TChessboard& node, const TMoveTrial& trial, const TMove& move, int S);
+
 // Under SH_DONTLETFIGUREUNBLOCK, the capture of a black officer that had a
 // move and was not trapped, where no black reply took a white officer, comes
 // early: 1 with check, else 2, unless the score is that low already, Black

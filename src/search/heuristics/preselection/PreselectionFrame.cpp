@@ -92,8 +92,8 @@ bool FindTablebaseMoveMap(TChessboard& node, TTablebaseMoveMap& map, bool bProbe
     std::vector<TTablebaseCacheRecord> records;
     if (!FindTablebaseCacheEntry(node, records))
         return false;
-    map = TablebaseEntryToMoveMap(records);
-    return true;
+    map.clear();
+    return GroupTablebaseMovesByScore(&records, map, node);
 }
 
 uint8_t TablebaseScoreOf(const TPreselectionFrame& frame, const TMove& move)
@@ -165,7 +165,8 @@ bool DecidePrecalculatedTables(TChessboard& node)
 uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
                              const std::vector<TTablebaseCacheRecord>& records)
 {
-    const TTablebaseMoveMap map = TablebaseEntryToMoveMap(records);
+    TTablebaseMoveMap map;
+    GroupTablebaseMovesByScore(&records, map, node);
     bool bApplied = false;
     frame.nMoves = FilterMovesByTablebaseMap(node, frame.moves, frame.nMoves, map, bApplied);
     if (bApplied) {

@@ -247,12 +247,12 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
         const uint8_t promotion = m.PromotionKind();
         const int p = promotion ? g_PieceValue[promotion] - 1 : 0;
         const auto target = static_cast<int16_t>(g + p + 2);
-        if (CanWhiteKeepMaterialGain(child, plies, target, 0, edge))
+        if (CanWhiteForceGainWithKingBox(child, plies, target, 0, edge))
             continue;
         if (board.m_shPliesLeft <= plies + 4 || !child.CompareCaptureValue() ||
             (child.m_whiteKingChecker == NO_CHECK && !CanBlackPieceCaptureWhitePiece(child, m.m_to)))
             return false;
-        if (!CanWhiteKeepMaterialGain(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
+        if (!CanWhiteForceGainWithKingBox(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
             return false;
     }
     return bMade || board.m_blackKingChecker != NO_CHECK;

@@ -24,8 +24,10 @@
 #include "board/node/Chessboard.h"
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/ChecksProbe.h"
 #include "board/predicates/scans/GuardedFigureList.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
@@ -33,6 +35,7 @@
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 #include "search/heuristics/replyordering/ReplyClosingStep.h"
 #include "search/heuristics/replyordering/ReplyGuards.h"
 #include "search/heuristics/replyordering/ReplyOrderingReports.h"
@@ -406,6 +409,31 @@ private:
         return TReplyStep::NextReply;
     }
 
+    // A check that White can meet but that finds the white king short of
+    // room, with many moves to play: a double check, a queen check from
+    // close by, or a king with three free squares or fewer.  Unless White
+    // simply takes a single checker that took nothing, White is in danger
+    // when no move of his meets every Black check after it, or, with more
+    // moves still and the king short of room, when every move of his lets
+    // Black mate in two.
+    bool IsWhiteKingInDanger(TChessboard& child, const TMove& reply)
+    {
+        if (m_node.m_shPliesLeft <= 16)
+            return false;
+        const int checker = child.m_whiteKingChecker;
+        const bool bDouble = checker == DOUBLE_CHECK;
+        const bool bCloseQueen = !bDouble && child.m_squares[checker] == BLACK_QUEEN &&
+                                 SquareDistance(checker, child.WhiteKingSquare()) <= 2;
+        const uint8_t flights = CountWhiteKingFlightSquares(m_node);
+        if (!bDouble && !bCloseQueen && flights > 3)
+            return false;
+        if (!bDouble && m_node.m_squares[reply.m_to] == EMPTY && TestWhiteKingNeighbourhoodForSquare(child, checker))
+            return false;
+        if (!HasWhiteMoveMeetingAllBlackChecks(child))
+            return true;
+        return m_node.m_shPliesLeft > 28 && flights <= 2 && !HasWhiteMoveAvoidingBlackMateInTwo(child);
+    }
+
     // A check White can meet neither by taking the checker nor by putting a
     // man between: with many moves still to play, White's attack is taken
     // to have failed.  A guess, so only in the passes with heuristics, and the
@@ -417,7 +445,7 @@ private:
             return TReplyStep::Score;
         if (!m_bHeuristicExits && !M.bReports)
             return TReplyStep::Score;
-        if (CanWhiteMeetCheckByCaptureOrInterposition(child))
+        if (CanWhiteMeetCheckByCaptureOrInterposition(child) && !IsWhiteKingInDanger(child, reply))
             return TReplyStep::Score;
         if constexpr (M.bLog)
             LogMoveTried(child, reply, true);
