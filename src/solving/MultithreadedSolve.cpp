@@ -8,6 +8,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
@@ -179,7 +180,7 @@ private:
         return false;
     }
 
-    void RemoveFound() { m_nCount = static_cast<uint8_t>(RemoveFoundMoves(m_moves, m_nCount, m_solutions)); }
+    void RemoveFound() { m_nCount = RemoveMovesFoundInList(m_moves, m_nCount, m_solutions.m_Moves); }
 
     // Steps 20 to 27: the workers over the first moves left, with the
     // console's seconds line while none ends.

@@ -20,6 +20,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/SquareNames.h"
@@ -95,12 +96,6 @@ std::string LeftTrimmed(std::string text)
 {
     const size_t i = text.find_first_not_of(' ');
     return i == std::string::npos ? std::string() : text.substr(i);
-}
-
-bool OnLongDiagonal(int square)
-{
-    const int file = square & 7, rank = square >> 3;
-    return file == rank || file + rank == 7;
 }
 
 int Sign(int v)
@@ -784,7 +779,7 @@ bool THeuristicsDialog::StoreFigureGroups()
         const uint8_t s = ParseHeuristicPieceField(Text(1091), "Black figure not let leave main diagonal", true, tell);
         if (s == 254)
             return false;
-        if (s < 64 && (!IsBlackPiece(m_root.m_squares[s]) || !OnLongDiagonal(s)))
+        if (s < 64 && (!IsBlackPiece(m_root.m_squares[s]) || !IsOnLongDiagonal(s)))
             return Refuse(Lang("Niepoprawne pole (Black figure not let leave main diagonal)",
                                "Improper field (Black figure not let leave main diagonal)",
                                "Недійсне поле (Black figure not let leave main diagonal)"));

@@ -737,8 +737,10 @@ TEST(SmallPositionTests, Lists)
     EXPECT_EQ(ClampToInnerRange(0), 1);
     EXPECT_EQ(ClampToInnerRange(7), 6);
     EXPECT_EQ(ClampToInnerRange(3), 3);
-    EXPECT_TRUE(IsOnLongDiagonal(S("e4")));
-    EXPECT_FALSE(IsOnLongDiagonal(S("e3")));
+    // The table against the geometry: a1-h8 is file == rank, h1-a8 is
+    // file + rank == 7; the selection and the heuristics dialog read only it.
+    for (int s = 0; s < 64; ++s)
+        EXPECT_EQ(IsOnLongDiagonal(s), (s & 7) == (s >> 3) || (s & 7) + (s >> 3) == 7) << s;
 
     TChessboard boxed = BoardFromFen("qn2k3/pp6/8/8/8/8/8/4K3 w");
     EXPECT_TRUE(boxed.HasBlackQueenAtMostTwoMoves(S("a8")));

@@ -182,6 +182,28 @@ TEST(MakeBlackMove, DrawnPawnEndingCutsTheReply)
     EXPECT_EQ(Answer(root, "e5d6"), BLACK_MOVE_MADE);
 }
 
+// The wrong bishop against a rook pawn, the black king in the corner: the
+// reply is cut unless Black's pawns can still open play near the pawn (a
+// pawn one file off the rook file and a second one on the knight's file).
+TEST(MakeBlackMove, WrongBishopCutWaitsForBlackPawnPlay)
+{
+    struct TCase {
+        const char* fen;
+        bool bPawnPlay;
+    };
+    const TCase cases[] = {
+        {"1k6/8/8/1p6/1p6/8/P7/2K1B3 b - - 0 1", true},  // b4 and b5: play near the pawn
+        {"1k6/8/8/2p5/1p6/8/P7/2K1B3 b - - 0 1", false}, // c5 is a file too far
+    };
+    for (const TCase& c : cases) {
+        auto p = Position(c.fen);
+        TChessboard& root = p->Root();
+        root.m_kingFlags |= KF_WRONG_BISHOP;
+        EXPECT_EQ(root.TestBlackPawnsAgainstRookPawn(SquareOf("a2")), c.bPawnPlay) << c.fen;
+        EXPECT_EQ(Answer(root, "b8a8"), c.bPawnPlay ? BLACK_MOVE_MADE : BLACK_MOVE_REFUTES) << c.fen;
+    }
+}
+
 // The reply walk skips a refused reply, hands on a made one and ends on a
 // refuting one before the loop sees it; the list stays as given.
 TEST(LegalBlackReplies, SkipsRefusedRepliesAndEndsOnARefutingOne)

@@ -163,7 +163,7 @@ bool CutsWrongBishopEnding(TChessboard& b)
         return false;
     if (b.m_blackKingRank == 6 || b.m_nBlackPawns <= 1)
         return true;
-    return !b.HasBlackPawnPlayNearRookPawn(pawn);
+    return !b.TestBlackPawnsAgainstRookPawn(pawn);
 }
 
 // No black pawn that could take on the square is free to do so.

@@ -873,7 +873,6 @@ public:
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-    bool HasBlackPawnPlayNearRookPawn(int pawnSquare) const;
     void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
     bool IsBlackBlockedWithoutQueen(uint8_t selector);
     uint8_t CountBlackPawnsNearBlackKing() const;

@@ -41,15 +41,6 @@ void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass)
         root.m_passState = PASS_FINAL;
 }
 
-int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found)
-{
-    int kept = 0;
-    for (int i = 0; i < count; ++i)
-        if (!found.Contains(moves[i].m_from, moves[i].m_to, moves[i].PromotionKind()))
-            moves[kept++] = moves[i];
-    return kept;
-}
-
 bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key, TMoveVector& solutions)
 {
     solutions.AddUnique(key);

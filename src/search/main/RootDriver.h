@@ -28,9 +28,6 @@ uint8_t NarrowRootMoves(TChessboard& root, TMove* moves, uint8_t count, TMove* p
 // bKeepHeuristicPass.
 void CountRootPasses(TChessboard& root, bool bKeepHeuristicPass);
 
-// Removes from the root list every move the solution vector holds; the new count.
-int RemoveFoundMoves(TMove* moves, int count, const TMoveVector& found);
-
 // A first move proved at the root: into the vector and to the problem.  True
 // when the solve ends with it.
 bool RecordRootKey(TSearchProblem& problem, TChessboard& root, const TMove& key, TMoveVector& solutions);

@@ -10,6 +10,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/texts/MoveText.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "platform/Ticks.h"
@@ -258,7 +259,7 @@ private:
     {
         m_nCount = m_nPlies == 1 ? m_board.GenerateWhiteCheckingMoves(m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
         if (m_options.m_bKeysProved && m_pSolutions)
-            m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+            m_nCount = RemoveMovesFoundInList(m_moves, static_cast<uint8_t>(m_nCount), m_pSolutions->m_Moves);
         if (m_nPlies <= 3)
             return;
         if (m_bAtRoot) {
@@ -285,7 +286,7 @@ private:
             } else {
                 if (RecordPreparedKeys(m_problem, m_board, m_proved, m_nProved, *m_pSolutions))
                     return SR_MATE;
-                m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+                m_nCount = RemoveMovesFoundInList(m_moves, static_cast<uint8_t>(m_nCount), m_pSolutions->m_Moves);
             }
         }
         if ((m_problem.m_nRequiredHeuristics & m_board.m_specialHeuristics) != m_problem.m_nRequiredHeuristics)
@@ -309,7 +310,7 @@ private:
         if (m_nPlies >= 21 && PrecheckDeepNode(m_board, &move) && !move.IsNoMove() && m_pSolutions) {
             if (RecordRootKey(m_problem, m_board, move, *m_pSolutions))
                 return SR_MATE;
-            m_nCount = RemoveFoundMoves(m_moves, m_nCount, *m_pSolutions);
+            m_nCount = RemoveMovesFoundInList(m_moves, static_cast<uint8_t>(m_nCount), m_pSolutions->m_Moves);
         }
         return std::nullopt;
     }

@@ -211,14 +211,6 @@ bool HasUnstoppableWhitePawn(TChessboard& b)
     return false;
 }
 
-int CountBlackPawnsOnLowRanks(const TChessboard& b, int n)
-{
-    int count = 0;
-    for (int s = 8; s < 8 * (n + 1) && s < 64; ++s)
-        count += b.m_squares[s] == BLACK_PAWN || b.m_squares[s] == BLOCKED_BLACK_PAWN;
-    return count;
-}
-
 namespace {
 
 constexpr TSpecialHeuristics kPromotedManHeuristics = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
@@ -251,13 +243,13 @@ void DecideHeuristicsVerification(TChessboard& b)
         SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3) {
         ArmVerification(st);
         if (st.m_byFFMVerifyParam < 3 && (mask & kPromotedManHeuristics) && st.m_wBlackMaterial >= 25 &&
-            CountBlackPawnsOnLowRanks(b, 2) >= 3)
+            b.CountBlackPawnsUpToRank(2) >= 3)
             st.m_byFFMVerifyParam = 3;
         return;
     }
     // Black's pawn mass on the second rank against queen-check and
     // promoted-man heuristics.
-    if (!(mask & SH_DONTLETBLACKQUEENCHECKTWICE) || !(mask & kPromotedManHeuristics) || CountBlackPawnsOnLowRanks(b, 1) < 3)
+    if (!(mask & SH_DONTLETBLACKQUEENCHECKTWICE) || !(mask & kPromotedManHeuristics) || b.CountBlackPawnsUpToRank(1) < 3)
         return;
     // A white pawn that promotes by force leaves nothing to verify.
     if (b.m_nWhitePawns != 0 && DoesPawnWinForSideToMove(b))

@@ -24,8 +24,6 @@ bool AreAllPawnStepsStoppable(TChessboard& b, int square);
 // black man ahead.
 bool HasUnstoppableWhitePawn(TChessboard& b);
 
-// Black pawns on the ranks 2 to 1 + n (rank indexes 1 to n).
-int CountBlackPawnsOnLowRanks(const TChessboard& b, int n);
 // Before the search: where a pawn race or a lone, precarious
 // white queen can make the forced-mate heuristics unreliable, the forced-mate
 // roots are armed to run with verification (selector 1, the kind's parameter

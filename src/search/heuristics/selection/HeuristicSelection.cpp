@@ -1,6 +1,7 @@
 #include "search/heuristics/selection/HeuristicSelection.h"
 
 #include "board/nodetests/BackgroundSquares.h"
+#include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "board/node/Chessboard.h"
@@ -78,9 +79,6 @@ void ResetSelectionState(TChessboard& root, TSolveState& st)
     st.m_wMarkPly = 0xFFFF;
 }
 
-// The long diagonals, bit f of the byte of rank r.
-constexpr uint8_t kLongDiagonals[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
-
 inline bool OnDiagonalThrough(int a, int b)
 {
     const int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
@@ -97,7 +95,7 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
         return;
     const int s = defenders.m_squares[0];
     const int kf = root.m_blackKingFile, kr = root.m_blackKingRank, bk = MakeSquare(kf, kr);
-    if (!(kLongDiagonals[s >> 3] & (1u << (s & 7))) || !(root.m_squares[s] & KIND_BISHOP) || !IsCorner(kf, kr) ||
+    if (!IsOnLongDiagonal(s) || !(root.m_squares[s] & KIND_BISHOP) || !IsCorner(kf, kr) ||
         !OnDiagonalThrough(s, bk))
         return;
     TMove captures[MAX_MOVES];
