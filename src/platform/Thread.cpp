@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include <ctime>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -41,6 +42,27 @@ namespace {
 
 static_assert(sizeof(pthread_t) <= sizeof(uint64_t));
 
+std::atomic<uint64_t> g_nEndedThreads{0};
+std::atomic<uint64_t> g_nEndedRunningNs{0};
+std::atomic<uint64_t> g_nEndedWorkingNs{0};
+
+uint64_t ReadClockNs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// Runs the procedure and adds its running and processor time to the sums.
+void RunTimed(const std::function<void()>& proc)
+{
+    const uint64_t nStart = ReadClockNs(CLOCK_MONOTONIC), nStartCpu = ReadClockNs(CLOCK_THREAD_CPUTIME_ID);
+    proc();
+    g_nEndedRunningNs.fetch_add(ReadClockNs(CLOCK_MONOTONIC) - nStart);
+    g_nEndedWorkingNs.fetch_add(ReadClockNs(CLOCK_THREAD_CPUTIME_ID) - nStartCpu);
+    g_nEndedThreads.fetch_add(1);
+}
+
 void* ThreadMain(void* pArg) noexcept
 {
     // The thread holds the shared state itself, so the handle may go first.
@@ -62,7 +84,7 @@ void* ThreadMain(void* pArg) noexcept
         nGate = pShared->m_nGate.load();
     }
     if (nGate == detail::GATE_OPEN)
-        pShared->m_proc();
+        RunTimed(pShared->m_proc);
     pShared->m_proc = nullptr;
     detail::SetWaitState(pShared->m_ended);
     return nullptr;
@@ -83,6 +105,15 @@ uint64_t FromPthread(pthread_t t)
 }
 
 } // namespace
+
+TThreadTimes ReadEndedThreadTimes()
+{
+    TThreadTimes times;
+    times.m_nThreads = g_nEndedThreads.load();
+    times.m_nRunningNs = g_nEndedRunningNs.load();
+    times.m_nWorkingNs = g_nEndedWorkingNs.load();
+    return times;
+}
 
 TThread::TThread() = default;
 

@@ -50,4 +50,16 @@ private:
     uint64_t m_hThread = 0; // pthread_t
 };
 
+// The times of the threads TThread started whose procedure has returned,
+// summed over them since the program started: how many they were, how long
+// their procedures ran and how much processor time they used.  Running less
+// working is the time they waited: for a lock, an event or another thread,
+// or ready to run with no core free.
+struct TThreadTimes {
+    uint64_t m_nThreads = 0;
+    uint64_t m_nRunningNs = 0;
+    uint64_t m_nWorkingNs = 0;
+};
+TThreadTimes ReadEndedThreadTimes();
+
 } // namespace platform

@@ -9,6 +9,8 @@
 
 #include "board/node/ChessException.h"
 #include "board/texts/Fen.h"
+#include "platform/ProgramLog.h"
+#include "platform/Thread.h"
 #include "board/node/NodeStack.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
@@ -187,6 +189,21 @@ void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
     std::fflush(stdout);
 }
 
+// How the solve's threads spent their time, for the program log: each
+// ended thread's running time, split into its processor time and the rest,
+// which it spent waiting.
+void LogSolveThreadTimes(uint32_t number, const platform::TThreadTimes& before)
+{
+    const platform::TThreadTimes now = platform::ReadEndedThreadTimes();
+    const double running = static_cast<double>(now.m_nRunningNs - before.m_nRunningNs) / 1e9;
+    const double working = static_cast<double>(now.m_nWorkingNs - before.m_nWorkingNs) / 1e9;
+    char text[200];
+    std::snprintf(text, sizeof text, "Problem %u: %llu search threads ended, %.1f s running, %.1f s working, %.1f s waiting", number,
+                  static_cast<unsigned long long>(now.m_nThreads - before.m_nThreads), running, working,
+                  running > working ? running - working : 0.0);
+    platform::WriteProgramLog(text);
+}
+
 } // namespace
 
 int RunConsoleSolve(const TConsoleRunOptions& options)
@@ -255,7 +272,9 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         args.m_pbAsExpected = &bAsExpected;
         try {
             TInterruptWatch watch(problem);
+            const platform::TThreadTimes threadsBefore = platform::ReadEndedThreadTimes();
             const TMoveVector keys = SolveProblem(problem, args);
+            LogSolveThreadTimes(number, threadsBefore);
             PrintSolutionText(problem, keys);
             if (options.m_bMainLine)
                 PrintMainLines(problem, keys);

@@ -222,6 +222,34 @@ TEST(BruteForceTwin, IsMoveValidMatchesTheGenerators)
     });
 }
 
+// The white pawns' least promotion distance against a walk of the squares:
+// a pawn with a black pawn ahead on its file (up to the seventh rank) and
+// none on the files beside counts two ranks more.
+TEST(BruteForceTwin, PawnPromotionDistanceMatchesASquareWalk)
+{
+    int raised = 0; // positions whose answer the black pawns ahead change
+    auto walk = [&](const TChessboard& b) {
+        int best = 0xFFFF, plain = 0xFFFF;
+        for (int s = 0; s < 64; ++s) {
+            if (b.m_squares[s] != WHITE_PAWN)
+                continue;
+            const int f = s & 7, r = s >> 3;
+            auto ahead = [&](int file) {
+                for (int u = std::min(r + 1, 6); file >= 0 && file < 8 && u <= 6; ++u)
+                    if (b.m_squares[file + 8 * u] == BLACK_PAWN)
+                        return true;
+                return false;
+            };
+            best = std::min(best, ahead(f) && !ahead(f - 1) && !ahead(f + 1) ? 9 - r : 7 - r);
+            plain = std::min(plain, 7 - r);
+        }
+        raised += best != plain;
+        return best;
+    };
+    ForRandomPositions(6, 60, [&](TChessboard& node) { ASSERT_EQ(node.GetMinWhitePawnPromotionDistance(), walk(node)); });
+    EXPECT_GT(raised, 0);
+}
+
 TEST(BruteForceTwin, PinsAndReachMatchTheMakers)
 {
     ForRandomPositions(4, 60, [&](TChessboard& node) {

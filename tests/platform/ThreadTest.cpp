@@ -1,6 +1,8 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,4 +206,19 @@ TEST(ThreadTest, LowerPriorityBecomesTheThreadsNiceValue)
     release.Set();
     ASSERT_TRUE(thread.Join());
     EXPECT_FALSE(thread.SetPriority(THREAD_PRIORITY_NORMAL)) << "an ended thread's id may belong to another";
+}
+
+// A thread that sleeps waits for nearly all of its running time; a joined
+// thread's times are in the sums already.
+TEST(ThreadTest, EndedThreadsTimesSplitRunningFromWaiting)
+{
+    const TThreadTimes before = ReadEndedThreadTimes();
+    TThread thread;
+    ASSERT_TRUE(thread.Start([] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }));
+    ASSERT_TRUE(thread.Join());
+    const TThreadTimes after = ReadEndedThreadTimes();
+    EXPECT_GE(after.m_nThreads, before.m_nThreads + 1);
+    const uint64_t running = after.m_nRunningNs - before.m_nRunningNs, working = after.m_nWorkingNs - before.m_nWorkingNs;
+    EXPECT_GE(running, 30000000u);
+    EXPECT_LT(working, running);
 }

@@ -76,6 +76,12 @@ inline bool IsAttackedOnSquares(const TPieceCode* sq, int target, bool bWhite)
     return false;
 }
 
+// Nothing stands strictly between a and b, which share a line.
+inline bool IsClearBetween(uint64_t occupied, int a, int b)
+{
+    return !(occupied & SquaresBetween(a, b, g_Direction[a][b]));
+}
+
 template <bool kWhite, class V>
 bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
 {
@@ -201,7 +207,7 @@ bool VisitKnightChecks(const TChessboard& b, int s, int K, V& visit)
 }
 
 template <bool kWhite, class V>
-bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
+bool VisitBishopChecks(const TChessboard& b, int s, int K, uint64_t occupied, V& visit)
 {
     using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
@@ -212,8 +218,8 @@ bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
     const int d = g_Direction[s][K];
     if (d != DIR_NONE && IsDiagonal(d)) {
         // Only the capture of the one man that blocks the diagonal.
-        int p = FirstPieceOnRay(sq, s, d);
-        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
+        int p = FirstOnRay(occupied, s, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsClearBetween(occupied, p, K))
             return visit(PackMove(from, static_cast<uint8_t>(p)));
         return false;
     }
@@ -235,7 +241,7 @@ bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
                 break;
             const int ef = xf - kf, er = xr - kr;
             if (ef == er || ef == -er) {
-                if (x != K && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+                if (x != K && IsClearBetween(occupied, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
                     return true;
                 break;
             }
@@ -247,15 +253,15 @@ bool VisitBishopChecks(const TChessboard& b, int s, int K, V& visit)
 }
 
 template <bool kWhite, class V>
-bool VisitRookChecks(const TChessboard& b, int s, int K, V& visit)
+bool VisitRookChecks(const TChessboard& b, int s, int K, uint64_t occupied, V& visit)
 {
     using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
     const uint8_t from = static_cast<uint8_t>(s);
     const int d = g_Direction[s][K];
     if (d != DIR_NONE && !IsDiagonal(d)) {
-        int p = FirstPieceOnRay(sq, s, d);
-        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K))
+        int p = FirstOnRay(occupied, s, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsClearBetween(occupied, p, K))
             return visit(PackMove(from, static_cast<uint8_t>(p)));
         return false;
     }
@@ -263,14 +269,14 @@ bool VisitRookChecks(const TChessboard& b, int s, int K, V& visit)
     for (int x : targets) {
         if (sq[x] & S::OWN)
             continue;
-        if (IsLineClear(sq, s, x) && IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+        if (IsClearBetween(occupied, s, x) && IsClearBetween(occupied, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
             return true;
     }
     return false;
 }
 
 template <bool kWhite, class V>
-bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
+bool VisitQueenChecks(const TChessboard& b, int q, int K, uint64_t occupied, V& visit)
 {
     using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
@@ -281,8 +287,8 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
     if (entry & QUEEN_CHECK_SHARES_LINE) {
         // A single enemy man between queen and king is taken.
         const int d = g_Direction[q][K];
-        int p = FirstPieceOnRay(sq, q, d);
-        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsLineClear(sq, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
+        int p = FirstOnRay(occupied, q, d);
+        if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsClearBetween(occupied, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
             return true;
     }
     const uint8_t* list = &QueenCheckSquares[entry & QUEEN_CHECK_OFFSET_MASK];
@@ -298,11 +304,11 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, V& visit)
         }
         if (skip)
             continue;
-        if ((sq[x] & S::OWN) || !IsLineClear(sq, reference, x)) {
+        if ((sq[x] & S::OWN) || !IsClearBetween(occupied, reference, x)) {
             skip = true;
             continue;
         }
-        if (IsLineClear(sq, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+        if (IsClearBetween(occupied, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
             return true;
         if (sq[x]) {
             skip = true;
@@ -391,9 +397,10 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
 }
 
 // The checking moves of the man on s: its direct checks when bDirect, then
-// its discovered checks.
+// its discovered checks.  `occupied` holds the board's occupied squares: a
+// visitor that changes the board puts it back before it answers.
 template <bool kWhite, class V>
-bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
+bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t occupied, V& visit)
 {
     using S = TSide<kWhite>;
     const TPieceCode* sq = b.m_squares;
@@ -408,9 +415,9 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
         switch (sq[s] & KIND_MASK) {
         case KIND_PAWN: stop = VisitPawnChecks<kWhite>(b, s, K, note); break;
         case KIND_KNIGHT: stop = VisitKnightChecks<kWhite>(b, s, K, note); break;
-        case KIND_BISHOP: stop = VisitBishopChecks<kWhite>(b, s, K, note); break;
-        case KIND_ROOK: stop = VisitRookChecks<kWhite>(b, s, K, note); break;
-        case KIND_QUEEN: stop = VisitQueenChecks<kWhite>(b, s, K, note); break;
+        case KIND_BISHOP: stop = VisitBishopChecks<kWhite>(b, s, K, occupied, note); break;
+        case KIND_ROOK: stop = VisitRookChecks<kWhite>(b, s, K, occupied, note); break;
+        case KIND_QUEEN: stop = VisitQueenChecks<kWhite>(b, s, K, occupied, note); break;
         case KIND_KING: stop = s == S::HOME && VisitCastlingChecks<kWhite>(b, K, note); break;
         default: break;
         }
@@ -423,7 +430,6 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
     const int d = g_Direction[K][s];
     if (d == DIR_NONE)
         return false;
-    const uint64_t occupied = OccupiedSquares(sq);
     if (occupied & SquaresBetween(K, s, d))
         return false;
     const int p = FirstOnRay(occupied, s, d);
@@ -445,16 +451,23 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
     return false;
 }
 
+template <bool kWhite, class V>
+bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
+{
+    return VisitManChecks<kWhite>(b, s, K, bDirect, OccupiedSquares(b.m_squares), visit);
+}
+
 // Every man of the side from a1 to h8; direct checks for all men when
 // bAllKinds, else for pawns only.  True when the visitor ended the scan.
 template <bool kWhite, class V>
 bool VisitCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
 {
     const int K = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    const uint64_t occupied = OccupiedSquares(b.m_squares);
     for (uint64_t men = SquaresWithBit(b.m_squares, TSide<kWhite>::OWN); men; men &= men - 1) {
         const int s = std::countr_zero(men);
         const bool bDirect = bAllKinds || (b.m_squares[s] & KIND_MASK) == KIND_PAWN;
-        if (VisitManChecks<kWhite>(b, s, K, bDirect, visit))
+        if (VisitManChecks<kWhite>(b, s, K, bDirect, occupied, visit))
             return true;
     }
     return false;

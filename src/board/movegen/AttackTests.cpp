@@ -67,6 +67,17 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
 
 namespace {
 
+// The squares a knight on each square jumps to, as sets.
+constexpr std::array<uint64_t, 64> BuildKnightAttackSets()
+{
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int i = 0; i < g_KnightTargets[s].m_nTargets; ++i)
+            t[s] |= uint64_t{1} << g_KnightTargets[s].m_targets[i];
+    return t;
+}
+constexpr std::array<uint64_t, 64> kKnightAttackSets = BuildKnightAttackSets();
+
 // White men other than pawns may stand in the way of an x-ray; a black man
 // or a white pawn ends the line.
 inline bool IsPassableForXRay(TPieceCode code)
@@ -91,12 +102,8 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
         if (f < 7 && sq[s - 7] == WHITE_PAWN)
             return true;
     }
-    if (b.m_nWhiteKnights) {
-        const TKnightJumps& j = g_KnightJumps[s];
-        for (int i = 0; i < 8; ++i)
-            if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
-                return true;
-    }
+    if (b.m_nWhiteKnights && (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT)))
+        return true;
     if (kTracked && b.m_bWhitePieceSquaresValid) {
         // Walk only towards the tracked sliders.
         auto reaches = [&](int from, uint8_t sliderBits) {

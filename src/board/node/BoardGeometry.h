@@ -140,6 +140,25 @@ inline uint64_t SquaresWithBit(const TPieceCode* squares, TPieceCode bit)
 #endif
 }
 
+// The squares holding exactly the given code.
+inline uint64_t SquaresHoldingCode(const TPieceCode* squares, TPieceCode code)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
+    uint64_t found = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
+        found |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))) << (16 * i);
+    }
+    return found;
+#else
+    uint64_t found = 0;
+    for (int s = 0; s < 64; ++s)
+        found |= static_cast<uint64_t>(squares[s] == code) << s;
+    return found;
+#endif
+}
+
 // The first occupied square along a direction, -1 at the edge.
 inline int FirstOnRay(uint64_t occupied, int from, int dir)
 {

@@ -16,20 +16,17 @@ bool IsBlackMan(TPieceCode code)
 
 uint16_t TChessboard::GetMinWhitePawnPromotionDistance() const
 {
+    // A white pawn counts two ranks more when a black pawn stands ahead of it
+    // on its file, up to the seventh rank, and none on the files beside.
+    constexpr uint64_t kFileA = 0x0101010101010101ull;
+    const uint64_t blackPawns = SquaresHoldingCode(m_squares, BLACK_PAWN);
     uint16_t best = 0xFFFF;
-    for (int s = 0; s < 64; ++s) {
-        if (m_squares[s] != WHITE_PAWN)
-            continue;
-        int f = s & 7, r = s >> 3;
-        auto blackPawnAhead = [&](int file) {
-            if (file < 0 || file > 7)
-                return false;
-            for (int u = r + 1 < 6 ? r + 1 : 6; u <= 6; ++u)
-                if (m_squares[file + 8 * u] == BLACK_PAWN)
-                    return true;
-            return false;
-        };
-        int value = blackPawnAhead(f) && !blackPawnAhead(f - 1) && !blackPawnAhead(f + 1) ? 9 - r : 7 - r;
+    for (uint64_t pawns = SquaresHoldingCode(m_squares, WHITE_PAWN); pawns; pawns &= pawns - 1) {
+        const int s = std::countr_zero(pawns), f = s & 7, r = s >> 3;
+        const int first = r + 1 < 6 ? r + 1 : 6;
+        const uint64_t ahead = blackPawns & ((uint64_t{1} << 56) - (uint64_t{1} << (8 * first)));
+        auto onFile = [&](int file) { return file >= 0 && file <= 7 && (ahead & (kFileA << file)); };
+        const int value = onFile(f) && !onFile(f - 1) && !onFile(f + 1) ? 9 - r : 7 - r;
         if (value < best)
             best = static_cast<uint16_t>(value);
     }

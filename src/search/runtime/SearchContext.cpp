@@ -256,9 +256,9 @@ void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source)
 void CountSearchedNode(TChessboard& node)
 {
     if (node.m_pProblem) {
-        node.m_pProblem->m_nProgressNodes.fetch_add(1, std::memory_order_relaxed);
+        node.m_pProblem->m_nProgressNodes.CountOne();
         if (node.m_passState != PASS_FINAL)
-            node.m_pProblem->m_nHeuristicPassNodes.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->m_nHeuristicPassNodes.CountOne();
     }
     if (node.m_pContext)
         ++SolveStateOf(node).m_nNodesCounted;

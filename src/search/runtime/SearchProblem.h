@@ -15,6 +15,7 @@
 #include "platform/OpaqueOwner.h"
 #include "registers/RegisterSettings.h"
 #include "search/runtime/MoveVector.h"
+#include "search/runtime/NodeCounter.h"
 #include "search/runtime/SortIndicationRecords.h"
 
 class TAggregatedTemporaryChessboardRegister;
@@ -83,8 +84,8 @@ public:
     std::atomic<float> m_fProgress{0.0f};
     std::set<std::pair<uint32_t, uint32_t>> m_TriedHeuristicsKeys; // (mask, HeurParams), under m_cs
     mutable platform::TCriticalSection m_cs{4000};
-    std::atomic<uint64_t> m_nProgressNodes{0};
-    std::atomic<uint64_t> m_nHeuristicPassNodes{0}; // the nodes of those searched before the final pass
+    TNodeCounter m_nProgressNodes;
+    TNodeCounter m_nHeuristicPassNodes; // the nodes of those searched before the final pass
     std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};

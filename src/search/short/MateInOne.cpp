@@ -84,6 +84,28 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
     return false;
 }
 
+// Whether the move may check: its man, or the piece it promotes to, attacks
+// the king from its target, or a white line piece sees the king through the
+// square it leaves.  En passant may open a second line and is let through.
+inline bool MayGiveCheck(const TChessboard& b, const TMove& move)
+{
+    const int from = move.m_from, to = move.m_to;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    const int kind = promotion ? promotion : b.m_squares[from] & KIND_MASK;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
+        return true;
+    const int king = b.BlackKingSquare();
+    const uint64_t occupied = (OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+    if (AttacksOver(kind, to, king, occupied))
+        return true;
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE)
+        return false;
+    const int p = FirstOnRay(occupied, king, d);
+    const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+    return p >= 0 && p != to && (b.m_squares[p] & need) == need;
+}
+
 // A move kept from another node that the quick maker may be given here: a
 // valid move of a white man, no castling (whose conditions only the king's
 // generator checks) and a promotion exactly when a pawn reaches the last rank.
@@ -130,9 +152,11 @@ bool FindMateInOneOf(TChessboard& b)
         if (scope == TScope::NoMate)
             return false;
         // Sibling nodes often share their mate: the last one of this ply is
-        // tried first.  The recording twin keeps the order of the scan.
+        // tried first, and made only when it checks and covers the king's
+        // free squares.  The recording twin keeps the order of the scan.
         TMove& first = SolveStateOf(b).m_MateInOneFirstTry[b.m_shPliesLeft];
-        if (!kRecord && IsPlausibleRepeat(b, first) && IsMatingMove(b, first, false))
+        if (!kRecord && IsPlausibleRepeat(b, first) && MayGiveCheck(b, first) && !LeavesFlightSquare(b, first, flights) &&
+            IsMatingMove(b, first, false))
             return true;
         bMate = checking_moves::VisitCheckingMoves<true>(b, scope == TScope::AllKinds, test);
         if (!kRecord && bMate)

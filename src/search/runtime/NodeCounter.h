@@ -1,0 +1,92 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// A node count that every searching thread adds to once per node.  Each
+// thread adds to a slot of its own cache line, so that the threads of one
+// solve do not pass one shared line between their cores; a read sums the
+// slots.  Two threads may share a slot (its adds stay atomic), so the sum is
+// exact however many threads a run starts.  The slots are made at the first
+// node counted: a problem that is only loaded keeps one word.  The members
+// read and set it as an atomic count is read and set; a write that replaces
+// the count is meant for the times no thread counts.
+class TNodeCounter {
+public:
+    static constexpr unsigned kSlots = 64;
+
+    TNodeCounter() = default;
+    ~TNodeCounter() { delete[] m_pSlots.load(); }
+    TNodeCounter(const TNodeCounter&) = delete;
+    TNodeCounter& operator=(const TNodeCounter&) = delete;
+
+    // The calling thread's one node.
+    void CountOne()
+    {
+        TSlot* pSlots = m_pSlots.load(std::memory_order_acquire);
+        if (!pSlots) [[unlikely]]
+            pSlots = MakeSlots();
+        pSlots[SlotOfThisThread()].m_n.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    uint64_t load(std::memory_order order = std::memory_order_seq_cst) const
+    {
+        uint64_t sum = m_base.load(order);
+        if (const TSlot* pSlots = m_pSlots.load(std::memory_order_acquire))
+            for (unsigned i = 0; i < kSlots; ++i)
+                sum += pSlots[i].m_n.load(order);
+        return sum;
+    }
+    operator uint64_t() const { return load(); }
+
+    void store(uint64_t value, std::memory_order order = std::memory_order_seq_cst)
+    {
+        if (TSlot* pSlots = m_pSlots.load(std::memory_order_acquire))
+            for (unsigned i = 0; i < kSlots; ++i)
+                pSlots[i].m_n.store(0, order);
+        m_base.store(value, order);
+    }
+    TNodeCounter& operator=(uint64_t value)
+    {
+        store(value);
+        return *this;
+    }
+    uint64_t exchange(uint64_t value)
+    {
+        const uint64_t before = load();
+        store(value);
+        return before;
+    }
+    // Bulk changes go to the shared word.  They answer nothing: the count
+    // before would cost a sum that no caller needs.
+    void fetch_add(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_add(n, order); }
+    void fetch_sub(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_sub(n, order); }
+
+private:
+    struct alignas(64) TSlot {
+        std::atomic<uint64_t> m_n{0};
+    };
+
+    static unsigned SlotOfThisThread()
+    {
+        static std::atomic<unsigned> s_nNext{0};
+        thread_local const unsigned t_nSlot = s_nNext.fetch_add(1, std::memory_order_relaxed) % kSlots;
+        return t_nSlot;
+    }
+
+    // The first thread to count puts its slots in place; one that comes
+    // second takes those and drops its own.
+    TSlot* MakeSlots()
+    {
+        TSlot* pMine = new TSlot[kSlots];
+        TSlot* pExpected = nullptr;
+        if (m_pSlots.compare_exchange_strong(pExpected, pMine, std::memory_order_acq_rel))
+            return pMine;
+        delete[] pMine;
+        return pExpected;
+    }
+
+    // Stores, bulk adds and the subtractions of counts taken back; a
+    // subtraction may take this word below zero (it wraps), the sum stays right.
+    std::atomic<uint64_t> m_base{0};
+    std::atomic<TSlot*> m_pSlots{nullptr};
+};

@@ -1,0 +1,44 @@
+// The node count that each thread adds to in its own slot: the sum a reader
+// sees, with bulk changes and resets beside the threads' counting.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "search/runtime/NodeCounter.h"
+
+// More threads than slots, so that some share one: no count is lost.
+TEST(NodeCounter, SumsEveryThreadsCountsExactly)
+{
+    TNodeCounter counter;
+    counter.store(1000);
+    constexpr int kThreads = TNodeCounter::kSlots + 6, kEach = 5000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kEach; ++i)
+                counter.CountOne();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(counter.load(), 1000u + uint64_t{kThreads} * kEach);
+}
+
+// Taking back more than the shared word holds (the counts sit in the
+// slots) leaves the right sum; a store or exchange replaces it whole.
+TEST(NodeCounter, BulkChangesAndResetsKeepTheSum)
+{
+    TNodeCounter counter;
+    for (int i = 0; i < 10; ++i)
+        counter.CountOne();
+    counter.fetch_sub(4);
+    EXPECT_EQ(counter.load(), 6u);
+    counter.fetch_add(3);
+    EXPECT_EQ(static_cast<uint64_t>(counter), 9u);
+    EXPECT_EQ(counter.exchange(0), 9u);
+    EXPECT_EQ(counter.load(), 0u);
+    counter.CountOne();
+    counter = 55;
+    EXPECT_EQ(counter.load(), 55u);
+}
