@@ -161,10 +161,10 @@ TEST(HeuristicSelection, MainDiagonalPinWhenEveryCaptureStalemates)
 // A sea-snake structure at the root switches SH_SEASNAKE on and keeps the record.
 TEST(HeuristicSelection, SeaSnakeAtTheRoot)
 {
-    TSelectionFixture snake("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    TSelectionFixture snake("2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1", 19);
     snake.Select();
     EXPECT_TRUE(snake.root.m_specialHeuristics & SH_SEASNAKE);
-    EXPECT_EQ(snake.st.m_SeaSnake.m_sqKeyFigure, 48);
+    EXPECT_EQ(snake.st.m_SeaSnake.m_sqKeyFigure, 56);
     EXPECT_EQ(snake.root.m_heurParams, snake.root.ComputeHeurParams());
 }
 

@@ -10,7 +10,7 @@
 #include "board/node/SeaSnakeRecords.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
-#include "search/heuristics/preselection/SafeShifts.h"
+#include "search/heuristics/common/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"
@@ -228,6 +228,33 @@ TEST(SafeShifts, CheapestGuardAndLines)
     EXPECT_TRUE(Unchanged(rook.Root(), [&] { return HasSafeShiftOnLines(rook.Root(), Sq("d4"), Sq("d4"), guards); }));
     EXPECT_EQ(guards.m_nCount, 1);
     EXPECT_EQ(guards.m_squares[0], 5);
+}
+
+// A shift goes onto an empty square or takes a man of the other side; a king's
+// square or one of the piece's own men is no shift and never a safe square.
+TEST(SafeShifts, NoShiftOntoAKingOrAnOwnMan)
+{
+    struct TCase {
+        const char* fen;
+        const char* to;
+        bool bSafe;
+    } cases[] = {
+        {"7k/8/8/8/8/8/r7/4K2N w - - 0 1", "h1", true},  // takes the loose knight
+        {"7k/8/8/8/8/8/r7/4K2N w - - 0 1", "e1", false}, // the white king
+        {"7k/8/8/8/8/8/r7/4K2N w - - 0 1", "h8", false}, // the black king
+        {"7k/8/8/8/8/8/r5p1/4K2N w - - 0 1", "g2", false}, // its own pawn
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        const TSquareList excluded;
+        TSquareList guards;
+        EXPECT_EQ(Unchanged(position.Root(), [&] { return IsShiftSafe(position.Root(), Sq(c.to), Sq("a2"), excluded); }),
+                  c.bSafe)
+            << c.fen << " " << c.to;
+        EXPECT_EQ(Unchanged(position.Root(), [&] { return IsShiftSafeNoting(position.Root(), Sq(c.to), Sq("a2"), guards); }),
+                  c.bSafe)
+            << c.fen << " " << c.to;
+    }
 }
 
 TEST(SafeShifts, BoxedAndConfined)

@@ -354,7 +354,7 @@ TEST(RootPreparation, TheSeaSnakeGeneratorLeadsTheRootList)
 {
     TSearchProblem problem;
     problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
-    TSearchRoot position("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    TSearchRoot position("2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1", 19);
     TChessboard& root = position.Root();
     root.m_pProblem = &problem;
     TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
@@ -415,7 +415,7 @@ TEST(RootPreparation, AnEarlierSolvesHeuristicsDoNotReachTheTrials)
 // flag word instead; neither happens under a run that forbids it.
 TEST(RootPreparation, SeaSnakeChoiceAtTheRoot)
 {
-    const char* snake = "2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1";
+    const char* snake = "2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1";
     const struct {
         const char* fen;
         int plies;

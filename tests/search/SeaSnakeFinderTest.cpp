@@ -83,17 +83,19 @@ TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
 }
 
 // The rook shuttles a7-a8 while every black pawn is held and the white king
-// walks to b8: a structure, stored as a reduced position of the problem.  A
-// white bishop without a duty spoils it.
+// walks to b8: a structure, stored as a reduced position of the problem (the
+// key squares as the king's approach names them: the rook met on a8).  The
+// white king on c8 shuts the eighth rank: no shift of the rook goes onto its
+// square.  A white bishop without a duty spoils it.
 TEST(SeaSnakeFinder, RookShuttleStructure)
 {
     TSearchProblem problem;
-    TSearchRoot p("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 19);
+    TSearchRoot p("2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1", 19);
     p.Root().m_pProblem = &problem;
     const TChessboard before = p.Root();
     const TSeaSnakeRecord record = FindSeaSnake(p.Root());
-    EXPECT_EQ(record.m_sqKeyFigure, Sq("a7"));
-    EXPECT_EQ(record.m_sqKeyFigureTarget, Sq("a8"));
+    EXPECT_EQ(record.m_sqKeyFigure, Sq("a8"));
+    EXPECT_EQ(record.m_sqKeyFigureTarget, Sq("a7"));
     EXPECT_EQ(record.m_pcKeyFigure, BLACK_ROOK);
     // Where the white king starts its march waits on the route grid's line
     // test (see FindWhiteKingApproachSquare), so it is not pinned here.
@@ -101,7 +103,7 @@ TEST(SeaSnakeFinder, RookShuttleStructure)
     EXPECT_NE(FindReducedPosition(p.Root(), record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget), nullptr);
     p.Root().m_pProblem = nullptr;
 
-    TSearchRoot spoiled("2K5/rp6/kp6/pp6/P7/1P6/8/7B w - - 0 1", 19);
+    TSearchRoot spoiled("2K5/rp6/pp6/kp6/p7/P7/1P6/7B w - - 0 1", 19);
     EXPECT_EQ(FindSeaSnake(spoiled.Root()).m_sqKeyFigure, NO_SQUARE);
 }
 

@@ -8,6 +8,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "search/heuristics/common/SafeShifts.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"
 
@@ -16,57 +17,6 @@ namespace {
 inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 
 constexpr int8_t kOrthogonal[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-
-// The squares the rook on `rook` may use next to it: an empty neighbour it
-// could stand on joins the destinations; a white man it could take safely,
-// or a way on through a usable neighbour, lets it get away.
-bool TestRookHoldAtSquare(TChessboard& b, int rook, TSquareList& destinations, TSeaSnakeLists& lists)
-{
-    AppendSquareOnce(destinations, static_cast<uint8_t>(rook));
-    const int rf = rook & 7, rr = rook >> 3;
-    for (const auto& d : kOrthogonal) {
-        const int f = rf + d[0], r = rr + d[1];
-        if (!OnBoard(f, r))
-            continue;
-        const TPieceCode code = b.m_squares[MakeSquare(f, r)];
-        if (IsBlackPiece(code) || !IsDestinationSafeForBlackFigure(b, f, r, lists))
-            continue;
-        if (IsWhitePiece(code))
-            return false;
-        AppendSquareOnce(destinations, static_cast<uint8_t>(MakeSquare(f, r)));
-        const int nf = f + d[0], nr = r + d[1];
-        if (OnBoard(nf, nr) && !IsBlackPiece(b.m_squares[MakeSquare(nf, nr)]) && IsDestinationSafeForBlackFigure(b, nf, nr, lists))
-            return false;
-    }
-    return true;
-}
-
-// The squares the rook reaches safely along its lines join the
-// destinations; confined when they are at most two and on one line.
-bool IsRookConfinedToLine(TChessboard& b, int rook, TSquareList& destinations, TSeaSnakeLists& lists)
-{
-    const int rf = rook & 7, rr = rook >> 3;
-    int n = 0, file = -1, rank = -1;
-    bool bOneFile = true, bOneRank = true;
-    for (const auto& d : kOrthogonal) {
-        for (int f = rf + d[0], r = rr + d[1]; OnBoard(f, r); f += d[0], r += d[1]) {
-            const TPieceCode code = b.m_squares[MakeSquare(f, r)];
-            if (IsBlackPiece(code))
-                break;
-            if (IsDestinationSafeForBlackFigure(b, f, r, lists)) {
-                AppendSquareOnce(destinations, static_cast<uint8_t>(MakeSquare(f, r)));
-                ++n;
-                bOneFile = bOneFile && (file < 0 || file == f);
-                bOneRank = bOneRank && (rank < 0 || rank == r);
-                file = f;
-                rank = r;
-            }
-            if (code != EMPTY)
-                break;
-        }
-    }
-    return n <= 2 && (bOneFile || bOneRank);
-}
 
 class TSeaSnakeAnalysis {
 public:
@@ -375,9 +325,11 @@ uint8_t TestRookHold(TChessboard& node, int file, int rank, TSquareList& destina
         const int f = file + d[0], r = rank + d[1];
         if (!OnBoard(f, r) || IsBlackPiece(node.m_squares[MakeSquare(f, r)]))
             continue;
-        if (TestRookHoldAtSquare(node, rook, destinations, lists))
+        // Held while the rook has no safe shift away from its post; else it
+        // must keep to one line, at most one square besides its own.
+        if (IsPieceBoxedIn(node, rook, destinations, lists.guards, lists.attackers, lists.tied))
             continue;
-        if (!IsRookConfinedToLine(node, rook, destinations, lists))
+        if (!AreSafeShiftsConfined(node, rook, destinations, lists.guards))
             return 0;
         result = 2;
     }

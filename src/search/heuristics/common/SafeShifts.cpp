@@ -8,8 +8,8 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "search/heuristics/common/PreselectionSearches.h"
-#include "search/heuristics/preselection/SafeShifts.h"
 #include "search/heuristics/common/SafeShiftServices.h"
+#include "search/heuristics/common/SafeShifts.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -19,8 +19,18 @@ int ValueOf(const TChessboard& node, int square)
     return board_scratch::PieceValueOf(node.m_squares[square & 63]);
 }
 
+// A shift onto a king or onto a man of the shifted piece's own side is no
+// shift at all: the piece cannot go there, so the square is never a safe one
+// (the mate question would find no searchable position and prove nothing).
 bool IsSafeShift(TChessboard& node, int t, int s)
 {
+    if (s != t) {
+        const TPieceCode target = node.m_squares[s];
+        const TPieceCode piece = node.m_squares[t];
+        if (target == WHITE_KING || target == BLACK_KING || (IsWhitePiece(target) && IsWhitePiece(piece)) ||
+            (IsBlackPiece(target) && IsBlackPiece(piece)))
+            return false;
+    }
     return !IsMateAfterPieceShift(node, t, s);
 }
 

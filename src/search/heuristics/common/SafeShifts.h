@@ -11,7 +11,8 @@ class TChessboard;
 uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target);
 
 // The piece on t shifted to s is safe: White gets no quick mate after it,
-// judged with White's cheapest guard of s that is not excluded.
+// judged with White's cheapest guard of s that is not excluded.  A king's
+// square or one of the piece's own side is never safe: no shift goes there.
 bool IsShiftSafe(TChessboard& node, int s, int t, const TSquareList& excluded);
 
 // The same, noting White's guards of s that make the shift unsafe.
