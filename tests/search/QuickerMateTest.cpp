@@ -6,11 +6,17 @@
 #include <memory>
 
 #include "board/node/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ExhaustiveMateSearch.h"
+#include "support/MateCorpus.h"
 #include "support/MateOracle.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -201,6 +207,63 @@ TEST(TryQuickerMate, DepthCountsThePliesBeforeTheMatingMove)
                 << fen << " depth " << d;
         }
     }
+}
+
+// The caller's shape: the node after a Black reply, with more plies left
+// than the bound and the mate-in-one test on.  Without heuristics the range
+// answers exactly the exhaustive search's mates within to + 1 plies, also
+// when asked again over what it stored; under a heuristics mask what it
+// calls a mate is one within the node's plies.
+TEST(TryQuickerMate, DepthRangeAgreesWithTheOracleAfterBlackReplies)
+{
+    int nodes = 0, mates = 0;
+    // The mates in two: after a move of each side five plies are left, two
+    // more than the shorter bound.
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 2)
+            continue;
+        for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)}) {
+            TSearchProblem problem;
+            problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+            problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+            TSearchRoot position(e.m_fen, 2 * e.m_nMoves + 3);
+            TChessboard& root = position.Root();
+            root.m_pProblem = &problem;
+            root.m_shPliesAtRoot = 21;
+            root.m_specialHeuristics = mask;
+            root.m_heurParams = root.ComputeHeurParams();
+            root.m_passState = mask ? PASS_HEURISTICS : PASS_FINAL;
+            for (const TMove& first : MovesAcceptedByMaker(root)) {
+                TMove key = first;
+                TChessboard& black = CopyToChildSlot(root);
+                if (!black.MakeWhiteMove(key))
+                    continue;
+                for (const TMove& reply : MovesAcceptedByMaker(black)) {
+                    TMove made = reply;
+                    TChessboard& node = CopyToChildSlot(black);
+                    if (node.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+                        continue;
+                    const std::string line = e.m_fen + " " + MoveToCoordinates(first) + " " + MoveToCoordinates(reply);
+                    for (const uint16_t to : {2, 4}) {
+                        const bool bOracle = MatesWithinPlies(node, static_cast<uint16_t>(to + 1));
+                        for (int ask = 0; ask < 2; ++ask) {
+                            const bool bMate = FindMateWithinDepthRange(node, 2, to, 1) != 0;
+                            if (mask == 0) {
+                                EXPECT_EQ(bMate, bOracle) << line << " to " << to << " ask " << ask;
+                            } else if (bMate && !bOracle) {
+                                EXPECT_TRUE(MatesWithinPlies(node, node.m_shPliesLeft)) << line << " to " << to << " under a mask";
+                            }
+                        }
+                        ++nodes;
+                        mates += bOracle;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(mates, 100);
+    EXPECT_GT(nodes - mates, 100);
 }
 
 TEST(TryQuickerMate, DeepForcedMateKinds)
