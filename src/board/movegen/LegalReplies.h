@@ -1,6 +1,7 @@
 #pragma once
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/movegen/SideMoves.h"
 
 // White's moves at a node, each made on a copy of the move in the node's
 // child slot:
@@ -103,4 +104,23 @@ private:
     TMove m_made{};
     bool m_bRefuted = false;
     bool m_bAnyMade = false;
+};
+
+namespace legal_replies_detail {
+// The list of the walk below, set up before the walker that reads it.
+struct TBlackReplyList {
+    explicit TBlackReplyList(TChessboard& node) : m_nListed(GenerateBlackMovesBySquare(node, m_listed)) {}
+    TMove m_listed[MOVE_LIST_SIZE];
+    uint8_t m_nListed;
+};
+} // namespace legal_replies_detail
+
+// Every legal reply of Black at the node, from Black's own move list: the
+// walk above without a list of the caller's.
+class TAllLegalBlackReplies : private legal_replies_detail::TBlackReplyList, public TLegalBlackReplies {
+public:
+    explicit TAllLegalBlackReplies(TChessboard& node)
+        : legal_replies_detail::TBlackReplyList(node), TLegalBlackReplies(node, m_listed, m_nListed)
+    {
+    }
 };

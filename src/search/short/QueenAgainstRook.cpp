@@ -246,9 +246,7 @@ bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
 {
     if (target < 0 || target > 63 || node.m_lastMove.m_to != target || node.m_blackKingChecker != NO_CHECK)
         return false;
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    TLegalBlackReplies walk(node, replies, n);
+    TAllLegalBlackReplies walk(node);
     while (walk.Next()) {
         const TMove& r = walk.Reply();
         const TPieceCode mover = node.m_squares[r.m_from];

@@ -32,10 +32,8 @@ bool WhiteWins(TChessboard& node, uint8_t nPlies, int16_t nBalance);
 
 bool BlackCannotHold(TChessboard& node, uint8_t nPlies, int16_t nBalance)
 {
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t count = GenerateBlackMovesBySquare(node, moves);
     const bool bInCheck = node.m_blackKingChecker != NO_CHECK;
-    TLegalBlackReplies walk(node, moves, count);
+    TAllLegalBlackReplies walk(node);
     while (walk.Next()) {
         const TMove& m = walk.Reply();
         const TPieceCode target = node.m_squares[m.m_to];

@@ -960,9 +960,7 @@ bool CanBlackKeepPieceSafe(TChessboard& node, int square)
         return false;
     };
     const int wk = node.WhiteKingSquare();
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    TLegalBlackReplies walk(node, moves, n);
+    TAllLegalBlackReplies walk(node);
     while (walk.Next()) {
         const TMove& m = walk.Reply();
         const TPieceCode taken = node.m_squares[m.m_to];
