@@ -66,12 +66,12 @@ TEST(WhiteMovesAttackingSquare, SingleMovesAndCaptures)
     EXPECT_EQ(AddPromotionsAttackingSquare(b, 0, 6, 0, 7, 2, 6, promotions), 1);
     EXPECT_EQ(promotions[0].PromotionKind(), KIND_KNIGHT);
     EXPECT_EQ(AddPromotionsAttackingSquare(b, 0, 6, 0, 7, 0, 6, promotions), 2) << "the pawn's own square counts as empty";
-    // The moved man taken back: by the king beside it, or en passant after
-    // the double step.
-    TRootPosition ep("k7/8/8/8/5p2/8/4P3/K7 w - - 0 1", 1);
-    EXPECT_TRUE(CanBlackCaptureMovedWhitePiece(ep.Root(), 4, 3, SquareOf("e2")));
+    // The moved man taken back on its destination, judged with it lifted
+    // from its origin: by the king beside it, not by a man it left behind.
+    TRootPosition near("8/8/8/8/8/3k4/4P3/K7 w - - 0 1", 1);
+    EXPECT_TRUE(near.Root().IsBlackMoveLegal(4, 2, SquareOf("e2")));
     TRootPosition free("k7/8/8/8/8/8/4P3/K7 w - - 0 1", 1);
-    EXPECT_FALSE(CanBlackCaptureMovedWhitePiece(free.Root(), 4, 3, SquareOf("e2")));
+    EXPECT_FALSE(free.Root().IsBlackMoveLegal(4, 3, SquareOf("e2")));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
@@ -162,6 +163,6 @@ TEST(ReplyCaptureTests, LastMoveTookWhatWhiteCouldLeastSpare)
         TRootPosition root(c.fen);
         TChessboard* child = PlayMove(root.Root(), c.reply);
         ASSERT_TRUE(child);
-        EXPECT_EQ(IsLastMoveCaptureOfMinorPiece(*child), c.expected);
+        EXPECT_EQ(DidLastMoveCapturePiece(*child), c.expected);
     }
 }

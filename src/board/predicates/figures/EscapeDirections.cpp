@@ -127,7 +127,8 @@ uint8_t CountSafeMoves(TChessboard& b, int s)
         // A safe first square counts when the man can go on from there.
         const int n = MakeSquare(f, r);
         if (!IsBlackPiece(b.m_squares[n]) && IsSafeForBlackMan<kQueen>(b, f, r) &&
-            CountEscapeDirections<kQueen>(b, n, PackDirection(-df, -dr)) != 0)
+            (kQueen ? CountBlackQueenEscapeDirections(b, n, PackDirection(-df, -dr))
+                    : CountBlackRookEscapeDirections(b, n, PackDirection(-df, -dr))) != 0)
             return true;
         return DoesDirectionCount<kQueen, true>(b, s, f, r, df, dr);
     });

@@ -344,7 +344,7 @@ uint8_t WalkWhiteMovesAttackingSquare(TChessboard& b, int t, TMove* out)
 
 bool IsMovedManSafe(TChessboard& b, const TMove& move)
 {
-    return !CanBlackCaptureMovedWhitePiece(b, SquareFile(move.m_to), SquareRank(move.m_to), move.m_from);
+    return !b.IsBlackMoveLegal(SquareFile(move.m_to), SquareRank(move.m_to), move.m_from);
 }
 
 } // namespace
@@ -478,32 +478,6 @@ bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int targe
 bool DoesBlackMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
 {
     return DoesMoveCoverSquare<false>(b, move, target);
-}
-
-bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin)
-{
-    const int t = MakeSquare(tf, tr);
-    const TPieceCode mover = b.m_squares[origin];
-    board_scratch::TLiftedMan lifted(b, origin);
-    if (CanBlackKingTake(b, t))
-        return true;
-    if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
-        return false;
-    uint8_t taker;
-    if (b.FindBlackPieceReachingSquare(tf, tr, &taker))
-        return true;
-    // A pawn's double step: a black pawn beside takes it en passant.
-    if (mover != WHITE_PAWN || SquareRank(origin) != 1 || tr != 3 || tf != SquareFile(origin))
-        return false;
-    board_scratch::TSquareOverride placed(b, t, WHITE_PAWN);
-    for (int df : {-1, 1}) {
-        const int f = tf + df;
-        if (f < 0 || f > 7 || b.m_squares[t + df] != BLACK_PAWN)
-            continue;
-        if (!b.IsBlackEnPassantIllegal(Move(t + df, t - 8)))
-            return true;
-    }
-    return false;
 }
 
 uint8_t ListBlackMovesToCoverSquare(TChessboard& b, int from, int target, TMove* out)

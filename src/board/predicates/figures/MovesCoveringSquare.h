@@ -34,11 +34,6 @@ bool DoesPromotionAttackSquare(const TChessboard& b, int pf, int pr, int qf, int
 // origin still counts as occupied in every walk.
 bool DoesWhiteMoveCoverSquare(const TChessboard& b, const TMove& move, int target);
 bool DoesBlackMoveCoverSquare(const TChessboard& b, const TMove& move, int target);
-// For a White move not yet made: Black could take the man on its
-// destination once it has left the origin (the king when it is beside it,
-// any man, or en passant after a double step; in a check from elsewhere
-// only the king).
-bool CanBlackCaptureMovedWhitePiece(TChessboard& b, int tf, int tr, int origin);
 
 // Black's side.  The moves of the black man on `from` after which it, or a
 // black line piece it uncovers, attacks the target: the White rules with

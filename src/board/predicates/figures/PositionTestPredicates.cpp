@@ -81,7 +81,7 @@ namespace {
 bool QueenTakesFreely(TChessboard& b, int q, int t)
 {
     return IsOpenLineBetween(b.m_squares, q, t) && !attacker_scan::IsPinnedFor<true>(b, q, t) &&
-           !CanBlackCaptureMovedWhitePiece(b, SquareFile(t), SquareRank(t), q);
+           !b.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
 }
 
 uint8_t ExposedToQueenOn(TChessboard& b, int q)

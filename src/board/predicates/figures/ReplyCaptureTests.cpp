@@ -271,13 +271,3 @@ uint8_t RateWhiteKingNeighboursB(TChessboard& node)
 {
     return RateKingNeighbours(node, true);
 }
-
-bool IsLastMoveCaptureOfMinorPiece(const TChessboard& node)
-{
-    if (node.m_nWhiteQueens > 0 || node.m_nWhiteRooks > 0 || !node.m_pParent || node.m_lastMove.m_to >= 64)
-        return false;
-    const int kind = node.m_pParent->m_squares[node.m_lastMove.m_to] & KIND_MASK;
-    if (node.m_nWhiteBishops + node.m_nWhiteKnights > 0)
-        return kind == KIND_ROOK || kind == KIND_QUEEN;
-    return kind != 0 && kind != KIND_KING && kind != KIND_PAWN;
-}

@@ -38,7 +38,3 @@ bool TestWhiteMovesRecursively(TChessboard& node);
 // an odd number of squares from the king, a rook for an even number.
 uint8_t RateWhiteKingNeighbours(TChessboard& node);
 uint8_t RateWhiteKingNeighboursB(TChessboard& node);
-// Black's last move took what White could least spare: with White left
-// without queens and rooks, its last rook or queen while a minor piece
-// remains, or any officer when none does.
-bool IsLastMoveCaptureOfMinorPiece(const TChessboard& node);

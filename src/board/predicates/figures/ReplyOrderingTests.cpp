@@ -139,13 +139,6 @@ uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
     return NO_SQUARE;
 }
 
-bool IsLastMoveToKeySquare(const TChessboard& b)
-{
-    // Unused entries hold 255, which no move reaches.
-    return (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && b.m_pParent &&
-           b.FindGuardedFigureIndex(b.m_lastMove.m_to) != 255;
-}
-
 bool CanSingleWhiteMajorPieceCheck(TChessboard& b)
 {
     if (b.m_nWhiteQueens + b.m_nWhiteRooks != 1)

@@ -31,9 +31,6 @@ bool DidLastMoveCapturePiece(const TChessboard& node);
 // The black officer a white slider, uncovered by the last move, now attacks
 // to profit; 255 when none.
 uint8_t GetDiscoveredAttackTargetSquare(TChessboard& node);
-// Under SH_DONTLETFIGUREUNBLOCK: the last move was a guarded figure's (the
-// move maker followed it to its new square).
-bool IsLastMoveToKeySquare(const TChessboard& node);
 // White has one queen or rook alone among its heavy pieces, and it can give
 // a check Black cannot take (judged without making it; with Black to move,
 // after a Black pass).

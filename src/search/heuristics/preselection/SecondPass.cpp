@@ -17,6 +17,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/predicates/figures/BlackCounterplay.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnScans.h"
@@ -238,7 +239,7 @@ void ScoreOfficerWonByPawnCheck(TChessboard& node, TChessboard& child, TSecondPa
     int best = 0, bestSquare = -1;
     for (uint8_t i = 0; i < n; ++i) {
         const int s = squares[i] & 63;
-        if (CanBlackSavePieceOn(child, SquareFile(s), SquareRank(s)) || IsDontLetFigureUnblockSquare(child, s))
+        if (CanBlackContestSquare(child, s) || IsDontLetFigureUnblockSquare(child, s))
             continue;
         const int value = ValueOfCode(node.m_squares[s]);
         if (value <= best)

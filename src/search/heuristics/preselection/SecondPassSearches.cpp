@@ -16,6 +16,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
+#include "board/predicates/figures/BlackCounterplay.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/scans/KingZoneCounts.h"
@@ -465,7 +466,7 @@ bool CanWinLoneBlackOfficerAfterPawnCapture(TChessboard& node, const TMove& move
             continue;
         uint8_t cover;
         if ((SquareDistance(child.BlackKingSquare(), t) > 3 || child.FindWhitePieceCoveringSquare(tf, tr, &cover)) &&
-            !CanBlackSavePieceOn(child, SquareFile(t), SquareRank(t)))
+            !CanBlackContestSquare(child, t))
             return true;
     }
     return false;

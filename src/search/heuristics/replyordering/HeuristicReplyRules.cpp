@@ -1454,7 +1454,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
                 // In the last pass a queen given for White's last heavy man
                 // (or its last officer) costs Black less while it keeps
                 // enough to fight on: the reply goes back a little only.
-                if (t.nPassByte == PASS_FINAL && IsLastMoveCaptureOfMinorPiece(child) &&
+                if (t.nPassByte == PASS_FINAL && DidLastMoveCapturePiece(child) &&
                     node.m_nBlackRooks + node.m_nBlackQueens > 1 && t.nBlackOfficers > 2)
                     s.minor += 6;
                 else

@@ -6,6 +6,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/scans/KingZoneBearing.h"
+#include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/runtime/SearchContext.h"
@@ -93,7 +94,7 @@ bool TriesEveryReply(const TChessboard& node, bool bCaptureMode)
 bool IsForcingReply(const TChessboard& node, TChessboard& child, const TMove& reply)
 {
     if ((reply.m_from != reply.m_to && PieceKind(node.m_squares[reply.m_to]) >= KIND_BISHOP) ||
-        (reply.m_flags & MOVE_PROMOTION_MASK) || IsLastMoveToKeySquare(child))
+        (reply.m_flags & MOVE_PROMOTION_MASK) || IsLastMoveToGuardedFigureSquare(child))
         return true;
     const int f = SquareFile(reply.m_to), r = SquareRank(reply.m_to);
     if (child.m_squares[reply.m_to] == BLACK_PAWN && EvaluateBlackPawnRun(child, f, r) != 0)
