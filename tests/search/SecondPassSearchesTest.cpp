@@ -205,3 +205,23 @@ TEST(SecondPassSearches, PromotionCoversHangingOfficer)
             << c.fen << " " << c.move;
     }
 }
+
+// White may take Black's lone knight with the queen or the rook, and the
+// pawn's target d5 then stays White's: the black pawn there can only step to
+// d4 or take on e4, squares no white man reaches, and nothing else of
+// Black's comes near d5.  A black pawn on c6 keeps d5 contested.
+TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
+{
+    struct TCase {
+        const char* fen;
+        bool won;
+    } const cases[] = {
+        {"k7/8/8/3p2n1/4P3/8/3Q4/6RK w - - 0 1", true},
+        {"k7/8/2p5/3p2n1/4P3/8/3Q4/6RK w - - 0 1", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 13);
+        EXPECT_EQ(CanWinLoneBlackOfficerAfterPawnCapture(root.Root(), MoveOf("e4d5")), c.won);
+    }
+}
