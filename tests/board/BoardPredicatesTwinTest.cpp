@@ -825,8 +825,9 @@ TEST(BoardPredicatesTwin, WhiteManStepsAndSafeMoves)
 }
 
 // Black's counter-chances by check: some legal Black move checks and is cut,
-// is a double check, or leaves White no legal move onto the checker's square
-// (en passant of a checking pawn included).
+// or leaves White no legal move onto the checker's square (en passant of a
+// checking pawn included); in a double check the moved man is the one the
+// king would have to take.
 TEST(BoardPredicatesTwin, BlackCounterChecks)
 {
     int chances = 0, none = 0;
@@ -840,18 +841,19 @@ TEST(BoardPredicatesTwin, BlackCounterChecks)
             const int checker = child.m_whiteKingChecker;
             if (!made.m_answer || checker == NO_CHECK)
                 continue;
-            if (made.m_answer == BLACK_MOVE_REFUTES || checker == DOUBLE_CHECK) {
+            if (made.m_answer == BLACK_MOVE_REFUTES) {
                 expected = true;
                 break;
             }
+            const int target = checker == DOUBLE_CHECK ? m.m_to : checker;
             if (MayRefuseForMaterial(child)) {
                 skip = true;
                 break;
             }
             bool taken = false;
             for (const TMove& w : MovesAcceptedByMaker(child)) {
-                const bool bEnPassantOfChecker = IsEnPassant(child, w) && w.m_to == checker + 8;
-                taken = taken || w.m_to == checker || bEnPassantOfChecker;
+                const bool bEnPassantOfChecker = IsEnPassant(child, w) && w.m_to == target + 8;
+                taken = taken || w.m_to == target || bEnPassantOfChecker;
             }
             if (!taken) {
                 expected = true;

@@ -2,7 +2,7 @@
 
 class TChessboard;
 
-// Black has a counter-chance by check: a checking move the move maker cuts,
-// a double check, or a check whose checker White cannot take.  With White
-// to move: White in check, else the question after a White pass.
+// Black has a counter-chance by check: the uncapturable-check test of the
+// scratch ply (TChessboard::HasUncapturableBlackCheck), under the name its
+// older callers use.
 bool TestBlackRepliesRecursively(TChessboard& b);

@@ -86,6 +86,12 @@ TPromotionEstimate EvaluateBlack(TChessboard& b, int file, int rank, int tf, int
 template <bool kRefined>
 uint8_t BestBlackPromotionGain(TChessboard& b)
 {
+    const auto estimate = [](TChessboard& node, int file, int rank, int tf, int tr) {
+        if constexpr (kRefined)
+            return EvaluateBlackPromotion(node, file, rank, tf, tr);
+        else
+            return EvaluateBlackPromotionSimple(node, file, rank, tf, tr);
+    };
     int best = 0;
     for (int file = 0; file < 8; ++file) {
         if (b.m_squares[MakeSquare(file, 1)] != BLACK_PAWN)
@@ -98,12 +104,12 @@ uint8_t BestBlackPromotionGain(TChessboard& b)
             const TPieceCode taken = b.m_squares[MakeSquare(tf, 0)];
             if (!IsWhitePiece(taken) || taken == WHITE_KING)
                 continue;
-            const TPromotionEstimate e = EvaluateBlack<kRefined>(b, file, 1, tf, 0);
+            const TPromotionEstimate e = estimate(b, file, 1, tf, 0);
             if (e.m_bOk)
                 c = std::max(c, e.m_nGain + PieceValueOf(taken));
         }
         if (b.m_squares[MakeSquare(file, 0)] == EMPTY && c < 8) {
-            const TPromotionEstimate e = EvaluateBlack<kRefined>(b, file, 1, file, 0);
+            const TPromotionEstimate e = estimate(b, file, 1, file, 0);
             if (e.m_bOk)
                 c = std::max(c, static_cast<int>(e.m_nGain));
         }

@@ -467,7 +467,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     for (int s = 48; s < 64; ++s)
         bSeventh = bSeventh || b.m_squares[s] == WHITE_PAWN;
     if (b.BlackKingEdgeDistance() == 0 && b.m_whiteKingFile <= 5 && b.m_whiteKingRank <= 5 && b.m_nBlackQueens != 0 &&
-        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && TestBlackRepliesRecursively(b) &&
+        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && b.HasUncapturableBlackCheck() &&
         !b.HasUncapturableWhiteCheck())
         return 0x302;
     return 0;
