@@ -17,6 +17,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
+#include "board/predicates/figures/UncapturableCheck.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/common/TrialServices.h"
 
@@ -329,7 +330,7 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
                 return 0;
             const int q = WhiteQueenSquare(b);
             const bool bLost = IsWhiteQueenLost(b);
-            if (q >= 0 && SquareDistance(q, bk) == 2 && !b.SearchWhiteMovesVariant2(q, 0))
+            if (q >= 0 && SquareDistance(q, bk) == 2 && !CanPieceGiveUncapturableCheck(b, q))
                 return bLost ? 3 : 2;
             return bLost ? 3 : 0;
         }
