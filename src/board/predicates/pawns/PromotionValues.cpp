@@ -86,12 +86,6 @@ TPromotionEstimate EvaluateBlack(TChessboard& b, int file, int rank, int tf, int
 template <bool kRefined>
 uint8_t BestBlackPromotionGain(TChessboard& b)
 {
-    const auto estimate = [](TChessboard& node, int file, int rank, int tf, int tr) {
-        if constexpr (kRefined)
-            return EvaluateBlackPromotion(node, file, rank, tf, tr);
-        else
-            return EvaluateBlackPromotionSimple(node, file, rank, tf, tr);
-    };
     int best = 0;
     for (int file = 0; file < 8; ++file) {
         if (b.m_squares[MakeSquare(file, 1)] != BLACK_PAWN)
@@ -104,12 +98,14 @@ uint8_t BestBlackPromotionGain(TChessboard& b)
             const TPieceCode taken = b.m_squares[MakeSquare(tf, 0)];
             if (!IsWhitePiece(taken) || taken == WHITE_KING)
                 continue;
-            const TPromotionEstimate e = estimate(b, file, 1, tf, 0);
+            const TPromotionEstimate e =
+                kRefined ? EvaluateBlackPromotion(b, file, 1, tf, 0) : EvaluateBlackPromotionSimple(b, file, 1, tf, 0);
             if (e.m_bOk)
                 c = std::max(c, e.m_nGain + PieceValueOf(taken));
         }
         if (b.m_squares[MakeSquare(file, 0)] == EMPTY && c < 8) {
-            const TPromotionEstimate e = estimate(b, file, 1, file, 0);
+            const TPromotionEstimate e =
+                kRefined ? EvaluateBlackPromotion(b, file, 1, file, 0) : EvaluateBlackPromotionSimple(b, file, 1, file, 0);
             if (e.m_bOk)
                 c = std::max(c, static_cast<int>(e.m_nGain));
         }
