@@ -13,7 +13,6 @@
 #include "board/node/BoardGeometry.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/figures/KingForks.h"
@@ -863,7 +862,7 @@ TEST(BoardPredicatesTwin, BlackCounterChecks)
         if (skip)
             return;
         (expected ? chances : none)++;
-        ASSERT_EQ(Unchanged(node, [&] { return TestBlackRepliesRecursively(node); }), expected) << Dump(node);
+        ASSERT_EQ(Unchanged(node, [&] { return node.HasUncapturableBlackCheck(); }), expected) << Dump(node);
     });
     EXPECT_GT(chances, 500);
     EXPECT_GT(none, 1000);

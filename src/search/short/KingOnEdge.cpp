@@ -4,7 +4,6 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/pawns/PromotionWins.h"
@@ -85,7 +84,7 @@ bool CanKeepBlackKingOnEdge(TChessboard& node, uint8_t depth, bool bKingsNear)
         }
         return false;
     }
-    if (TestBlackRepliesRecursively(node))
+    if (node.HasUncapturableBlackCheck())
         return false;
     const int king = node.BlackKingSquare();
     const uint8_t n = node.GenerateBlackMovesFromSquare(king, moves);

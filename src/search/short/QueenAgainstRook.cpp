@@ -7,7 +7,6 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/MoveScoring.h"
@@ -277,7 +276,7 @@ bool IsQueenTargetPositionWon(TChessboard& node, int target)
 {
     if (node.m_blackKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || node.m_nBlackRooks != 1 ||
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2 || !node.m_bWhitePieceSquaresValid ||
-        target < 0 || target > 63 || TestBlackRepliesRecursively(node))
+        target < 0 || target > 63 || node.HasUncapturableBlackCheck())
         return false;
     const int queen = node.m_whiteQueenSquare;
     if (node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1))

@@ -4,7 +4,6 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/common/PromotionResource.h"
@@ -27,7 +26,7 @@ TChessboard& AfterWhitePass(TChessboard& node)
 // White to move: Black has a check that White must meet.
 bool CanBlackCheckAfter(TChessboard& node)
 {
-    return TestBlackRepliesRecursively(node);
+    return node.HasUncapturableBlackCheck();
 }
 
 } // namespace

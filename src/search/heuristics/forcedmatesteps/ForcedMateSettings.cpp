@@ -9,7 +9,6 @@
 #include "board/predicates/scans/SquareGuardPattern.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackPawnCentre.h"
 #include "board/predicates/reach/CapturePredicates.h"

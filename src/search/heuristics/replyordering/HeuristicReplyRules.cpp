@@ -21,7 +21,6 @@
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackLineMoves.h"
@@ -672,7 +671,7 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
         int m = child.CountBlackMaterialNotAttacked();
         if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
             m += r.replyKingFlights;
-        if (material::WhiteValue(child) < m && TestBlackRepliesRecursively(child))
+        if (material::WhiteValue(child) < m && child.HasUncapturableBlackCheck())
             s.minor -= 1;
     }
     // Black's only queen, safe where it stands, that White wins by a check.
@@ -1815,7 +1814,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     t.sqDiagonalAnchor = anchor < 0 ? 255 : anchor;
     t.nPassByte = node.m_passState;
     t.bQuietPass = false;
-    t.bRecursiveReplyTest = !t.bShallow7 && TestBlackRepliesRecursively(node);
+    t.bRecursiveReplyTest = !t.bShallow7 && node.HasUncapturableBlackCheck();
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});

@@ -16,7 +16,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ImmediateGain.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -905,7 +904,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
     if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
         bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
                            child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)) &&
-                           !(bAskCounterplay && TestBlackRepliesRecursively(child)));
+                           !(bAskCounterplay && child.HasUncapturableBlackCheck()));
     e += 4 * (2 * (int{pawn.bAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{pawn.bAttacked});
     if (e >= 0) {
         s.minor += e;

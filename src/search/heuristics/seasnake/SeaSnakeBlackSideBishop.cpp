@@ -6,7 +6,6 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -55,7 +54,7 @@ bool StepWhiteKing(TChessboard& b, int file, int rank)
             if (bAttacked)
                 continue;
             PutWhiteKing(b, s);
-            if (!TestBlackRepliesRecursively(b))
+            if (!b.HasUncapturableBlackCheck())
                 return true;
             if (remembered < 0)
                 remembered = s;

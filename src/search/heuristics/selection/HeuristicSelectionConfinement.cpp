@@ -10,7 +10,6 @@
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/node/SpecialHeuristics.h"
@@ -199,7 +198,7 @@ void SelectEarlyEdge(TConfinement& c)
     if (!c.Has(kEdge) && f.wmat >= 21 && (3 * f.wmat) / 2 < f.bmat && f.flight == 0 && HasQuietMateThreat(b))
         c.ChooseStrictEdge();
     if (!c.Has(kEdge) && 2 * f.wmat < f.bmat && f.flight == 0 &&
-        (b.m_whiteKingChecker != NO_CHECK || TestBlackRepliesRecursively(b)))
+        (b.m_whiteKingChecker != NO_CHECK || b.HasUncapturableBlackCheck()))
         c.ChooseStrictEdge();
 }
 
