@@ -34,6 +34,13 @@ TEST(GuardedFigureLines, LastMoveOntoAGuardedFigure)
     EXPECT_FALSE(IsLastMoveToGuardedFigureSquare(b)) << "the switch is off";
     b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     EXPECT_TRUE(IsLastMoveToGuardedFigureSquare(b));
+    // Only the entries the solving state counts: an extra figure kept after
+    // them in the node's list is not asked about.
+    b.m_dontLetFigureUnblockSquares[0] = 6;
+    b.m_dontLetFigureUnblockSquares[1] = 5;
+    EXPECT_FALSE(IsLastMoveToGuardedFigureSquare(b));
+    b.m_pContext->Fields().m_guardedFigures.m_nCount = 2;
+    EXPECT_TRUE(IsLastMoveToGuardedFigureSquare(b));
 }
 
 // The list set at the root: the state's squares, then the extra figures
