@@ -427,7 +427,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
     try {
         for (uint32_t i = 0; i < m_nBuckets; ++i)
             m_pBuckets[i].ForEach([&](const uint8_t* squares, TRegisterDepthWord w) {
-                pNew[GetRegisterHash(squares) & (nBuckets - 1)].InsertNew(squares, w);
+                pNew[GetRegisterHash(squares) & (nBuckets - 1)].Insert(squares, w);
                 return true;
             });
     } catch (...) {

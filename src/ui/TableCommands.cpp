@@ -74,7 +74,7 @@ bool TMainWindow::RunTableCommand(int id)
         } else {
             walk.m_bVerify = true;
             if (m_pDisplayed != nullptr)
-                walk.m_sStartType = GetSimplePositionTypeString(*m_pDisplayed);
+                walk.m_sStartType = FilesWalkStartType(*m_pDisplayed);
         }
         walk.m_continueAfterMissing = [this](const std::string& missing, bool bLastClass) {
             if (bLastClass) {
