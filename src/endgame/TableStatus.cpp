@@ -7,7 +7,6 @@
 #include <map>
 
 #include "board/node/Chessboard.h"
-#include "endgame/CustomType.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableType.h"
@@ -215,13 +214,6 @@ bool IsTypeWithoutMates(const std::string& type)
         if (type == t)
             return true;
     return type.size() == 3 && (type[0] == 'N' || type[0] == 'B') && std::strchr("qrbn", type[1]) != nullptr;
-}
-
-std::string FilesWalkStartType(const TChessboard& board)
-{
-    TCustomTypeLists lists;
-    GetPositionTypeNumber(board, lists);
-    return lists.m_fixed.empty() ? GetSimplePositionTypeString(board) : GetCustomPositionTypeString(board, lists.m_fixed, false);
 }
 
 void VerifyPrecalculatedFiles(const TFilesWalk& walk)

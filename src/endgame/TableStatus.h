@@ -45,6 +45,3 @@ struct TFilesWalk {
     std::function<void(const std::string& logLine)> m_log;
 };
 void VerifyPrecalculatedFiles(const TFilesWalk& walk);
-// The type a walk resumed from a board starts at: the custom type string
-// (pawn ranges kept) of a board of fixed men, else its simple type string.
-std::string FilesWalkStartType(const TChessboard& board);
