@@ -223,6 +223,13 @@ uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists
     return CustomNumberIfFrozen(board, lists, true);
 }
 
+std::string GetPositionTypeString(const TChessboard& board)
+{
+    TCustomTypeLists lists;
+    GetPositionTypeNumber(board, lists);
+    return lists.m_fixed.empty() ? GetSimplePositionTypeString(board) : GetCustomPositionTypeString(board, lists.m_fixed, false);
+}
+
 uint64_t GetPositionTypeNumberForMenu(const TChessboard& board, TCustomTypeLists& lists)
 {
     lists = {};

@@ -32,6 +32,9 @@ int GetBlackPawnRangeRank(int square, const TChessboard& board, const std::set<u
 // The custom type string; bFreePawns writes the free black pawns without
 // their ranges.
 std::string GetCustomPositionTypeString(const TChessboard& board, const std::set<uint8_t>& fixed, bool bFreePawns);
+// The name of the board's type: the custom type string (pawn ranges kept) of
+// a board of fixed men, else the simple type string.
+std::string GetPositionTypeString(const TChessboard& board);
 
 // The type number searches use: the simple number up to five men besides
 // the kings; for more, a custom number when the board is the root of its

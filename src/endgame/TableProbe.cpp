@@ -1,7 +1,5 @@
 #include "endgame/TableProbe.h"
 
-#include <mutex>
-
 #include "board/node/TableProbeHooks.h"
 #include "endgame/GlobalRegisterManager.h"
 
@@ -34,10 +32,8 @@ TTableProbe PrecalculatedTableProbe()
     return {FindTable, IsTableInMemory};
 }
 
-TGlobalRegister** LookupGlobalRegister(const TChessboard& node, TGlobalRegister** ppRegister)
+TGlobalRegisterUse& LookupGlobalRegister(const TChessboard& node, TGlobalRegisterUse& use)
 {
-    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    std::lock_guard<platform::TCriticalSection> lock(manager.MapLock());
-    *ppRegister = manager.FindForBoard(node);
-    return ppRegister;
+    use = TGlobalRegister::GetForPositionTypeAtNode(node);
+    return use;
 }

@@ -3,10 +3,11 @@
 
 class TChessboard;
 class TGlobalRegister;
+class TGlobalRegisterUse;
 
 // The move makers' probe of the loaded precalculated tables.
 TTableProbe PrecalculatedTableProbe();
 
-// The loaded table of the node's position type, or null, written to
-// *ppRegister; returns ppRegister.
-TGlobalRegister** LookupGlobalRegister(const TChessboard& node, TGlobalRegister** ppRegister);
+// The precalculated table of the node's position type (loaded when the node
+// may load it), or none, held in `use`; returns `use`.
+TGlobalRegisterUse& LookupGlobalRegister(const TChessboard& node, TGlobalRegisterUse& use);

@@ -52,11 +52,7 @@ void RequestRegisterRepaint()
 
 void* TRegisterEntryArray::AllocateBytes(size_t nBytes)
 {
-    void* p = IsPoolSize(nBytes) ? GetRegisterPool().AllocateFromChunks(nBytes) : nullptr;
-    if (!p) {
-        TSpinFlagGuard guard(GetRegisterHeapFlag());
-        p = std::malloc(nBytes);
-    }
+    void* p = IsPoolSize(nBytes) ? GetRegisterPool().Allocate(nBytes) : AllocateRegisterHeap(nBytes);
     if (!p)
         throw std::bad_alloc();
     return p;
@@ -64,12 +60,12 @@ void* TRegisterEntryArray::AllocateBytes(size_t nBytes)
 
 void TRegisterEntryArray::FreeBytes(void* p, size_t nBytes) noexcept
 {
-    if (!p || (IsPoolSize(nBytes) && GetRegisterPool().ReturnToChunk(p, nBytes)))
+    if (!p)
         return;
-    if (IsRegisterPoolClosing())
-        return;
-    TSpinFlagGuard guard(GetRegisterHeapFlag());
-    std::free(p);
+    if (IsPoolSize(nBytes))
+        GetRegisterPool().Free(p, nBytes);
+    else
+        FreeRegisterHeap(p);
 }
 
 void TRegisterEntryArray::Reserve(TMap& map, size_t n)
@@ -431,7 +427,7 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
     try {
         for (uint32_t i = 0; i < m_nBuckets; ++i)
             m_pBuckets[i].ForEach([&](const uint8_t* squares, TRegisterDepthWord w) {
-                pNew[GetRegisterHash(squares) & (nBuckets - 1)].InsertNew(squares, w);
+                pNew[GetRegisterHash(squares) & (nBuckets - 1)].Insert(squares, w);
                 return true;
             });
     } catch (...) {

@@ -128,19 +128,32 @@ bool IsRegisterPoolClosing()
     return g_bClosing.load(std::memory_order_relaxed);
 }
 
+void* AllocateRegisterHeap(size_t nBytes)
+{
+    TSpinFlagGuard guard(GetRegisterHeapFlag());
+    return std::malloc(nBytes);
+}
+
+void FreeRegisterHeap(void* p)
+{
+    if (!p || IsRegisterPoolClosing())
+        return;
+    TSpinFlagGuard guard(GetRegisterHeapFlag());
+    std::free(p);
+}
+
 void* TRegisterPool::Allocate(size_t nBytes)
 {
     if (void* p = AllocateFromChunks(nBytes))
         return p;
-    return std::malloc(nBytes);
+    return AllocateRegisterHeap(nBytes);
 }
 
 bool TRegisterPool::Free(void* p, size_t nBytes)
 {
     if (ReturnToChunk(p, nBytes))
         return true;
-    if (p && !IsRegisterPoolClosing())
-        std::free(p);
+    FreeRegisterHeap(p);
     return false;
 }
 

@@ -80,6 +80,10 @@ bool IsRegisterPoolClosing();
 // The one spin flag under which register entry storage comes from and goes
 // back to the heap.
 TSpinFlag& GetRegisterHeapFlag();
+// Register entry storage from and back to the heap, under that flag; while
+// the program closes nothing goes back.
+void* AllocateRegisterHeap(size_t nBytes);
+void FreeRegisterHeap(void* p);
 
 // A pool of ready-made objects of one kind with a maximum size.  Allocate
 // pops one (or makes a new one, outside the flag); Free resets an object and

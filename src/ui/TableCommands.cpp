@@ -7,6 +7,7 @@
 
 #include "board/node/ChessException.h"
 
+#include "endgame/CustomType.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableStatus.h"
@@ -74,7 +75,7 @@ bool TMainWindow::RunTableCommand(int id)
         } else {
             walk.m_bVerify = true;
             if (m_pDisplayed != nullptr)
-                walk.m_sStartType = GetSimplePositionTypeString(*m_pDisplayed);
+                walk.m_sStartType = GetPositionTypeString(*m_pDisplayed);
         }
         walk.m_continueAfterMissing = [this](const std::string& missing, bool bLastClass) {
             if (bLastClass) {

@@ -6,6 +6,7 @@
 #include "board/texts/RootPosition.h"
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
+#include "endgame/TableType.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "TableTestSupport.h"
@@ -77,6 +78,21 @@ TEST(CustomTypes, OnlyAtTheRoot)
     big.m_shPliesAtRoot = 43;
     EXPECT_EQ(GetPositionTypeNumber(big, lists), 0u);
     EXPECT_TRUE(lists.m_fixed.empty());
+}
+
+// A files walk resumed from a board of fixed men starts at its custom type
+// (pawn ranges kept); from any other board at its simple type.
+TEST(CustomTypes, TheFilesWalkStartsAtTheBoardsOwnType)
+{
+    const TChessboard small = test_support::BoardFromFen("8/8/8/3k4/8/8/1r6/Q3K3 w - - 0 1", 41);
+    EXPECT_EQ(GetPositionTypeString(small), GetSimplePositionTypeString(small));
+    // Ka1 under the a2 pawn, the officers boxed in by each other and the pawns.
+    const TChessboard big = test_support::BoardFromFen("7k/8/8/3Q4/8/8/p1p1p1p1/Kbrbrbrb w - - 0 1", 41);
+    TCustomTypeLists lists;
+    ASSERT_NE(GetPositionTypeNumber(big, lists), 0u);
+    ASSERT_FALSE(lists.m_fixed.empty());
+    EXPECT_EQ(GetPositionTypeString(big), GetCustomPositionTypeString(big, lists.m_fixed, false));
+    EXPECT_NE(GetPositionTypeString(big), GetSimplePositionTypeString(big));
 }
 
 // A small custom type filled level by level: its mates in one are the

@@ -14,6 +14,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableProbe.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ TEST(GlobalRegisterManager, TypeNumbersAndLookUp)
     EXPECT_EQ(manager.GetUseCount(table), 0);
     EXPECT_NE(manager.GetLastUse(table), 0u);
     EXPECT_FALSE(manager.AcquireForBoard(rookPawn));
+}
+
+// The move trial's look-up of a reply's table: a loaded table comes back
+// held until the holder lets it go; a type without one gives none.
+TEST(GlobalRegisterManager, LookupOfANodesTableHoldsItsUse)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const TChessboard rook = BoardWithMaterial(1, 0), rookPawn = BoardWithMaterial(1, 1);
+    TGlobalRegister* table = Add(manager, rook);
+    {
+        TGlobalRegisterUse use;
+        EXPECT_EQ(&LookupGlobalRegister(rook, use), &use);
+        EXPECT_EQ(use.Get(), table);
+        EXPECT_EQ(manager.GetUseCount(table), 1);
+        TGlobalRegisterUse none;
+        EXPECT_FALSE(LookupGlobalRegister(rookPawn, none));
+    }
+    EXPECT_EQ(manager.GetUseCount(table), 0);
+    manager.ReleaseAll(false);
 }
 
 // A run in progress defers nothing that would leave a count raised: every

@@ -314,6 +314,30 @@ TEST(RegisterPool, ServesRunsAndGivesThemBack)
     EXPECT_FALSE(pool.Free(pOdd, 100));
 }
 
+TEST(RegisterPool, EntryStorageOfPowersOfTwoBlocksComesFromTheProcessPool)
+{
+    TRegisterPool& pool = GetRegisterPool();
+    struct TCase {
+        size_t nEntries;
+        bool bPooled;
+    };
+    // 16 x 2^k entries are whole runs of blocks; 48 entries are three blocks,
+    // which the pool would serve but the storage takes from the heap.
+    for (const TCase c : {TCase{16, true}, TCase{64, true}, TCase{48, false}, TCase{10, false}}) {
+        void* pKeep = TRegisterEntryArray::AllocateStorage(16); // the pool holds a chunk
+        const uint64_t chunks = pool.GetChunkCount();
+        const uint64_t before = pool.GetFreeBlocks();
+        void* p = TRegisterEntryArray::AllocateStorage(c.nEntries);
+        // A chunk the allocation had to add brings its 128 free blocks.
+        const uint64_t grown = before + REGISTER_CHUNK_BLOCKS * (pool.GetChunkCount() - chunks);
+        const uint64_t blocks = c.nEntries * sizeof(TRegisterEntry) / REGISTER_BLOCK_BYTES;
+        EXPECT_EQ(pool.GetFreeBlocks(), c.bPooled ? grown - blocks : grown) << c.nEntries;
+        TRegisterEntryArray::Free(p, c.nEntries);
+        EXPECT_EQ(pool.GetFreeBlocks(), grown) << c.nEntries;
+        TRegisterEntryArray::Free(pKeep, 16);
+    }
+}
+
 TEST(RegisterPool, RunsOfMoreThan64BlocksCrossTheMiddle)
 {
     TRegisterPool pool;

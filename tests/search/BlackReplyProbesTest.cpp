@@ -25,6 +25,13 @@ TEST(BlackReplyProbes, EscapesAndRefutations)
     // A rook whose only squares its own bishop defends: no sacrifice.
     TSearchRoot rook("k7/8/8/8/8/8/PP6/rbK5 b - - 0 1", 4);
     EXPECT_FALSE(AreAllBlackMovesHeavyPieceSacrifices(rook.Root()));
+    // Checked along the eighth rank, Black's only reply is Rc8, where no
+    // other black man covers the rook: a sacrifice.  With a second rook
+    // behind it on the file, each interposition is covered by the other.
+    TSearchRoot lone("Q6k/6pp/8/8/8/8/7K/2r5 b - - 0 1", 4);
+    EXPECT_TRUE(AreAllBlackMovesHeavyPieceSacrifices(lone.Root()));
+    TSearchRoot doubled("Q6k/6pp/8/8/8/2r5/7K/2r5 b - - 0 1", 4);
+    EXPECT_FALSE(AreAllBlackMovesHeavyPieceSacrifices(doubled.Root()));
 }
 
 TEST(BlackReplyProbes, WhiteWinsAnOfficer)

@@ -157,3 +157,19 @@ TEST(SeaSnakeBlackSide, TiedFiguresAreLostAndNodesStayInRandomPlay)
     EXPECT_GT(tested, 100);
     EXPECT_GT(tied, 5);
 }
+
+
+// A black figure's move that White answers with a mate in three only by a
+// quiet capture after the first reply is not refuted by the short search the
+// test makes: that search continues with checks only.  The bishop on b5 is
+// then free; the bishop on f1 is tied, but only by the two-ply search.
+TEST(SeaSnakeBlackSide, TiedTestSearchesChecksOnlyAtFivePlies)
+{
+    TSearchRoot free("r3kb1r/p2pBN2/2pP4/1b2p2B/1p2Q3/P3P1Pp/1PPK3P/3R3R b - - 0 1", 6);
+    TSeaSnakeLists lists;
+    EXPECT_FALSE(IsBlackPieceTied(free.Root(), Sq("b5"), lists));
+    TSearchRoot deep("r3kB1r/p2p1N2/2pP4/4p2B/1p2Q3/P3P1Pp/1PPK3P/3R1b1R b - - 0 1", 6);
+    TSeaSnakeLists deepLists;
+    EXPECT_TRUE(IsBlackPieceTied(deep.Root(), Sq("f1"), deepLists));
+    EXPECT_EQ(deepLists.refutationDepth, 2);
+}

@@ -145,35 +145,6 @@ bool QueenWins(TChessboard& node, uint16_t n, TMove* pWinning)
 
 } // namespace
 
-bool AreAllRepliesLosingInterpositions(TChessboard& node)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    uint8_t n = GenerateBlackMovesBySquare(node, replies);
-    n = node.FilterLegalBlackMoves(replies, n);
-    const int king = node.BlackKingSquare();
-    for (uint8_t i = 0; i < n; ++i) {
-        const int from = replies[i].m_from, to = replies[i].m_to;
-        const TPieceCode mover = node.m_squares[from];
-        if (mover != BLACK_ROOK && mover != BLACK_QUEEN)
-            return false;
-        {
-            board_scratch::TSquareOverride lifted(node, from, EMPTY);
-            if (node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
-                return false;
-        }
-        if (SquareDistance(king, to) == 1) {
-            uint8_t reachers[64];
-            const uint8_t m = node.GetWhitePiecesReachingSquare(to & 7, to >> 3, reachers);
-            int direct = 0;
-            for (uint8_t j = 0; j < m; ++j)
-                direct += reachers[j] < 64;
-            if (direct <= 1)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool IsQueenWinningAgainstRook(TChessboard& node)
 {
     if (node.m_nBlackRooks == 0) {
@@ -217,7 +188,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
                     !node.IsBlackEnPassantIllegal(PackMove(static_cast<uint8_t>(checker + df), static_cast<uint8_t>(checker - 8))))
                     bEnPassant = true;
             }
-        if (!bEnPassant && AreAllRepliesLosingInterpositions(node))
+        if (!bEnPassant && AreAllBlackMovesHeavyPieceSacrifices(node))
             return true;
     }
     if (bCanTakeChecker)

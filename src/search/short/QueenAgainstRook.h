@@ -25,10 +25,6 @@ bool CanWhiteWinPieceAfterEveryReply(TChessboard& node, int square);
 // next to it and unguarded once the king has left its square, or another
 // white man, pins and checks respected.
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int square);
-// Black to move in check: every legal reply is a rook or queen move onto a
-// square no other black man covers (the mover lifted), next to the black
-// king only where two or more white men reach it.
-bool AreAllRepliesLosingInterpositions(TChessboard& node);
 // After White's move (Black to move): the queen-against-rook technique has
 // won: Black is mated, or in check without flights boxed by losing
 // interpositions, or in the corner with every reply refuted, or the attacked

@@ -198,7 +198,7 @@ bool IsThreatAfterBlackPass(TChessboard& node, TThreatLevel level)
     case TThreatLevel::TwoPlus: return IsMateInTwoPlusAfterPass(node, passed);
     case TThreatLevel::Three: return FindMateInThree(passed);
     case TThreatLevel::Four: return FindMateInFour(passed);
-    case TThreatLevel::Five: return LookForQuickerMate<9>(passed) != 0;
+    case TThreatLevel::Five: return LookForQuickerMateSingleTry(passed) != 0;
     default: return false;
     }
 }

@@ -17,6 +17,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableProbe.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
@@ -596,7 +597,8 @@ TTableAnswer AskTableAfterReply(const TChessboard& N, TChessboard& G)
         !G.HasNoCastlingOrPassRights())
         return TTableAnswer::None;
     int16_t v = -1;
-    if (TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(G)) {
+    TGlobalRegisterUse table;
+    if (LookupGlobalRegister(G, table)) {
         const uint16_t answer = table->IsMateByIndex(G);
         if (answer != TABLE_NO_ANSWER)
             v = static_cast<int16_t>(answer);

@@ -25,7 +25,8 @@ void ClearFoundMove(TChessboard& node)
     found.m_from = found.m_to = NO_SQUARE;
 }
 
-// White mates the node (White to move) within its plies, at most five.
+// White mates the node (White to move) within its plies, at most five; from
+// four plies on by checks only, the continuation this test asks for.
 bool MatesWithinFive(TChessboard& child)
 {
     const uint16_t r = child.m_shPliesLeft;
@@ -34,8 +35,8 @@ bool MatesWithinFive(TChessboard& child)
     if (r <= 3)
         return SolveShortWithRegister(child);
     if (r <= 5)
-        return SolveShortWithRegisterEx2(child);
-    return SolveShortWithRegisterEx2(CappedCopy(child, 5));
+        return SolveShortWithRegisterByChecks(child);
+    return SolveShortWithRegisterByChecks(CappedCopy(child, 5));
 }
 
 // The two-ply search after the black move: a White check, or a safe capture
