@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/predicates/reach/ShiftServices.h"
 #include "board/nodetests/BoardPredicates.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
@@ -132,12 +133,20 @@ TEST(RayTests, Cases)
 
     TChessboard values = BoardFromFen("k7/8/8/6N1/8/2n5/1b6/7K w");
     uint8_t list1[] = {static_cast<uint8_t>(S("d5") + 128), static_cast<uint8_t>(S("c3"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list1), S("c3"));
+    EXPECT_EQ(SelectCheapestPiece(values, 2, list1, -1), S("c3"));
     uint8_t list2[] = {static_cast<uint8_t>(S("e5") + 64)};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(1, list2), 255);
+    EXPECT_EQ(SelectCheapestPiece(values, 1, list2, -1), 255);
     uint8_t list3[] = {static_cast<uint8_t>(S("b2")), static_cast<uint8_t>(S("g5"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list3), S("b2"));
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(0, list3), 255);
+    EXPECT_EQ(SelectCheapestPiece(values, 2, list3, -1), S("b2"));
+    EXPECT_EQ(SelectCheapestPiece(values, 0, list3, -1), 255);
+    // A man flagged as pinned counts toward a target on a free line from it,
+    // itself on an open line of its king; the rear of a battery never.
+    TChessboard pinned = BoardFromFen("k7/8/8/8/8/8/1N6/K7 w");
+    uint8_t list4[] = {static_cast<uint8_t>(S("b2") + 64)};
+    EXPECT_EQ(SelectCheapestPiece(pinned, 1, list4, S("d4")), S("b2"));
+    EXPECT_EQ(SelectCheapestPiece(pinned, 1, list4, S("c4")), 255);
+    uint8_t list5[] = {static_cast<uint8_t>(S("b2") + 128)};
+    EXPECT_EQ(SelectCheapestPiece(pinned, 1, list5, S("d4")), 255);
 
     TChessboard rook = BoardFromFen("k7/8/8/8/8/8/P7/Rn5K w");
     EXPECT_EQ(rook.CountOrthogonalNeighboursNotOwn(S("a1")), 1);
@@ -343,6 +352,13 @@ TEST(BlackKingNeighbourhood, Cases)
     // No check and no man near the king but the pawn on f5, which reaches g6.
     TRootPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(control.Root().CountWhiteControlNearBlackKing(0, 0), 1);
+    // The score starts from the checks Black cannot answer by taking the
+    // checking man: with the knight on b6 guarding a8, Ra8+ no longer counts
+    // (the knight stands far from the king's box, Rh1+ counts in both).
+    TRootPosition twoChecks("7k/8/8/8/8/8/8/R1K5 w - - 0 1");
+    TRootPosition oneGuarded("7k/8/1n6/8/8/8/8/R1K5 w - - 0 1");
+    EXPECT_EQ(twoChecks.Root().CountWhiteControlNearBlackKing(0, 0),
+              oneGuarded.Root().CountWhiteControlNearBlackKing(0, 0) + 1);
 }
 
 TEST(QuickWhiteMove, Refusals)

@@ -82,6 +82,16 @@ TEST(FigureTraps, SquareCoveredByAWhitePawnIsUnsafeEvenWhenDefendedTwice)
     EXPECT_EQ(IsSquareSafeForBlackFigure(p.Root(), 0, 4, 3, 7, bSingle, guards), 1);
 }
 
+TEST(FigureTraps, GuardPinnedByTheFigureTakesOnceItLeaves)
+{
+    // The rook on e4 is pinned by the queen itself: once the queen leaves
+    // e8 for a4 the rook takes it there, so a4 is no safe square for it.
+    TRootPosition pinner("4q2k/8/8/8/4R3/8/8/4K3 w - - 0 1");
+    TSquareList guards;
+    uint8_t bSingle = 7;
+    EXPECT_EQ(IsSquareSafeForBlackFigure(pinner.Root(), 0, 3, 4, 7, bSingle, guards), 0);
+}
+
 TEST(FigureTraps, RookThatCanTakeAWhiteFigureIsFree)
 {
     // A rook hemmed in on h8's corner by its own men: trapped.

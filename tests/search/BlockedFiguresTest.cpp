@@ -9,7 +9,8 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/combined/ExtraGuardedFigures.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
+#include "search/heuristics/preselection/QuickSolveProbe.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
@@ -98,6 +99,16 @@ TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
     EXPECT_EQ(st.m_guardedFigures.m_nCount, 2);
     // A move the maker refuses gives 0 without the analysis.
     EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("a8", "a1")), 0);
+}
+
+// The move trial weighs two king moves by what each leaves blocked: Ka7
+// shuts the rook in beside the knight, Kc7 opens a7 for it.
+TEST(BlockedFigures, AfterBlackMoveTellsTwoKingMovesApart)
+{
+    TSearchRoot position("rn6/1k6/8/8/8/8/8/7K b - - 0 1", 8);
+    TChessboard& root = position.Root();
+    EXPECT_GE(FindBlockedBlackFiguresAfterBlackMove(root, Mv("b7", "a7")), 1);
+    EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("b7", "c7")), 0);
 }
 
 TEST(BlockedFigures, KeepOnlyGuardedFigure)

@@ -11,7 +11,7 @@
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/movegen/BoardScratch.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"

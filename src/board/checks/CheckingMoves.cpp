@@ -50,37 +50,3 @@ uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) c
         checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
     return static_cast<uint8_t>(n);
 }
-
-// White's legal checking moves, all counted (after a Black pass when Black
-// is to move).
-uint16_t TChessboard::CountWhiteCheckingMoves(uint16_t a, uint16_t b)
-{
-    if (!m_pContext || m_shPliesLeft < 2)
-        return 0;
-    if (!IsWhiteToMove()) {
-        if (m_blackKingChecker >= 0)
-            return 0;
-        TChessboard& passed = board_scratch::CopyToChildSlot(*this);
-        int king = BlackKingSquare();
-        TMove pass = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(king));
-        passed.MakeBlackMove(pass, true);
-        return passed.CountWhiteCheckingMoves(a, b);
-    }
-    TMove moves[MOVE_LIST_SIZE];
-    uint8_t count = 0, next = 0;
-    int checks = 0;
-    bool more = true;
-    while (more) {
-        bool inCheck = m_whiteKingChecker >= 0;
-        more = GenerateWhiteMovesFrom(moves, count, next);
-        if (!more && !inCheck)
-            break;
-        for (TLegalWhiteMoves walk(*this, moves, count); walk.Next();) {
-            TChessboard& child = walk.Child();
-            if (child.m_blackKingChecker >= 0)
-                ++checks;
-        }
-        count = 0;
-    }
-    return static_cast<uint16_t>(checks);
-}

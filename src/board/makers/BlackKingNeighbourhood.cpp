@@ -1,3 +1,4 @@
+#include "board/checks/UncapturableCheckCount.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/KingNeighbours.h"
@@ -120,9 +121,11 @@ bool TChessboard::IsBlackKingWalledIn() const
     return occupied >= 7 && black >= 3 && inner >= 2;
 }
 
-uint16_t TChessboard::CountWhiteControlNearBlackKing(uint16_t a, uint16_t b)
+uint16_t TChessboard::CountWhiteControlNearBlackKing(uint16_t, uint16_t)
 {
-    int score = CountWhiteCheckingMoves(a, b);
+    // White's grip starts from the checks Black cannot answer by taking the
+    // checking man.
+    int score = CountUncapturableWhiteChecks(*this);
     ForKingBox(*this, [&](int s, int distance) {
         int f = s & 7, r = s >> 3;
         uint8_t list[40];

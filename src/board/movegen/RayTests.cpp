@@ -60,23 +60,6 @@ bool TChessboard::AreKnightSquaresAllBlack(int f, int r, uint8_t bKingAllowed) c
     return true;
 }
 
-uint8_t TChessboard::PickLeastValuablePieceSquare(uint8_t count, const uint8_t* squares) const
-{
-    uint8_t best = NO_SQUARE;
-    int bound = 99;
-    for (int i = 0; i < count; ++i) {
-        uint8_t s = squares[i];
-        if (s >= 64)
-            continue;
-        int value = board_scratch::PieceValueOf(m_squares[s]);
-        if (value < bound) {
-            bound = value;
-            best = s;
-        }
-    }
-    return best;
-}
-
 uint8_t TChessboard::CountOrthogonalNeighboursNotOwn(int square) const
 {
     static constexpr int kSteps[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};

@@ -552,7 +552,6 @@ public:
     // only when bKingAllowed is 1.
     bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
     // The cheapest plain entry of an attacker list (earliest among equals), else 255.
-    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* squares) const;
     uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
     uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 
@@ -735,7 +734,6 @@ public:
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
-    uint16_t CountWhiteCheckingMoves(uint16_t a, uint16_t b);
     uint8_t ProbeBlackReplies(uint8_t a, uint8_t b);
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);

@@ -20,7 +20,7 @@
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/ShutInPieces.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/selection/HeuristicSelection.h"
 #include "search/heuristics/movetrial/MoveTrial.h"

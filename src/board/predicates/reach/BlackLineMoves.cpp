@@ -95,20 +95,6 @@ uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMov
     return count;
 }
 
-bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
-{
-    if (!OnBoard(file, rank))
-        return false;
-    board_scratch::TLiftedMan lifted(node, from >= 0 && from < 64 ? from : NO_SQUARE);
-    const int t = file + 8 * rank, king = node.BlackKingSquare();
-    const bool bKingTakes = SquareDistance(t, king) == 1 && !node.IsAttackedWithSquareVacated(file, rank, king);
-    const int checker = node.m_blackKingChecker;
-    if (checker != NO_CHECK && checker != t)
-        return bKingTakes;
-    uint8_t found[2];
-    return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || node.CanBlackTakeEnPassantOn(t);
-}
-
 uint8_t ListBlackMovesCoveringSquare(TChessboard& node, int file, int rank, TMove* out, int skip)
 {
     if (!OnBoard(file, rank))

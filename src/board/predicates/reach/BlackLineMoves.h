@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/checks/MovingPieceCapture.h"
 #include "board/node/Move.h"
 
 class TChessboard;
@@ -17,11 +18,6 @@ bool IsBlackKingLineBlocked(const TChessboard& node, int file, int rank);
 // target that White does not attack; another man's moves after which it
 // attacks the target along open lines.  The number appended.
 uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMove* out);
-// A white man moving from `from` to (file, rank) could be taken there
-// (without the move being made): by the king where White would not cover
-// it, by another black man, or en passant; with Black in check by another
-// man, by the king only.
-bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from);
 // Black's moves that bring a man (not from `skip`, 255 none, nor from the
 // square itself) to guard (file, rank): the king's always, a pawn's unless
 // it is pinned, another man's unless it is pinned.  The number written.

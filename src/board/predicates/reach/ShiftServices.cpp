@@ -1,6 +1,7 @@
 #include "board/predicates/reach/ShiftServices.h"
 
 #include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 
@@ -41,4 +42,25 @@ uint8_t ListWhitePiecesReachingSquareDeep(const TChessboard& node, int file, int
         out[n++] = attackers[i];
     }
     return static_cast<uint8_t>(n);
+}
+
+uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target)
+{
+    int best = 255, bestValue = 99;
+    for (int i = 0; i < n; ++i) {
+        int s = squares[i];
+        if (s >= 128)
+            continue;
+        if (s >= 64) {
+            if (target < 0 || !IsMoveAlongFreeLines(node, s - 64, target))
+                continue;
+            s -= 64;
+        }
+        const int value = board_scratch::PieceValueOf(node.m_squares[s]);
+        if (value < bestValue) {
+            bestValue = value;
+            best = s;
+        }
+    }
+    return static_cast<uint8_t>(best);
 }

@@ -12,3 +12,9 @@ bool IsMoveAlongFreeLines(const TChessboard& node, int from, int to);
 // pawns first (pushes, then captures), then the others; a man pinned for the
 // move flagged +64, the rear man of a battery +128.  The count written.
 uint8_t ListWhitePiecesReachingSquareDeep(const TChessboard& node, int file, int rank, uint8_t* out);
+// The cheapest of the first n listed squares' pieces (the first on equal
+// values; an empty listed square counts as the cheapest): a square flagged
+// +64 (a man pinned for the move) counts only toward a target it reaches
+// along free lines, 128 and above (the rear of a battery) never; 255 when
+// none counts.  target -1: none, so every flagged entry is skipped.
+uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target);

@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 using board_scratch::PieceValueOf;
 
@@ -90,14 +91,13 @@ void AppendSquareOnce(TSquareList& list, uint8_t square)
 uint8_t IsSquareSafeForBlackFigure(TChessboard& b, int tf, int tr, int of, int orr, uint8_t& bSingleGuard,
                                    TSquareList& guards)
 {
-    (void)of;
-    (void)orr;
     uint8_t white[64];
     const uint8_t nWhite = b.GetWhitePiecesReachingSquare(tf, tr, white);
     if (nWhite == 0)
         return 1;
-    // Pinned men are flagged (64 and above) unless the target is on their pin line.
-    const uint8_t cheapest = b.PickLeastValuablePieceSquare(nWhite, white);
+    // A pinned man guards the target only along free lines to the figure's
+    // square; the rear man of a battery never does.
+    const uint8_t cheapest = SelectCheapestPiece(b, nWhite, white, MakeSquare(of, orr));
     if (cheapest >= 64)
         return 1;
     if (b.m_squares[cheapest] == WHITE_PAWN) {

@@ -99,7 +99,8 @@ template <bool kWithCheck>
 int FindPawn(TChessboard& b)
 {
     for (int p = 48; p < 56; ++p)
-        if (b.m_squares[p] == WHITE_PAWN && CanPromote<kWithCheck>(b, p, b.m_whiteKingChecker != NO_CHECK))
+        if (b.m_squares[p] == WHITE_PAWN &&
+            (kWithCheck ? CanWhitePawnPromoteWithCheck(b, p) : CanWhitePawnPromoteFreely(b, p)))
             return p;
     return -1;
 }

@@ -95,27 +95,6 @@ bool IsWhitePieceLoose(TChessboard& node, int file, int rank, const TSquareList&
     return true;
 }
 
-uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target)
-{
-    int best = 255, bestValue = 99;
-    for (int i = 0; i < n; ++i) {
-        int s = squares[i];
-        if (s >= 128)
-            continue;
-        if (s >= 64) {
-            if (target < 0 || !IsMoveAlongFreeLines(node, s - 64, target))
-                continue;
-            s -= 64;
-        }
-        const int value = ValueOf(node, s);
-        if (value < bestValue) {
-            bestValue = value;
-            best = s;
-        }
-    }
-    return static_cast<uint8_t>(best);
-}
-
 bool IsShiftSafe(TChessboard& node, int s, int t, const TSquareList& excluded)
 {
     if (s < 0 || s > 63 || t < 0 || t > 63)

@@ -2,13 +2,9 @@
 #include <cstdint>
 
 #include "board/node/SquareList.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 class TChessboard;
-
-// The cheapest of the first n listed squares' pieces (a square flagged +64
-// counts only toward a target it reaches along free lines; 128 and above
-// never); 255 when none counts.  target -1: none.
-uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target);
 
 // The piece on t shifted to s is safe: White gets no quick mate after it,
 // judged with White's cheapest guard of s that is not excluded.  A king's

@@ -23,6 +23,5 @@ inline bool SearchWhiteMovesVariant(TChessboard& node)
 {
     return IsMateInTwoByChecks(node);
 }
-int ScoreBlackReplyByHeuristics(TChessboard& node, const TMove& move);
 // White to move: a forced mate by checks within min(plies left, depth) plies.
 bool TestMateByChecksShallow(TChessboard& node, int depth);

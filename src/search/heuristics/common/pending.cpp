@@ -9,9 +9,6 @@
 #include "search/heuristics/common/TrialServices.h"
 
 
-// The move trial's service: no reply scored.
-int ScoreBlackReplyByHeuristics(TChessboard&, const TMove&) { return 0; }
-
 // Analyses of the confinement and late selection stages not built yet: each
 // answers "nothing found", so no switch is set, kept or confirmed on its
 // strength; the lists stay empty and nothing is guarded, stored or proved.

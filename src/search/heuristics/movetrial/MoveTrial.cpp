@@ -20,6 +20,7 @@
 #include "endgame/TableProbe.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/HeavyPieceLines.h"
@@ -830,7 +831,7 @@ void WeighTwoDefences(TTrial& x)
             UndoDefence(T, N, g, b);
         }
     } else if (b1.m_from == b2.m_from && b1.m_from == bk && !(N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) {
-        const int h1 = ScoreBlackReplyByHeuristics(C, b1), h2 = ScoreBlackReplyByHeuristics(C, b2);
+        const int h1 = FindBlockedBlackFiguresAfterBlackMove(C, b1), h2 = FindBlockedBlackFiguresAfterBlackMove(C, b2);
         if (h1 || h2) {
             const TMove better = h2 >= h1 ? b1 : b2, other = h2 >= h1 ? b2 : b1;
             TChessboard& g = CopyToChildSlot(C);

@@ -22,7 +22,7 @@
 #include "search/heuristics/preselection/KingRoutePredicates.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/NeighbourTestPieces.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/preselection/Preselection.h"

@@ -1,6 +1,7 @@
 #include "search/heuristics/preselection/UncapturableChecks.h"
 
 #include "board/movegen/BoardScratch.h"
+#include "board/checks/UncapturableCheckCount.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
@@ -11,39 +12,7 @@
 #include "search/runtime/Repetition.h"
 #include "search/short/ShortSolvers.h"
 
-using geometry::DIR_NONE;
-using geometry::g_Direction;
-using geometry::IsLineClear;
-using geometry::kDirStep;
-using geometry::SliderBit;
-
 namespace {
-
-// A one-step king move that opens a white line piece's line onto the black
-// king.
-bool KingStepUncoversCheck(const TChessboard& node, const TMove& move)
-{
-    const int bk = node.BlackKingSquare();
-    const int d = g_Direction[bk][move.m_from];
-    if (d == DIR_NONE || !IsLineClear(node.m_squares, bk, move.m_from) || g_Direction[bk][move.m_to] == d)
-        return false;
-    const int step = kDirStep[d];
-    int sq = move.m_from;
-    for (;;) {
-        const int next = sq + step;
-        if (next < 0 || next > 63 || SquareDistance(sq, next) != 1)
-            return false;
-        sq = next;
-        const TPieceCode code = node.m_squares[sq];
-        if (code != EMPTY)
-            return IsWhitePiece(code) && (code & SliderBit(d)) && PieceKind(code) != KIND_KING;
-    }
-}
-
-bool IsKingStep(const TChessboard& node, const TMove& move)
-{
-    return node.m_squares[move.m_from] == WHITE_KING && SquareDistance(move.m_from, move.m_to) == 1;
-}
 
 // After the move on the child: a check whose checking man Black cannot take.
 bool ChecksUncapturably(TChessboard& child, const TMove& move)
@@ -56,7 +25,7 @@ bool ChecksUncapturably(TChessboard& child, const TMove& move)
 bool HasUncapturableCheck(TChessboard& node, const TMove* moves, uint8_t count)
 {
     for (uint8_t i = 0; i < count; ++i) {
-        if (moves[i].IsPass() || (IsKingStep(node, moves[i]) && !KingStepUncoversCheck(node, moves[i])))
+        if (moves[i].IsPass() || (IsWhiteKingStep(node, moves[i]) && !KingStepUncoversCheck(node, moves[i])))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
@@ -72,7 +41,7 @@ uint8_t GenerateUncapturableChecks(TChessboard& node, TMove* out)
     const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
     uint8_t kept = 0;
     for (uint8_t i = 0; i < n; ++i) {
-        if (IsKingStep(node, checks[i]) && !KingStepUncoversCheck(node, checks[i]))
+        if (IsWhiteKingStep(node, checks[i]) && !KingStepUncoversCheck(node, checks[i]))
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = checks[i];
@@ -141,26 +110,4 @@ bool DoesPieceKeepMoveAfterReply(TChessboard& child, int square, const TMove& re
     const uint8_t n = after.GenerateWhiteMovesFromSquare(square, moves);
     TLegalWhiteMoves walk(after, moves, n);
     return walk.Next();
-}
-
-uint8_t CountUncapturableWhiteChecks(TChessboard& node)
-{
-    if (!node.IsWhiteToMove()) {
-        // No pass is possible in check, and asking after one would ask this
-        // node again.
-        if (node.m_blackKingChecker != NO_CHECK)
-            return 0;
-        return CountUncapturableWhiteChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()));
-    }
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    uint8_t count = 0;
-    for (uint8_t i = 0; i < n; ++i) {
-        const TMove& m = checks[i];
-        if (IsKingStep(node, m) && !KingStepUncoversCheck(node, m))
-            continue;
-        if (!CanBlackCaptureMovingPiece(node, SquareFile(m.m_to), SquareRank(m.m_to), m.m_from))
-            ++count;
-    }
-    return count;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/checks/UncapturableCheckCount.h"
 #include "board/node/Move.h"
 
 class TChessboard;
@@ -20,10 +21,6 @@ bool IsMateByUncapturableChecks(TChessboard& node, int n);
 // On the position after a White move (Black to move): after the reply, a
 // mate in three by such checks.
 bool IsMateByChecksAfterReply(TChessboard& child, const TMove& reply);
-// White's legal checks after which Black cannot take the moved man (a king
-// step counts only when it uncovers a line onto the black king); with Black
-// to move, White's after a Black pass, and 0 when Black is in check.
-uint8_t CountUncapturableWhiteChecks(TChessboard& node);
 // On the position after a White move: after the reply, the white man on the
 // square still stands there and has a legal move.
 bool DoesPieceKeepMoveAfterReply(TChessboard& child, int square, const TMove& reply);

@@ -23,6 +23,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
@@ -269,7 +270,7 @@ bool IsSafeForBlack(TChessboard& b, int square)
     }
     if (count == 0)
         return true;
-    const uint8_t cheapest = b.PickLeastValuablePieceSquare(static_cast<uint8_t>(count), attackers);
+    const uint8_t cheapest = SelectCheapestPiece(b, count, attackers, -1);
     if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
         return false;
     uint8_t covers[4];
@@ -1161,7 +1162,7 @@ void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TRepl
     uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
     if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
         child.KeepWhiteRookSquares(attackers, n);
-    const uint8_t cheapest = child.PickLeastValuablePieceSquare(n, attackers);
+    const uint8_t cheapest = SelectCheapestPiece(child, n, attackers, -1);
     int real = 0;
     for (int i = 0; i < n; ++i)
         real += attackers[i] < 64 ? 1 : 0;
@@ -1339,7 +1340,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
             s.major += node.m_shPliesLeft > 11 ? 3 : 2;
         return true;
     }
-    const uint8_t cheapest = node.PickLeastValuablePieceSquare(static_cast<uint8_t>(a), white);
+    const uint8_t cheapest = SelectCheapestPiece(node, a, white, -1);
     if (cheapest >= 64)
         return false;
     const TPieceCode taker = node.m_squares[cheapest];

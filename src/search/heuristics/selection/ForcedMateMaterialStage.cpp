@@ -12,7 +12,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/preselection/QuickSolveProbe.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"

@@ -16,7 +16,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"

@@ -14,7 +14,7 @@
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"

@@ -19,7 +19,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/MobilityBalance.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/preselection/BlockedFigures.h"
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"

@@ -14,8 +14,9 @@ class TChessboard;
 // bExtend: the dynamic use during the search, which may add the figures
 // freed by a forcing White move.
 uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* squares, bool bExtend);
-// The count of blocked figures after a black move, on the next slot; every
-// field of the solving state the analysis writes is as before.
+// The count of blocked figures after a black move, on the next slot (0 when
+// the move is not made); the guarded-figure list of the solving state is
+// as before.
 uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& move);
 // Keeps only the guarded figure now on the square; free slots become 255.
 void KeepOnlyGuardedFigure(TChessboard& node, uint8_t square);
@@ -30,6 +31,3 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move);
 // White to move at g after Black's reply: g repeats an earlier position of
 // its chain reached by reversible moves only.
 bool IsRepeatedForProbe(const TChessboard& g);
-// The quick forced-line probe under SH_ASSERTBLACKKINGSURROUNDED with the
-// preselected White moves (see the selection's forced-mate stage).
-uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bTop);

@@ -1,5 +1,4 @@
-#include "search/heuristics/preselection/BlockedFigures.h"
-
+#include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -21,7 +20,6 @@
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
-#include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -198,93 +196,6 @@ uint8_t FindWhiteMoveForcingKingReply(TChessboard& node, TMove& move)
         }
     }
     return 0;
-}
-
-namespace {
-
-// White nodes the probe may still visit in this thread's outermost call.
-// Five White moves of every Black reply grow fast where Black has many
-// replies and the preselection keeps many moves; the probe only steers the
-// choice of heuristics, so a line it has no budget left for counts as not
-// found, and the selection goes on as it would without one.
-constexpr uint32_t kQuickSolveNodeBudget = 256;
-thread_local uint32_t t_nQuickSolveNodesLeft = 0;
-// A stop (or a jump, which only the search can carry out) met by this
-// thread's outermost call: every node of the probe leaves without a result.
-thread_local bool t_bQuickSolveStopped = false;
-
-// The user's command at a White node of the probe, as every search loop
-// polls it: a pause waits here in 10 ms looks, a stop or a jump ends the
-// probe.
-bool QuickSolveStopped(TChessboard& node)
-{
-    if (!t_bQuickSolveStopped && node.m_pProblem &&
-        PollSearchControl(*node.m_pProblem, SolveStateOf(node), TControlPollRules{10, true}) != TControlPoll::Run)
-        t_bQuickSolveStopped = true;
-    return t_bQuickSolveStopped;
-}
-
-} // namespace
-
-uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bTop)
-{
-    if (!node.m_pContext)
-        return 0;
-    if (bTop) {
-        t_nQuickSolveNodesLeft = kQuickSolveNodeBudget;
-        t_bQuickSolveStopped = false;
-    } else if (t_nQuickSolveNodesLeft == 0) {
-        return 0;
-    } else {
-        --t_nQuickSolveNodesLeft;
-    }
-    if (QuickSolveStopped(node))
-        return 0;
-    TSolveState& st = SolveStateOf(node);
-    TChessboard saved;
-    uint8_t savedDlfu = 0;
-    if (bTop) {
-        if (FindMateInOne(node))
-            return 1;
-        saved = node;
-        savedDlfu = st.m_bDlfuAppliedDynamically;
-        node.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
-        node.m_heurParams = node.ComputeHeurParams();
-    } else if (LookForQuickerMate<3>(node)) {
-        return 1;
-    }
-    auto finish = [&](uint8_t result) {
-        if (bTop) {
-            node = saved;
-            st.m_bDlfuAppliedDynamically = savedDlfu;
-        }
-        return result;
-    };
-    TMove moves[MAX_MOVES];
-    const uint8_t count = GenerateWhiteMovesBySquare(node, moves);
-    uint8_t proved = 0, unused = 0;
-    const uint8_t kept = PreselectWhiteMoves(node, count, moves, &proved, &unused, 0, nullptr);
-    if (node.m_specialHeuristics & SH_KEYSQUARE)
-        return finish(1);
-    if (depth == 0 || node.m_shPliesLeft < 3)
-        return finish(0);
-    for (int i = 0; i < kept && !QuickSolveStopped(node); ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(moves[i]))
-            continue;
-        TMove replies[MAX_MOVES];
-        const uint8_t nReplies = GenerateBlackMovesBySquare(child, replies);
-        TLegalBlackReplies walk(child, replies, nReplies);
-        bool bFailed = false;
-        while (!bFailed && walk.Next()) {
-            TChessboard& grandchild = walk.Child();
-            bFailed = IsRepeatedForProbe(grandchild) || !TryQuickSolveWithPreselection(grandchild, depth - 1, false);
-        }
-        if (bFailed || t_bQuickSolveStopped || walk.Refuted() || (!walk.AnyMade() && child.m_blackKingChecker < 0))
-            continue;
-        return finish(bTop ? st.m_bDlfuAppliedDynamically : 1);
-    }
-    return finish(0);
 }
 
 namespace {
@@ -646,18 +557,22 @@ uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& mo
     const TBlackMoveResult made = child.MakeBlackMove(m, false);
     if (made == BLACK_MOVE_REFUSED || made == BLACK_MOVE_REFUTES)
         return 0;
-    // Everything the analysis writes comes back as it was.
+    // The guarded-figure list the search works with comes back as it was;
+    // what the analysis learns of blocked rooks and of the list's
+    // relaxability stays for the relaxation to use.
     TSolveState& st = SolveStateOf(node);
-    const THeuristicState savedHeuristics = st;
     const TGuardedFigureList savedList = st.m_guardedFigures;
+    const uint8_t savedCount = st.m_nGuardedFiguresSaved, savedDynamic = st.m_bGuardedFiguresDynamic,
+                  savedFromRoot = st.m_bGuardedFiguresFromRoot, savedAtRoot = st.m_bGuardedListAtRoot;
     const uint16_t savedPly = st.m_shGuardedListPly;
-    const uint8_t savedAtRoot = st.m_bGuardedListAtRoot;
     uint8_t squares[8];
     const uint8_t count = FindBlockedBlackFigures(child, squares, false);
-    static_cast<THeuristicState&>(st) = savedHeuristics;
     st.m_guardedFigures = savedList;
-    st.m_shGuardedListPly = savedPly;
+    st.m_nGuardedFiguresSaved = savedCount;
+    st.m_bGuardedFiguresDynamic = savedDynamic;
+    st.m_bGuardedFiguresFromRoot = savedFromRoot;
     st.m_bGuardedListAtRoot = savedAtRoot;
+    st.m_shGuardedListPly = savedPly;
     return count;
 }
 

@@ -1,0 +1,18 @@
+#include "board/checks/MovingPieceCapture.h"
+
+#include "board/movegen/BoardScratch.h"
+#include "board/node/Chessboard.h"
+
+bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return false;
+    board_scratch::TLiftedMan lifted(node, from >= 0 && from < 64 ? from : NO_SQUARE);
+    const int t = file + 8 * rank, king = node.BlackKingSquare();
+    const bool bKingTakes = SquareDistance(t, king) == 1 && !node.IsAttackedWithSquareVacated(file, rank, king);
+    const int checker = node.m_blackKingChecker;
+    if (checker != NO_CHECK && checker != t)
+        return bKingTakes;
+    uint8_t found[2];
+    return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || node.CanBlackTakeEnPassantOn(t);
+}
