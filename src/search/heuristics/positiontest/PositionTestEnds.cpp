@@ -5,6 +5,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -90,7 +91,7 @@ TVerdict TestPieceEndings(TChessboard& node, int m, int d, int e)
         if (node.m_nWhiteBishops == 2 && node.m_nWhiteKnights == 0 && node.m_nBlackPawns <= 1 && m <= e)
             return {PT_REJECTED, -11};
         if (minors == 2 && node.m_nBlackRooks && e != 0 && node.m_nBlackPawns <= 1 && CountBlackPiecesNextToKing(node) == 0 &&
-            IsBlackRookFree(node))
+            IsBlackRookSafe(node))
             return {PT_REJECTED, -12};
         return kNone;
     }
