@@ -72,7 +72,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
             FlightCount(node) > 2)
             return {PT_REJECTED, -5};
     }
-    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearKing(node, m) &&
+    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !node.HasBlackPieceNearBlackKing(m) &&
         CountWhitePawnsNearBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
         return {PT_OUT_OF_REACH, -6};
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
@@ -121,7 +121,7 @@ TVerdict RunEndTests(TChessboard& node)
         if (HasWhitePawnNearPromotion(node, m)) {
             bMinorTests = !node.m_nWhiteRooks;
         } else {
-            if (!HasBlackPieceNearKing(node, m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
+            if (!node.HasBlackPieceNearBlackKing(m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
                 return {PT_OUT_OF_REACH, -2};
             bMinorTests = false;
         }
