@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include "board/node/ChessException.h"
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/texts/SquareNames.h"
@@ -245,11 +246,17 @@ bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
         if (u.size() < 4 || u.size() > 5)
             return false;
         TTablebaseMove move;
-        const std::optional<int> from = ParseSquareName(u), to = ParseSquareName(std::string_view(u).substr(2));
-        if (!from || !to || *from == *to)
+        int from = 0, to = 0;
+        try {
+            from = String2Square(u);
+            to = String2Square(std::string_view(u).substr(2));
+        } catch (const ChessException&) {
+            return false; // a square name we cannot read makes the answer unusable
+        }
+        if (from == to)
             return false;
-        move.m_from = static_cast<uint8_t>(*from);
-        move.m_to = static_cast<uint8_t>(*to);
+        move.m_from = static_cast<uint8_t>(from);
+        move.m_to = static_cast<uint8_t>(to);
         if (u.size() == 5) {
             switch (u[4]) {
             case 'q': move.m_promotion = 12; break;

@@ -536,6 +536,13 @@ TEST(SingleMoveChecks, Cases)
     EXPECT_GT(shielded.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
     TRootPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
     EXPECT_EQ(between.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    // Every free step off the line is listed, none onto a white man.
+    EXPECT_EQ(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 6);
+    TRootPosition ownMan("4k3/8/8/8/8/3P4/3K4/2B5 w - - 0 1");
+    const int nOwn = ownMan.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out);
+    EXPECT_EQ(nOwn, 5);
+    for (int i = 0; i < nOwn; ++i)
+        EXPECT_NE(out[i].m_to, S("d3"));
 
     TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
     EXPECT_TRUE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));

@@ -72,7 +72,7 @@ TEST(CaptureKnightBlock, AFarKnightAgainstThinForce)
 // when White has no mate at once; with one-colour play off the block is silent.
 TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
 {
-    TSearchRoot root("7K/8/8/8/8/8/1p6/k7 b - - 0 1", 6);
+    TSearchRoot root("7K/8/8/8/8/8/1p6/k2r4 b - - 0 1", 12);
     const auto play = [](TChessboard& from, const char* a, const char* b, uint8_t kind) -> TChessboard& {
         TChessboard& child = CopyToChildSlot(from);
         TMove move{static_cast<uint8_t>(Sq(a)), static_cast<uint8_t>(Sq(b)), kind, 0};
@@ -83,12 +83,21 @@ TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
     TChessboard& promoted = play(root.Root(), "b2", "b1", KIND_QUEEN);
     TChessboard& white = play(promoted, "h8", "g8", 0);
     TChessboard& left = play(white, "b1", "b5", 0);
-    EXPECT_TRUE(DidPromotedBlackPieceLeave(left));
+    EXPECT_TRUE(left.IsLastMoveByPromotedBlackPiece());
     bool bDoubtful = false;
     EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_CONTINUE); // one-colour play off
     left.m_moveFlags = static_cast<uint8_t>(left.m_moveFlags | 1);
     EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_REJECTED);
-    EXPECT_FALSE(DidPromotedBlackPieceLeave(promoted)); // the promotion itself leaves nothing
+    EXPECT_FALSE(promoted.IsLastMoveByPromotedBlackPiece()); // the promotion itself leaves nothing
+
+    // A rook that came to b1 after the queen had left is no promoted piece:
+    // the latest arrival on the square decides.
+    left.m_moveFlags = static_cast<uint8_t>(left.m_moveFlags & ~1);
+    TChessboard& back = play(play(left, "g8", "h8", 0), "d1", "b1", 0);
+    TChessboard& rookLeft = play(play(back, "h8", "g8", 0), "b1", "b3", 0);
+    rookLeft.m_moveFlags = static_cast<uint8_t>(rookLeft.m_moveFlags | 1);
+    EXPECT_FALSE(rookLeft.IsLastMoveByPromotedBlackPiece());
+    EXPECT_EQ(TestOneColorPlayBlock(rookLeft, nullptr, bDoubtful), PT_CONTINUE);
 
     // The queen on b5 is traced back to the pawn on b2; a queen that was
     // there from the start is not.

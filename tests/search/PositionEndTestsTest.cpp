@@ -49,6 +49,9 @@ TEST(PositionEndTests, MaterialThatCannotMateInTime)
         {"k7/8/8/8/8/8/p7/5B1K w - - 0 1", 9, PT_OUT_OF_REACH, -3, "the same with a black pawn far away: judged"},
         {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 3, PT_OUT_OF_REACH, -9, "two knights, the king far away"},
         {"k7/8/8/8/8/8/8/5NNK w - - 0 1", 13, PT_CONTINUE, 0, "two knights, time enough to come near"},
+        {"7r/8/8/3k4/8/8/8/K1BB4 w - - 0 1", 9, PT_REJECTED, -12, "two bishops against a free rook"},
+        {"6r1/8/8/3k4/8/8/8/K1BB4 w - - 0 1", 9, PT_CONTINUE, 0, "a rook on its king's diagonal is not free"},
+        {"8/8/8/3k4/8/8/2r5/K1BB4 w - - 0 1", 9, PT_CONTINUE, 0, "nor is a rook that White attacks"},
         {"8/8/2k5/8/8/7q/8/K3Q3 w - - 0 1", 9, PT_REJECTED, -13, "queen against a free queen and a roomy king"},
         {"8/8/2k5/8/8/8/8/K3Q3 w - - 0 1", 9, PT_CONTINUE, 0, "queen against a bare king"},
     };

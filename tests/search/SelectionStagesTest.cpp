@@ -630,7 +630,7 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
     for (const TCase& t : cases) {
         TStageFixture f(t.fen);
         EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
-        EXPECT_EQ(IsInnerCornerSquareFree(f.root), t.bInnerCorner) << t.fen;
+        EXPECT_EQ(f.root.IsBlackKingCornerPocketFree(), t.bInnerCorner) << t.fen;
         EXPECT_EQ(IsLoneMobileBlackMajorPieceWithKingBoxed(f.root), t.bSingleDefender) << t.fen;
     }
 }

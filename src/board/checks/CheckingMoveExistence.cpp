@@ -149,14 +149,11 @@ bool CanOfficerCheck(const TChessboard& b, int s, int k)
 }
 
 template <bool kWhite>
-bool HasCheckingEvasion(TChessboard& b);
-
-template <bool kWhite>
 bool HasCheckingMove(TChessboard& b)
 {
     using S = TSide<kWhite>;
     if (S::OwnChecker(b) >= 0)
-        return HasCheckingEvasion<kWhite>(b);
+        return kWhite ? b.HasWhiteCheckingEvasion() : b.HasBlackCheckingEvasion();
     const TPieceCode* sq = b.m_squares;
     const int k = S::EnemyKing(b), kf = k & 7, kr = S::Rel(k >> 3);
     auto legal = [&](int from, int to) { return !IsPinnedFor<kWhite>(b, from, to); };

@@ -121,7 +121,8 @@ uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
             int t = f + 8 * r;
             if (f < 0 || f > 7 || r < 0 || r > 7 || t == king || OnLineThrough(king, s, t))
                 continue;
-            if (!IsSquareAttackedByBlack(f, r))
+            // The king never steps onto its own man.
+            if (!(m_squares[t] & COLOR_WHITE) && !IsSquareAttackedByBlack(f, r))
                 out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
         }
     return static_cast<uint8_t>(n);

@@ -109,16 +109,6 @@ void ParseFullMoveDescription(TMove& move, const std::string& input, bool bWhite
     move.m_to = static_cast<uint8_t>(*to);
 }
 
-int CompareMovesByScoreUnsigned(const void* a, const void* b)
-{
-    return static_cast<const TMove*>(a)->m_score - static_cast<const TMove*>(b)->m_score;
-}
-
-int CompareMovesByScore(const void* a, const void* b)
-{
-    return static_cast<int8_t>(static_cast<const TMove*>(a)->m_score) - static_cast<int8_t>(static_cast<const TMove*>(b)->m_score);
-}
-
 void TChessboard::GetLastMoveText(char* buffer) const
 {
     const TMove& move = m_lastMove;

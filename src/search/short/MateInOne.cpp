@@ -30,7 +30,13 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
         default: break;
         }
     }
-    return node.IsMateByMoveWithPromotion(from, to, move.m_flags & MOVE_PROMOTION_MASK);
+    if (const uint8_t kind = move.m_flags & MOVE_PROMOTION_MASK)
+        return node.IsMateByMoveWithPromotion(from, to, kind);
+    if (from == 4 && node.m_squares[from] == WHITE_KING && (to == 2 || to == 6))
+        return node.IsMateByCastling(to);
+    if (node.m_squares[from] == WHITE_PAWN && ((from ^ to) & 7) && node.m_squares[to] == EMPTY)
+        return node.IsMateByMoveSquares(from & 7, from >> 3, to & 7, to >> 3); // en passant
+    return node.IsMateByMove(from, to);
 }
 
 using namespace geometry;

@@ -82,9 +82,6 @@ uint8_t QuickNodeTestOnEdge(TChessboard& node);
 // SH_ONECOLORPLAYPOSSIBLE: under one-colour play, a promoted black piece
 // leaving its promotion square cuts the line unless White mates at once.
 int8_t TestOneColorPlayBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// Black's last move left the first rank from a square a black pawn had
-// promoted on earlier in the line.
-bool DidPromotedBlackPieceLeave(const TChessboard& node);
 // SH_DONTLEAVEMAINDIAGONAL: the black piece pinned on the king's diagonal
 // at the root leaves it, or takes White's bishop there, only when White
 // still has its way.

@@ -93,23 +93,11 @@ int8_t TestCaptureKnightBlock(TChessboard& node, TMove*, bool&)
     return PT_CONTINUE;
 }
 
-bool DidPromotedBlackPieceLeave(const TChessboard& node)
-{
-    const int from = node.m_lastMove.m_from;
-    if ((from >> 3) != 0 || from == node.m_lastMove.m_to)
-        return false;
-    for (const TChessboard* p = node.m_pParent ? node.m_pParent->m_pParent : nullptr; p && p->m_pParent;
-         p = p->m_pParent->m_pParent)
-        if (p->m_lastMove.m_to == from && (p->m_lastMove.m_flags & 0x1F))
-            return true;
-    return false;
-}
-
 int8_t TestOneColorPlayBlock(TChessboard& node, TMove*, bool&)
 {
     if (!node.OneColorPlayMode())
         return PT_CONTINUE;
-    return DidPromotedBlackPieceLeave(node) && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
+    return node.IsLastMoveByPromotedBlackPiece() && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
 }
 
 int8_t TestSeaSnakeBlock(TChessboard& node, TMove*, bool&)

@@ -5,6 +5,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -71,7 +72,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
             FlightCount(node) > 2)
             return {PT_REJECTED, -5};
     }
-    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearKing(node, m) &&
+    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !node.HasBlackPieceNearBlackKing(m) &&
         CountWhitePawnsNearBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
         return {PT_OUT_OF_REACH, -6};
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
@@ -90,7 +91,7 @@ TVerdict TestPieceEndings(TChessboard& node, int m, int d, int e)
         if (node.m_nWhiteBishops == 2 && node.m_nWhiteKnights == 0 && node.m_nBlackPawns <= 1 && m <= e)
             return {PT_REJECTED, -11};
         if (minors == 2 && node.m_nBlackRooks && e != 0 && node.m_nBlackPawns <= 1 && CountBlackPiecesNextToKing(node) == 0 &&
-            IsBlackRookFree(node))
+            IsBlackRookSafe(node))
             return {PT_REJECTED, -12};
         return kNone;
     }
@@ -120,7 +121,7 @@ TVerdict RunEndTests(TChessboard& node)
         if (HasWhitePawnNearPromotion(node, m)) {
             bMinorTests = !node.m_nWhiteRooks;
         } else {
-            if (!HasBlackPieceNearKing(node, m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
+            if (!node.HasBlackPieceNearBlackKing(m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
                 return {PT_OUT_OF_REACH, -2};
             bMinorTests = false;
         }

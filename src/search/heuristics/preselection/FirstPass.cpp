@@ -1125,7 +1125,7 @@ void RetryLeadingTies(TChessboard& node, const TFirstPassNode& v, TMove* moves, 
         highest = std::max(highest, moves[i].m_score);
     }
     if (lowest != highest)
-        std::stable_sort(moves, moves + n, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
+        std::stable_sort(moves, moves + n, [](const TMove& a, const TMove& b) { return CompareMovesByScoreUnsigned(&a, &b) < 0; });
 }
 
 // The key figure's move off its line stays only when a sort indication of

@@ -153,10 +153,13 @@ TSquareSet ParseSetOfSquares(std::string_view text)
         }
         if (!isLetter(c) || i + 1 >= text.size() || text[i + 1] < '0' || text[i + 1] > '9')
             fail();
-        const std::optional<int> square = ParseSquareName(text.substr(i, 2));
-        if (!square)
+        int square = 0;
+        try {
+            square = String2Square(text.substr(i, 2));
+        } catch (const ChessException&) {
             fail();
-        set.Add(static_cast<uint8_t>(*square));
+        }
+        set.Add(static_cast<uint8_t>(square));
         i += 2;
     }
     return set;

@@ -12,6 +12,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/node/SpecialHeuristics.h"
@@ -316,13 +317,9 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
     const uint8_t n = FindBlockedBlackFigures(node, squares, true);
     if (n == 0)
         return 0;
-    const auto heavy = [&](int i) { return squares[i] < 64 && (node.m_squares[squares[i]] == BLACK_ROOK || node.m_squares[squares[i]] == BLACK_QUEEN); };
     if (squares[0] < 64 && node.m_squares[squares[0]] == BLACK_QUEEN)
         return n;
-    for (int i = 0; n >= 2 && i < n; ++i)
-        if (heavy(i))
-            return n;
-    return 0;
+    return n >= 2 && HasBlackRookOrQueenOn(node.m_squares, n, squares) ? n : 0;
 }
 
 // Preselection switched key squares on: the problem and the caller learn it.

@@ -685,16 +685,6 @@ uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
     return n;
 }
 
-bool IsInnerCornerSquareFree(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    const int ef = g_EdgeDistance[kf], er = g_EdgeDistance[kr];
-    if (std::min(ef, er) != 0 || std::max(ef, er) > 2)
-        return false;
-    const int f = kf < 4 ? 1 : 6, r = kr < 4 ? 1 : 6;
-    return node.m_squares[MakeSquare(f, r)] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
-}
-
 uint8_t SetSafeModeForLoneFigure(TChessboard& root)
 {
     if (root.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS))

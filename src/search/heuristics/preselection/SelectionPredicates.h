@@ -110,9 +110,6 @@ uint8_t GuardAllBlackPawns(TChessboard& root);
 // White pawns in files kf-3..kf+3 and ranks max(1, kr-3)..min(6, kr+1)
 // around the black king, clipped to the board.
 uint8_t CountWhitePawnsInWideBox(const TChessboard& node);
-// A black king on the edge within two squares of a corner, the inner corner
-// square (b2, g2, b7 or g7) of that corner empty and not attacked by White.
-bool IsInnerCornerSquareFree(const TChessboard& node);
 // Unless the mask guards figures, mates with the single queen or reduces to
 // the endgame tables: a lone white officer or pawn puts the problem in safe
 // mode (1), else 0.

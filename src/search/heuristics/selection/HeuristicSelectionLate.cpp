@@ -123,7 +123,7 @@ void ConfirmKeepKing(TLate& c)
         // under its own settings.
         if (c.Edge() == 0)
             a = TrialKeepKingOnEdge(b, 0, st.m_bKeepKingAlmostStrict, 0, c.run.trials);
-        if (st.m_bKeepKingAlmostStrict == 0 && IsInnerCornerSquareFree(b)) {
+        if (st.m_bKeepKingAlmostStrict == 0 && b.IsBlackKingCornerPocketFree()) {
             st.m_bEdgeInclCorner = 1;
             b.m_heurParams = b.ComputeHeurParams();
             a = TrialKeepKingOnEdge(b, 0, 0, 0, c.run.trials);
