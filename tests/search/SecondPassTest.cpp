@@ -773,6 +773,29 @@ TEST(SecondPassPredicates, HelplessAfterCapture)
     EXPECT_FALSE(IsBlackHelplessAfterCapture(*stalemated));
 }
 
+TEST(SecondPassPredicates, HelplessAfterFarPawnCapture)
+{
+    // Rxa6 took a pawn far from the black king, whose only move ...d6 blocks
+    // the d5 pawn: Rxd6 takes the blocker and the pawn runs, so Black is
+    // helpless.  The same capture of a knight, or a rook with no way to d6,
+    // leaves the blocked pawn as it is.
+    struct TCase {
+        const char* fen;
+        bool bHelpless;
+    };
+    const TCase cases[] = {
+        {"7k/3p1K2/p5P1/3P4/8/8/8/R7 w - - 0 1", true},
+        {"7k/3p1K2/n5P1/3P4/8/8/8/R7 w - - 0 1", false},
+        {"7k/3p1K2/pN4P1/3P4/8/8/8/R7 w - - 0 1", false},
+    };
+    for (const TCase& c : cases) {
+        TLongNode n(c.fen);
+        TChessboard* child = PlayMove(n.Root(), "a1a6");
+        ASSERT_NE(child, nullptr) << c.fen;
+        EXPECT_EQ(IsBlackHelplessAfterCapture(*child), c.bHelpless) << c.fen;
+    }
+}
+
 TEST(SecondPassPredicates, CaptureFreesWhitePawn)
 {
     // The knight on d6 alone guarded e8, the e-pawn's promotion square.

@@ -65,6 +65,43 @@ bool IsFileAheadFree(TChessboard& child, int T)
     return true;
 }
 
+// White's last move took a black pawn (en passant included).
+bool TookBlackPawn(const TChessboard& child)
+{
+    const TChessboard* parent = child.m_pParent;
+    const TMove& last = child.m_lastMove;
+    if (!parent || last.m_from == last.m_to)
+        return false;
+    const TPieceCode taken = parent->m_squares[last.m_to];
+    return taken == BLACK_PAWN || (taken == EMPTY && parent->m_squares[last.m_from] == WHITE_PAWN &&
+                                   SquareFile(last.m_from) != SquareFile(last.m_to));
+}
+
+// After White took a black pawn far from the black king and Black blocked a
+// white pawn with its reply: a queen or rook move between the capture's file
+// and the black king (the blocker taken on the way, or the king cut off)
+// lets that pawn run.  `after` is the position after the reply.
+bool CanFarPawnCaptureFreePawn(const TChessboard& child, TChessboard& after, const TMove& reply)
+{
+    if (after.m_shPliesLeft < 3 || !TookBlackPawn(child))
+        return false;
+    int pawn = reply.m_to - 8;
+    while (pawn >= 0 && after.m_squares[pawn] == EMPTY)
+        pawn -= 8;
+    const int captureFile = SquareFile(child.m_lastMove.m_to);
+    if (pawn < 0 || after.m_squares[pawn] != WHITE_PAWN || std::abs(after.m_blackKingFile - captureFile) < 2)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListWhiteMovesBetweenFiles(after, captureFile, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& next = CopyToChildSlot(after);
+        TMove move = moves[i];
+        if (next.MakeWhiteMove(move) && IsWhitePawnFreeRunner(next, SquareFile(pawn), SquareRank(pawn)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int FindBlackOfficer(const TChessboard& node)
@@ -96,9 +133,7 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
             continue;
         if (CanWhitePawnPromoteInTime(after))
             continue;
-        // A far pawn capture whose file a white pawn then runs down would
-        // pass too; its list of pawn-file moves is not there yet.
-        return false;
+        return CanFarPawnCaptureFreePawn(child, after, reply);
     }
     return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
 }
