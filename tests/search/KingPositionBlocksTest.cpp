@@ -466,6 +466,36 @@ TEST(PositionTestBlocks, TheMenStayWhereTheyWereOnRandomPlay)
     EXPECT_GT(nodes, 100);
 }
 
+// The deadline form of the save-queen block after a black pawn took the
+// queen: the line is kept when a white pawn reaches promotion by force, here
+// only by first taking the knight that guards b8 (bxc6, then c7-c8); with
+// the knight defended no pawn gets through and the line is rejected.
+TEST(SaveQueenBlock, DeadlineCountsAPawnThatCapturesOnItsWay)
+{
+    const struct {
+        const char* fen;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {"7k/8/2n5/1P6/7p/6Q1/8/K7 b - - 0 1", PT_CONTINUE, "bxc6 and the c-pawn runs: three moves"},
+        {"7k/3p4/2n5/1P6/7p/6Q1/8/K7 b - - 0 1", PT_REJECTED, "d7 guards c6 and the knight guards b8"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 10);
+        TSolveState& st = root.Context().m_state;
+        st.m_bSaveQueenRookStrict = 1;
+        TChessboard* node = PlayLine(root, {"h4g3"}, SH_SAVEQUEENROOK, {});
+        ASSERT_NE(node, nullptr);
+        TMove reply = MoveOf("h4g3");
+        bool bDoubtful = false;
+        EXPECT_EQ(Unchanged(*node, [&] { return TestSaveQueenBlock(*node, &reply, bDoubtful); }), c.verdict) << c.why;
+        if (c.verdict == PT_CONTINUE) {
+            EXPECT_NE(reply.m_flags & MOVE_MARK_POSITION_TEST, 0) << c.why;
+            EXPECT_EQ(st.m_shSaveQueenRookPlies, node->m_shPliesLeft - 6) << c.why;
+        }
+    }
+}
+
 TEST(GuardedFigureBlock, StrictFormAndPreChecks)
 {
     const char* const rook = "4k2r/8/7N/8/8/8/8/R3K3 b - - 0 1";
