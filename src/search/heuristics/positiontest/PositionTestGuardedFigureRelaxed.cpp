@@ -74,12 +74,6 @@ bool HoldsCornerBattery(const TChessboard& node)
     return false;
 }
 
-// White's men other than pawns, king included, within r of the black king.
-int CountWhiteMenInKingBox(const TChessboard& node, int r)
-{
-    return CountInBlackKingBox(node, r, [](int, TPieceCode c) { return IsWhitePiece(c) && PieceKind(c) != KIND_PAWN; });
-}
-
 // White queens near the black king: within two squares of it, or seeing a
 // square next to it over an open line.
 int CountActiveWhiteQueens(const TChessboard& node)
@@ -227,8 +221,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         return PT_CONTINUE;
     }
     if (gain >= 2 || (gain == 1 && CountFlightsKingLifted(node) < 2)) {
-        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || CountWhiteMenInKingBox(node, 1) < 2 ||
-                            CountWhiteMenInKingBox(node, 2) < 3;
+        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || node.CountWhitePiecesWithin1OfBlackKing() < 2 ||
+                            node.CountWhitePiecesWithin2OfBlackKing() < 3;
         if (!bLoose || TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;
         const int8_t v = ProbeOutcome(RunProbe(node, TProbeShape::MateInTwo, e.j), e.bDoubtful);
@@ -351,7 +345,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grand = parent ? parent->m_pParent : nullptr;
     if (gain - near - CountFlightsKingLifted(node) >= 1) {
-        if (near == 0 && CountWhiteMenInKingBox(node, 1) >= 2 && CountWhiteMenInKingBox(node, 2) >= 3)
+        if (near == 0 && node.CountWhitePiecesWithin1OfBlackKing() >= 2 && node.CountWhitePiecesWithin2OfBlackKing() >= 3)
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return e.bDoubtful ? PT_CONTINUE : PT_PASSES;

@@ -297,19 +297,6 @@ bool CapturesChecker(const TChessboard& node, const TMove& move)
     return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
 }
 
-// Black non-pawn men other than the king within two lines of the black king.
-int CountBlackPiecesNearBlackKing(const TChessboard& node)
-{
-    const int K = node.BlackKingSquare();
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const TPieceCode code = node.m_squares[sq];
-        if (sq != K && IsBlackPiece(code) && PieceKind(code) != KIND_PAWN && SquareDistance(sq, K) <= 2)
-            ++n;
-    }
-    return n;
-}
-
 // A capture of a man that could have got away is worth its class; a trapped
 // one is no gain.
 int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
@@ -328,7 +315,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     if (c == 1)
         return S;
     const int K = node.BlackKingSquare();
-    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesNearBlackKing(node) <= 1) {
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && node.CountBlackPiecesWithin2OfBlackKing() <= 1) {
         S = S / c;
         if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
             !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))

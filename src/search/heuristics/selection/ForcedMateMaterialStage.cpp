@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
@@ -48,7 +49,7 @@ void SelectForcedMateRun(TChessboard& root, const TSelectionFacts& facts, TSolve
             if (root.m_nWhiteRooks + root.m_nWhiteQueens == 0 && facts.kingDistance == 2 && 2 * wmat + wmat / 2 < bmat &&
                 facts.flight == 0) {
                 st.m_byFFMRelaxLimit = 3;
-            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 2 && CountBlackMenNearBlackKing(root) >= 4) {
+            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 2 && CountBlackPiecesNearBlackKing(root) >= 4) {
                 st.m_byFFMRelaxLimit = 1;
             }
         } else if (wmat + wmat / 2 <= bmat && pieces <= 2 && facts.kingDistance == 2) {
