@@ -18,6 +18,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
@@ -315,8 +316,7 @@ bool IsRescuedFromRootSquare(TChessboard& node)
     const uint8_t atRoot = node.TraceSquareBackToRoot(s);
     if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
         return false;
-    return parent->DoesPieceBearOnBlackKing(node.m_lastMove.m_from & 7, node.m_lastMove.m_from >> 3) &&
-           !node.DoesPieceBearOnBlackKing(s & 7, s >> 3) &&
+    return DoesWhitePieceBearOnBlackKingZone(*parent, node.m_lastMove.m_from) && !DoesWhitePieceBearOnBlackKingZone(node, s) &&
            CountFlightsKingLifted(node) <= 1 && node.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2 && node.HasUncapturableWhiteCheck() &&
            FindForcedMateForPositionTest(node) != 0;
 }

@@ -10,6 +10,7 @@
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
@@ -96,14 +97,15 @@ bool ShouldSaveLoneQueen(TChessboard& root, const TSelectionFacts& facts)
     if (CanSeventhRankPawnPromoteAtOnce(root))
         return false;
     uint8_t fq;
+    const uint8_t queen = RemoveWhiteQueen(root);
     {
-        int queen = -1;
-        for (int s = 0; s < 64 && queen < 0; ++s)
-            if (root.m_squares[s] == WHITE_QUEEN)
-                queen = s;
-        board_scratch::TLiftedMan liftedQueen(root, queen);
         board_scratch::TLiftedMan liftedKing(root, root.BlackKingSquare());
         fq = root.CountBlackKingFlightSquares();
+    }
+    if (queen != 255) {
+        root.m_squares[queen] = WHITE_QUEEN;
+        ++root.m_nWhiteQueens;
+        root.m_whiteQueenSquare = queen;
     }
     const int n = root.m_nWhiteKnights + root.m_nWhiteBishops + root.m_nWhiteRooks + root.m_nWhiteQueens;
     if (n < 2 || fq >= n || (CountWhitePawnsInBlackKingBox(root) < 3 && (fq + 2 >= n || CountMobileBlackPieces(root) > n)))
