@@ -65,6 +65,43 @@ bool IsFileAheadFree(TChessboard& child, int T)
     return true;
 }
 
+// After White took a black pawn far from the black king and Black replied
+// onto a square above a white pawn: a white queen or rook move between the
+// capture's file and the king (made in place and undone) that leaves the
+// pawn a free runner.
+bool DoesLineMoveFreePawnBelow(const TChessboard& child, TChessboard& after, int target)
+{
+    const TChessboard* parent = child.m_pParent;
+    const int c = child.m_lastMove.m_to;
+    if (after.m_shPliesLeft < 3 || !parent || parent->m_squares[c] != BLACK_PAWN ||
+        std::abs((c & 7) - after.m_blackKingFile) < 2)
+        return false;
+    int pawn = -1;
+    for (int s = target - 8; s >= 0 && pawn < 0; s -= 8)
+        if (after.m_squares[s] != EMPTY)
+            pawn = s;
+    if (pawn < 0 || after.m_squares[pawn] != WHITE_PAWN)
+        return false;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = ListWhiteMovesBetweenFiles(after, c & 7, moves);
+    for (uint8_t i = 0; i < n; ++i) {
+        const int from = moves[i].m_from, to = moves[i].m_to;
+        board_scratch::TSavedNode saved(after);
+        const TPieceCode mover = after.m_squares[from];
+        board_scratch::RemoveMan(after, to);
+        after.m_squares[to] = mover;
+        after.m_squares[from] = EMPTY;
+        if (after.m_whiteQueenSquare == from)
+            after.m_whiteQueenSquare = static_cast<uint8_t>(to);
+        for (uint8_t& rook : after.m_whiteRookSquares)
+            if (rook == from)
+                rook = static_cast<uint8_t>(to);
+        if (IsWhitePawnFreeRunner(after, pawn & 7, pawn >> 3))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int FindBlackOfficer(const TChessboard& node)
@@ -96,9 +133,7 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
             continue;
         if (CanWhitePawnPromoteInTime(after))
             continue;
-        // A far pawn capture whose file a white pawn then runs down would
-        // pass too; its list of pawn-file moves is not there yet.
-        return false;
+        return DoesLineMoveFreePawnBelow(child, after, reply.m_to);
     }
     return bAnyLegal || child.m_blackKingChecker != NO_CHECK;
 }
