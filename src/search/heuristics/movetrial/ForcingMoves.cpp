@@ -172,7 +172,7 @@ uint8_t AppendThreatMoves(TChessboard& node, uint8_t count, TMove* list)
         const int t = moves[i].m_to;
         const TPieceCode taken = moves[i].IsPass() ? TPieceCode{EMPTY} : node.m_squares[t];
         const bool bCapture = taken != EMPTY;
-        if (child.m_blackKingChecker != NO_CHECK || HasSingleBlackMove(child) ||
+        if (child.m_blackKingChecker != NO_CHECK || child.HasSingleBlackLegalMove() ||
             (bCapture && node.m_squares[moves[i].m_from] != WHITE_PAWN && child.DoesSquareMaskLinePieceOnBlackKing(t))) {
             list[count++] = moves[i];
             continue;
