@@ -305,6 +305,16 @@ TEST(SurroundBlock, ThresholdAgainstALoneKing)
               PT_CONTINUE);
 }
 
+// Black's capture is excused by White's like-for-like recapture only when
+// the man Black took bore on the black king's zone: fxg3, far from the free
+// king on c6, is not, and hxg3 does not make it one.
+TEST(SurroundBlock, ARecaptureCountsOnlyForAManNearTheKing)
+{
+    EXPECT_EQ(RunBlock("7N/8/2k5/R7/5p1p/6P1/5P1P/N6K b - - 0 1", 5, {"f4g3"}, SH_ASSERTBLACKKINGSURROUNDED,
+                       &TestSurroundBlock),
+              PT_REJECTED);
+}
+
 TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
 {
     // The lone king on e5 is free; b7-b8 eyes it along the diagonal and
