@@ -281,9 +281,6 @@ uint8_t ListWhiteKingBatterySquares(TChessboard& node, uint8_t* out);
 // most one flight square, has no legal move.
 bool CanWhiteKingApproachBlockBlack(TChessboard& node);
 
-// The sweeping-rook heuristic still applies: Black has an officer, and not
-// only one that has just been promoted away from the root.
-bool IsSweepingRookHeuristicActive(const TChessboard& node);
 // The most advanced white pawn (the last found from a1); NO_SQUARE without one.
 uint8_t FindMostAdvancedWhitePawn(const TChessboard& node);
 // Some White move leaves the black king no inner neighbour square (files and
