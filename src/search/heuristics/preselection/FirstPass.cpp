@@ -176,19 +176,6 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
     return false;
 }
 
-// The most flight squares the black king has after any legal Black reply;
-// 9 when a reply already refutes, 0 without replies.
-int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = child.GenerateBlackMoves(replies);
-    TLegalBlackReplies walk(child, replies, n);
-    int most = 0;
-    while (walk.Next())
-        most = std::max(most, CountLiftedBlackKingFlights(walk.Child()));
-    return walk.Refuted() ? 9 : most;
-}
-
 // With a queen target square and a black rook, deep enough: the shortest
 // target line, else the shortest forced win line, whose first move the
 // rules put early.
@@ -1284,7 +1271,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     // One king reply off the edge after which the king stays without a
     // flight square whatever Black does: the count says it all.
     if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
-        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0) {
+        trial.m_pChild->GetMaxBlackKingFlightsAfterReply() == 0) {
         facts.bQuietKingReply = true;
         return S;
     }
