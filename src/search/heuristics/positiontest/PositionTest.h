@@ -226,9 +226,6 @@ bool IsBlackCaptureSecure(TChessboard& node);
 // A white rook, bishop or queen aims at the square through exactly one
 // white man that can step off the line.
 bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
-// In a queen ending with black pawns (White's queen alone or one pawn), the
-// black king is held close enough.
-bool IsQueenEndingContained(TChessboard& node);
 
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).
