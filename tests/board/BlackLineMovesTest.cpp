@@ -162,8 +162,8 @@ TEST(BlackLineMoves, TakingTheMovingManAndTheFileLister)
     }
 }
 
-// The single-move and hemmed-in questions against the moves the maker
-// accepts.
+// The single-move question (Black not in check) and the hemmed-in question
+// against the moves the maker accepts.
 TEST(BlackLineMoves, SingleMovesAndHemmedInMenAgreeWithTheMaker)
 {
     int nodes = 0, singles = 0;
@@ -176,9 +176,11 @@ TEST(BlackLineMoves, SingleMovesAndHemmedInMenAgreeWithTheMaker)
             int moves = 0;
             for (const TMove& m : MovesAcceptedByMaker(node))
                 moves += m.m_from != m.m_to;
-            const bool bSingle = Unchanged(node, [&] { return HasSingleBlackMove(node); });
-            EXPECT_EQ(bSingle, moves == 1) << fen;
-            singles += bSingle;
+            if (node.m_blackKingChecker == NO_CHECK) {
+                const bool bSingle = Unchanged(node, [&] { return node.HasSingleBlackLegalMove(); });
+                EXPECT_EQ(bSingle, moves == 1) << fen;
+                singles += bSingle;
+            }
             // A man with no pseudo-legal move at all is hemmed in (the white
             // king diagonally below a pawn aside: the rule counts it as a
             // target).

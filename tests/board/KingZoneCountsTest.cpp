@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/predicates/reach/DiscoveringMoves.h"
 #include "board/predicates/scans/KingZoneCounts.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using test_support::SquareOf;
@@ -107,4 +110,40 @@ TEST(KingZoneCounts, NarrowMoveLists)
         EXPECT_EQ(Texts(moves, GenerateBlackPawnDiscoveringMoves(diag.Root(), 2, 2, moves)),
                   (std::set<std::string>{"c3c2"}));
     }
+}
+
+// The box counts around the black king against a plain count by king
+// distance, on the nodes of random games: every black man but the king
+// within two; White's men other than pawns (the king included) within one
+// and two; Black's men other than pawns and the king within two.
+TEST(KingZoneCounts, BoxCountsMatchKingDistanceOnRandomPlay)
+{
+    uint32_t seed = 4101;
+    int nodes = 0;
+    for (const std::string& fen : test_support::RandomPlayStartPositions()) {
+        test_support::PlayRandomGames(fen, 3, 60, seed++, [&](TChessboard& b) {
+            const int k = b.BlackKingSquare();
+            int black = 0, white1 = 0, white2 = 0, blackPieces = 0;
+            for (int s = 0; s < 64; ++s) {
+                const TPieceCode c = b.m_squares[s];
+                const int d = std::max(std::abs((s & 7) - (k & 7)), std::abs((s >> 3) - (k >> 3)));
+                if (c == EMPTY || s == k || d > 2)
+                    continue;
+                const bool bPawn = c == WHITE_PAWN || c == BLACK_PAWN;
+                if (c & COLOR_BLACK) {
+                    ++black;
+                    blackPieces += bPawn ? 0 : 1;
+                } else if (!bPawn) {
+                    ++white2;
+                    white1 += d <= 1 ? 1 : 0;
+                }
+            }
+            ++nodes;
+            EXPECT_EQ(CountBlackPiecesNearBlackKing(b), black) << fen;
+            EXPECT_EQ(b.CountBlackPiecesWithin2OfBlackKing(), blackPieces) << fen;
+            EXPECT_EQ(b.CountWhitePiecesWithin1OfBlackKing(), white1) << fen;
+            EXPECT_EQ(b.CountWhitePiecesWithin2OfBlackKing(), white2) << fen;
+        });
+    }
+    EXPECT_GT(nodes, 300);
 }

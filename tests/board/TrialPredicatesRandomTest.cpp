@@ -81,7 +81,7 @@ TEST(TrialPredicatesRandom, EveryQuestionLeavesTheNodeAsItWas)
             CollectFreeBlackPieces(node, list64);
             CollectFreeWhitePieces(node, list64);
             FindWinnableWhitePiece(node);
-            HasSingleBlackMove(node);
+            node.HasSingleBlackLegalMove();
             uint8_t clear = 0;
             node.TestWhitePawnPromotionPath(&clear);
             CountWhitePiecesWithUsefulMove(node, 0, &list64);

@@ -191,7 +191,7 @@ TEST(ForcingMoves, WinnableWhiteMen)
     TSearchRoot two("3r3k/8/8/5n2/3R4/3K4/8/8 b - - 0 1", 10);
     EXPECT_EQ(FindWinnableWhitePiece(two.Root()), Sq("d4"));
     TSearchRoot single("7k/8/8/8/8/8/8/K1n5 b - - 0 1", 10);
-    EXPECT_FALSE(HasSingleBlackMove(single.Root()));
+    EXPECT_FALSE(single.Root().HasSingleBlackLegalMove());
     TSearchRoot oneMove("k7/8/1K6/8/8/8/8/8 b - - 0 1", 10);
-    EXPECT_TRUE(HasSingleBlackMove(oneMove.Root()));
+    EXPECT_TRUE(oneMove.Root().HasSingleBlackLegalMove());
 }

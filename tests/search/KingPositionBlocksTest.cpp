@@ -305,6 +305,16 @@ TEST(SurroundBlock, ThresholdAgainstALoneKing)
               PT_CONTINUE);
 }
 
+// Black's capture is excused by White's like-for-like recapture only when
+// the man Black took bore on the black king's zone: fxg3, far from the free
+// king on c6, is not, and hxg3 does not make it one.
+TEST(SurroundBlock, ARecaptureCountsOnlyForAManNearTheKing)
+{
+    EXPECT_EQ(RunBlock("7N/8/2k5/R7/5p1p/6P1/5P1P/N6K b - - 0 1", 5, {"f4g3"}, SH_ASSERTBLACKKINGSURROUNDED,
+                       &TestSurroundBlock),
+              PT_REJECTED);
+}
+
 TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
 {
     // The lone king on e5 is free; b7-b8 eyes it along the diagonal and
@@ -464,6 +474,36 @@ TEST(PositionTestBlocks, TheMenStayWhereTheyWereOnRandomPlay)
         }, short_test::NewSearchStack);
     }
     EXPECT_GT(nodes, 100);
+}
+
+// The deadline form of the save-queen block after a black pawn took the
+// queen: the line is kept when a white pawn reaches promotion by force, here
+// only by first taking the knight that guards b8 (bxc6, then c7-c8); with
+// the knight defended no pawn gets through and the line is rejected.
+TEST(SaveQueenBlock, DeadlineCountsAPawnThatCapturesOnItsWay)
+{
+    const struct {
+        const char* fen;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {"7k/8/2n5/1P6/7p/6Q1/8/K7 b - - 0 1", PT_CONTINUE, "bxc6 and the c-pawn runs: three moves"},
+        {"7k/3p4/2n5/1P6/7p/6Q1/8/K7 b - - 0 1", PT_REJECTED, "d7 guards c6 and the knight guards b8"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 10);
+        TSolveState& st = root.Context().m_state;
+        st.m_bSaveQueenRookStrict = 1;
+        TChessboard* node = PlayLine(root, {"h4g3"}, SH_SAVEQUEENROOK, {});
+        ASSERT_NE(node, nullptr);
+        TMove reply = MoveOf("h4g3");
+        bool bDoubtful = false;
+        EXPECT_EQ(Unchanged(*node, [&] { return TestSaveQueenBlock(*node, &reply, bDoubtful); }), c.verdict) << c.why;
+        if (c.verdict == PT_CONTINUE) {
+            EXPECT_NE(reply.m_flags & MOVE_MARK_POSITION_TEST, 0) << c.why;
+            EXPECT_EQ(st.m_shSaveQueenRookPlies, node->m_shPliesLeft - 6) << c.why;
+        }
+    }
 }
 
 TEST(GuardedFigureBlock, StrictFormAndPreChecks)

@@ -796,6 +796,22 @@ TEST(SecondPassPredicates, HelplessAfterFarPawnCapture)
     }
 }
 
+// After Rxa6 Black's only reply d7-d6 blocks the d5 pawn; the rook's move
+// between the a-file and the black king takes on d6 and the pawn runs free,
+// so Black is helpless.  Had White taken a knight instead of a pawn, the
+// blocked pawn would not count.
+TEST(SecondPassPredicates, HelplessWhenALineMoveBetweenFilesFreesAPawn)
+{
+    TLongNode pawn("7k/3p1K2/p4N2/3P4/8/8/8/R7 w - - 0 1");
+    TChessboard* tookPawn = PlayMove(pawn.Root(), "a1a6");
+    ASSERT_NE(tookPawn, nullptr);
+    EXPECT_TRUE(IsBlackHelplessAfterCapture(*tookPawn));
+    TLongNode knight("7k/3p1K2/n4N2/3P4/8/8/8/R7 w - - 0 1");
+    TChessboard* tookKnight = PlayMove(knight.Root(), "a1a6");
+    ASSERT_NE(tookKnight, nullptr);
+    EXPECT_FALSE(IsBlackHelplessAfterCapture(*tookKnight));
+}
+
 TEST(SecondPassPredicates, CaptureFreesWhitePawn)
 {
     // The knight on d6 alone guarded e8, the e-pawn's promotion square.

@@ -43,6 +43,25 @@ TEST(TargetPosition, CountsAndMatch)
     EXPECT_TRUE(MatchesTargetPosition(TRootPosition("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9).Root(), target.data(), none));
 }
 
+// A white pawn off its target square is explained by a listed black pawn
+// that can come down to take it, judged on the target: through its own
+// doubled pawn, but not past a white man that blocks the file.
+TEST(TargetPosition, PawnDifferenceExplainedByBlackPawnPath)
+{
+    uint8_t d7[24] = {51};
+    d7[23] = 1;
+    uint8_t out[24] = {};
+    TRootPosition open("7k/3p4/3p4/8/4P3/8/8/K7 w - - 0 1", 9);
+    const auto openTarget = Squares("7k/3p4/3p4/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CountMissingWhiteMen(open.Root(), openTarget.data(), d7, out), 0);
+    EXPECT_EQ(out[23], 0);
+    TRootPosition blocked("7k/3p4/3p4/3N4/4P3/8/8/K7 w - - 0 1", 9);
+    const auto blockedTarget = Squares("7k/3p4/3p4/3N4/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CountMissingWhiteMen(blocked.Root(), blockedTarget.data(), d7, out), 0);
+    ASSERT_EQ(out[23], 1);
+    EXPECT_EQ(out[0], 28); // e4
+}
+
 TEST(TargetPosition, ForcingTheTarget)
 {
     uint8_t none[24] = {};

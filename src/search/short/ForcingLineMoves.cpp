@@ -49,18 +49,6 @@ bool CanTakeBlackQueen(TChessboard& b)
     return false;
 }
 
-bool HasSingleLegalBlackMove(TChessboard& child)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(child, replies);
-    int legal = 0;
-    TLegalBlackReplies walk(child, replies, n);
-    while (walk.Next())
-        if (++legal > 1)
-            return false;
-    return legal + (walk.Refuted() ? 1 : 0) == 1;
-}
-
 // The quiet move's threat rule: true when the move is to be followed.
 bool CarriesThreat(TChessboard& node, TChessboard& child, const TMove& m, TPieceCode captured)
 {
@@ -119,7 +107,7 @@ uint8_t SelectWhiteThreatMoves(TChessboard& node, TMove* out)
         if (!child.MakeWhiteMove(m))
             continue;
         bool bTake = false;
-        if (child.m_blackKingChecker == NO_CHECK && !HasSingleLegalBlackMove(child))
+        if (child.m_blackKingChecker == NO_CHECK && !child.HasSingleBlackLegalMove())
             bTake = CarriesThreat(node, child, m, captured);
         if (!bTake)
             bTake = LeavesBlackShort(child, m, captured);

@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/reach/KingLines.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"
 
@@ -13,7 +14,7 @@ bool SetsUpLineThreat(const TChessboard& child, const TMove& move)
 {
     const int to = move.m_to;
     const TPieceCode man = child.m_squares[to];
-    return child.DoesSquareMaskLinePieceOnBlackKing(to) ||
+    return IsSquareScreeningBlackKing(child, to) ||
            ((man & (KIND_BISHOP | KIND_ROOK)) && child.DoesLinePieceAimAtBlackKingThroughOne(to));
 }
 

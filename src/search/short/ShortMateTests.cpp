@@ -3,6 +3,7 @@
 // the mate in two by a check or a threat.
 
 #include "board/movegen/BoardScratch.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
@@ -57,30 +58,6 @@ bool TryOppositionKingMoves(TChessboard& node)
     return false;
 }
 
-namespace {
-
-// After White's quiet move w on the child: Black can take the moving man.
-// Kings and pawns, the material of a sure win, and men that captured an
-// officer or captured next to the black king count as not takeable.
-bool CanBlackTakeThreateningPiece(TChessboard& child, const TMove& w, TPieceCode captured)
-{
-    const int t = w.m_to, tf = t & 7, tr = t >> 3;
-    const int kind = child.m_squares[t] & KIND_MASK;
-    if (kind == KIND_KING || kind == KIND_PAWN)
-        return false;
-    if (child.m_nWhiteQueens + child.m_nWhiteRooks >= 2 && WhiteOfficers(child) + 1 >= 4)
-        return false;
-    const int bk = child.BlackKingSquare();
-    if (captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || SquareDistance(bk, t) == 1))
-        return false;
-    if (SquareDistance(bk, t) == 1 && !child.IsAttackedWithSquareVacated(tf, tr, bk))
-        return true;
-    uint8_t taker[2];
-    return child.FindBlackPieceReachingSquare(tf, tr, taker);
-}
-
-} // namespace
-
 bool IsMateInTwoByCheckOrThreat(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1 || !node.m_pContext)
@@ -88,7 +65,6 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node)
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
     for (int i = 0; i < n; ++i) {
-        const TPieceCode captured = node.m_squares[moves[i].m_to];
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove made = moves[i];
         if (!child.MakeWhiteMove(made))
@@ -100,7 +76,7 @@ bool IsMateInTwoByCheckOrThreat(TChessboard& node)
                 return true;
             continue;
         }
-        if (IsMateInOneAfterBlackPass(child) && !CanBlackTakeThreateningPiece(child, made, captured))
+        if (IsMateInOneAfterBlackPass(child) && !CanBlackCaptureLastMovedPiece(child))
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/reach/KingLines.h"
 #include "board/movegen/LegalReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/PatternMates.h"
@@ -42,7 +43,7 @@ bool IsAdmitted(TChessboard& g, TChessboard& S, const TMove& m, TSolver solver, 
     const int to = m.m_to;
     const TPieceCode man = S.m_squares[to];
     if (g.m_squares[to] != EMPTY && m.m_from != to &&
-        (S.DoesSquareMaskLinePieceOnBlackKing(to) ||
+        (IsSquareScreeningBlackKing(S, to) ||
          ((man & (KIND_BISHOP | KIND_ROOK)) && S.DoesLinePieceAimAtBlackKingThroughOne(to))))
         return true;
     if (solver == TSolver::Ex && u)

@@ -1,10 +1,10 @@
 #include "search/short/TargetPosition.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
+#include "board/predicates/scans/PawnTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -55,25 +55,6 @@ bool BlackPawnDifferencePasses(const TChessboard& b, const uint8_t* pawns, int s
 
 } // namespace
 
-bool CanTargetBlackPawnAttackSquare(const TPieceCode* squares, int file, int rank, int pawnSquare)
-{
-    for (int p = pawnSquare; p >= 8;) {
-        const int pf = SquareFile(p), pr = SquareRank(p);
-        if (pr - 1 == rank && std::abs(pf - file) == 1)
-            return true;
-        // Captures of white men open other files.
-        for (int df : {-1, 1}) {
-            const int t = p - 8 + df;
-            if (pf + df >= 0 && pf + df <= 7 && IsWhitePiece(squares[t]) && CanTargetBlackPawnAttackSquare(squares, file, rank, t))
-                return true;
-        }
-        if (squares[p - 8] != EMPTY)
-            return false;
-        p -= 8;
-    }
-    return false;
-}
-
 uint8_t CountMissingWhiteMen(const TChessboard& b, const TPieceCode* target, const uint8_t* pawns, uint8_t* out)
 {
     const int missing = MissingOfficers(b, target, true);
@@ -90,10 +71,10 @@ uint8_t CountMissingWhiteMen(const TChessboard& b, const TPieceCode* target, con
                 bool bExplained = false;
                 if (pawns[23] > 0) {
                     for (uint8_t i = 0; i < pawns[23] && !bExplained; ++i)
-                        bExplained = CanTargetBlackPawnAttackSquare(target, f, r, pawns[i]);
+                        bExplained = CanBlackPawnReachSquare(target, f, r, pawns[i]);
                 } else {
                     for (int p = 8; p < 64 && !bExplained; ++p)
-                        bExplained = b.m_squares[p] == BLACK_PAWN && CanTargetBlackPawnAttackSquare(target, f, r, p);
+                        bExplained = b.m_squares[p] == BLACK_PAWN && CanBlackPawnReachSquare(target, f, r, p);
                 }
                 if (bExplained)
                     continue;
@@ -120,7 +101,7 @@ uint8_t CountMissingBlackMen(const TChessboard& b, const TPieceCode* target, con
             if (code == BLACK_PAWN && list[23] > 0) {
                 int used = -1;
                 for (uint8_t i = 0; i < list[23] && used < 0; ++i)
-                    if (b.m_squares[list[i]] != BLACK_PAWN && CanTargetBlackPawnAttackSquare(target, f, r, list[i]))
+                    if (b.m_squares[list[i]] != BLACK_PAWN && CanBlackPawnReachSquare(target, f, r, list[i]))
                         used = i;
                 if (used >= 0) {
                     std::copy(list + used + 1, list + list[23], list + used);

@@ -8,10 +8,6 @@
 // pawn list holds up to 23 squares with its count in byte 23 (the squares on
 // which pawns may differ).  The node comes back as it was.
 
-// The black pawn on pawnSquare of the squares (a target) can come, by pushes
-// over empty squares and captures of white men, to a square from which it
-// attacks (file, rank).
-bool CanTargetBlackPawnAttackSquare(const TPieceCode* squares, int file, int rank, int pawnSquare);
 // How many more white (black) officers the target has than the board; when
 // none, 0 and out (same layout as a pawn list) holds the squares where the
 // board's white (black) men differ from the target, pawn differences a black

@@ -3,6 +3,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -69,26 +70,6 @@ int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
         return false;
     });
     return n - rim / 2;
-}
-
-// A neighbour of the square that no black man but the king defends is
-// reached by more than one white man, one of them the queen.
-bool IsBlackPieceAttackedNextToSquare(const TChessboard& b, int s)
-{
-    if (!b.m_nWhiteQueens)
-        return false;
-    return AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
-        if (b.IsSquareAttackedByBlackExceptKing(f, r))
-            return false;
-        uint8_t reach[64];
-        const int n = b.GetWhitePiecesReachingSquare2(f, r, reach);
-        if (n < 2)
-            return false;
-        for (int i = 0; i < n; ++i)
-            if (reach[i] < 64 && b.m_squares[reach[i]] == WHITE_QUEEN)
-                return true;
-        return false;
-    });
 }
 
 // Rule Q: a white queen close enough to the king's surroundings that its
@@ -233,7 +214,7 @@ bool DoFlightsLeadNowhere(TChessboard& b, const uint8_t* flights, int count, int
         if (m <= limit)
             continue;
         if (m == limit + 1) {
-            if (b.m_nWhiteQueens && IsBlackPieceAttackedNextToSquare(b, f))
+            if (b.m_nWhiteQueens && HasQueenCoveredSquareNextTo(b, f & 7, f >> 3))
                 continue;
             if (IsRimSquare(f) && heavy && officers >= 3 && BlackOfficers(b) == 0)
                 continue;

@@ -11,6 +11,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/reach/CapturePredicates.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ void AddToSet(TSquareList64* pSet, int square)
 {
     if (pSet && pSet->m_nCount < 64 && !pSet->Holds(square))
         pSet->m_squares[pSet->m_nCount++] = static_cast<uint8_t>(square);
-}
-
-bool HasBlackBishopDiagonallyNext(const TChessboard& node, int square)
-{
-    for (const int df : {-1, 1})
-        for (const int dr : {-1, 1}) {
-            const int f = (square & 7) + df, r = (square >> 3) + dr;
-            if (OnBoard(f, r) && node.m_squares[f + 8 * r] == BLACK_BISHOP)
-                return true;
-        }
-    return false;
 }
 
 // The defender of the blocking pawn on (df, dr) cannot take: it is pinned
@@ -66,7 +56,7 @@ bool KeepsBlockedPawnUseful(const TChessboard& child, int f, int r)
             }
         }
     const int blocker = f + 8 * (r + 1);
-    if (!bCaptureOnly && !HasBlackBishopDiagonallyNext(child, blocker) && child.IsSquareAttackedByWhite(f, r + 1))
+    if (!bCaptureOnly && !HasBlackBishopDiagonallyAdjacent(child, blocker & 7, blocker >> 3) && child.IsSquareAttackedByWhite(f, r + 1))
         return true;
     for (const int side : {-1, 1}) {
         const int cf = f + side;

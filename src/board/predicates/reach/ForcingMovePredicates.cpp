@@ -4,16 +4,6 @@
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
 
-bool HasSingleBlackMove(TChessboard& node)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalBlackMoves(moves, GenerateBlackMovesBySquare(node, moves));
-    int count = 0;
-    for (uint8_t i = 0; i < n; ++i)
-        count += moves[i].m_from != moves[i].m_to;
-    return count == 1;
-}
-
 uint8_t FindWinnableWhitePiece(const TChessboard& node)
 {
     const int whiteKing = node.WhiteKingSquare();

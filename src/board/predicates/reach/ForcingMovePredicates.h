@@ -5,8 +5,6 @@ class TChessboard;
 
 // Small board questions of the forcing- and threat-move lists.
 
-// Black to move: Black has exactly one legal move (a pass not counted).
-bool HasSingleBlackMove(TChessboard& node);
 // The first white man Black can win where it stands (queens, then rooks,
 // then bishops and knights, squares ascending): a cheaper unpinned black man
 // takes it, the black king takes it undefended, or any taker wins it because

@@ -39,12 +39,14 @@ bool RoomBeyond(const TChessboard& b, const TStep (&steps)[N], int file, int ran
     return false;
 }
 
+// Each open first step in turn; the second step decides.
 template <size_t N>
-bool Room(const TChessboard& b, const TStep (&steps)[N], int file, int rank)
+bool Room(const TChessboard& b, const TStep (&steps)[N], int file, int rank,
+          bool (*beyond)(const TChessboard&, int, int, int, int))
 {
     const int from = file + 8 * rank;
     for (const TStep& d : steps)
-        if (MayStep(b, from, file + d.df, rank + d.dr) && RoomBeyond(b, steps, file, rank, file + d.df, rank + d.dr))
+        if (MayStep(b, from, file + d.df, rank + d.dr) && beyond(b, file, rank, file + d.df, rank + d.dr))
             return true;
     return false;
 }
@@ -61,8 +63,15 @@ bool HasBlackBishopRoomBeyond(const TChessboard& node, int file, int rank, int s
     return RoomBeyond(node, kDiagonal, file, rank, stepFile, stepRank);
 }
 
-bool HasBlackRookRoom(const TChessboard& node, int file, int rank) { return Room(node, kOrthogonal, file, rank); }
-bool HasBlackBishopRoom(const TChessboard& node, int file, int rank) { return Room(node, kDiagonal, file, rank); }
+bool HasBlackRookRoom(const TChessboard& node, int file, int rank)
+{
+    return Room(node, kOrthogonal, file, rank, HasBlackRookRoomBeyond);
+}
+
+bool HasBlackBishopRoom(const TChessboard& node, int file, int rank)
+{
+    return Room(node, kDiagonal, file, rank, HasBlackBishopRoomBeyond);
+}
 
 // The first open neighbour decides: the check around the queen in the second
 // step already covers every other neighbour.

@@ -13,7 +13,7 @@ using namespace geometry;
 
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
-bool PawnStepReaches(const TChessboard& node, int a, int b, int c, bool bCountOwn)
+bool PawnStepReaches(const TPieceCode* squares, int a, int b, int c, bool bCountOwn)
 {
     if (bCountOwn && c == a + 8 * b)
         return true;
@@ -23,13 +23,13 @@ bool PawnStepReaches(const TChessboard& node, int a, int b, int c, bool bCountOw
     if (cr == b + 1 && std::abs(cf - a) == 1)
         return true;
     const int below = c - 8;
-    if ((node.m_squares[below] == EMPTY || node.m_squares[below] == BLACK_PAWN) && PawnStepReaches(node, a, b, below, true))
+    if ((squares[below] == EMPTY || squares[below] == BLACK_PAWN) && PawnStepReaches(squares, a, b, below, true))
         return true;
-    if (cf > 0 && IsWhitePiece(node.m_squares[below - 1]) && PawnStepReaches(node, a, b, below - 1, true))
+    if (cf > 0 && IsWhitePiece(squares[below - 1]) && PawnStepReaches(squares, a, b, below - 1, true))
         return true;
     if (cf == 7)
         return false;
-    return IsWhitePiece(node.m_squares[below + 1]) && PawnStepReaches(node, a, b, below + 1, true);
+    return IsWhitePiece(squares[below + 1]) && PawnStepReaches(squares, a, b, below + 1, true);
 }
 
 bool IsPromotionLegalAndSafe(TChessboard& node, int a, int b, int c, int d, bool bChecks)
@@ -91,16 +91,21 @@ bool IsWhitePromotionSafeCheck(TChessboard& node, int a, int b, int c, int d)
     return IsPromotionLegalAndSafe(node, a, b, c, d, true);
 }
 
-bool CanBlackPawnReachSquare(const TChessboard& node, int file, int rank, int pawn)
+bool CanBlackPawnReachSquare(const TPieceCode* squares, int file, int rank, int pawn)
 {
     if (!OnBoard(file, rank) || pawn < 0 || pawn > 63)
         return false;
-    return PawnStepReaches(node, file, rank, pawn, false);
+    return PawnStepReaches(squares, file, rank, pawn, false);
+}
+
+bool CanBlackPawnReachSquare(const TChessboard& node, int file, int rank, int pawn)
+{
+    return CanBlackPawnReachSquare(node.m_squares, file, rank, pawn);
 }
 
 bool CanBlackPawnReachSquareFrom(const TChessboard& node, int file, int rank, int square)
 {
     if (!OnBoard(file, rank) || square < 0 || square > 63)
         return false;
-    return PawnStepReaches(node, file, rank, square, true);
+    return PawnStepReaches(node.m_squares, file, rank, square, true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/node/PieceCodes.h"
+
 class TChessboard;
 
 // Questions about pawns on their way to promotion.
@@ -17,6 +19,8 @@ bool IsWhitePromotionSafe(TChessboard& node, int a, int b, int c, int d);
 bool IsWhitePromotionSafeCheck(TChessboard& node, int a, int b, int c, int d);
 // The black pawn on `pawn` can get to (file, rank), or attack it, on its
 // way down the board (pushes over empty squares or black pawns, captures
-// of white men); the step form counts its own square.
+// of white men); the step form counts its own square.  The squares form
+// judges a position that is not a node, such as a target position.
 bool CanBlackPawnReachSquare(const TChessboard& node, int file, int rank, int pawn);
+bool CanBlackPawnReachSquare(const TPieceCode* squares, int file, int rank, int pawn);
 bool CanBlackPawnReachSquareFrom(const TChessboard& node, int file, int rank, int square);

@@ -7,6 +7,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/reach/KingLines.h"
 
 using namespace geometry;
 
@@ -175,7 +176,7 @@ bool CanWhiteUnmaskCheck(const TChessboard& b)
         const int d = g_Direction[bk][s];
         const bool bLeavesLine = c == WHITE_KNIGHT || (c == WHITE_BISHOP && d != DIR_NONE && !IsDiagonal(d)) ||
                                  (c == WHITE_ROOK && d != DIR_NONE && IsDiagonal(d));
-        return bLeavesLine && b.DoesSquareMaskLinePieceOnBlackKing(s);
+        return bLeavesLine && IsSquareScreeningBlackKing(b, s);
     };
     if (b.m_bWhitePieceSquaresValid) {
         for (int i = 0; i < std::min<int>(2, b.m_nWhiteKnights); ++i)

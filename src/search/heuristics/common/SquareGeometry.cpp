@@ -28,18 +28,6 @@ bool IsSquareBetween(int a, int b, int c)
     return false;
 }
 
-uint8_t FindDiagonalSquareNextToKing(const TChessboard& board, int square)
-{
-    const int king = board.BlackKingSquare();
-    for (const int df : {-1, 1})
-        for (const int dr : {-1, 1}) {
-            const int f = SquareFile(square) + df, r = SquareRank(square) + dr;
-            if (f >= 0 && f < 8 && r >= 0 && r < 8 && SquareDistance(MakeSquare(f, r), king) == 1)
-                return static_cast<uint8_t>(MakeSquare(f, r));
-        }
-    return 255;
-}
-
 void GetCommonNeighbourSquares(int a, int b, TSquareList& list)
 {
     list.m_nCount = 0;

@@ -11,9 +11,6 @@ class TChessboard;
 
 // a lies strictly between b and c on a common rank, file or diagonal.
 bool IsSquareBetween(int a, int b, int c);
-// The first diagonal neighbour of the square (file - 1 before file + 1, then
-// rank - 1 before rank + 1) next to the board's black king; 255 when none.
-uint8_t FindDiagonalSquareNextToKing(const TChessboard& board, int square);
 // The squares next to both a and b, for squares two king steps apart.
 void GetCommonNeighbourSquares(int a, int b, TSquareList& list);
 // One listed square is next to s, or (all but the last) two steps from s

@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
+#include "board/predicates/reach/KingLines.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/short/NodeTests.h"
@@ -172,8 +173,8 @@ uint8_t AppendThreatMoves(TChessboard& node, uint8_t count, TMove* list)
         const int t = moves[i].m_to;
         const TPieceCode taken = moves[i].IsPass() ? TPieceCode{EMPTY} : node.m_squares[t];
         const bool bCapture = taken != EMPTY;
-        if (child.m_blackKingChecker != NO_CHECK || HasSingleBlackMove(child) ||
-            (bCapture && node.m_squares[moves[i].m_from] != WHITE_PAWN && child.DoesSquareMaskLinePieceOnBlackKing(t))) {
+        if (child.m_blackKingChecker != NO_CHECK || child.HasSingleBlackLegalMove() ||
+            (bCapture && node.m_squares[moves[i].m_from] != WHITE_PAWN && IsSquareScreeningBlackKing(child, t))) {
             list[count++] = moves[i];
             continue;
         }

@@ -223,9 +223,6 @@ bool IsBlackCaptureSecure(TChessboard& node);
 // A white rook, bishop or queen aims at the square through exactly one
 // white man that can step off the line.
 bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
-// In a queen ending with black pawns (White's queen alone or one pawn), the
-// black king is held close enough.
-bool IsQueenEndingContained(TChessboard& node);
 
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).
@@ -278,9 +275,6 @@ uint8_t ListWhiteKingBatterySquares(TChessboard& node, uint8_t* out);
 // most one flight square, has no legal move.
 bool CanWhiteKingApproachBlockBlack(TChessboard& node);
 
-// The sweeping-rook heuristic still applies: Black has an officer, and not
-// only one that has just been promoted away from the root.
-bool IsSweepingRookHeuristicActive(const TChessboard& node);
 // The most advanced white pawn (the last found from a1); NO_SQUARE without one.
 uint8_t FindMostAdvancedWhitePawn(const TChessboard& node);
 // Some White move leaves the black king no inner neighbour square (files and

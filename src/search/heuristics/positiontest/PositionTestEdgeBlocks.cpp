@@ -184,7 +184,7 @@ int8_t TestEdgeRule(TChessboard& node, TMove* pReply)
     const bool bOffEdge = node.BlackKingEdgeDistance() != 0;
     if (!bOffEdge && !bSweep && !(st.m_keyFigure.m_bRook && st.m_keyFigure.m_sqKey < 64))
         return PT_CONTINUE;
-    if (bSweep && !IsSweepingRookHeuristicActive(node) && WhiteOfficers(node) > 0)
+    if (bSweep && !HasEstablishedBlackOfficer(node) && WhiteOfficers(node) > 0)
         return PT_CONTINUE;
     if (!st.m_bRelaxExtEdgeOnly) {
         if (HasWonEnoughMaterial(node, IsLastPromotionHanging(node) ? -1 : 0))
@@ -382,25 +382,11 @@ int8_t TestKeepKingOnTheEdgeBlock(TChessboard& node, TMove* pReply, bool&)
 
 int8_t TestExtEdgeBlock(TChessboard& node, TMove* pReply, bool&)
 {
-    if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && !IsSweepingRookHeuristicActive(node) && WhiteOfficers(node) > 0)
+    if ((node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && !HasEstablishedBlackOfficer(node) && WhiteOfficers(node) > 0)
         return PT_CONTINUE;
     if (SolveStateOf(node).m_bExtEdgeMoveUnlessOnEdge)
         return TestMoveUnlessOnEdge(node);
     return TestOutOfExtEdge(node, pReply);
-}
-
-bool IsSweepingRookHeuristicActive(const TChessboard& node)
-{
-    const int officers = BlackOfficers(node);
-    if (officers == 0)
-        return false;
-    if (officers == 1 && node.m_shPliesLeft != node.m_shPliesAtRoot) {
-        const bool bBlackToMove = !(node.m_shPliesLeft & 1);
-        const TChessboard* last = bBlackToMove ? node.m_pParent : &node;
-        if (last && (last->m_lastMove.m_flags & MOVE_PROMOTION_MASK))
-            return false;
-    }
-    return true;
 }
 
 uint8_t FindMostAdvancedWhitePawn(const TChessboard& node)

@@ -18,6 +18,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
@@ -72,12 +73,6 @@ bool HoldsCornerBattery(const TChessboard& node)
             return code == WHITE_BISHOP || code == WHITE_QUEEN;
     }
     return false;
-}
-
-// White's men other than pawns, king included, within r of the black king.
-int CountWhiteMenInKingBox(const TChessboard& node, int r)
-{
-    return CountInBlackKingBox(node, r, [](int, TPieceCode c) { return IsWhitePiece(c) && PieceKind(c) != KIND_PAWN; });
 }
 
 // White queens near the black king: within two squares of it, or seeing a
@@ -227,8 +222,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         return PT_CONTINUE;
     }
     if (gain >= 2 || (gain == 1 && CountFlightsKingLifted(node) < 2)) {
-        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || CountWhiteMenInKingBox(node, 1) < 2 ||
-                            CountWhiteMenInKingBox(node, 2) < 3;
+        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || node.CountWhitePiecesWithin1OfBlackKing() < 2 ||
+                            node.CountWhitePiecesWithin2OfBlackKing() < 3;
         if (!bLoose || TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;
         const int8_t v = ProbeOutcome(RunProbe(node, TProbeShape::MateInTwo, e.j), e.bDoubtful);
@@ -321,8 +316,7 @@ bool IsRescuedFromRootSquare(TChessboard& node)
     const uint8_t atRoot = node.TraceSquareBackToRoot(s);
     if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
         return false;
-    return parent->DoesPieceBearOnBlackKing(node.m_lastMove.m_from & 7, node.m_lastMove.m_from >> 3) &&
-           !node.DoesPieceBearOnBlackKing(s & 7, s >> 3) &&
+    return DoesWhitePieceBearOnBlackKingZone(*parent, node.m_lastMove.m_from) && !DoesWhitePieceBearOnBlackKingZone(node, s) &&
            CountFlightsKingLifted(node) <= 1 && node.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2 && node.HasUncapturableWhiteCheck() &&
            FindForcedMateForPositionTest(node) != 0;
 }
@@ -351,7 +345,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grand = parent ? parent->m_pParent : nullptr;
     if (gain - near - CountFlightsKingLifted(node) >= 1) {
-        if (near == 0 && CountWhiteMenInKingBox(node, 1) >= 2 && CountWhiteMenInKingBox(node, 2) >= 3)
+        if (near == 0 && node.CountWhitePiecesWithin1OfBlackKing() >= 2 && node.CountWhitePiecesWithin2OfBlackKing() >= 3)
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return e.bDoubtful ? PT_CONTINUE : PT_PASSES;

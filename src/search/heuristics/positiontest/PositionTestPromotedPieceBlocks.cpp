@@ -7,6 +7,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
@@ -91,7 +92,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     if (!IsPieceFree(node))
         return PT_CONTINUE;
     if (WhiteOfficers(node) < 3 && !st.m_bRootRepliesAllTested && CanWhitePromoteSafely(node) &&
-        IsQueenEndingContained(node))
+        IsBlackKingConfinedInQueenEnding(node))
         return PT_CONTINUE;
     if (FindMateInOne(node))
         return PT_CONTINUE;
@@ -200,19 +201,3 @@ bool CanWhiteUncoverLineToSquare(TChessboard& node, int square)
     return false;
 }
 
-bool IsQueenEndingContained(TChessboard& node)
-{
-    const bool bQueenOnly = node.m_nWhiteQueens == 1 && node.m_nWhitePawns == 0 &&
-                            node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights <=
-                                node.m_nBlackRooks + node.m_nBlackQueens - 1;
-    const bool bPawnOnly = node.m_nWhitePawns == 1 && WhiteOfficers(node) == 0;
-    if (!(bQueenOnly || bPawnOnly) || !node.m_nBlackQueens || !node.m_nBlackPawns)
-        return true;
-    const int flights = CountFlightsKingLifted(node);
-    const bool bCheck = node.m_whiteKingChecker != NO_CHECK;
-    if (flights > 2)
-        return false;
-    if (flights == 2 && (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 || bCheck))
-        return false;
-    return !(flights == 1 && bCheck);
-}

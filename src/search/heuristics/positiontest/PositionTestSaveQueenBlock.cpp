@@ -11,6 +11,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/combined/PawnRaces.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -54,54 +55,6 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
     return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 
-// Moves to a safe promotion: 1 when a seventh-rank pawn promotes at once on
-// a square Black does not attack, else the fewest moves of a pawn from the
-// fifth rank on whose way ahead holds no black man and no square Black
-// controls; -1 when none.
-int GetSafePromotionMoves(TChessboard& node)
-{
-    if (!node.m_nWhitePawns)
-        return -1;
-    int best = -1;
-    for (int s = 32; s < 56; ++s) {
-        if (node.m_squares[s] != WHITE_PAWN)
-            continue;
-        if ((s >> 3) == 6) {
-            for (int t : {s + 7, s + 8, s + 9}) {
-                if ((t & 7) - (s & 7) > 1 || (s & 7) - (t & 7) > 1)
-                    continue;
-                const bool bReach = t == s + 8 ? node.m_squares[t] == EMPTY
-                                               : IsBlackPiece(node.m_squares[t]) && node.m_squares[t] != BLACK_KING;
-                if (bReach && !node.IsSquareAttackedByBlack(t & 7, t >> 3))
-                    return 1;
-            }
-        }
-        bool bFree = true;
-        for (int a = s + 8; a < 64 && bFree; a += 8)
-            bFree = node.m_squares[a] == EMPTY && !node.IsSquareAttackedByBlack(a & 7, a >> 3);
-        const int moves = 7 - (s >> 3);
-        if (bFree && (best < 0 || moves < best))
-            best = moves;
-    }
-    return best;
-}
-
-// The same after the white king takes Black's last officer on the target.
-int GetSafePromotionMovesAfterKingCapture(TChessboard& node, int t)
-{
-    const int officers = BlackOfficers(node);
-    if (officers > 1 || (officers == 1 && !IsBlackOfficer(node.m_squares[t])))
-        return -1;
-    const int wk = node.WhiteKingSquare();
-    if (SquareDistance(wk, t) != 1 || node.IsSquareAttackedByBlackWithout(t & 7, t >> 3, wk))
-        return -1;
-    TChessboard& child = CopyToChildSlot(node);
-    TMove move = PackMove(static_cast<uint8_t>(wk), static_cast<uint8_t>(t));
-    if (!child.MakeWhiteMove(move))
-        return -1;
-    return GetSafePromotionMoves(child);
-}
-
 // After White's loss, the deadline by which a new queen must stand, or the
 // switch turned off when a recapture leads into a known mate.
 int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
@@ -116,10 +69,13 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
         return PT_CONTINUE;
     }
     if (CanWhiteImmobiliseBlackAfter(node, taken) == 0) {
-        int n = GetSafePromotionMoves(node);
-        if (n < 0)
-            n = GetSafePromotionMovesAfterKingCapture(node, node.m_lastMove.m_to);
-        if (n < 0)
+        // The moves a white pawn needs to promote by force (captures on
+        // the way only with more than three plies left), else the same
+        // after the white king takes Black's last officer.
+        int n = FindUnstoppableWhitePawn(node, p > 3);
+        if (n == 255)
+            n = TryWhiteKingStepForPawnRace(node, node.m_lastMove.m_to);
+        if (n == 255)
             return PT_REJECTED;
         st.m_bSaveQueenRookLostRook = taken == WHITE_ROOK ? 1 : 0;
         if (pReply) {

@@ -8,6 +8,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/movegen/SideMoves.h"
@@ -196,49 +197,6 @@ bool HasPromotionResource(TChessboard& b)
     return false;
 }
 
-// After Black's capture White takes back with a man that fits the taken one
-// (or with a pawn about to promote).
-bool CanWhiteRecaptureEqually(TChessboard& node)
-{
-    if (node.m_whiteKingChecker != NO_CHECK || !node.m_pParent)
-        return false;
-    const int t = node.m_lastMove.m_to;
-    const TPieceCode taken = node.m_pParent->m_squares[t];
-    TMove onto[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(onto, ListWhiteMovesOntoSquare(node, onto, t));
-    for (uint8_t i = 0; i < n; ++i) {
-        const int from = onto[i].m_from;
-        const TPieceCode by = node.m_squares[from];
-        if (by == WHITE_PAWN && (from >> 3) == 6)
-            return true;
-        switch (PieceKind(taken)) {
-        case KIND_PAWN:
-            if (by == WHITE_PAWN || by == WHITE_BISHOP || by == WHITE_QUEEN)
-                return true;
-            break;
-        case KIND_BISHOP:
-            if (by == WHITE_BISHOP || by == WHITE_QUEEN)
-                return true;
-            break;
-        case KIND_ROOK:
-            if (by == WHITE_ROOK || by == WHITE_QUEEN)
-                return true;
-            break;
-        case KIND_QUEEN:
-            if (by == WHITE_QUEEN)
-                return true;
-            break;
-        case KIND_KNIGHT:
-            if (by == WHITE_KNIGHT)
-                return true;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 // The white queen on q steps next to the black king, onto a square no black
 // man can reach and that another white man covers.
 bool CanWhiteQueenMakeSupportedContact(TChessboard& node, int q)
@@ -378,7 +336,7 @@ bool HasWhiteResource(TChessboard& node)
         if (CanWhitePromoteSafelyAfterQueening(node))
             return true;
     }
-    if (TakenByBlack(node) != EMPTY && (node.m_shPliesLeft <= 1 || CanWhiteRecaptureEqually(node)))
+    if (TakenByBlack(node) != EMPTY && (node.m_shPliesLeft <= 1 || CanWhiteRecaptureLikeForLike(node)))
         return true;
     if (blackOfficers + node.m_nBlackPawns <= 0 && CountFreeSquaresTwoFromBlackKing(node) <= 3)
         return true;

@@ -6,6 +6,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -28,19 +29,6 @@ int CountInBox(const TChessboard& node, TPieceCode code, int fromFile, int toFil
     for (int r = kr + fromRank < lowRank ? lowRank : kr + fromRank; r <= kr + toRank && r <= highRank; ++r)
         for (int f = kf + fromFile < 0 ? 0 : kf + fromFile; f <= kf + toFile && f < 8; ++f)
             n += node.m_squares[f + 8 * r] == code ? 1 : 0;
-    return n;
-}
-
-// Black men other than the king within two files and two ranks of it.
-int CountBlackMenWithinTwo(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    int n = 0;
-    for (int r = kr - 2 < 0 ? 0 : kr - 2; r <= kr + 2 && r < 8; ++r)
-        for (int f = kf - 2 < 0 ? 0 : kf - 2; f <= kf + 2 && f < 8; ++f) {
-            const TPieceCode c = node.m_squares[f + 8 * r];
-            n += (c & COLOR_BLACK) && (c & KIND_MASK) && c != BLACK_KING ? 1 : 0;
-        }
     return n;
 }
 
@@ -101,7 +89,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
             return PT_CONTINUE;
         if (d == 0) {
             if (minors + heavy > 1 || kings < n + 2 || (x && x->m_shPliesLeft + 7 >= x->m_shPliesAtRoot) ||
-                CountBlackMenWithinTwo(node) != 0 || HasBlackPawnAboveKingOnItsFile(node) ||
+                CountBlackPiecesNearBlackKing(node) != 0 || HasBlackPawnAboveKingOnItsFile(node) ||
                 GetSquareZone(node) != 0)
                 return PT_CONTINUE;
             return !node.m_nWhitePawns || promotion > n + 1 ? PT_REJECTED : PT_CONTINUE;
@@ -124,7 +112,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
     int nearby;
     {
         board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-        nearby = CountBlackMenWithinTwo(node);
+        nearby = CountBlackPiecesNearBlackKing(node);
     }
     return nearby <= 1 ? PT_REJECTED : PT_CONTINUE;
 }

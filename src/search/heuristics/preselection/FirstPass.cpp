@@ -176,19 +176,6 @@ bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t cou
     return false;
 }
 
-// The most flight squares the black king has after any legal Black reply;
-// 9 when a reply already refutes, 0 without replies.
-int GetMaxBlackKingFlightAfterReplies(TChessboard& child)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const int n = child.GenerateBlackMoves(replies);
-    TLegalBlackReplies walk(child, replies, n);
-    int most = 0;
-    while (walk.Next())
-        most = std::max(most, CountLiftedBlackKingFlights(walk.Child()));
-    return walk.Refuted() ? 9 : most;
-}
-
 // With a queen target square and a black rook, deep enough: the shortest
 // target line, else the shortest forced win line, whose first move the
 // rules put early.
@@ -297,19 +284,6 @@ bool CapturesChecker(const TChessboard& node, const TMove& move)
     return node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker < 64 && move.m_to == node.m_whiteKingChecker;
 }
 
-// Black non-pawn men other than the king within two lines of the black king.
-int CountBlackPiecesNearBlackKing(const TChessboard& node)
-{
-    const int K = node.BlackKingSquare();
-    int n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const TPieceCode code = node.m_squares[sq];
-        if (sq != K && IsBlackPiece(code) && PieceKind(code) != KIND_PAWN && SquareDistance(sq, K) <= 2)
-            ++n;
-    }
-    return n;
-}
-
 // A capture of a man that could have got away is worth its class; a trapped
 // one is no gain.
 int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& facts, const TMoveTrial& trial,
@@ -328,7 +302,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     if (c == 1)
         return S;
     const int K = node.BlackKingSquare();
-    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesNearBlackKing(node) <= 1) {
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && node.CountBlackPiecesWithin2OfBlackKing() <= 1) {
         S = S / c;
         if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
             !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))
@@ -1297,7 +1271,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     // One king reply off the edge after which the king stays without a
     // flight square whatever Black does: the count says it all.
     if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
-        GetMaxBlackKingFlightAfterReplies(*trial.m_pChild) == 0) {
+        trial.m_pChild->GetMaxBlackKingFlightsAfterReply() == 0) {
         facts.bQuietKingReply = true;
         return S;
     }

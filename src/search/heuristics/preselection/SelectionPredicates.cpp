@@ -197,12 +197,6 @@ uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node)
     return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c); });
 }
 
-uint8_t CountBlackMenNearBlackKing(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    return CountInBox(node, kf - 2, kf + 2, kr - 2, kr + 2, [](TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
-}
-
 bool IsQueenKnightNetLoose(const TChessboard& node)
 {
     if (node.m_nWhitePawns || node.m_nWhiteBishops || node.m_nWhiteRooks || node.m_nWhiteQueens != 1 || node.m_nWhiteKnights != 1)

@@ -28,8 +28,6 @@ uint8_t CountWhitePawnsReadyToPromote(const TChessboard& node);
 uint8_t CountWhitePawnsInBlackKingBox(const TChessboard& node);
 // Black pieces in the 3x3 block around the black king, the king included.
 uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node);
-// Black men other than the king within two squares of it.
-uint8_t CountBlackMenNearBlackKing(const TChessboard& node);
 // White has only a queen and a knight besides the king, and fewer than three
 // of the black king's neighbours hold black men.
 bool IsQueenKnightNetLoose(const TChessboard& node);

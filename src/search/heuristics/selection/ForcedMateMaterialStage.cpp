@@ -8,7 +8,9 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
@@ -48,7 +50,7 @@ void SelectForcedMateRun(TChessboard& root, const TSelectionFacts& facts, TSolve
             if (root.m_nWhiteRooks + root.m_nWhiteQueens == 0 && facts.kingDistance == 2 && 2 * wmat + wmat / 2 < bmat &&
                 facts.flight == 0) {
                 st.m_byFFMRelaxLimit = 3;
-            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 2 && CountBlackMenNearBlackKing(root) >= 4) {
+            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 2 && CountBlackPiecesNearBlackKing(root) >= 4) {
                 st.m_byFFMRelaxLimit = 1;
             }
         } else if (wmat + wmat / 2 <= bmat && pieces <= 2 && facts.kingDistance == 2) {
@@ -95,14 +97,15 @@ bool ShouldSaveLoneQueen(TChessboard& root, const TSelectionFacts& facts)
     if (CanSeventhRankPawnPromoteAtOnce(root))
         return false;
     uint8_t fq;
+    const uint8_t queen = RemoveWhiteQueen(root);
     {
-        int queen = -1;
-        for (int s = 0; s < 64 && queen < 0; ++s)
-            if (root.m_squares[s] == WHITE_QUEEN)
-                queen = s;
-        board_scratch::TLiftedMan liftedQueen(root, queen);
         board_scratch::TLiftedMan liftedKing(root, root.BlackKingSquare());
         fq = root.CountBlackKingFlightSquares();
+    }
+    if (queen != 255) {
+        root.m_squares[queen] = WHITE_QUEEN;
+        ++root.m_nWhiteQueens;
+        root.m_whiteQueenSquare = queen;
     }
     const int n = root.m_nWhiteKnights + root.m_nWhiteBishops + root.m_nWhiteRooks + root.m_nWhiteQueens;
     if (n < 2 || fq >= n || (CountWhitePawnsInBlackKingBox(root) < 3 && (fq + 2 >= n || CountMobileBlackPieces(root) > n)))

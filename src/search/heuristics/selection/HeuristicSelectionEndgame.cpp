@@ -14,6 +14,7 @@
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
@@ -184,7 +185,7 @@ void TEndgameSelection::SectionA()
         if (x.bQueenLost)
             m_st.m_nTolerableWhiteFigureLosses = 1;
     } else if (x.nW == 3 && x.WR == 1 && x.WB == 2 && x.WP == 0 && x.W + 2 < x.B && !x.bNearKing) {
-        if (x.kingDistance > 4 && CountBlackMenNearBlackKing(b) == 0)
+        if (x.kingDistance > 4 && CountBlackPiecesNearBlackKing(b) == 0)
             Add(SH_DONTLOSEANYFIGURES);
     }
     if (x.BQ + x.BR == 0 && x.BB == 1 && x.BN == 0) {
