@@ -188,6 +188,9 @@ public:
     bool IsSquareAttackedByBlack(int file, int rank) const;
     bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
     bool IsSquareAttackedByWhite(int file, int rank) const;
+    // The squares of `targets` that White attacks, each as
+    // IsSquareAttackedByWhite answers for it.
+    uint64_t SquaresAttackedByWhiteAmong(uint64_t targets) const;
     // White sliders count through white pieces other than pawns (at most one
     // such piece while the tracked squares are valid).
     bool IsSquareAttackedByWhiteXRay(int file, int rank) const;
