@@ -599,7 +599,8 @@ public:
     uint8_t CountFlightSquaresAfterForcedExchange();
 
     // Quick White move of the short solvers and mate tests built on it.  The
-    // in-place tests take a quiet direct check of a rook, bishop or knight.
+    // in-place tests take a quiet direct check of a queen, rook, bishop or
+    // knight.
     bool MakeWhiteMoveQuick(TMove& move);
     bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByMove(int from, int to);
@@ -608,6 +609,7 @@ public:
     bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByQueenMove(int from, int to);
 
     // Square reach: whether a side can occupy a square by a legal move.
     bool IsBlackMoveLegal(int file, int rank, int lifted);
