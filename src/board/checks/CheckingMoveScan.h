@@ -152,12 +152,6 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
     const int one = s + S::FORWARD;
     if ((one >> 3) == S::LAST_RANK)
         return VisitPromotions<kWhite>(b, s, K, visit);
-    // A push or a capture checks only a king two or three ranks ahead and
-    // at most two files aside.
-    const int ahead = kWhite ? (K >> 3) - (s >> 3) : (s >> 3) - (K >> 3);
-    const int aside = (K & 7) > (s & 7) ? (K & 7) - (s & 7) : (s & 7) - (K & 7);
-    if (ahead < 2 || ahead > 3 || aside > 2)
-        return VisitEnPassant<kWhite>(b, s, K, visit);
     const uint8_t from = static_cast<uint8_t>(s);
     if (!sq[one]) {
         if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))
