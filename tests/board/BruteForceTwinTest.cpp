@@ -139,6 +139,17 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
             ASSERT_EQ(byWhite, AttackedByMoves(node, s, true, true)) << "white attacks " << s;
             ASSERT_EQ(untracked.IsSquareAttackedByWhite(f, r), byWhite) << s;
         }
+        // The set form answers every square as the one-square test does,
+        // kings' squares included, with and without the tracked sliders.
+        for (const TChessboard* b : {&node, &untracked}) {
+            uint64_t one = 0;
+            for (int s = 0; s < 64; ++s)
+                if (b->IsSquareAttackedByWhite(s & 7, s >> 3))
+                    one |= uint64_t{1} << s;
+            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(~uint64_t{0}), one);
+            const uint64_t zone = uint64_t{0x070507} << 8 * 2 << 2; // the ring around d4
+            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(zone), one & zone);
+        }
     });
 }
 

@@ -103,7 +103,7 @@ bool TChessboard::IsMateByCastling(int to)
 
 namespace {
 
-// A quiet direct check by a rook, bishop or knight tested on the node itself:
+// A quiet direct check by a queen, rook, bishop or knight tested on the node itself:
 // the man moves, the checker is set, Black's escape is asked, and everything
 // is put back.  `uncovers` holds the slider bits whose line the vacated
 // square may open onto the black king.
@@ -121,8 +121,13 @@ bool IsMateInPlace(TChessboard& b, int from, int to, TPieceCode uncovers)
     uint8_t* slots = nullptr;
     int slot = -1;
     if (b.m_bWhitePieceSquaresValid) {
-        slots = piece == WHITE_ROOK ? b.m_whiteRookSquares : piece == WHITE_BISHOP ? b.m_whiteBishopSquares : b.m_whiteKnightSquares;
-        slot = slots[0] == from ? 0 : 1;
+        if (piece == WHITE_QUEEN) {
+            slots = &b.m_whiteQueenSquare;
+            slot = 0;
+        } else {
+            slots = piece == WHITE_ROOK ? b.m_whiteRookSquares : piece == WHITE_BISHOP ? b.m_whiteBishopSquares : b.m_whiteKnightSquares;
+            slot = slots[0] == from ? 0 : 1;
+        }
         slots[slot] = static_cast<uint8_t>(to);
     }
     sq[from] = EMPTY;
@@ -161,4 +166,9 @@ bool TChessboard::IsMateByBishopMove(int fromFile, int fromRank, int toFile, int
 bool TChessboard::IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank)
 {
     return IsMateInPlace(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_BISHOP | KIND_ROOK);
+}
+
+bool TChessboard::IsMateByQueenMove(int from, int to)
+{
+    return IsMateInPlace(*this, from, to, KIND_BISHOP | KIND_ROOK);
 }

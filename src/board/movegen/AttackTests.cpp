@@ -1,9 +1,13 @@
+#include <bit>
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/node/KingNeighbours.h"
 
 using namespace geometry;
 using board_scratch::IsLineBehindOpenTo;
 using board_scratch::TSquareOverride;
+using king_neighbours::kKingStepSets;
 
 namespace {
 
@@ -85,25 +89,12 @@ inline bool IsPassableForXRay(TPieceCode code)
     return (code & COLOR_WHITE) && code != WHITE_PAWN;
 }
 
-// Whether White attacks s = (f, r).  With kXRay a slider also attacks through
-// White's men other than pawns: at most one of them in the way of a tracked
-// slider, any number on the lines scanned when the tracking is off.  Without
-// kTracked the tracked white squares are never read.
-template <bool kXRay, bool kTracked = true>
-bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
+// Whether a white queen, rook or bishop reaches s (see below).  `occupied`
+// is read only on the plain scan: neither x-ray nor tracked sliders.
+template <bool kXRay, bool kTracked>
+inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupied)
 {
-    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
-        return true;
     const TPieceCode* sq = b.m_squares;
-    int s = f + 8 * r;
-    if (r >= 2) {
-        if (f > 0 && sq[s - 9] == WHITE_PAWN)
-            return true;
-        if (f < 7 && sq[s - 7] == WHITE_PAWN)
-            return true;
-    }
-    if (b.m_nWhiteKnights && (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT)))
-        return true;
     if (kTracked && b.m_bWhitePieceSquaresValid) {
         // Walk only towards the tracked sliders.
         auto reaches = [&](int from, uint8_t sliderBits) {
@@ -138,7 +129,6 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
         }
         return false;
     }
-    const uint64_t occupied = kXRay ? 0 : OccupiedSquares(sq);
     auto scan = [&](int d, TPieceCode pattern) {
         if constexpr (!kXRay) {
             return RayHits(sq, occupied, s, d, pattern);
@@ -170,11 +160,69 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
     return false;
 }
 
+// Whether White attacks s = (f, r).  With kXRay a slider also attacks through
+// White's men other than pawns: at most one of them in the way of a tracked
+// slider, any number on the lines scanned when the tracking is off.  Without
+// kTracked the tracked white squares are never read.
+template <bool kXRay, bool kTracked = true>
+bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
+{
+    if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
+        return true;
+    const TPieceCode* sq = b.m_squares;
+    int s = f + 8 * r;
+    if (r >= 2) {
+        if (f > 0 && sq[s - 9] == WHITE_PAWN)
+            return true;
+        if (f < 7 && sq[s - 7] == WHITE_PAWN)
+            return true;
+    }
+    if (b.m_nWhiteKnights && (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT)))
+        return true;
+    const bool bPlainScan = !kXRay && !(kTracked && b.m_bWhitePieceSquaresValid);
+    return IsReachedByWhiteSlider<kXRay, kTracked>(b, s, bPlainScan ? OccupiedSquares(sq) : 0);
+}
+
 } // namespace
 
 bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
 {
     return IsSquareAttackedByWhiteMen<false>(*this, f, r);
+}
+
+uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
+{
+    // Each square answers as IsSquareAttackedByWhite: the king (its own
+    // square too), pawns off the first rank, knights, then the sliders for
+    // the squares still open, with the men found once for all of them.
+    const TPieceCode* sq = m_squares;
+    uint64_t attacked = 0;
+    if (m_whiteKingFile >= 0 && m_whiteKingFile < 8 && m_whiteKingRank >= 0 && m_whiteKingRank < 8) {
+        const int king = WhiteKingSquare();
+        attacked = targets & (kKingStepSets[king] | uint64_t{1} << king);
+    } else {
+        for (uint64_t t = targets; t; t &= t - 1) {
+            const int s = std::countr_zero(t);
+            if (KingTouches(m_whiteKingFile, m_whiteKingRank, s & 7, s >> 3))
+                attacked |= uint64_t{1} << s;
+        }
+    }
+    constexpr uint64_t kFileA = 0x0101010101010101ull, kFileH = kFileA << 7, kFirstRank = 0xFFull;
+    const uint64_t pawns = SquaresHoldingCode(sq, WHITE_PAWN) & ~kFirstRank;
+    attacked |= targets & (((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7));
+    if (m_nWhiteKnights)
+        for (uint64_t knights = SquaresHoldingCode(sq, WHITE_KNIGHT); knights; knights &= knights - 1)
+            attacked |= targets & kKnightAttackSets[std::countr_zero(knights)];
+    uint64_t open = targets & ~attacked;
+    if (!open)
+        return attacked;
+    const uint64_t occupied = m_bWhitePieceSquaresValid ? 0 : OccupiedSquares(sq);
+    for (; open; open &= open - 1) {
+        const int s = std::countr_zero(open);
+        if (IsReachedByWhiteSlider<false, true>(*this, s, occupied))
+            attacked |= uint64_t{1} << s;
+    }
+    return attacked;
 }
 
 bool TChessboard::IsSquareAttackedByWhiteXRay(int f, int r) const

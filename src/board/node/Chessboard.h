@@ -188,6 +188,9 @@ public:
     bool IsSquareAttackedByBlack(int file, int rank) const;
     bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
     bool IsSquareAttackedByWhite(int file, int rank) const;
+    // The squares of `targets` that White attacks, each as
+    // IsSquareAttackedByWhite answers for it.
+    uint64_t SquaresAttackedByWhiteAmong(uint64_t targets) const;
     // White sliders count through white pieces other than pawns (at most one
     // such piece while the tracked squares are valid).
     bool IsSquareAttackedByWhiteXRay(int file, int rank) const;
@@ -595,7 +598,8 @@ public:
     uint8_t CountFlightSquaresAfterForcedExchange();
 
     // Quick White move of the short solvers and mate tests built on it.  The
-    // in-place tests take a quiet direct check of a rook, bishop or knight.
+    // in-place tests take a quiet direct check of a queen, rook, bishop or
+    // knight.
     bool MakeWhiteMoveQuick(TMove& move);
     bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByMove(int from, int to);
@@ -604,6 +608,7 @@ public:
     bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
+    bool IsMateByQueenMove(int from, int to);
 
     // Square reach: whether a side can occupy a square by a legal move.
     bool IsBlackMoveLegal(int file, int rank, int lifted);

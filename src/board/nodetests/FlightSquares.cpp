@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/KingNeighbours.h"
 
@@ -50,13 +52,13 @@ bool TChessboard::HasWhiteKingSafeSquare() const
 bool TChessboard::HasKingFlightSquare(int kf, int kr)
 {
     TSquareOverride lifted(*this, kf + 8 * kr, EMPTY);
-    return AnyNeighbour(kf, kr, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); });
+    return king_neighbours::BlackKingFreeNeighbours(*this, kf, kr) != 0;
 }
 
 uint8_t TChessboard::CountBlackKingFlightSquaresAround(int sf, int sr)
 {
     TSquareOverride lifted(*this, BlackKingSquare(), EMPTY);
-    return static_cast<uint8_t>(CountNeighbours(sf, sr, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); }));
+    return static_cast<uint8_t>(std::popcount(king_neighbours::BlackKingFreeNeighbours(*this, sf, sr)));
 }
 
 bool TChessboard::DoesPieceBearOnBlackKing(int f, int r) const

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
+#include "board/node/KingNeighbours.h"
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, in visiting order (file offset outer, rank offset inner).
@@ -14,15 +15,8 @@ struct TFlightSquares {
 
     void Find(const TChessboard& b)
     {
-        m_nCount = 0;
         const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = kf + df, r = kr + dr;
-                if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8 && !(b.m_squares[f + 8 * r] & COLOR_BLACK) &&
-                    !b.IsSquareAttackedByWhite(f, r))
-                    m_squares[m_nCount++] = static_cast<uint8_t>(f + 8 * r);
-            }
+        m_nCount = king_neighbours::ListNeighboursIn(king_neighbours::BlackKingFreeNeighbours(b, kf, kr), kf, kr, m_squares);
         if (m_nCount)
             m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
     }

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Whether the candidate mates.  A quiet direct check of a rook, bishop or
-// knight is tested on the node itself; every other move is made with the
+// Whether the candidate mates.  A quiet direct check of a queen, rook, bishop
+// or knight is tested on the node itself; every other move is made with the
 // quick maker on the child slot.
 // One-colour play forbids White some moves; only the full maker knows its rules.
 bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
@@ -27,6 +27,7 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
         case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
         case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
         case WHITE_KNIGHT: return node.IsMateByKnightMove(from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_QUEEN: return node.IsMateByQueenMove(from, to);
         default: break;
         }
     }

@@ -37,13 +37,8 @@ int HeavyWhitePieces(const TChessboard& b)
 // The king's flight squares in the neighbour order (the king must be lifted).
 int CollectFlights(const TChessboard& b, uint8_t* out)
 {
-    int n = 0;
-    AnyNeighbour(b.m_blackKingFile, b.m_blackKingRank, [&](int f, int r) {
-        if (IsFreeForBlackKing(b, f, r))
-            out[n++] = static_cast<uint8_t>(f + 8 * r);
-        return false;
-    });
-    return n;
+    return king_neighbours::ListNeighboursIn(king_neighbours::BlackKingFreeNeighbours(b, b.m_blackKingFile, b.m_blackKingRank),
+                                             b.m_blackKingFile, b.m_blackKingRank, out);
 }
 
 int WeighFlights(const uint8_t* flights, int count, bool bEdgeWeighted)

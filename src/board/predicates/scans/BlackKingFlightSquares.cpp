@@ -1,31 +1,27 @@
+#include <bit>
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/KingNeighbours.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
 using king_neighbours::AnyNeighbour;
+using king_neighbours::BlackKingFreeNeighbours;
+using king_neighbours::ListNeighboursIn;
 using king_neighbours::CountNeighbours;
 using king_neighbours::IsFreeForBlackKing;
 
 uint8_t TChessboard::CountBlackKingFlightSquares() const
 {
-    return static_cast<uint8_t>(
-        CountNeighbours(m_blackKingFile, m_blackKingRank, [&](int f, int r) { return IsFreeForBlackKing(*this, f, r); }));
+    return static_cast<uint8_t>(std::popcount(BlackKingFreeNeighbours(*this, m_blackKingFile, m_blackKingRank)));
 }
 
 uint8_t TChessboard::CollectBlackKingFlightSquares() const
 {
-    uint8_t* out = m_pContext ? m_pContext->Fields().m_blackKingFlightSquares : nullptr;
-    int n = 0;
-    AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int f, int r) {
-        if (IsFreeForBlackKing(*this, f, r)) {
-            if (out)
-                out[n] = static_cast<uint8_t>(f + 8 * r);
-            ++n;
-        }
-        return false;
-    });
-    return static_cast<uint8_t>(n);
+    const uint64_t free = BlackKingFreeNeighbours(*this, m_blackKingFile, m_blackKingRank);
+    if (m_pContext)
+        return static_cast<uint8_t>(ListNeighboursIn(free, m_blackKingFile, m_blackKingRank, m_pContext->Fields().m_blackKingFlightSquares));
+    return static_cast<uint8_t>(std::popcount(free));
 }
 
 uint8_t TChessboard::CountFlightSquaresWithSquareEmptied(int file, int rank, int square)
