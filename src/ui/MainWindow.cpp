@@ -30,6 +30,7 @@
 #include "problems/StartingPositions.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/selection/SingleQueenMateDetection.h"
 #include "search/runtime/ProgressCallback.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -1214,13 +1215,17 @@ TBoardPaintState TMainWindow::PaintState() const
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
     const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving;
-    const bool bTable = bBoardFree && TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    const bool bFewMen = bBoardFree && std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
+                                                     [](uint8_t sq) { return sq != EMPTY; }) <= 7;
+    // A board of more men has a table only as a single-queen-mate pattern;
+    // setting the pattern up marks the board, so that the white moves of
+    // the details probe the table.
+    const bool bTableType = bFewMen || (bBoardFree && TryEnableSingleQueenMateForDisplay(*m_pDisplayed));
+    const bool bTable = bTableType && TGlobalRegister::GetForPositionType(*m_pDisplayed);
     // Without a table, the online tablebase's cached answer for a board of
     // seven men or fewer.
     std::optional<TTablebaseAnswer> online;
-    if (bBoardFree && !bTable &&
-        std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
-                      [](uint8_t sq) { return sq != EMPTY; }) <= 7)
+    if (bFewMen && !bTable)
         online = FindTablebaseAnswer(ToFen(*m_pDisplayed, false));
     s.bTabs = bTable || online.has_value();
     s.bDetailsMode = m_bPositionDetails;

@@ -6,6 +6,7 @@
 
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "board/node/SpecialHeuristics.h"
 #include "settings/Options.h"
 #include "solving/TablebaseProbeStart.h"
 #include "support/LoopbackHttpServer.h"
@@ -198,3 +199,25 @@ TEST_F(TablebaseVisit, ACachedAnswerGivesTheTabsWhereNoTableKnowsThePosition)
 }
 
 } // namespace
+
+// A shown board of more than seven men is set up for the tables when it is a
+// single-queen-mate pattern (White's queen against men that cannot move),
+// and only then.
+TEST_F(TablebaseVisit, AShownSingleQueenPatternIsMarkedForTheTables)
+{
+    const std::string problems = std::string(kProblems) +
+                                 "4 #2\n{\n\tWhite: Ka1, Qd5\n\tBlack: Kh8, Bb1, Rc1, Bd1, Re1, Bf1, Rg1, Bh1, "
+                                 "a2, c2, e2, g2\n}\n";
+    WriteFile(m_File, problems);
+    Open(m_File.string());
+    for (const auto& [number, bPattern] : {std::pair{4, true}, std::pair{2, false}}) {
+        m_pWindow->GoToProblem(number, true, true);
+        ASSERT_TRUE(ProbesEnded());
+        m_pWindow->CurrentProblem()->EnsureSearchContext();
+        const TChessboard* board = m_pWindow->DisplayedBoard();
+        ASSERT_NE(board, nullptr);
+        EXPECT_FALSE(board->m_specialHeuristics & SH_SINGLEQUEENMATE) << number;
+        (void)m_pWindow->PaintState();
+        EXPECT_EQ((board->m_specialHeuristics & SH_SINGLEQUEENMATE) != 0, bPattern) << number;
+    }
+}
