@@ -146,8 +146,11 @@ public:
     std::atomic<uint8_t> m_bFullPass{0};
     // First moves the root preparation tried; shown by the progress display.
     std::atomic<uint32_t> m_nRootTrials{0};
-    // Level workers beyond the first of each level, running now.
+    // Level workers beyond the first of each level, running now, and the
+    // most threads the bound has seen busy at once (root workers and level
+    // workers; set back by whoever reports it).
     std::atomic<int> m_nExtraLevelThreads{0};
+    std::atomic<int> m_nMostBusyThreads{0};
     // Written by the workers that share the root's first moves: how many
     // have ended, whether one took the last first move in the pass without
     // heuristics, and whether that pass has begun.

@@ -222,6 +222,9 @@ int TSearchProblem::ClaimSpareThreads(int wanted)
         const int spare = static_cast<int>(m_byThreadBound) - BusyRootThreads() - extra;
         granted = std::clamp(spare, 0, wanted);
     } while (granted > 0 && !m_nExtraLevelThreads.compare_exchange_weak(extra, extra + granted));
+    const int busy = BusyRootThreads() + extra + granted;
+    for (int most = m_nMostBusyThreads.load(); busy > most && !m_nMostBusyThreads.compare_exchange_weak(most, busy);) {
+    }
     return granted;
 }
 
