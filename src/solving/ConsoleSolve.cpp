@@ -25,7 +25,6 @@
 #include "solving/ThreatSearch.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
-#include "settings/ProcessorCounts.h"
 #include "solving/SolvingCommands.h"
 
 std::atomic<bool> g_bConsoleRunInterrupted{false};
@@ -218,12 +217,6 @@ void LogSolveThreadTimes(const TChessProblem& problem, const platform::TThreadTi
 
 } // namespace
 
-uint8_t ConsoleThreadBound(const TConsoleRunOptions& options)
-{
-    const uint32_t n = options.m_nThreads != 0 ? options.m_nThreads : GetProcessorCoreCount(false, true);
-    return static_cast<uint8_t>(std::clamp<uint32_t>(n, 1, 255));
-}
-
 int RunConsoleSolve(const TConsoleRunOptions& options)
 {
     TProblemCollection collection;
@@ -284,7 +277,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             break;
         TChessProblem& problem = *pProblem;
         problem.m_byRequestedThreads = static_cast<uint8_t>(options.m_nThreads);
-        problem.m_byThreadBound = ConsoleThreadBound(options);
+        problem.m_byThreadBound = static_cast<uint8_t>(options.m_nThreads);
         bool bAsExpected = false;
         TSolveProblemArgs args;
         args.m_pbAsExpected = &bAsExpected;

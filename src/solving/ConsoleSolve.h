@@ -16,11 +16,6 @@ struct TConsoleRunOptions {
     uint32_t m_nAnalyseMoves = 0;
 };
 
-// The most threads a console run keeps busy at once: its thread count, or
-// every processor core when none is given (the levels below the first
-// moves share what the first moves leave).
-uint8_t ConsoleThreadBound(const TConsoleRunOptions& options);
-
 // Exit statuses of a run.
 enum : int {
     EXIT_ALL_SOLVED = 0,

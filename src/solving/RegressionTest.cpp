@@ -386,14 +386,13 @@ void WaitForRegressionTest()
 
 bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptions& options)
 {
-    // A thread count given for the run bounds every problem's solve; without
-    // one the levels below the first moves share the processor cores.
-    for (auto& [number, pProblem] : collection.m_Collection)
-        if (pProblem) {
-            if (options.m_nThreads != 0)
+    // A thread count given for the run bounds every problem's solve.
+    if (options.m_nThreads != 0)
+        for (auto& [number, pProblem] : collection.m_Collection)
+            if (pProblem) {
                 pProblem->m_byRequestedThreads = static_cast<uint8_t>(options.m_nThreads);
-            pProblem->m_byThreadBound = ConsoleThreadBound(options);
-        }
+                pProblem->m_byThreadBound = static_cast<uint8_t>(options.m_nThreads);
+            }
     const TRegressionFolderLock folderLock;
     if (!folderLock.TryAcquire()) {
         std::fputs("torvale: another regression test is running in this folder; waiting for it to end\n", stderr);
