@@ -213,13 +213,14 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
 
 namespace {
 
-// A console run spreads its searches as a program start on this machine
-// does: with several threads, White's moves one move below the first moves
+// A console run given several threads spreads its searches as a program
+// start on this machine does: White's moves one move below the first moves
 // are shared out too (the start-up's multithreading levels), and the run's
-// thread count bounds them all.  A one-thread run keeps one level.
+// thread count bounds them all.  A run without a thread count, which has no
+// bound, and a one-thread run keep one level.
 void ChooseConsoleLevels(const TConsoleRunOptions& run)
 {
-    if (run.m_nThreads == 1)
+    if (run.m_nThreads <= 1)
         return;
     uint64_t nThreads = NumberOfThreads.load();
     uint8_t nLevels = MultithreadingLevels.load();
