@@ -14,6 +14,8 @@
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
 #include "registers/SolvedProblemsFiles.h"
+#include "settings/Options.h"
+#include "settings/ProcessorCounts.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -209,6 +211,25 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
     return "";
 }
 
+namespace {
+
+// A console run given several threads spreads its searches as a program
+// start on this machine does: White's moves one move below the first moves
+// are shared out too (the start-up's multithreading levels), and the run's
+// thread count bounds them all.  A run without a thread count, which has no
+// bound, and a one-thread run keep one level.
+void ChooseConsoleLevels(const TConsoleRunOptions& run)
+{
+    if (run.m_nThreads <= 1)
+        return;
+    uint64_t nThreads = NumberOfThreads.load();
+    uint8_t nLevels = MultithreadingLevels.load();
+    if (ChooseThreadLevels(ProcessorCoreCount.load(), LogicalProcessorCount.load(), nThreads, nLevels))
+        MultithreadingLevels.store(nLevels);
+}
+
+} // namespace
+
 int RunProgram(int argc, char** argv)
 {
     WireEngine();
@@ -240,5 +261,6 @@ int RunProgram(int argc, char** argv)
     // the run then ends as usual.
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    ChooseConsoleLevels(cl.m_run);
     return cl.m_mode == TCommandLine::TMode::Analyse ? RunConsoleAnalysis(cl.m_run) : RunConsoleSolve(cl.m_run);
 }

@@ -45,6 +45,9 @@ static_assert(sizeof(pthread_t) <= sizeof(uint64_t));
 std::atomic<uint64_t> g_nEndedThreads{0};
 std::atomic<uint64_t> g_nEndedRunningNs{0};
 std::atomic<uint64_t> g_nEndedWorkingNs{0};
+std::atomic<uint64_t> g_nEndedTasks{0};
+std::atomic<uint64_t> g_nEndedTaskRunningNs{0};
+std::atomic<uint64_t> g_nEndedTaskWorkingNs{0};
 
 uint64_t ReadClockNs(clockid_t clock)
 {
@@ -112,7 +115,22 @@ TThreadTimes ReadEndedThreadTimes()
     times.m_nThreads = g_nEndedThreads.load();
     times.m_nRunningNs = g_nEndedRunningNs.load();
     times.m_nWorkingNs = g_nEndedWorkingNs.load();
+    times.m_nTasks = g_nEndedTasks.load();
+    times.m_nTaskRunningNs = g_nEndedTaskRunningNs.load();
+    times.m_nTaskWorkingNs = g_nEndedTaskWorkingNs.load();
     return times;
+}
+
+TTimedTask::TTimedTask()
+    : m_nStartNs(ReadClockNs(CLOCK_MONOTONIC)), m_nStartCpuNs(ReadClockNs(CLOCK_THREAD_CPUTIME_ID))
+{
+}
+
+TTimedTask::~TTimedTask()
+{
+    g_nEndedTaskRunningNs.fetch_add(ReadClockNs(CLOCK_MONOTONIC) - m_nStartNs);
+    g_nEndedTaskWorkingNs.fetch_add(ReadClockNs(CLOCK_THREAD_CPUTIME_ID) - m_nStartCpuNs);
+    g_nEndedTasks.fetch_add(1);
 }
 
 TThread::TThread() = default;

@@ -59,7 +59,27 @@ struct TThreadTimes {
     uint64_t m_nThreads = 0;
     uint64_t m_nRunningNs = 0;
     uint64_t m_nWorkingNs = 0;
+    // The same for the tasks that pooled threads ran (TTimedTask) and that
+    // have ended: a pooled thread's own procedure ends only when the pool
+    // closes, so its work is counted task by task.
+    uint64_t m_nTasks = 0;
+    uint64_t m_nTaskRunningNs = 0;
+    uint64_t m_nTaskWorkingNs = 0;
 };
 TThreadTimes ReadEndedThreadTimes();
+
+// Counts one task of a pooled thread, from construction to destruction, in
+// the task sums of ReadEndedThreadTimes.
+class TTimedTask {
+public:
+    TTimedTask();
+    ~TTimedTask();
+    TTimedTask(const TTimedTask&) = delete;
+    TTimedTask& operator=(const TTimedTask&) = delete;
+
+private:
+    uint64_t m_nStartNs;
+    uint64_t m_nStartCpuNs;
+};
 
 } // namespace platform

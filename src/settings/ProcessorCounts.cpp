@@ -1,5 +1,7 @@
 #include "settings/ProcessorCounts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/SystemInfo.h"
@@ -47,3 +49,12 @@ uint32_t GetProcessorCoreCount(bool bLogical, bool bUseCache)
 std::atomic<uint32_t> ProcessorCoreCount {GetProcessorCoreCount(false, true)};
 std::atomic<uint32_t> LogicalProcessorCount {GetProcessorCoreCount(true, true)};
 std::atomic<uint64_t> NumberOfThreads {GetProcessorCoreCount(false, true)};
+
+bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels)
+{
+    if (!(nCores > 7 || (nCores > 5 && nLogical > 11)))
+        return false;
+    nThreads = std::max<uint64_t>(4, static_cast<uint64_t>(std::floor(std::sqrt(static_cast<double>(nCores)))));
+    nLevels = 2;
+    return true;
+}

@@ -18,3 +18,9 @@ extern std::atomic<uint64_t> NumberOfThreads;
 // " 4^2thrd(s)", after "SnglSolution," (kinds 1 and 5) or "AllSolutions,"
 // (kinds 2 and 6).
 std::string GetThreadsText(int kind, size_t threads, size_t levels);
+
+// Two multithreading levels on machines with more than 7 cores, or more than
+// 5 cores and more than 11 logical processors: max(4, floor(sqrt(cores)))
+// threads a level.  False when the settings read stay.  Every program start
+// takes it, the window's and the console's.
+bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels);

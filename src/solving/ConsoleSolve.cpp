@@ -1,5 +1,6 @@
 #include "solving/ConsoleSolve.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -191,16 +192,26 @@ void PrintMainLines(TChessProblem& problem, const TMoveVector& keys)
 
 // How the solve's threads spent their time, for the program log: each
 // ended thread's running time, split into its processor time and the rest,
-// which it spent waiting.
-void LogSolveThreadTimes(uint32_t number, const platform::TThreadTimes& before)
+// which it spent waiting; then the same for the searches that pooled
+// scheduler threads ran for it, whose threads live on.
+void LogSolveThreadTimes(const TChessProblem& problem, const platform::TThreadTimes& before)
 {
+    const uint32_t number = problem.GetNumber();
     const platform::TThreadTimes now = platform::ReadEndedThreadTimes();
-    const double running = static_cast<double>(now.m_nRunningNs - before.m_nRunningNs) / 1e9;
-    const double working = static_cast<double>(now.m_nWorkingNs - before.m_nWorkingNs) / 1e9;
-    char text[200];
-    std::snprintf(text, sizeof text, "Problem %u: %llu search threads ended, %.1f s running, %.1f s working, %.1f s waiting", number,
-                  static_cast<unsigned long long>(now.m_nThreads - before.m_nThreads), running, working,
-                  running > working ? running - working : 0.0);
+    const auto seconds = [](uint64_t ns) { return static_cast<double>(ns) / 1e9; };
+    const double running = seconds(now.m_nRunningNs - before.m_nRunningNs);
+    const double working = seconds(now.m_nWorkingNs - before.m_nWorkingNs);
+    const double taskRunning = seconds(now.m_nTaskRunningNs - before.m_nTaskRunningNs);
+    const double taskWorking = seconds(now.m_nTaskWorkingNs - before.m_nTaskWorkingNs);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "Problem %u: %llu search threads ended, %.1f s running, %.1f s working, %.1f s waiting; "
+                  "%llu scheduler searches, %.1f s running, %.1f s working, %.1f s waiting; at most %d threads busy",
+                  number, static_cast<unsigned long long>(now.m_nThreads - before.m_nThreads), running, working,
+                  running > working ? running - working : 0.0,
+                  static_cast<unsigned long long>(now.m_nTasks - before.m_nTasks), taskRunning, taskWorking,
+                  taskRunning > taskWorking ? taskRunning - taskWorking : 0.0,
+                  std::max<int>(problem.m_nMostBusyThreads.load(), problem.m_byThreads));
     platform::WriteProgramLog(text);
 }
 
@@ -273,8 +284,9 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         try {
             TInterruptWatch watch(problem);
             const platform::TThreadTimes threadsBefore = platform::ReadEndedThreadTimes();
+            problem.m_nMostBusyThreads.store(0);
             const TMoveVector keys = SolveProblem(problem, args);
-            LogSolveThreadTimes(number, threadsBefore);
+            LogSolveThreadTimes(problem, threadsBefore);
             PrintSolutionText(problem, keys);
             if (options.m_bMainLine)
                 PrintMainLines(problem, keys);

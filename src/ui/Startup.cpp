@@ -41,15 +41,6 @@
 
 namespace ui {
 
-bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels)
-{
-    if (!(nCores > 7 || (nCores > 5 && nLogical > 11)))
-        return false;
-    nThreads = std::max<uint64_t>(4, static_cast<uint64_t>(std::floor(std::sqrt(static_cast<double>(nCores)))));
-    nLevels = 2;
-    return true;
-}
-
 TStartupState StartProgram(const std::string& sModulePath)
 {
     TStartupState state;

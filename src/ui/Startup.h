@@ -1,4 +1,5 @@
 #pragma once
+#include "settings/ProcessorCounts.h"
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,11 +26,6 @@ struct TStartupState {
 // is told so when the settings ask for it), options.ini, two thread levels
 // on large machines, and the log line "Program opened (...)".
 TStartupState StartProgram(const std::string& sModulePath);
-
-// Two multithreading levels on machines with more than 7 cores, or more than
-// 5 cores and more than 11 logical processors: max(4, floor(sqrt(cores)))
-// threads a level.  False when the settings read stay.
-bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels);
 
 // The autosave left by an analysis that ended without closing: offers to
 // resume it (true when the user wants that and the autosaved problem file

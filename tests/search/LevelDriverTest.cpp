@@ -312,6 +312,65 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
     EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
 }
 
+// Under the run's thread bound a level starts with the threads the bound
+// leaves and takes more as the root's workers end, up to the bound, while
+// moves are left; a thread that cannot be started then leaves the level
+// searching with the workers it has.
+TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
+{
+    for (const int failAt : {0, 4}) {
+        g_WorkerIds.clear();
+        for (int i = 0; i < 24; ++i) {
+            g_moves[i] = {15, SR_NO_MATE, 0};
+            g_nHandedOut[i] = 0;
+        }
+        FailLevelThreadStart(failAt);
+        m_problem.m_byThreads = 3;
+        m_problem.m_byThreadBound = 4;
+        m_problem.m_byFinishedThreads.store(0);
+        std::atomic<int> nMostSearching{0};
+        std::atomic<bool> bDone{false};
+        std::thread root([&] {
+            // Two of the three root workers end while the level searches.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            m_problem.m_byFinishedThreads.store(2);
+            while (!bDone.load()) {
+                nMostSearching.store(std::max(nMostSearching.load(), g_nSearching.load()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        EXPECT_EQ(Run(24), SR_NO_MATE);
+        bDone.store(true);
+        root.join();
+        for (int i = 0; i < 24; ++i)
+            EXPECT_EQ(g_nHandedOut[i].load(), 1) << i;
+        EXPECT_EQ(g_WorkerIds.size(), failAt == 0 ? 4u : 3u) << failAt;
+        EXPECT_LE(nMostSearching.load(), 4);
+        EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
+    }
+}
+
+// A worker that finds no move left gives its thread back at once: another
+// level may take it while the level's last move is still searched.
+TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
+{
+    m_problem.m_byThreads = 1;
+    m_problem.m_byThreadBound = 4;
+    g_moves[0] = {300, SR_NO_MATE, 0};
+    for (int i = 1; i < 4; ++i)
+        g_moves[i] = {5, SR_NO_MATE, 0};
+    int nExtraMeanwhile = -1;
+    std::thread watcher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        nExtraMeanwhile = m_problem.m_nExtraLevelThreads.load();
+    });
+    EXPECT_EQ(Run(4), SR_NO_MATE);
+    watcher.join();
+    EXPECT_EQ(g_WorkerIds.size(), 4u);
+    EXPECT_EQ(nExtraMeanwhile, 0);
+    EXPECT_EQ(m_problem.m_nExtraLevelThreads.load(), 0);
+}
+
 // The main search's level: workers run FindMate on clones and share the
 // node's moves; the answer is the single-threaded one, with the moves log
 // (the logging search's workers) and without.

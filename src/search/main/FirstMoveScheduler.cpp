@@ -270,15 +270,14 @@ bool TFirstMoveScheduler::IsSlotStopped(uint8_t s) const
     return owner.m_nAbortLevel.load() >= 2 || CommandStops(owner.m_nWorkerId);
 }
 
-bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
+TFirstMoveScheduler::TSlotNode::~TSlotNode()
 {
-    TSlot& slot = m_Slots[i];
-    if (slot.m_pRootNode) {
-        // A slot submitted again after it finished starts from a fresh clone.
-        slot.m_pRootNode->ReleaseSearchContext();
-        slot.m_pRootNode.reset();
-        slot.m_pSearchNode = nullptr;
-    }
+    if (m_pRoot)
+        m_pRoot->ReleaseSearchContext();
+}
+
+bool TFirstMoveScheduler::MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& made) const
+{
     TSearchContext& owner = SearchContextOf(node);
     const TChessboard* pOwnerBoard = owner.m_state.m_pOwnerBoard ? owner.m_state.m_pOwnerBoard : m_pNode;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
@@ -298,9 +297,8 @@ bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
                 copy = node;
                 copy.m_pContext = &clone;
             }
-            slot.m_pSearchNode = &copy;
-            slot.m_pRootNode = std::move(pRoot);
-            slot.m_pSubmitterState = &StateOf(node);
+            made.m_pSearchNode = &copy;
+            made.m_pRoot = std::move(pRoot);
             return true;
         } catch (const std::bad_alloc&) {
         } catch (const std::runtime_error&) {
@@ -309,6 +307,16 @@ bool TFirstMoveScheduler::CreateSlotNode(uint8_t i, TChessboard& node)
         SleepMs(1);
     }
     return false;
+}
+
+void TFirstMoveScheduler::InstallSlotNode(uint8_t i, TChessboard& node, TSlotNode& made)
+{
+    TSlot& slot = m_Slots[i];
+    // A slot submitted again after it finished starts from the fresh clone;
+    // the old one leaves with `made`.
+    std::swap(slot.m_pRootNode, made.m_pRoot);
+    std::swap(slot.m_pSearchNode, made.m_pSearchNode);
+    slot.m_pSubmitterState = &StateOf(node);
 }
 
 bool TFirstMoveScheduler::IsOnMainLine() const
@@ -333,6 +341,12 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         return false;
     }
     bRefused = false;
+    // The clone is the costly part of a submission and touches only the
+    // submitting thread's own context, so it is made before the process-wide
+    // lock: submissions of other schedulers do not wait for it.
+    TSlotNode made;
+    if (!MakeSlotNode(i, node, made))
+        return false;
     const TSolveState& nodeState = StateOf(node);
     for (;;) {
         g_csScheduler.Enter();
@@ -365,8 +379,9 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
             m_nForcingChecks.fetch_add(1);
     }
     TSlot& slot = m_Slots[i];
-    if (slot.IsRunning() || !CreateSlotNode(i, node) || m_bClosing.load())
+    if (slot.IsRunning() || m_bClosing.load())
         return false;
+    InstallSlotNode(i, node, made);
     slot.m_bDone.store(0);
     slot.m_bFinished.store(0);
     slot.m_bParked.store(0);
@@ -448,6 +463,7 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
     TSolveState& state = StateOf(q);
     int8_t result = SR_NOT_SEARCHED;
     try {
+        const platform::TTimedTask timed;
         result = m_pfnSearch(q);
     } catch (...) {
         // A failed search proves nothing: the slot stays without a result,
@@ -474,8 +490,10 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
                                           : nullptr;
             callback(&state, pSubmitter);
         }
+        // No yield here: the owner waits for the done event, set below, and
+        // a yield under the slot lock only hands the processor to other
+        // programs while the owner and the slot's parked siblings wait.
         state.ResetPerPlyTables();
-        std::this_thread::yield();
         if (bStopClaimed)
             StateOf(*m_pNode).m_bStopClaimed.store(1);
         slot.m_bFinished.store(1);

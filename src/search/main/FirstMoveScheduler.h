@@ -113,7 +113,15 @@ private:
     };
 
     void Init(uint8_t nCount);
-    bool CreateSlotNode(uint8_t i, TChessboard& node);
+    // A slot's node: the owner board's copy with a clone of the submitting
+    // node's context, holding its copy of the node (m_pSearchNode).
+    struct TSlotNode {
+        std::unique_ptr<TChessboard> m_pRoot;
+        TChessboard* m_pSearchNode = nullptr;
+        ~TSlotNode();
+    };
+    bool MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& made) const;
+    void InstallSlotNode(uint8_t i, TChessboard& node, TSlotNode& made);
     bool AcquireWorker(uint8_t i, uint8_t nMoves);
     void RunSlot(TSchedulerTaskParams& task);
     int64_t GetActiveTime(uint64_t tStart, int64_t budget, uint8_t s) const;

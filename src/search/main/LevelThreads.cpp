@@ -155,17 +155,20 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
 
 // Supervision: wait for the workers one by one; a mate ends the others,
 // a stop for this thread (or an abort from above) is passed on to them.
+// Between waits grow(live) may start more workers on the moves left.
 // True on a mate; the smallest answer and the largest needed depth of the
 // workers that ended before are kept, bStopped tells a stop.
-template <class TRecord>
+template <class TRecord, class TGrow>
 bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& accumulator, int16_t& nNeeded,
-                      bool& bStopped)
+                      bool& bStopped, const TGrow& grow)
 {
     std::vector<TWorker<TRecord>*> live;
     for (auto& pWorker : workers)
         live.push_back(pWorker.get());
     bool bMate = false;
     while (!live.empty() && !bMate) {
+        if (!bStopped)
+            grow(live);
         std::vector<platform::TWaitable*> handles;
         for (TWorker<TRecord>* pWorker : live)
             handles.push_back(&pWorker->m_thread);
@@ -222,6 +225,104 @@ void FailLevelThreadStart(int k)
     g_nFailStartAt.store(k);
 }
 
+namespace {
+
+// Whether a worker that starts now would still find a move of the list.
+bool HasMovesLeft(TSearchMoveList& list)
+{
+    std::lock_guard<std::mutex> lock(list.m_Mutex);
+    return list.m_nNextIndex < list.m_nCount;
+}
+
+// The level's share of the run's thread bound: the workers beyond its first
+// that run now.  It shrinks as workers end, so that another level may take
+// their threads, and is given back whole on every way out.
+struct TLevelShare {
+    TSearchProblem* m_pProblem = nullptr;
+    int m_nExtra = 0;
+    TLevelShare() = default;
+    TLevelShare(const TLevelShare&) = delete;
+    TLevelShare& operator=(const TLevelShare&) = delete;
+    ~TLevelShare()
+    {
+        if (m_pProblem)
+            m_pProblem->ReturnSpareThreads(m_nExtra);
+    }
+    int Claim(int wanted)
+    {
+        const int granted = m_pProblem ? m_pProblem->ClaimSpareThreads(wanted) : wanted;
+        m_nExtra += granted;
+        return granted;
+    }
+    // Keeps the share at the running workers beyond the first.
+    void FitTo(size_t nRunning)
+    {
+        const int nNeeded = std::max<int>(static_cast<int>(nRunning) - 1, 0);
+        if (m_nExtra > nNeeded) {
+            if (m_pProblem)
+                m_pProblem->ReturnSpareThreads(m_nExtra - nNeeded);
+            m_nExtra = nNeeded;
+        }
+    }
+};
+
+// What the driver gives each worker it starts: the list, the numbering, the
+// thread's stack and priority, and the record's own fields.
+template <class TRecord>
+struct TWorkerStart {
+    TChessboard& node;
+    const TChessboard& owner;
+    TSearchMoveList* pList;
+    bool bPoolNumbers;
+    int32_t base;
+    size_t nStack;
+    int priority;
+    TWorkerThreadProc<TRecord> pfnProc;
+    void (*pfnPrepare)(TRecord& record);
+};
+
+// Prepares and starts worker k (waiting for its release); false when it
+// could not be made, with its entry left at the back of the workers.
+template <class TRecord>
+bool StartWorker(TWorkers<TRecord>& workers, uint8_t k, const TWorkerStart<TRecord>& start)
+{
+    try {
+        workers.push_back(std::make_unique<TWorker<TRecord>>());
+        PrepareWorker(*workers.back(), start.node, start.owner, start.pList, start.bPoolNumbers && start.node.m_pProblem,
+                      static_cast<int16_t>(start.base + k), start.pfnPrepare);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    const int failAt = g_nFailStartAt.load();
+    TRecord* pRecord = workers.back()->m_pRecord.get();
+    platform::TThread& thread = workers.back()->m_thread;
+    const TWorkerThreadProc<TRecord> pfnProc = start.pfnProc;
+    if ((failAt != 0 && failAt == k + 1) || !thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, start.nStack))
+        return false;
+    thread.SetPriority(start.priority);
+    return true;
+}
+
+// A worker that could not be started while the others search: it leaves
+// the level again, cancelled, with its clone and number.
+template <class TRecord>
+void DiscardLastWorker(TWorkers<TRecord>& workers, TSearchProblem* pProblem)
+{
+    TWorker<TRecord>& worker = *workers.back();
+    worker.m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+    if (worker.m_thread.IsStarted())
+        worker.m_thread.Join();
+    if (worker.m_bPoolNumber && pProblem)
+        pProblem->ReleaseThreadSlot(worker.m_nThreadNumber);
+    if (worker.m_pHome)
+        worker.m_pHome->ReleaseSearchContext();
+    workers.pop_back();
+}
+
+} // namespace
+
 template <class TRecord>
 TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
                               TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record))
@@ -230,29 +331,23 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
         return SR_NO_MATE;
     TSearchProblem* pProblem = node.m_pProblem;
     TSearchContext& context = SearchContextOf(node);
-    // The level's share of the run's thread bound, given back on every way out.
-    struct TGrant {
-        TSearchProblem* pProblem;
-        int n;
-        ~TGrant()
-        {
-            if (pProblem)
-                pProblem->ReturnLevelThreads(n);
-        }
-    } grant{pProblem, ChooseThreadCount(node, moveCount)};
-    if (pProblem)
-        grant.n = pProblem->GrantLevelThreads(grant.n);
-    const uint8_t n = static_cast<uint8_t>(grant.n);
+    // The level's width; under the run's thread bound it starts with the
+    // threads the bound leaves and takes more as they come free, while
+    // moves are left that no worker has taken.
+    const uint8_t nWidth = ChooseThreadCount(node, moveCount);
+    TLevelShare share;
+    share.m_pProblem = pProblem;
+    const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
     const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
-    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? n : -1);
-    if (!bPoolNumbers && (base < 0 || base + n - 1 > INT16_MAX))
+    const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? nWidth : -1);
+    if (!bPoolNumbers && (base < 0 || base + nWidth - 1 > INT16_MAX))
         return SR_NO_WORKER_THREADS;
 
     TWorkers<TRecord> workers;
     std::unique_ptr<TSearchMoveList> pList;
     try {
         pList = std::make_unique<TSearchMoveList>();
-        workers.reserve(n);
+        workers.reserve(nWidth);
     } catch (const std::bad_alloc&) {
         return SR_NO_WORKER_THREADS;
     }
@@ -261,41 +356,48 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     pList->m_nNextIndex = 0;
 
     const TChessboard* pOwner = context.m_state.m_pOwnerBoard ? context.m_state.m_pOwnerBoard : &node;
-    const size_t nStack = std::max<size_t>(size_t{1} << 20, size_t{2048} * node.m_shPliesAtRoot);
-    const int priority = pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL;
-    const int failAt = g_nFailStartAt.load();
-    const auto fail = [&](size_t nPrepared) {
-        for (size_t j = 0; j < nPrepared; ++j)
-            workers[j]->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
-        WaitUntilEnded(workers);
-        CleanUp(workers, pProblem);
-        return SR_NO_WORKER_THREADS;
-    };
-    for (uint8_t k = 0; k < n; ++k) {
-        try {
-            workers.push_back(std::make_unique<TWorker<TRecord>>());
-            PrepareWorker(*workers.back(), node, *pOwner, pList.get(), bPoolNumbers && pProblem,
-                          static_cast<int16_t>(base + k), pfnPrepare);
-        } catch (const std::bad_alloc&) {
-            return fail(k);
-        } catch (const std::runtime_error&) {
-            return fail(k);
+    const TWorkerStart<TRecord> start{node,
+                                      *pOwner,
+                                      pList.get(),
+                                      bPoolNumbers,
+                                      base,
+                                      std::max<size_t>(size_t{1} << 20, size_t{2048} * node.m_shPliesAtRoot),
+                                      pProblem ? pProblem->m_nThreadPriority : platform::THREAD_PRIORITY_NORMAL,
+                                      pfnProc,
+                                      pfnPrepare};
+    for (uint8_t k = 0; k < n; ++k)
+        if (!StartWorker(workers, k, start)) {
+            for (auto& pWorker : workers)
+                pWorker->m_pRecord->m_nState.exchange(WORKER_CANCELLED);
+            WaitUntilEnded(workers);
+            CleanUp(workers, pProblem);
+            return SR_NO_WORKER_THREADS;
         }
-        TRecord* pRecord = workers.back()->m_pRecord.get();
-        platform::TThread& thread = workers.back()->m_thread;
-        const bool bStarted = (failAt == 0 || failAt != k + 1) &&
-                              thread.Start([pRecord, pfnProc] { pfnProc(pRecord); }, nStack);
-        if (!bStarted)
-            return fail(k);
-        thread.SetPriority(priority);
-    }
     for (auto& pWorker : workers)
         pWorker->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+
+    // Threads that came free go to the moves no worker has taken yet; the
+    // share follows the workers that still run.
+    bool bGrowing = workers.size() < nWidth;
+    const auto grow = [&](std::vector<TWorker<TRecord>*>& live) {
+        share.FitTo(live.size());
+        while (bGrowing && workers.size() < nWidth && HasMovesLeft(*pList) && share.Claim(1) == 1) {
+            if (!StartWorker(workers, static_cast<uint8_t>(workers.size()), start)) {
+                DiscardLastWorker(workers, pProblem);
+                share.FitTo(live.size());
+                bGrowing = false;
+                break;
+            }
+            workers.back()->m_pRecord->m_nState.exchange(WORKER_RELEASED);
+            live.push_back(workers.back().get());
+        }
+        bGrowing = bGrowing && workers.size() < nWidth;
+    };
 
     int8_t accumulator = SR_NO_MATE;
     int16_t nNeeded = 0;
     bool bStopped = false;
-    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped);
+    const bool bMate = SuperviseWorkers(node, workers, accumulator, nNeeded, bStopped, grow);
     if (bMate)
         for (auto& pWorker : workers)
             AbortWorker(*pWorker);

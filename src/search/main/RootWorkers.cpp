@@ -316,7 +316,7 @@ public:
             pRecord->m_pNode->m_pProblem = m_root.m_pProblem;
             TSolveState& state = SolveStateOf(*pRecord->m_pNode);
             state.m_nWorkerId = static_cast<int16_t>(i);
-            state.m_nLevelThreads = 1;
+            state.m_nLevelThreads = static_cast<uint8_t>(nWorkers);
             state.m_nSolveThreads = static_cast<uint8_t>(nWorkers);
             // The copied moves log is the root's: each worker opens its own.
             state.SetLogFile(nullptr, -1);

@@ -146,8 +146,11 @@ public:
     std::atomic<uint8_t> m_bFullPass{0};
     // First moves the root preparation tried; shown by the progress display.
     std::atomic<uint32_t> m_nRootTrials{0};
-    // Level workers beyond the first of each level, running now.
+    // Level workers beyond the first of each level, running now, and the
+    // most threads the bound has seen busy at once (root workers and level
+    // workers; set back by whoever reports it).
     std::atomic<int> m_nExtraLevelThreads{0};
+    std::atomic<int> m_nMostBusyThreads{0};
     // Written by the workers that share the root's first moves: how many
     // have ended, whether one took the last first move in the pass without
     // heuristics, and whether that pass has begun.
@@ -210,12 +213,17 @@ public:
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
 
-    // How many of `wanted` workers a level may start: a level's caller waits
-    // while its workers search, so each worker beyond the first is one more
-    // busy thread, taken from what the bound leaves.  At least 1; all of
-    // them without a bound.  Every grant is given back by ReturnLevelThreads.
-    int GrantLevelThreads(int wanted);
-    void ReturnLevelThreads(int granted);
+    // How many more busy threads, of `wanted`, the levels may add now: a
+    // level's caller waits while its workers search, so each worker beyond
+    // a level's first is one more busy thread, taken from what the bound
+    // leaves once the root's workers still searching are counted.  All of
+    // them without a bound, none when nothing is left; a level asks again
+    // while it has moves no worker took yet.  Every grant is given back by
+    // ReturnSpareThreads (in parts when its workers end one by one).
+    int ClaimSpareThreads(int wanted);
+    void ReturnSpareThreads(int granted);
+    // The root's workers that have not ended (at least 1: the solving thread).
+    int BusyRootThreads() const;
 
     // Worker numbers handed to extra level drivers, apart from the level
     // numbering: the lowest free number from kFirstPoolThreadSlot up.

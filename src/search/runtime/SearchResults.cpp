@@ -205,23 +205,33 @@ TReplyCountRecorder::~TReplyCountRecorder()
     problem.SetMoveMark(m_Records[ChooseReply(m_Records)].m_reply, true);
 }
 
-int TSearchProblem::GrantLevelThreads(int wanted)
+int TSearchProblem::BusyRootThreads() const
 {
-    if (m_byThreadBound == 0 || wanted <= 1)
-        return std::max(wanted, 1);
-    const int spare = static_cast<int>(m_byThreadBound) - std::max<int>(m_byThreads, 1);
+    return std::max<int>(static_cast<int>(m_byThreads) - static_cast<int>(m_byFinishedThreads.load()), 1);
+}
+
+int TSearchProblem::ClaimSpareThreads(int wanted)
+{
+    if (wanted <= 0)
+        return 0;
+    if (m_byThreadBound == 0)
+        return wanted;
     int extra = m_nExtraLevelThreads.load();
     int granted = 0;
     do {
-        granted = std::clamp(std::min(wanted - 1, spare - extra), 0, wanted - 1);
+        const int spare = static_cast<int>(m_byThreadBound) - BusyRootThreads() - extra;
+        granted = std::clamp(spare, 0, wanted);
     } while (granted > 0 && !m_nExtraLevelThreads.compare_exchange_weak(extra, extra + granted));
-    return 1 + granted;
+    const int busy = BusyRootThreads() + extra + granted;
+    for (int most = m_nMostBusyThreads.load(); busy > most && !m_nMostBusyThreads.compare_exchange_weak(most, busy);) {
+    }
+    return granted;
 }
 
-void TSearchProblem::ReturnLevelThreads(int granted)
+void TSearchProblem::ReturnSpareThreads(int granted)
 {
-    if (m_byThreadBound != 0 && granted > 1)
-        m_nExtraLevelThreads.fetch_sub(granted - 1);
+    if (m_byThreadBound != 0 && granted > 0)
+        m_nExtraLevelThreads.fetch_sub(granted);
 }
 
 int16_t TSearchProblem::AllocateThreadSlot()
