@@ -14,6 +14,7 @@
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
 #include "registers/SolvedProblemsFiles.h"
+#include "search/short/GlobalRegisterMateLength.h"
 #include "solving/SolveProblem.h"
 
 namespace {
@@ -212,6 +213,7 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
 int RunProgram(int argc, char** argv)
 {
     WireEngine();
+    WireTableMateLength();
     ResetProblemSlotPool();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
