@@ -11,20 +11,13 @@
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
 #include "endgame/TableTestSupport.h"
-#include "search/short/GlobalRegisterMateLength.h"
+#include "support/engine/WiredTableMateLength.h"
 
 using namespace table_tests;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program wires the recomputation at start-up; so does this binary.
-class TWiredRecomputation : public ::testing::Environment {
-public:
-    void SetUp() override { WireTableMateLength(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_pWired = ::testing::AddGlobalTestEnvironment(new TWiredRecomputation);
 
 std::vector<std::string> Lines(const std::string& name)
 {
