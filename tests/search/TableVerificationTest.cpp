@@ -11,7 +11,7 @@
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
 #include "endgame/TableTestSupport.h"
-#include "support/engine/WiredTableMateLength.h"
+#include "search/WiredTableMateLength.h"
 
 using namespace table_tests;
 

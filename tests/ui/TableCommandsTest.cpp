@@ -11,7 +11,7 @@
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
-#include "support/engine/WiredTableMateLength.h"
+#include "search/WiredTableMateLength.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 

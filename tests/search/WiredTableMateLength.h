@@ -1,7 +1,7 @@
 #pragma once
-// Header only, beside the engine main: the tests that include it link the
-// search library.  The program wires the searches' recomputation of a
-// table's entries at start-up (the verification of the tables asks it); a
+// Header only; the tests that include it link the search library.  The
+// program wires the searches' recomputation of a table's entries at
+// start-up (the verification of the tables asks it); a
 // test binary that verifies tables wires it the same way by including this.
 #include <gtest/gtest.h>
 
