@@ -14,6 +14,7 @@
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
 #include "registers/SolvedProblemsFiles.h"
+#include "search/short/GlobalRegisterMateLength.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/SolveProblem.h"
@@ -233,6 +234,7 @@ void ChooseConsoleLevels(const TConsoleRunOptions& run)
 int RunProgram(int argc, char** argv)
 {
     WireEngine();
+    WireTableMateLength();
     ResetProblemSlotPool();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

@@ -21,8 +21,6 @@ using namespace generator_board;
 
 namespace {
 
-constexpr int INFINITE_PLIES = 1 << 20;
-
 // Counts of the men of a board in the order of the type letters.
 struct TMen {
     uint8_t count[10] = {};
@@ -313,84 +311,6 @@ bool MateTest(const TLookups& look, TGenBoard& b, int L)
     return false;
 }
 
-// Black to move: the plies until mate that the stored entries give, with
-// the en passant answer to a double step (INFINITE_PLIES: not lost).
-int BlackLostPlies(const TLookups& look, TGenBoard& b, bool bSameType);
-
-// White to move after a Black reply r, looked up (with White's en passant
-// answer to a double step).
-int ReplyWhitePlies(const TLookups& look, TGenBoard& b, const TGenMove& r, bool bSameType, bool bCaptured)
-{
-    const TMen men = MenOf(b);
-    if (MaterialQuickResult(men) == 0)
-        return INFINITE_PLIES;
-    const int f = bSameType && !bCaptured && !r.promo ? look.WhitePliesIn(&look.Table(), b) : look.WhitePlies(b, men);
-    int best = f > 0 ? f : INFINITE_PLIES;
-    if (IsPawnDoubleStep(r))
-        AnyEnPassant(b, r.to, true, [&] {
-            best = std::min(best, 1 + BlackLostPlies(look, b, false));
-            return false;
-        });
-    return best;
-}
-
-int BlackLostPlies(const TLookups& look, TGenBoard& b, bool bSameType)
-{
-    TGenMove replies[MAX_GEN_MOVES];
-    const int n = PseudoMoves(b, false, replies);
-    int legal = 0, worst = 0;
-    for (int k = 0; k < n; ++k) {
-        const TPlayed played(b, replies[k]);
-        if (!played.Legal())
-            continue;
-        ++legal;
-        const int w = ReplyWhitePlies(look, b, replies[k], bSameType, played.Captures());
-        if (w >= INFINITE_PLIES)
-            return INFINITE_PLIES;
-        worst = std::max(worst, 1 + w);
-    }
-    if (legal == 0)
-        return BlackInCheck(b) ? 0 : INFINITE_PLIES;
-    return worst;
-}
-
-// White to move: the least plies to mate over White's moves.
-int RecomputeWhite(const TLookups& look, TGenBoard& b)
-{
-    TGenMove moves[MAX_GEN_MOVES];
-    const int n = PseudoMoves(b, true, moves);
-    int best = INFINITE_PLIES;
-    for (int k = 0; k < n; ++k) {
-        const TGenMove& m = moves[k];
-        const TPlayed played(b, m);
-        if (!played.Legal())
-            continue;
-        int lost;
-        if (m.promo) {
-            const TMen men = MenOf(b);
-            const int special = MinorPromotionCase(b, m, men);
-            if (special == 0)
-                continue;
-            if (special > 0) {
-                best = std::min(best, special);
-                continue;
-            }
-        }
-        const bool bSameType = !m.promo && !played.Captures();
-        lost = BlackLostPlies(look, b, bSameType);
-        if (lost < INFINITE_PLIES && IsPawnDoubleStep(m))
-            AnyEnPassant(b, m.to, false, [&] {
-                const TMen men = MenOf(b);
-                const int v = MaterialQuickResult(men) == 0 ? 0 : look.WhitePlies(b, men);
-                lost = v > 0 ? std::max(lost, 1 + v) : INFINITE_PLIES;
-                return lost >= INFINITE_PLIES;
-            });
-        if (lost < INFINITE_PLIES)
-            best = std::min(best, lost + 1);
-    }
-    return best >= INFINITE_PLIES ? 0 : best;
-}
-
 // One worker's walk of one level.
 class TLevelWorker {
 public:
@@ -604,18 +524,6 @@ TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& su
     result.m_nNewMates = newMates.load();
     result.m_bAllExaminedWereMates = allMates.load() != 0;
     return result;
-}
-
-int RecomputeMateLength(const TGlobalRegister& table, const TSubTypeTables& subs, uint64_t index)
-{
-    TTablePlacement p;
-    if (!table.PlacementOfIndex(index, p))
-        return -1;
-    TGenBoard b = BoardOf(p);
-    if (BlackInCheck(b))
-        return -1;
-    const TLookups look(table, subs, false);
-    return RecomputeWhite(look, b);
 }
 
 std::vector<std::string> SubTypesOf(const std::string& letters)

@@ -65,11 +65,6 @@ TLevelResult RunGenerationLevel(TGlobalRegister& built, const TSubTypeTables& su
                                 const std::function<void(uint64_t index)>& visit = {},
                                 const TLevelProgress& progress = {});
 
-// The mate length in plies that the entries of the positions one move on
-// give the index's White-to-move position of a finished table (0 no mate);
-// -1 when the index is no such position.
-int RecomputeMateLength(const TGlobalRegister& table, const TSubTypeTables& subs, uint64_t index);
-
 // The types a type's captures and promotions lead to that need a table
 // (White keeps a man that can mate), smallest first, so that each one's own
 // sub-types come before it; the type itself excluded.

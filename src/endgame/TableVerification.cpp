@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "endgame/TableGenerator.h"
 #include "endgame/TableFileIo.h"
 #include "endgame/TableIntegrity.h"
+#include "endgame/TableMateLength.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
@@ -27,6 +30,33 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TBreakLoop {};
+
+// The recomputing workers of a check, one per thread of its loop, each with
+// its own node stack.
+class TWorkerSlots {
+public:
+    explicit TWorkerSlots(TTableMateLengthWorkerMaker maker) : m_maker(maker) {}
+
+    int MateLengthOfIndex(const TGlobalRegister& table, uint64_t index)
+    {
+        TTableMateLengthWorker* pWorker = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            std::unique_ptr<TTableMateLengthWorker>& slot = m_workers[std::this_thread::get_id()];
+            if (!slot)
+                slot = m_maker();
+            pWorker = slot.get();
+        }
+        return pWorker->MateLengthOfIndex(table, index);
+    }
+
+private:
+    TTableMateLengthWorkerMaker m_maker;
+    std::mutex m_mutex;
+    std::unordered_map<std::thread::id, std::unique_ptr<TTableMateLengthWorker>> m_workers;
+};
+
+const char* const NO_RECOMPUTATION = "The mate lengths of the table cannot be recomputed: no search is installed";
 
 std::string StatusText(size_t faults, size_t fixable, size_t fixed)
 {
@@ -151,14 +181,14 @@ bool RewriteTableFile(const TGlobalRegister& table, const TTableFileOfType& file
 }
 
 // The faults of a table, counted only (the check after fixes).
-size_t CountFaults(const TGlobalRegister& table, const TSubTypeTables& subs, int bound, unsigned threads)
+size_t CountFaults(const TGlobalRegister& table, TWorkerSlots& slots, int bound, unsigned threads)
 {
     std::atomic<size_t> faults{0};
     platform::ParallelFor(0, static_cast<int64_t>(table.GetElementCount()), threads, [&](int64_t signedIndex) {
         const uint64_t i = static_cast<uint64_t>(signedIndex);
         const uint16_t stored = table.IsMateByIndexValue(i);
         const int c = stored == TABLE_NO_ANSWER ? -1 : stored;
-        const int g = RecomputeMateLength(table, subs, i);
+        const int g = slots.MateLengthOfIndex(table, i);
         if (!(g < 0 || c == g || (bound > 0 && c == 0 && g >= bound)))
             faults.fetch_add(1, std::memory_order_relaxed);
     });
@@ -179,7 +209,8 @@ TVerifyResult& Finished(TVerifyResult& result)
 // faults go to the failure list, and with fixing on a fixable one is set in
 // the table in memory.  Returns the fixing as it stands at the end (a
 // question answered).
-TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TVerifyResult& result)
+TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TWorkerSlots& slots,
+                     TVerifyResult& result)
 {
     std::error_code ec;
     const uint64_t n = table.GetElementCount();
@@ -212,6 +243,7 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
         bound = m > 0 ? 2 * m - 1 : 0;
     }
     TFixMode fix = run.m_bPartial ? TFixMode::Off : run.m_fix;
+    // The tables of the types a move leads to stay loaded for the whole loop.
     const TSubTypeTables subs(letters);
     std::mutex logMutex;
     std::atomic<uint64_t> processed{0};
@@ -230,7 +262,7 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
         const int c = stored == TABLE_NO_ANSWER ? -1 : stored;
         if (bSecondPass && !firstPass[i] && c != 0)
             return;
-        const int g = RecomputeMateLength(table, subs, i);
+        const int g = slots.MateLengthOfIndex(table, i);
         if (g < 0 || c == g || (bound > 0 && c == 0 && g >= bound)) {
             if (run.m_progress && done % 500000 == 0) {
                 std::lock_guard lock(logMutex);
@@ -282,6 +314,8 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
         result.m_bCancelled = true;
     } catch (const std::exception& e) {
         result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
+    } catch (const std::string& e) {
+        result.m_sError = "Check failed because of the following reason:\n" + e;
     }
     return fix;
 }
@@ -294,6 +328,12 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     std::string letters;
     if (!NormalizeTypeText(run.m_sType, letters, result.m_sError))
         return result;
+    const TTableMateLengthWorkerMaker maker = GetTableMateLength();
+    if (!maker) {
+        result.m_sError = NO_RECOMPUTATION;
+        return result;
+    }
+    TWorkerSlots slots(maker);
     // Packed and disk access slow the check down: off for the run.
     const TToolRunSettings settings(0, false);
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
@@ -362,7 +402,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
             return result;
         }
     }
-    TFixMode fix = CheckValues(run, letters, table, result);
+    TFixMode fix = CheckValues(run, letters, table, slots, result);
     size_t valueFaults = result.m_nFaults;
     const size_t valueFixed = result.m_nFixed;
     // The files that fail their record count as faults; they are mended from
@@ -372,9 +412,18 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         return Finished(result);
     const TSubTypeTables subs(letters);
     const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
-    if (valueFixed > 0)
+    if (valueFixed > 0) {
         // The table with its fixes is checked again before it is trusted.
-        valueFaults = CountFaults(table, subs, 0, threads);
+        try {
+            valueFaults = CountFaults(table, slots, 0, threads);
+        } catch (const std::exception& e) {
+            result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
+        } catch (const std::string& e) {
+            result.m_sError = "Check failed because of the following reason:\n" + e;
+        }
+        if (!result.m_sError.empty())
+            return Finished(result);
+    }
     if (valueFaults == 0)
         result.m_nFixable += failed.size();
     if (fix == TFixMode::Ask && valueFaults == 0 && !failed.empty())

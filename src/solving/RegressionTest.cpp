@@ -23,6 +23,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "endgame/OnlineTablebase.h"
+#include "endgame/TablebaseCacheFiles.h"
 #include "solving/TablebaseProbeStart.h"
 #include "registers/TemporaryRegister.h"
 #include "platform/Thread.h"
@@ -272,6 +273,10 @@ bool RunRegressionTest(TProblemCollection& collection, bool bMirror, bool bQuick
             LogFailure("Prob.#" + std::to_string(number) + " " + refusal + "\n");
             continue;
         }
+        // The tablebase answers are those of the problem's own cache file,
+        // read before its requirements are checked and it is solved.
+        ClearTablebaseCache();
+        ReadLichessCacheFile(problem.GetStartBoard()->m_squares, true);
         if (!CheckRequirements(problem, host))
             continue;
         for (int run = 0; run < (bMirror ? 2 : 1) && TestRuns(); ++run) {

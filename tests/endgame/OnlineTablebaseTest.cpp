@@ -18,21 +18,11 @@
 #include "platform/ProgramDirectory.h"
 #include "registers/ChessboardId.h"
 #include "support/LoopbackHttpServer.h"
+#include "TablebaseAnswerFixture.h"
 
 namespace {
 
 using testsupport::TLoopbackServer;
-
-// An answer for 8/P7/8/8/8/8/k7/7K w that holds for the position: every
-// legal move once, results and distances that agree.
-const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm":19,
-  "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
-           {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null},
-           {"uci":"a7a8r","category":"loss","dtz":-2,"dtm":-26},
-           {"uci":"h1h2","category":"loss","dtz":-4,"dtm":-20},
-           {"uci":"h1g1","category":"loss","dtz":-4,"dtm":-20},
-           {"uci":"a7a8b","category":"draw","dtz":0,"dtm":null},
-           {"uci":"a7a8n","category":"draw","dtz":0,"dtm":null}]})";
 
 std::string g_lastCallbackKey;
 void OnDone(const std::string& key) { g_lastCallbackKey = key; }

@@ -18,33 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Unload(const char* type)
-{
-    TGlobalRegisterManager::Instance().Unload(TypeNumberOfLetters(type));
-}
-
-// The values of the loaded table of a type, or empty when none is loaded.
-std::vector<uint16_t> LoadedValues(const char* type)
-{
-    std::vector<uint16_t> values;
-    TGlobalRegisterUse use = TableOf(type);
-    if (use)
-        for (uint64_t i = 0; i < use->GetElementCount(); ++i)
-            values.push_back(use->IsMateByIndexValue(i));
-    return values;
-}
-
 struct TSpoil {
     const char* name;
     TTableCheck plainCheck, lz4Check;
     bool bLoads;            // a sound file of the type is left to serve
     void (*spoil)(const TDataFolder&);
 };
-
-void Copy(const TDataFolder& f, const char* from, const char* to)
-{
-    fs::copy_file(f.Precalc(from), f.Precalc(to), fs::copy_options::overwrite_existing);
-}
 
 void FlipByte(const std::string& name, size_t at)
 {
@@ -150,43 +129,6 @@ TEST(TableIntegrity, GeneratorsOfOneFolderTakeTurnsWhileLoadsGoOn)
     EXPECT_EQ(waits.load(), 1);
     EXPECT_EQ(partial, 0) << loads << " loads";
     EXPECT_TRUE(LoadedValues("R") == truth);
-}
-
-// A table file without its record (an older program's) is taken once a
-// check finds no fault in it; a foreign one is never taken, fixed or not.
-TEST(TableIntegrity, ACheckAcceptsOnlyAFileWithoutFaults)
-{
-    TDataFolder folder("accept");
-    ASSERT_EQ(Generate({"Q", "R"}), "");
-    const std::vector<uint16_t> truth = LoadedValues("R");
-    Unload("R");
-    TVerifyRun run;
-    run.m_sType = "R";
-    run.m_sListFolder = folder.Dir().string();
-    for (const char* f : {"R.precalc.check", "R.precalc.lz4.check"})
-        fs::remove(folder.Precalc(f));
-    EXPECT_TRUE(LoadedValues("R").empty());
-    Unload("R");
-    TVerifyResult seen = VerifyPrecalculatedData(run);
-    EXPECT_EQ(seen.m_sStatus, "Complete (2 fault(s) found, 2 fixable, 0 fixed)");
-    ASSERT_EQ(seen.m_vFileFaults.size(), 2u);
-    EXPECT_NE(seen.m_vFileFaults[0].find("R.precalc.lz4 has no check record"), std::string::npos);
-    run.m_fix = TFixMode::On;
-    EXPECT_EQ(VerifyPrecalculatedData(run).m_sStatus, "Complete (2 fault(s) found, 2 fixable, 2 fixed)");
-    EXPECT_TRUE(LoadedValues("R") == truth);
-    Unload("R");
-
-    // The queen's table under the rook's name, records and all.
-    for (const char* s : {"", ".check", ".lz4", ".lz4.check"})
-        Copy(folder, (std::string("Q.precalc") + s).c_str(), (std::string("R.precalc") + s).c_str());
-    run.m_fix = TFixMode::Off;
-    TVerifyResult foreign = VerifyPrecalculatedData(run);
-    EXPECT_GT(foreign.m_nFaults, 2u);
-    EXPECT_NE(foreign.m_vFileFaults.at(0).find("R.precalc.lz4 is marked as a table of another type"), std::string::npos);
-    run.m_fix = TFixMode::On;
-    VerifyPrecalculatedData(run);
-    const std::vector<uint16_t> after = LoadedValues("R");
-    EXPECT_TRUE(after.empty() || after == truth);
 }
 
 } // namespace

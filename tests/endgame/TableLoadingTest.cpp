@@ -33,11 +33,6 @@ void WriteZeros(const std::string& name, uint64_t n)
     out.write(zeros.data(), static_cast<std::streamsize>(n));
 }
 
-void Unload(const char* type)
-{
-    TGlobalRegisterManager::Instance().Unload(TypeNumberOfLetters(type));
-}
-
 TEST(TableLoading, WhichFileServesInWhichSetting)
 {
     TDataFolder folder("which");

@@ -62,6 +62,28 @@ inline TGlobalRegisterUse TableOf(const std::string& letters)
     return TGlobalRegisterManager::Instance().Request(TypeNumberOfLetters(letters), false);
 }
 
+inline void Unload(const char* type)
+{
+    TGlobalRegisterManager::Instance().Unload(TypeNumberOfLetters(type));
+}
+
+// The values of the loaded table of a type, or empty when none is loaded.
+inline std::vector<uint16_t> LoadedValues(const char* type)
+{
+    std::vector<uint16_t> values;
+    TGlobalRegisterUse use = TableOf(type);
+    if (use)
+        for (uint64_t i = 0; i < use->GetElementCount(); ++i)
+            values.push_back(use->IsMateByIndexValue(i));
+    return values;
+}
+
+// Copies a file of the data folder's "Precalc" folder over another.
+inline void Copy(const TDataFolder& f, const char* from, const char* to)
+{
+    std::filesystem::copy_file(f.Precalc(from), f.Precalc(to), std::filesystem::copy_options::overwrite_existing);
+}
+
 // Gives a table file put in place by hand the check record that makes the
 // loads take it.
 inline void Seal(const std::string& letters, const std::string& file)

@@ -9,11 +9,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "SolvingFixtures.h"
 #include "board/texts/Fen.h"
+#include "endgame/OnlineTablebase.h"
+#include "endgame/TablebaseAnswerFixture.h"
+#include "endgame/TablebaseCacheFiles.h"
+#include "settings/Options.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/RegressionTest.h"
 #include "solving/ScopedRestore.h"
@@ -40,12 +45,16 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// Runs the test in a fresh folder; the log it wrote there.
-std::string RunAndReadLog(TProblemCollection& collection, bool bMirror, bool& bAllOk)
+// Runs the test in a fresh folder; the log it wrote there.  prepare: what
+// the folder holds before the run (may be empty).
+std::string RunAndReadLog(TProblemCollection& collection, bool bMirror, bool& bAllOk,
+                          const std::function<void()>& prepare = {})
 {
     TTestTempDirectory dir;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
+    if (prepare)
+        prepare();
     testing::internal::CaptureStderr();
     g_bRegressionTestRunning.store(true);
     bAllOk = RunRegressionTest(collection, bMirror, false);
@@ -129,6 +138,33 @@ TEST(RegressionRun, AProblemThatCannotBeSolvedFailsTheRunAndIsLogged)
     ASSERT_EQ(lines.size(), 2u) << log;
     EXPECT_EQ(lines[0].rfind("Prob.#1 An error occurred: Black king cannot be checked", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("[SnglSolution, 1thrd(s)] Test #2 M0 ok (", 0), 0u) << lines[1];
+}
+
+// Each problem's tablebase answers are read from its own cache file before
+// it runs: a problem that requires them finds the answer for its start
+// position, though the cache held nothing when the run began.
+TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2 NoMirror RequiresSyzygy\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    TTablebaseAnswer answer;
+    ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
+    const auto writeCache = [&] {
+        std::filesystem::create_directory("SavedTmpSyzygyData");
+        ASSERT_TRUE(WriteLichessCacheFile(tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
+        ClearTablebaseCache();
+    };
+    TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1); // no probe leaves the machine
+    bool bAllOk = true;
+    const std::string log = RunAndReadLog(collection, false, bAllOk, writeCache);
+    EXPECT_EQ(log.find("RequiresSyzygy not satisfied"), std::string::npos) << log;
+    EXPECT_NE(log.find("Prob.#1 M0"), std::string::npos) << log;
+    // Without the file the requirement fails.
+    const std::string without = RunAndReadLog(collection, false, bAllOk, [] { ClearTablebaseCache(); });
+    EXPECT_NE(without.find("RequiresSyzygy not satisfied"), std::string::npos) << without;
+    ClearTablebaseCache();
 }
 
 TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)

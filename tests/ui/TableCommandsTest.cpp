@@ -11,6 +11,7 @@
 
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
+#include "search/WiredTableMateLength.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 

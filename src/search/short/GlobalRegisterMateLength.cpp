@@ -1,6 +1,7 @@
 #include "search/short/GlobalRegisterMateLength.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "board/texts/Fen.h"
@@ -8,6 +9,8 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableMateLength.h"
+#include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"
 
 uint8_t MaterialQuickResult(TChessboard& node)
@@ -173,4 +176,42 @@ uint16_t FindEnPassantMateLengthByGlobalRegister(TChessboard& node, const TGloba
         return node.m_squares[m.m_from] == WHITE_PAWN && SquareFile(m.m_from) != SquareFile(m.m_to) &&
                PieceKind(node.m_squares[m.m_to]) == 0;
     });
+}
+
+namespace {
+
+// Deep enough for every move the look-ups make, the en passant answers too.
+constexpr uint16_t VERIFICATION_PLIES = 13;
+
+class TSearchTableMateLength final : public TTableMateLengthWorker {
+public:
+    TSearchTableMateLength() : m_position("k7/8/8/8/8/8/8/K7 w - - 0 1", VERIFICATION_PLIES), m_blank(m_position.Root()) {}
+
+    int MateLengthOfIndex(const TGlobalRegister& table, uint64_t index) override
+    {
+        TChessboard& node = m_position.Root();
+        node = m_blank;
+        // The decoder sets the kings' checkers with the men.
+        if (!table.SetPositionFromIndex(index, node) || node.m_blackKingChecker != NO_CHECK)
+            return -1;
+        node.m_shPliesLeft = VERIFICATION_PLIES;
+        node.m_shPliesAtRoot = VERIFICATION_PLIES;
+        return FindMateLengthByGlobalRegister(node, table);
+    }
+
+private:
+    TSearchRoot m_position;
+    TChessboard m_blank;
+};
+
+std::unique_ptr<TTableMateLengthWorker> MakeSearchTableMateLength()
+{
+    return std::make_unique<TSearchTableMateLength>();
+}
+
+} // namespace
+
+void WireTableMateLength()
+{
+    InstallTableMateLength(&MakeSearchTableMateLength);
 }

@@ -22,3 +22,9 @@ uint16_t FindMateLengthByGlobalRegister(TChessboard& node, const TGlobalRegister
 // The same over White's en passant captures only (the tables ignore en
 // passant, so a position right after a black double step needs them).
 uint16_t FindEnPassantMateLengthByGlobalRegister(TChessboard& node, const TGlobalRegister& table);
+
+// Installs the recomputation of a table's entries by the function above for
+// the verification of the tables (endgame/TableMateLength.h): each worker a
+// node of its own, decoded from the index, 13 plies deep.  The program calls
+// it once at start-up.
+void WireTableMateLength();
