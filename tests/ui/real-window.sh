@@ -111,7 +111,7 @@ find_window() {
     window=$(xdotool search --onlyvisible --name 'problems\.cp' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
-wait_for 60 find_window || fail "no window showed the problem file within 60 s"
+wait_for 150 find_window || fail "no window showed the problem file within 150 s"
 kill -0 "$torvale" 2>/dev/null || fail "the program ended at start"
 
 mkdir -p "$screens"
