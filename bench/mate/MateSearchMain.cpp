@@ -9,9 +9,11 @@
 // starts its heuristic passes with.  Prints "<FEN> #<n> keys <k1> <k2> ..."
 // per position in file order ("keys -" when no mate in n is proved, "keys ?" when the time limit
 // ended it), then "solved <count> in <seconds> s, heuristic-pass nodes <n>"
-// (the nodes all solves searched before their final passes).  --nodes adds
-// " nodes <n>" to each position's line and ", nodes <n>, nodes/s <r>" to the
-// last: every node the solves searched, a measure of the tree that the
+// (the part of the node count below that the solves spent before their final
+// passes).  --nodes adds " nodes <n>" to each position's line and ", nodes
+// <n>, nodes/s <r>" to the last: the problem's node count (every node
+// searched, the subtrees the register answers at their stored sizes, the
+// quicker-mate probes taken out again), a measure of the tree that the
 // machine's load does not blur, and that count over the run's wall-clock
 // seconds.  --stop-relax gives every problem the option that stops the
 // relaxation of the heuristics at the first key of an all-solutions solve;

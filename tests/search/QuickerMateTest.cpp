@@ -75,6 +75,20 @@ TEST(QuickMateTest, FindsAShortMateAndPutsEverythingBack)
     EXPECT_EQ(f.State().m_shQuickerMateShortening, 0);
 }
 
+// Before the final pass the look-up's nodes leave the heuristic-pass count
+// as they leave the progress count: that count stays a part of the other.
+TEST(QuickMateTest, TakesItsNodesOutOfTheHeuristicPassCount)
+{
+    TQuickFixture f(kMateInTwo, 9);
+    f.Root().m_passState = PASS_HEURISTICS;
+    f.m_problem.m_nProgressNodes = 1000;
+    f.m_problem.m_nHeuristicPassNodes = 600;
+    EXPECT_EQ(QuickMateTest(f.Root()), 1);
+    EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u);
+    EXPECT_EQ(f.m_problem.m_nHeuristicPassNodes.load(), 600u);
+    EXPECT_EQ(f.State().m_nHeuristicNodesCounted, 0u);
+}
+
 TEST(QuickMateTest, NestedLookUpRestoresTheOuterFields)
 {
     TQuickFixture f(kWhiteStalemated, 15);

@@ -18,6 +18,7 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening)
 {
     ++m_state.m_bQuickerMateMode;
     m_nSavedCounted = m_state.m_nNodesCounted;
+    m_nSavedHeuristicCounted = m_state.m_nHeuristicNodesCounted;
     m_nSavedProofCounted = m_state.m_nProofNodesCounted;
     m_nSavedAllowance = m_state.m_nAdditionalPlies;
     m_nSavedShortening = m_state.m_shQuickerMateShortening;
@@ -46,6 +47,10 @@ void TQuickerMateLookUp::Restore()
     if (m_pProblem && counted)
         m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
     m_state.m_nNodesCounted = m_nSavedCounted;
+    const uint64_t heuristicCounted = m_state.m_nHeuristicNodesCounted - m_nSavedHeuristicCounted;
+    if (m_pProblem && heuristicCounted)
+        m_pProblem->m_nHeuristicPassNodes.fetch_sub(heuristicCounted, std::memory_order_relaxed);
+    m_state.m_nHeuristicNodesCounted = m_nSavedHeuristicCounted;
     // The level searches of the best-defence analysis count proof nodes too.
     const uint64_t proofCounted = m_state.m_nProofNodesCounted - m_nSavedProofCounted;
     if (m_pProblem && proofCounted)

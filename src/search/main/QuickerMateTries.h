@@ -32,6 +32,7 @@ private:
     uint16_t m_nPlies;
     bool m_bShortening;
     uint64_t m_nSavedCounted = 0;
+    uint64_t m_nSavedHeuristicCounted = 0;
     uint64_t m_nSavedProofCounted = 0;
     uint16_t m_nSavedAllowance = 0;
     uint16_t m_nSavedShortening = 0;

@@ -50,6 +50,8 @@ bool CountRegisterHits(TSearchProblem& problem, const TChessboard& node, bool bP
         count = it->second;
     }
     problem.m_nProgressNodes.fetch_add(count);
+    if (node.m_passState != PASS_FINAL)
+        problem.m_nHeuristicPassNodes.fetch_add(count);
     if (bProofCount)
         problem.m_nProofNodeCount.fetch_add(count);
     return true;

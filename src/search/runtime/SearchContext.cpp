@@ -255,13 +255,18 @@ void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source)
 
 void CountSearchedNode(TChessboard& node)
 {
+    const bool bHeuristicPass = node.m_passState != PASS_FINAL;
     if (node.m_pProblem) {
         node.m_pProblem->m_nProgressNodes.CountOne();
-        if (node.m_passState != PASS_FINAL)
+        if (bHeuristicPass)
             node.m_pProblem->m_nHeuristicPassNodes.CountOne();
     }
-    if (node.m_pContext)
-        ++SolveStateOf(node).m_nNodesCounted;
+    if (node.m_pContext) {
+        TSolveState& state = SolveStateOf(node);
+        ++state.m_nNodesCounted;
+        if (bHeuristicPass)
+            ++state.m_nHeuristicNodesCounted;
+    }
 }
 
 bool UsesDeepForcedMateKind(const TChessboard& node)

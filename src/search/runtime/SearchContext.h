@@ -177,6 +177,9 @@ struct TSolveStateFields : TBoardSolveFields {
     // Searched nodes this context added to its problem's count; the
     // quicker-mate look-ups take their own back out of the shared count.
     uint64_t m_nNodesCounted = 0;
+    // Those of them searched before a final pass, for the problem's
+    // heuristic-pass count, which the look-ups correct the same way.
+    uint64_t m_nHeuristicNodesCounted = 0;
     // The same for the proof-node count of the best-defence analysis: the
     // net change this context made to it (searched nodes added, the work of
     // refuted moves taken off again).
