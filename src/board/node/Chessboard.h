@@ -426,9 +426,6 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
-    // A man on the square masks a white slider aimed at the black king (the
-    // squares up to the king empty, the first man behind a matching slider).
-    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
     // The white slider on the square aims at the black king through exactly
     // one man that cannot take it along the line: a pin or a discovered
     // check follows.
