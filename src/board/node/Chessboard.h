@@ -513,7 +513,6 @@ public:
     // repetition rule); Black in check cannot pass: false.
     bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
     bool CanWhiteGiveSafeCheck(uint16_t horizon);
-    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
     // The coarse form that makes no move: the legal checks of the man, each
     // judged on the unchanged node with the man lifted, as if the man itself
     // checked; no en passant, no repetition rule.
