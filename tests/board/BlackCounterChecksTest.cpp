@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/texts/RootPosition.h"
 
 TEST(BlackCounterChecks, ChecksWhiteCannotTake)
@@ -28,7 +27,7 @@ TEST(BlackCounterChecks, ChecksWhiteCannotTake)
         TRootPosition root(c.fen, c.plies);
         TChessboard& node = root.Root();
         const TChessboard before = node;
-        EXPECT_EQ(TestBlackRepliesRecursively(node), c.bChance) << c.why;
+        EXPECT_EQ(node.HasUncapturableBlackCheck(), c.bChance) << c.why;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
 }

@@ -547,6 +547,9 @@ TEST(SingleMoveChecks, Cases)
     TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
     EXPECT_TRUE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
     EXPECT_FALSE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e5")));
+    // The man is off its king's lines: no free move along the line.
+    TChessboard away = BoardFromFen("4k3/8/8/8/3K4/8/2B5/8 w");
+    EXPECT_FALSE(away.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
 }
 
 TEST(SinglePieceChecks, Cases)

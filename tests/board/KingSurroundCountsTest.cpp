@@ -21,9 +21,6 @@ TEST(KingSurroundCounts, BoxesAroundTheBlackKing)
     TRootPosition p("8/8/8/4k3/8/8/3P4/7K w - - 0 1");
     EXPECT_EQ(CountWhitePawnsNearBlackKing(p.Root(), 1), 1);
     EXPECT_EQ(CountWhitePawnsNearBlackKing(p.Root(), 0), 0);
-    TRootPosition q("8/8/8/4k3/8/8/8/n6K w - - 0 1");
-    EXPECT_FALSE(HasBlackPieceNearKing(q.Root(), 2));
-    EXPECT_TRUE(HasBlackPieceNearKing(q.Root(), 3));
 }
 
 TEST(KingSurroundCounts, QueenWithoutSafeSquares)

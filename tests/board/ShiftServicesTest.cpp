@@ -11,12 +11,6 @@
 
 using namespace test_support;
 
-namespace {
-
-int Sq(const char* name) { return name[0] - 'a' + 8 * (name[1] - '1'); }
-
-} // namespace
-
 // The unflagged men are exactly the white men other than the king with a
 // legal move onto the square (en passant aside), wherever White is not in
 // check.
@@ -50,16 +44,4 @@ TEST(ShiftServices, ReachingMenAgreeWithTheLegalMovesInRandomPlay)
         });
     }
     EXPECT_GT(nodes, 500);
-}
-
-TEST(ShiftServices, MovesAlongFreeLines)
-{
-    TRootPosition position("7k/8/8/8/8/4B3/8/6K1 w - - 0 1", 9);
-    const TChessboard& node = position.Root();
-    EXPECT_TRUE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("c5")));
-    EXPECT_TRUE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("e6")));
-    EXPECT_FALSE(IsMoveAlongFreeLines(node, Sq("e3"), Sq("d5")));
-    // Off the king's lines.
-    TRootPosition away("7k/8/8/8/8/4B3/8/5K2 w - - 0 1", 9);
-    EXPECT_FALSE(IsMoveAlongFreeLines(away.Root(), Sq("e3"), Sq("c5")));
 }

@@ -37,7 +37,6 @@ TEST(TrialPredicatesRandom, EveryQuestionLeavesTheNodeAsItWas)
                 const int f = s & 7, r = s >> 3;
                 const TPieceCode code = node.m_squares[s];
                 IsSquareClosedToWhite(node, f, r);
-                IsMoveAlongFreeLines(node, s, (s * 7 + 3) & 63);
                 ListWhitePiecesReachingSquareDeep(node, f, r, list64.m_squares);
                 CanBlackCaptureMovingPiece(node, f, r, (s + 9) & 63);
                 ListBlackMovesCoveringSquare(node, f, r, moves, 255);

@@ -4,7 +4,7 @@
 
 #include "board/texts/Fen.h"
 #include "board/texts/RootPosition.h"
-#include "board/predicates/figures/UncapturableCheck.h"
+#include "board/checks/UncapturableCheck.h"
 #include "support/RandomPlay.h"
 
 namespace {

@@ -16,3 +16,22 @@ bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
     uint8_t found[2];
     return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || node.CanBlackTakeEnPassantOn(t);
 }
+
+bool CanBlackKingTake(TChessboard& b, int q)
+{
+    if (!board_scratch::IsNextTo(b.BlackKingSquare(), q))
+        return false;
+    board_scratch::TLiftedMan king(b, b.BlackKingSquare());
+    return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
+}
+
+bool CanBlackTakeMovedMan(TChessboard& b, int t)
+{
+    if (CanBlackKingTake(b, t))
+        return true;
+    // In a discovered or double check Black must answer the other man.
+    if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
+        return false;
+    uint8_t taker;
+    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || b.CanBlackTakeEnPassantOn(t);
+}

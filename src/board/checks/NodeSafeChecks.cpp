@@ -98,11 +98,6 @@ bool TChessboard::CanWhiteGiveSafeCheck(uint16_t horizon)
     return ProbeSafeChecks(*this, -1, horizon);
 }
 
-bool TChessboard::SearchWhiteMovesVariant2(int square, uint8_t)
-{
-    return CanWhitePieceGiveSafeCheck(square, 0);
-}
-
 bool TChessboard::CanWhitePieceGiveSafeCheckStatic(int square)
 {
     if (square < 0 || square > 63 || !(m_squares[square] & COLOR_WHITE) || !m_pContext)

@@ -1,5 +1,6 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/checks/UncapturableCheck.h"
 #include "board/node/MoveWriting.h"
 
 using namespace geometry;
@@ -57,7 +58,7 @@ bool TChessboard::CanWhiteQueenGiveCheck()
             continue;
         if (!IsWhiteToMove() && (m_blackKingChecker == s || m_blackKingChecker == DOUBLE_CHECK))
             continue;
-        if (SearchWhiteMovesVariant2(s, 0))
+        if (CanPieceGiveUncapturableCheck(*this, s))
             return true;
     }
     return false;

@@ -156,11 +156,6 @@ void TChessboard::CollectSquaresAttackedByPiece(int square, TSquareList& list) c
         CollectAttackedSquares<false>(*this, square, list);
 }
 
-bool TChessboard::DoesSquareMaskLinePieceOnBlackKing(int square) const
-{
-    return board_scratch::IsLineBehindOpenTo(m_squares, BlackKingSquare(), square, COLOR_WHITE);
-}
-
 bool TChessboard::DoesLinePieceAimAtBlackKingThroughOne(int square) const
 {
     const int k = BlackKingSquare();

@@ -426,9 +426,6 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
-    // A man on the square masks a white slider aimed at the black king (the
-    // squares up to the king empty, the first man behind a matching slider).
-    bool DoesSquareMaskLinePieceOnBlackKing(int square) const;
     // The white slider on the square aims at the black king through exactly
     // one man that cannot take it along the line: a pin or a discovered
     // check follows.
@@ -516,7 +513,6 @@ public:
     // repetition rule); Black in check cannot pass: false.
     bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
     bool CanWhiteGiveSafeCheck(uint16_t horizon);
-    bool SearchWhiteMovesVariant2(int square, uint8_t mode);
     // The coarse form that makes no move: the legal checks of the man, each
     // judged on the unchanged node with the man lifted, as if the man itself
     // checked; no en passant, no repetition rule.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/checks/UncapturableCheck.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
@@ -117,7 +118,7 @@ void AnalyzeBlockedFigureStructure(TChessboard& b, const uint8_t* blocked, uint8
                 for (int s = 0; s < 64 && queen < 0; ++s)
                     if (b.m_squares[s] == WHITE_QUEEN)
                         queen = s;
-                if (V <= 1 && queen >= 0 && b.SearchWhiteMovesVariant2(queen, 0))
+                if (V <= 1 && queen >= 0 && CanPieceGiveUncapturableCheck(b, queen))
                     AppendSquareOnce(extra, static_cast<uint8_t>(MakeSquare(f, r)));
             }
     }

@@ -12,7 +12,6 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/combined/BlackPawnRun.h"
@@ -167,29 +166,6 @@ bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int ta
     return b.IsPinnedToBlackKing(SquareFile(a), SquareRank(a));
 }
 
-uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove* out)
-{
-    const int q = MakeSquare(file, rank), king = b.WhiteKingSquare();
-    if (!OpensLineFrom(b, king, q))
-        return 0;
-    const int d = g_Direction[q][king];
-    const int behind = geometry::FirstPieceOnRay(b.m_squares, king, d);
-    TSquareOverride lifted(b, king, EMPTY);
-    int n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = b.m_whiteKingFile + df, r = b.m_whiteKingRank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
-                continue;
-            const int t = MakeSquare(f, r);
-            if (IsWhitePiece(b.m_squares[t]) || geometry::IsSquareStrictlyBetween(t, behind, q) || t == q)
-                continue;
-            if (!b.IsSquareAttackedByBlack(f, r))
-                out[n++] = Move(king, t);
-        }
-    return static_cast<uint8_t>(n);
-}
-
 namespace {
 
 // The black king beside the square, and White not covering it once the
@@ -308,7 +284,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
     if (IsNextTo(king, q) && !IsWhitePiece(b.m_squares[q]) && !attackedWithKingLifted(q)) {
         TChessboard& child = CopyToChildSlot(b);
         TMove m = Move(king, q);
-        if (child.MakeWhiteMove(m) && !TestBlackRepliesRecursively(child))
+        if (child.MakeWhiteMove(m) && !child.HasUncapturableBlackCheck())
             out[n++] = Move(king, q);
     }
     if (SquareDistance(king, q) == 2) {
@@ -344,7 +320,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
         }
     }
     TMove steps[8];
-    const int k = ListKingStepsUncoveringSquare(b, qf, qr, steps);
+    const int k = b.ListWhiteKingBatteryMoves(qf, qr, steps);
     for (int i = 0; i < k && n < MAX_MOVES; ++i)
         out[n++] = steps[i];
     for (int i = 0; i < n; ++i)

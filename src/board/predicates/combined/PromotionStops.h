@@ -26,9 +26,6 @@ bool DoesWhiteMoveControlSquare(TChessboard& b, const TMove& move, int square);
 // the step from A to the target leaves the pin line; a man on the edge
 // counts only when pinned along the edge the black king stands on.
 bool DoesMoveXRayPinToBlackKing(TChessboard& b, const TMove& move, int a, int target);
-// The white king stands between the square and a white line piece: its steps
-// off that line to squares Black does not attack (the king lifted).
-uint8_t ListKingStepsUncoveringSquare(TChessboard& b, int file, int rank, TMove* out);
 
 // The material gate of the promotion analyses: true when it applies and
 // fails (White's defence is not thin and Black's free material is short).

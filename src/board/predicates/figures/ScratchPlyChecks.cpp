@@ -46,19 +46,6 @@ bool AskWhiteAfterBlackPass(TChessboard& node, F&& ask)
 
 } // namespace
 
-uint8_t TChessboard::MakeBlackPassMove()
-{
-    if (!m_pParent || m_pParent->m_blackKingChecker != NO_CHECK)
-        return 0;
-    const uint8_t king = static_cast<uint8_t>(BlackKingSquare());
-    m_lastMove = PackMove(king, king);
-    --m_shPliesLeft;
-    if (m_pContext)
-        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
-    m_whiteKingChecker = m_pParent->m_whiteKingChecker;
-    return 1;
-}
-
 bool TChessboard::HasUncapturableWhiteCheck()
 {
     if (!IsWhiteToMove())

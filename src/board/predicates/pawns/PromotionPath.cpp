@@ -9,18 +9,6 @@ namespace {
 
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
-// A black pawn on the pawn's file or beside it, up to the seventh rank.
-bool HasBlackPawnAheadOfWhitePawn(const TChessboard& node, int f, int r)
-{
-    if (r >= 6)
-        return false;
-    for (int x = std::max(f - 1, 0); x <= std::min(f + 1, 7); ++x)
-        for (int y = r + 1; y <= 6; ++y)
-            if (node.m_squares[x + 8 * y] == BLACK_PAWN)
-                return true;
-    return false;
-}
-
 int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
 
 } // namespace
@@ -41,7 +29,7 @@ bool TChessboard::IsWhitePawnUnstoppable(int square)
         }
     }
     const int freeOfficers = CountUnguardedBlackOfficers();
-    if (freeOfficers <= 0 && !HasBlackPawnAheadOfWhitePawn(*this, pf, pr)) {
+    if (freeOfficers <= 0 && !HasBlackPawnAbove(pf, pr)) {
         // A rule that does not answer true leaves the decision to the next.
         const int x = (m_shPliesLeft + 1) / 2 * 2;
         if (kr < pr) {
@@ -59,7 +47,7 @@ bool TChessboard::IsWhitePawnUnstoppable(int square)
     const int required = kr > pr && std::abs(kf - pf) <= 1 ? r + 1 : r;
     if (pr < required)
         return false;
-    if (!HasBlackPawnAheadOfWhitePawn(*this, pf, pr))
+    if (!HasBlackPawnAbove(pf, pr))
         return true;
     if (WhiteOfficers(*this) <= 1 || m_nBlackKnights > 0 || pr < r + 2)
         return false;

@@ -4,28 +4,6 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
 
-using board_scratch::IsNextTo;
-using board_scratch::TLiftedMan;
-
-bool CanBlackKingTake(TChessboard& b, int q)
-{
-    if (!IsNextTo(b.BlackKingSquare(), q))
-        return false;
-    TLiftedMan king(b, b.BlackKingSquare());
-    return !b.IsSquareCoveredByWhite(SquareFile(q), SquareRank(q));
-}
-
-bool CanBlackTakeMovedMan(TChessboard& b, int t)
-{
-    if (CanBlackKingTake(b, t))
-        return true;
-    // In a discovered or double check Black must answer the other man.
-    if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
-        return false;
-    uint8_t taker;
-    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || b.CanBlackTakeEnPassantOn(t);
-}
-
 namespace {
 
 bool CanBlackTake(TChessboard& b, int q)

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "board/checks/MovingPieceCapture.h"
+
 class TChessboard;
 
 // The value of the best white man Black can take at once (king 10, pawn 1,
@@ -8,10 +10,3 @@ class TChessboard;
 // king it may take, or the checker when Black can take it; otherwise the
 // white officers Black can take.  The node is left as it was.
 uint8_t GetBestBlackCaptureValue(TChessboard& node);
-
-// The black king takes on q: q is beside it and White does not cover q once
-// the king has left its square.
-bool CanBlackKingTake(TChessboard& b, int q);
-// Black, to move, takes the white man that has just moved to t: by the king,
-// or (unless another man gives check) by any man, en passant included.
-bool CanBlackTakeMovedMan(TChessboard& b, int t);

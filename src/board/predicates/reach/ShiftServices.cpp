@@ -7,16 +7,6 @@
 
 using namespace geometry;
 
-bool IsMoveAlongFreeLines(const TChessboard& node, int from, int to)
-{
-    if (from < 0 || from > 63 || to < 0 || to > 63 || from == to || !node.m_squares[from])
-        return false;
-    if (g_Direction[from][to] == DIR_NONE || !IsLineClear(node.m_squares, from, to))
-        return false;
-    const int king = IsWhitePiece(node.m_squares[from]) ? node.WhiteKingSquare() : node.BlackKingSquare();
-    return king != from && g_Direction[king][from] != DIR_NONE && IsLineClear(node.m_squares, king, from);
-}
-
 uint8_t ListWhitePiecesReachingSquareDeep(const TChessboard& node, int file, int rank, uint8_t* out)
 {
     if (file < 0 || file > 7 || rank < 0 || rank > 7)
@@ -52,7 +42,7 @@ uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squar
         if (s >= 128)
             continue;
         if (s >= 64) {
-            if (target < 0 || !IsMoveAlongFreeLines(node, s - 64, target))
+            if (target < 0 || !node.IsOnOpenLinesToOwnKingAndSquare(s - 64, target))
                 continue;
             s -= 64;
         }

@@ -5,9 +5,6 @@ class TChessboard;
 
 // Line and reach questions of the safe-shift tests.
 
-// The two squares share a line with every square between them empty, and
-// the man on `from` stands on an open line of its own king.
-bool IsMoveAlongFreeLines(const TChessboard& node, int from, int to);
 // The white men other than the king that can move to or take on the square:
 // pawns first (pushes, then captures), then the others; a man pinned for the
 // move flagged +64, the rear man of a battery +128.  The count written.

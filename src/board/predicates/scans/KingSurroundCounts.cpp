@@ -30,11 +30,6 @@ bool IsBlackMan(TPieceCode code) { return (code & COLOR_BLACK) && code != BLACK_
 
 } // namespace
 
-bool HasBlackPieceNearKing(const TChessboard& node, int r)
-{
-    return CountInBox(node, r + 1, [](TPieceCode c) { return IsBlackMan(c); }) > 0;
-}
-
 int CountBlackOfficersNextToKing(const TChessboard& node)
 {
     return CountInBox(node, 1, [](TPieceCode c) { return IsBlackOfficer(c); });
@@ -95,12 +90,4 @@ bool IsBlackQueenWithoutSafeLineSquare(TChessboard& node, int q)
         }
     }
     return true;
-}
-
-bool IsBlackRookFree(const TChessboard& node)
-{
-    for (int s = 0; s < 64; ++s)
-        if (node.m_squares[s] == BLACK_ROOK)
-            return SquareDistance(s, node.BlackKingSquare()) > 1 && !node.IsSquareAttackedByWhite(s & 7, s >> 3);
-    return false;
 }

@@ -7,8 +7,6 @@ class TChessboard;
 // the position test weigh.  A box of radius k is every square within
 // distance k of the black king, clipped at the board's edge.
 
-// A black man other than the king within distance r + 1 of the black king.
-bool HasBlackPieceNearKing(const TChessboard& node, int r);
 // Black officers (not pawns, not the king) next to the black king.
 int CountBlackOfficersNextToKing(const TChessboard& node);
 // Black men other than the king next to the black king.
@@ -23,6 +21,3 @@ bool AreBlackOfficersImmobile(const TChessboard& node);
 // reaches is covered by a white pawn, or attacked by White and not defended
 // by Black with the queen gone.
 bool IsBlackQueenWithoutSafeLineSquare(TChessboard& node, int q);
-// The first black rook stands more than one square from its king and White
-// does not attack it.
-bool IsBlackRookFree(const TChessboard& node);

@@ -16,7 +16,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
-#include "board/predicates/figures/UncapturableCheck.h"
+#include "board/checks/UncapturableCheck.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/common/TrialServices.h"
 

@@ -7,7 +7,6 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/figures/BlackCounterChecks.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/KingNeighbours.h"

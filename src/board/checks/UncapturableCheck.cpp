@@ -1,9 +1,9 @@
-#include "board/predicates/figures/UncapturableCheck.h"
+#include "board/checks/UncapturableCheck.h"
 
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/node/Chessboard.h"
-#include "board/predicates/reach/BlackCaptureValue.h"
+#include "board/checks/MovingPieceCapture.h"
 
 namespace {
 
