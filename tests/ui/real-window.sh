@@ -82,9 +82,15 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 # A window manager gives the keyboard focus as a desktop does; without one
 # the script sets the focus itself.
+# The program starts only once the manager has taken the screen: a window
+# mapped while the manager is still starting up can be left unmapped.
 if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
     pids+=($!)
+    if command -v xprop >/dev/null; then
+        wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+        wait_for 20 wm_ready || echo "note: the window manager did not announce itself within 20 s"
+    fi
 fi
 
 # The program keeps its settings, logs and records in its working folder and
@@ -111,7 +117,7 @@ find_window() {
     window=$(xdotool search --onlyvisible --name 'problems\.cp' 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
-wait_for 150 find_window || fail "no window showed the problem file within 150 s"
+wait_for 60 find_window || fail "no window showed the problem file within 60 s"
 kill -0 "$torvale" 2>/dev/null || fail "the program ended at start"
 
 mkdir -p "$screens"
