@@ -778,7 +778,9 @@ TEST(SecondPassPredicates, HelplessAfterFarPawnCapture)
     // Rxa6 took a pawn far from the black king, whose only move ...d6 blocks
     // the d5 pawn: Rxd6 takes the blocker and the pawn runs, so Black is
     // helpless.  The same capture of a knight, or a rook with no way to d6,
-    // leaves the blocked pawn as it is.
+    // leaves the blocked pawn as it is.  With a white knight on f6 the rook
+    // still takes on d6 and frees the pawn; after the capture of a knight the
+    // blocked pawn does not count.
     struct TCase {
         const char* fen;
         bool bHelpless;
@@ -787,6 +789,8 @@ TEST(SecondPassPredicates, HelplessAfterFarPawnCapture)
         {"7k/3p1K2/p5P1/3P4/8/8/8/R7 w - - 0 1", true},
         {"7k/3p1K2/n5P1/3P4/8/8/8/R7 w - - 0 1", false},
         {"7k/3p1K2/pN4P1/3P4/8/8/8/R7 w - - 0 1", false},
+        {"7k/3p1K2/p4N2/3P4/8/8/8/R7 w - - 0 1", true},
+        {"7k/3p1K2/n4N2/3P4/8/8/8/R7 w - - 0 1", false},
     };
     for (const TCase& c : cases) {
         TLongNode n(c.fen);
@@ -794,22 +798,6 @@ TEST(SecondPassPredicates, HelplessAfterFarPawnCapture)
         ASSERT_NE(child, nullptr) << c.fen;
         EXPECT_EQ(IsBlackHelplessAfterCapture(*child), c.bHelpless) << c.fen;
     }
-}
-
-// After Rxa6 Black's only reply d7-d6 blocks the d5 pawn; the rook's move
-// between the a-file and the black king takes on d6 and the pawn runs free,
-// so Black is helpless.  Had White taken a knight instead of a pawn, the
-// blocked pawn would not count.
-TEST(SecondPassPredicates, HelplessWhenALineMoveBetweenFilesFreesAPawn)
-{
-    TLongNode pawn("7k/3p1K2/p4N2/3P4/8/8/8/R7 w - - 0 1");
-    TChessboard* tookPawn = PlayMove(pawn.Root(), "a1a6");
-    ASSERT_NE(tookPawn, nullptr);
-    EXPECT_TRUE(IsBlackHelplessAfterCapture(*tookPawn));
-    TLongNode knight("7k/3p1K2/n4N2/3P4/8/8/8/R7 w - - 0 1");
-    TChessboard* tookKnight = PlayMove(knight.Root(), "a1a6");
-    ASSERT_NE(tookKnight, nullptr);
-    EXPECT_FALSE(IsBlackHelplessAfterCapture(*tookKnight));
 }
 
 TEST(SecondPassPredicates, CaptureFreesWhitePawn)
