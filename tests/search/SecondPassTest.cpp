@@ -495,12 +495,14 @@ TEST(SecondPass, CapturesOfTargets)
         EXPECT_EQ(w.bSquaresReachable, bReach) << fen;
     }
 
-    // The d6 pawn blocks the d5 pawn: taking it earns -2.
+    // The d6 pawn blocks the d5 pawn: taking it earns -2, and only that.
+    // The same capture off the list is scored as freeing the pawn (-3).
     TLongNode blocker("k7/8/R2p4/3P4/8/8/8/7K w - - 0 1");
     const TSecondPassNode v = AnalyzeSecondPassNode(blocker.Root(), TPreselectionFrame{});
     ASSERT_EQ(v.targetSquares.m_nCount, 1);
     EXPECT_EQ(v.targetSquares.m_squares[0], SquareOf("d6"));
-    EXPECT_EQ(gain(blocker.Root(), "a6d6", noPawns), -2);
+    EXPECT_TRUE(DoesCaptureFreeWhitePawn(*PlayMove(blocker.Root(), "a6d6")));
+    EXPECT_EQ(gain(blocker.Root(), "a6d6", noPawns), 1);
 }
 
 TEST(SecondPass, LoneQueenCanWinTheRunningPawn)

@@ -824,7 +824,8 @@ void ScoreSecondPassMove(TChessboard& node, TChessboard& child, TSecondPassNode&
         ScoreCapture(node, child, v, m);
         ScoreBreakthroughAfterCapture(node, child, v, m);
         ScoreOfficerMobilityLost(child, v, m);
-        if (DoesCaptureFreeWhitePawn(child))
+        // A pawn of the node's list already earned its capture above.
+        if (!v.targetSquares.Holds(m.move.m_to) && DoesCaptureFreeWhitePawn(child))
             m.bonusCount -= 3;
     }
     ScoreCheckAgainstCapture(node, child, v, m);
