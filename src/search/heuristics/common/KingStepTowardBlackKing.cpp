@@ -70,7 +70,7 @@ uint8_t FindWhiteKingStepTowardBlackKing(TChessboard& b) { return FindRouteStep(
 
 uint8_t TestBlackPiecesMobility(TChessboard& b)
 {
-    const uint8_t plain = FindRouteStep(b, false);
+    const uint8_t plain = FindWhiteKingStepTowardBlackKing(b);
     return plain < 64 ? plain : FindRouteStep(b, true);
 }
 
