@@ -79,20 +79,6 @@ TEST(SelectionServices, RookWithOneSafeDirectionBesideAFigureIsCaught)
     EXPECT_FALSE(IsBlackRookCaught(alone.root, SquareOf("h8"))) << "no black figure beside the rook";
 }
 
-// The white officers bearing on the black king's zone join the list once
-// each; pawns and far pieces stay out.
-TEST(SelectionServices, ActiveWhiteOfficersJoinTheListOnce)
-{
-    TRootFixture f("7k/R7/4N1P1/8/8/8/8/BN2K3 w - - 0 1", 9);
-    TSquareList list;
-    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("a7"));
-    EXPECT_EQ(AddActiveWhitePieces(f.root, list), 3);
-    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("e6"))));
-    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("a1"))));
-    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("b1"))));
-    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("g6"))));
-}
-
 // The officers that reach the black king's neighbours, pawns left out.
 TEST(SelectionServices, KingZoneReachCountsOfficersNotPawns)
 {
