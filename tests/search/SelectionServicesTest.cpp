@@ -79,6 +79,23 @@ TEST(SelectionServices, RookWithOneSafeDirectionBesideAFigureIsCaught)
     EXPECT_FALSE(IsBlackRookCaught(alone.root, SquareOf("h8"))) << "no black figure beside the rook";
 }
 
+// The black king's own men in the block around it, the king itself left out.
+TEST(SelectionServices, CrowdingAroundTheBlackKingLeavesTheKingOut)
+{
+    const struct {
+        const char* fen;
+        int count;
+    } cases[] = {
+        {"kn6/pp6/8/8/8/8/8/7K w - - 0 1", 3},   // the corner, three men beside it
+        {"k7/8/8/8/8/8/8/7K w - - 0 1", 0},      // the lone king
+        {"8/8/2pPp3/2bkN3/8/8/8/7K w - - 0 1", 3}, // white men do not count
+    };
+    for (const auto& c : cases) {
+        TRootFixture f(c.fen, 9);
+        EXPECT_EQ(CountBlackPiecesAroundBlackKing(f.root), c.count) << c.fen;
+    }
+}
+
 // The officers that reach the black king's neighbours, pawns left out.
 TEST(SelectionServices, KingZoneReachCountsOfficersNotPawns)
 {

@@ -122,7 +122,7 @@ bool HasPawnLockBelowKing(TConfinement& c)
 void SelectLockedKing(TConfinement& c)
 {
     TChessboard& b = c.b;
-    const int around = CountBlackPiecesAroundBlackKing(b);
+    const int around = CountBlackPiecesAroundBlackKing(b) + 1; // the king included
     const int att = CountWhiteAttackedKingNeighbours(b, b.m_blackKingFile, b.m_blackKingRank);
     const int lock = IsBlackKingLockedByPattern(b) ? 1 : 0;
     if (!(lock + 2 >= around || att + lock >= 7))
