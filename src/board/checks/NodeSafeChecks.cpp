@@ -142,14 +142,14 @@ bool MayWhitePawnGo(const TChessboard& b, int p, int s)
 
 } // namespace
 
-bool TChessboard::CanSeventhRankPawnPromoteSafely(int p)
+bool TChessboard::CanSeventhRankPawnPromoteSafely(int p, bool bCapturesOnly)
 {
     const int x = p & 7;
     int targets[3];
     int n = 0;
     bool captureOnly[3] = {};
     if (m_whiteKingChecker == NO_CHECK) {
-        if (m_squares[p + 8] == EMPTY)
+        if (!bCapturesOnly && m_squares[p + 8] == EMPTY)
             targets[n++] = p + 8;
         if (x > 0 && (m_squares[p + 7] & COLOR_BLACK))
             captureOnly[n] = true, targets[n++] = p + 7;
