@@ -157,6 +157,30 @@ TEST(MoveTrial, QuickTrialWithTwoDefencesIsTheFullTrial)
     EXPECT_GT(twos, 0);
 }
 
+// A black king defence beside the watched pawn's promotion square stops a
+// seventh-rank pawn unless it can still promote by a capture: a capture
+// square Black holds once counts when a second white pawn retakes there.
+TEST(MoveTrial, WatchedPawnStoppedUnlessACaptureStillPromotes)
+{
+    const struct {
+        const char* fen;
+        bool stopped;
+    } cases[] = {
+        {"2n4r/1PpP4/1k6/8/8/8/8/K5R1 w - - 0 1", false}, // d7 retakes on c8
+        {"2n4r/1Pp5/1k6/8/8/8/8/K5R1 w - - 0 1", true},   // no second pawn
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 7);
+        TMoveTrial T;
+        T = TMoveTrial{};
+        T.m_Move = MoveOf("a1a2");
+        T.m_byWatchedPawn = static_cast<uint8_t>(SquareOf("b7"));
+        const uint16_t r = Unchanged(position.Root(), [&] { return TryMove<TTrialVariant::B>(position.Root(), T, false, false, false, false); });
+        EXPECT_LT(r, TRIAL_REPEATS) << c.fen;
+        EXPECT_EQ(T.m_bWatchedPawnStopped, c.stopped) << c.fen;
+    }
+}
+
 TEST(MoveTrial, DepthCapAndCaptureBonus)
 {
     TSearchProblem problem;

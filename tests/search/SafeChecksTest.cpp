@@ -150,6 +150,11 @@ TEST(SafeChecks, StaticProbeAndCollection)
     list.m_nCount = 1;
     EXPECT_EQ(many.Root().CollectSafeCheckingPieces(list), 2);
     EXPECT_EQ(list.m_squares[1], SquareOf("g1"));
+    // A knight that bears on the king's squares but has no check is not
+    // listed, nor is a rook whose only check Black takes back.
+    TSearchRoot near("7k/8/8/5N2/8/6n1/8/K5R1 w - - 0 1", 9);
+    TSquareList none;
+    EXPECT_EQ(near.Root().CollectSafeCheckingPieces(none), 0);
 }
 
 TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)

@@ -79,18 +79,21 @@ TEST(SelectionServices, RookWithOneSafeDirectionBesideAFigureIsCaught)
     EXPECT_FALSE(IsBlackRookCaught(alone.root, SquareOf("h8"))) << "no black figure beside the rook";
 }
 
-// The white officers bearing on the black king's zone join the list once
-// each; pawns and far pieces stay out.
-TEST(SelectionServices, ActiveWhiteOfficersJoinTheListOnce)
+// The black king's own men in the block around it, the king itself left out.
+TEST(SelectionServices, CrowdingAroundTheBlackKingLeavesTheKingOut)
 {
-    TRootFixture f("7k/R7/4N1P1/8/8/8/8/BN2K3 w - - 0 1", 9);
-    TSquareList list;
-    list.m_squares[list.m_nCount++] = static_cast<uint8_t>(SquareOf("a7"));
-    EXPECT_EQ(AddActiveWhitePieces(f.root, list), 3);
-    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("e6"))));
-    EXPECT_TRUE(list.Holds(static_cast<uint8_t>(SquareOf("a1"))));
-    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("b1"))));
-    EXPECT_FALSE(list.Holds(static_cast<uint8_t>(SquareOf("g6"))));
+    const struct {
+        const char* fen;
+        int count;
+    } cases[] = {
+        {"kn6/pp6/8/8/8/8/8/7K w - - 0 1", 3},   // the corner, three men beside it
+        {"k7/8/8/8/8/8/8/7K w - - 0 1", 0},      // the lone king
+        {"8/8/2pPp3/2bkN3/8/8/8/7K w - - 0 1", 3}, // white men do not count
+    };
+    for (const auto& c : cases) {
+        TRootFixture f(c.fen, 9);
+        EXPECT_EQ(CountBlackPiecesAroundBlackKing(f.root), c.count) << c.fen;
+    }
 }
 
 // The officers that reach the black king's neighbours, pawns left out.

@@ -1,3 +1,4 @@
+#include "board/checks/MovingPieceCapture.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/SquareList.h"
@@ -109,15 +110,11 @@ bool TChessboard::CanWhitePieceGiveSafeCheckStatic(int square)
     }
     TMove moves[MOVE_LIST_SIZE];
     const int n = FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(square, moves));
-    const int k = BlackKingSquare();
+    // Judged on the unchanged node: the moving man lifted, the checking man
+    // taken to be the one that moved.
     for (int i = 0; i < n; ++i) {
         const int t = moves[i].m_to;
-        // Judged on the unchanged node: the moving man lifted, the checking
-        // man taken to be the one that moved.
-        TLiftedMan lifted(*this, square);
-        uint8_t taker;
-        const bool kingTakes = SquareDistance(t, k) == 1 && !IsAttackedWithSquareVacated(t & 7, t >> 3, k);
-        if (!kingTakes && !FindBlackPieceReachingSquare(t & 7, t >> 3, &taker))
+        if (moves[i].m_from == square && !CanBlackCaptureMovingPiece(*this, t & 7, t >> 3, square))
             return true;
     }
     return false;
@@ -145,14 +142,14 @@ bool MayWhitePawnGo(const TChessboard& b, int p, int s)
 
 } // namespace
 
-bool TChessboard::CanSeventhRankPawnPromoteSafely(int p)
+bool TChessboard::CanSeventhRankPawnPromoteSafely(int p, bool bCapturesOnly)
 {
     const int x = p & 7;
     int targets[3];
     int n = 0;
     bool captureOnly[3] = {};
     if (m_whiteKingChecker == NO_CHECK) {
-        if (m_squares[p + 8] == EMPTY)
+        if (!bCapturesOnly && m_squares[p + 8] == EMPTY)
             targets[n++] = p + 8;
         if (x > 0 && (m_squares[p + 7] & COLOR_BLACK))
             captureOnly[n] = true, targets[n++] = p + 7;

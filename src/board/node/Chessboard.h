@@ -523,8 +523,9 @@ public:
     // A white pawn of the seventh rank can promote (push, or capture of a
     // black man; in check only by taking the checker) without the new piece
     // being taken at once and without exposing the white king; a capture
-    // square Black holds once counts when a second white pawn retakes.
-    bool CanSeventhRankPawnPromoteSafely(int pawnSquare);
+    // square Black holds once counts when a second white pawn retakes.  With
+    // bCapturesOnly the push is not tried.
+    bool CanSeventhRankPawnPromoteSafely(int pawnSquare, bool bCapturesOnly = false);
     // Some white pawn can, taken in square order.
     bool HasSafeWhitePromotion();
     // No Black pass (pass bits 0) and no castling right of either side.

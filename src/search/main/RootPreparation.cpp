@@ -29,6 +29,7 @@
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
 #include "search/heuristics/preselection/RootPredicates.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/main/RootMoveScoring.h"
 #include "search/main/RootPreparationServices.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
@@ -500,7 +501,7 @@ bool IsEndgameForPreselection(TChessboard& root)
     const int kings = SquareDistance(root.WhiteKingSquare(), root.BlackKingSquare());
     const bool onEdge = EdgeDistance(root.BlackKingSquare()) == 0;
     const int nearPawns = root.CountWhitePawnsNearBlackKing();
-    const int adjacent = CountBlackMenAroundBlackKing(root);
+    const int adjacent = CountBlackPiecesAroundBlackKing(root);
     if (root.m_nWhiteQueens == 1 && root.m_nWhiteRooks == 0 && whiteMinors <= 1) {
         if (!onEdge) {
             if (kings > 3 && blackMinors <= 1 && !blackHeavy && nearPawns == 0 && adjacent == 0)

@@ -72,11 +72,6 @@ uint16_t FindWhiteRookShuttle(const TChessboard& node)
     return static_cast<uint16_t>((w2.m_to << 8) | w1.m_to);
 }
 
-int CountBlackMenAroundBlackKing(const TChessboard& node)
-{
-    return SumAroundBlackKing(node, [&](int f, int r) { return IsBlackPiece(node.m_squares[MakeSquare(f, r)]) ? 1 : 0; });
-}
-
 int CountLiftedBlackKingFlights(const TChessboard& node)
 {
     TChessboard lifted = node;

@@ -8,8 +8,6 @@ class TChessboard;
 // White pieces attacking (Reach: able to move to) the black king's
 // neighbour squares, summed over the squares.
 int CountWhiteAttacksAroundBlackKing(const TChessboard& node);
-// Black men on the squares around the black king.
-int CountBlackMenAroundBlackKing(const TChessboard& node);
 // The black king's flight squares with the king lifted, so that White's
 // lines through its square count as covering the squares behind it.
 int CountLiftedBlackKingFlights(const TChessboard& node);

@@ -256,18 +256,9 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
             T.m_bWatchedPawnTaken = 1;
         } else if (!T.m_bWatchedPawnStopped && kind.king && w + 8 < 64 && SquareDistance(d, w + 8) <= 1 &&
                    !G.IsSquareAttackedByWhite((w + 8) & 7, (w + 8) >> 3)) {
-            bool stopped = true;
-            if (w >= 48 && G.m_squares[w] == WHITE_PAWN) {
-                const int x = w & 7;
-                for (int s : {w + 7, w + 9}) {
-                    if ((s == w + 7 && x == 0) || (s == w + 9 && x == 7) || !(G.m_squares[s] & COLOR_BLACK))
-                        continue;
-                    board_scratch::TLiftedMan pawn(G, w);
-                    if (G.IsSquareSafeFromBlack(s))
-                        stopped = false;
-                }
-            }
-            T.m_bWatchedPawnStopped = stopped;
+            // On the seventh rank the pawn may still promote by a capture.
+            T.m_bWatchedPawnStopped =
+                w < 48 || G.m_squares[w] != WHITE_PAWN || !G.CanSeventhRankPawnPromoteSafely(w, true);
         }
     }
 }

@@ -251,7 +251,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     if (node.m_whiteKingChecker != NO_CHECK)
         v.bCaptureOutOfCheck = ComputeCaptureOutOfCheck(node, frame.moves, frame.nMoves);
     const int king = node.BlackKingSquare();
-    v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackMenAroundBlackKing(node) +
+    v.nBlackKingCrowding = CountWhiteReachAroundBlackKing(node) + CountBlackPiecesAroundBlackKing(node) +
                            (node.BlackKingEdgeDistance() == 0 ? 4 : 0) + (endgame_material::IsCorner(king) ? 1 : 0);
     v.nBlackKingFlight = CountLiftedBlackKingFlights(node);
     if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK) {

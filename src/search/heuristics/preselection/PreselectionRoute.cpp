@@ -41,7 +41,7 @@ int ClassifyLoneQueen(TChessboard& node)
         const bool bLimited = limits && (limits[0] | limits[1] | limits[2] | limits[3]) != 0;
         return bLimited && ProbeNextPly(node, 0) <= 1 && FindRunningBlackPawn(node) < 64 ? -1 : 0;
     }
-    const int m = CountBlackMenAroundBlackKing(node);
+    const int m = CountBlackPiecesAroundBlackKing(node);
     const bool bNearEdge = node.BlackKingEdgeDistance() != 0;
     if ((m <= 2 && bNearEdge) || (m <= 1 && !endgame_material::IsCorner(node.BlackKingSquare())))
         return 1;
@@ -95,7 +95,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
     if (minors >= 2)
         return true;
     const int pawnsNear = node.CountWhitePawnsNearBlackKing();
-    const int neighbours = CountBlackMenAroundBlackKing(node);
+    const int neighbours = CountBlackPiecesAroundBlackKing(node);
     if (WR == 1) {
         if (pawnsNear >= 2)
             return true;

@@ -34,6 +34,7 @@
 #include "search/heuristics/common/KingRouteToBlackKing.h"
 #include "search/heuristics/common/NeighbourTestPieces.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
@@ -89,7 +90,7 @@ void FindUnprotectedBlackOfficer(const TChessboard& node, TSecondPassNode& v)
     const bool bFewWhite = WO == 1 || (WO == 2 && node.m_nWhiteRooks + node.m_nWhiteQueens == 0);
     if (node.m_nWhitePawns != 0 || !bFewWhite || v.nBlackOfficers == 0)
         return;
-    if (endgame_material::IsCorner(node.BlackKingSquare()) && CountBlackMenAroundBlackKing(node) > 0)
+    if (endgame_material::IsCorner(node.BlackKingSquare()) && CountBlackPiecesAroundBlackKing(node) > 0)
         return;
     const int s = FindBlackOfficer(node);
     if (s < 0)
@@ -745,7 +746,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     }
     v.bTwoKnightsOnly = node.m_nWhiteKnights == 2 && node.m_nWhitePawns == 0 && v.nWhiteOfficers == 2 && v.nBlackOfficers == 0;
     v.bBlackKingShelterThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 2 &&
-                              v.nBlackOfficers > 0 && CountBlackMenAroundBlackKing(node) < 2;
+                              v.nBlackOfficers > 0 && CountBlackPiecesAroundBlackKing(node) < 2;
     return v;
 }
 

@@ -193,8 +193,9 @@ uint8_t CountWhitePawnsInBlackKingBox(const TChessboard& node)
 
 uint8_t CountBlackPiecesAroundBlackKing(const TChessboard& node)
 {
+    // The block holds the king's own square: the king itself is not counted.
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    return CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c); });
+    return static_cast<uint8_t>(CountInBox(node, kf - 1, kf + 1, kr - 1, kr + 1, [](TPieceCode c) { return IsBlackPiece(c); }) - 1);
 }
 
 bool IsQueenKnightNetLoose(const TChessboard& node)

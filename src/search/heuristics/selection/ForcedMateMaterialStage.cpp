@@ -50,7 +50,7 @@ void SelectForcedMateRun(TChessboard& root, const TSelectionFacts& facts, TSolve
             if (root.m_nWhiteRooks + root.m_nWhiteQueens == 0 && facts.kingDistance == 2 && 2 * wmat + wmat / 2 < bmat &&
                 facts.flight == 0) {
                 st.m_byFFMRelaxLimit = 3;
-            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 2 && CountBlackPiecesNearBlackKing(root) >= 4) {
+            } else if (pieces == 1 && CountBlackPiecesAroundBlackKing(root) >= 1 /* a man beside the king */ && CountBlackPiecesNearBlackKing(root) >= 4) {
                 st.m_byFFMRelaxLimit = 1;
             }
         } else if (wmat + wmat / 2 <= bmat && pieces <= 2 && facts.kingDistance == 2) {

@@ -122,7 +122,7 @@ bool HasPawnLockBelowKing(TConfinement& c)
 void SelectLockedKing(TConfinement& c)
 {
     TChessboard& b = c.b;
-    const int around = CountBlackPiecesAroundBlackKing(b);
+    const int around = CountBlackPiecesAroundBlackKing(b) + 1; // the king included
     const int att = CountWhiteAttackedKingNeighbours(b, b.m_blackKingFile, b.m_blackKingRank);
     const int lock = IsBlackKingLockedByPattern(b) ? 1 : 0;
     if (!(lock + 2 >= around || att + lock >= 7))
@@ -382,7 +382,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     if (f.kingDistance >= 5) {
         TSquareList list;
         ListWhiteGuardsOfBlackKingSquares(b, list);
-        AddActiveWhitePieces(b, list);
+        b.CollectSafeCheckingPieces(list);
         if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
             return TEdgeVerdict::Loosen;
     }
@@ -505,13 +505,3 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
     root.m_heurParams = root.ComputeHeurParams();
 }
 
-uint8_t AddActiveWhitePieces(const TChessboard& node, TSquareList& list)
-{
-    for (int s = 0; s < 64 && list.m_nCount < TSquareList::CAPACITY; ++s) {
-        const TPieceCode man = node.m_squares[s];
-        const bool bOfficer = man == WHITE_BISHOP || man == WHITE_ROOK || man == WHITE_QUEEN || man == WHITE_KNIGHT;
-        if (bOfficer && !list.Holds(static_cast<uint8_t>(s)) && node.DoesWhitePieceReachBlackKingZone(SquareFile(s), SquareRank(s)))
-            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
-    }
-    return list.m_nCount;
-}

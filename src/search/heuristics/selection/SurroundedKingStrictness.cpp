@@ -21,7 +21,7 @@ void DecideAssertBKSStrict(TChessboard& node)
     const uint8_t flights = CountFlightsWithKingLifted(node);
     const int w = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteRooks + node.m_nWhiteQueens;
     if (flights == 0) {
-        const int around = CountBlackPiecesAroundBlackKing(node), attacked = CountWhiteAttackedKingNeighbours(node, SquareFile(bk), SquareRank(bk));
+        const int around = CountBlackPiecesAroundBlackKing(node) + 1 /* the king included */, attacked = CountWhiteAttackedKingNeighbours(node, SquareFile(bk), SquareRank(bk));
         if (node.BlackKingEdgeDistance() != 0) {
             if (around >= 4 && attacked >= 5 && (w > 2 || CountFreeRingSquaresKingLifted(node) < 7))
                 fields.m_bStrictSurround = 1;
