@@ -430,6 +430,42 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
     return bSafeCheck ? S : 2;
 }
 
+namespace {
+
+// The queen in the hunt of the black rook, heading for the target square X:
+// arriving there with a pin is best, lines through X come early, a check
+// along the edge king's file or rank that leaves it a king move comes late,
+// and stepping off X away from the king is worth less unless a diagonal
+// detour brings it back.
+int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveTrial& trial, const TMove& move,
+                           TPieceCode captured, int S)
+{
+    const int X = node.m_pContext->Fields().m_queenTargetSquare;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const bool bCheck = trial.m_bGivesCheck;
+    if (!bCheck) {
+        if (T == X && FindBlackPiecePinnedByWhitePiece(C, T) != 0)
+            S -= 5;
+        if (C.HasUncapturableBlackCheck())
+            S += std::max(S, 3);
+    } else if (node.BlackKingEdgeDistance() == 0 && trial.m_nKingDefences > 0) {
+        const int kf = SquareFile(K), kr = SquareRank(K);
+        if ((SquareFile(T) == kf && kf >= 1 && kf <= 6) || (SquareRank(T) == kr && kr >= 1 && kr <= 6))
+            S *= 4;
+    }
+    if (T == X || g_Direction[T][X] != DIR_NONE) {
+        S -= 1;
+        if (bCheck)
+            S += T == X ? 2 : SquareDistance(T, K) > 3 ? -1 : -2;
+    }
+    if (F == X && (captured == EMPTY || captured == BLACK_PAWN) && SquareDistance(T, K) > SquareDistance(F, K) &&
+        !HasDiagonalDetourToSquare(node, T, F))
+        S += 1;
+    return std::max(S, 1);
+}
+
+} // namespace
+
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
                    const TMove& move, int S, int D)
 {
@@ -496,6 +532,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
             }
         }
     }
+
+    if (v.bBlackRookHunt && mover == KIND_QUEEN)
+        S = ApplyRookHuntQueenRule(node, *trial.m_pChild, trial, move, captured, S);
 
     if (D != 0) {
         if (!facts.bQuietKingReply)
