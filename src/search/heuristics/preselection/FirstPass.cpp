@@ -21,7 +21,9 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/scans/PreselectionPredicates.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/preselection/FirstPassCaptures.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
@@ -875,6 +877,34 @@ int ApplyRookLineRule(TChessboard& node, const TMoveTrial& trial, const TMove& m
 
 } // namespace
 
+namespace {
+
+// A bishop move onto a long diagonal of the king's colour that holds the
+// edge king, with no white rook already behind the square: when it takes an
+// officer, or comes from off the long diagonals, and the king has no flight,
+// the move is worth more, the more so when it threatens a quick mate, as
+// long as Black cannot simply take the bishop.
+int ApplyLongDiagonalBishopRule(TChessboard& node, TChessboard& C, const TMove& move, int S)
+{
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    if (!IsOnLongDiagonal(T) || ((SquareFile(T) + SquareRank(T) + SquareFile(K) + SquareRank(K)) & 1) ||
+        !IsBishopSquareForEdge(C, SquareFile(T), SquareRank(T)) || IsSquareBackedByWhiteRook(C, SquareFile(T), SquareRank(T)))
+        return S;
+    const bool bOfficerTaken = PieceKind(node.m_squares[T]) >= KIND_BISHOP;
+    const bool bFromOffDiagonal = !IsOnLongDiagonal(F) && !IsBishopSquareForEdge(node, SquareFile(F), SquareRank(F));
+    if (!(bOfficerTaken || bFromOffDiagonal) || HasMoreBlackKingFlightSquaresThan(node, 0))
+        return S;
+    const TPassThreat threat = TestThreatAfterBlackPass(C);
+    if (threat == TPassThreat::NoPass)
+        return S;
+    const bool bThreat = threat == TPassThreat::Threat;
+    if ((bOfficerTaken || bThreat) && (!CanBlackOccupySquare(C, SquareFile(T), SquareRank(T)) || DoAllBlackRepliesLose(C)))
+        S = std::max(1, bThreat ? S / 3 : S / 2);
+    return S;
+}
+
+} // namespace
+
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S)
 {
@@ -884,6 +914,8 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, cons
     if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 &&
         !trial.m_bQueenCheck)
         S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    if (S >= 2 && mover == KIND_BISHOP)
+        S = ApplyLongDiagonalBishopRule(node, *trial.m_pChild, move, S);
     // A king step that clears a pawn's way to promotion.
     if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
         S /= 2;
