@@ -204,6 +204,15 @@ TEST(FirstPass, BaseScoreFormulas)
     trial.m_nKingDefences = 2;
     trial.m_nKingToEdgeDefences = 1;
     EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 2 - 1);
+
+    // Replies refuted only by a mate of the first-rank rook up its file
+    // count as replies that stand.
+    trial.Reset();
+    facts.nSurviving = 2;
+    trial.m_nRookMates = 1;
+    trial.m_nKingDefences = 3;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 3);
+    EXPECT_EQ(D, 3);
 }
 
 TEST(FirstPass, RouteDecision)

@@ -1307,7 +1307,9 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     const TMove& move = trial.m_Move;
     const bool bCaptures = CapturedByWhiteMove(node, move) != EMPTY;
 
-    int S = facts.nSurviving;
+    // The replies that only the first-rank rook's mate up its file refutes
+    // still count against the move.
+    int S = facts.nSurviving + trial.m_nRookMates;
     if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
         v.nWhiteOfficers < v.nBlackOfficers + 2)
         S = move.PromotionKind() != 0 ? 2 : 3;
