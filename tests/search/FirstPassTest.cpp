@@ -204,6 +204,15 @@ TEST(FirstPass, BaseScoreFormulas)
     trial.m_nKingDefences = 2;
     trial.m_nKingToEdgeDefences = 1;
     EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 2 - 1);
+
+    // Replies refuted only by a mate of the first-rank rook up its file
+    // count as replies that stand.
+    trial.Reset();
+    facts.nSurviving = 2;
+    trial.m_nRookMates = 1;
+    trial.m_nKingDefences = 3;
+    EXPECT_EQ(ScoreTriedMove(node, values, facts, trial, D), 4 * 3);
+    EXPECT_EQ(D, 3);
 }
 
 TEST(FirstPass, RouteDecision)
@@ -371,6 +380,50 @@ TEST(FirstPass, MoveRules)
     // A single reply that holds multiplies the score by four.
     trial.m_bOnlyDefenceHolds = 1;
     EXPECT_EQ(ApplyMoveRules(node, values, knight, trial, TMove{Sq("e4"), Sq("f6"), 0, 0}, 3, 0), 12);
+}
+
+// The queen hunting the black rook towards the target square e6: arriving
+// with the rook pinned comes first, a quiet move that leaves Black a check
+// White cannot take costs its score again, a check down the edge king's file
+// costs four times, and moves on a line through the target come a little
+// earlier.
+TEST(FirstPass, RookHuntQueenMoves)
+{
+    TSearchRoot hunt("6k1/5r2/8/8/8/8/4Q3/K7 w - - 0 1", 25);
+    TChessboard& node = hunt.Root();
+    node.m_pContext->Fields().m_queenTargetSquare = static_cast<int8_t>(Sq("e6"));
+    TFirstPassNode values;
+    values.bBlackRookHunt = true;
+    TFirstPassMove queen;
+    queen.moverCode = WHITE_QUEEN;
+    const struct {
+        const char* to;
+        bool bCheck;
+        int out;
+    } cases[] = {
+        {"e6", false, 4},  // pins the rook on the target: 10 - 5 - 1
+        {"b3", false, 9},  // pins the rook beyond the target: only the line - 1
+        {"h2", false, 20}, // Rf1+ stays, off every line through the target
+        {"g4", true, 38},  // down the g-file: 4 x 10, on the diagonal - 1, far check - 1
+    };
+    for (const auto& c : cases) {
+        const TMove move{Sq("e2"), Sq(c.to), 0, 0};
+        TMoveTrial trial = TrialOfMove(node, move);
+        trial.m_bGivesCheck = c.bCheck;
+        trial.m_nKingDefences = 1;
+        EXPECT_EQ(ApplyMoveRules(node, values, queen, trial, move, 10, 0), c.out) << c.to;
+        values.bBlackRookHunt = false;
+        EXPECT_EQ(ApplyMoveRules(node, values, queen, trial, move, 10, 0), 10) << c.to;
+        values.bBlackRookHunt = true;
+    }
+    // Leaving the target away from the king without a diagonal way back
+    // costs the one that the line through the target gives (Ra7+ stays).
+    node.m_pContext->Fields().m_queenTargetSquare = static_cast<int8_t>(Sq("e2"));
+    const TMove away{Sq("e2"), Sq("e1"), 0, 0};
+    TMoveTrial trial = TrialOfMove(node, away);
+    EXPECT_EQ(ApplyMoveRules(node, values, queen, trial, away, 10, 0), 20);
+    values.bBlackRookHunt = false;
+    EXPECT_EQ(ApplyMoveRules(node, values, queen, trial, away, 10, 0), 10);
 }
 
 // The trial's queen-check flag: it keeps the bonus for taking a pawn high up

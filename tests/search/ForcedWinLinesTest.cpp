@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/common/ForcedWinLines.h"
+#include "search/main/MainMateSearchBody.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenMateDefences.h"
@@ -98,4 +99,22 @@ TEST(ForcedWinLines, StrongAndPlainDefences)
         TMove replies[2] = {MoveOf(c.reply), MoveOf(c.reply)};
         EXPECT_EQ(ScoreAndCountBlackDefences(node, 1, replies) == 255, c.bStrong) << c.fen;
     }
+}
+
+// The first Black reply level with the queen three squares from the black
+// king behind the lone pinned rook: the queen's square becomes the target
+// that the forced win lines head for, and a named target is kept.
+TEST(ForcedWinLines, TheFirstReplyPinNamesTheTarget)
+{
+    TSearchRoot pin("7k/5Kr1/8/4Q3/8/8/8/8 b - - 0 1", 24);
+    TChessboard& node = pin.Root();
+    node.m_lastMove = MoveOf("e2e5");
+    TSolveState& st = SolveStateOf(node);
+    ASSERT_EQ(st.m_queenTargetSquare, -1);
+    main_search::TestFirstReplyPin(node, st);
+    EXPECT_EQ(st.m_queenTargetSquare, SquareOf("e5"));
+
+    st.m_queenTargetSquare = static_cast<int8_t>(SquareOf("b7"));
+    main_search::TestFirstReplyPin(node, st);
+    EXPECT_EQ(st.m_queenTargetSquare, SquareOf("b7"));
 }

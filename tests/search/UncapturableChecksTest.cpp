@@ -25,6 +25,11 @@ TEST(UncapturableChecks, ChecksBlackCannotAnswerByCapture)
         {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", "e2", "e3", false},
         // A quiet move is no check.
         {"4k3/8/8/8/4N3/8/8/K7 w - - 0 1", "e4", "c5", false},
+        // A discovered check stays whatever Black takes away from the king;
+        // beside the king the unmasking man must be covered.
+        {"4k3/2r5/8/8/4N3/8/8/K3R3 w - - 0 1", "e4", "c3", true},
+        {"4k3/8/4N3/8/8/8/8/K3R3 w - - 0 1", "e6", "f8", false},
+        {"4k3/8/4N2B/8/8/8/8/K3R3 w - - 0 1", "e6", "f8", true},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);

@@ -149,7 +149,9 @@ struct TBoardSolveFields : THeuristicState {
 
     uint16_t m_nAdditionalPlies = 0;  // extra length a quicker-mate sub-search may accept
     uint8_t m_sqThreatened = 255;     // White's lone major piece that Black can take; 255 none
-    // The queen-against-rook target square (-1 none), the lone black pawn
+    // The queen-against-rook target square (-1 none): the key square that the
+    // deep-node precheck or the first-reply pin test names for the queen to
+    // reach, read by the first pass's rook hunt; the lone black pawn
     // attacking it (255 none), and the first move of the last forced win
     // line found towards it.
     int8_t m_queenTargetSquare = -1;

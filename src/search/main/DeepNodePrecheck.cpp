@@ -134,7 +134,7 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     st.m_bTriangleSet = 0;
     auto keepKeySquare = [&](uint8_t square) {
         node.m_nodeFlags |= NF_NO_SEASNAKE;
-        st.m_sqSelectionKey = square;
+        st.m_queenTargetSquare = static_cast<int8_t>(square);
         st.m_shSelectionKeyPlies = node.m_shPliesLeft;
     };
     const bool bFourth = record.m_whiteQueenSquares[3] != 255;

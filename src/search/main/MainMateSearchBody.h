@@ -315,7 +315,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
 {
     const int bk = node.BlackKingSquare(), q = node.m_lastMove.m_to;
     if (SquareDistance(node.WhiteKingSquare(), bk) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
-        st.m_sqSelectionKey != 255 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
+        st.m_queenTargetSquare >= 0 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
         std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || endgame_material::WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
         node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
         return;
@@ -330,7 +330,7 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
     --passed.m_shPliesLeft;
     st.m_NeededDepth[passed.m_shPliesLeft + 1] = 0;
     if (CanWhitePieceGiveSafeCheck(passed, queen))
-        st.m_sqSelectionKey = static_cast<uint8_t>(queen);
+        st.m_queenTargetSquare = static_cast<int8_t>(queen);
 }
 
 // The reply ordering of each Black step: the best-defence root step reports

@@ -48,9 +48,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bQuickerMateNodeTest = 0; // read by the quicker-mate solvers and node tests
     uint8_t m_bTriangleSet = 0;         // triangle moves first in nodes matching the record
     uint8_t m_bTriangleFinalSearch = 0; // the deep-node precheck runs its search under the triangle record
-    // The key square of the heuristic selection (255 unset) and the plies of
-    // the node that set it.
-    uint8_t m_sqSelectionKey = 255;
+    // The plies of the node that named the queen's target square (the key
+    // square of the heuristic selection, m_queenTargetSquare).
     uint16_t m_shSelectionKeyPlies = 0;
     TMove m_movePrecheck = {};          // first move found by the deep-node precheck
     TMove m_moveMateFound = {};         // mating move of the last short solver that recorded one

@@ -50,7 +50,7 @@ bool DoAllRepliesKeepLine(TChessboard& child, uint16_t a, uint16_t next)
         TChessboard& after = walk.Child();
         if (a <= 2 && (bScored ? IsStrongBlackDefence(after) : IsGoodBlackDefence(after)))
             return false;
-        if (!SearchWinLine<bScored ? TWinLineSearch::Scored : TWinLineSearch::Plain, false>(after, next))
+        if (!(bScored ? IsForcedWinLineScored(after, next) : IsForcedWinLine(after, next)))
             return false;
     }
     if (walk.Refuted())

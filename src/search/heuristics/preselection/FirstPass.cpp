@@ -21,7 +21,9 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/scans/PreselectionPredicates.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/preselection/FirstPassCaptures.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
@@ -430,6 +432,42 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
     return bSafeCheck ? S : 2;
 }
 
+namespace {
+
+// The queen in the hunt of the black rook, heading for the target square X:
+// arriving there with a pin is best, lines through X come early, a check
+// along the edge king's file or rank that leaves it a king move comes late,
+// and stepping off X away from the king is worth less unless a diagonal
+// detour brings it back.
+int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveTrial& trial, const TMove& move,
+                           TPieceCode captured, int S)
+{
+    const int X = node.m_pContext->Fields().m_queenTargetSquare;
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const bool bCheck = trial.m_bGivesCheck;
+    if (!bCheck) {
+        if (T == X && FindBlackPiecePinnedByWhitePiece(C, T) != 0)
+            S -= 5;
+        if (C.HasUncapturableBlackCheck())
+            S += std::max(S, 3);
+    } else if (node.BlackKingEdgeDistance() == 0 && trial.m_nKingDefences > 0) {
+        const int kf = SquareFile(K), kr = SquareRank(K);
+        if ((SquareFile(T) == kf && kf >= 1 && kf <= 6) || (SquareRank(T) == kr && kr >= 1 && kr <= 6))
+            S *= 4;
+    }
+    if (T == X || g_Direction[T][X] != DIR_NONE) {
+        S -= 1;
+        if (bCheck)
+            S += T == X ? 2 : SquareDistance(T, K) > 3 ? -1 : -2;
+    }
+    if (F == X && (captured == EMPTY || captured == BLACK_PAWN) && SquareDistance(T, K) > SquareDistance(F, K) &&
+        !HasDiagonalDetourToSquare(node, T, F))
+        S += 1;
+    return std::max(S, 1);
+}
+
+} // namespace
+
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
                    const TMove& move, int S, int D)
 {
@@ -496,6 +534,9 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
             }
         }
     }
+
+    if (v.bBlackRookHunt && mover == KIND_QUEEN)
+        S = ApplyRookHuntQueenRule(node, *trial.m_pChild, trial, move, captured, S);
 
     if (D != 0) {
         if (!facts.bQuietKingReply)
@@ -836,6 +877,34 @@ int ApplyRookLineRule(TChessboard& node, const TMoveTrial& trial, const TMove& m
 
 } // namespace
 
+namespace {
+
+// A bishop move onto a long diagonal of the king's colour that holds the
+// edge king, with no white rook already behind the square: when it takes an
+// officer, or comes from off the long diagonals, and the king has no flight,
+// the move is worth more, the more so when it threatens a quick mate, as
+// long as Black cannot simply take the bishop.
+int ApplyLongDiagonalBishopRule(TChessboard& node, TChessboard& C, const TMove& move, int S)
+{
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    if (!IsOnLongDiagonal(T) || ((SquareFile(T) + SquareRank(T) + SquareFile(K) + SquareRank(K)) & 1) ||
+        !IsBishopSquareForEdge(C, SquareFile(T), SquareRank(T)) || IsSquareBackedByWhiteRook(C, SquareFile(T), SquareRank(T)))
+        return S;
+    const bool bOfficerTaken = PieceKind(node.m_squares[T]) >= KIND_BISHOP;
+    const bool bFromOffDiagonal = !IsOnLongDiagonal(F) && !IsBishopSquareForEdge(node, SquareFile(F), SquareRank(F));
+    if (!(bOfficerTaken || bFromOffDiagonal) || HasMoreBlackKingFlightSquaresThan(node, 0))
+        return S;
+    const TPassThreat threat = TestThreatAfterBlackPass(C);
+    if (threat == TPassThreat::NoPass)
+        return S;
+    const bool bThreat = threat == TPassThreat::Threat;
+    if ((bOfficerTaken || bThreat) && (!CanBlackOccupySquare(C, SquareFile(T), SquareRank(T)) || DoAllBlackRepliesLose(C)))
+        S = std::max(1, bThreat ? S / 3 : S / 2);
+    return S;
+}
+
+} // namespace
+
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S)
 {
@@ -845,6 +914,8 @@ int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, cons
     if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 &&
         !trial.m_bQueenCheck)
         S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    if (S >= 2 && mover == KIND_BISHOP)
+        S = ApplyLongDiagonalBishopRule(node, *trial.m_pChild, move, S);
     // A king step that clears a pawn's way to promotion.
     if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
         S /= 2;
@@ -1236,7 +1307,9 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     const TMove& move = trial.m_Move;
     const bool bCaptures = CapturedByWhiteMove(node, move) != EMPTY;
 
-    int S = facts.nSurviving;
+    // The replies that only the first-rank rook's mate up its file refutes
+    // still count against the move.
+    int S = facts.nSurviving + trial.m_nRookMates;
     if (S == 1 && trial.m_nOfficerCaptureDefences > 0 && !(node.m_nodeFlags & NF_MANY_PIECES) && WQ + WR <= 1 &&
         v.nWhiteOfficers < v.nBlackOfficers + 2)
         S = move.PromotionKind() != 0 ? 2 : 3;

@@ -213,19 +213,21 @@ bool DoAllBlackRepliesLose(TChessboard& child)
     return true;
 }
 
-bool HasThreatAfterBlackPass(TChessboard& child)
+TPassThreat TestThreatAfterBlackPass(TChessboard& child)
 {
-    if (child.m_blackKingChecker != NO_CHECK || child.m_shPliesLeft < 2)
-        return false;
+    if (child.m_blackKingChecker != NO_CHECK)
+        return TPassThreat::NoPass;
+    if (child.m_shPliesLeft < 2)
+        return TPassThreat::NoThreat;
     TChessboard& passed = CopyToChildSlot(child);
     if (!passed.MakeBlackPassMove())
-        return false;
-    if (FindMateInOne(passed))
-        return true;
-    if (passed.m_shPliesLeft >= 2 && FindMateInTwoCapped(passed))
-        return true;
-    return FindMateInThree(passed) || FindMateInFour(passed);
+        return TPassThreat::NoPass;
+    const bool bThreat = FindMateInOne(passed) || (passed.m_shPliesLeft >= 2 && FindMateInTwoCapped(passed)) ||
+                         FindMateInThree(passed) || FindMateInFour(passed);
+    return bThreat ? TPassThreat::Threat : TPassThreat::NoThreat;
 }
+
+bool HasThreatAfterBlackPass(TChessboard& child) { return TestThreatAfterBlackPass(child) == TPassThreat::Threat; }
 
 bool CanPawnBesideKingPromote(TChessboard& child)
 {

@@ -32,7 +32,10 @@ TBlackMoveResult MakeListedReply(TChessboard& node, const TMove* replies, int co
 // loses at once or to a mate in at most three.
 bool DoAllBlackRepliesLose(TChessboard& child);
 // On the position after a White move: with Black passing, White mates within
-// four moves (the shorter mates asked first).
+// four moves (the shorter mates asked first).  NoPass when Black may not
+// pass there.
+enum class TPassThreat : uint8_t { NoPass, NoThreat, Threat };
+TPassThreat TestThreatAfterBlackPass(TChessboard& child);
 bool HasThreatAfterBlackPass(TChessboard& child);
 
 // After a white king move to the seventh or eighth rank (Black to move): a

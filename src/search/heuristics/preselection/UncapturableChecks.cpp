@@ -14,10 +14,20 @@
 
 namespace {
 
-// After the move on the child: a check whose checking man Black cannot take.
-bool ChecksUncapturably(TChessboard& child, const TMove& move)
+// After a checking move, on the child: Black can take the checking man away
+// from the king.  A direct check is answered by any capture on the move's
+// square; a discovered or double check only by the king taking the
+// unmasking man beside it where White does not cover that square.
+bool CanBlackTakeCheckingMan(TChessboard& child, int T)
 {
-    return child.m_blackKingChecker != NO_CHECK && !CanBlackOccupySquare(child, SquareFile(move.m_to), SquareRank(move.m_to));
+    const int checker = child.m_blackKingChecker;
+    if (checker == NO_CHECK || checker == T)
+        return CanBlackOccupySquare(child, SquareFile(T), SquareRank(T));
+    const int king = child.BlackKingSquare();
+    if (SquareDistance(T, king) > 1)
+        return false;
+    board_scratch::TLiftedMan lifted(child, king);
+    return !child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T));
 }
 
 } // namespace
@@ -29,7 +39,7 @@ bool HasUncapturableCheck(TChessboard& node, const TMove* moves, uint8_t count)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
-        if (child.MakeWhiteMove(move) && ChecksUncapturably(child, moves[i]))
+        if (child.MakeWhiteMove(move) && child.m_blackKingChecker != NO_CHECK && !CanBlackTakeCheckingMan(child, moves[i].m_to))
             return true;
     }
     return false;
@@ -47,7 +57,7 @@ uint8_t GenerateUncapturableChecks(TChessboard& node, TMove* out)
         TMove move = checks[i];
         if (!child.MakeWhiteMove(move) || RepeatsEarlierPosition(child))
             continue;
-        if (!CanBlackOccupySquare(child, SquareFile(checks[i].m_to), SquareRank(checks[i].m_to)))
+        if (!CanBlackTakeCheckingMan(child, checks[i].m_to))
             out[kept++] = checks[i];
     }
     return kept;
