@@ -380,3 +380,33 @@ TEST(ReplyOrderingTests, ARelocationTestPutsTheBoardBack)
     Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); });
     Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("b3"), SquareOf("c1"), SquareOf("b3")); });
 }
+
+TEST(ReplyOrderingTests, BlackGuardsASquareSafely)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool safe;
+    } cases[] = {
+        {"r6k/8/8/8/8/8/8/7K w", "d5", true},      // the rook to a5 or d8, out of reach
+        {"r6k/8/8/8/8/8/8/R2R3K w", "d5", false},  // both squares taken by a white rook
+        {"n6k/8/2K5/8/8/8/8/8 w", "d5", false},    // b6 and c7 beside the white king, unguarded
+        {"n6k/p7/2K5/8/8/8/8/8 w", "d5", true},    // the pawn on a7 guards b6
+        {"7k/8/8/3p4/8/8/8/7K w", "d5", false},    // a pawn on the square itself does not count
+        {"7k/8/8/3n4/8/8/8/7K w", "d5", true},     // a knight on it may step off
+        {"4k3/4b3/8/8/8/8/8/4R2K w", "c5", false}, // the bishop is pinned on the e-file
+        {"4k3/4b3/8/8/8/8/8/7K w", "c5", true},    // free, it guards from d6
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(b, [&] { return CanBlackGuardSquareSafely(b, s & 7, s >> 3); }), c.safe);
+    }
+    // The reply ordering's question after the white king took a rook beside
+    // it: the other rook can still guard the king's new square from afar.
+    TChessboard b = BoardFromFen("r6k/8/8/8/8/8/3r4/3K4 w");
+    EXPECT_EQ(Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 1);
+    TChessboard alone = BoardFromFen("7k/8/8/8/8/8/3r4/3K4 w");
+    EXPECT_EQ(Unchanged(alone, [&] { return TestAfterPieceRelocation(alone, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 0);
+}

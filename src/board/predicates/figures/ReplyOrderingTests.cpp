@@ -9,7 +9,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/node/SpecialHeuristics.h"
@@ -458,6 +458,49 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8
     return n;
 }
 
+namespace {
+
+// The black man's move lands where no white man but the king can take it,
+// and the king cannot either: it stands away, or Black guards the square
+// (with the man's old square empty).
+bool IsGuardingMoveSafe(TChessboard& b, const TMove& move)
+{
+    const int f = move.m_from, t = move.m_to;
+    uint8_t takers[64];
+    uint8_t n;
+    {
+        board_scratch::TLiftedMan lifted(b, f);
+        n = ListWhitePiecesReachingSquareExt(b, SquareFile(t), SquareRank(t), takers);
+    }
+    if (n != 0)
+        return false;
+    return SquareDistance(t, b.WhiteKingSquare()) != 1 || b.IsSquareAttackedByBlackWithout(SquareFile(t), SquareRank(t), f);
+}
+
+} // namespace
+
+bool CanBlackGuardSquareSafely(TChessboard& b, int file, int rank)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return false;
+    const int d = MakeSquare(file, rank);
+    // The man on the square itself may step off it (a pawn may not).
+    const TPieceCode here = b.m_squares[d];
+    if (IsBlackPiece(here) && here != BLACK_PAWN) {
+        TMove own[MOVE_LIST_SIZE];
+        const uint8_t n = b.FilterLegalBlackMoves(own, b.GenerateBlackMovesFromSquare(d, own));
+        for (uint8_t i = 0; i < n; ++i)
+            if (IsGuardingMoveSafe(b, own[i]))
+                return true;
+    }
+    TMove guards[MOVE_LIST_SIZE];
+    const uint8_t n = ListBlackMovesCoveringSquare(b, file, rank, guards, NO_SQUARE);
+    for (uint8_t i = 0; i < n; ++i)
+        if (IsGuardingMoveSafe(b, guards[i]))
+            return true;
+    return false;
+}
+
 uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
 {
     board_scratch::TSavedNode saved(node);
@@ -465,5 +508,5 @@ uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
     board_scratch::RemoveMan(node, to);
     board_scratch::RemoveMan(node, from);
     node.SetSquare(static_cast<uint8_t>(to), man);
-    return TestSquareAfterRelocation(node, SquareFile(a), SquareRank(a), 0);
+    return CanBlackGuardSquareSafely(node, SquareFile(a), SquareRank(a)) ? 1 : 0;
 }

@@ -81,8 +81,13 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
 // reaches), flag 1; a loose one White can take, flag 1 when the cheapest
 // taker is worth less.  Returns the number of entries.
 uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, uint8_t* flags);
-// The square test at `a` made with the man on `from` moved to `to` (what
-// stood on `to` taken off, counts and tracked squares kept right); the
-// board is put back afterwards.  The reply ordering moves the white king
-// onto the square of a capture this way.
+// Black can bring a man to guard (file, rank), or move the man standing
+// there, onto a square where no white man (the king aside) can take it and
+// that is either away from the white king or guarded by Black.  The board
+// is left as it was.
+bool CanBlackGuardSquareSafely(TChessboard& node, int file, int rank);
+// CanBlackGuardSquareSafely at `a` asked with the man on `from` moved to
+// `to` (what stood on `to` taken off, counts and tracked squares kept
+// right); the board is put back afterwards.  The reply ordering moves the
+// white king onto the square of a capture this way.
 uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to);
