@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -409,4 +411,64 @@ TEST(ReplyOrderingTests, BlackGuardsASquareSafely)
     EXPECT_EQ(Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 1);
     TChessboard alone = BoardFromFen("7k/8/8/8/8/8/3r4/3K4 w");
     EXPECT_EQ(Unchanged(alone, [&] { return TestAfterPieceRelocation(alone, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 0);
+}
+
+// Out of check, a white man can step onto an empty square exactly when one
+// of White's legal moves other than the king's (and other than a capture en
+// passant) ends there.
+TEST(ReplyOrderingTests, InterposersEqualTheLegalMovesInRandomPlay)
+{
+    uint32_t seed = 11;
+    int squares = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 8, 60, seed++, [&](TChessboard& node) {
+            if (node.m_shPliesLeft % 2 == 0 || node.m_whiteKingChecker != NO_CHECK || node.m_nWhiteQueens > 1 ||
+                node.m_nWhiteRooks > 2 || node.m_nWhiteBishops > 2 || node.m_nWhiteKnights > 2)
+                return;
+            const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+            const int king = node.WhiteKingSquare();
+            for (int t = 0; t < 64; ++t) {
+                if (node.m_squares[t] != EMPTY)
+                    continue;
+                bool bLegal = false;
+                for (const TMove& m : moves)
+                    bLegal |= m.m_to == t && m.m_from != king &&
+                              !(node.m_squares[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (t & 7));
+                int8_t found[2] = {-1, -1};
+                const bool bFound = Unchanged(node, [&] { return FindWhitePieceReachingEmptySquare(node, t & 7, t >> 3, found); });
+                ASSERT_EQ(bFound, bLegal) << ToFen(node, true) << " square " << t;
+                if (bFound) {
+                    EXPECT_TRUE(IsWhitePiece(node.m_squares[found[0] + 8 * found[1]]));
+                }
+                ++squares;
+            }
+        });
+    EXPECT_GT(squares, 10000);
+}
+
+TEST(ReplyOrderingTests, InterposerOrder)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        const char* found; // nullptr: none
+    } cases[] = {
+        {"4k3/8/8/8/8/8/3P4/4K3 w", "d4", "d2"},     // the double step
+        {"4k3/8/8/8/8/3N4/3P4/4K3 w", "d4", nullptr}, // the knight blocks the pawn and does not reach d4
+        {"4k3/8/8/8/8/3N1N2/3P4/4K3 w", "d4", "f3"},  // the other knight does
+        {"4k3/8/8/8/8/8/8/r1R1K3 w", "b1", "c1"},     // pinned on the rank, it moves along it
+        {"4k3/8/8/b7/8/8/3B4/4K3 w", "c3", "d2"},     // along the pin
+        {"4k3/8/8/b7/8/8/3B4/4K3 w", "e3", nullptr},  // off the pinning diagonal
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        const int s = SquareOf(c.square);
+        int8_t found[2] = {-1, -1};
+        const bool bFound = FindWhitePieceReachingEmptySquare(b, s & 7, s >> 3, found);
+        ASSERT_EQ(bFound, c.found != nullptr);
+        if (c.found) {
+            EXPECT_EQ(found[0] + 8 * found[1], SquareOf(c.found));
+        }
+    }
 }
