@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -379,4 +381,94 @@ TEST(ReplyOrderingTests, ARelocationTestPutsTheBoardBack)
     TChessboard b = BoardFromFen("4k3/8/8/8/8/8/3r4/2NK4 w");
     Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); });
     Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("b3"), SquareOf("c1"), SquareOf("b3")); });
+}
+
+TEST(ReplyOrderingTests, BlackGuardsASquareSafely)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool safe;
+    } cases[] = {
+        {"r6k/8/8/8/8/8/8/7K w", "d5", true},      // the rook to a5 or d8, out of reach
+        {"r6k/8/8/8/8/8/8/R2R3K w", "d5", false},  // both squares taken by a white rook
+        {"n6k/8/2K5/8/8/8/8/8 w", "d5", false},    // b6 and c7 beside the white king, unguarded
+        {"n6k/p7/2K5/8/8/8/8/8 w", "d5", true},    // the pawn on a7 guards b6
+        {"7k/8/8/3p4/8/8/8/7K w", "d5", false},    // a pawn on the square itself does not count
+        {"7k/8/8/3n4/8/8/8/7K w", "d5", true},     // a knight on it may step off
+        {"4k3/4b3/8/8/8/8/8/4R2K w", "c5", false}, // the bishop is pinned on the e-file
+        {"4k3/4b3/8/8/8/8/8/7K w", "c5", true},    // free, it guards from d6
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(Unchanged(b, [&] { return CanBlackGuardSquareSafely(b, s & 7, s >> 3); }), c.safe);
+    }
+    // The reply ordering's question after the white king took a rook beside
+    // it: the other rook can still guard the king's new square from afar.
+    TChessboard b = BoardFromFen("r6k/8/8/8/8/8/3r4/3K4 w");
+    EXPECT_EQ(Unchanged(b, [&] { return TestAfterPieceRelocation(b, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 1);
+    TChessboard alone = BoardFromFen("7k/8/8/8/8/8/3r4/3K4 w");
+    EXPECT_EQ(Unchanged(alone, [&] { return TestAfterPieceRelocation(alone, SquareOf("d2"), SquareOf("d1"), SquareOf("d2")); }), 0);
+}
+
+// Out of check, a white man can step onto an empty square exactly when one
+// of White's legal moves other than the king's (and other than a capture en
+// passant) ends there.
+TEST(ReplyOrderingTests, InterposersEqualTheLegalMovesInRandomPlay)
+{
+    uint32_t seed = 11;
+    int squares = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 8, 60, seed++, [&](TChessboard& node) {
+            if (node.m_shPliesLeft % 2 == 0 || node.m_whiteKingChecker != NO_CHECK || node.m_nWhiteQueens > 1 ||
+                node.m_nWhiteRooks > 2 || node.m_nWhiteBishops > 2 || node.m_nWhiteKnights > 2)
+                return;
+            const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+            const int king = node.WhiteKingSquare();
+            for (int t = 0; t < 64; ++t) {
+                if (node.m_squares[t] != EMPTY)
+                    continue;
+                bool bLegal = false;
+                for (const TMove& m : moves)
+                    bLegal |= m.m_to == t && m.m_from != king &&
+                              !(node.m_squares[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (t & 7));
+                int8_t found[2] = {-1, -1};
+                const bool bFound = Unchanged(node, [&] { return FindWhitePieceReachingEmptySquare(node, t & 7, t >> 3, found); });
+                ASSERT_EQ(bFound, bLegal) << ToFen(node, true) << " square " << t;
+                if (bFound) {
+                    EXPECT_TRUE(IsWhitePiece(node.m_squares[found[0] + 8 * found[1]]));
+                }
+                ++squares;
+            }
+        });
+    EXPECT_GT(squares, 10000);
+}
+
+TEST(ReplyOrderingTests, InterposerOrder)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        const char* found; // nullptr: none
+    } cases[] = {
+        {"4k3/8/8/8/8/8/3P4/4K3 w", "d4", "d2"},     // the double step
+        {"4k3/8/8/8/8/3N4/3P4/4K3 w", "d4", nullptr}, // the knight blocks the pawn and does not reach d4
+        {"4k3/8/8/8/8/3N1N2/3P4/4K3 w", "d4", "f3"},  // the other knight does
+        {"4k3/8/8/8/8/8/8/r1R1K3 w", "b1", "c1"},     // pinned on the rank, it moves along it
+        {"4k3/8/8/b7/8/8/3B4/4K3 w", "c3", "d2"},     // along the pin
+        {"4k3/8/8/b7/8/8/3B4/4K3 w", "e3", nullptr},  // off the pinning diagonal
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TChessboard b = BoardFromFen(c.fen);
+        const int s = SquareOf(c.square);
+        int8_t found[2] = {-1, -1};
+        const bool bFound = FindWhitePieceReachingEmptySquare(b, s & 7, s >> 3, found);
+        ASSERT_EQ(bFound, c.found != nullptr);
+        if (c.found) {
+            EXPECT_EQ(found[0] + 8 * found[1], SquareOf(c.found));
+        }
+    }
 }

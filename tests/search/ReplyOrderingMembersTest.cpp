@@ -395,6 +395,20 @@ private:
 
 } // namespace
 
+namespace {
+
+// The entries the quicker-mate searches and the short solvers order with.
+int QuickEntry(TChessboard& node, int count, TMove* moves)
+{
+    return OrderMovesQuickWithPositionTest(node, static_cast<uint8_t>(count), moves);
+}
+int ShortSolversEntry(TChessboard& node, int count, TMove* moves)
+{
+    return OrderMovesQuick(node, static_cast<uint8_t>(count), moves);
+}
+
+} // namespace
+
 TEST(ReplyOrderingMembers, ThePositionTestRefutesForTheVerifyHeuristicsVariantOnly)
 {
     TRejectingBlock block;
@@ -407,9 +421,11 @@ TEST(ReplyOrderingMembers, ThePositionTestRefutesForTheVerifyHeuristicsVariantOn
         {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, -PT_REJECTED, 0},
         {"VerifyHeuristics 1 with log", &OrderReplies<om::kVerifyHeuristics1Log>, -PT_REJECTED, 1},
         {"quick", &OrderReplies<om::kQuick>, -PT_REJECTED, 0},
+        {"quicker-mate searches' entry", &QuickEntry, -PT_REJECTED, 0},
         // The reference runs no position test; the reporting members keep the reply.
         {"reference", &OrderReplies<om::kReference>, 2, 0},
         {"short solvers", &OrderReplies<om::kShortSolvers>, 2, 0},
+        {"short solvers' entry", &ShortSolversEntry, 2, 0},
         {"reports", &OrderReplies<om::kReports>, 2, 0},
         {"reports with log", &OrderReplies<om::kReportsLog>, 2, 1 + 1},
     };

@@ -22,8 +22,10 @@ TEST(WhitePieceLoss, BlackTakesTheMan)
         {"4k3/8/8/8/8/8/6P1/K6B w - - 0 1", nullptr, "h1", false},   // nothing takes it
         {"8/8/8/8/8/8/6P1/K5kB w - - 0 1", nullptr, "h1", true},     // the king takes it
         {"7R/8/8/8/8/8/6P1/K5kB w - - 0 1", nullptr, "h1", false},   // not where White covers it
-        // A man Black can take that steps to a safe square is not lost.
-        {"4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", false},
+        // A man Black can take is not lost while it has a check Black cannot
+        // meet by taking it; safe squares without a check do not save it.
+        {"4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", false}, // Nd6+ or Nf6+
+        {"k7/8/8/3p4/4N3/8/8/4K3 w - - 0 1", nullptr, "e4", true},
         {"8/8/8/3k4/4N3/5P2/8/4K3 w - - 0 1", nullptr, "e4", false},
         // Black in check from elsewhere: only the king's capture counts.
         {"4k3/8/8/8/8/8/5nP1/R5KB w - - 0 1", "a1a8", "h1", false},

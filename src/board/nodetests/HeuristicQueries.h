@@ -13,9 +13,6 @@ class TChessboard;
 int GetLastMoveOriginSquare(const TChessboard& b);
 // A white pawn or knight attacks the square.
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
-// The test of a square made on a board with a man moved (see
-// TestAfterPieceRelocation); the third argument is always 0.
-uint8_t TestSquareAfterRelocation(TChessboard& b, int file, int rank, int mode);
 
 // One of White's queens (without a queen, of its rooks), the piece on `skip`
 // left out, can leave its square without giving up the watch it keeps on

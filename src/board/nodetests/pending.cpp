@@ -9,11 +9,6 @@
 
 // The heuristic queries not built yet: answers that choose and keep no
 // heuristic on their own strength (no forced-mate run, no strictness kept).
-// No exchange next to White's king is taken to gain Black the two-point
-// margin of the reply ordering's rook rule, so such a capture is judged by
-// the plain material and attacker counts.
-uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
-
 // No white rook or queen is taken to be free to leave its post, so a line
 // of the black king's flight squares that White can take counts as held
 // and no line is cut for it.

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/node/Chessboard.h"
-#include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/node/SpecialHeuristics.h"
@@ -276,6 +277,104 @@ uint8_t FindUncoveredLinePiece(TChessboard& b, int file, int rank)
                : NO_SQUARE;
 }
 
+namespace {
+
+// The white man on s may go to t: it is not on a line with its king, the
+// move stays on that line, or nothing pins it there.
+bool MayInterposeFrom(const TChessboard& b, int s, int t)
+{
+    const int k = b.WhiteKingSquare();
+    if (k < 0 || k > 63 || g_Direction[k][s] == DIR_NONE)
+        return true;
+    const int sf = SquareFile(s), sr = SquareRank(s);
+    if ((sf - SquareFile(t)) * (sr - SquareRank(k)) == (sr - SquareRank(t)) * (sf - SquareFile(k)))
+        return true;
+    return !b.IsPinnedToWhiteKing(sf, sr);
+}
+
+bool IsInterposer(const TChessboard& b, int s, int t, int8_t* out)
+{
+    if (!MayInterposeFrom(b, s, t))
+        return false;
+    out[0] = static_cast<int8_t>(SquareFile(s));
+    out[1] = static_cast<int8_t>(SquareRank(s));
+    return true;
+}
+
+bool FindInterposingPawn(const TChessboard& b, int file, int rank, int8_t* out)
+{
+    if (rank < 2)
+        return false;
+    const int t = MakeSquare(file, rank), below = t - 8;
+    if (b.m_squares[below] == WHITE_PAWN)
+        return IsInterposer(b, below, t, out);
+    return b.m_squares[below] == EMPTY && rank == 3 && b.m_squares[below - 8] == WHITE_PAWN &&
+           IsInterposer(b, below - 8, t, out);
+}
+
+bool FindInterposingKnight(const TChessboard& b, int file, int rank, int8_t* out)
+{
+    if (!b.m_nWhiteKnights)
+        return false;
+    const int t = MakeSquare(file, rank);
+    if (b.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < std::min<int>(b.m_nWhiteKnights, 2); ++i) {
+            const int s = b.m_whiteKnightSquares[i];
+            if (IsKnightJump(s, t) && IsInterposer(b, s, t, out))
+                return true;
+        }
+        return false;
+    }
+    for (const int offset : {-17, -15, -10, -6, 6, 10, 15, 17}) {
+        const int s = t + offset;
+        if (s >= 0 && s < 64 && IsKnightJump(s, t) && b.m_squares[s] == WHITE_KNIGHT && IsInterposer(b, s, t, out))
+            return true;
+    }
+    return false;
+}
+
+bool FindInterposingLinePiece(const TChessboard& b, int file, int rank, int8_t* out)
+{
+    const int t = MakeSquare(file, rank);
+    if (b.m_bWhitePieceSquaresValid) {
+        auto tries = [&](int s, uint8_t bits) { return SlidesTo(b.m_squares, s, t, bits) && IsInterposer(b, s, t, out); };
+        if (b.m_nWhiteQueens && tries(b.m_whiteQueenSquare, 0x0C))
+            return true;
+        for (int i = 0; i < std::min<int>(b.m_nWhiteRooks, 2); ++i)
+            if (tries(b.m_whiteRookSquares[i], 0x08))
+                return true;
+        for (int i = 0; i < std::min<int>(b.m_nWhiteBishops, 2); ++i)
+            if (tries(b.m_whiteBishopSquares[i], 0x04))
+                return true;
+        return false;
+    }
+    auto first = [&](int df, int dr, TPieceCode a, TPieceCode c) {
+        const int s = FirstPieceByStep(b.m_squares, file, rank, df, dr);
+        return s >= 0 && (b.m_squares[s] == a || b.m_squares[s] == c) && IsInterposer(b, s, t, out);
+    };
+    if (b.m_nWhiteBishops + b.m_nWhiteQueens)
+        for (const auto& [df, dr] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}})
+            if (first(df, dr, WHITE_BISHOP, WHITE_QUEEN))
+                return true;
+    if (b.m_nWhiteRooks + b.m_nWhiteQueens)
+        for (const auto& [df, dr] : {std::pair{0, -1}, {0, 1}, {-1, 0}, {1, 0}})
+            if (first(df, dr, WHITE_ROOK, WHITE_QUEEN))
+                return true;
+    return false;
+}
+
+} // namespace
+
+uint8_t FindWhitePieceReachingEmptySquare(const TChessboard& b, int file, int rank, int8_t* out)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return 0;
+    return FindInterposingPawn(b, file, rank, out) || FindInterposingKnight(b, file, rank, out) ||
+                   FindInterposingLinePiece(b, file, rank, out)
+               ? 1
+               : 0;
+}
+
 uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
 {
     const int file = s & 7, rank = s >> 3;
@@ -458,6 +557,49 @@ uint8_t CollectAttackedBlackPieces(const TChessboard& b, uint8_t* squares, uint8
     return n;
 }
 
+namespace {
+
+// The black man's move lands where no white man but the king can take it,
+// and the king cannot either: it stands away, or Black guards the square
+// (with the man's old square empty).
+bool IsGuardingMoveSafe(TChessboard& b, const TMove& move)
+{
+    const int f = move.m_from, t = move.m_to;
+    uint8_t takers[64];
+    uint8_t n;
+    {
+        board_scratch::TLiftedMan lifted(b, f);
+        n = ListWhitePiecesReachingSquareExt(b, SquareFile(t), SquareRank(t), takers);
+    }
+    if (n != 0)
+        return false;
+    return SquareDistance(t, b.WhiteKingSquare()) != 1 || b.IsSquareAttackedByBlackWithout(SquareFile(t), SquareRank(t), f);
+}
+
+} // namespace
+
+bool CanBlackGuardSquareSafely(TChessboard& b, int file, int rank)
+{
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        return false;
+    const int d = MakeSquare(file, rank);
+    // The man on the square itself may step off it (a pawn may not).
+    const TPieceCode here = b.m_squares[d];
+    if (IsBlackPiece(here) && here != BLACK_PAWN) {
+        TMove own[MOVE_LIST_SIZE];
+        const uint8_t n = b.FilterLegalBlackMoves(own, b.GenerateBlackMovesFromSquare(d, own));
+        for (uint8_t i = 0; i < n; ++i)
+            if (IsGuardingMoveSafe(b, own[i]))
+                return true;
+    }
+    TMove guards[MOVE_LIST_SIZE];
+    const uint8_t n = ListBlackMovesCoveringSquare(b, file, rank, guards, NO_SQUARE);
+    for (uint8_t i = 0; i < n; ++i)
+        if (IsGuardingMoveSafe(b, guards[i]))
+            return true;
+    return false;
+}
+
 uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
 {
     board_scratch::TSavedNode saved(node);
@@ -465,5 +607,5 @@ uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to)
     board_scratch::RemoveMan(node, to);
     board_scratch::RemoveMan(node, from);
     node.SetSquare(static_cast<uint8_t>(to), man);
-    return TestSquareAfterRelocation(node, SquareFile(a), SquareRank(a), 0);
+    return CanBlackGuardSquareSafely(node, SquareFile(a), SquareRank(a)) ? 1 : 0;
 }

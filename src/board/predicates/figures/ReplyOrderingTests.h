@@ -51,6 +51,12 @@ bool CanBlackKingCaptureNextToWhiteKing(TChessboard& node);
 // square): 255 when none, when it cannot move along that line, or when it
 // is neither protected nor (beside its own king) attacked at most once.
 uint8_t FindUncoveredLinePiece(TChessboard& node, int file, int rank);
+// A white man other than the king that can step onto the empty square
+// (file, rank) and so stand between a checking man and its king: a pawn's
+// push or double step, a knight, a line piece over open squares; a man
+// pinned against its king only along the pin.  1 with its file and rank in
+// out[0..1], else 0 (out untouched).
+uint8_t FindWhitePieceReachingEmptySquare(const TChessboard& node, int file, int rank, int8_t* out);
 // White's moves onto the square that give check, written to out (score
 // bytes not set); the white king is not in check, or only from the square.
 // A pawn promoting there tries the rook and the bishop only when the queen
@@ -81,8 +87,13 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int square);
 // reaches), flag 1; a loose one White can take, flag 1 when the cheapest
 // taker is worth less.  Returns the number of entries.
 uint8_t CollectAttackedBlackPieces(const TChessboard& node, uint8_t* squares, uint8_t* flags);
-// The square test at `a` made with the man on `from` moved to `to` (what
-// stood on `to` taken off, counts and tracked squares kept right); the
-// board is put back afterwards.  The reply ordering moves the white king
-// onto the square of a capture this way.
+// Black can bring a man to guard (file, rank), or move the man standing
+// there, onto a square where no white man (the king aside) can take it and
+// that is either away from the white king or guarded by Black.  The board
+// is left as it was.
+bool CanBlackGuardSquareSafely(TChessboard& node, int file, int rank);
+// CanBlackGuardSquareSafely at `a` asked with the man on `from` moved to
+// `to` (what stood on `to` taken off, counts and tracked squares kept
+// right); the board is put back afterwards.  The reply ordering moves the
+// white king onto the square of a capture this way.
 uint8_t TestAfterPieceRelocation(TChessboard& node, int a, int from, int to);

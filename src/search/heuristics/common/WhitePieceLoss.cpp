@@ -3,7 +3,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
-#include "board/predicates/figures/WhitePieceSafeMoves.h"
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "search/heuristics/common/TrialServices.h"
 
 bool CanWhitePieceBeLost(TChessboard& node, int square)
@@ -18,5 +18,5 @@ bool CanWhitePieceBeLost(TChessboard& node, int square)
         bTakeable = !node.IsWhiteToMove() && node.CanBlackTakeEnPassantOn(square);
     if (!bTakeable)
         return false;
-    return !HasWhitePieceSafeMove(node, square) && !CanWhitePieceWinMaterial(node, square);
+    return !HasUncapturableCheckFromSquare(node, square) && !CanWhitePieceWinMaterial(node, square);
 }

@@ -192,12 +192,6 @@ int FindBlackPromotionPawn(TChessboard& node)
     return node.m_shPliesLeft > 1 ? FindThirdRankPromotionPawn(node) : 255;
 }
 
-// White's legal answers to a check.
-uint8_t WhiteEvasions(TChessboard& child, TMove* out)
-{
-    return child.FilterLegalWhiteMoves(out, child.GenerateWhiteMovesOutOfCheck(out));
-}
-
 // In check by a line piece: the white bishop, rook, queen or knight just
 // behind White's king on the checking line, which the check wins when the
 // king steps aside (unless White holds it and it is worth less); 255 none.
@@ -236,17 +230,19 @@ int FindSkeweredWhitePiece(const TChessboard& child)
     return 255;
 }
 
-// A single check by a line piece from afar that White can block with a man.
+// A single check by a line piece from afar that White can block with a man
+// on one of the squares between.
 bool IsCheckLineBlockable(TChessboard& child)
 {
     const int checker = child.m_whiteKingChecker;
     const int king = child.WhiteKingSquare();
-    if (checker == NO_CHECK || checker == DOUBLE_CHECK || SquareDistance(checker, king) <= 1)
+    if (checker == NO_CHECK || checker == DOUBLE_CHECK || SquareDistance(checker, king) <= 1 ||
+        geometry::g_Direction[king][checker] == geometry::DIR_NONE)
         return false;
-    TMove evasions[MOVE_LIST_SIZE];
-    const int n = WhiteEvasions(child, evasions);
-    for (int i = 0; i < n; ++i)
-        if (evasions[i].m_from != king && evasions[i].m_to != checker)
+    const int step = geometry::kDirStep[geometry::g_Direction[king][checker]];
+    int8_t found[2];
+    for (int s = king + step; s != checker; s += step)
+        if (FindWhitePieceReachingEmptySquare(child, SquareFile(s), SquareRank(s), found))
             return true;
     return false;
 }

@@ -663,3 +663,8 @@ int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 {
     return OrderReplies<om::kShortSolvers>(node, count, moves);
 }
+
+int OrderMovesQuickWithPositionTest(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return OrderReplies<om::kQuick>(node, count, moves);
+}

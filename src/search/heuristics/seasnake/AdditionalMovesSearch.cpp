@@ -84,7 +84,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
         TMove replies[MOVE_LIST_SIZE];
         int nReplies = GenerateBlackMovesBySquare(child, replies);
         if (kind == TKind::Entry || a >= 5) {
-            nReplies = OrderMovesQuick(child, static_cast<uint8_t>(nReplies), replies);
+            nReplies = OrderMovesQuickWithPositionTest(child, static_cast<uint8_t>(nReplies), replies);
             if (nReplies < 0)
                 continue;
         }
