@@ -14,6 +14,7 @@
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "ShortTestSupport.h"
@@ -365,6 +366,22 @@ TEST(ForcingProbes, ShapesOfTheThreeProbes)
     // A first move that stalemates is no mate.
     TSearchRoot stalemate("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 3);
     EXPECT_EQ(ProbeNodeWithRegisterB(stalemate.Root()), FindMateInTwo(stalemate.Root()) ? 1 : 0);
+}
+
+TEST(ForcingProbes, TheKingRulesShortProbesTryEveryMoveAndOnlyChecksAfter)
+{
+    // Mates in three whose second move is no check: the selective search
+    // finds them, the probes of the king rules within five plies (every
+    // first move, then only checks with at most two replies) do not.
+    for (const char* fen : {"8/4p3/8/2n3R1/rp6/kp5Q/8/1K6 w - - 0 8", "k7/1pR3R1/8/p2N4/7r/2K5/3P4/4B3 w - - 0 8"}) {
+        TSearchRoot selective(fen, 5);
+        EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
+        for (const uint16_t plies : {4, 5}) {
+            TSearchRoot root(fen, plies);
+            EXPECT_FALSE(Unchanged(root.Root(), [&] { return position_test::ProbeFivePlies(root.Root()); })) << fen;
+            EXPECT_FALSE(Unchanged(root.Root(), [&] { return position_test::ProbeNinePlies(root.Root()); })) << fen;
+        }
+    }
 }
 
 TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)

@@ -14,11 +14,6 @@
 // the plain material and attacker counts.
 uint8_t TestSquareAfterRelocation(TChessboard&, int, int, int) { return 0; }
 
-// No white rook or queen is taken to be free to leave its post, so a line
-// of the black king's flight squares that White can take counts as held
-// and no line is cut for it.
-bool CanWhiteRookOrQueenLeaveBlockade(TChessboard&, int) { return false; }
-
 // No bishop is taken to hold the edge: the king's walk to the black king is
 // measured over the squares the other rules leave open.
 bool IsBishopSquareForEdge(TChessboard&, int, int) { return false; }
