@@ -219,6 +219,27 @@ TEST(BlackKingMoveRule, KingMovesAndTheirExceptions)
     EXPECT_TRUE(reply.m_flags & MOVE_MARK_POSITION_TEST);
 }
 
+TEST(BlackKingMoveRule, AFlankPieceIsCapturableWhenItsCoverCanBeWon)
+{
+    // The black rook on d8 beside the king on e8, the pawn on e7 lifted.  The
+    // king itself is no cover; a knight on b7 is, unless White can take it.
+    const struct {
+        const char* fen;
+        bool bCapturable;
+        const char* why;
+    } cases[] = {
+        {"3rk3/4P3/8/8/8/8/8/K7 w - - 0 1", true, "only the king stands by"},
+        {"3rk3/1n2P3/8/8/8/8/8/K7 w - - 0 1", false, "the knight covers d8"},
+        {"3rk3/1n2P3/8/8/8/8/8/KR6 w - - 0 1", true, "the rook on b1 takes the knight"},
+    };
+    const int d8 = SquareOf("d8"), e7 = SquareOf("e7");
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return IsFlankPieceCapturable(root.Root(), d8 & 7, d8 >> 3, e7); }), c.bCapturable)
+            << c.why;
+    }
+}
+
 TEST(BlackKingMoveRule, OfficersBlockedAfterACapture)
 {
     const struct {
