@@ -403,6 +403,14 @@ TEST(ForcingProbes, TheKingRulesShortProbesTryEveryMoveAndOnlyChecksAfter)
             EXPECT_FALSE(Unchanged(root.Root(), [&] { return position_test::ProbeNinePlies(root.Root()); })) << fen;
         }
     }
+    // The black-king move rule against a black king without officers asks
+    // that probe: Kb2-c1 is cut although a mate in three is there.
+    TSettings rule;
+    rule.kingMoveRule = 1;
+    const char* fen = "6B1/8/6N1/2K5/8/3p4/1k1P4/4N1Q1 b - - 0 1";
+    EXPECT_EQ(RunBlock(fen, 5, {"b2c1"}, SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock, rule), PT_REJECTED);
+    TSearchRoot after("6B1/8/6N1/2K5/8/3p4/3P4/2k1N1Q1 w - - 0 1", 5);
+    EXPECT_TRUE(FindSelectiveMateInThree(after.Root()));
 }
 
 TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)
