@@ -46,18 +46,22 @@ TEST(BlackKingFreedom, RatingCases)
         uint8_t mode;
         int rating;
         const char* why;
+        bool bLineTakers = false;
     } cases[] = {
         {"7k/8/8/8/8/8/8/K7 w - - 0 1", 3, 0, 3, "exactly the limit, mode 0"},
         {"7k/8/8/8/8/8/8/K7 w - - 0 1", 3, 1, 3, "exactly the limit, mode 1"},
         {"7k/8/8/8/8/8/8/K7 w - - 0 1", 3, 254, 3, "exactly the limit, mode -2"},
         {"8/8/8/7k/7p/8/8/K4R2 w - - 0 1", 3, 0, 3, "g4 g5 g6 h6: three on the g-file, the f-file held by the rook"},
-        {"8/8/8/7k/7p/8/8/KR6 w - - 0 1", 3, 0, 3, "the same line: the rook takes the g-file by g1"},
-        {"8/8/8/7k/7p/8/4n3/KR6 w - - 0 1", 3, 0, 4, "the knight on e2 watches g1: nothing takes the g-file"},
+        {"8/8/8/7k/7p/8/8/KR6 w - - 0 1", 3, 0, 3, "the same line: the rook takes the g-file by g1", true},
+        {"8/8/8/7k/7p/8/8/KR6 w - - 0 1", 3, 0, 4, "the main search's rating asks for no rook taking the line"},
+        {"8/8/8/7k/7p/8/4n3/KR6 w - - 0 1", 3, 0, 4, "the knight on e2 watches g1: nothing takes the g-file", true},
         {"7k/6n1/8/8/8/8/1B6/K5R1 w - - 0 1", 1, 0, 1, "the loose knight on g7 is off for the recount: g8 falls"},
         {"7k/6n1/8/8/8/8/1B6/K5R1 w - - 0 1", 0, 0, 1, "the recount above the limit"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OnNode(c.fen, [&](TChessboard& b) { return RateBlackKingFreedom(b, c.limit, c.mode, false); }), c.rating) << c.why;
+        EXPECT_EQ(OnNode(c.fen, [&](TChessboard& b) { return RateBlackKingFreedom(b, c.limit, c.mode, false, c.bLineTakers); }),
+                  c.rating)
+            << c.why;
     // Rim flights count half in the edge-weighted form: h8 with g7, g8, h7 is 3 - 1.
     EXPECT_EQ(OnNode("7k/8/8/8/8/8/8/K7 w - - 0 1", [](TChessboard& b) { return RateBlackKingFreedom(b, 1, 0, true); }), 2);
 }

@@ -14,6 +14,7 @@
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "ShortTestSupport.h"
@@ -218,6 +219,27 @@ TEST(BlackKingMoveRule, KingMovesAndTheirExceptions)
     EXPECT_TRUE(reply.m_flags & MOVE_MARK_POSITION_TEST);
 }
 
+TEST(BlackKingMoveRule, AFlankPieceIsCapturableWhenItsCoverCanBeWon)
+{
+    // The black rook on d8 beside the king on e8, the pawn on e7 lifted.  The
+    // king itself is no cover; a knight on b7 is, unless White can take it.
+    const struct {
+        const char* fen;
+        bool bCapturable;
+        const char* why;
+    } cases[] = {
+        {"3rk3/4P3/8/8/8/8/8/K7 w - - 0 1", true, "only the king stands by"},
+        {"3rk3/1n2P3/8/8/8/8/8/K7 w - - 0 1", false, "the knight covers d8"},
+        {"3rk3/1n2P3/8/8/8/8/8/KR6 w - - 0 1", true, "the rook on b1 takes the knight"},
+    };
+    const int d8 = SquareOf("d8"), e7 = SquareOf("e7");
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return IsFlankPieceCapturable(root.Root(), d8 & 7, d8 >> 3, e7); }), c.bCapturable)
+            << c.why;
+    }
+}
+
 TEST(BlackKingMoveRule, OfficersBlockedAfterACapture)
 {
     const struct {
@@ -365,6 +387,30 @@ TEST(ForcingProbes, ShapesOfTheThreeProbes)
     // A first move that stalemates is no mate.
     TSearchRoot stalemate("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 3);
     EXPECT_EQ(ProbeNodeWithRegisterB(stalemate.Root()), FindMateInTwo(stalemate.Root()) ? 1 : 0);
+}
+
+TEST(ForcingProbes, TheKingRulesShortProbesTryEveryMoveAndOnlyChecksAfter)
+{
+    // Mates in three whose second move is no check: the selective search
+    // finds them, the probes of the king rules within five plies (every
+    // first move, then only checks with at most two replies) do not.
+    for (const char* fen : {"8/4p3/8/2n3R1/rp6/kp5Q/8/1K6 w - - 0 8", "k7/1pR3R1/8/p2N4/7r/2K5/3P4/4B3 w - - 0 8"}) {
+        TSearchRoot selective(fen, 5);
+        EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
+        for (const uint16_t plies : {4, 5}) {
+            TSearchRoot root(fen, plies);
+            EXPECT_FALSE(Unchanged(root.Root(), [&] { return position_test::ProbeFivePlies(root.Root()); })) << fen;
+            EXPECT_FALSE(Unchanged(root.Root(), [&] { return position_test::ProbeNinePlies(root.Root()); })) << fen;
+        }
+    }
+    // The black-king move rule against a black king without officers asks
+    // that probe: Kb2-c1 is cut although a mate in three is there.
+    TSettings rule;
+    rule.kingMoveRule = 1;
+    const char* fen = "6B1/8/6N1/2K5/8/3p4/1k1P4/4N1Q1 b - - 0 1";
+    EXPECT_EQ(RunBlock(fen, 5, {"b2c1"}, SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock, rule), PT_REJECTED);
+    TSearchRoot after("6B1/8/6N1/2K5/8/3p4/3P4/2k1N1Q1 w - - 0 1", 5);
+    EXPECT_TRUE(FindSelectiveMateInThree(after.Root()));
 }
 
 TEST(ForcingProbes, ALegalReplyRefusedForAHeuristicEscapes)

@@ -76,7 +76,7 @@ TEST(PawnPredicates, PromotionSquareSafeOnTheEighthRank)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 9);
         const TChessboard before = root.Root();
-        EXPECT_EQ(IsWhitePromotionSquareSafe(root.Root(), 4), c.bSafe) << c.why;
+        EXPECT_EQ(CanWinCoverOfSquare(root.Root(), 4, 7), c.bSafe) << c.why;
         EXPECT_EQ(std::memcmp(&before, &root.Root(), sizeof before), 0) << c.why;
     }
 }

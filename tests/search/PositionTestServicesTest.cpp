@@ -10,6 +10,7 @@
 
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
@@ -150,18 +151,25 @@ TEST(SurroundMeasure, ALineOfThreeThatAWhiteRookCanTakeCountsAsHeld)
 {
     // The black king on e5 has d4, d5, d6 and f6.  The rook on h1 reaches
     // d5 by d1 and the d-file: three.  With a black knight on c3 watching d1
-    // it cannot, and the four flight squares stand.
+    // it cannot, and the four flight squares stand.  Nor does the line hold
+    // when Black can win White's other rook (Nb3xa1; the bishop on b1 keeps
+    // that rook off the first rank).  The king-freedom rating of the main
+    // search knows no such taker: four there.
     const struct {
         const char* fen;
         uint8_t rating;
+        int freedom;
         const char* why;
     } cases[] = {
-        {"K7/6N1/7B/4k3/8/6N1/8/7R w - - 0 1", 3, "Rh1-d1 takes the d-file"},
-        {"K7/6N1/7B/4k3/8/2n3N1/8/7R w - - 0 1", 4, "d1 is watched by the knight"},
+        {"K7/6N1/7B/4k3/8/6N1/8/7R w - - 0 1", 3, 4, "Rh1-d1 takes the d-file"},
+        {"K7/6N1/7B/4k3/8/2n3N1/8/7R w - - 0 1", 4, 4, "d1 is watched by the knight"},
+        {"K7/6N1/7B/4k3/8/1n4N1/8/RB5R w - - 0 1", 4, 4, "Black can win the rook on a1"},
+        {"K7/6N1/7B/4k3/8/6N1/8/RB5R w - - 0 1", 3, 4, "the rook on a1 is safe"},
     };
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 9);
         EXPECT_EQ(Unchanged(root.Root(), [&] { return AssessBlackKingSurround(root.Root(), 3, 0); }), c.rating) << c.why;
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return RateBlackKingFreedom(root.Root(), 3, 0, false); }), c.freedom) << c.why;
     }
 }
 

@@ -92,6 +92,27 @@ TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
     EXPECT_GT(nClaimed, 10);
 }
 
+TEST(PositionSubSearch, TheSecondChanceAfterOfficersWonOrWalledIn)
+{
+    // Nxb6+ leaves Black's officers gone: the main search then mates the
+    // reply, where checks alone do not.  With Black's queen taken but a
+    // bishop free to move, the reply gets no second chance.
+    const struct {
+        const char* fen;
+        uint8_t found;
+        const char* why;
+    } cases[] = {
+        {"k7/3N4/1nR5/K7/B7/8/8/8 w - - 0 1", 1, "the knight taken, Black has no officer left"},
+        {"B2R4/8/8/2p5/2p3K1/2q5/R2PNB2/1b1k4 w - - 0 1", 0, "the bishop on b1 can move"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        if (c.found)
+            EXPECT_TRUE(OracleMatesWithin(root.Root(), 5)) << c.why;
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return SubSearchForTest(root.Root(), 5); }), c.found) << c.why;
+    }
+}
+
 TEST_F(WithRegister, CaptureFormJudgesTheLossAtOnce)
 {
     // Rxa1 takes White's only queen; no mate in one, no recapture.

@@ -14,11 +14,6 @@ int GetLastMoveOriginSquare(const TChessboard& b);
 // A white pawn or knight attacks the square.
 bool IsSquareAttackedByWhitePawnOrKnight(TChessboard& b, int file, int rank);
 
-// One of White's queens (without a queen, of its rooks), the piece on `skip`
-// left out, can leave its square without giving up the watch it keeps on
-// the black king (its rules are not settled yet).
-bool CanWhiteRookOrQueenLeaveBlockade(TChessboard& b, int skip);
-
 // The white bishop on (file, rank) is one that keeps the black king on the
 // edge, so the white king is not to stand where it frees the black king.
 bool IsBishopSquareForEdge(TChessboard& b, int file, int rank);

@@ -161,9 +161,10 @@ int FindPieceTakingLine(const TChessboard& b, int e)
 }
 
 // Line of three: four flights of which three share a line, with that line's
-// far side held by White, or a white piece ready to take the line while the
-// others keep their posts, count as three.
-bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
+// far side held by White count as three.  With bLineTakers a white queen or
+// rook ready to take the line holds it too, while Black can win none of
+// White's other queens (or, without a queen, rooks).
+bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights, bool bLineTakers)
 {
     using namespace king_freedom;
     if (b.m_nWhiteQueens && IsCornerPocket(flights, 4))
@@ -191,9 +192,11 @@ bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights)
         return true;
     if ((e == 8 || e == -8) && IsRankGuardedByWhiteRookOrQueen(b, b.m_blackKingRank + e / 4))
         return true;
-    const int taker = FindPieceTakingLine(b, e);
-    if (taker >= 0 && !CanWhiteRookOrQueenLeaveBlockade(b, taker))
-        return true;
+    if (bLineTakers) {
+        const int taker = FindPieceTakingLine(b, e);
+        if (taker >= 0 && !b.CanBlackWinWhiteQueenOrRook(taker))
+            return true;
+    }
     return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !CanBlackReachKingZone(b);
 }
 
@@ -251,7 +254,7 @@ bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int limit)
     });
 }
 
-int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bEdgeWeighted)
+int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bEdgeWeighted, bool bLineTakers)
 {
     const int mode = static_cast<int8_t>(modeByte);
     const int bk = node.BlackKingSquare();
@@ -263,7 +266,7 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
         n = WeighFlights(flights, count, bEdgeWeighted);
         if (n <= limit)
             return n;
-        if (n == 4 && limit == 3 && HeavyWhitePieces(node) && IsLineOfThreeHeld(node, flights))
+        if (n == 4 && limit == 3 && HeavyWhitePieces(node) && IsLineOfThreeHeld(node, flights, bLineTakers))
             return 3;
         // Recount without the loose black men beside the king that White
         // can win: no other black man defends them and two white men reach them.

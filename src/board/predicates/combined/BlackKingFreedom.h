@@ -21,7 +21,10 @@ bool HasMoreBlackKingFlightSquaresThanEdgeOnce(TChessboard& node, int limit);
 // flights are few).  mode is 0 (the count), 1 (the onward check) or 254
 // (-2: the onward check only for a free king one or two squares over the
 // limit).  bEdgeWeighted counts flight squares on the rim as half.
-int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t mode, bool bEdgeWeighted);
+// bLineTakers (the surround measure of the position test) also lets a white
+// queen or rook that can take the line of three hold it, while Black can win
+// none of White's other queens or rooks.
+int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t mode, bool bEdgeWeighted, bool bLineTakers = false);
 
 // 1 when a neighbour of the black king inside c3-f6 is not covered by White
 // (king lifted), else 0.

@@ -166,11 +166,11 @@ bool FindMateByQuietThreats(TChessboard& node);
 // Against a bare black king, White with a pawn and at least two officers has
 // a pawn within its moves left (single steps) of the last rank.
 bool CanPawnPromoteAgainstBareKing(const TChessboard& node);
-// The square (file, eighth rank) is not held by Black: no black man attacks
-// it (pins respected), or a single one that White can take there (the king
-// only where Black does not guard it; in check from another man, only the
-// king).  The caller lifts the promoting pawn first.
-bool IsWhitePromotionSquareSafe(TChessboard& node, int file);
+// The square (file, rank) is not held by Black: no black man but the king
+// can take on it (pins respected), or a single one that White can take there
+// (the king only where Black does not guard it; in check from another man,
+// only the king).  The caller lifts any man that should not count.
+bool CanWinCoverOfSquare(TChessboard& node, int file, int rank);
 
 // White's checks whose checking man Black cannot take (the king may not
 // take it, no black man reaches it, no en-passant capture), and discovered

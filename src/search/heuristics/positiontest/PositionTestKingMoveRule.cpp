@@ -116,7 +116,7 @@ int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
         return PT_REJECTED;
     }
     const bool bNear = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), bk) == 2;
-    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeForcingThreeMoves(node) : ProbeCheckingMateInTwo(node));
+    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeFivePlies(node) : ProbeCheckingMateInTwo(node));
 }
 
 // Black was in check and put a man between that White cannot win: true
@@ -256,14 +256,5 @@ bool CanBlackOfficersBeBlocked(const TChessboard& parent)
 bool IsFlankPieceCapturable(TChessboard& node, int file, int rank, int emptied)
 {
     board_scratch::TSquareOverride gone(node, emptied, EMPTY);
-    uint8_t defenders[64];
-    const uint8_t n = node.ListBlackPiecesAbleToCapture(file, rank, defenders);
-    if (n == 0)
-        return true;
-    if (n > 1 || defenders[0] >= 64)
-        return false;
-    const int d = defenders[0];
-    uint8_t takers[64];
-    return (SquareDistance(node.WhiteKingSquare(), d) == 1 && !node.IsSquareAttackedByBlack(d & 7, d >> 3)) ||
-           node.GetWhitePiecesReachingSquare2(d & 7, d >> 3, takers) > 0;
+    return CanWinCoverOfSquare(node, file, rank);
 }

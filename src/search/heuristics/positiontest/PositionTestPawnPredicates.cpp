@@ -1,5 +1,5 @@
 // Pawn predicates of the position test: a white pawn that still queens
-// against a bare king, a promotion square Black does not hold, and a black
+// against a bare king, a square Black does not hold, and a black
 // pawn that stays stuck on its file.
 
 #include "board/node/Chessboard.h"
@@ -21,10 +21,10 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
     return false;
 }
 
-bool IsWhitePromotionSquareSafe(TChessboard& node, int file)
+bool CanWinCoverOfSquare(TChessboard& node, int file, int rank)
 {
     uint8_t attackers[64];
-    const uint8_t n = node.TestPawnSupportNearSquare(file, 7, attackers);
+    const uint8_t n = node.TestPawnSupportNearSquare(file, rank, attackers);
     if (n != 1)
         return n == 0;
     const int a = attackers[0], wk = node.WhiteKingSquare();

@@ -1,9 +1,9 @@
 // The position test's sub-search: does White force mate by checks within a
 // bound of moves?  Checking moves only, every legal Black reply answered; a
 // reply the checks do not mate gets a second chance through the main search
-// when White has just won Black's queen and holds the rest.  Proven mates are
-// stored in the temporary register, failures never: the search is far from
-// complete.
+// when White has just won Black's queen or walled in its officers and holds
+// the rest.  Proven mates are stored in the temporary register, failures
+// never: the search is far from complete.
 
 #include <chrono>
 #include <thread>
@@ -20,6 +20,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolverSupport.h"
+#include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 
 using endgame_material::BlackOfficers;
@@ -44,20 +45,31 @@ bool ShouldAbandon(TChessboard& node)
     return false;
 }
 
-// The reply position R after White's move W took Black's queen: with a
-// heavy piece and enough officers against at most one black officer, the
-// main search looks for the mate itself.
-bool MatesBySecondChance(TChessboard& reply)
+// The reply position R after White's move W: when W took Black's queen (and
+// Black has no queen left) or left Black's officers gone or walled in
+// (bOfficersWon), and White keeps a heavy piece and enough officers against
+// no black officer or a single one that cannot move, the main search looks
+// for the mate itself, sparing White's worst moves when it has two heavy
+// pieces and a long way to go.
+bool MatesBySecondChance(TChessboard& reply, bool bOfficersWon)
 {
     const TChessboard* w = reply.m_pParent;
     const TChessboard* before = w ? w->m_pParent : nullptr;
-    if (reply.m_shPliesLeft < 2 || !before || before->m_squares[w->m_lastMove.m_to] != BLACK_QUEEN || reply.m_nBlackQueens)
+    if (reply.m_shPliesLeft < 2 || !before)
+        return false;
+    const bool bQueenWon = before->m_squares[w->m_lastMove.m_to] == BLACK_QUEEN && !reply.m_nBlackQueens;
+    if (!bQueenWon && !bOfficersWon)
         return false;
     const int near = SquareDistance(reply.WhiteKingSquare(), reply.BlackKingSquare()) <= 3 ? 1 : 0;
-    if (!position_test::HeavyWhitePieces(reply) || WhiteOfficers(reply) + near < 3 || BlackOfficers(reply) > 1)
+    if (!position_test::HeavyWhitePieces(reply) || WhiteOfficers(reply) + near < 3)
+        return false;
+    const int blackOfficers = BlackOfficers(reply);
+    if (blackOfficers > 1 || (blackOfficers == 1 && reply.HasMovableBlackPiece()))
         return false;
     const uint32_t mask = reply.m_specialHeuristics, params = reply.m_heurParams;
     reply.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
+    if (position_test::HeavyWhitePieces(reply) > 1 && before->m_shPliesLeft > 13)
+        reply.m_specialHeuristics |= SH_SKIPWORSTWHITEMOVES;
     reply.m_heurParams = reply.ComputeHeurParams();
     const bool bMate = FindMate(reply, 1) > 0;
     reply.m_specialHeuristics = mask;
@@ -71,12 +83,13 @@ bool AreAllRepliesMated(TChessboard& child, uint16_t nMoves)
 {
     TMove replies[MOVE_LIST_SIZE];
     const uint8_t n = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
+    const bool bOfficersWon = n > 0 && TestAfterBlackPieceCapture(child);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& reply = CopyToChildSlot(child);
         TMove move = replies[i];
         if (reply.MakeBlackMove(move, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
             return false;
-        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChance(reply))
+        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChance(reply, bOfficersWon))
             return false;
     }
     return true;

@@ -147,19 +147,10 @@ bool ProbeFivePlies(TChessboard& node)
     return OnNodeOrCopy(node, 5, ProbeB);
 }
 
-bool ProbeForcingThreeMoves(TChessboard& node)
-{
-    if (node.m_shPliesLeft <= 1)
-        return FindMateInOne(node);
-    if (node.m_shPliesLeft <= 3)
-        return FindMateInTwo(node);
-    return OnNodeOrCopy(node, 5, [](TChessboard& b) { return FindSelectiveMateInThree(b); });
-}
-
 bool ProbeNinePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 5)
-        return ProbeForcingThreeMoves(node);
+        return ProbeFivePlies(node);
     return OnNodeOrCopy(node, 9, [](TChessboard& b) { return FindSelectiveMateInFour(b); });
 }
 

@@ -63,9 +63,7 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //   ProbeFivePlies:   a mate in one or two, else the every-move probe of five
 //                     plies with its forcing continuation (on a 5-ply copy
 //                     when more plies are left).
-//   ProbeForcingThreeMoves: a mate in one or two, else the selective mate in
-//                     three (on a 5-ply copy when more plies are left).
-//   ProbeNinePlies:   as ProbeForcingThreeMoves up to five plies, else the
+//   ProbeNinePlies:   as ProbeFivePlies up to five plies, else the
 //                     selective mate in four (on a 9-ply copy when more
 //                     plies are left).
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
@@ -74,7 +72,6 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 bool ProbeThreePlies(TChessboard& node);
 bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
-bool ProbeForcingThreeMoves(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
 bool ProbeSelectedMate(TChessboard& node);
 

@@ -106,10 +106,10 @@ bool IsOnwardCheckDue(TChessboard& node)
 
 uint8_t AssessWithExceptions(TChessboard& node, uint8_t threshold, bool bEdgeWeighted)
 {
-    const int n = RateBlackKingFreedom(node, threshold, 0, bEdgeWeighted);
+    const int n = RateBlackKingFreedom(node, threshold, 0, bEdgeWeighted, true);
     if (n <= threshold || !IsOnwardCheckDue(node))
         return static_cast<uint8_t>(n);
-    return static_cast<uint8_t>(RateBlackKingFreedom(node, threshold, 1, bEdgeWeighted));
+    return static_cast<uint8_t>(RateBlackKingFreedom(node, threshold, 1, bEdgeWeighted, true));
 }
 
 // A queen on q would eye the black king's zone.
@@ -409,7 +409,7 @@ int8_t TestSurroundBlock(TChessboard& node, TMove*, bool&)
 uint8_t AssessBlackKingSurround(TChessboard& node, uint8_t threshold, int8_t mode)
 {
     if (mode >= 0)
-        return static_cast<uint8_t>(RateBlackKingFreedom(node, threshold, static_cast<uint8_t>(mode), false));
+        return static_cast<uint8_t>(RateBlackKingFreedom(node, threshold, static_cast<uint8_t>(mode), false, true));
     return AssessWithExceptions(node, threshold, false);
 }
 
