@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/movegen/PinAwareMobility.h"
+#include "board/checks/LineLeavingChecks.h"
 #include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 

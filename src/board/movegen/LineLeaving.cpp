@@ -59,13 +59,3 @@ bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)
         return HasWhiteKnightLegalMove(*this, file, rank);
     return LeavesLine(*this, file, rank, df, dr);
 }
-
-bool HasBlackMoveAvoidingSquareTest(TChessboard& b, int file, int rank, int dx, int dy, int square)
-{
-    TMove moves[MAX_MOVES];
-    const int n = ListBlackPieceMovesOffLine(b, file, rank, dx, dy, moves);
-    for (int i = 0; i < n; ++i)
-        if (!b.DoesBlackMoveAttackSquare(square, moves[i]))
-            return true;
-    return false;
-}

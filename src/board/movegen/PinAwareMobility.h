@@ -15,10 +15,6 @@ bool HasBlackPieceMoveOffLine(TChessboard& b, int file, int rank, int dx, int dy
 // Those moves (kind 0, no promotions; a slider's whole rays), written to
 // out (27 moves at least); their number.
 uint8_t ListBlackPieceMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, TMove* out);
-// One of those moves of the black man on (file, rank) leaves the square
-// unattacked by that man (DoesBlackMoveAttackSquare answers 0: no direct
-// attack from its new square and no line it uncovers).
-bool HasBlackMoveAvoidingSquareTest(TChessboard& b, int file, int rank, int dx, int dy, int square);
 // The black (white) knight on the square has a legal jump.
 bool CanBlackKnightMove(const TChessboard& b, int file, int rank);
 bool HasWhiteKnightLegalMove(const TChessboard& b, int file, int rank);
