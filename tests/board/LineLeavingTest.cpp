@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/checks/LineLeavingChecks.h"
 #include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
 
@@ -48,4 +49,32 @@ TEST(LineLeaving, BlackManMovesOffTheLine)
     const int d4 = SquareOf("d4");
     EXPECT_FALSE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 0, 1));
     EXPECT_TRUE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 1, 1));
+}
+
+// A move of the black man off the line that no longer bears on the square,
+// neither from where it lands nor through a line it opens.
+TEST(LineLeaving, BlackManMoveThatStopsBearingOnSquare)
+{
+    const struct {
+        const char* fen;
+        const char* man;
+        int dx, dy;
+        const char* square;
+        bool bFound;
+    } cases[] = {
+        // Every move along the file still bears on d2; one along the rank does not.
+        {"7k/8/8/3r4/8/8/3p4/K7 w - - 0 1", "d5", 1, 0, "d2", false},
+        {"7k/8/8/3r4/8/8/3p4/K7 w - - 0 1", "d5", 0, 1, "d2", true},
+        // Each bishop move opens the rook's file onto d1.
+        {"3r3k/8/8/3b4/8/8/8/K7 w - - 0 1", "d5", 1, 1, "d1", false},
+        {"7k/8/8/3b4/8/8/8/K7 w - - 0 1", "d5", 1, 1, "d1", true},
+        // No black man on the square.
+        {"7k/8/8/8/8/8/8/K7 w - - 0 1", "d5", 1, 0, "d1", false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition root(c.fen);
+        const int s = SquareOf(c.man);
+        EXPECT_EQ(HasBlackMoveAvoidingSquareTest(root.Root(), s & 7, s >> 3, c.dx, c.dy, SquareOf(c.square)), c.bFound)
+            << c.fen << " " << c.man << " (" << c.dx << "," << c.dy << ") " << c.square;
+    }
 }

@@ -11,6 +11,7 @@
 #include "board/predicates/figures/MobilityBalance.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
@@ -635,18 +636,22 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
     }
 }
 
-TEST(SelectionPredicates, SafeModeForALoneWhiteMan)
+TEST(BlackMobilityAnalysis, SafeModeForASingleWhiteMan)
 {
     TStageFixture rook("8/8/8/8/8/8/8/R3K2k w - - 0 1");
-    EXPECT_EQ(SetSafeModeForLoneFigure(rook.root), 1);
+    EXPECT_EQ(MarkSingleWhiteManProblem(rook.root), 1);
     EXPECT_EQ(rook.problem.m_bSafeMode, 1);
 
     TStageFixture guarded("8/8/8/8/8/8/8/R3K2k w - - 0 1");
     guarded.root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
-    EXPECT_EQ(SetSafeModeForLoneFigure(guarded.root), 0);
+    EXPECT_EQ(MarkSingleWhiteManProblem(guarded.root), 0);
     TStageFixture two("8/8/8/8/8/8/P7/R3K2k w - - 0 1");
-    EXPECT_EQ(SetSafeModeForLoneFigure(two.root), 0);
+    EXPECT_EQ(MarkSingleWhiteManProblem(two.root), 0);
     EXPECT_EQ(guarded.problem.m_bSafeMode + two.problem.m_bSafeMode, 0);
+    // A pawn is a man too.
+    TStageFixture pawn("8/8/8/8/8/8/P7/4K2k w - - 0 1");
+    EXPECT_EQ(MarkSingleWhiteManProblem(pawn.root), 1);
+    EXPECT_EQ(pawn.problem.m_bSafeMode, 1);
 }
 
 TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)

@@ -680,17 +680,6 @@ uint8_t CountWhitePawnsInWideBox(const TChessboard& node)
     return n;
 }
 
-uint8_t SetSafeModeForLoneFigure(TChessboard& root)
-{
-    if (root.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS))
-        return 0;
-    const int men = root.m_nWhiteQueens + root.m_nWhiteRooks + root.m_nWhiteBishops + root.m_nWhiteKnights + root.m_nWhitePawns;
-    if (men != 1 || !root.m_pProblem)
-        return 0;
-    root.m_pProblem->m_bSafeMode = 1;
-    return 1;
-}
-
 bool IsBlackBishopSeparated(TChessboard& root, int bishop, TSquareList& pawns, TSquareList& region)
 {
     pawns.m_nCount = region.m_nCount = 0;

@@ -371,3 +371,13 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeurist
     }
     return HoldsKeyFigureRule(b) ? MarkShortOfWaitingMoves(b) : 0;
 }
+
+uint8_t MarkSingleWhiteManProblem(TChessboard& root)
+{
+    if (root.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS))
+        return 0;
+    if (WhiteOfficers(root) + root.m_nWhitePawns != 1 || !root.m_pProblem)
+        return 0;
+    root.m_pProblem->m_bSafeMode = 1;
+    return 1;
+}

@@ -135,7 +135,7 @@ void FinishSelection(TChessboard& root, bool bPredefined, bool bLoneFigureSafeMo
     if (bPredefined && (UsePredefinedIndications.load() != 0 || (problem && (problem->m_nOptions & OPT_STOPON4SOL))))
         ApplyPredefinedAdditionalHeuristics(root);
     if (bLoneFigureSafeMode && problem && !problem->m_bSafeMode)
-        SetSafeModeForLoneFigure(root);
+        MarkSingleWhiteManProblem(root);
     if (problem && problem->RunsWithoutHeuristics()) {
         root.m_specialHeuristics = 0;
         root.m_passState = PASS_FINAL;
