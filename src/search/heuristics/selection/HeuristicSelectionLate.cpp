@@ -36,6 +36,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/AdvancedPawnMates.h"
+#include "search/short/PawnBlockades.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -248,7 +249,7 @@ void SettleRegisterAndGuardedFigures(TLate& c)
             problem->m_TempRegister->RemoveDoubtful(0, 0);
         StoreSolvedNodesInRegister(b);
     }
-    st.m_bManyFixedBlackPawns = HasManyFixedBlackPawns(b) ? 1 : 0;
+    st.m_bManyFixedBlackPawns = AreBlackPawnsHeldByWhiteBishop(b) ? 1 : 0;
     if (st.m_bManyFixedBlackPawns && !c.Has(SH_SAVEQUEENROOK)) {
         c.Set(SH_SAVEQUEENROOK);
         st.m_bSaveQueenRookStrict = 0;
