@@ -61,13 +61,20 @@ TEST(BlockedFigures, HemmedInRookAndRootStatistics)
     FindBlockedBlackFigures(root, squares, false);
     EXPECT_EQ(st.m_nBlockedFigures, 1);
 
-    // A call below the root leaves the root's record alone.
+    // A call below the root records what it finds blocked there, but leaves
+    // the root's counts and the root mark alone.
     st.m_nBlockedFigures = 0;
+    st.m_sqBlockedFigures[0] = 0;
     st.m_bBlockedFiguresAtRoot = 0;
+    st.m_nFreeBlackFigures = 9;
+    st.m_nBlockedBlackRooks = 7;
     TChessboard& child = Play(root, "h1", "h2");
     EXPECT_EQ(FindBlockedBlackFigures(child, squares, false), 1);
-    EXPECT_EQ(st.m_nBlockedFigures, 0);
+    EXPECT_EQ(st.m_nBlockedFigures, 1);
+    EXPECT_EQ(st.m_sqBlockedFigures[0], Sq("a8"));
     EXPECT_EQ(st.m_bBlockedFiguresAtRoot, 0);
+    EXPECT_EQ(st.m_nFreeBlackFigures, 9);
+    EXPECT_EQ(st.m_nBlockedBlackRooks, 7);
 }
 
 TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
@@ -81,7 +88,7 @@ TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
     EXPECT_EQ(st.m_nFreeBlackFigures, 2);
 }
 
-TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
+TEST(BlockedFigures, AfterBlackMoveRestoresTheGuardedFiguresOnly)
 {
     TSearchRoot position("rk6/p7/8/8/8/8/8/7K b - - 0 1", 8);
     TChessboard& root = position.Root();
@@ -90,13 +97,15 @@ TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
     st.m_sqBlockedFigures[0] = 33;
     st.m_guardedFigures.m_nCount = 2;
     st.m_guardedFigures.m_currentSquares[1] = 44;
-    const TBoardSolveFields before = st;
-    // Kc8 frees the rook: nothing blocked after it.
+    st.m_shGuardedListPly = 13;
+    const TGuardedFigureList before = st.m_guardedFigures;
+    // Kc8 frees the rook: nothing blocked after it.  The guarded-figure
+    // list comes back as it was; the record of blocked figures is the
+    // analysis' own.
     EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("b8", "c8")), 0);
-    EXPECT_EQ(std::memcmp(static_cast<const THeuristicState*>(&before), static_cast<const THeuristicState*>(&st),
-                          sizeof(THeuristicState)),
-              0);
-    EXPECT_EQ(st.m_guardedFigures.m_nCount, 2);
+    EXPECT_EQ(std::memcmp(&before, &st.m_guardedFigures, sizeof before), 0);
+    EXPECT_EQ(st.m_shGuardedListPly, 13);
+    EXPECT_EQ(st.m_nBlockedFigures, 0);
     // A move the maker refuses gives 0 without the analysis.
     EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("a8", "a1")), 0);
 }

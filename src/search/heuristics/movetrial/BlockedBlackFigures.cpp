@@ -477,8 +477,6 @@ void DropProtectedFigures(const TChessboard& node, TFigureList& list)
 void RecordRootStatistics(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, TFigureList& list, int figures)
 {
     const TBlockedRecord& record = list.record;
-    st.m_nBlockedFigures = record.m_nCount;
-    std::copy(record.m_squares, record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY, st.m_sqBlockedFigures);
     st.m_nBlockedBlackQueens = static_cast<uint8_t>(node.m_nBlackQueens - survey.freeQueens);
     st.m_nBlockedBlackRooks = static_cast<uint8_t>(node.m_nBlackRooks - survey.freeRooks);
     st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - survey.freeBishops);
@@ -539,6 +537,11 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
         if (list.count > 0)
             st.m_bGuardedFiguresRelaxable = 1;
     }
+    // Every call leaves the figures it found blocked, at the root or deeper:
+    // the relaxation and the fixed-man tests read the latest analysis.
+    st.m_nBlockedFigures = list.record.m_nCount;
+    std::copy(list.record.m_squares, list.record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY,
+              st.m_sqBlockedFigures);
     if (bExtend)
         AddFiguresFreedByForcingMove(node, list, survey.bk);
     DropProtectedFigures(node, list);
