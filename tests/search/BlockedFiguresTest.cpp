@@ -273,3 +273,28 @@ TEST(ExtraGuardedFigures, PawnBetweenAndDefendedMoves)
     EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("d5")));
     EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0);
 }
+
+TEST(BlockedFigures, ProtectionNeedsADefenderWorthAsMuch)
+{
+    // The black man on d4, one blocked neighbour flagged: a defence by any
+    // blocked figure, a protection only by one worth at least as much.
+    const struct {
+        const char* fen;
+        const char* flagged;
+        bool bDefended, bProtected;
+    } cases[] = {
+        {"7k/8/8/8/3r4/2b5/8/K7 w - - 0 1", "c3", true, false}, // a bishop behind a rook
+        {"7k/8/8/3r4/3r4/8/8/K7 w - - 0 1", "d5", true, true},  // a rook beside a rook
+        {"7k/8/8/2q5/3r4/8/8/K7 w - - 0 1", "c5", true, true},  // a queen on the diagonal
+        {"7k/8/8/8/3n4/2b5/8/K7 w - - 0 1", "c3", true, true},  // a bishop behind a knight
+        {"7k/8/8/1n6/3r4/8/8/K7 w - - 0 1", "b5", true, false}, // a knight's jump onto a rook
+        {"7k/8/8/8/3r4/8/2b5/K7 w - - 0 1", "c2", false, false}, // not next to it
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        uint8_t blocked[64] = {};
+        blocked[Sq(c.flagged)] = 1;
+        EXPECT_EQ(IsDefendedByBlockedFigure(position.Root(), 3, 3, blocked), c.bDefended) << c.fen;
+        EXPECT_EQ(IsProtectedByBlockedFigure(position.Root(), 3, 3, blocked), c.bProtected) << c.fen;
+    }
+}

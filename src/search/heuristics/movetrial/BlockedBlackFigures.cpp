@@ -367,8 +367,7 @@ void ListRook(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, i
     if (survey.freeRooksWithReply > 0 &&
         (survey.freeBishops + survey.freeKnights > 0 ||
          (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !node.HasKingFlightSquare(survey.kf, survey.kr)))) {
-        // The protection test is the blocked-figure defence test.
-        if (!IsDefendedByBlockedFigure(node, f, r, survey.blocked))
+        if (!IsProtectedByBlockedFigure(node, f, r, survey.blocked))
             return;
         AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
     }
@@ -394,7 +393,7 @@ void ListMinorFigure(TChessboard& node, const TFigureSurvey& survey, int s, TFig
     }
     if (bDirect) {
         list.Add(s);
-    } else if (IsDefendedByBlockedFigure(node, f, r, survey.blocked)) {
+    } else if (IsProtectedByBlockedFigure(node, f, r, survey.blocked)) {
         list.Add(s);
         if (node.m_nBlackRooks + node.m_nBlackQueens > 0)
             AppendSquareOnce(list.protectedFigures, static_cast<uint8_t>(s));
