@@ -79,7 +79,8 @@ void TryExtendedEdge(TLate& c)
     if (c.Edge() != 1 || c.run.bPawnRescue)
         return;
     if (c.Has(kAssert) && !c.Has(kEdge | kExtEdge)) {
-        const bool bPattern = MatchQueenAgainstPawnWallPattern(b) != 0;
+        const uint8_t pattern = MatchQueenAgainstPawnWallPattern(b);
+        const bool bPattern = pattern != 0;
         if (!bPattern && (b.m_nWhiteRooks + b.m_nWhiteQueens + (c.f.kingDistance == 2 ? 1 : 0) < 2 ||
                           b.m_nWhiteKnights + b.m_nWhiteBishops == 0 || c.st.m_nUnrecordedBlackFigures != 0 ||
                           CountRookWatchedKingSquares(b) < 2))
@@ -90,7 +91,10 @@ void TryExtendedEdge(TLate& c)
         b.m_heurParams = b.ComputeHeurParams();
         uint8_t fresh = 255;
         if (TrialExtEdgeCached(b, fresh, c.run.trials)) {
-            c.Clear(kAssert);
+            // With the black king on the fourth rank behind the pawn wall the
+            // assertion stays beside the extended edge.
+            if (pattern != 255)
+                c.Clear(kAssert);
             c.Set(kExtEdge);
         } else {
             c.st.m_bEdgeInclCorner = savedCorner;
