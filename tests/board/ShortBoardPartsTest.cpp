@@ -297,7 +297,7 @@ TEST(ShortChainTracing, PawnCountsAndTheLastPawn)
     EXPECT_EQ(none.Root().FindLastWhitePawnSquare(), NO_SQUARE);
     EXPECT_EQ(none.Root().GetBlackOfficerSurplus(), 0);
     TRootPosition officers("r3k2n/8/8/8/8/8/8/4K3 w - - 0 1");
-    officers.Root().m_pContext->Fields().m_nRecordedBlackOfficers = 3;
+    officers.Root().m_pContext->Fields().m_nBlockedFigures = 3;
     EXPECT_EQ(officers.Root().GetBlackOfficerSurplus(), 255);
 }
 

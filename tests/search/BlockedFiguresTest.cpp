@@ -61,13 +61,20 @@ TEST(BlockedFigures, HemmedInRookAndRootStatistics)
     FindBlockedBlackFigures(root, squares, false);
     EXPECT_EQ(st.m_nBlockedFigures, 1);
 
-    // A call below the root leaves the root's record alone.
+    // A call below the root records what it finds blocked there, but leaves
+    // the root's counts and the root mark alone.
     st.m_nBlockedFigures = 0;
+    st.m_sqBlockedFigures[0] = 0;
     st.m_bBlockedFiguresAtRoot = 0;
+    st.m_nFreeBlackFigures = 9;
+    st.m_nBlockedBlackRooks = 7;
     TChessboard& child = Play(root, "h1", "h2");
     EXPECT_EQ(FindBlockedBlackFigures(child, squares, false), 1);
-    EXPECT_EQ(st.m_nBlockedFigures, 0);
+    EXPECT_EQ(st.m_nBlockedFigures, 1);
+    EXPECT_EQ(st.m_sqBlockedFigures[0], Sq("a8"));
     EXPECT_EQ(st.m_bBlockedFiguresAtRoot, 0);
+    EXPECT_EQ(st.m_nFreeBlackFigures, 9);
+    EXPECT_EQ(st.m_nBlockedBlackRooks, 7);
 }
 
 TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
@@ -81,7 +88,7 @@ TEST(BlockedFigures, TheRootRecordsTheFiguresLeftOutOfTheList)
     EXPECT_EQ(st.m_nFreeBlackFigures, 2);
 }
 
-TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
+TEST(BlockedFigures, AfterBlackMoveRestoresTheGuardedFiguresOnly)
 {
     TSearchRoot position("rk6/p7/8/8/8/8/8/7K b - - 0 1", 8);
     TChessboard& root = position.Root();
@@ -90,13 +97,15 @@ TEST(BlockedFigures, AfterBlackMoveRestoresWhatTheAnalysisWrites)
     st.m_sqBlockedFigures[0] = 33;
     st.m_guardedFigures.m_nCount = 2;
     st.m_guardedFigures.m_currentSquares[1] = 44;
-    const TBoardSolveFields before = st;
-    // Kc8 frees the rook: nothing blocked after it.
+    st.m_shGuardedListPly = 13;
+    const TGuardedFigureList before = st.m_guardedFigures;
+    // Kc8 frees the rook: nothing blocked after it.  The guarded-figure
+    // list comes back as it was; the record of blocked figures is the
+    // analysis' own.
     EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("b8", "c8")), 0);
-    EXPECT_EQ(std::memcmp(static_cast<const THeuristicState*>(&before), static_cast<const THeuristicState*>(&st),
-                          sizeof(THeuristicState)),
-              0);
-    EXPECT_EQ(st.m_guardedFigures.m_nCount, 2);
+    EXPECT_EQ(std::memcmp(&before, &st.m_guardedFigures, sizeof before), 0);
+    EXPECT_EQ(st.m_shGuardedListPly, 13);
+    EXPECT_EQ(st.m_nBlockedFigures, 0);
     // A move the maker refuses gives 0 without the analysis.
     EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(root, Mv("a8", "a1")), 0);
 }
@@ -263,4 +272,29 @@ TEST(ExtraGuardedFigures, PawnBetweenAndDefendedMoves)
     EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("h3")));
     EXPECT_FALSE(HasDefendedBlackFigureMove(root, Sq("d5")));
     EXPECT_EQ(std::memcmp(&before, &root, sizeof before), 0);
+}
+
+TEST(BlockedFigures, ProtectionNeedsADefenderWorthAsMuch)
+{
+    // The black man on d4, one blocked neighbour flagged: a defence by any
+    // blocked figure, a protection only by one worth at least as much.
+    const struct {
+        const char* fen;
+        const char* flagged;
+        bool bDefended, bProtected;
+    } cases[] = {
+        {"7k/8/8/8/3r4/2b5/8/K7 w - - 0 1", "c3", true, false}, // a bishop behind a rook
+        {"7k/8/8/3r4/3r4/8/8/K7 w - - 0 1", "d5", true, true},  // a rook beside a rook
+        {"7k/8/8/2q5/3r4/8/8/K7 w - - 0 1", "c5", true, true},  // a queen on the diagonal
+        {"7k/8/8/8/3n4/2b5/8/K7 w - - 0 1", "c3", true, true},  // a bishop behind a knight
+        {"7k/8/8/1n6/3r4/8/8/K7 w - - 0 1", "b5", true, false}, // a knight's jump onto a rook
+        {"7k/8/8/8/3r4/8/2b5/K7 w - - 0 1", "c2", false, false}, // not next to it
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        uint8_t blocked[64] = {};
+        blocked[Sq(c.flagged)] = 1;
+        EXPECT_EQ(IsDefendedByBlockedFigure(position.Root(), 3, 3, blocked), c.bDefended) << c.fen;
+        EXPECT_EQ(IsProtectedByBlockedFigure(position.Root(), 3, 3, blocked), c.bProtected) << c.fen;
+    }
 }

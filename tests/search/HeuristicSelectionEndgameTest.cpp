@@ -106,3 +106,22 @@ TEST(EndgameSelection, LimitedWhiteForceIsTheClassBit)
         EXPECT_EQ(word & 0x300, c.bLimited ? 0x100 : 0) << c.fen;
     }
 }
+
+TEST(EndgameSelection, KingsNearUnlessAPawnRunsClearOfTheBlackKing)
+{
+    // The b-pawn promotes whatever Black does; the kings are kept near only
+    // when its way runs past the black king.
+    const struct {
+        const char* fen;
+        bool bKingsNear;
+    } cases[] = {
+        {"3k4/1P6/8/8/8/8/8/6NK w - - 0 1", true},  // the king on d8 stands beside the way
+        {"8/1P6/8/8/8/8/3k4/6NK w - - 0 1", false}, // the king below the pawn: the way is clear
+        {"3k4/8/8/8/8/8/8/6NK w - - 0 1", true},    // no pawn at all
+    };
+    for (const auto& c : cases) {
+        TEndgame e(c.fen, 11);
+        e.Select(true);
+        EXPECT_EQ((e.root.m_specialHeuristics & SH_AREKINGSNEAR) != 0, c.bKingsNear) << c.fen;
+    }
+}

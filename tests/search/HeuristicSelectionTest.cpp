@@ -88,6 +88,18 @@ TEST(HeuristicSelection, RunOverrideSwitchesHeuristicsOff)
     EXPECT_EQ(position.Root().m_passState, 2);
 }
 
+TEST(HeuristicSelection, DefendersAfterAPassInCheck)
+{
+    // White in check passes: the checking rook counts without a trial of its
+    // moves, and the king counts by having a legal move.
+    TSelectionFixture f("r6k/8/8/8/8/8/8/K7 w - - 0 1");
+    TSquareList defenders;
+    EXPECT_EQ(CountBlackDefenders(f.root, 1, &defenders), 2);
+    ASSERT_EQ(defenders.m_nCount, 2);
+    EXPECT_EQ(defenders.m_squares[0], 56);
+    EXPECT_EQ(defenders.m_squares[1], 63);
+}
+
 TEST(HeuristicSelection, MainDiagonalNotChosenWhenTheCaptureChecks)
 {
     // The bishop on d5 is Black's only defender, but Bxd5 gives check.

@@ -62,3 +62,25 @@ TEST(PawnBlockades, TheOneGuardOfAPromotionSquare)
         EXPECT_EQ(FindPromotionSupportSquare(p.Root()), c.square) << c.fen;
     }
 }
+
+TEST(PawnBlockades, ThreeBlackPawnsHeldByTheBishop)
+{
+    // Re8 mates whatever a black pawn does, and the a3 bishop covers b4, c5
+    // and d6, the squares the three pawns would step onto.
+    const struct {
+        const char* fen;
+        int plies;
+        bool bHeld;
+    } cases[] = {
+        {"7k/3p4/2p3K1/1p6/8/B7/8/4R3 w - - 0 1", 17, true},
+        {"7k/3p4/2p3K1/1p6/8/B7/8/4R3 w - - 0 1", 15, false}, // too short to matter
+        {"7k/8/2p3K1/1p6/8/B7/8/4R3 w - - 0 1", 17, false},    // two pawns only
+        {"7k/3p4/2p3K1/1p6/8/1B6/8/4R3 w - - 0 1", 17, false}, // b4 is not covered
+        {"7k/3p4/2p3K1/1p6/2N5/B7/8/4R3 w - - 0 1", 17, false}, // b5 can take on c4
+        {"7k/3p4/2p3K1/1p6/8/B7/7r/4R3 w - - 0 1", 17, false},  // the rook stops the mate
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, c.plies);
+        EXPECT_EQ(AreBlackPawnsHeldByWhiteBishop(root.Root()), c.bHeld) << c.fen << " " << c.plies;
+    }
+}

@@ -749,3 +749,50 @@ TEST(RootPreparationServices, ReachCountsCoverTheKingsFiveByFiveBox)
     EXPECT_EQ(CountWhiteReachAroundBlackKing(root), 6) << "each rook reaches three squares of its rank";
     EXPECT_EQ(CountBlackReachAroundBlackKing(root), 2) << "the black rook reaches f8 and g8";
 }
+
+TEST(SelectionStages, PawnsHeldByABishopGuardEveryBlackMan)
+{
+    // Three black pawns that cannot step past the a3 bishop: the late stage
+    // saves White's pieces and guards the black men where they stand.
+    std::map<int, std::vector<TMove>> scores;
+    scores[10].push_back(TMove {0, 0, 0, 0});
+    TStageFixture held("7k/3p4/2p3K1/1p6/8/B7/8/4R3 w - - 0 1", 17);
+    TSelectionRun run;
+    uint16_t result = 0;
+    SelectLateStage(held.root, held.Facts(), run, result, scores);
+    EXPECT_EQ(held.st.m_bManyFixedBlackPawns, 1);
+    EXPECT_TRUE(held.root.m_specialHeuristics & SH_SAVEQUEENROOK);
+    // A pawn that can take on c4 is not held: nothing changes.
+    TStageFixture loose("7k/3p4/2p3K1/1p6/2N5/B7/8/4R3 w - - 0 1", 17);
+    TSelectionRun looseRun;
+    SelectLateStage(loose.root, loose.Facts(), looseRun, result, scores);
+    EXPECT_EQ(loose.st.m_bManyFixedBlackPawns, 0);
+}
+
+TEST(SelectionStages, PawnWallWithTheKingOnTheFourthRankKeepsTheAssertion)
+{
+    // The queen against a pawn wall: the extended edge joins the surrounded
+    // king when the black king stands on the fourth rank, and replaces it
+    // higher up.  The trial of the extended edge is answered in advance.
+    const struct {
+        const char* fen;
+        bool bAssertKept;
+    } cases[] = {
+        {"4Q3/8/8/p1p5/1k6/1p5p/1P4p1/6K1 w - - 0 1", true},
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/6K1 w - - 0 1", false},
+    };
+    std::map<int, std::vector<TMove>> scores;
+    scores[10].push_back(TMove {0, 0, 0, 0});
+    for (const auto& c : cases) {
+        TStageFixture f(c.fen);
+        f.root.m_specialHeuristics = SH_KEEPKINGWITHINEXTEDGE;
+        const uint32_t params = f.root.ComputeHeurParams();
+        f.root.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
+        TSelectionRun run;
+        run.trials[{SH_KEEPKINGWITHINEXTEDGE, params}] = 0xFF; // accepted at any depth
+        uint16_t result = 0;
+        SelectLateStage(f.root, f.Facts(), run, result, scores);
+        EXPECT_TRUE(f.root.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) << c.fen;
+        EXPECT_EQ((f.root.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED) != 0, c.bAssertKept) << c.fen;
+    }
+}

@@ -112,7 +112,6 @@ struct TBoardSolveFields : THeuristicState {
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
-    uint8_t m_nRecordedBlackOfficers = 0; // black officers marked by the analysis before solving
     uint8_t m_nOrderingNesting = 0;
     uint8_t m_nDepthRangeNesting = 0;
     uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set

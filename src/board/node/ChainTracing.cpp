@@ -72,7 +72,7 @@ bool TChessboard::TestBlackPawnsAgainstRookPawn(int square) const
 uint8_t TChessboard::GetBlackOfficerSurplus() const
 {
     const int officers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
-    const int recorded = m_pContext ? m_pContext->Fields().m_nRecordedBlackOfficers : 0;
+    const int recorded = m_pContext ? m_pContext->Fields().m_nBlockedFigures : 0;
     return static_cast<uint8_t>(officers - recorded);
 }
 

@@ -79,7 +79,7 @@ struct THeuristicState {
     uint8_t m_bGuardedFiguresSearchFlag = 0;
     uint8_t m_bDlfuAppliedDynamically = 0;
 
-    // --- Blocked black figures at the root ---
+    // --- Blocked black figures: the latest analysis, with its root counts ---
     uint8_t m_nBlockedFigures = 0;       // at most BLOCKED_FIGURES_CAPACITY
     static constexpr int BLOCKED_FIGURES_CAPACITY = 16;
     uint8_t m_sqBlockedFigures[BLOCKED_FIGURES_CAPACITY] = {};

@@ -37,12 +37,6 @@ bool ProbeRepliesOrStalemate(TChessboard& node);
 // selection acts when it answers false.
 bool TryBlackMovesRecursive(TChessboard& node);
 
-// Stand-ins of analyses the stages for eight men and more ask (pending.cpp
-// until they are built): each answers so that no switch is chosen on its
-// strength.
-// More than two fixed black pawns with a white bishop on the board.
-bool HasManyFixedBlackPawns(TChessboard& node);
-
 // The root facts the stages for eight men and more share (the names of the
 // selection: a white queen judged lost does not count as a free piece).
 struct TSelectionFacts {

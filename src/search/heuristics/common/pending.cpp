@@ -9,8 +9,3 @@
 #include "search/heuristics/common/TrialServices.h"
 
 
-// Analyses of the confinement and late selection stages not built yet: each
-// answers "nothing found", so no switch is set, kept or confirmed on its
-// strength; the lists stay empty and nothing is guarded, stored or proved.
-bool HasManyFixedBlackPawns(TChessboard&) { return false; }
-

@@ -367,8 +367,7 @@ void ListRook(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, i
     if (survey.freeRooksWithReply > 0 &&
         (survey.freeBishops + survey.freeKnights > 0 ||
          (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !node.HasKingFlightSquare(survey.kf, survey.kr)))) {
-        // The protection test is the blocked-figure defence test.
-        if (!IsDefendedByBlockedFigure(node, f, r, survey.blocked))
+        if (!IsProtectedByBlockedFigure(node, f, r, survey.blocked))
             return;
         AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
     }
@@ -394,7 +393,7 @@ void ListMinorFigure(TChessboard& node, const TFigureSurvey& survey, int s, TFig
     }
     if (bDirect) {
         list.Add(s);
-    } else if (IsDefendedByBlockedFigure(node, f, r, survey.blocked)) {
+    } else if (IsProtectedByBlockedFigure(node, f, r, survey.blocked)) {
         list.Add(s);
         if (node.m_nBlackRooks + node.m_nBlackQueens > 0)
             AppendSquareOnce(list.protectedFigures, static_cast<uint8_t>(s));
@@ -477,8 +476,6 @@ void DropProtectedFigures(const TChessboard& node, TFigureList& list)
 void RecordRootStatistics(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, TFigureList& list, int figures)
 {
     const TBlockedRecord& record = list.record;
-    st.m_nBlockedFigures = record.m_nCount;
-    std::copy(record.m_squares, record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY, st.m_sqBlockedFigures);
     st.m_nBlockedBlackQueens = static_cast<uint8_t>(node.m_nBlackQueens - survey.freeQueens);
     st.m_nBlockedBlackRooks = static_cast<uint8_t>(node.m_nBlackRooks - survey.freeRooks);
     st.m_nBlockedBlackBishops = static_cast<uint8_t>(node.m_nBlackBishops - survey.freeBishops);
@@ -539,6 +536,11 @@ uint8_t FindBlockedBlackFigures(TChessboard& node, uint8_t* out, bool bExtend)
         if (list.count > 0)
             st.m_bGuardedFiguresRelaxable = 1;
     }
+    // Every call leaves the figures it found blocked, at the root or deeper:
+    // the relaxation and the fixed-man tests read the latest analysis.
+    st.m_nBlockedFigures = list.record.m_nCount;
+    std::copy(list.record.m_squares, list.record.m_squares + THeuristicState::BLOCKED_FIGURES_CAPACITY,
+              st.m_sqBlockedFigures);
     if (bExtend)
         AddFiguresFreedByForcingMove(node, list, survey.bk);
     DropProtectedFigures(node, list);

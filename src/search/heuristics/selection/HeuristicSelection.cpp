@@ -151,8 +151,8 @@ uint8_t CountBlackDefenders(TChessboard& node, uint8_t flag, TSquareList* pList)
     if (!node.m_pContext || node.m_shPliesLeft < ((node.m_shPliesLeft & 1) ? 3 : 2))
         return 0;
     if (node.m_shPliesLeft & 1) {
-        if (node.m_whiteKingChecker >= 0)
-            return 0;
+        // White passes even in check: the black man giving the check then
+        // counts without a trial of its moves.
         TChessboard& child = board_scratch::MakePassChild(node, MakeSquare(node.m_whiteKingFile, node.m_whiteKingRank));
         return CountBlackDefenders(child, flag, pList);
     }

@@ -259,7 +259,12 @@ void TEndgameSelection::SectionB()
     if (x.wq + x.WR <= 1 && (m_st.m_guardedFigures.m_nCount != 0 || m_st.m_lstExtraGuardedFigures.m_nCount != 0))
         RefreshGuardedFigures(b);
     if (m_bFew && (x.WR + x.wq == 0 || x.nW + x.WP == 1)) {
-        bool bException = x.nW != 0 && b.TestWhitePawnPromotionPath(nullptr);
+        // A pawn that runs through keeps the kings apart only when its way is
+        // clear of the black king, or when White's figures alone face a bare
+        // black king that is not deep in the board with two of them.
+        uint8_t pathNearKing = 1;
+        bool bException = x.nW != 0 && b.TestWhitePawnPromotionPath(&pathNearKing) &&
+                          (pathNearKing == 0 || (x.nW >= 2 && x.nB == 0 && (x.nW != 2 || x.edge <= 1)));
         if (!bException && x.edge == 0 && x.nW >= 3 && x.nB == 0) {
             bool bBlackNear;
             {

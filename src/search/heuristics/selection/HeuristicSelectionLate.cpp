@@ -36,6 +36,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/AdvancedPawnMates.h"
+#include "search/short/PawnBlockades.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -78,7 +79,8 @@ void TryExtendedEdge(TLate& c)
     if (c.Edge() != 1 || c.run.bPawnRescue)
         return;
     if (c.Has(kAssert) && !c.Has(kEdge | kExtEdge)) {
-        const bool bPattern = MatchQueenAgainstPawnWallPattern(b) != 0;
+        const uint8_t pattern = MatchQueenAgainstPawnWallPattern(b);
+        const bool bPattern = pattern != 0;
         if (!bPattern && (b.m_nWhiteRooks + b.m_nWhiteQueens + (c.f.kingDistance == 2 ? 1 : 0) < 2 ||
                           b.m_nWhiteKnights + b.m_nWhiteBishops == 0 || c.st.m_nUnrecordedBlackFigures != 0 ||
                           CountRookWatchedKingSquares(b) < 2))
@@ -89,7 +91,10 @@ void TryExtendedEdge(TLate& c)
         b.m_heurParams = b.ComputeHeurParams();
         uint8_t fresh = 255;
         if (TrialExtEdgeCached(b, fresh, c.run.trials)) {
-            c.Clear(kAssert);
+            // With the black king on the fourth rank behind the pawn wall the
+            // assertion stays beside the extended edge.
+            if (pattern != 255)
+                c.Clear(kAssert);
             c.Set(kExtEdge);
         } else {
             c.st.m_bEdgeInclCorner = savedCorner;
@@ -248,7 +253,7 @@ void SettleRegisterAndGuardedFigures(TLate& c)
             problem->m_TempRegister->RemoveDoubtful(0, 0);
         StoreSolvedNodesInRegister(b);
     }
-    st.m_bManyFixedBlackPawns = HasManyFixedBlackPawns(b) ? 1 : 0;
+    st.m_bManyFixedBlackPawns = AreBlackPawnsHeldByWhiteBishop(b) ? 1 : 0;
     if (st.m_bManyFixedBlackPawns && !c.Has(SH_SAVEQUEENROOK)) {
         c.Set(SH_SAVEQUEENROOK);
         st.m_bSaveQueenRookStrict = 0;
