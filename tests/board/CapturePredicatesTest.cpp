@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/texts/RootPosition.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/reach/CapturePredicates.h"
 
 namespace {

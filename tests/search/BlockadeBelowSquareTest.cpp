@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/node/SquareList.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "search/heuristics/common/BlockadeBelowSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
@@ -50,13 +52,13 @@ TEST(BlockadeBelowSquare, HemmedInWhiteMen)
 {
     // The rook in the corner behind its pawn and knight; the knight has room.
     TSearchRoot position("7k/8/8/8/8/8/P7/RN5K w - - 0 1", 9);
-    EXPECT_TRUE(IsWhitePieceHemmedIn(position.Root(), Sq("a1")));
-    EXPECT_FALSE(IsWhitePieceHemmedIn(position.Root(), Sq("b1")));
+    EXPECT_TRUE(IsWhitePieceBoxedIn(position.Root(), Sq("a1"), false));
+    EXPECT_FALSE(IsWhitePieceBoxedIn(position.Root(), Sq("b1"), false));
     // Beside the king the rook is not boxed: the king is no wall.
     TSearchRoot king("7k/8/8/8/8/8/P7/RK6 w - - 0 1", 9);
-    EXPECT_FALSE(IsWhitePieceHemmedIn(king.Root(), Sq("a1")));
+    EXPECT_FALSE(IsWhitePieceBoxedIn(king.Root(), Sq("a1"), false));
     TSquareList listed;
-    EXPECT_EQ(FindUnlistedProtectingWhitePawn(position.Root(), 1, 2, listed), Sq("a2"));
+    EXPECT_EQ(FindWhitePawnGuardOfSquare(position.Root(), 1, 2, listed), Sq("a2"));
     listed.m_squares[listed.m_nCount++] = static_cast<uint8_t>(Sq("a2"));
-    EXPECT_EQ(FindUnlistedProtectingWhitePawn(position.Root(), 1, 2, listed), 255);
+    EXPECT_EQ(FindWhitePawnGuardOfSquare(position.Root(), 1, 2, listed), 255);
 }

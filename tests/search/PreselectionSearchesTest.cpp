@@ -16,6 +16,7 @@
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 
@@ -255,6 +256,25 @@ TEST(SafeShifts, NoShiftOntoAKingOrAnOwnMan)
                   c.bSafe)
             << c.fen << " " << c.to;
     }
+}
+
+// A man shifted onto a square from which it checks the white king, where
+// White can take it, is judged by the three-move probe: here the rook from f6
+// lands on c1, the king takes it and mates two moves later.  A probe that
+// only looks for a mate in two would call the square safe.
+TEST(SafeShifts, CheckFromATakeableSquareAsksForAMateInThree)
+{
+    TSearchRoot shifted("3Q4/p1r3kp/1p5p/b4p2/2B5/P1N3N1/1PP4P/R1rK2R1 w - - 0 25", 9);
+    EXPECT_FALSE(Unchanged(shifted.Root(), [&] { return FindMateInTwo(shifted.Root()); }));
+    EXPECT_TRUE(Unchanged(shifted.Root(), [&] { return FindMateInThree(shifted.Root()); }));
+
+    TSearchRoot position("3Q4/p1r3kp/1p3r1p/b4p2/2B5/P1N3N1/1PP4P/R2K2R1 w - - 0 25", 9);
+    // With the white men that reach c1 left out, the shift itself decides.
+    TSquareList excluded;
+    excluded.m_squares[0] = static_cast<uint8_t>(Sq("a1"));
+    excluded.m_squares[1] = static_cast<uint8_t>(Sq("d1"));
+    excluded.m_nCount = 2;
+    EXPECT_FALSE(Unchanged(position.Root(), [&] { return IsShiftSafe(position.Root(), Sq("c1"), Sq("f6"), excluded); }));
 }
 
 TEST(SafeShifts, BoxedAndConfined)

@@ -163,3 +163,39 @@ TEST(ReducedPositions, SeaSnakeKingMap)
     EXPECT_EQ(data.m_sqSeaSnakeTo, Sq("c7"));
     p.Root().m_pProblem = one.Root().m_pProblem = nullptr;
 }
+
+// Without a turn-back square and with the root restricted to the structure's
+// first moves, the map is built once more with the present squares of the
+// figures the structure recorded open to the king, and that map replaces the
+// stored one.  Here the recorded figure is the pawn on b3, a square the king
+// map otherwise closes.
+TEST(ReducedPositions, KingMapOpensTheRecordedFiguresWhenNoTurnBackIsFound)
+{
+    const auto build = [](bool bRestricted, TSeaSnakeRecord& data, uint8_t* map) {
+        TSearchProblem problem;
+        // One ply: too few for any walk, so no turn-back square is found.
+        TSearchRoot p("2K5/rp6/kp6/pp6/P7/1P6/8/8 w - - 0 1", 1);
+        p.Root().m_pProblem = &problem;
+        SeaSnakeDataOf(problem).m_mapGuardDuties[static_cast<uint8_t>(Sq("b3"))];
+        if (bRestricted)
+            problem.m_setRestrictedMoves.insert(PackMove(static_cast<uint8_t>(Sq("c8")), static_cast<uint8_t>(Sq("d8"))));
+        data.m_sqKeyFigure = static_cast<uint8_t>(Sq("a7"));
+        data.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("a8"));
+        data.m_pcKeyFigure = BLACK_ROOK;
+        data.m_sqSeaSnakeFrom = static_cast<uint8_t>(Sq("b8"));
+        TResolvedSquares resolved;
+        CollectKingPaths(p.Root(), data, map, resolved);
+        const TKingRouteDataPtr stored = FindReducedPosition(p.Root(), data, Sq("a7"), Sq("a8"));
+        const bool bStoredOpen = stored && stored->m_kingMap[Sq("b3")] == 1;
+        p.Root().m_pProblem = nullptr;
+        return bStoredOpen;
+    };
+    TSeaSnakeRecord plain, restricted;
+    uint8_t plainMap[64], restrictedMap[64];
+    EXPECT_FALSE(build(false, plain, plainMap));
+    EXPECT_EQ(plain.m_sqSeaSnakeTo, NO_SQUARE);
+    EXPECT_NE(plainMap[Sq("b3")], 1);
+    EXPECT_TRUE(build(true, restricted, restrictedMap));
+    EXPECT_EQ(restrictedMap[Sq("b3")], 1);
+    EXPECT_EQ(restrictedMap[Sq("a7")], 0);
+}

@@ -78,6 +78,21 @@ TEST(SeaSnakeBlackSide, PawnHoldCases)
     }
 }
 
+// With the key figure known, a white rook may take over the promotion square,
+// but only when every black reply to its step (the key figure's and the pawns'
+// aside) is met by a forced return or a mate.  Here Rb1-e1 leaves the black
+// king free to walk: the pawn on e5 is not held, and no rook is named.
+TEST(SeaSnakeBlackSide, RookOnThePromotionSquareMustForceTheReplies)
+{
+    TSearchRoot p("6k1/8/1K6/4p3/6P1/r7/8/1R6 w - - 0 13", 9);
+    const TChessboard before = p.Root();
+    TSquareList guards, blockers;
+    uint8_t out = 0;
+    EXPECT_FALSE(IsBlackPawnHeld(p.Root(), 4, 4, guards, blockers, out, static_cast<uint8_t>(Sq("a3")), false));
+    EXPECT_EQ(out, NO_SQUARE);
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+}
+
 TEST(SeaSnakeBlackSide, BishopConfinement)
 {
     // White mates in one already: never confined.

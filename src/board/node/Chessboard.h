@@ -740,7 +740,6 @@ public:
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);
-    uint8_t ListWhitePiecesCoveredBy(int square, uint8_t* out) const;
     bool IsGuardedQueenConfined(int square);
     bool IsGuardedRookConfined(int square);
     bool IsGuardedBishopConfined(int square);

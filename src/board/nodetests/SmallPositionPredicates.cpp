@@ -4,6 +4,12 @@
 
 #include "board/node/Chessboard.h"
 
+namespace {
+
+inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+
+} // namespace
+
 bool IsPathClearWithPieceOn(TChessboard& b, int ff, int fr, int tf, int tr, TPieceCode piece, int square)
 {
     b.m_squares[square] = piece;
@@ -97,4 +103,79 @@ bool AreWhitePiecesBlockedByBlackPawns(const TChessboard& b)
             return false;
     }
     return true;
+}
+
+uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* out)
+{
+    const TPieceCode code = b.m_squares[s];
+    const bool bWhite = IsWhitePiece(code);
+    const int f = s & 7, r = s >> 3;
+    const int kf = bWhite ? b.m_whiteKingFile : b.m_blackKingFile, kr = bWhite ? b.m_whiteKingRank : b.m_blackKingRank;
+    const int lf = f - kf, lr = r - kr;
+    const bool bOnLine = (lf || lr) && (lf == 0 || lr == 0 || lf == lr || lf == -lr) && (code & KIND_MASK) != KIND_KING;
+    const bool bPinned = bOnLine && (bWhite ? b.IsPinnedToWhiteKing(f, r) : b.IsPinnedToBlackKing(f, r));
+    int n = 0;
+    auto add = [&](int t, bool bAlongPin) {
+        if (n < 8)
+            out[n++] = static_cast<uint8_t>(t + (bPinned && !bAlongPin ? 64 : 0));
+    };
+    auto leavesLine = [&](int t) { return lf * ((t >> 3) - r) != lr * ((t & 7) - f); };
+    auto target = [&](int tf, int tr) {
+        if (OnBoard(tf, tr) && IsWhitePiece(b.m_squares[MakeSquare(tf, tr)]))
+            add(MakeSquare(tf, tr), !leavesLine(MakeSquare(tf, tr)));
+    };
+    switch (code & KIND_MASK) {
+    case KIND_PAWN:
+        if (bWhite) {
+            if (f > 0)
+                target(f - 1, r + 1);
+            if (f < 7)
+                target(f + 1, r + 1);
+        } else {
+            if (f > 0)
+                target(f - 1, r - 1);
+            if (f < 7)
+                target(f + 1, r - 1);
+        }
+        break;
+    case KIND_KNIGHT: {
+        static constexpr int kOffsets[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+        const bool bImmobile = bWhite ? b.IsPinnedOnLineToWhiteKing(f, r) : bPinned;
+        for (const auto& o : kOffsets) {
+            const int tf = f + o[0], tr = r + o[1];
+            if (OnBoard(tf, tr) && IsWhitePiece(b.m_squares[MakeSquare(tf, tr)]) && n < 8)
+                out[n++] = static_cast<uint8_t>(MakeSquare(tf, tr) + (bImmobile ? 64 : 0));
+        }
+        break;
+    }
+    case KIND_KING:
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && OnBoard(f + df, r + dr) && IsWhitePiece(b.m_squares[MakeSquare(f + df, r + dr)]) && n < 8)
+                    out[n++] = static_cast<uint8_t>(MakeSquare(f + df, r + dr));
+        break;
+    default: {
+        auto ray = [&](int df, int dr) {
+            for (int tf = f + df, tr = r + dr; OnBoard(tf, tr); tf += df, tr += dr)
+                if (b.m_squares[MakeSquare(tf, tr)] != EMPTY) {
+                    target(tf, tr);
+                    return;
+                }
+        };
+        if (code & KIND_ROOK) {
+            ray(-1, 0);
+            ray(1, 0);
+            ray(0, -1);
+            ray(0, 1);
+        }
+        if (code & KIND_BISHOP) {
+            ray(-1, -1);
+            ray(-1, 1);
+            ray(1, -1);
+            ray(1, 1);
+        }
+        break;
+    }
+    }
+    return static_cast<uint8_t>(n);
 }

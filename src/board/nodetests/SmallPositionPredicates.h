@@ -31,3 +31,8 @@ bool IsDefendedByBlackOfficerChain(const TChessboard& b, int file, int rank);
 // black man or the white king before the first rank, and every white man
 // beside its way that it could take leads to a path stuck too.
 bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank);
+
+// Squares of the white pieces the man on s could take (a black man) or
+// protects (a white one), in the order of its moves; 64 is added when a pin
+// bars that capture.  Their number, at most 8.
+uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* out);

@@ -1,6 +1,7 @@
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/SmallPositionPredicates.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -72,7 +73,7 @@ uint8_t TChessboard::FindWhitePieceLeftHanging()
 uint8_t TChessboard::FindUnderDefendedCoveredPiece(int square)
 {
     uint8_t covered[64];
-    int n = ListWhitePiecesCoveredBy(square, covered);
+    int n = ListWhitePiecesAttackedFromSquare(*this, square, covered);
     int wk = WhiteKingSquare(), bk = BlackKingSquare();
     for (int i = 0; i < n; ++i) {
         int s = covered[i] & 63;
@@ -236,47 +237,3 @@ bool IsOnLongDiagonal(int square)
     return (kLongDiagonals >> square) & 1;
 }
 
-uint8_t TChessboard::ListWhitePiecesCoveredBy(int square, uint8_t* out) const
-{
-    const TPieceCode* sq = m_squares;
-    TPieceCode code = sq[square];
-    int n = 0;
-    auto look = [&](int s) {
-        if (sq[s] & COLOR_WHITE)
-            out[n++] = static_cast<uint8_t>(s);
-    };
-    int f = square & 7, r = square >> 3;
-    switch (code & KIND_MASK) {
-    case KIND_PAWN: {
-        int dr = (code & COLOR_WHITE) ? 1 : -1;
-        if (r + dr >= 0 && r + dr <= 7) {
-            if (f > 0)
-                look(square + 8 * dr - 1);
-            if (f < 7)
-                look(square + 8 * dr + 1);
-        }
-        break;
-    }
-    case KIND_KNIGHT: {
-        const geometry::TKnightTargets& t = geometry::g_KnightTargets[square];
-        for (int i = 0; i < t.m_nTargets; ++i)
-            look(t.m_targets[i]);
-        break;
-    }
-    case KIND_KING:
-        for (int s = 0; s < 64; ++s)
-            if (geometry::IsAdjacent(s, square))
-                look(s);
-        break;
-    default:
-        for (int d = 0; d < geometry::DIR_COUNT; ++d) {
-            if (!(code & geometry::SliderBit(d)))
-                continue;
-            int s = geometry::FirstPieceOnRay(sq, square, d);
-            if (s >= 0)
-                look(s);
-        }
-        break;
-    }
-    return static_cast<uint8_t>(n);
-}

@@ -44,7 +44,3 @@ bool IsWhitePawnBelowInert(const uint8_t* squares, int a, int rank);
 bool HasBlackPawnInFileRange(const uint8_t* squares, int fileFrom, int rankFrom, int fileTo);
 // The topmost node of the parent chain.
 const TChessboard& FindRootNode(const TChessboard& b);
-// Squares of the white pieces the man on s could take (a black man) or
-// protects (a white one), in the order of its moves; 64 is added when a pin
-// bars that capture.  Their number, at most 8.
-uint8_t ListWhitePiecesAttackedFromSquare(const TChessboard& b, int s, uint8_t* out);

@@ -7,6 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/ForcedReturns.h"
 
 namespace {
@@ -51,7 +52,7 @@ TSideVerdict JudgePawnBeside(TChessboard& node, int f, int r, int e, int side, c
     const int sf = f + side, s = sf + 8 * e;
     if (bSkipNextRank && e >= r - 1)
         return TSideVerdict::Next;
-    const uint8_t u = FindUnlistedProtectingWhitePawn(node, sf, e, blocking);
+    const uint8_t u = FindWhitePawnGuardOfSquare(node, sf, e, blocking);
     if (u != 255) {
         Add(blocking, u);
         return TSideVerdict::Next;
@@ -64,7 +65,7 @@ TSideVerdict JudgePawnBeside(TChessboard& node, int f, int r, int e, int side, c
         return TSideVerdict::Holds;
     }
     TSquareList fresh;
-    if (IsSquareReachedByHemmedInWhitePiece(node, sf, e) ||
+    if (HasSelfBlockedWhiteGuard(node, sf, e) ||
         FindBlockadeBelowSquare(node, sf, e, handled, fresh, pRook, excluded, bSkipNextRank))
         return TSideVerdict::Next;
     const bool bPinned = e < 7 && attacker_scan::IsPinnedFor<true>(node, s, f + 8 * (e + 1));
@@ -163,60 +164,6 @@ bool RookTakesFirstRankSquare(TChessboard& node, int f, uint8_t* pRook, int8_t e
 }
 
 } // namespace
-
-uint8_t FindUnlistedProtectingWhitePawn(const TChessboard& node, int file, int rank, const TSquareList& listed)
-{
-    if (!OnBoard(file, rank) || rank == 0)
-        return 255;
-    for (const int side : {-1, 1}) {
-        const int f = file + side, s = f + 8 * (rank - 1);
-        if (OnBoard(f, rank - 1) && node.m_squares[s] == WHITE_PAWN && !listed.Holds(static_cast<uint8_t>(s)))
-            return static_cast<uint8_t>(s);
-    }
-    return 255;
-}
-
-bool IsWhitePieceHemmedIn(const TChessboard& node, int square)
-{
-    if (square < 0 || square > 63)
-        return false;
-    const TPieceCode code = node.m_squares[square];
-    const int file = square & 7, rank = square >> 3;
-    const auto ownAt = [&](int f, int r) {
-        return !OnBoard(f, r) || (IsWhitePiece(node.m_squares[f + 8 * r]) && node.m_squares[f + 8 * r] != WHITE_KING);
-    };
-    if (code == WHITE_KNIGHT) {
-        static constexpr int8_t df[8] = {-1, 1, -2, 2, -2, 2, -1, 1}, dr[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
-        for (int i = 0; i < 8; ++i)
-            if (!ownAt(file + df[i], rank + dr[i]))
-                return false;
-        return true;
-    }
-    if (code != WHITE_ROOK && code != WHITE_QUEEN && code != WHITE_BISHOP)
-        return false;
-    if ((code & KIND_ROOK) &&
-        (!ownAt(file - 1, rank) || !ownAt(file + 1, rank) || !ownAt(file, rank - 1) || !ownAt(file, rank + 1)))
-        return false;
-    if ((code & KIND_BISHOP) && (!ownAt(file - 1, rank - 1) || !ownAt(file - 1, rank + 1) || !ownAt(file + 1, rank - 1) ||
-                                 !ownAt(file + 1, rank + 1)))
-        return false;
-    return true;
-}
-
-bool IsSquareReachedByHemmedInWhitePiece(const TChessboard& node, int file, int rank)
-{
-    if (!OnBoard(file, rank))
-        return false;
-    uint8_t men[MAX_ATTACKERS * 2 + 2];
-    const uint8_t n = node.GetWhitePiecesReachingSquare(file, rank, men);
-    for (uint8_t i = 0; i < n; ++i) {
-        const int s = men[i] & 63;
-        const TPieceCode code = node.m_squares[s];
-        if (code != WHITE_KING && code != WHITE_PAWN && IsWhitePieceHemmedIn(node, s))
-            return true;
-    }
-    return false;
-}
 
 bool FindBlockadeBelowSquare(TChessboard& node, int file, int rank, const TSquareList& handled, TSquareList& blocking,
                              uint8_t* pRook, int8_t excluded, bool bSkipNextRank)

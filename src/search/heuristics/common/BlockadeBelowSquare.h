@@ -14,12 +14,3 @@ struct TSquareList;
 // count beside the path.
 bool FindBlockadeBelowSquare(TChessboard& node, int file, int rank, const TSquareList& handled, TSquareList& blocking,
                              uint8_t* pRook, int8_t excluded, bool bSkipNextRank);
-
-// A white pawn diagonally below the square protects it and is not listed
-// yet (the lower file first); 255 for none and on the first rank.
-uint8_t FindUnlistedProtectingWhitePawn(const TChessboard& node, int file, int rank, const TSquareList& listed);
-// The white man on the square is boxed in by its own men (the king not
-// counting as one of them).
-bool IsWhitePieceHemmedIn(const TChessboard& node, int square);
-// One of the white officers that can reach the square is boxed in.
-bool IsSquareReachedByHemmedInWhitePiece(const TChessboard& node, int file, int rank);

@@ -6,11 +6,6 @@ struct TSquareList64;
 
 // The questions the safe-shift tests ask of a shifted position.
 
-// With the man on `from` put on `to` (the man there taken; the node put back
-// whole afterwards) White mates quickly: in one with one ply left, else in
-// two; with Black to move, after a Black pass (never with Black in check).
-// A shift that leaves no searchable position proves nothing.
-bool IsMateAfterPieceShift(TChessboard& node, int from, int to);
 // The white man on (file, rank) is loose: more than one black attacker
 // outside the excluded and the auxiliary lists, or no white man but the king
 // to guard it other than excluded ones.  The guard found is noted.

@@ -10,6 +10,7 @@
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/common/SafeShiftServices.h"
 #include "search/heuristics/common/SafeShifts.h"
+#include "search/short/RelocationProbes.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool IsSafeShift(TChessboard& node, int t, int s)
             (IsBlackPiece(target) && IsBlackPiece(piece)))
             return false;
     }
-    return !IsMateAfterPieceShift(node, t, s);
+    return !IsShortMateAfterRelocation(node, t & 7, t >> 3, s & 7, s >> 3);
 }
 
 void Append(TSquareList& list, int square)
@@ -46,29 +47,6 @@ uint8_t BlackAttackersOf(const TChessboard& node, int s, uint8_t* out)
 }
 
 } // namespace
-
-bool IsMateAfterPieceShift(TChessboard& node, int from, int to)
-{
-    if (from < 0 || from > 63 || to < 0 || to > 63)
-        return false;
-    board_scratch::TSavedNode saved(node);
-    if (from != to) {
-        const TPieceCode code = node.m_squares[from];
-        node.m_squares[to] = code;
-        node.m_squares[from] = EMPTY;
-        // A shift that leaves no searchable position, or Black in check
-        // with White to move, proves nothing.
-        if (!node.RecountPieces(false) || (node.IsWhiteToMove() && node.m_blackKingChecker != NO_CHECK))
-            return false;
-    }
-    TChessboard* pos = &node;
-    if (!node.IsWhiteToMove()) {
-        if (node.m_blackKingChecker != NO_CHECK)
-            return false;
-        pos = &board_scratch::MakePassChild(node, node.BlackKingSquare());
-    }
-    return pos->m_shPliesLeft <= 1 ? FindMateInOne(*pos) : FindMateInTwoCapped(*pos);
-}
 
 bool IsWhitePieceLoose(TChessboard& node, int file, int rank, const TSquareList& excluded, TSquareList& guards,
                        const TSquareList64& aux)

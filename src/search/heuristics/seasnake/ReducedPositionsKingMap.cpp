@@ -11,13 +11,20 @@
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
+#include "search/runtime/SearchProblem.h"
 
 namespace {
 
-template <TSeaSnakeMember kMember>
+// bTraced: the variant that admits the present squares of the figures the
+// structure recorded without the square test, and overwrites an earlier
+// record of the reduced position; it has no fallback of its own.
+template <TSeaSnakeMember kMember, bool bTraced = false>
 void CollectKingPathsOf(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved)
 {
     const int approach = data.m_sqSeaSnakeFrom, p2 = data.m_sqKeyFigure, p1 = data.m_sqKeyFigureTarget;
+    TSquareList traced;
+    if (bTraced && node.m_pProblem && !node.m_pProblem->m_setRestrictedMoves.empty())
+        CollectCurrentSquaresOfRecordedFigures(node, traced);
     for (int s = 0; s < 64; ++s)
         kingMap[s] = ADMIT_AFTER_PAWNS;
     if (approach < 64)
@@ -31,6 +38,10 @@ void CollectKingPathsOf(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingM
     for (int f = 0; f < 8; ++f) {
         for (int r = 0; r < 8; ++r) {
             const int s = MakeSquare(f, r);
+            if (traced.Holds(static_cast<uint8_t>(s))) {
+                kingMap[s] = 1;
+                continue;
+            }
             if (s == approach || s == p2 || s == p1)
                 continue;
             TSquareList list;
@@ -60,13 +71,14 @@ void CollectKingPathsOf(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingM
             }
         }
     }
-    AddReducedPosition(node, data, kingMap, p2, p1, approach, resolved);
+    if (bTraced)
+        ReplaceReducedPosition(node, data, kingMap, p2, p1, approach, resolved);
+    else
+        AddReducedPosition(node, data, kingMap, p2, p1, approach, resolved);
     const TKingRouteDataPtr record = FindReducedPosition(node, data, p2, p1);
-    if (!record) {
+    if (!record)
         data.m_sqSeaSnakeTo = NO_SQUARE;
-        return;
-    }
-    const int limit = std::min(node.m_shPliesLeft / 2 + 1, 32);
+    const int limit = record ? std::min(node.m_shPliesLeft / 2 + 1, 32) : 0;
     for (int n = 1; n < limit; ++n) {
         const auto start = std::chrono::steady_clock::now();
         data.m_sqSeaSnakeTo = FindTriangulationStep(node, n, approach, *record, TSquareList64{}, approach, nullptr);
@@ -75,6 +87,11 @@ void CollectKingPathsOf(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingM
         if (data.m_sqSeaSnakeTo != NO_SQUARE || (n >= 16 && took >= std::chrono::milliseconds(500)))
             break;
     }
+    // No turn-back square: when the root is restricted to the structure's
+    // first moves, the figures it recorded are followed to where they stand
+    // now and the map is built again with their squares open to the king.
+    if (!bTraced && data.m_sqSeaSnakeTo == NO_SQUARE && node.m_pProblem && !node.m_pProblem->m_setRestrictedMoves.empty())
+        CollectKingPathsOf<kMember, true>(node, data, kingMap, resolved);
 }
 
 } // namespace

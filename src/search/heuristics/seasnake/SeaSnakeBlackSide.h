@@ -96,11 +96,6 @@ bool IsEveryBlackReplyMated(TChessboard& node);
 bool IsBlackPawnHeld(TChessboard& node, int file, int rank, const TSquareList& guards, TSquareList& pawnBlockers,
                      uint8_t& outSquare, uint8_t keySquare, bool bAfterBlackPass);
 
-// The white rook on `rook` moved to the promotion square holds it: the move
-// is legal and no Black reply but a pawn move or a key-figure move ends the
-// search (a refuting reply) or takes a man.
-bool TestRookToPromotionSquare(TChessboard& node, int rook, int promotionSquare, uint8_t keySquare);
-
 // Black to move at `after`: every reply that can be made is answered by
 // `mates` on its node, and one was made or Black is mated.  A refuting
 // reply answers false.
