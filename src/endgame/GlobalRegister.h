@@ -251,6 +251,12 @@ private:
 bool MakePackedFileName(const std::string& name, bool bLzw, std::string& out);
 // Writes an image as one LZ4e container; a short write leaves no file.
 bool WritePackedImage(const uint8_t* pImage, size_t nSize, const std::string& fileName);
+// Packs `count` elements of an open table file (two bytes each when flags
+// say so) into an LZ4e bucket file: a 32-byte header (magic "LZ4e"), the
+// offset of each 16 MiB bucket, then the buckets, each compressed alone.
+// A one-line log beside it tells the progress.  False, and no file, on any
+// failed read, compression or write.
+bool PackFileToLz4eBuckets(const std::string& packedName, std::FILE* source, uint64_t count, uint16_t flags);
 
 // Queues a value for the details file of a 2-bit generation; false when a
 // write failed.

@@ -386,4 +386,14 @@ void TGlobalRegister::OfferRecompression(const std::string& fileName, int kind)
             !WriteTableCheck(*this, fileName + ".packed.lzw"))
             platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
     }
+    if (setting > 2 && kind > 2 && m_nLetters > 2 && m_pDiskFile &&
+        ask("Czy przygotować spakowaną wersję (LZ4e for random access) danych pliku " + fileName)) {
+        const uint16_t flags = static_cast<uint16_t>((m_bCombinations ? TABLE_FLAG_COMBINATIONS : 0) |
+                                                     (m_nElementSize == 2 ? TABLE_FLAG_TWO_BYTES : 0));
+        std::string packedName;
+        std::rewind(m_pDiskFile);
+        if (!MakePackedFileName(fileName, false, packedName) ||
+            !PackFileToLz4eBuckets(packedName, m_pDiskFile, m_nElementCount, flags))
+            platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
 }

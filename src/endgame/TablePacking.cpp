@@ -1,9 +1,12 @@
 // The packed copies of a table: the simple run-length image and the LZ4e
 // container it is written in.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "endgame/GlobalRegister.h"
@@ -18,6 +21,27 @@ void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutU64(std::vector<uint8_t>& out, size_t at, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+constexpr uint64_t BUCKET_BYTES = 16777216;
+
+// The one-line log beside a bucket file, rewritten after each bucket.
+void WriteBucketLog(const std::string& packedName, uint64_t bucket, uint64_t done, uint64_t total, uint64_t packed)
+{
+    std::FILE* log = std::fopen((packedName + ".log").c_str(), "w");
+    if (!log)
+        return;
+    std::fprintf(log, "Compressed bucket %llu. Packed %llu of %llu (%llu%%). Compression ratio %0.1f%%\n",
+                 static_cast<unsigned long long>(bucket), static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total), static_cast<unsigned long long>(total ? done * 100 / total : 100),
+                 done ? static_cast<double>(packed) * 100.0 / static_cast<double>(done) : 0.0);
+    std::fclose(log);
 }
 
 } // namespace
@@ -50,6 +74,53 @@ bool WritePackedImage(const uint8_t* pImage, size_t nSize, const std::string& fi
             std::remove(fileName.c_str());
     }
     std::free(pContainer);
+    return bOk;
+}
+
+bool PackFileToLz4eBuckets(const std::string& packedName, std::FILE* source, uint64_t count, uint16_t flags)
+{
+    // The count is of elements: a two-byte table packs twice its count in bytes.
+    const uint64_t total = count * ((flags & TABLE_FLAG_TWO_BYTES) ? 2 : 1);
+    if (!source || total == 0)
+        return false;
+    const uint64_t B = (total - 1) / BUCKET_BYTES + 1;
+    const size_t head = static_cast<size_t>(32 + 8 * B);
+    // The work area holds the compressor's worst case of a whole bucket.
+    const size_t nWork = std::max(Lz4WorstCaseSize(BUCKET_BYTES), head);
+    std::unique_ptr<uint8_t[]> bucket(new (std::nothrow) uint8_t[BUCKET_BYTES]);
+    uint8_t* pWork = static_cast<uint8_t*>(std::malloc(nWork));
+    std::FILE* f = bucket && pWork ? std::fopen(packedName.c_str(), "wb") : nullptr;
+    std::vector<uint8_t> header(head, 0);
+    bool bOk = f && std::fwrite(header.data(), 1, head, f) == head;
+    uint64_t done = 0, packed = 0;
+    for (uint64_t b = 0; bOk && b < B; ++b) {
+        const size_t n = static_cast<size_t>(std::min(total - done, BUCKET_BYTES));
+        size_t nOut = nWork;
+        bOk = std::fread(bucket.get(), 1, n, source) == n && Lz4eCompressNoShrink(bucket.get(), n, &pWork, nOut) &&
+              nOut >= LZ4_SINGLE_HEADER_SIZE;
+        if (!bOk)
+            break;
+        const size_t body = nOut - LZ4_SINGLE_HEADER_SIZE;
+        PutU64(header, static_cast<size_t>(32 + 8 * b), head + packed);
+        bOk = std::fwrite(pWork + LZ4_SINGLE_HEADER_SIZE, 1, body, f) == body;
+        done += n;
+        packed += body;
+        WriteBucketLog(packedName, b, done, total, packed);
+    }
+    if (bOk) {
+        PutU64(header, 0, 32 + packed);
+        PutU64(header, 8, count);
+        PutU32(header, 16, static_cast<uint32_t>(BUCKET_BYTES));
+        header[24] = static_cast<uint8_t>(flags);
+        header[25] = static_cast<uint8_t>(flags >> 8);
+        std::memcpy(header.data() + 28, "LZ4e", 4);
+        bOk = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, head, f) == head;
+    }
+    if (f)
+        bOk = std::fclose(f) == 0 && bOk;
+    std::free(pWork);
+    if (!bOk && f)
+        std::remove(packedName.c_str());
     return bOk;
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "platform/MessageBox.h"
+#include "registers/Lz4Codec.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;
@@ -159,3 +162,89 @@ TEST(TableStorage, TheDetailsQueueWritesInBatches)
 }
 
 } // namespace
+
+namespace {
+
+uint64_t GetLE(const std::vector<uint8_t>& b, size_t at, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | b[at + i];
+    return v;
+}
+
+// The buckets of a bucket file, each given back its 16-byte container header
+// and decoded.
+std::vector<uint8_t> UnpackBuckets(const std::vector<uint8_t>& file, uint64_t nBytes)
+{
+    const uint64_t B = (nBytes - 1) / 16777216 + 1;
+    std::vector<uint8_t> out;
+    for (uint64_t b = 0; b < B; ++b) {
+        const size_t from = GetLE(file, 32 + 8 * b, 8);
+        const size_t to = b + 1 < B ? GetLE(file, 32 + 8 * (b + 1), 8) : file.size();
+        const size_t n = std::min<uint64_t>(nBytes - out.size(), 16777216);
+        std::vector<uint8_t> container(16 + to - from);
+        std::memcpy(container.data(), "LZ4e", 4);
+        for (int i = 0; i < 4; ++i) {
+            container[4 + i] = static_cast<uint8_t>(n >> (8 * i));
+            container[8 + i] = static_cast<uint8_t>(container.size() >> (8 * i));
+        }
+        std::memcpy(container.data() + 16, file.data() + from, to - from);
+        uint8_t* p = nullptr;
+        size_t got = 0;
+        if (!LZ4Block::Decode(container.data(), container.size(), &p, got) || got != n)
+            return {};
+        out.insert(out.end(), p, p + got);
+        std::free(p);
+    }
+    return out;
+}
+
+} // namespace
+
+// A table file packed into 16 MiB buckets reads back byte for byte: the
+// header, the offsets, each bucket alone; two-byte tables pack all their bytes.
+TEST(TableStorage, BucketFileReadsBackWhole)
+{
+    TDataFolder folder("buckets");
+    struct TCase {
+        uint64_t count;
+        uint16_t flags;
+    } cases[] = {{16777216 + 1000, 0}, {8388608 + 7, TABLE_FLAG_TWO_BYTES | TABLE_FLAG_COMBINATIONS}};
+    for (const TCase& c : cases) {
+        const uint64_t nBytes = c.count * ((c.flags & TABLE_FLAG_TWO_BYTES) ? 2 : 1);
+        std::vector<uint8_t> table(nBytes);
+        for (uint64_t i = 0; i < nBytes; ++i)
+            table[i] = static_cast<uint8_t>((i * 2654435761u) >> 29 & (i % 5 ? 0x3 : 0x7F));
+        const std::string source = (folder.Dir() / "T.precalc").string();
+        const std::string packed = (folder.Dir() / "T.precalc.packed.lz4").string();
+        WriteBytes(source, table);
+        std::FILE* f = std::fopen(source.c_str(), "rb");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(PackFileToLz4eBuckets(packed, f, c.count, c.flags));
+        std::fclose(f);
+        const std::vector<uint8_t> file = FileBytes(packed);
+        ASSERT_GT(file.size(), 48u);
+        EXPECT_EQ(GetLE(file, 0, 8), file.size() - 8 * 2) << "32 + the buckets' bytes";
+        EXPECT_EQ(GetLE(file, 8, 8), c.count);
+        EXPECT_EQ(GetLE(file, 16, 4), 16777216u);
+        EXPECT_EQ(GetLE(file, 24, 2), c.flags);
+        EXPECT_EQ(std::string(file.begin() + 28, file.begin() + 32), "LZ4e");
+        EXPECT_EQ(GetLE(file, 32, 8), 48u) << "the first bucket follows the two offsets";
+        EXPECT_TRUE(UnpackBuckets(file, nBytes) == table);
+        std::ifstream log(packed + ".log");
+        std::string line;
+        std::getline(log, line);
+        EXPECT_EQ(line.rfind("Compressed bucket 1. Packed " + std::to_string(nBytes) + " of " + std::to_string(nBytes) + " (100%)", 0), 0u)
+            << line;
+    }
+    // A source shorter than its count leaves no file.
+    const std::string source = (folder.Dir() / "S.precalc").string();
+    const std::string packed = (folder.Dir() / "S.precalc.packed.lz4").string();
+    WriteBytes(source, std::vector<uint8_t>(1000, 0));
+    std::FILE* f = std::fopen(source.c_str(), "rb");
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(PackFileToLz4eBuckets(packed, f, 2000, 0));
+    std::fclose(f);
+    EXPECT_FALSE(std::filesystem::exists(packed));
+}

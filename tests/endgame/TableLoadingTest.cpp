@@ -9,6 +9,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "endgame/RandomAccessLZWBuffer.h"
+#include "platform/MessageBox.h"
 #include "TableTestSupport.h"
 
 using namespace table_tests;
@@ -204,3 +205,33 @@ TEST(TableLoading, OneLoadForManyRequesters)
 }
 
 } // namespace
+
+// A table read from disk, with the settings that allow it, is offered as an
+// LZ4e bucket copy; only that offer is accepted here.
+TEST(TableLoading, ADiskTableIsOfferedAsABucketCopy)
+{
+    TDataFolder folder("bucket-offer");
+    TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 3);
+    TSetting<uint8_t> ask(AskForGlobalRegisterRecompression, 3);
+    std::vector<std::string> questions;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        questions.push_back(text);
+        return text.find("(LZ4e for random access)") != std::string::npos ? platform::IDYES : platform::IDNO;
+    });
+    TGlobalRegister table(TypeNumberOfLetters("RRr"));
+    const std::string A = (folder.Dir() / "RRr_.precalc").string();
+    { std::ofstream(A, std::ios::binary); }
+    std::filesystem::resize_file(A, table.GetElementCount());
+    table.m_pDiskFile = std::fopen(A.c_str(), "rb");
+    ASSERT_TRUE(table.HasOpenFile());
+    table.OfferRecompression(A, 3);
+    platform::SetMessageBoxHandler({});
+    ASSERT_EQ(questions.size(), 3u) << "simple, LZW and LZ4e copies are offered";
+    const std::vector<uint8_t> head = FileBytes(A + ".packed.lz4");
+    ASSERT_GE(head.size(), 32u);
+    EXPECT_EQ(std::string(head.begin() + 28, head.begin() + 32), "LZ4e");
+    uint64_t count = 0;
+    for (int i = 7; i >= 0; --i)
+        count = (count << 8) | head[8 + i];
+    EXPECT_EQ(count, table.GetElementCount());
+}
