@@ -368,11 +368,8 @@ private:
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();
         child.m_heurParams = m_pFrame->SavedHeurParams();
-        for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
-            if (square == reply.m_from) {
-                square = reply.m_to;
-                break;
-            }
+        if (const uint8_t figure = child.FindGuardedFigureIndex(reply.m_from); figure != 255)
+            child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
         child.m_heurParams = narrowedHeurParams;
