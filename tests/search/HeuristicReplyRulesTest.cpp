@@ -1331,3 +1331,20 @@ TEST(HeuristicReplyRules, ACheckingCaptureWhileThePromotionPawnWaits)
     // (The bishop's place changes only bonus terms besides.)
     EXPECT_EQ(taken.major - safe.major, -1);
 }
+
+TEST(HeuristicReplyRules, AReplyThatClosesTheNetRoundAnEdgeKingIsSearchedEarlier)
+{
+    // Rc8-c1+ against the king on h1 behind its pawns: no free square, no
+    // unattacked neighbour, the rook out of White's reach and White without
+    // a check of its own.  Far from the leaves the bonus is one lower than
+    // near them; with h2 open the net is not closed and nothing changes.
+    const auto netBonus = [](const char* fen) {
+        TFixture deep{"deep", fen, 15, 0, 0, PASS_FINAL, "c8c1", 255, 0, 0};
+        TFixture near = deep;
+        near.plies = 13;
+        return Score(deep).minor - Score(near).minor;
+    };
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/8/6PP/7K b - - 0 1"), -1);
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/7P/6P1/7K b - - 0 1"), 0) << "h2 is free and unattacked";
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/1N6/6PP/7K b - - 0 1"), 0) << "the knight takes on c1";
+}

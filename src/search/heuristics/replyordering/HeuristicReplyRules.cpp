@@ -433,6 +433,25 @@ void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& chi
         s.major -= 1;
 }
 
+// A reply that closes the net round a white king on the edge, far from the
+// leaves: the man lands near a king left with at most one free square and
+// no unattacked neighbour, White cannot take it, Black threatens (White in
+// check, or a check White cannot simply take) and White has no check of its
+// own that Black cannot take.  Such a reply is tried a little earlier.
+void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13)
+        return;
+    const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
+    if (wf != 0 && wf != 7 && wr != 0 && wr != 7)
+        return;
+    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || child.CountWhiteKingFreeSquares() > 1 ||
+        HasUnattackedSquareNextToWhiteKing(child) || CanWhiteTakeOn(child, r.to))
+        return;
+    if ((child.m_whiteKingChecker != NO_CHECK || child.HasUncapturableBlackCheck()) && !child.HasUncapturableWhiteCheck())
+        s.minor -= 1; // the first rule of the reply: its bonus is the start value less one
+}
+
 // The black pawn that promotes at once: a reply that leaves it to White
 // is searched later, one that guards its way earlier.
 void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
@@ -1842,6 +1861,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
 
     // Threats and rescues far from the leaves, then checks.
     if (!t.bShallow7) {
+        ScoreNetAroundWhiteKing(node, child, r, t, s);
         ScorePromotionPawn(node, child, r, t, s);
         ScoreOfficerEscape(node, child, r, t, s);
     }
