@@ -1348,3 +1348,29 @@ TEST(HeuristicReplyRules, AReplyThatClosesTheNetRoundAnEdgeKingIsSearchedEarlier
     EXPECT_EQ(netBonus("k1r5/8/8/8/8/7P/6P1/7K b - - 0 1"), 0) << "h2 is free and unattacked";
     EXPECT_EQ(netBonus("k1r5/8/8/8/8/1N6/6PP/7K b - - 0 1"), 0) << "the knight takes on c1";
 }
+
+TEST(HeuristicReplyRules, TheBlackPawnsThatMatterAreListedNearTheLeavesAndAgainstManyOfficers)
+{
+    // The pawn on c3 runs.  Far from the leaves against at most two white
+    // officers the tagged lists are taken, near the leaves or against more
+    // officers the plain ones; within seven plies of the leaves none.
+    struct TCase {
+        const char* fen;
+        int plies;
+        int listed;
+        bool bTagged;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 15, 1, true},
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 11, 1, false},
+        {"7k/8/8/8/6NN/2p4N/8/7K b - - 0 1", 15, 1, false},
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 7, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, c.plies);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.blackPawnsA.m_nCount, c.listed) << c.fen << " " << c.plies;
+        EXPECT_EQ(terms.bPawnDataEx, c.bTagged) << c.fen << " " << c.plies;
+    }
+}

@@ -957,7 +957,7 @@ TPawnSupport MeasurePawnSupport(const TSquareList& pawns, int k)
 // ones count the more) is searched earlier; one that leaves them, later.
 void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
-    if (t.bShallow13 || !t.bBlackMaterialTest || !t.bPawnDataEx)
+    if (t.bShallow13 || !t.bBlackMaterialTest)
         return;
     const bool bBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens > 0;
     if (t.nBlackOfficers > 2 && bBlackHeavy && node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns > 10)
@@ -1803,20 +1803,24 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
         if (t.sqLoneBlackOfficer != 255)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
-    // Read by the pawn-table rules only, which work far from the leaves.
-    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node);
-    // The pawn table of the many-officer case is not collected: its rules
-    // then have no list to read.
+    t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    // The black pawns that matter: with their tags far from the leaves
+    // against at most two white officers, else the plain lists (which the
+    // pawn-move rules read near the leaves too).
     t.bPawnDataEx = false;
     t.blackPawnsA.m_nCount = 0;
     t.blackPawnsB.m_nCount = 0;
-    if (!t.bShallow13 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE) && t.nWhiteOfficers <= 2) {
-        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
-        t.bPawnDataEx = true;
-        if (t.bBlackMaterialTest)
-            for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
-                if (t.blackPawnValuesA[i] == 1)
-                    t.blackPawnValuesA[i] = 0;
+    if (!t.bShallow7 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+        if (t.bShallow13 || t.nWhiteOfficers > 2) {
+            CollectBlackPawnData(node, t.blackPawnsA, t.blackPawnsB);
+        } else {
+            CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
+            t.bPawnDataEx = true;
+            if (t.bBlackMaterialTest)
+                for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
+                    if (t.blackPawnValuesA[i] == 1)
+                        t.blackPawnValuesA[i] = 0;
+        }
     }
     t.bBlackPawnData = (t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0) && t.bBlackMaterialTest;
 }
