@@ -1374,3 +1374,25 @@ TEST(HeuristicReplyRules, TheBlackPawnsThatMatterAreListedNearTheLeavesAndAgains
         EXPECT_EQ(terms.bPawnDataEx, c.bTagged) << c.fen << " " << c.plies;
     }
 }
+
+TEST(HeuristicReplyRules, ABishopLeftEnPriseCountsLessWhereItFreesAGuardedFigure)
+{
+    // Bb7-d5 lands where the rook takes it for nothing: later by two on the
+    // score, unless the guarded-figure rules already found the reply
+    // dangerous, when it is one later on the bonus instead.
+    TSearchRoot position("k7/1b6/8/8/8/8/8/3R3K b - - 0 1", 15);
+    TChessboard& node = position.Root();
+    node.m_nodeFlags = 0;
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf("b7d5");
+    ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore plain, freeing;
+    heuristic_rules::ScoreReply(node, child, MoveOf("b7d5"), 3, terms, plain, 0);
+    heuristic_rules::ScoreReply(node, child, MoveOf("b7d5"), 3, terms, freeing, -2);
+    EXPECT_EQ(plain.major - freeing.major, 2);
+    EXPECT_EQ(freeing.minor - plain.minor, 1);
+}

@@ -360,6 +360,7 @@ struct TReply {
     int replyKingFlights;
     bool discoveredCheck = false;
     bool centreRuleHit = false; // the extended-edge rule judged the king's way to the centre
+    int heuristicDelta = 0;     // the guarded-figure and key-square rules' term
 };
 
 // A check that wins a white piece behind the king, or that White can meet
@@ -1390,7 +1391,11 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         bool bEnPrise = false;
         if (!(node.m_nodeFlags & NF_PRESELECTED) && !t.bShallow7 && !r.discoveredCheck && AttackedByWhite(child, r.to) &&
             !AttackedByBlack(child, r.to)) {
-            s.major += 2;
+            // Less so where the reply already frees a guarded figure.
+            if (r.heuristicDelta < 0)
+                s.minor += 1;
+            else
+                s.major += 2;
             bEnPrise = true;
         }
         reply_ordering::ScoreBishopDiagonals(node, child, r.from, r.to, r.capturedKind != 0, !bEnPrise, s);
@@ -1846,9 +1851,10 @@ void StartPass(TChessboard& node, TNodeTerms& t)
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
-                TReplyScore& s)
+                TReplyScore& s, int nHeuristicDelta)
 {
     TReply r;
+    r.heuristicDelta = nHeuristicDelta;
     r.from = reply.m_from;
     r.to = reply.m_to;
     r.fromFile = SquareFile(r.from);
