@@ -152,6 +152,25 @@ TEST(BlackKingFreedom, KingFencedByARookOrQueen)
     }
 }
 
+TEST(BlackKingFreedom, BlackPieceGuardingASquareNextToTheKing)
+{
+    const struct {
+        const char* fen;
+        bool bGuard;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/3n4/8/8/8/K7 w - - 0 1", true, "the knight guards e7"},
+        {"4k3/8/3p4/8/8/8/8/K7 w - - 0 1", false, "a pawn does not count"},
+        {"4k3/3pp3/2b5/8/8/8/8/K7 w - - 0 1", false, "the bishop guards d7 only, which holds a black man"},
+        {"3rk3/8/8/8/8/8/8/K7 w - - 0 1", true, "the rook guards d7"},
+        {"4k3/4b3/8/8/8/8/8/K3R3 w - - 0 1", false, "the pinned bishop guards nothing"},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(king_freedom::HasBlackPieceGuardNextToKing(p.Root()), c.bGuard) << c.why;
+    }
+}
+
 // Over the corpus positions: the flight-count predicates agree with the plain
 // count, the edge-once form never exceeds it, the rating in mode 0 never
 // rates the king freer than its flights, and no predicate changes the node.

@@ -68,6 +68,12 @@ TEST(GuardedFigureLines, SettingTheList)
     EXPECT_EQ(b.FindGuardedFigureIndex(48), 1);
     EXPECT_EQ(b.FindGuardedFigureIndex(20), 255);
     EXPECT_EQ(b.FindGuardedFigureIndex(NO_SQUARE), 255) << "entry 3 is unused, not a square";
+    b.m_dontLetFigureUnblockSquares[3] = 20;
+    EXPECT_EQ(b.FindGuardedFigureIndex(20), 255) << "only the entries the solving state counts are figures";
+    b.m_dontLetFigureUnblockSquares[3] = 255;
+    b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    EXPECT_EQ(b.FindGuardedFigureIndex(48), 255) << "the list means nothing with the switch off";
+    b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     // The rook h8 is Black's only other officer but not beside its king.
     EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));
     EXPECT_EQ(st.m_nGuardedMinorPieces, 0);

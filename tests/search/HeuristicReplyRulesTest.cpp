@@ -1331,3 +1331,68 @@ TEST(HeuristicReplyRules, ACheckingCaptureWhileThePromotionPawnWaits)
     // (The bishop's place changes only bonus terms besides.)
     EXPECT_EQ(taken.major - safe.major, -1);
 }
+
+TEST(HeuristicReplyRules, AReplyThatClosesTheNetRoundAnEdgeKingIsSearchedEarlier)
+{
+    // Rc8-c1+ against the king on h1 behind its pawns: no free square, no
+    // unattacked neighbour, the rook out of White's reach and White without
+    // a check of its own.  Far from the leaves the bonus is one lower than
+    // near them; with h2 open the net is not closed and nothing changes.
+    const auto netBonus = [](const char* fen) {
+        TFixture deep{"deep", fen, 15, 0, 0, PASS_FINAL, "c8c1", 255, 0, 0};
+        TFixture near = deep;
+        near.plies = 13;
+        return Score(deep).minor - Score(near).minor;
+    };
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/8/6PP/7K b - - 0 1"), -1);
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/7P/6P1/7K b - - 0 1"), 0) << "h2 is free and unattacked";
+    EXPECT_EQ(netBonus("k1r5/8/8/8/8/1N6/6PP/7K b - - 0 1"), 0) << "the knight takes on c1";
+}
+
+TEST(HeuristicReplyRules, TheBlackPawnsThatMatterAreListedNearTheLeavesAndAgainstManyOfficers)
+{
+    // The pawn on c3 runs.  Far from the leaves against at most two white
+    // officers the tagged lists are taken, near the leaves or against more
+    // officers the plain ones; within seven plies of the leaves none.
+    struct TCase {
+        const char* fen;
+        int plies;
+        int listed;
+        bool bTagged;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 15, 1, true},
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 11, 1, false},
+        {"7k/8/8/8/6NN/2p4N/8/7K b - - 0 1", 15, 1, false},
+        {"7k/8/8/8/8/2p5/8/6NK b - - 0 1", 7, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, c.plies);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.blackPawnsA.m_nCount, c.listed) << c.fen << " " << c.plies;
+        EXPECT_EQ(terms.bPawnDataEx, c.bTagged) << c.fen << " " << c.plies;
+    }
+}
+
+TEST(HeuristicReplyRules, ABishopLeftEnPriseCountsLessWhereItFreesAGuardedFigure)
+{
+    // Bb7-d5 lands where the rook takes it for nothing: later by two on the
+    // score, unless the guarded-figure rules already found the reply
+    // dangerous, when it is one later on the bonus instead.
+    TSearchRoot position("k7/1b6/8/8/8/8/8/3R3K b - - 0 1", 15);
+    TChessboard& node = position.Root();
+    node.m_nodeFlags = 0;
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf("b7d5");
+    ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore plain, freeing;
+    heuristic_rules::ScoreReply(node, child, MoveOf("b7d5"), 3, terms, plain, 0);
+    heuristic_rules::ScoreReply(node, child, MoveOf("b7d5"), 3, terms, freeing, -2);
+    EXPECT_EQ(plain.major - freeing.major, 2);
+    EXPECT_EQ(freeing.minor - plain.minor, 1);
+}

@@ -270,6 +270,20 @@ TEST(SurroundedKingStrictness, ChecksTheKingCannotTakeAreCollected)
     EXPECT_EQ(CollectUncapturableChecks(covered.root, checks), 2);
 }
 
+TEST(SurroundedKingStrictness, ADiscoveredCheckCountsOnlyWhenBlackCannotTakeTheUncoveredPiece)
+{
+    // Every bishop move uncovers Re1 on the king; the pawns d7 and f7 keep
+    // the bishop from checking itself.  With a black rook on a1 the rook
+    // that gives check is taken, unless Bb1 shuts the rook out; without
+    // it every such check counts.
+    TMove checks[MAX_MOVES];
+    TStageFixture taken("4k3/3p1p2/8/8/4B3/8/8/r3R2K w - - 0 1");
+    ASSERT_EQ(CollectUncapturableChecks(taken.root, checks), 1);
+    EXPECT_EQ(checks[0].m_to, 1);
+    TStageFixture free("4k3/3p1p2/8/8/4B3/8/8/4R2K w - - 0 1");
+    EXPECT_GE(CollectUncapturableChecks(free.root, checks), 2);
+}
+
 TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
 {
     // One flight (a1); Rh1 mates, so Black has no defence at all: no reply

@@ -1,6 +1,10 @@
+#include <algorithm>
+
 #include "board/checks/MovingPieceCapture.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 
 using namespace geometry;
@@ -202,10 +206,13 @@ bool TChessboard::IsFreeOfCastlingAndEnPassant() const
 
 uint8_t TChessboard::FindGuardedFigureIndex(int square) const
 {
-    // Unused entries hold 255: "no square" must not find them.
-    if (square < 0 || square > 63)
+    // Unused entries hold 255: "no square" must not find them.  The list
+    // means nothing while the switch is off, and only the entries the
+    // solving state counts are figures.
+    if (square < 0 || square > 63 || !(m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return 255;
-    for (int i = 0; i < 8; ++i)
+    const int count = m_pContext ? std::min<int>(m_pContext->Fields().m_guardedFigures.m_nCount, 8) : 8;
+    for (int i = 0; i < count; ++i)
         if (m_dontLetFigureUnblockSquares[i] == square)
             return static_cast<uint8_t>(i);
     return 255;

@@ -9,6 +9,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/reach/ReachingLists.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -197,7 +198,7 @@ bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights, bool bLineTakers)
         if (taker >= 0 && !b.CanBlackWinWhiteQueenOrRook(taker))
             return true;
     }
-    return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !CanBlackReachKingZone(b);
+    return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !HasBlackPieceGuardNextToKing(b);
 }
 
 // Every flight square leads nowhere: its own flights stay within the limit
@@ -404,9 +405,18 @@ bool IsRankGuardedByWhiteRookOrQueen(const TChessboard& node, int rank)
     return rank >= 0 && rank < 8 && IsLineGuardedByWhiteRookOrQueen(node, node.m_blackKingFile, rank, 1, 0);
 }
 
-bool CanBlackReachKingZone(const TChessboard& node)
+bool HasBlackPieceGuardNextToKing(TChessboard& node)
 {
-    return CanBlackOfficerStepBesideKing(node);
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
+        if (IsBlackPiece(node.m_squares[f + 8 * r]))
+            return false;
+        uint8_t guards[64];
+        const uint8_t n = ListBlackPiecesReachingSquareExt(node, f, r, guards);
+        for (uint8_t i = 0; i < n; ++i)
+            if (guards[i] < 64 && node.m_squares[guards[i]] != BLACK_PAWN)
+                return true;
+        return false;
+    });
 }
 
 int CountBlackKingOuterFreeSquares(const TChessboard& node)

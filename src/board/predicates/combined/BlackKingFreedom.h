@@ -49,9 +49,9 @@ bool IsFileGuardedByWhiteRookOrQueen(const TChessboard& node, int file);
 // The same along `rank`, from the black king's file towards the h-file,
 // then towards the a-file.
 bool IsRankGuardedByWhiteRookOrQueen(const TChessboard& node, int rank);
-// A black man other than the king and the pawns can move next to the black
-// king onto a square without a black man.
-bool CanBlackReachKingZone(const TChessboard& node);
+// A black man other than the king and the pawns guards a square next to the
+// black king that holds no black man (pins respected).
+bool HasBlackPieceGuardNextToKing(TChessboard& node);
 // Squares two steps from the black king without a black man and not attacked
 // by White (the king in place); counting stops at 3.
 int CountBlackKingOuterFreeSquares(const TChessboard& node);

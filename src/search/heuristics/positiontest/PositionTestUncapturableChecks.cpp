@@ -48,6 +48,22 @@ bool KingTakes(TChessboard& child, int square)
     return SquareDistance(square, bk) == 1 && !child.IsAttackedWithSquareVacated(SquareFile(square), SquareRank(square), bk);
 }
 
+// The white line piece a move from `from` uncovers on the black king: the
+// first man beyond `from` on the king's line through it (read after the
+// move); -1 when there is none.
+int FindUncoveredChecker(const TChessboard& child, int from)
+{
+    const int bk = child.BlackKingSquare();
+    const int df = SquareFile(from) - SquareFile(bk), dr = SquareRank(from) - SquareRank(bk);
+    if ((df != 0 && dr != 0 && df != dr && df != -dr) || (df == 0 && dr == 0))
+        return -1;
+    const int sf = Sign(df), sr = Sign(dr);
+    for (int f = SquareFile(bk) + sf, r = SquareRank(bk) + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr)
+        if (child.m_squares[MakeSquare(f, r)] != EMPTY)
+            return MakeSquare(f, r) == from ? -1 : MakeSquare(f, r);
+    return -1;
+}
+
 } // namespace
 
 uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
@@ -75,6 +91,15 @@ uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
                 continue;
         } else if (KingTakes(child, to)) {
             continue;
+        } else if (node.m_whiteKingChecker == NO_CHECK) {
+            // A discovered check: Black may take the piece that gives it
+            // (in a double check only the king can, the uncovered one).
+            if (checker != DOUBLE_CHECK) {
+                if (CanBlackTakeManOn(child, checker))
+                    continue;
+            } else if (const int x = FindUncoveredChecker(child, checks[i].m_from); x >= 0 && KingTakes(child, x)) {
+                continue;
+            }
         }
         out[kept++] = checks[i];
     }

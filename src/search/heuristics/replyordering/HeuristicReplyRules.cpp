@@ -356,6 +356,7 @@ struct TReply {
     int replyKingFlights;
     bool discoveredCheck = false;
     bool centreRuleHit = false; // the extended-edge rule judged the king's way to the centre
+    int heuristicDelta = 0;     // the guarded-figure and key-square rules' term
 };
 
 // A check that wins a white piece behind the king, or that White can meet
@@ -427,6 +428,25 @@ void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& chi
     }
     if (!CanWhiteMoveAttackSquare(child, f, 0))
         s.major -= 1;
+}
+
+// A reply that closes the net round a white king on the edge, far from the
+// leaves: the man lands near a king left with at most one free square and
+// no unattacked neighbour, White cannot take it, Black threatens (White in
+// check, or a check White cannot simply take) and White has no check of its
+// own that Black cannot take.  Such a reply is tried a little earlier.
+void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13)
+        return;
+    const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
+    if (wf != 0 && wf != 7 && wr != 0 && wr != 7)
+        return;
+    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || child.CountWhiteKingFreeSquares() > 1 ||
+        HasUnattackedSquareNextToWhiteKing(child) || CanWhiteTakeOn(child, r.to))
+        return;
+    if ((child.m_whiteKingChecker != NO_CHECK || child.HasUncapturableBlackCheck()) && !child.HasUncapturableWhiteCheck())
+        s.minor -= 1; // the first rule of the reply: its bonus is the start value less one
 }
 
 // The black pawn that promotes at once: a reply that leaves it to White
@@ -934,7 +954,7 @@ TPawnSupport MeasurePawnSupport(const TSquareList& pawns, int k)
 // ones count the more) is searched earlier; one that leaves them, later.
 void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s)
 {
-    if (t.bShallow13 || !t.bBlackMaterialTest || !t.bPawnDataEx)
+    if (t.bShallow13 || !t.bBlackMaterialTest)
         return;
     const bool bBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens > 0;
     if (t.nBlackOfficers > 2 && bBlackHeavy && node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns > 10)
@@ -1367,7 +1387,11 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         bool bEnPrise = false;
         if (!(node.m_nodeFlags & NF_PRESELECTED) && !t.bShallow7 && !r.discoveredCheck && AttackedByWhite(child, r.to) &&
             !AttackedByBlack(child, r.to)) {
-            s.major += 2;
+            // Less so where the reply already frees a guarded figure.
+            if (r.heuristicDelta < 0)
+                s.minor += 1;
+            else
+                s.major += 2;
             bEnPrise = true;
         }
         reply_ordering::ScoreBishopDiagonals(node, child, r.from, r.to, r.capturedKind != 0, !bEnPrise, s);
@@ -1780,20 +1804,24 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
         if (t.sqLoneBlackOfficer != 255)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
-    // Read by the pawn-table rules only, which work far from the leaves.
-    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node);
-    // The pawn table of the many-officer case is not collected: its rules
-    // then have no list to read.
+    t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    // The black pawns that matter: with their tags far from the leaves
+    // against at most two white officers, else the plain lists (which the
+    // pawn-move rules read near the leaves too).
     t.bPawnDataEx = false;
     t.blackPawnsA.m_nCount = 0;
     t.blackPawnsB.m_nCount = 0;
-    if (!t.bShallow13 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE) && t.nWhiteOfficers <= 2) {
-        CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
-        t.bPawnDataEx = true;
-        if (t.bBlackMaterialTest)
-            for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
-                if (t.blackPawnValuesA[i] == 1)
-                    t.blackPawnValuesA[i] = 0;
+    if (!t.bShallow7 && !(node.m_specialHeuristics & SH_FINDFORCEDMATE)) {
+        if (t.bShallow13 || t.nWhiteOfficers > 2) {
+            CollectBlackPawnData(node, t.blackPawnsA, t.blackPawnsB);
+        } else {
+            CollectBlackPawnDataEx(node, t.blackPawnsA, t.blackPawnValuesA, t.blackPawnsB);
+            t.bPawnDataEx = true;
+            if (t.bBlackMaterialTest)
+                for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
+                    if (t.blackPawnValuesA[i] == 1)
+                        t.blackPawnValuesA[i] = 0;
+        }
     }
     t.bBlackPawnData = (t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0) && t.bBlackMaterialTest;
 }
@@ -1819,9 +1847,10 @@ void StartPass(TChessboard& node, TNodeTerms& t)
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
-                TReplyScore& s)
+                TReplyScore& s, int nHeuristicDelta)
 {
     TReply r;
+    r.heuristicDelta = nHeuristicDelta;
     r.from = reply.m_from;
     r.to = reply.m_to;
     r.fromFile = SquareFile(r.from);
@@ -1838,6 +1867,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
 
     // Threats and rescues far from the leaves, then checks.
     if (!t.bShallow7) {
+        ScoreNetAroundWhiteKing(node, child, r, t, s);
         ScorePromotionPawn(node, child, r, t, s);
         ScoreOfficerEscape(node, child, r, t, s);
     }

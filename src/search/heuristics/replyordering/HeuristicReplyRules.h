@@ -77,9 +77,10 @@ void StartPass(TChessboard& node, TNodeTerms& t);
 
 // Adds the reply's terms (major: score, minor: bonus).  nReplyKingFlights:
 // the black king's flights in the child, king lifted (valid when bShallow7
-// is clear).  Returns whether the reply moved the black king.
+// is clear).  nHeuristicDelta: what the guarded-figure and key-square rules
+// gave the reply (the bishop rule reads its sign).
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,
-                reply_ordering::TReplyScore& s);
+                reply_ordering::TReplyScore& s, int nHeuristicDelta = 0);
 
 // The rules of White's lone queen: near the leaves the quick ordering's;
 // deeper, an attack counts only where White cannot simply take the

@@ -298,8 +298,11 @@ private:
             if constexpr (kHeuristic) {
                 if (PieceKind(m_node.m_squares[m_moves[i].m_from]) == KIND_KING)
                     ++m_a.kingReplies;
-                heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s);
-                ScoreGuardedFigures(child, m_moves[i], s);
+                TReplyScore guarded;
+                const int heuristicDelta = ScoreGuardedFigures(child, m_moves[i], guarded);
+                heuristic_rules::ScoreReply(m_node, child, m_moves[i], m_nReplyKingFlights, m_terms, s, heuristicDelta);
+                s.major += guarded.major;
+                s.minor += guarded.minor;
             } else {
                 ScoreReply(m_node, child, m_moves[i], m_a, s);
             }
@@ -368,11 +371,8 @@ private:
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();
         child.m_heurParams = m_pFrame->SavedHeurParams();
-        for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
-            if (square == reply.m_from) {
-                square = reply.m_to;
-                break;
-            }
+        if (const uint8_t figure = child.FindGuardedFigureIndex(reply.m_from); figure != 255)
+            child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
         child.m_heurParams = narrowedHeurParams;
@@ -515,15 +515,16 @@ private:
     // guarded figure is searched earlier (less so when it promotes to a
     // minor piece), one onto a square a hemmed-in guarded figure could use
     // later.
-    void ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
+    // Its terms go to s; the result is the guarded-figure term alone.
+    int ScoreGuardedFigures(TChessboard& child, const TMove& reply, TReplyScore& s)
     {
         const uint32_t mask = m_node.m_specialHeuristics;
         if (mask == 0 || m_node.m_shPliesLeft <= 2)
-            return;
+            return 0;
         constexpr bool bReference = M.variant == TOrderingVariant::Reference;
         if (!(mask & SH_DONTLETFIGUREUNBLOCK)) {
             if (!bReference || !m_pFrame->IsNarrowed() || !(m_pFrame->SavedMask() & SH_DONTLETFIGUREUNBLOCK))
-                return;
+                return 0;
             // The move maker followed no figure under the narrowed mask.
             for (uint8_t& square : child.m_dontLetFigureUnblockSquares)
                 if (square == reply.m_from) {
@@ -551,6 +552,7 @@ private:
                 s.minor -= 6;
         }
         s.major += delta;
+        return delta;
     }
 
     // A promotion that checks a white king with at most two free squares, far
