@@ -121,8 +121,11 @@ void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& values, 
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 
 // The rules after the move rules on the score S of a move that left Black a
-// reply: the corner plan kept or lost, a rook move gaining a usable line
-// with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
+// reply: the corner plan kept or lost, then (S still 2 or more) a rook move
+// gaining a usable line with a partner, a new move threatening a quick mate
+// while the rooks shuttle, a bishop move holding the edge king, and a king
+// step that lets a pawn beside it promote.  trial.m_pChild is the position
+// after the move.
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S);
 

@@ -322,10 +322,14 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
     return n >= 2 && HasBlackRookOrQueenOn(node.m_squares, n, squares) ? n : 0;
 }
 
-// Preselection switched key squares on: the problem and the caller learn it.
+// Preselection switched key squares on: the caller learns it.  The problem's
+// mark, which turns the first-move scheduling off, is raised only from a
+// state no scheduler forked or from the slot a scheduler forked on request
+// (its first move); the other slots' searches leave it alone.
 void ReportPreselectionKeySquares(TChessboard& node, bool* pKeySquaresSet)
 {
-    if (node.m_pProblem)
+    const TSolveState& st = SolveStateOf(node);
+    if (node.m_pProblem && (st.m_nForkLevel == 0 || st.m_bForkedOnRequest))
         node.m_pProblem->m_bPreselectionMark.store(1);
     if (pKeySquaresSet)
         *pKeySquaresSet = true;
