@@ -1114,6 +1114,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     return S;
 }
 
+} // namespace
+
 // Two queen moves tied at the head with queen and bishop against a king off
 // the corner: the one whose ray from the king leaves Black fewer safe squares
 // goes first.
@@ -1143,6 +1145,8 @@ void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept)
     if (safe(a) > safe(b))
         std::swap(moves[0], moves[1]);
 }
+
+namespace {
 
 // Six or more moves tied at the head of the list are tried again, this time
 // counting the strong Black defences, and ordered by that count.

@@ -234,6 +234,13 @@ uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebas
 // count kept.  Equal scores keep their list order.
 uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped);
 
+// On the sorted list (kept moves first): two queen moves from one square,
+// tied at the head, with queen and bishop alone against a king off the
+// corner and near it, under SH_FINDFORCEDMATE, swap when the second's ray
+// from the king leaves Black fewer pawn-safe squares.  The moves behind the
+// two do not matter.
+void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept);
+
 // Runs the pass over the frame's moves: scores, marks and drops them, sorts
 // the list and gives the count to search.  *pMarkedMoves counts the moves
 // leaving Black at most one reply.  bHandOver becomes true at the root when
