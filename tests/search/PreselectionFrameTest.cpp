@@ -271,3 +271,29 @@ TEST(PreselectionFrame, WhiteKingRouteAtKingRouteNodes)
     EXPECT_TRUE(frame.bKingRouteNode);
     EXPECT_EQ(frame.whiteKingRouteSquare, -1);
 }
+
+TEST(PreselectionFrame, AQueenLostInCheckIsNotCounted)
+{
+    // The knight on d3 checks and attacks the queen on b4, off any line with
+    // it: the queen counts only while the promotion analysis is not both
+    // settled and open, or when it stands out of the knight's reach.
+    const struct {
+        const char* fen;
+        uint16_t flags;
+        uint8_t queens;
+    } cases[] = {
+        {"7k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", 0x0006, 0},
+        {"7k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", 0x0002, 1},
+        {"7k/8/8/Q7/8/3n4/8/4K3 w - - 0 1", 0x0006, 1},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& root = position.Root();
+        ASSERT_NE(root.m_whiteKingChecker, NO_CHECK);
+        root.m_nodeFlags = c.flags;
+        TPreselectionFrame frame;
+        AnalyzePreselectionNode(root, frame);
+        EXPECT_EQ(frame.nWhiteQueens, c.queens) << c.fen << " " << c.flags;
+        EXPECT_EQ(root.m_nWhiteQueens, 1);
+    }
+}
