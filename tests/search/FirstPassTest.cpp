@@ -12,6 +12,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
+#include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
@@ -21,6 +22,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
+#include "support/TestMoves.h"
 
 namespace {
 
@@ -157,6 +159,55 @@ TEST(FirstPass, SortPutsDroppedMovesLastAndKeepsTies)
     const uint8_t order[] = {9, 5, 1, 7, 3};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(moves[i].m_from, order[i]) << i;
+}
+
+TEST(FirstPass, QueenTieBreakOrdersTheTwoLeadingQueenMoves)
+{
+    // Queen and bishop against the king on b2: Qd1-b3 and Qd1-c2 both step
+    // beside it.  The king's ray through c2 runs past e3's defended pawn
+    // (d2 and f2 unsafe: 4 safe squares), the one through b3 stays free (6),
+    // so Qc2 goes first, whatever the move behind them scores.
+    TChessboard board = test_support::BoardFromFen("7K/8/8/8/5p2/4p3/1k6/3Q3B w - - 0 1", 5);
+    const struct {
+        uint8_t kept, thirdScore;
+        bool bForcedMate, bSwap;
+    } cases[] = {
+        {3, 4, true, true}, {3, 9, true, true}, {2, 255, true, true}, {3, 4, false, false},
+    };
+    for (const auto& c : cases) {
+        board.m_specialHeuristics = c.bForcedMate ? SH_FINDFORCEDMATE : 0;
+        TMove moves[] = {Scored(Sq("d1"), Sq("b3"), 4), Scored(Sq("d1"), Sq("c2"), 4), Scored(Sq("h1"), Sq("g2"), c.thirdScore)};
+        BreakQueenMoveTie(board, moves, c.kept);
+        EXPECT_EQ(moves[0].m_to, c.bSwap ? Sq("c2") : Sq("b3")) << int(c.kept) << " " << int(c.thirdScore);
+        EXPECT_EQ(moves[2].m_from, Sq("h1"));
+    }
+}
+
+TEST(FirstPass, ShuttleThreatRuleComesBeforeTheKingStep)
+{
+    // Kh5-g6 a3 and now Kg7, new this move: it threatens Qe5 mate (Black
+    // passing) and clears the f-pawn's way.
+    // With the rooks shuttling the threat rule cuts 4 to 1 and the king-step
+    // rule then halves that to 0; the king step alone halves 4 to 2.
+    TSearchRoot position("8/4kP2/8/1Q5K/p7/8/8/3R4 w - - 0 1", 13);
+    TChessboard* after = test_support::PlayMove(position.Root(), "h5g6");
+    ASSERT_NE(after, nullptr);
+    TChessboard* node = test_support::PlayMove(*after, "a4a3");
+    ASSERT_NE(node, nullptr);
+    const TMove move{Sq("g6"), Sq("g7"), 0, 0};
+    TMoveTrial trial = TrialOfMove(*node, move);
+    ASSERT_TRUE(HasThreatAfterBlackPass(*trial.m_pChild));
+    TFirstPassMove facts;
+    facts.moverCode = WHITE_KING;
+    TFirstPassNode v;
+    const struct {
+        uint16_t nRookShuttle;
+        int S, expected;
+    } cases[] = {{Sq("a2") | Sq("b2") << 8, 4, 0}, {Sq("a2") | Sq("b2") << 8, 12, 1}, {0, 4, 2}};
+    for (const auto& c : cases) {
+        v.nRookShuttle = c.nRookShuttle;
+        EXPECT_EQ(ApplyCornerAndRookLineRules(*node, v, facts, trial, move, c.S), c.expected) << c.nRookShuttle << " " << c.S;
+    }
 }
 
 TEST(FirstPass, BaseScoreFormulas)

@@ -10,6 +10,7 @@
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/TablebaseMoveMap.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {
@@ -270,4 +271,64 @@ TEST(PreselectionFrame, WhiteKingRouteAtKingRouteNodes)
     AnalyzeWhiteKingRoute(node, frame);
     EXPECT_TRUE(frame.bKingRouteNode);
     EXPECT_EQ(frame.whiteKingRouteSquare, -1);
+}
+
+TEST(PreselectionFrame, AQueenLostInCheckIsNotCounted)
+{
+    // The knight on d3 checks and attacks the queen on b4, off any line with
+    // it: the queen counts only while the promotion analysis is not both
+    // settled and open, or when it stands out of the knight's reach.
+    const struct {
+        const char* fen;
+        uint16_t flags;
+        uint8_t queens;
+    } cases[] = {
+        {"7k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", 0x0006, 0},
+        {"7k/8/8/8/1Q6/3n4/8/4K3 w - - 0 1", 0x0002, 1},
+        {"7k/8/8/Q7/8/3n4/8/4K3 w - - 0 1", 0x0006, 1},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& root = position.Root();
+        ASSERT_NE(root.m_whiteKingChecker, NO_CHECK);
+        root.m_nodeFlags = c.flags;
+        TPreselectionFrame frame;
+        AnalyzePreselectionNode(root, frame);
+        EXPECT_EQ(frame.nWhiteQueens, c.queens) << c.fen << " " << c.flags;
+        EXPECT_EQ(root.m_nWhiteQueens, 1);
+    }
+}
+
+TEST(PreselectionFrame, KeySquaresReachTheProblemFromUnforkedStatesAndTheRequestedSlot)
+{
+    // Rd1-d2 Kc8-b8: the black king, far from White's, stands beside its
+    // queen, shut in on a8 by the king and the a7/b7 pawns.  Preselection
+    // holds the node to that figure and reports it to its caller every time;
+    // the problem hears of it except from a slot a scheduler forked without
+    // being asked to.
+    const struct {
+        uint16_t nForkLevel;
+        uint8_t bForkedOnRequest, mark;
+    } cases[] = {{0, 0, 1}, {21, 1, 1}, {21, 0, 0}};
+    for (const auto& c : cases) {
+        TSearchProblem problem;
+        TSearchRoot position("q1k5/ppp5/8/8/8/8/8/3R3K w - - 0 1", 13);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        TChessboard& node = Play(Play(root, Mv("d1", "d2")), Mv("c8", "b8"));
+        node.m_kingFlags |= KF_FRESH;
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
+        TSolveState& st = SolveStateOf(node);
+        st.m_pRootBoard = &root;
+        st.m_nPreselectionNesting = 1;
+        st.m_nForkLevel = c.nForkLevel;
+        st.m_bForkedOnRequest = c.bForkedOnRequest;
+        TPreselectionFrame frame;
+        bool bKeySquaresSet = false;
+        ASSERT_TRUE(SwitchPreselectionKeySquares(node, frame, &bKeySquaresSet)) << c.nForkLevel << " " << int(c.bForkedOnRequest);
+        EXPECT_TRUE(bKeySquaresSet);
+        EXPECT_TRUE(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+        EXPECT_EQ(problem.m_bPreselectionMark.load(), c.mark) << c.nForkLevel << " " << int(c.bForkedOnRequest);
+    }
 }

@@ -903,27 +903,6 @@ int ApplyLongDiagonalBishopRule(TChessboard& node, TChessboard& C, const TMove& 
     return S;
 }
 
-} // namespace
-
-int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
-                                const TMoveTrial& trial, const TMove& move, int S)
-{
-    const int mover = PieceKind(facts.moverCode);
-    if (v.bTwoRookCornerCase)
-        S = ApplyCornerPlanRule(v, trial, move, mover, S);
-    if (S >= 2 && mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 &&
-        !trial.m_bQueenCheck)
-        S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
-    if (S >= 2 && mover == KIND_BISHOP)
-        S = ApplyLongDiagonalBishopRule(node, *trial.m_pChild, move, S);
-    // A king step that clears a pawn's way to promotion.
-    if (S >= 2 && mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
-        S /= 2;
-    return S;
-}
-
-namespace {
-
 // While White's rooks shuttle, a new move that threatens a quick mate Black
 // cannot simply take away is worth trying early.
 int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMoveTrial& trial, const TMove& move, int S)
@@ -941,6 +920,29 @@ int ApplyShuttleThreatRule(TChessboard& node, const TFirstPassNode& v, const TMo
 }
 
 } // namespace
+
+int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts,
+                                const TMoveTrial& trial, const TMove& move, int S)
+{
+    const int mover = PieceKind(facts.moverCode);
+    if (v.bTwoRookCornerCase)
+        S = ApplyCornerPlanRule(v, trial, move, mover, S);
+    // The rook-line, shuttle-threat and bishop/king rules weigh only a move
+    // still scored 2 or more here; once past that, each applies in turn to
+    // what the previous one left.
+    if (S < 2)
+        return S;
+    if (mover == KIND_ROOK && (node.m_nodeFlags & NF_MANY_PIECES) && node.m_nBlackPawns >= 5 && !trial.m_bQueenCheck)
+        S = ApplyRookLineRule(node, trial, move, facts.nTrappedClass, S);
+    if (v.nRookShuttle != 0)
+        S = ApplyShuttleThreatRule(node, v, trial, move, S);
+    if (mover == KIND_BISHOP)
+        S = ApplyLongDiagonalBishopRule(node, *trial.m_pChild, move, S);
+    // A king step that clears a pawn's way to promotion.
+    if (mover == KIND_KING && !trial.m_bCheckDefence && CanPawnBesideKingPromote(*trial.m_pChild))
+        S /= 2;
+    return S;
+}
 
 int ApplyKingsNearRule(TChessboard& child, int routeLength, bool bCapture, int S)
 {
@@ -1050,8 +1052,6 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         if (const int cap = LoneQueenCaptureCap(v, facts.capturedClass); cap >= 0)
             return std::min(S, cap);
         S = ApplyCornerAndRookLineRules(node, v, facts, trial, move, S);
-        if (S >= 2 && v.nRookShuttle != 0)
-            S = ApplyShuttleThreatRule(node, v, trial, move, S);
     }
     S = ApplyRookPinTargetRule(node, trial, move, S);
     if (v.bQueenBishopPattern)
@@ -1114,6 +1114,8 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
     return S;
 }
 
+} // namespace
+
 // Two queen moves tied at the head with queen and bishop against a king off
 // the corner: the one whose ray from the king leaves Black fewer safe squares
 // goes first.
@@ -1126,9 +1128,9 @@ void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept)
     if (endgame_material::IsCorner(K) || kEdge[kr] + kEdge[kf] > 2 || IsEdgeSquare(a.m_to) || IsEdgeSquare(b.m_to) ||
         a.m_from != b.m_from || node.m_squares[a.m_from] != WHITE_QUEEN || a.m_score != b.m_score)
         return;
-    // With only two moves the list ends here: nothing ties beyond it.
-    if (kept > 2 && moves[2].m_score <= b.m_score)
-        return;
+    // A third move may share the score: the two queen moves are still
+    // ordered.  With two kept moves the entry after them is a dropped move
+    // or lies beyond the list, and scores above them.
     if (!(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_nWhitePawns != 0 || node.m_nWhiteQueens != 1 ||
         node.m_nWhiteBishops != 1 || node.m_nWhiteRooks + node.m_nWhiteKnights != 0)
         return;
@@ -1143,6 +1145,8 @@ void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept)
     if (safe(a) > safe(b))
         std::swap(moves[0], moves[1]);
 }
+
+namespace {
 
 // Six or more moves tied at the head of the list are tried again, this time
 // counting the strong Black defences, and ordered by that count.

@@ -121,8 +121,11 @@ void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& values, 
 bool AnalyzeTwoRookCorner(TChessboard& board, TFirstPassNode& values);
 
 // The rules after the move rules on the score S of a move that left Black a
-// reply: the corner plan kept or lost, a rook move gaining a usable line
-// with a partner, and a king step that lets a pawn beside it promote.  trial.m_pChild is the position after the move.
+// reply: the corner plan kept or lost, then (S still 2 or more) a rook move
+// gaining a usable line with a partner, a new move threatening a quick mate
+// while the rooks shuttle, a bishop move holding the edge king, and a king
+// step that lets a pawn beside it promote.  trial.m_pChild is the position
+// after the move.
 int ApplyCornerAndRookLineRules(TChessboard& node, const TFirstPassNode& values, const TFirstPassMove& facts,
                                 const TMoveTrial& trial, const TMove& move, int S);
 
@@ -230,6 +233,13 @@ uint8_t FinishFirstPassScore(int score, uint8_t indicationBias, uint8_t tablebas
 // Sorts the list ascending by score byte with the dropped moves last; the
 // count kept.  Equal scores keep their list order.
 uint8_t SortFirstPassMoves(TMove* moves, uint8_t count, const bool* dropped);
+
+// On the sorted list (kept moves first): two queen moves from one square,
+// tied at the head, with queen and bishop alone against a king off the
+// corner and near it, under SH_FINDFORCEDMATE, swap when the second's ray
+// from the king leaves Black fewer pawn-safe squares.  The moves behind the
+// two do not matter.
+void BreakQueenMoveTie(const TChessboard& node, TMove* moves, uint8_t kept);
 
 // Runs the pass over the frame's moves: scores, marks and drops them, sorts
 // the list and gives the count to search.  *pMarkedMoves counts the moves

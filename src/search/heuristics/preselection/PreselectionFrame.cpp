@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/predicates/reach/QueenLost.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
@@ -322,10 +323,14 @@ uint8_t FindKeySquaresToSwitchOn(TChessboard& node, uint8_t* squares)
     return n >= 2 && HasBlackRookOrQueenOn(node.m_squares, n, squares) ? n : 0;
 }
 
-// Preselection switched key squares on: the problem and the caller learn it.
+// Preselection switched key squares on: the caller learns it.  The problem's
+// mark, which turns the first-move scheduling off, is raised only from a
+// state no scheduler forked or from the slot a scheduler forked on request
+// (its first move); the other slots' searches leave it alone.
 void ReportPreselectionKeySquares(TChessboard& node, bool* pKeySquaresSet)
 {
-    if (node.m_pProblem)
+    const TSolveState& st = SolveStateOf(node);
+    if (node.m_pProblem && (st.m_nForkLevel == 0 || st.m_bForkedOnRequest))
         node.m_pProblem->m_bPreselectionMark.store(1);
     if (pKeySquaresSet)
         *pKeySquaresSet = true;
@@ -405,6 +410,15 @@ void AnalyzePreselectionNode(TChessboard& node, TPreselectionFrame& frame, bool*
     frame.nWhiteQueens = node.m_nWhiteQueens;
     frame.nWhiteOfficers = static_cast<uint8_t>(endgame_material::WhiteOfficers(node));
     frame.nBlackOfficers = static_cast<uint8_t>(endgame_material::BlackOfficers(node));
+    // In check, with the promotion analysis settled and still open, a queen
+    // Black wins for nothing no longer counts.
+    constexpr uint16_t kPromotionSettledAndOpen = 0x0006;
+    if (node.m_whiteKingChecker != NO_CHECK && frame.nWhiteQueens > 0 &&
+        (node.m_nodeFlags & kPromotionSettledAndOpen) == kPromotionSettledAndOpen) {
+        uint8_t onlyTheChecker = 0;
+        if (IsWhiteQueenLost(node, &onlyTheChecker))
+            --frame.nWhiteQueens;
+    }
     SwitchPreselectionKeySquares(node, frame, pKeySquaresSet);
     frame.nLoneQueenClass = static_cast<int8_t>(ClassifyLoneQueen(node));
     const int race = ClassifyPawnRace(node);
