@@ -194,13 +194,21 @@ bool TChessboardRegister::ReadFile()
 {
     if (m_bTemporary)
         return false;
-    ResetContents();
+    // The depth map and the loaded flag change under the register lock: the
+    // analysis threads may be inserting meanwhile.
+    {
+        TExclusiveSpinLockGuard guard(&m_lock);
+        ResetContents();
+    }
     TFile file(std::fopen(m_sRegisterFileName.c_str(), "rb"));
     if (!file)
         return false;
     // Records of a file are not pruned against each other: the file holds
     // what the register held when it was written.
-    m_bLoaded = 0;
+    {
+        TExclusiveSpinLockGuard guard(&m_lock);
+        m_bLoaded = 0;
+    }
     bool bWhole = true;
     uint8_t record[SOLVED_PROBLEMS_RECORD_SIZE];
     try {
@@ -222,7 +230,10 @@ bool TChessboardRegister::ReadFile()
         // A file contradicting itself is a broken file, not a result.
         bWhole = false;
     }
-    m_bLoaded = 1;
+    {
+        TExclusiveSpinLockGuard guard(&m_lock);
+        m_bLoaded = 1;
+    }
     return bWhole;
 }
 

@@ -438,7 +438,7 @@ uint64_t ResizeTable(TTemporaryChessboardRegister<N>& reg, uint32_t nBuckets, bo
 
 void TAggregatedTemporaryChessboardRegister::SetHashTableSize(uint32_t nBuckets, bool bKeepContents)
 {
-    m_nHashTableSize = nBuckets;
+    m_nHashTableSize.store(nBuckets, std::memory_order_relaxed);
     ResizeTable(*this, nBuckets, bKeepContents);
     TSharedSpinLockGuard guard(&m_lock);
     uint64_t nSubTotal = 0;
@@ -540,7 +540,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreInSubregister(uint64_t nKey, u
             // A new sub-register is filled before others can see it.
             auto pSub = std::make_unique<TSubRegister>();
             pSub->m_pOwner = this;
-            pSub->m_hashTable.SetSize(m_nHashTableSize, false);
+            pSub->m_hashTable.SetSize(m_nHashTableSize.load(std::memory_order_relaxed), false);
             bStored = StoreIntoSubregister(*pSub, wDepth, squares, bMate);
             TExclusiveSpinLockGuard guard(&m_lock);
             m_subregisters.emplace(nKey, std::move(pSub));
@@ -709,7 +709,7 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
     TChessboardRegister::Swap(other);
     other.m_nLastEmptyTime.store(m_nLastEmptyTime.exchange(other.m_nLastEmptyTime.load()));
     std::swap(m_pProblem, other.m_pProblem);
-    std::swap(m_nHashTableSize, other.m_nHashTableSize);
+    ExchangeAtomic(m_nHashTableSize, other.m_nHashTableSize);
 }
 
 void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pszMessage, int32_t nParam1, int32_t nParam2)

@@ -289,7 +289,8 @@ public:
     platform::TCriticalSection m_subregisterSection{4000};
     std::atomic<uint64_t> m_nLastEmptyTime{0};
     TRegisterSettings* m_pProblem = nullptr;
-    uint32_t m_nHashTableSize = 0;
+    // Read by the stores that create sub-registers while a search runs.
+    std::atomic<uint32_t> m_nHashTableSize{0};
 
 private:
     // After a miss in the main table: REGISTER_NO_MATE_UNDER_HEURISTICS when

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,26 @@ TEST_F(Register, SizingKeepsEntriesOfEveryTable)
     }
     reg.SetHashTableSize(0x4000, false);
     EXPECT_EQ(reg.GetElementsCount(), 0u);
+}
+
+// Sizing runs while another thread's stores create sub-registers with the
+// size it sets: nothing stored is lost, and no field is shared unguarded.
+TEST_F(Register, SizingWhileStoresCreateSubRegisters)
+{
+    std::atomic<bool> bDone{false};
+    std::thread sizer([&] {
+        for (uint32_t n = 0; !bDone.load(); ++n)
+            reg.SetHashTableSize(n % 2 ? 2048 : 1024, true);
+    });
+    for (int i = 0; i < 200; ++i)
+        reg.StoreUnderHeuristics(9, MakePosition(i).m_squares, 0x40 + i % 8, 1);
+    bDone.store(true);
+    sizer.join();
+    for (int i = 0; i < 200; ++i) {
+        TSubRegister* pSub = Sub(0x40 + i % 8, 1);
+        ASSERT_NE(pSub, nullptr);
+        EXPECT_EQ(pSub->GetDepthWord(MakePosition(i).m_squares), MakeDepthWord(0, 9)) << i;
+    }
 }
 
 TEST(RegisterLimits, MemoryLimitsFromTheAllowance)
