@@ -7,9 +7,11 @@
 #include <string>
 
 #include "ShortTestSupport.h"
+#include "board/node/BoardSolveFields.h"
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -111,6 +113,38 @@ TEST(PositionSubSearch, TheSecondChanceAfterOfficersWonOrWalledIn)
             EXPECT_TRUE(OracleMatesWithin(root.Root(), 5)) << c.why;
         EXPECT_EQ(Unchanged(root.Root(), [&] { return SubSearchForTest(root.Root(), 5); }), c.found) << c.why;
     }
+}
+
+// Qxd3+ wins Black's queen; the bishop on a8 cannot move.  The main search
+// finds no mate with the edge rule on, so the second chance guards that
+// bishop and searches once more: the guarded-list state of the search that
+// asked is left as it was, though the guard alone would leave it changed.
+TEST(PositionSubSearch, TheSecondChanceLeavesTheGuardedListAsItWas)
+{
+    const char* fen = "b7/1p6/8/3k4/8/3q4/7R/3Q2NK w - - 0 1";
+    constexpr uint16_t kSentinel = 77;
+    const auto start = [](TSearchRoot& root) -> TBoardSolveFields& {
+        root.Root().m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+        root.Root().m_heurParams = root.Root().ComputeHeurParams();
+        TBoardSolveFields& st = root.Root().m_pContext->Fields();
+        st.m_shGuardedListPly = kSentinel;
+        return st;
+    };
+
+    TSearchRoot direct(fen, 5);
+    TBoardSolveFields& shown = start(direct);
+    TChessboard* won = PlayMove(direct.Root(), "d1d3");
+    ASSERT_NE(won, nullptr);
+    TChessboard* reply = PlayMove(*won, "d5c6");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_FALSE(MatesBySecondChance(direct.Root(), *won, *reply));
+    ASSERT_NE(shown.m_shGuardedListPly, kSentinel) << "the fixture no longer reaches the guard";
+
+    TSearchRoot root(fen, 5);
+    TBoardSolveFields& st = start(root);
+    EXPECT_EQ(SubSearchForTest(root.Root(), 3), 0);
+    EXPECT_EQ(st.m_shGuardedListPly, kSentinel);
+    EXPECT_EQ(st.m_guardedFigures.m_nCount, 0);
 }
 
 TEST_F(WithRegister, CaptureFormJudgesTheLossAtOnce)

@@ -43,6 +43,10 @@ uint8_t TryQuickerMate(TChessboard& node);
 // four moves order their replies with it while the ordering asks the short
 // solvers in turn, so it is an entry of the recursion.
 int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves);
+// The main search's order of Black's replies (defined in
+// heuristics/replyordering/), with the same answer; the position test's
+// checking sub-search orders its replies with it.
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves);
 
 // White's candidates of a forced-mate kind at a White-to-move node, by the
 // generator set (kFirstSet: the set of the VerifyHeuristics-1 searches):

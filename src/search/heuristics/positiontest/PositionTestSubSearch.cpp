@@ -8,11 +8,12 @@
 #include <chrono>
 #include <thread>
 
+#include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/Repetition.h"
@@ -22,9 +23,6 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
-
-using endgame_material::BlackOfficers;
-using endgame_material::WhiteOfficers;
 
 namespace {
 
@@ -45,51 +43,45 @@ bool ShouldAbandon(TChessboard& node)
     return false;
 }
 
-// The reply position R after White's move W: when W took Black's queen (and
-// Black has no queen left) or left Black's officers gone or walled in
-// (bOfficersWon), and White keeps a heavy piece and enough officers against
-// no black officer or a single one that cannot move, the main search looks
-// for the mate itself, sparing White's worst moves when it has two heavy
-// pieces and a long way to go.
-bool MatesBySecondChance(TChessboard& reply, bool bOfficersWon)
+// The second chance of a reply the checks did not mate (the forced-mate
+// search's, with its trade of the king-confinement switches for saving
+// White's heavy pieces).  Guarding a black officer there starts a guarded
+// list in the solving state that removing the guard does not take back; the
+// search that runs the position test keeps its own list, so the whole
+// guarded-list state is put back as it was.
+bool MatesBySecondChanceKeepingGuards(TChessboard& node, TChessboard& child, TChessboard& reply)
 {
-    const TChessboard* w = reply.m_pParent;
-    const TChessboard* before = w ? w->m_pParent : nullptr;
-    if (reply.m_shPliesLeft < 2 || !before)
-        return false;
-    const bool bQueenWon = before->m_squares[w->m_lastMove.m_to] == BLACK_QUEEN && !reply.m_nBlackQueens;
-    if (!bQueenWon && !bOfficersWon)
-        return false;
-    const int near = SquareDistance(reply.WhiteKingSquare(), reply.BlackKingSquare()) <= 3 ? 1 : 0;
-    if (!position_test::HeavyWhitePieces(reply) || WhiteOfficers(reply) + near < 3)
-        return false;
-    const int blackOfficers = BlackOfficers(reply);
-    if (blackOfficers > 1 || (blackOfficers == 1 && reply.HasMovableBlackPiece()))
-        return false;
-    const uint32_t mask = reply.m_specialHeuristics, params = reply.m_heurParams;
-    reply.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-    if (position_test::HeavyWhitePieces(reply) > 1 && before->m_shPliesLeft > 13)
-        reply.m_specialHeuristics |= SH_SKIPWORSTWHITEMOVES;
-    reply.m_heurParams = reply.ComputeHeurParams();
-    const bool bMate = FindMate(reply, 1) > 0;
-    reply.m_specialHeuristics = mask;
-    reply.m_heurParams = params;
+    TBoardSolveFields& st = reply.m_pContext->Fields();
+    const TGuardedFigureList list = st.m_guardedFigures;
+    const uint8_t pawnAtRoot = st.m_bGuardedPawnAtRoot, listAtRoot = st.m_bGuardedListAtRoot;
+    const uint8_t minorPieces = st.m_nGuardedMinorPieces, eff = st.m_bGuardedFiguresEff;
+    const uint16_t listPly = st.m_shGuardedListPly;
+    const bool bMate = MatesBySecondChance(node, child, reply);
+    st.m_guardedFigures = list;
+    st.m_bGuardedPawnAtRoot = pawnAtRoot;
+    st.m_bGuardedListAtRoot = listAtRoot;
+    st.m_nGuardedMinorPieces = minorPieces;
+    st.m_bGuardedFiguresEff = eff;
+    st.m_shGuardedListPly = listPly;
     return bMate;
 }
 
 // Every legal reply at `child` (Black to move, in check) is mated within
 // the bound; a legal reply the move maker refuses, or a repetition, escapes.
-bool AreAllRepliesMated(TChessboard& child, uint16_t nMoves)
+// The replies are tried in the main search's order, so that the strongest
+// defence ends a failing move first; a move the ordering rejects fails.
+bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
-    const bool bOfficersWon = n > 0 && TestAfterBlackPieceCapture(child);
-    for (uint8_t i = 0; i < n; ++i) {
+    int n = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
+    if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
         TChessboard& reply = CopyToChildSlot(child);
         TMove move = replies[i];
         if (reply.MakeBlackMove(move, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
             return false;
-        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChance(reply, bOfficersWon))
+        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChanceKeepingGuards(node, child, reply))
             return false;
     }
     return true;
@@ -124,7 +116,7 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
         TMove move = checks[i];
         if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || RepeatsEarlierPosition(child))
             continue;
-        if (!AreAllRepliesMated(child, nMoves))
+        if (!AreAllRepliesMated(node, child, nMoves))
             continue;
         // The second chance may prove a mate longer than the bound: the mate
         // is stored within the plies left, which holds either way.
