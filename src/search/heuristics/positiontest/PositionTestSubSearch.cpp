@@ -5,43 +5,26 @@
 // the rest.  Proven mates are stored in the temporary register, failures
 // never: the search is far from complete.
 
-#include <chrono>
-#include <thread>
-
 #include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/runtime/CommandControl.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
-
-// Pauses while a command for this thread is in force; true when the search
-// is to end without an answer (a stop, a jump, an abort).
-bool ShouldAbandon(TChessboard& node)
-{
-    if (!node.m_pProblem)
-        return false;
-    TSearchProblem& problem = *node.m_pProblem;
-    TSolveState& st = SolveStateOf(node);
-    while (problem.CommandAppliesTo(st.m_nWorkerId) || st.m_nAbortLevel.Get() >= 1) {
-        const uint8_t command = problem.m_nCommand.load();
-        if (command == CMD_STOP || command == CMD_JUMP || st.m_nAbortLevel.Get() >= 2)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 // The second chance of a reply the checks did not mate (the forced-mate
 // search's, with its trade of the king-confinement switches for saving
@@ -69,7 +52,8 @@ bool MatesBySecondChanceKeepingGuards(TChessboard& node, TChessboard& child, TCh
 // Every legal reply at `child` (Black to move, in check) is mated within
 // the bound; a legal reply the move maker refuses, or a repetition, escapes.
 // The replies are tried in the main search's order, so that the strongest
-// defence ends a failing move first; a move the ordering rejects fails.
+// defence ends a failing move first; a move the ordering rejects fails.  A
+// queen move against few black officers is given at most four more moves.
 bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves)
 {
     TMove replies[MOVE_LIST_SIZE];
@@ -81,7 +65,9 @@ bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves)
         TMove move = replies[i];
         if (reply.MakeBlackMove(move, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
             return false;
-        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChanceKeepingGuards(node, child, reply))
+        const bool bMated = SubSearchForTest(reply, CapRepliesAfterQueenMove(child, static_cast<uint16_t>(nMoves - 1)));
+        WithdrawAnsweredJump(node);
+        if (!bMated && !MatesBySecondChanceKeepingGuards(node, child, reply))
             return false;
     }
     return true;
@@ -103,17 +89,21 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
             return 0;
         return (d > 3 ? FindMateInTwo(position_test::CopyWithPlies(node, 3)) : FindMateInTwo(node)) ? 1 : 0;
     }
-    const uint8_t known = short_solvers::LookUpResult(node, depth);
-    if (known != 255)
-        return known == 1 ? 1 : 0;
+    // A no-mate known under the same heuristics ends the search only under
+    // the forced-mate switch; otherwise the checks may still mate.
+    if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)
+        return static_cast<uint8_t>(known);
 
     TMove checks[MOVE_LIST_SIZE];
     const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    for (uint8_t i = 0; i < n; ++i) {
-        if (ShouldAbandon(node))
-            return 0;
+    for (int g = 0; g < n; ++g) {
+        switch (PollBeforeWhiteMove(node, checks, n, g)) {
+        case TMovePoll::NoMate: return 0;
+        case TMovePoll::Mate: return 1;
+        case TMovePoll::Go: break;
+        }
         TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
+        TMove move = checks[g];
         if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || RepeatsEarlierPosition(child))
             continue;
         if (!AreAllRepliesMated(node, child, nMoves))
