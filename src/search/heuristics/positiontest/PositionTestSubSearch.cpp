@@ -6,16 +6,19 @@
 // never: the search is far from complete.
 
 #include "board/node/BoardSolveFields.h"
+#include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/Repetition.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -49,33 +52,48 @@ bool MatesBySecondChanceKeepingGuards(TChessboard& node, TChessboard& child, TCh
     return bMate;
 }
 
-// Every legal reply at `child` (Black to move, in check) is mated within
-// the bound; a legal reply the move maker refuses, or a repetition, escapes.
-// The replies are tried in the main search's order, so that the strongest
-// defence ends a failing move first; a move the ordering rejects fails.  A
-// queen move against few black officers is given at most four more moves.
-bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves)
+uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind);
+
+// Every Black reply at `child` is mated within the bound.  Kind 0 (checks
+// only) answers the legal replies to its check, where a reply the move maker
+// refuses, or a repetition, escapes; kind 3 (threats) every black move, a
+// pass where Black may pass, and a quiet move that leaves no reply is
+// stalemate.  The replies are tried in the main search's order, so that the
+// strongest defence ends a failing move first; a move the ordering rejects
+// fails.  A queen move against few black officers is given at most four
+// more moves.  In a repeating line a reply the checks do not mate is asked
+// once more as a threat search.
+bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, uint8_t kind, bool bRepeated)
 {
     TMove replies[MOVE_LIST_SIZE];
-    int n = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
+    const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+    int n = kind == 0 ? child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies))
+            : bCheck  ? child.GenerateBlackMovesOutOfCheck(replies)
+                      : GenerateBlackMovesBySquare(child, replies);
     if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)
         return false;
+    const uint16_t bound = CapRepliesAfterQueenMove(child, static_cast<uint16_t>(nMoves - 1));
+    bool bPlayed = false;
     for (int i = 0; i < n; ++i) {
         TChessboard& reply = CopyToChildSlot(child);
         TMove move = replies[i];
-        if (reply.MakeBlackMove(move, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
+        const TBlackMoveResult made = reply.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED && kind != 0)
+            continue;
+        if (made != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
             return false;
-        const bool bMated = SubSearchForTest(reply, CapRepliesAfterQueenMove(child, static_cast<uint16_t>(nMoves - 1)));
+        bPlayed = true;
+        bool bMated = SearchByKind(reply, bound, kind) != 0;
+        if (!bMated && kind == 0 && bRepeated)
+            bMated = RetryAsThreatKind(reply, [bound](TChessboard& r) { return SearchByKind(r, bound, 3); }) != 0;
         WithdrawAnsweredJump(node);
         if (!bMated && !MatesBySecondChanceKeepingGuards(node, child, reply))
             return false;
     }
-    return true;
+    return bCheck || bPlayed;
 }
 
-} // namespace
-
-uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
+uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
 {
     if (nMoves == 0)
         return 0;
@@ -94,19 +112,26 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
     if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)
         return static_cast<uint8_t>(known);
 
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
+    // A line back at an earlier position takes the wider kinds' candidates
+    // (the checks-only search still keeps only their checks).
+    const bool bRepeated = kind == 0 && node.IsPositionRepeated(8);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated);
     for (int g = 0; g < n; ++g) {
-        switch (PollBeforeWhiteMove(node, checks, n, g)) {
+        switch (PollBeforeWhiteMove(node, moves, n, g)) {
         case TMovePoll::NoMate: return 0;
         case TMovePoll::Mate: return 1;
         case TMovePoll::Go: break;
         }
         TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[g];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || RepeatsEarlierPosition(child))
+        TMove move = moves[g];
+        if (!child.MakeWhiteMove(move) || (kind == 0 && child.m_blackKingChecker == NO_CHECK) || RepeatsEarlierPosition(child))
             continue;
-        if (!AreAllRepliesMated(node, child, nMoves))
+        if (child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) {
+            short_solvers::StoreResult(node, d, true);
+            return 1;
+        }
+        if (!AreAllRepliesMated(node, child, nMoves, kind, bRepeated))
             continue;
         // The second chance may prove a mate longer than the bound: the mate
         // is stored within the plies left, which holds either way.
@@ -114,4 +139,11 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
+{
+    return SearchByKind(node, nMoves, 0);
 }
