@@ -13,7 +13,8 @@
 #include "ForcedMateFixtures.h"
 #include "ShortTestSupport.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/forcedmate/ForcedMateQueenCap.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
+#include "search/short/RegisterProbes.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -202,7 +203,7 @@ TEST(ForcedMateLookUp, RegisterAnswersAtEntry)
         default: break;
         }
         const TChessboard before = *node;
-        EXPECT_EQ(ffm_detail::LookUpFFMNode(*node, c.depth), c.expected) << c.fen << " stored " << c.stored << " pass "
+        EXPECT_EQ(LookUpNodeUnderHeuristics(*node, c.depth), c.expected) << c.fen << " stored " << c.stored << " pass "
                                                                         << int(c.pass) << " depth " << c.depth;
         EXPECT_TRUE(std::equal(before.m_squares, before.m_squares + 64, node->m_squares));
     }

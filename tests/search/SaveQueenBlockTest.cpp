@@ -7,9 +7,11 @@
 #include <string>
 
 #include "ShortTestSupport.h"
+#include "board/node/BoardSolveFields.h"
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -73,6 +75,35 @@ TEST_F(WithRegister, SubSearchProvesCheckingMatesAndStoresOnlyThem)
     EXPECT_EQ(SubSearchForTest(*after, 10), 0);
 }
 
+TEST_F(WithRegister, SubSearchAnswersAJumpAtItsLevel)
+{
+    // Five plies left.  A jump for every thread aimed one ply up counts the
+    // node as mated, though checks do not mate it, one aimed higher as not;
+    // one aimed at the node is carried out there: the command before it
+    // comes back and the search goes on to find Ra8#.
+    const struct {
+        bool bMateInOne;
+        uint16_t level;
+        uint8_t found;
+        uint8_t commandAfter;
+    } cases[] = {{false, 6, 1, CMD_JUMP}, {false, 8, 0, CMD_JUMP}, {true, 5, 1, CMD_RUN}};
+    for (const auto& c : cases) {
+        TChessboard& root = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", c.bMateInOne ? 5 : 7);
+        TChessboard* node = c.bMateInOne ? &root : Line(root, {"a1a2", "h7h6"});
+        ASSERT_NE(node, nullptr);
+        if (!c.bMateInOne)
+            ASSERT_EQ(SubSearchForTest(*node, 10), 0);
+        problem.m_wSavedCommand = CMD_RUN;
+        problem.m_shSavedSelector = ALL_WORKERS;
+        problem.m_wJumpLevel = c.level;
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_nCommand.store(CMD_JUMP);
+        EXPECT_EQ(SubSearchForTest(*node, 10), c.found) << "jump to " << c.level;
+        EXPECT_EQ(problem.m_nCommand.load(), c.commandAfter) << "jump to " << c.level;
+        problem.m_nCommand.store(CMD_RUN);
+    }
+}
+
 // Every mate the checking sub-search claims is one: the exact short
 // searches agree on the corpus.
 TEST(PositionSubSearch, NeverClaimsAMateTheExactSearchDenies)
@@ -110,6 +141,62 @@ TEST(PositionSubSearch, TheSecondChanceAfterOfficersWonOrWalledIn)
         if (c.found)
             EXPECT_TRUE(OracleMatesWithin(root.Root(), 5)) << c.why;
         EXPECT_EQ(Unchanged(root.Root(), [&] { return SubSearchForTest(root.Root(), 5); }), c.found) << c.why;
+    }
+}
+
+// Qxd3+ wins Black's queen; the bishop on a8 cannot move.  The main search
+// finds no mate with the edge rule on, so the second chance guards that
+// bishop and searches once more: the guarded-list state of the search that
+// asked is left as it was, though the guard alone would leave it changed.
+TEST(PositionSubSearch, TheSecondChanceLeavesTheGuardedListAsItWas)
+{
+    const char* fen = "b7/1p6/8/3k4/8/3q4/7R/3Q2NK w - - 0 1";
+    constexpr uint16_t kSentinel = 77;
+    const auto start = [](TSearchRoot& root) -> TBoardSolveFields& {
+        root.Root().m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+        root.Root().m_heurParams = root.Root().ComputeHeurParams();
+        TBoardSolveFields& st = root.Root().m_pContext->Fields();
+        st.m_shGuardedListPly = kSentinel;
+        return st;
+    };
+
+    TSearchRoot direct(fen, 5);
+    TBoardSolveFields& shown = start(direct);
+    TChessboard* won = PlayMove(direct.Root(), "d1d3");
+    ASSERT_NE(won, nullptr);
+    TChessboard* reply = PlayMove(*won, "d5c6");
+    ASSERT_NE(reply, nullptr);
+    EXPECT_FALSE(MatesBySecondChance(direct.Root(), *won, *reply));
+    ASSERT_NE(shown.m_shGuardedListPly, kSentinel) << "the fixture no longer reaches the guard";
+
+    TSearchRoot root(fen, 5);
+    TBoardSolveFields& st = start(root);
+    EXPECT_EQ(SubSearchForTest(root.Root(), 3), 0);
+    EXPECT_EQ(st.m_shGuardedListPly, kSentinel);
+    EXPECT_EQ(st.m_guardedFigures.m_nCount, 0);
+}
+
+TEST_F(WithRegister, SubSearchTakesANoMateUnderItsHeuristicsOnlyUnderTheForcedMateSwitch)
+{
+    // Ra8 mates at once, but the register holds "no mate" for the position
+    // under the node's heuristics.  Under the forced-mate switch, before the
+    // final pass, that ends the search; otherwise the checks still mate.
+    const struct {
+        uint32_t mask;
+        uint8_t pass;
+        uint8_t found;
+    } cases[] = {
+        {SH_FINDFORCEDMATE, PASS_HEURISTICS, 0},
+        {SH_FINDFORCEDMATE, PASS_FINAL, 1},
+        {SH_KEEPKINGONTHEEDGE, PASS_HEURISTICS, 1},
+    };
+    for (const auto& c : cases) {
+        TChessboard& node = Start("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 11);
+        node.m_specialHeuristics = c.mask;
+        node.m_heurParams = node.ComputeHeurParams();
+        ASSERT_TRUE(short_solvers::StoreUnderHeuristicsAt(node, 11, true));
+        node.m_passState = c.pass;
+        EXPECT_EQ(SubSearchForTest(node, 10), c.found) << c.mask << " pass " << int(c.pass);
     }
 }
 

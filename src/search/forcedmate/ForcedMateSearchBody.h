@@ -13,7 +13,7 @@
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMatePreSearch.h"
-#include "search/forcedmate/ForcedMateQueenCap.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/forcedmate/ForcedMateVariants.h"
@@ -30,6 +30,7 @@
 #include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/runtime/CommandControl.h"
+#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
@@ -242,30 +243,6 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
     if (count == 0)
         return 0;
     return AnswerReplies<kLog>(child, replies, count, answer);
-}
-
-// The node's answer from the temporary register: 1 a mate within depth
-// plies is known, 0 no forced mate can be proved here (no mate within depth,
-// or none under the same heuristics while the forced-mate search runs with
-// them), -1 search on.  Only below roots of more than 9 plies, and only for
-// nodes whose squares are a complete key.
-inline int8_t LookUpFFMNode(TChessboard& node, uint16_t depth)
-{
-    if (!node.m_pProblem || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
-        return -1;
-    TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
-    if (!pRegister)
-        return -1;
-    TPassMarkerGuard marker(node);
-    if (!marker.IsKeyComplete())
-        return -1;
-    switch (pRegister->LookUp(depth, node.m_squares, node.m_specialHeuristics, node.m_heurParams)) {
-    case REGISTER_MATE: return 1;
-    case REGISTER_NO_MATE: return 0;
-    case REGISTER_NO_MATE_UNDER_HEURISTICS:
-        return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && short_solvers::MayTakeNoMateUnderHeuristics(node) ? 0 : -1;
-    default: return -1;
-    }
 }
 
 // The black queen checks the white king and White wins it: a cheaper man
@@ -495,7 +472,7 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
     const uint16_t remaining = node.m_shPliesLeft;
     if constexpr (kVariant.LooksUp()) {
-        if (const int8_t known = LookUpFFMNode(node, depth); known >= 0)
+        if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)
             return known;
     }
     // The depth-9 group (the position test's search is of it) shows its

@@ -1,5 +1,6 @@
 #include "search/runtime/CommandControl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -44,4 +45,60 @@ bool WithdrawAnsweredJump(TChessboard& node)
     }
     problem.UnlockSpin();
     return done;
+}
+
+static void WritePlyTables(TSolveState& state, uint16_t ply, uint8_t count, TMove* moves)
+{
+    state.m_PlyMoveCount[ply].Set(count);
+    state.m_PlyMoveList[ply].Set(moves);
+}
+
+// A command in force addressed to this worker, confirmed under the spin flag.
+static bool IsCommandForWorker(TSearchProblem& problem, uint8_t command, int16_t worker)
+{
+    problem.LockSpin();
+    const bool mine = problem.m_nCommand.load() == command &&
+                      (problem.m_shSelector.load() == ALL_WORKERS || problem.m_shSelector.load() == worker);
+    problem.UnlockSpin();
+    return mine;
+}
+
+TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, int& g)
+{
+    if (!node.m_pProblem)
+        return TMovePoll::Go;
+    TSearchProblem& problem = *node.m_pProblem;
+    TSolveState& state = SolveStateOf(node);
+    const int16_t worker = state.m_nWorkerId;
+    const uint16_t p = node.m_shPliesLeft;
+    while (problem.CommandAppliesTo(worker) || state.m_nAbortLevel.Get() >= 1) {
+        const uint8_t command = problem.m_nCommand.load();
+        if (command == CMD_STOP && IsCommandForWorker(problem, CMD_STOP, worker))
+            return TMovePoll::NoMate;
+        if (state.m_nAbortLevel.Get() >= 2)
+            return TMovePoll::NoMate;
+        if (command == CMD_JUMP && IsCommandForWorker(problem, CMD_JUMP, worker)) {
+            problem.LockSpin();
+            const uint16_t level = problem.m_wJumpLevel;
+            const uint8_t manner = problem.m_byJumpManner;
+            problem.UnlockSpin();
+            if (p < level)
+                return level - p == 1 ? TMovePoll::Mate : TMovePoll::NoMate;
+            if (manner != 0 && g > 0) {
+                const TMove interrupted = moves[g - 1];
+                if (manner == 1 && g < count) {
+                    moves[g - 1] = moves[g];
+                    moves[g] = interrupted;
+                } else if (manner != 1) {
+                    std::copy(moves + g, moves + count, moves + g - 1);
+                    moves[count - 1] = interrupted;
+                }
+                --g;
+                WritePlyTables(state, p, count, moves);
+            }
+            return RestoreCommandAfterJump(node) ? TMovePoll::Go : TMovePoll::NoMate;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return TMovePoll::Go;
 }

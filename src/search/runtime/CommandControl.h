@@ -1,6 +1,23 @@
 #pragma once
+#include <cstdint>
+
+#include "board/node/Move.h"
 
 class TChessboard;
+
+enum class TMovePoll : int8_t { Go, NoMate, Mate };
+
+// The poll at the head of White's move g of the node's list of count moves:
+// a pause and the first-move scheduler's hold sleep and look again every
+// 10 ms; a stop for this thread, or the scheduler giving the search up, ends
+// the search without a mate (NoMate).  A jump for this thread aimed above
+// the node answers Mate when it lands one ply up, else NoMate; one at or
+// below the node is carried out here: the interrupted move (g - 1) is
+// postponed by the jump's manner (1 swaps it with the next, any other moves
+// it to the end), g steps back and the list goes to the ply tables, and the
+// command in force before the jump is put back (NoMate when a stop refuses
+// that).
+TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, int& g);
 
 // After a search has acted on a jump addressed to it: the command and
 // selector in force before the jump are put back.  A stop in force refuses

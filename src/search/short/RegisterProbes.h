@@ -12,6 +12,14 @@ class TChessboard;
 // plies.
 bool IsMateInTemporaryRegister(TChessboard& node);
 
+// The answer of the temporary register for a White-to-move node searched for
+// a forced mate within depth plies: 1 a mate within depth is known, 0 no
+// forced mate can be proved here (no mate within depth, or none under the
+// same heuristics while the node is searched with the forced-mate switch
+// before the final pass), -1 search on.  Only below roots of more than 9
+// plies, and only for nodes whose squares are a complete key.
+int8_t LookUpNodeUnderHeuristics(TChessboard& node, uint16_t depth);
+
 // The node may be looked up in its problem's temporary register: a register,
 // a root of more than 9 plies, at least 3 plies left (or a quicker-mate
 // search with additional plies) and a complete key.

@@ -5,99 +5,95 @@
 // the rest.  Proven mates are stored in the temporary register, failures
 // never: the search is far from complete.
 
-#include <chrono>
-#include <thread>
-
+#include "board/node/BoardSolveFields.h"
+#include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SolvingControl.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
+#include "search/runtime/CommandControl.h"
 #include "search/runtime/Repetition.h"
+#include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 
-using endgame_material::BlackOfficers;
-using endgame_material::WhiteOfficers;
-
 namespace {
 
-// Pauses while a command for this thread is in force; true when the search
-// is to end without an answer (a stop, a jump, an abort).
-bool ShouldAbandon(TChessboard& node)
+// The second chance of a reply the checks did not mate (the forced-mate
+// search's, with its trade of the king-confinement switches for saving
+// White's heavy pieces).  Guarding a black officer there starts a guarded
+// list in the solving state that removing the guard does not take back; the
+// search that runs the position test keeps its own list, so the whole
+// guarded-list state is put back as it was.
+bool MatesBySecondChanceKeepingGuards(TChessboard& node, TChessboard& child, TChessboard& reply)
 {
-    if (!node.m_pProblem)
-        return false;
-    TSearchProblem& problem = *node.m_pProblem;
-    TSolveState& st = SolveStateOf(node);
-    while (problem.CommandAppliesTo(st.m_nWorkerId) || st.m_nAbortLevel.Get() >= 1) {
-        const uint8_t command = problem.m_nCommand.load();
-        if (command == CMD_STOP || command == CMD_JUMP || st.m_nAbortLevel.Get() >= 2)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The reply position R after White's move W: when W took Black's queen (and
-// Black has no queen left) or left Black's officers gone or walled in
-// (bOfficersWon), and White keeps a heavy piece and enough officers against
-// no black officer or a single one that cannot move, the main search looks
-// for the mate itself, sparing White's worst moves when it has two heavy
-// pieces and a long way to go.
-bool MatesBySecondChance(TChessboard& reply, bool bOfficersWon)
-{
-    const TChessboard* w = reply.m_pParent;
-    const TChessboard* before = w ? w->m_pParent : nullptr;
-    if (reply.m_shPliesLeft < 2 || !before)
-        return false;
-    const bool bQueenWon = before->m_squares[w->m_lastMove.m_to] == BLACK_QUEEN && !reply.m_nBlackQueens;
-    if (!bQueenWon && !bOfficersWon)
-        return false;
-    const int near = SquareDistance(reply.WhiteKingSquare(), reply.BlackKingSquare()) <= 3 ? 1 : 0;
-    if (!position_test::HeavyWhitePieces(reply) || WhiteOfficers(reply) + near < 3)
-        return false;
-    const int blackOfficers = BlackOfficers(reply);
-    if (blackOfficers > 1 || (blackOfficers == 1 && reply.HasMovableBlackPiece()))
-        return false;
-    const uint32_t mask = reply.m_specialHeuristics, params = reply.m_heurParams;
-    reply.m_specialHeuristics &= ~SH_FINDFORCEDMATE;
-    if (position_test::HeavyWhitePieces(reply) > 1 && before->m_shPliesLeft > 13)
-        reply.m_specialHeuristics |= SH_SKIPWORSTWHITEMOVES;
-    reply.m_heurParams = reply.ComputeHeurParams();
-    const bool bMate = FindMate(reply, 1) > 0;
-    reply.m_specialHeuristics = mask;
-    reply.m_heurParams = params;
+    TBoardSolveFields& st = reply.m_pContext->Fields();
+    const TGuardedFigureList list = st.m_guardedFigures;
+    const uint8_t pawnAtRoot = st.m_bGuardedPawnAtRoot, listAtRoot = st.m_bGuardedListAtRoot;
+    const uint8_t minorPieces = st.m_nGuardedMinorPieces, eff = st.m_bGuardedFiguresEff;
+    const uint16_t listPly = st.m_shGuardedListPly;
+    const bool bMate = MatesBySecondChance(node, child, reply);
+    st.m_guardedFigures = list;
+    st.m_bGuardedPawnAtRoot = pawnAtRoot;
+    st.m_bGuardedListAtRoot = listAtRoot;
+    st.m_nGuardedMinorPieces = minorPieces;
+    st.m_bGuardedFiguresEff = eff;
+    st.m_shGuardedListPly = listPly;
     return bMate;
 }
 
-// Every legal reply at `child` (Black to move, in check) is mated within
-// the bound; a legal reply the move maker refuses, or a repetition, escapes.
-bool AreAllRepliesMated(TChessboard& child, uint16_t nMoves)
+uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind);
+
+// Every Black reply at `child` is mated within the bound.  Kind 0 (checks
+// only) answers the legal replies to its check, where a reply the move maker
+// refuses, or a repetition, escapes; kind 3 (threats) every black move, a
+// pass where Black may pass, and a quiet move that leaves no reply is
+// stalemate.  The replies are tried in the main search's order, so that the
+// strongest defence ends a failing move first; a move the ordering rejects
+// fails.  A queen move against few black officers is given at most four
+// more moves.  In a repeating line a reply the checks do not mate is asked
+// once more as a threat search.
+bool AreAllRepliesMated(TChessboard& node, TChessboard& child, uint16_t nMoves, uint8_t kind, bool bRepeated)
 {
     TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
-    const bool bOfficersWon = n > 0 && TestAfterBlackPieceCapture(child);
-    for (uint8_t i = 0; i < n; ++i) {
+    const bool bCheck = child.m_blackKingChecker != NO_CHECK;
+    int n = kind == 0 ? child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies))
+            : bCheck  ? child.GenerateBlackMovesOutOfCheck(replies)
+                      : GenerateBlackMovesBySquare(child, replies);
+    if (n >= 2 && node.m_shPliesLeft >= 4 && (n = OrderMovesByHeuristics(child, static_cast<uint8_t>(n), replies)) < 0)
+        return false;
+    const uint16_t bound = CapRepliesAfterQueenMove(child, static_cast<uint16_t>(nMoves - 1));
+    bool bPlayed = false;
+    for (int i = 0; i < n; ++i) {
         TChessboard& reply = CopyToChildSlot(child);
         TMove move = replies[i];
-        if (reply.MakeBlackMove(move, false) != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
+        const TBlackMoveResult made = reply.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUSED && kind != 0)
+            continue;
+        if (made != BLACK_MOVE_MADE || RepeatsEarlierPosition(reply))
             return false;
-        if (!SubSearchForTest(reply, static_cast<uint16_t>(nMoves - 1)) && !MatesBySecondChance(reply, bOfficersWon))
+        bPlayed = true;
+        bool bMated = SearchByKind(reply, bound, kind) != 0;
+        if (!bMated && kind == 0 && bRepeated)
+            bMated = RetryAsThreatKind(reply, [bound](TChessboard& r) { return SearchByKind(r, bound, 3); }) != 0;
+        WithdrawAnsweredJump(node);
+        if (!bMated && !MatesBySecondChanceKeepingGuards(node, child, reply))
             return false;
     }
-    return true;
+    return bCheck || bPlayed;
 }
 
-} // namespace
-
-uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
+uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
 {
     if (nMoves == 0)
         return 0;
@@ -111,20 +107,31 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
             return 0;
         return (d > 3 ? FindMateInTwo(position_test::CopyWithPlies(node, 3)) : FindMateInTwo(node)) ? 1 : 0;
     }
-    const uint8_t known = short_solvers::LookUpResult(node, depth);
-    if (known != 255)
-        return known == 1 ? 1 : 0;
+    // A no-mate known under the same heuristics ends the search only under
+    // the forced-mate switch; otherwise the checks may still mate.
+    if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)
+        return static_cast<uint8_t>(known);
 
-    TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
-    for (uint8_t i = 0; i < n; ++i) {
-        if (ShouldAbandon(node))
-            return 0;
+    // A line back at an earlier position takes the wider kinds' candidates
+    // (the checks-only search still keeps only their checks).
+    const bool bRepeated = kind == 0 && node.IsPositionRepeated(8);
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated);
+    for (int g = 0; g < n; ++g) {
+        switch (PollBeforeWhiteMove(node, moves, n, g)) {
+        case TMovePoll::NoMate: return 0;
+        case TMovePoll::Mate: return 1;
+        case TMovePoll::Go: break;
+        }
         TChessboard& child = CopyToChildSlot(node);
-        TMove move = checks[i];
-        if (!child.MakeWhiteMove(move) || child.m_blackKingChecker == NO_CHECK || RepeatsEarlierPosition(child))
+        TMove move = moves[g];
+        if (!child.MakeWhiteMove(move) || (kind == 0 && child.m_blackKingChecker == NO_CHECK) || RepeatsEarlierPosition(child))
             continue;
-        if (!AreAllRepliesMated(child, nMoves))
+        if (child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck()) {
+            short_solvers::StoreResult(node, d, true);
+            return 1;
+        }
+        if (!AreAllRepliesMated(node, child, nMoves, kind, bRepeated))
             continue;
         // The second chance may prove a mate longer than the bound: the mate
         // is stored within the plies left, which holds either way.
@@ -132,4 +139,11 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves)
+{
+    return SearchByKind(node, nMoves, 0);
 }

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -69,62 +67,6 @@ void WritePlyIndex(TSolveState& state, uint16_t ply, uint8_t index)
     state.m_PlyMoveIndexShown[ply].Set(index);
 }
 
-// A command in force addressed to this worker, confirmed under the spin flag.
-bool IsCommandForWorker(TSearchProblem& problem, uint8_t command, int16_t worker)
-{
-    problem.LockSpin();
-    const bool mine = problem.m_nCommand.load() == command &&
-                      (problem.m_shSelector.load() == ALL_WORKERS || problem.m_shSelector.load() == worker);
-    problem.UnlockSpin();
-    return mine;
-}
-
-enum class TControl : int8_t { Go, NoMate, Mate };
-
-// The poll at the head of a White move: pause and hold sleep, a stop or a
-// cancellation ends the search, a jump is acted on at its level (the
-// interrupted move re-queued by the jump manner).
-TControl PollControl(TChessboard& node, TMove* moves, uint8_t count, int& g)
-{
-    if (!node.m_pProblem)
-        return TControl::Go;
-    TSearchProblem& problem = *node.m_pProblem;
-    TSolveState& state = SolveStateOf(node);
-    const int16_t worker = state.m_nWorkerId;
-    const uint16_t p = node.m_shPliesLeft;
-    while (problem.CommandAppliesTo(worker) || state.m_nAbortLevel.Get() >= 1) {
-        const uint8_t command = problem.m_nCommand.load();
-        if (command == CMD_STOP && IsCommandForWorker(problem, CMD_STOP, worker))
-            return TControl::NoMate;
-        if (state.m_nAbortLevel.Get() >= 2)
-            return TControl::NoMate;
-        if (command == CMD_JUMP && IsCommandForWorker(problem, CMD_JUMP, worker)) {
-            problem.LockSpin();
-            const uint16_t level = problem.m_wJumpLevel;
-            const uint8_t manner = problem.m_byJumpManner;
-            problem.UnlockSpin();
-            if (p < level)
-                return level - p == 1 ? TControl::Mate : TControl::NoMate;
-            if (manner != 0 && g > 0) {
-                const TMove interrupted = moves[g - 1];
-                if (manner == 1 && g < count) {
-                    moves[g - 1] = moves[g];
-                    moves[g] = interrupted;
-                } else if (manner != 1) {
-                    std::copy(moves + g, moves + count, moves + g - 1);
-                    moves[count - 1] = interrupted;
-                }
-                --g;
-                WritePlyTables(state, p, count, moves);
-            }
-            return RestoreCommandAfterJump(node) ? TControl::Go : TControl::NoMate;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return TControl::Go;
-}
-
-
 } // namespace
 
 template <int K>
@@ -192,10 +134,10 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         WritePlyTables(state, p, count, moves);
 
         for (; g < count && !mate; g = shared ? shared->GetNextMoveIndex() : g + 1) {
-            switch (PollControl(node, moves, count, g)) {
-            case TControl::NoMate: return 0;
-            case TControl::Mate: return 1;
-            case TControl::Go: break;
+            switch (PollBeforeWhiteMove(node, moves, count, g)) {
+            case TMovePoll::NoMate: return 0;
+            case TMovePoll::Mate: return 1;
+            case TMovePoll::Go: break;
             }
             TChessboard& child = CopyToChildSlot(node);
             TMove move = moves[g];

@@ -660,6 +660,11 @@ template int OrderReplies<om::kVerifyHeuristics1Log>(TChessboard&, int, TMove*);
 template int OrderReplies<om::kReports>(TChessboard&, int, TMove*);
 template int OrderReplies<om::kReportsLog>(TChessboard&, int, TMove*);
 
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves)
+{
+    return OrderReplies<om::kVerifyHeuristics1>(node, count, moves);
+}
+
 // The short solvers' member: they are exact, so no heuristic judges a reply.
 int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 {

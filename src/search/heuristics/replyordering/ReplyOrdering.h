@@ -47,7 +47,6 @@ template <TOrderingMember M>
 int OrderReplies(TChessboard& node, int count, TMove* moves);
 
 // The main search's member (and the forced-mate searches of VerifyHeuristics 1).
-inline int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves)
-{
-    return OrderReplies<ordering_members::kVerifyHeuristics1>(node, count, moves);
-}
+// Declared in runtime/SearchEntries.h too: the position test's sub-search,
+// a room below, orders its replies with it.
+int OrderMovesByHeuristics(TChessboard& node, uint8_t count, TMove* moves);
