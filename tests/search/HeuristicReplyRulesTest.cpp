@@ -1443,3 +1443,19 @@ TEST(HeuristicReplyRules, AReplyThatWinsWhitesOnlyOfficerComesFirst)
         EXPECT_EQ(terms.nLoneWhiteOfficerGains, 0);
     }
 }
+
+TEST(HeuristicReplyRules, TakingAPawnThatWouldHavePromotedSafelyComesEarlier)
+{
+    // Nb4xc6 far from the leaves: the c6 pawn would have run home safely, so
+    // its capture loses the +3 of a pawn taken and gains -2; with a black rook
+    // on h7 covering c7 the pawn would not have, and the +3 stays.
+    const auto score = [](const char* fen) {
+        TSearchRoot position(fen, 16);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        return ScoreOn(node, "b4c6");
+    };
+    const TReplyScore safe = score("8/8/2P5/8/1n6/R7/8/K6k b - - 0 1");
+    const TReplyScore covered = score("8/7r/2P5/8/1n6/R7/8/K6k b - - 0 1");
+    EXPECT_EQ(safe.minor - covered.minor, -5);
+}

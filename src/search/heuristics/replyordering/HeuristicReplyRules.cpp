@@ -826,7 +826,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             if (r.toRank == 6) {
                 reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
             } else {
-                if (!(node.m_nodeFlags & NF_PRESELECTED))
+                // A pawn that would not have promoted safely anyway is little gain.
+                if (!(node.m_nodeFlags & NF_PRESELECTED) &&
+                    (t.bShallow7 || !node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)))
                     s.minor += 3;
                 ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
@@ -836,6 +838,14 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 1;
                 else
                     s.minor -= 1;
+            }
+            // Taking a pawn that would have promoted safely comes earlier,
+            // the less so when White takes the capturing officer back.
+            if (!t.bShallow7 && node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)) {
+                if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
+                    s.minor -= 2;
+                else
+                    s.minor -= CanWhiteTakeOn(child, r.to) ? 1 : 2;
             }
         } else if (r.captureRank == 2) {
             bPromotionThreat = true;
