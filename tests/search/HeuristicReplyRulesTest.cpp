@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
@@ -225,10 +227,11 @@ TEST(HeuristicReplyRules, AChecksDangerCountsTheSkeweredPieceAndTheKingsFork)
     EXPECT_EQ(Score(skewer).minor, Score(free).minor);
     // Far from the leaves a check the king answers by Ke2, forking three
     // loose black men, is searched later (+2); a king that merely steps out
-    // of the check changes nothing.
+    // of the check changes nothing but for the queen, White's only officer,
+    // won within three plies (-5 far from the leaves).
     TFixture deep = skewer;
     deep.plies = 16;
-    EXPECT_EQ(Score(deep).major, Score(skewer).major);
+    EXPECT_EQ(Score(deep).major, Score(skewer).major - 5);
     TFixture fork = skewer;
     fork.fen = "k6r/8/8/8/8/3nbn2/8/3K4 b - - 0 1";
     TFixture deepFork = fork;
@@ -1395,4 +1398,64 @@ TEST(HeuristicReplyRules, ABishopLeftEnPriseCountsLessWhereItFreesAGuardedFigure
     heuristic_rules::ScoreReply(node, child, MoveOf("b7d5"), 3, terms, freeing, -2);
     EXPECT_EQ(plain.major - freeing.major, 2);
     EXPECT_EQ(freeing.minor - plain.minor, 1);
+}
+
+TEST(HeuristicReplyRules, APawnStepWhiteCannotStopOnItsWayDownComesEarlier)
+{
+    // Far from the leaves, a pawn step off the second rank: the pawn whose
+    // way down nothing of White's reaches gets one bonus point more than
+    // the same step with White's king beside the way.
+    const auto score = [](const char* fen) {
+        TSearchRoot position(fen, 16);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        return ScoreOn(node, "c4c3");
+    };
+    const TReplyScore free = score("k7/8/8/8/2p5/8/8/7K b - - 0 1");
+    const TReplyScore stopped = score("k7/8/8/8/2p5/8/8/3K4 b - - 0 1");
+    EXPECT_EQ(free.major, stopped.major);
+    EXPECT_EQ(free.minor, stopped.minor - 1);
+}
+
+TEST(HeuristicReplyRules, AReplyThatWinsWhitesOnlyOfficerComesFirst)
+{
+    // Ra4+ skewers the king on d4 and wins the bishop on h4 within three
+    // plies: far from the leaves it is listed at set-up and gains 5.
+    const char* fen = "r6k/8/8/8/3K3B/8/8/8 b - - 0 1";
+    const TTwoScores r =
+        ScoreTwice(fen, 16, "a8a4", 3, [](heuristic_rules::TNodeTerms& t) { t.nLoneWhiteOfficerGains = 0; });
+    const TMove* gains = r.terms.loneWhiteOfficerGains;
+    EXPECT_NE(std::find(gains, gains + r.terms.nLoneWhiteOfficerGains, MoveOf("a8a4")),
+              gains + r.terms.nLoneWhiteOfficerGains);
+    EXPECT_EQ(r.with.major, r.without.major - 5);
+    EXPECT_EQ(r.with.minor, r.without.minor);
+
+    // A bishop Black can take at once, near the leaves, or against a pawn
+    // the scan finds while Black has no heavy piece: nothing is listed.
+    for (const auto& [what, text, plies] : {std::tuple{"taken at once", "r7/8/8/6k1/3K3B/8/8/8 b - - 0 1", 16},
+                                            std::tuple{"near the leaves", fen, 12},
+                                            std::tuple{"a white pawn and a black knight",
+                                                       "n6k/8/8/8/3K3B/8/P7/8 b - - 0 1", 16}}) {
+        SCOPED_TRACE(what);
+        TSearchRoot position(text, plies);
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(position.Root(), terms);
+        EXPECT_EQ(terms.nLoneWhiteOfficerGains, 0);
+    }
+}
+
+TEST(HeuristicReplyRules, TakingAPawnThatWouldHavePromotedSafelyComesEarlier)
+{
+    // Nb4xc6 far from the leaves: the c6 pawn would have run home safely, so
+    // its capture loses the +3 of a pawn taken and gains -2; with a black rook
+    // on h7 covering c7 the pawn would not have, and the +3 stays.
+    const auto score = [](const char* fen) {
+        TSearchRoot position(fen, 16);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        return ScoreOn(node, "b4c6");
+    };
+    const TReplyScore safe = score("8/8/2P5/8/1n6/R7/8/K6k b - - 0 1");
+    const TReplyScore covered = score("8/7r/2P5/8/1n6/R7/8/K6k b - - 0 1");
+    EXPECT_EQ(safe.minor - covered.minor, -5);
 }

@@ -26,6 +26,7 @@
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
+#include "board/predicates/combined/BlackPawnRun.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -41,6 +42,7 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/scans/PawnScans.h"
+#include "search/heuristics/common/BlackMaterialGains.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
@@ -824,7 +826,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             if (r.toRank == 6) {
                 reply_ordering::ScoreCaptureOfPromotingPawn(node, child, r.to, s);
             } else {
-                if (!(node.m_nodeFlags & NF_PRESELECTED))
+                // A pawn that would not have promoted safely anyway is little gain.
+                if (!(node.m_nodeFlags & NF_PRESELECTED) &&
+                    (t.bShallow7 || !node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)))
                     s.minor += 3;
                 ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
@@ -834,6 +838,14 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 1;
                 else
                     s.minor -= 1;
+            }
+            // Taking a pawn that would have promoted safely comes earlier,
+            // the less so when White takes the capturing officer back.
+            if (!t.bShallow7 && node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)) {
+                if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
+                    s.minor -= 2;
+                else
+                    s.minor -= CanWhiteTakeOn(child, r.to) ? 1 : 2;
             }
         } else if (r.captureRank == 2) {
             bPromotionThreat = true;
@@ -1250,6 +1262,9 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
                 }
                 if (cover == 0 || !t.bShallow13)
                     ScoreSavedHeavyPiecePawn(node, child, r, cover, s);
+            } else if (!t.bShallow13 && EvaluateBlackPawnRun(child, r.toFile, r.toRank) != 0) {
+                // A pawn that White cannot stop on its way down is urgent.
+                s.minor -= 1;
             }
         }
     }
@@ -1728,6 +1743,44 @@ void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerm
         s.major = base + (m > -g ? m : g + m);
 }
 
+// White's only officer: the replies that win it within three plies, unless
+// Black takes it at once anyway (then every reply is alike) or White's pawns
+// are the real danger against Black's minor pieces.
+int CollectLoneWhiteOfficerGains(TChessboard& node, const TNodeTerms& t, TMove* out)
+{
+    out[0] = NO_MOVE;
+    if (t.bShallow13 || t.nWhiteOfficers != 1)
+        return 0;
+    int sq = 255;
+    for (int s = 0; s < 64 && sq == 255; ++s)
+        if (IsWhitePiece(node.m_squares[s]) && PieceKind(node.m_squares[s]) >= KIND_BISHOP)
+            sq = s;
+    if (sq == 255)
+        return 0;
+    const int f = SquareFile(sq), rank = SquareRank(sq);
+    const int bk = node.BlackKingSquare();
+    if (SquareDistance(bk, sq) == 1 && !node.IsAttackedWithSquareVacated(f, rank, bk))
+        return 0;
+    uint8_t from = 255;
+    if ((node.m_blackKingChecker == NO_CHECK || node.m_blackKingChecker == sq) &&
+        node.FindBlackPieceReachingSquare(f, rank, &from))
+        return 0;
+    if (node.m_nBlackRooks + node.m_nBlackQueens == 0 && ScanWhitePawns(node) != 255)
+        return 0;
+    return FindBlackMaterialGains(node, 3, static_cast<int16_t>(g_PieceValue[PieceKind(node.m_squares[sq])] - 1), 0, out);
+}
+
+// Far from the leaves, a reply that wins White's only officer is tried
+// early.
+void ScoreLoneWhiteOfficerWin(const TMove& reply, const TNodeTerms& t, TReplyScore& s)
+{
+    if (t.bShallow13)
+        return;
+    const TMove* end = t.loneWhiteOfficerGains + t.nLoneWhiteOfficerGains;
+    if (std::find(t.loneWhiteOfficerGains, end, reply) != end)
+        s.major -= 5;
+}
+
 // Far from the leaves of a forced-mate search of the first kinds: a reply
 // after which White has no decisive check and the to square is no trouble
 // for White's king is likelier to hold, so it is tried earlier.
@@ -1804,6 +1857,7 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
         if (t.sqLoneBlackOfficer != 255)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
+    t.nLoneWhiteOfficerGains = CollectLoneWhiteOfficerGains(node, t, t.loneWhiteOfficerGains);
     t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
     // The black pawns that matter: with their tags far from the leaves
     // against at most two white officers, else the plain lists (which the
@@ -1909,6 +1963,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreForcedMateReply(node, child, t, s);
     ScoreWinnableKingNeighbour(child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
+    ScoreLoneWhiteOfficerWin(reply, t, s);
     reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 

@@ -31,6 +31,10 @@ struct TNodeTerms {
     // none.  Its capture class: 0 safe, 1 exchanged, 2 hanging.
     int sqLoneBlackOfficer = 255;
     int nLoneOfficerCapture = 0;
+    // White's only officer, far from the leaves, when Black cannot simply
+    // take it: Black's replies that win it within three plies.
+    int nLoneWhiteOfficerGains = 0;
+    TMove loneWhiteOfficerGains[MOVE_LIST_SIZE];
     // Deep in the tree: the black officers White may win, with their flags.
     uint8_t nAttackedBlackPieces = 0;
     uint8_t attackedBlackSquares[16] = {};
