@@ -262,6 +262,60 @@ TEST_F(WithRegister, DeadlinePassedCutsOrDisarms)
     }
 }
 
+TEST_F(WithRegister, PastTheDeadlineTheRegisterSavesOnlyWhereTheSearchesRead)
+{
+    // The queen is gone two plies past the deadline, and the register knows
+    // a mate for the node: that keeps the line on a deep root with plies
+    // enough, never on a shallow root or with fewer than three plies left.
+    const struct {
+        int rootPlies;
+        uint16_t pliesAtRoot;
+        int16_t deadline;
+        int8_t verdict;
+    } cases[] = {{6, 12, 7, PT_CONTINUE}, {6, 8, 7, PT_REJECTED}, {2, 12, 3, PT_REJECTED}};
+    for (const auto& c : cases) {
+        TChessboard& root = Start("4k3/8/8/q7/8/2Q5/8/R6K b - - 0 1", c.rootPlies);
+        TChessboard* node = Line(root, {"a5c3"});
+        ASSERT_NE(node, nullptr);
+        const uint16_t plies = node->m_shPliesLeft;
+        node->m_shPliesLeft = 5;
+        ASSERT_TRUE(short_solvers::StoreResult(*node, plies, true));
+        node->m_shPliesLeft = plies;
+        node->m_shPliesAtRoot = c.pliesAtRoot;
+        node->m_kingFlags |= KF_SAVED_PIECE_LOST_COUNTED;
+        State().m_shSaveQueenRookPlies = c.deadline;
+        bool bDoubtful = false;
+        EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), c.verdict) << plies << " plies left, root " << c.pliesAtRoot;
+    }
+}
+
+TEST_F(WithRegister, ABlackHeldAfterAWhitePassNeedsNoNewQueen)
+{
+    // Armed without a deadline, White has neither queen nor rook nor a pawn
+    // that queens.  After a White pass Black has no move at all, so White
+    // only waits: the line is kept and no deadline is set.  With a black
+    // knight free to move nothing holds Black and the line is cut.
+    const struct {
+        const char* fen;
+        const char* move;
+        int8_t verdict;
+    } cases[] = {
+        {"7k/5K2/8/8/p7/8/P7/1B6 b - - 0 1", "a4a3", PT_CONTINUE},
+        {"n6k/5K2/8/8/p7/8/P7/1B6 b - - 0 1", "a4a3", PT_REJECTED},
+    };
+    for (const auto& c : cases) {
+        TChessboard& root = Start(c.fen, 10);
+        TChessboard* node = Line(root, {c.move});
+        ASSERT_NE(node, nullptr);
+        node->m_kingFlags |= KF_SAVED_PIECE_LOST;
+        State().m_shSaveQueenRookPlies = 0;
+        TMove reply = MoveOf(c.move);
+        bool bDoubtful = false;
+        EXPECT_EQ(TestSaveQueenBlock(*node, &reply, bDoubtful), c.verdict) << c.fen;
+        EXPECT_EQ(reply.m_flags & MOVE_MARK_POSITION_TEST, 0) << c.fen;
+    }
+}
+
 TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
 {
     // Ra8 mates at once: the forcing-check test answers without a store, the

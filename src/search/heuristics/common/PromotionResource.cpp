@@ -50,18 +50,19 @@ bool IsPromotionResource(TChessboard& node, int p, int q, bool bCapture)
     const int qf = SquareFile(q), qr = SquareRank(q);
     {
         board_scratch::TLiftedMan pawn(node, p);
-        if (SquareDistance(king, q) == 1 && !node.IsAttackedWithSquareVacated(qf, qr, king)) {
+        uint8_t found[2];
+        const bool bKingTakes = SquareDistance(king, q) == 1 && !node.IsAttackedWithSquareVacated(qf, qr, king);
+        if (bKingTakes || node.FindBlackPieceReachingSquare(qf, qr, found)) {
             if (!bCapture || node.m_whiteKingChecker != NO_CHECK || !node.CanWhitePawnCaptureOn(qf, qr))
                 return false;
-            // A second pawn takes back on q: enough when at most one black man then bears on q.
+            // A second pawn takes back on q, whoever takes there first:
+            // enough when at most one black man then bears on q.  With the
+            // first pawn lifted only the pawn two files over can take on q.
             const int other = p + 2 * (qf - SquareFile(p));
             board_scratch::TLiftedMan second(node, other >= 48 && other < 56 && node.m_squares[other] == WHITE_PAWN ? other : NO_SQUARE);
             uint8_t attackers[MAX_ATTACKERS * 2];
             return node.ListBlackPiecesAttackingSquare(qf, qr, attackers) <= 1;
         }
-        uint8_t found[2];
-        if (node.FindBlackPieceReachingSquare(qf, qr, found))
-            return false;
     }
     return !IsWhitePawnStepPinned(node, p, q);
 }

@@ -12,6 +12,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/combined/PawnRaces.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -50,8 +51,13 @@ int CanWhiteImmobiliseBlackAfter(TChessboard& node, TPieceCode taken)
             return 0;
         return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, ListWhiteMovesOntoSquare(node, moves, t)));
     }
-    if (node.m_whiteKingChecker == NO_CHECK)
-        return ClassifyFewBlackReplies(board_scratch::MakePassChild(node, node.WhiteKingSquare()));
+    if (node.m_whiteKingChecker == NO_CHECK) {
+        // After White's pass a Black without any move is as held as one with
+        // a single move: White need only wait.
+        TChessboard& passed = board_scratch::MakePassChild(node, node.WhiteKingSquare());
+        const int rating = ClassifyFewBlackReplies(passed);
+        return rating || HasBlackLegalMove(passed) ? rating : 1;
+    }
     return FirstImmobilisingMove(node, moves, node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesOutOfCheck(moves)));
 }
 
@@ -78,6 +84,8 @@ int8_t KeepBooks(TChessboard& node, TMove* pReply, TPieceCode taken)
         if (n == 255)
             return PT_REJECTED;
         st.m_bSaveQueenRookLostRook = taken == WHITE_ROOK ? 1 : 0;
+        // The deadline belongs to the reply it marks: without one nothing is
+        // armed, and a probe must not move the deadline of a line above it.
         if (pReply) {
             MarkReply(pReply, MOVE_MARK_POSITION_TEST);
             st.m_shSaveQueenRookPlies = static_cast<int16_t>(p > 2 * n ? p - 2 * n : 1);
@@ -106,7 +114,9 @@ int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
         return PT_PASSES;
     // White to move: a pawn Black cannot stop gives White its new queen in
     // time, so the line is kept for the books; without one only a forced
-    // mate by checks saves it.
+    // mate by checks saves it.  With Black to move the checking sub-search
+    // has no move of White's to start from, so whether or not the pawns get
+    // through after every Black move the line goes to the books.
     if ((node.m_shPliesLeft & 1) && !HasPromotionResource(node) && SubSearchForTest(node, 10))
         return PT_PASSES;
     return KeepBooks(node, pReply, taken);
@@ -146,7 +156,9 @@ int8_t TestSaveQueenBlock(TChessboard& node, TMove* pReply, bool&)
             return AnalyseLoss(node, pReply, taken);
         }
         const bool bRegained = node.m_nWhiteQueens || (st.m_bSaveQueenRookLostRook && node.m_nWhiteRooks);
-        if (!bRegained && !IsMateInTemporaryRegister(node))
+        // The register is read only where the searches store: deep roots,
+        // and nodes with plies enough (or inside a quicker-mate search).
+        if (!bRegained && !(MayLookUpInRegister(node) && IsMateInTemporaryRegister(node)))
             return PT_REJECTED;
         return PT_CONTINUE;
     }
