@@ -66,6 +66,14 @@ TEST(CaptureKnightBlock, AFarKnightAgainstThinForce)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Plain(c.fen), c.verdict) << c.why;
+
+    // A rook on the knight's file holds it, whether or not the white men's
+    // squares are tracked.
+    for (const bool bTracked : {true, false}) {
+        TSearchRoot root("6k1/8/8/8/3n4/8/8/K2R4 w - - 0 1", 7);
+        root.Root().m_bWhitePieceSquaresValid = bTracked ? 1 : 0;
+        EXPECT_EQ(Block(root.Root()), PT_CONTINUE) << (bTracked ? "tracked" : "not tracked");
+    }
 }
 
 // Under one-colour play a queen promoted on b1 that leaves b1 cuts the line

@@ -240,6 +240,26 @@ TEST(BlackKingMoveRule, AFlankPieceIsCapturableWhenItsCoverCanBeWon)
     }
 }
 
+// A promotion keeps the attack going when it checks or threatens mate, and
+// only where Black cannot take the new queen.
+TEST(BlackKingMoveRule, APromotionKeepsTheAttackOnlyWhereItStands)
+{
+    const struct {
+        const char* fen;
+        bool bKeeps;
+        const char* why;
+    } cases[] = {
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", true, "e8=Q checks"},
+        {"r6k/4P3/8/8/8/8/8/1K6 w - - 0 1", false, "e8=Q checks, but the rook takes it"},
+        {"4n2k/3P4/8/8/8/8/K7/3r4 w - - 0 1", true, "the rook holds d8, but dxe8=Q checks where nothing takes back"},
+        {"8/4P3/8/8/8/8/8/K5k1 w - - 0 1", false, "neither a check nor a threat"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 9);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return CanPromoteWithAttack(root.Root()); }), c.bKeeps) << c.why;
+    }
+}
+
 TEST(BlackKingMoveRule, OfficersBlockedAfterACapture)
 {
     const struct {

@@ -195,6 +195,7 @@ uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out)
             if (file + df < 0 || file + df > 7)
                 continue;
             const int p = MakeSquare(file + df, rank + 1);
+            // A pawn that may not take shuts in the men behind it as well.
             if (m_squares[p] != BLACK_PAWN || !PinAllows(*this, p, target))
                 continue;
             out[n++] = static_cast<uint8_t>(p);

@@ -52,33 +52,9 @@ bool IsCaptureSafe(TChessboard& b, int pawn, int q)
 
 bool SafePromotionRule(TChessboard& b)
 {
-    for (int pawn = 48; pawn < 56; ++pawn) {
-        if (b.m_squares[pawn] != WHITE_PAWN)
-            continue;
-        const int f = SquareFile(pawn);
-        TLiftedMan lifted(b, pawn);
-        const int checker = b.m_whiteKingChecker;
-        if (checker == NO_CHECK) {
-            const int ahead = pawn + 8;
-            if (b.m_squares[ahead] == EMPTY && IsHeld(b, ahead) && PassesPin(b, pawn, ahead))
-                return true;
-            for (int df : {-1, 1}) {
-                const int q = ahead + df;
-                if (f + df < 0 || f + df > 7 || !IsBlackPiece(b.m_squares[q]) || b.m_squares[q] == BLACK_KING)
-                    continue;
-                if (IsCaptureSafe(b, pawn, q))
-                    return true;
-            }
-        } else if (checker != DOUBLE_CHECK && SquareRank(checker) == 7 && std::abs(SquareFile(checker) - f) == 1) {
-            // Only the capture of the checker; beside the black king White
-            // must cover the square.
-            const int bk = b.BlackKingSquare();
-            if (IsNextTo(bk, checker) && !b.IsAttackedWithSquareVacated(SquareFile(checker), 7, bk))
-                continue;
-            if (IsHeld(b, checker) && PassesPin(b, pawn, checker))
-                return true;
-        }
-    }
+    for (int pawn = 48; pawn < 56; ++pawn)
+        if (b.m_squares[pawn] == WHITE_PAWN && IsSeventhRankPromotionSafe(b, pawn))
+            return true;
     return false;
 }
 
@@ -120,6 +96,34 @@ bool SixthRankAdvanceWins(TChessboard& b)
 }
 
 } // namespace
+
+bool IsSeventhRankPromotionSafe(TChessboard& b, int pawn)
+{
+    const int f = SquareFile(pawn);
+    TLiftedMan lifted(b, pawn);
+    const int checker = b.m_whiteKingChecker;
+    if (checker == NO_CHECK) {
+        const int ahead = pawn + 8;
+        if (b.m_squares[ahead] == EMPTY && IsHeld(b, ahead) && PassesPin(b, pawn, ahead))
+            return true;
+        for (int df : {-1, 1}) {
+            const int q = ahead + df;
+            if (f + df < 0 || f + df > 7 || !IsBlackPiece(b.m_squares[q]) || b.m_squares[q] == BLACK_KING)
+                continue;
+            if (IsCaptureSafe(b, pawn, q))
+                return true;
+        }
+        return false;
+    }
+    if (checker == DOUBLE_CHECK || SquareRank(checker) != 7 || std::abs(SquareFile(checker) - f) != 1)
+        return false;
+    // Only the capture of the checker; beside the black king White must
+    // cover the square.
+    const int bk = b.BlackKingSquare();
+    if (IsNextTo(bk, checker) && !b.IsAttackedWithSquareVacated(SquareFile(checker), 7, bk))
+        return false;
+    return IsHeld(b, checker) && PassesPin(b, pawn, checker);
+}
 
 bool HasSafeSeventhRankPromotion(TChessboard& b) { return SafePromotionRule(b); }
 

@@ -8,6 +8,8 @@ class TChessboard;
 // Some white pawn of the seventh rank promotes safely: on a square Black
 // cannot take back, its pin letting it go.
 bool HasSafeSeventhRankPromotion(TChessboard& b);
+// The white pawn on the seventh-rank square promotes safely by the same rule.
+bool IsSeventhRankPromotionSafe(TChessboard& b, int pawn);
 // The same, true at once with a queen promoted on this line.
 bool CanWhitePromoteSafely(TChessboard& b);
 // The same, true at once when the last White move promoted to a queen.

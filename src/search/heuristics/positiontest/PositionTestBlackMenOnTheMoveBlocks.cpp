@@ -82,7 +82,11 @@ int8_t TestCaptureKnightBlock(TChessboard& node, TMove*, bool&)
     if (n == 64)
         return PT_CONTINUE;
     if (node.m_nWhiteRooks) {
-        const int rook = node.m_bWhitePieceSquaresValid ? node.m_whiteRookSquares[0] : -1;
+        // White has a single officer here, so without the tracked squares
+        // the first rook on the board is the tracked one.
+        int rook = node.m_bWhitePieceSquaresValid ? node.m_whiteRookSquares[0] : -1;
+        for (int s = 0; rook < 0 && s < 64; ++s)
+            rook = node.m_squares[s] == WHITE_ROOK ? s : -1;
         if (rook >= 0 && ((rook & 7) == (n & 7) || (rook >> 3) == (n >> 3)))
             return PT_CONTINUE;
     }

@@ -37,6 +37,8 @@ int8_t TestStrictForm(TChessboard& node)
     const int count = st.m_guardedFigures.m_nCount < 8 ? st.m_guardedFigures.m_nCount : 8;
     for (int j = 0; j < count; ++j) {
         const int registered = st.m_guardedFigures.m_rootSquares[j];
+        // A pass moves no figure, though the king may stand on a square a
+        // figure left.
         if (registered >= 64 || last.m_from != registered || last.m_from == to || CameDuringTheSearch(node, registered))
             continue;
         if (FindMateByChecksSingleEscape(node, 7))

@@ -75,24 +75,6 @@ bool HoldsCornerBattery(const TChessboard& node)
     return false;
 }
 
-// White queens near the black king: within two squares of it, or seeing a
-// square next to it over an open line.
-int CountActiveWhiteQueens(const TChessboard& node)
-{
-    const int bk = node.BlackKingSquare();
-    int active = 0;
-    for (int q = 0; q < 64; ++q) {
-        if (node.m_squares[q] != WHITE_QUEEN)
-            continue;
-        bool bActive = SquareDistance(q, bk) <= 2;
-        const geometry::TKingTargets& around = geometry::g_KingTargets[bk];
-        for (int i = 0; i < around.m_nTargets && !bActive; ++i)
-            bActive = around.m_targets[i] != q && geometry::SlidesTo(node.m_squares, q, around.m_targets[i], 0x0C);
-        active += bActive;
-    }
-    return active;
-}
-
 struct TEntry {
     TChessboard& node;
     TMove* pReply;
@@ -229,7 +211,7 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         const int8_t v = ProbeOutcome(RunProbe(node, TProbeShape::MateInTwo, e.j), e.bDoubtful);
         if (v != PT_FALL_BACK)
             return v;
-        const bool bNoQueenMate = node.m_shPliesLeft < 5 || node.m_nWhiteQueens < 2 || CountActiveWhiteQueens(node) < 2 ||
+        const bool bNoQueenMate = node.m_shPliesLeft < 5 || node.m_nWhiteQueens < 2 || CountWhiteQueensNearBlackKing(node) < 2 ||
                                   !FindMateInThree(node);
         return bNoQueenMate ? PT_REJECTED : PT_CONTINUE;
     }

@@ -183,7 +183,9 @@ int8_t TestBlackKingMoveRule(TChessboard& node)
 bool CanPromoteWithAttack(TChessboard& node)
 {
     for (int p = 48; p < 56; ++p) {
-        if (node.m_squares[p] != WHITE_PAWN)
+        // Only a pawn that promotes where Black cannot take back keeps the
+        // attack going.
+        if (node.m_squares[p] != WHITE_PAWN || !IsSeventhRankPromotionSafe(node, p))
             continue;
         const int f = p & 7;
         TMove promotions[3];
