@@ -183,6 +183,17 @@ TEST(QueenChecksBlock, AQueenCheckingAgainFromANewSquare)
     EXPECT_EQ(verdict("7k/8/4p3/6R1/3q4/8/8/K7 b - - 0 1"), PT_CONTINUE); // the rook wins it
 }
 
+// With two white queens the third check in a row cuts the line unless a
+// white man takes the queen: the white king beside a defended queen does not.
+TEST(QueenChecksBlock, AgainstTwoQueensOnlyAManThatTakesTheQueenHelps)
+{
+    TSearchRoot root("1k2q3/8/7Q/8/8/2p4Q/8/K7 b - - 0 1", 8);
+    TChessboard* node = test_support::PlayLine(root.Root(), {"e8e1", "a1a2", "e1e2", "a2a1", "e2b2"});
+    ASSERT_NE(node, nullptr);
+    bool bDoubtful = false;
+    EXPECT_EQ(TestQueenChecksBlock(*node, nullptr, bDoubtful), PT_REJECTED);
+}
+
 // The sweeping-rook block follows a black bishop back to the top of the
 // line: on a diagonal of its square there it may go; off them it may go
 // only where White takes it, else a short mate must keep the line.

@@ -73,6 +73,7 @@ int8_t TestQueenChecksBlock(TChessboard& node, TMove*, bool&)
         return PT_CONTINUE;
     if (node.m_nWhiteQueens <= 1)
         return PT_REJECTED;
+    // A man that takes the queen: the king and pinned men do not count.
     uint8_t takers[64];
-    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0 ? PT_REJECTED : PT_CONTINUE;
+    return node.ListWhitePiecesAttackingSquareDirect(to & 7, to >> 3, takers) == 0 ? PT_REJECTED : PT_CONTINUE;
 }
