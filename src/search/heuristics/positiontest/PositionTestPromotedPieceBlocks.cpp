@@ -99,11 +99,12 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     const bool bRoom = HasKingRoom(node) && !WasWhiteLastMoveQueenPromotion(node);
     if (!bRoom && ProbeSelectedMate(node))
         return PT_CONTINUE;
-    // The exception of a queen White has just made, checking on the edge.
+    // The exception of a queen White has just made, checking on the edge;
+    // its quicker mate is the position test's, of up to eleven plies.
     const bool bFewOfficers = WhiteOfficers(node) <= 3 ||
                               (WhiteOfficers(node) == 4 && node.m_nWhiteQueens == 1 && node.m_nWhiteRooks == 0);
     if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
-        bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<9>(node)))
+        bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
         return PT_CONTINUE;
     return FindMateByChecksWithSingleReply(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
 }
