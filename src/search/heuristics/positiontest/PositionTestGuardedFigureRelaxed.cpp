@@ -104,7 +104,9 @@ enum class TProbeShape : uint8_t { CheckingMateInTwo, MateInTwo, ForcingMateInTh
 // The probe of the shape for the node's plies: on the node while few are
 // left, else on a copy of 3 (5) plies whose parent is the node's; far from
 // the end, and with the other figures at home, the guarded probe that may
-// answer 2 (undecided).
+// answer 2 (undecided).  The checking mate in two is the forcing-check
+// test (a check that leaves Black at most one legal reply, mated next),
+// whose three-valued twin serves the guarded form.
 uint8_t RunProbe(TChessboard& node, TProbeShape shape, int j)
 {
     const int p = node.m_shPliesLeft;
