@@ -14,3 +14,14 @@ inline TPieceCode CapturedByWhiteMove(const TChessboard& node, const TMove& move
         return BLACK_PAWN;
     return code;
 }
+
+// The white man a Black move takes, en passant included, as above.
+inline TPieceCode CapturedByBlackMove(const TChessboard& node, const TMove& move)
+{
+    if (move.IsPass())
+        return EMPTY;
+    const TPieceCode code = node.m_squares[move.m_to];
+    if (code == EMPTY && node.m_squares[move.m_from] == BLACK_PAWN && SquareFile(move.m_from) != SquareFile(move.m_to))
+        return WHITE_PAWN;
+    return code;
+}
