@@ -174,7 +174,7 @@ int CheckSolversOnCorpus(int minMoves, int maxMoves)
             }
             EXPECT_NE(word, 0u) << e.m_fen;
             if (found)
-                EXPECT_TRUE(MateDepth(word) == 3 || MateDepth(word) == 5 || MateDepth(word) == 7) << e.m_fen;
+                EXPECT_TRUE(MateDepth(word) == 3 || MateDepth(word) == (solver == 2 ? 9 : 5)) << e.m_fen;
             else
                 EXPECT_EQ(NoMateDepth(word), 3) << e.m_fen;
         }
