@@ -95,3 +95,11 @@ bool EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, 
     reg.m_nLastEmptyTime.store(platform::GetTickCount64());
     return true;
 }
+
+bool MakeRoomForStore(TAggregatedTemporaryChessboardRegister& reg)
+{
+    const uint32_t nMax = reg.m_nMaxElements.load();
+    if (nMax == 0 || reg.GetElementsCount() < nMax)
+        return true;
+    return !EmptySomeDataWhenRegisterFull(reg, 0) || reg.GetElementsCount() < nMax;
+}

@@ -119,13 +119,7 @@ bool IsValidRecord(const uint8_t* p)
 // Stores one main-table result of a file, emptying a full register first.
 void StoreMainRecord(TAggregatedTemporaryChessboardRegister& reg, uint16_t wDepth, const uint8_t* squares, bool bMate)
 {
-    const uint32_t nMax = reg.m_nMaxElements.load();
-    if (nMax == 0 || reg.GetElementsCount() < nMax) {
-        reg.StoreLoaded(wDepth, squares, bMate);
-        return;
-    }
-    // An emptying running elsewhere is no reason to lose the record.
-    if (!EmptySomeDataWhenRegisterFull(reg, 0) || reg.GetElementsCount() < nMax)
+    if (MakeRoomForStore(reg))
         reg.StoreLoaded(wDepth, squares, bMate);
 }
 

@@ -314,6 +314,10 @@ extern std::atomic<int16_t> g_shLastRemovalDepth;
 // shortest results, two plies at a time.  Runs the autosave check.  False
 // when another emptying was running and nothing was done.
 bool EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, uint8_t bOnlyIfNeeded);
+// Before a store: a register at its element limit is emptied once.  False
+// when that emptying ran and the register is still full, so that the store
+// is dropped; an emptying running elsewhere is no reason to drop it.
+bool MakeRoomForStore(TAggregatedTemporaryChessboardRegister& reg);
 
 // The FEN placement of 64 squares ("E"/"e" for bytes of no known kind).
 std::string SquaresToFenPlacement(const uint8_t* squares);

@@ -7,6 +7,7 @@
 
 #include "board/texts/MoveText.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
@@ -16,10 +17,18 @@ using namespace test_support;
 namespace {
 
 // The check found on the node after the moves ("-" for none).
-std::string CheckAfter(const char* fen, int plies, std::initializer_list<const char*> moves)
+// With pProblem, the root stands below the problem's own start: its plies
+// at the root are two fewer than the problem's length.
+std::string CheckAfter(const char* fen, int plies, std::initializer_list<const char*> moves,
+                       TSearchProblem* pProblem = nullptr)
 {
     TSearchRoot root(fen, plies);
     TChessboard* node = &root.Root();
+    if (pProblem) {
+        pProblem->m_wPlies = static_cast<uint16_t>(plies);
+        node->m_pProblem = pProblem;
+        node->m_shPliesAtRoot = static_cast<uint16_t>(plies - 2);
+    }
     for (const char* move : moves) {
         node = PlayMove(*node, move);
         if (!node)
@@ -50,6 +59,10 @@ TEST(CheckForcingReturn, TheReturnMoveAndItsRepetition)
     // the top of the line with the bishop from c3.
     EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/8/3B4/8 w - - 0 1", 9, {"d2b4", "g7f8"}), "b4c3");
     EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/2B5/8/8 w - - 0 1", 9, {"c3b4", "g7f8"}), "-");
+    // The repetition counts up to the problem's search length, not to the
+    // plies at the root of a shorter sub-search.
+    TSearchProblem problem;
+    EXPECT_EQ(CheckAfter("7k/5Kb1/8/6N1/8/2B5/8/8 w - - 0 1", 9, {"c3b4", "g7f8"}, &problem), "-");
     // A check that mates leaves no reply at all: each of the four mates.
     EXPECT_EQ(CheckAfter("7k/5K2/8/6N1/p7/8/8/1Q6 b - - 0 1", 10, {"a4a3"}), "b1a1 b1b8 b1h1 b1h7");
 }

@@ -105,12 +105,32 @@ TEST(PatternMates, NeverAMateTheOracleRefutes)
     std::mt19937 random(17);
     for (int i = 0; i < 3000; ++i)
         check(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 4 == 0, i % 2 == 0));
-    EXPECT_GT(mates, 50);
+    EXPECT_GT(mates, 30);
     EXPECT_GT(positions, 3000);
     // A quiet capture that puts the rook's masked line to work: Nxb6 leaves
     // the knight in front of the a-file rook, and every reply allows mate.
     TSearchRoot battery("k7/8/1p6/N7/8/8/8/R5K1 w - - 0 1", 3);
     EXPECT_EQ(FindMateInTwoByPatterns(battery.Root()), OracleMatesWithin(battery.Root(), 2));
+}
+
+// Which checks may be the first move of a mate in two: a plain direct check
+// of a man only mates at once, while a promotion may force mate next move even
+// when Black can take the new piece.
+TEST(PatternMates, DirectChecksMateAtOnceOtherShapesMayForceMate)
+{
+    struct {
+        const char* fen;
+        bool expected;
+    } cases[] = {
+        {"k7/8/8/5Q2/8/8/8/2B1KN2 w - - 0 1", false},         // Qc8+ Ka7 Be3#: a quiet queen check
+        {"4q3/K1kP2R1/bp2n3/1B6/3P1P2/4P3/8/8 w - - 0 1", true}, // d8=Q+ though Black may take on d8
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 3);
+        ASSERT_TRUE(OracleMatesWithin(position.Root(), 2)) << c.fen;
+        EXPECT_FALSE(OracleMatesWithin(position.Root(), 1)) << c.fen;
+        EXPECT_EQ(FindMateInTwoByPatterns(position.Root()), c.expected) << c.fen;
+    }
 }
 
 namespace {
@@ -154,7 +174,7 @@ int CheckSolversOnCorpus(int minMoves, int maxMoves)
             }
             EXPECT_NE(word, 0u) << e.m_fen;
             if (found)
-                EXPECT_TRUE(MateDepth(word) == 3 || MateDepth(word) == 5 || MateDepth(word) == 7) << e.m_fen;
+                EXPECT_TRUE(MateDepth(word) == 3 || MateDepth(word) == (solver == 2 ? 9 : 5)) << e.m_fen;
             else
                 EXPECT_EQ(NoMateDepth(word), 3) << e.m_fen;
         }

@@ -79,6 +79,16 @@ TEST(MaterialGainSearches, MateAndStalemateAtBlacksTurn)
     EXPECT_TRUE(CanWhiteForceMaterialGain(mated.Root(), 2, 9, 0));
 }
 
+TEST(MaterialGainSearches, BlacksEnPassantCostsThePawn)
+{
+    // After e3 or a king step Nxh7 gains the pawn; exd3 e.p. has taken one
+    // first, so the balance is back at 0 and the line fails.
+    TSearchRoot position("k4N2/7p/7P/8/3Pp3/8/8/6K1 b - d3 0 1", 8);
+    TChessboard& node = position.Root();
+    EXPECT_FALSE(Unchanged(node, [&] { return CanWhiteForceMaterialGain(node, 2, 1, 0); }));
+    EXPECT_TRUE(CanWhiteForceMaterialGain(node, 2, 0, 0));
+}
+
 TEST(MaterialGainSearches, TheKingBoxLeavesOutStepsTowardTheEdge)
 {
     // Black in check, every way out a step toward the edge: with the box

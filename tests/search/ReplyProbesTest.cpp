@@ -209,5 +209,22 @@ TEST(ReplyProbes, SafeMovesMobilityAndThePassInCheck)
             TSearchRoot position("7k/8/8/8/8/1n6/8/K5R1 w - - 0 1", plies);
             EXPECT_TRUE(Unchanged(position.Root(), [&] { return HasPieceReplyNotMatedInOne(position.Root(), Sq("b3")); }));
         }
+        // At the last ply the man still needs a move it can make, and White's
+        // only way out of check must not take it.
+        struct {
+            const char* fen;
+            const char* square;
+            bool expected;
+        } cases[] = {
+            {"7k/8/8/8/8/8/PPn5/KB6 w - - 0 1", "c2", false},  // Bxc2 is the only way out
+            {"4k3/4n3/8/8/8/8/8/K3R3 w - - 0 1", "e7", false}, // the knight is pinned
+            {"4k3/2n5/8/8/8/8/8/K3R3 w - - 0 1", "c7", true},
+        };
+        for (const auto& c : cases) {
+            TSearchRoot position(c.fen, 1);
+            EXPECT_EQ(Unchanged(position.Root(), [&] { return HasPieceReplyNotMatedInOne(position.Root(), Sq(c.square)); }),
+                      c.expected)
+                << c.fen;
+        }
     }
 }

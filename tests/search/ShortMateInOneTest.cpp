@@ -206,6 +206,30 @@ TEST(ShortMateInOne, RecordingTwinRecordsAMatingMove)
     EXPECT_GT(mates, 150);
 }
 
+// When several moves mate, the one recorded is the first in the scan: the
+// king's discovered checks in its generator's order, castling last, even when
+// the castled rook gives the check along the first rank; a pawn's en passant
+// that opens a line before its push.
+TEST(ShortMateInOne, RecordsTheFirstMateOfTheScan)
+{
+    struct {
+        const char* fen;
+        const char* expected;
+    } cases[] = {
+        {"3rkr2/3p1p2/8/8/4K3/3P4/8/4R3 w - - 0 1", "e4f3"}, // down-right before left
+        {"8/8/8/8/5N2/6B1/8/R3K2k w Q - 0 1", "e1e2"},       // before 0-0-0
+        // e6 mates too, but the en passant that opens the bishop's line comes
+        // first (Bxd5+ is met by cxd5).
+        {"4rrn1/4bkp1/2p2pp1/2NpP3/2B5/8/8/K7 w - d6 0 1", "e5d6"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 1);
+        TChessboard& root = position.Root();
+        ASSERT_TRUE(FindMateInOneRecordingMove(root)) << c.fen;
+        EXPECT_EQ(MoveToCoordinates(SolveStateOf(root).m_moveMateFound), c.expected) << c.fen;
+    }
+}
+
 TEST(ShortMateInOne, AKeptPromotionIsNotTriedForAnotherMan)
 {
     // A sibling mated by b7xa8=R; here the white king stands on b7, and no

@@ -204,7 +204,8 @@ TEST(ShortSolvers, RegisterKeyIsIncompleteWithOpenRights)
 // The recording solvers leave the mating move, never a stale one.
 TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 {
-    TSearchRoot castling("8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", 3);
+    // Only 0-0 mates: the king's steps off the first rank are blocked.
+    TSearchRoot castling("8/8/8/8/8/5N2/1ppPPP2/1nk1K2R w K - 0 1", 3);
     TChessboard& root = castling.Root();
     TSolveState& state = SolveStateOf(root);
     state.m_moveMateFound = PackMove(1, 2, 0, 77);

@@ -115,10 +115,16 @@ bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
     return false;
 }
 
-// En-passant captures of the pawn on s that give check in any way: by the
-// pawn itself, or by a line that the two pawns leaving open.
+// Which en-passant captures of a pawn the direct checks offer: first those
+// that open a line through the taken pawn's square (it shares a diagonal or
+// the rank with the king), after the other direct checks those of the pawn
+// itself.  One that only unmasks a line through the pawn's own square is a
+// discovered check.
+enum class TEnPassantCheck : uint8_t { OpensLine, ByThePawn };
+
+// En-passant captures of the pawn on s of the given kind that give check.
 template <bool kWhite, class V>
-bool VisitEnPassant(const TChessboard& b, int s, int K, V& visit)
+bool VisitEnPassant(const TChessboard& b, int s, int K, TEnPassantCheck kind, V& visit)
 {
     using S = TSide<kWhite>;
     if ((s >> 3) != S::FIFTH_RANK || !b.m_pParent)
@@ -132,6 +138,11 @@ bool VisitEnPassant(const TChessboard& b, int s, int K, V& visit)
         if (b.m_squares[victim] != S::ENEMY_PAWN || last.m_to != victim || last.m_from != victim + 2 * S::FORWARD)
             continue;
         const int t = victim + S::FORWARD;
+        const int line = g_Direction[victim][K];
+        const bool opens = line != DIR_NONE && (IsDiagonal(line) || (victim >> 3) == (K >> 3));
+        const bool byPawn = PawnAttacks<kWhite>(t, K);
+        if (kind == TEnPassantCheck::OpensLine ? !opens : (!byPawn || opens))
+            continue;
         TPieceCode after[64];
         for (int i = 0; i < 64; ++i)
             after[i] = b.m_squares[i];
@@ -152,6 +163,8 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
     const int one = s + S::FORWARD;
     if ((one >> 3) == S::LAST_RANK)
         return VisitPromotions<kWhite>(b, s, K, visit);
+    if (VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::OpensLine, visit))
+        return true;
     const uint8_t from = static_cast<uint8_t>(s);
     if (!sq[one]) {
         if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))
@@ -169,7 +182,7 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
         if ((sq[t] & S::ENEMY) && PawnAttacks<kWhite>(t, K) && visit(PackMove(from, static_cast<uint8_t>(t))))
             return true;
     }
-    return VisitEnPassant<kWhite>(b, s, K, visit);
+    return VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::ByThePawn, visit);
 }
 
 // The squares one knight's move from both the knight and the king.
@@ -333,7 +346,9 @@ inline bool DoesCastledRookCheck(const TPieceCode* sq, int home, int kingTo, int
     return true;
 }
 
-// Castling after which the rook checks along its file or the home rank.
+// Castling after which the rook checks along its file.  A rook that checks
+// along the home rank does so because the king left that rank's line to the
+// enemy king: that castling is among the king's discovered checks.
 template <bool kWhite, class V>
 bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
 {
@@ -342,9 +357,13 @@ bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
     constexpr int home = S::HOME;
     if ((kWhite ? b.m_whiteKingChecker : b.m_blackKingChecker) >= 0)
         return false;
-    const bool kingSide = sq[home + 3] == S::ROOK && !sq[home + 1] && !sq[home + 2] && DoesCastledRookCheck(sq, home, home + 2, K);
+    auto checksOnFile = [&](int kingTo) {
+        const int rookTo = (home + kingTo) / 2;
+        return (rookTo & 7) == (K & 7) && DoesCastledRookCheck(sq, home, kingTo, K);
+    };
+    const bool kingSide = sq[home + 3] == S::ROOK && !sq[home + 1] && !sq[home + 2] && checksOnFile(home + 2);
     const bool queenSide = sq[home - 4] == S::ROOK && !sq[home - 1] && !sq[home - 2] && !sq[home - 3] &&
-                           DoesCastledRookCheck(sq, home, home - 2, K);
+                           checksOnFile(home - 2);
     if (!kingSide && !queenSide)
         return false;
     // The king's generator decides whether castling is allowed.
@@ -360,31 +379,17 @@ bool VisitCastlingChecks(const TChessboard& b, int K, V& visit)
     return false;
 }
 
-// The pseudo-legal moves of one man, castling and en passant left out.
+// The pseudo-legal moves of one man in its generator's order, castling and
+// en passant included (a white pawn's moves that stay on a line of the black
+// king left out).
 template <bool kWhite>
 int PieceMoves(const TChessboard& b, int s, TMove* out)
 {
     const TPieceCode* sq = b.m_squares;
     const int f = s & 7, r = s >> 3;
     switch (sq[s] & KIND_MASK) {
-    case KIND_KING: {
-        int n = 0;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                int nf = f + df, nr = r + dr;
-                if ((df || dr) && nf >= 0 && nf < 8 && nr >= 0 && nr < 8 && !(sq[nf + 8 * nr] & TSide<kWhite>::OWN))
-                    out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(nf + 8 * nr));
-            }
-        return n;
-    }
-    case KIND_PAWN: {
-        int n = kWhite ? b.GenerateWhitePawnMoves(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
-        int kept = 0;
-        for (int i = 0; i < n; ++i)
-            if (((out[i].m_to ^ s) & 7) == 0 || sq[out[i].m_to])
-                out[kept++] = out[i];
-        return kept;
-    }
+    case KIND_KING: return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
+    case KIND_PAWN: return kWhite ? b.GenerateWhitePawnMovesOffKingLine(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
     case KIND_KNIGHT: return kWhite ? b.GenerateWhiteKnightMoves(f, r, out) : b.GenerateBlackKnightMoves(f, r, out);
     case KIND_BISHOP: return kWhite ? b.GenerateWhiteBishopMoves(s, out) : b.GenerateBlackBishopMoves(s, out);
     case KIND_ROOK: return kWhite ? b.GenerateWhiteRookMoves(s, out) : b.GenerateBlackRookMoves(s, out);
@@ -440,8 +445,9 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t o
     const int n = PieceMoves<kWhite>(b, s, moves);
     for (int i = 0; i < n; ++i) {
         const TMove& m = moves[i];
-        if (g_Direction[K][m.m_to] == d)
-            continue; // still on the line
+        const bool castling = (sq[s] & KIND_MASK) == KIND_KING && (m.m_to == s + 2 || m.m_to == s - 2);
+        if (g_Direction[K][m.m_to] == d && !castling)
+            continue; // still on the line (a castled rook may still check)
         bool seen = false;
         for (int j = 0; j < nDirect && !seen; ++j)
             seen = direct[j] == m;

@@ -20,6 +20,10 @@ bool RestoreCommandAfterJump(TChessboard& node)
         problem.UnlockSpin();
         if (problem.SetCommand(saved, selector))
             return true;
+        // The command can only be put back once no stop stands.  A stop for
+        // another worker stays until that worker gives it back, and for good
+        // when that worker has already ended: waiting for it could hang this
+        // search, so any stop ends the wait (the jump's search answers 0).
         if (problem.m_nCommand.load() == CMD_STOP || state.m_nAbortLevel.Get() > 1)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

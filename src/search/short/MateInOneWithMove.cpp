@@ -141,7 +141,7 @@ bool FindMatingCheck(TChessboard& node, TMove* pFound)
     if (bNothing)
         return false;
     auto trial = [&](const TMove& m, bool) {
-        if (!TryMateInTwoCheck(node, m))
+        if (!TryMatingCheckWithKind(node, m.m_from, m.m_to, m.m_flags))
             return false;
         *pFound = m;
         return true;

@@ -1,5 +1,6 @@
 #include "search/short/PatternMates.h"
 
+#include "board/checks/CheckingMoveScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
@@ -16,6 +17,24 @@ bool SetsUpLineThreat(const TChessboard& child, const TMove& move)
     const TPieceCode man = child.m_squares[to];
     return IsSquareScreeningBlackKing(child, to) ||
            ((man & (KIND_BISHOP | KIND_ROOK)) && child.DoesLinePieceAimAtBlackKingThroughOne(to));
+}
+
+// A direct check that the pattern search also tries as the first move of a
+// mate in two.  A pawn's en passant that checks only through the line of the
+// taken pawn must mate at once; one that masks a line from its own square is
+// a discovered check.
+bool MayForceMateNextMove(const TChessboard& node, const TMove& m, int king)
+{
+    const TPieceCode man = node.m_squares[m.m_from];
+    if ((man & KIND_MASK) == KIND_KING)
+        return true; // castling
+    if ((man & KIND_MASK) != KIND_PAWN)
+        return false;
+    if (m.m_flags & MOVE_PROMOTION_MASK)
+        return true;
+    const bool enPassant = ((m.m_from ^ m.m_to) & 7) != 0 && node.m_squares[m.m_to] == EMPTY;
+    return enPassant && (checking_moves::PawnAttacks<true>(m.m_to, king) ||
+                         board_scratch::DoesMoveUncover(node.m_squares, king, m.m_from, m.m_to, COLOR_WHITE));
 }
 
 } // namespace
@@ -49,18 +68,17 @@ bool FindMateInTwoByPatterns(TChessboard& node)
     const TScope scope = ScopeOfDirectChecks(node, flights);
     if (scope == TScope::NoMate)
         return false;
-    // Every check: a mate at once, or (with plies to spare) a check after
-    // which every reply allows a mate in one.
-    const int n = node.GenerateWhiteCheckingMoves(moves);
+    // Each check by its shape: the plain direct checks of a man must mate at
+    // once; promotions, castling, an en-passant capture that checks with the
+    // pawn itself and every discovered check may also force mate next move.
     const int king = node.BlackKingSquare();
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        if (scope == TScope::PawnsOnly && node.m_squares[m.m_from] != WHITE_PAWN &&
-            !board_scratch::DoesMoveUncover(node.m_squares, king, m.m_from, m.m_to, COLOR_WHITE))
-            continue;
-        if (TryMatingCheckWithKind(node, m.m_from, m.m_to, m.m_flags))
-            return true;
-    }
+    auto trial = [&](const TMove& m, bool bDirect) {
+        if (bDirect && !MayForceMateNextMove(node, m, king))
+            return TryMoveGivesMate(node, m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3);
+        return TryMoveGivesMate(node, m.m_from, m.m_to, static_cast<uint8_t>(m.m_flags & MOVE_PROMOTION_MASK));
+    };
+    if (checking_moves::VisitCheckingMoves<true>(node, scope != TScope::PawnsOnly, trial))
+        return true;
     if (node.m_shPliesLeft <= 1)
         return false;
     // Captures that unmask or aim a line piece at the king.

@@ -167,7 +167,7 @@ bool SolveShortWithRegister(TChessboard& N)
         if (!made && C.m_blackKingChecker == NO_CHECK)
             continue; // stalemate
         const uint16_t depth = !continued ? 3 : kSolver == TSolver::Ex ? 9 : 5;
-        short_solvers::StoreResult(N, std::min<uint16_t>(depth, N.m_shPliesLeft), true);
+        short_solvers::StoreResult(N, depth, true);
         TMove& field = SolveStateOf(N).m_moveMateFound;
         field.m_from = moves[i].m_from;
         field.m_to = moves[i].m_to;

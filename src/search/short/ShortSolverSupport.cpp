@@ -96,7 +96,7 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 {
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, true)) {
         TPassMarkerGuard marker(node);
-        if (marker.IsKeyComplete()) {
+        if (marker.IsKeyComplete() && MakeRoomForStore(*pRegister)) {
             pRegister->Store(plies, node, bMate);
             return true;
         }

@@ -88,6 +88,8 @@ uint8_t CountWhiteRooksCuttingOffBlackKing(const TChessboard& node)
 {
     const TPieceCode* sq = node.m_squares;
     // One minor piece of each side is looked through: it can step aside.
+    // White's is its first tracked one; a stale tracked square would name a
+    // square the piece has left, so without valid tracking the board tells.
     int whiteMinor = -1;
     if (node.m_nWhiteBishops)
         whiteMinor = node.m_bWhitePieceSquaresValid ? node.m_whiteBishopSquares[0] : FirstSquareOf(sq, WHITE_BISHOP);

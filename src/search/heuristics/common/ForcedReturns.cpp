@@ -32,44 +32,26 @@ bool IsReplyMated(TChessboard& g)
     return bMate || FindMateInFour(g);
 }
 
-// Every Black reply on the child (after White's move) passes the judge;
-// false at once on a reply that cuts the line.  Replies the judge's filter
-// skips are not made.
-template <class Skip, class Judge>
-bool AllRepliesPass(TChessboard& child, Skip&& skip, Judge&& judge)
-{
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(child, replies);
-    for (uint8_t i = 0; i < n; ++i) {
-        if (skip(replies[i]))
-            continue;
-        TChessboard& g = board_scratch::CopyToChildSlot(child);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = g.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
-        if (made == BLACK_MOVE_REFUTES || !judge(g, replies[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
+
+uint8_t CanBlackAvoidMateAfterReturn(TChessboard& g)
+{
+    return (g.m_specialHeuristics & SH_SEASNAKE) ? CanBlackAvoidMateInTwo(g) : CanBlackAvoidMateInOneAfterPass(g);
+}
 
 bool FindMoveForcingReturnOrMate(TChessboard& node, TMove* pMove)
 {
     const int x = node.m_lastMove.m_from, y = node.m_lastMove.m_to;
-    const bool bSeaSnake = (node.m_specialHeuristics & SH_SEASNAKE) != 0;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateWhiteMovesBySquare(node, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         const uint8_t i = static_cast<uint8_t>(walk.Index());
-        const bool bPasses = AllRepliesPass(child, [](const TMove&) { return false; }, [&](TChessboard& g, const TMove& reply) {
+        const bool bPasses = AllBlackRepliesPass(child, [](const TMove&) { return false; }, [&](TChessboard& g, const TMove& reply) {
             if (reply.m_from == y && reply.m_to == x)
                 return true;
             if (reply.m_to == x && g.m_shPliesLeft > 1 &&
-                (bSeaSnake ? CanBlackAvoidMateInTwo(g) : CanBlackAvoidMateInOneAfterPass(g)) == 0)
+                CanBlackAvoidMateAfterReturn(g) == 0)
                 return true;
             return IsReplyMated(g);
         });
@@ -92,7 +74,7 @@ bool TestWhiteMoveWithForcedReturns(TChessboard& node, int from, int to, int8_t 
     const auto skip = [&](const TMove& reply) {
         return child.m_squares[reply.m_from] == BLACK_PAWN || reply.m_from == excluded;
     };
-    return AllRepliesPass(child, skip, [&](TChessboard& g, const TMove& reply) {
+    return AllBlackRepliesPass(child, skip, [&](TChessboard& g, const TMove& reply) {
         if (reply.m_from != reply.m_to && child.m_squares[reply.m_to] != EMPTY)
             return false;
         TMove answer{};

@@ -65,10 +65,10 @@ bool IsPassInCheck(const TChessboard& node)
 // White without a mate in one.
 bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
 {
-    // Without the plies for a reply and White's answer nothing can be
-    // looked at: a reply is taken to hold, so that nothing counts as boxed in.
+    // Without the plies for White's answer no mate can follow: a move that
+    // can be made holds (making it would leave the search's horizon).
     if (node.m_shPliesLeft < 2)
-        return n > 0;
+        return node.FilterLegalBlackMoves(moves, n) > 0;
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(node);
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
@@ -137,7 +137,7 @@ bool HasPieceReplyNotMatedInOne(TChessboard& node, int square)
         return false;
     if (!node.IsWhiteToMove())
         return HasMoveNotMatedInOne(node, square);
-    if (node.m_shPliesLeft < 3)
+    if (node.m_shPliesLeft < 1)
         return true;
     if (node.m_whiteKingChecker < 0)
         return HasMoveNotMatedInOne(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/movegen/SideMoves.h"
@@ -105,7 +106,7 @@ bool SearchBlackDefence(TChessboard& node, uint8_t plies, int16_t gain, const TG
         if (made == BLACK_MOVE_REFUTES)
             return false;
         bReplied = true;
-        const TPieceCode taken = move.m_from == move.m_to ? TPieceCode{EMPTY} : node.m_squares[move.m_to];
+        const TPieceCode taken = CapturedByBlackMove(node, move);
         int loss = bKingBox && taken == WHITE_PAWN && (move.m_to >> 3) == 6 ? 3 : ValueOf(taken);
         if (const uint8_t promotion = move.PromotionKind())
             loss += g_PieceValue[promotion] - 1;

@@ -138,6 +138,8 @@ bool WhiteStep(TChessboard& node, uint8_t n, TMoveTree& tree, const TChessboard&
             TMove replies[MOVE_LIST_SIZE];
             const uint8_t nReplies = child.FilterLegalBlackMoves(replies, child.GenerateBlackMovesOutOfCheck(replies));
             if (nReplies == 1) {
+                // A reply after which White can no longer win is no success,
+                // as it ends any line of Black's steps with false.
                 TChessboard& g = board_scratch::CopyToChildSlot(child);
                 if (g.MakeBlackMove(replies[0], false) == BLACK_MOVE_MADE && SameSquares(g, reference))
                     return true;
