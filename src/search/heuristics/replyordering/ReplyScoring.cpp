@@ -722,9 +722,10 @@ bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove
         s.major -= 3;
         if (moverKind == KIND_QUEEN)
             s.minor -= 1;
-    } else if (node.m_shPliesLeft > 19 && directCheck) {
-        // White takes the checker with check: the check costs Black little
-        // time, unless Black, in check itself and ahead, had to give it.
+    } else if (node.m_shPliesLeft > 19) {
+        // Far from the leaves a check, direct or discovered, is worth the
+        // checker's rank; the more when White takes the man on `to` with
+        // check, unless Black, in check itself and ahead, had to give it.
         const bool bTakenWithCheck = CanWhiteCheckFromSquare(child, to);
         if (node.m_blackKingChecker != NO_CHECK && bTakenWithCheck &&
             material::BlackValue(node) > material::WhiteValue(node))
