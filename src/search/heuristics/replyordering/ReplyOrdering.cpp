@@ -558,7 +558,9 @@ private:
     // A promotion that checks a white king with at most two free squares, far
     // from the leaves: unless White mates at once, the new piece is taken to
     // refute White's move (passes with heuristics only; the reporting
-    // members report it and go on).
+    // members report it and go on).  Without a mate in one nothing is proved
+    // either way, so the node ends doubtful, never "no mate", and the exact
+    // pass still searches the move.
     TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
     {
         if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
