@@ -374,6 +374,29 @@ TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderH
     EXPECT_GT(OrderMovesByHeuristics(d.Node(), 2, list), 0);
 }
 
+// Ne4-g3 is a double check with the bishop of b7: White can neither take
+// nor interpose, and after Kg1, the one step left, Qg2 mates.  The
+// reporting members report the reply for each of the two tests it fails and
+// log a line after each.
+TEST(ReplyOrderingMembers, TheReportingMembersReportEachFailedCheckTest)
+{
+    for (TOrdering order : {&OrderReplies<om::kReports>, &OrderReplies<om::kReportsLog>}) {
+        const bool bLog = order == &OrderReplies<om::kReportsLog>;
+        SCOPED_TRACE(bLog);
+        TTestWorkingDirectory dir;
+        TDeepNode d("4k3/1b6/8/N7/4n3/8/q7/7K b - - 0 1", 20);
+        d.Node().m_passState = PASS_FINAL;
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e4g3")};
+        EXPECT_EQ(order(d.Node(), 2, list), 2);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), bLog ? 2 : 0);
+        ASSERT_EQ(d.problem.m_reported.size(), 2u);
+        EXPECT_EQ(d.problem.m_reported[0], MoveOf("e4g3"));
+        EXPECT_EQ(d.problem.m_reported[1], MoveOf("e4g3"));
+        EXPECT_TRUE(Listed(d.problem, MoveOf("e4g3")));
+    }
+}
+
 namespace {
 
 // A position-test block that rejects every position.

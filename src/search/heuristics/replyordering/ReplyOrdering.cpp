@@ -446,14 +446,24 @@ private:
             return TReplyStep::Score;
         if (!m_bHeuristicExits && !M.bReports)
             return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            // Nothing ends here: each test the reply fails is reported and
+            // logged on its own.
+            auto refuted = [&] {
+                if constexpr (M.bLog)
+                    LogMoveTried(child, reply, true);
+                ReportRefutation(m_node, reply);
+            };
+            if (!CanWhiteMeetCheckByCaptureOrInterposition(child))
+                refuted();
+            if (IsWhiteKingInDanger(child, reply))
+                refuted();
+            return TReplyStep::Score;
+        }
         if (CanWhiteMeetCheckByCaptureOrInterposition(child) && !IsWhiteKingInDanger(child, reply))
             return TReplyStep::Score;
         if constexpr (M.bLog)
             LogMoveTried(child, reply, true);
-        if constexpr (M.bReports) {
-            ReportRefutation(m_node, reply);
-            return TReplyStep::Score;
-        }
         m_result = SR_DOUBTFUL;
         return TReplyStep::EndNode;
     }
