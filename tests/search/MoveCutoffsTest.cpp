@@ -10,6 +10,7 @@
 
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
@@ -106,5 +107,62 @@ TEST(MoveCutoffs, BlackManBetweenTheSquareAndTheKingsFile)
         SCOPED_TRACE(c.fen);
         TSearchRoot position(c.fen, 5);
         EXPECT_EQ(FindBlackPieceBetweenSquareAndBlackKing(position.Root(), c.square), c.expected);
+    }
+}
+
+// After Black's queen moved (Black has promoted, the move singled out), a
+// White move that does not take her is cut under "don't let the promoted
+// queen move"; the problem may ask that the queen first be traced back to a
+// pawn, which this queen, on the board from the start, is not.
+TEST(MoveCutoffs, MovesAfterTheQueensMoveUnderThePromotedQueenSwitch)
+{
+    for (uint8_t trace : {uint8_t{0}, uint8_t{1}}) {
+        for (const char* white : {"h5h6", "h5d5"}) {
+            SCOPED_TRACE(std::string(white) + (trace ? " traced" : ""));
+            TSearchRoot position("3qk3/8/8/7R/8/8/8/K7 b - - 0 1", 12);
+            TSearchProblem problem;
+            problem.m_bPromotedQueenTest = trace;
+            TChessboard& root = position.Root();
+            root.m_pProblem = &problem;
+            root.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
+            root.m_heurParams = root.ComputeHeurParams();
+            TChessboard* node = test_support::PlayMove(root, "d8d5");
+            ASSERT_TRUE(node);
+            node->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
+            node->m_passState = PASS_HEURISTICS;
+            node->m_kingFlags |= 1; // one black piece arose from a promotion
+            SolveStateOf(*node).m_guardedFigures.m_nCount = 1;
+            TChessboard* child = test_support::PlayMove(*node, white);
+            ASSERT_TRUE(child);
+            const int32_t cut = FindHeuristicCut(*node, *child, test_support::MoveOf(white));
+            const bool bTakesQueen = std::string(white) == "h5d5";
+            EXPECT_EQ(cut, trace || bTakesQueen ? 0 : int32_t{SH_DONTLETPROMOTEDQUEENMOVE});
+        }
+    }
+}
+
+// The surround threshold is read from the child: after White's rook takes
+// Black's last man the bare king may keep one flight more (three in the
+// corner).
+TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
+{
+    struct TCase {
+        const char* fen;
+        bool bLastMan;
+    };
+    for (const TCase& c : {TCase{"k7/8/8/7p/8/7R/8/4K3 w - - 0 1", true}, TCase{"k7/8/8/7p/p7/7R/8/4K3 w - - 0 1", false}}) {
+        const char* fen = c.fen;
+        SCOPED_TRACE(fen);
+        TSearchRoot position(fen, 11);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = SH_ASSERTBLACKKINGSURROUNDED;
+        node.m_heurParams = node.ComputeHeurParams();
+        node.m_passState = PASS_HEURISTICS;
+        node.m_nodeFlags |= NF_PRESELECTED;
+        TChessboard* child = test_support::PlayMove(node, "h3h5");
+        ASSERT_TRUE(child);
+        const bool bBare = (child->m_nodeFlags & NF_BLACK_BARE_KING) != 0;
+        EXPECT_EQ(bBare, c.bLastMan);
+        EXPECT_EQ(FindHeuristicCut(node, *child, test_support::MoveOf("h3h5")), bBare ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED});
     }
 }

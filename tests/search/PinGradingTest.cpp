@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchRoot.h"
 
 using namespace pin_grading;
@@ -57,4 +58,33 @@ TEST(PinGrading, DefenceByWhiteMen)
     queen.Root().m_bWhitePieceSquaresValid = 0;
     EXPECT_FALSE(IsSquareDefendedByWhitePiece(queen.Root(), 27));
     EXPECT_TRUE(IsSquareDefendedByWhitePiece(queen.Root(), 63));
+}
+
+// The reply's pin term: a white pawn between the pinner and White's king
+// counts only when it would otherwise have promoted safely.
+TEST(PinGrading, APinnedPawnCountsWhenItCouldHavePromoted)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        bool counts; // -2 or -1 by the grade, else 0
+    };
+    const TCase cases[] = {
+        {"pawn on the seventh with its queening square free", "8/K2P4/8/8/8/7r/8/7k b - - 0 1", PackMove(23, 55), true},
+        {"a black knight covers the queening square", "8/K2P4/4n3/8/8/7r/8/7k b - - 0 1", PackMove(23, 55), false},
+        {"White takes the pinner for nothing", "8/K2P4/5N2/8/8/7r/8/7k b - - 0 1", PackMove(23, 55), false},
+        {"a pawn far from promotion", "8/8/8/8/K2P4/8/7r/7k b - - 0 1", PackMove(15, 31), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = c.reply;
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        const int grade = GradeReplyPin(child);
+        ASSERT_NE(grade, 0);
+        EXPECT_EQ(reply_ordering::PinGradeTerm(node, child, reply.m_to, grade), c.counts ? (grade >= 2 ? -2 : -1) : 0);
+    }
 }

@@ -374,6 +374,29 @@ TEST(ReplyOrderingMembers, ACheckThatLeavesTheWhiteKingInDangerEndsTheNodeUnderH
     EXPECT_GT(OrderMovesByHeuristics(d.Node(), 2, list), 0);
 }
 
+// Ne4-g3 is a double check with the bishop of b7: White can neither take
+// nor interpose, and after Kg1, the one step left, Qg2 mates.  The
+// reporting members report the reply for each of the two tests it fails and
+// log a line after each.
+TEST(ReplyOrderingMembers, TheReportingMembersReportEachFailedCheckTest)
+{
+    for (TOrdering order : {&OrderReplies<om::kReports>, &OrderReplies<om::kReportsLog>}) {
+        const bool bLog = order == &OrderReplies<om::kReportsLog>;
+        SCOPED_TRACE(bLog);
+        TTestWorkingDirectory dir;
+        TDeepNode d("4k3/1b6/8/N7/4n3/8/q7/7K b - - 0 1", 20);
+        d.Node().m_passState = PASS_FINAL;
+        TMove list[2] = {MoveOf("e8d8"), MoveOf("e4g3")};
+        EXPECT_EQ(order(d.Node(), 2, list), 2);
+        SolveStateOf(d.Node()).CloseLogFile();
+        EXPECT_EQ(CountLogLines(dir.Path()), bLog ? 2 : 0);
+        ASSERT_EQ(d.problem.m_reported.size(), 2u);
+        EXPECT_EQ(d.problem.m_reported[0], MoveOf("e4g3"));
+        EXPECT_EQ(d.problem.m_reported[1], MoveOf("e4g3"));
+        EXPECT_TRUE(Listed(d.problem, MoveOf("e4g3")));
+    }
+}
+
 namespace {
 
 // A position-test block that rejects every position.
@@ -777,25 +800,31 @@ TEST(ReplyOrderingMembers, AClosingTrialCutShortByAJumpSettlesNothing)
     }
 }
 
-TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateAtOnceRefutesFarFromTheLeaves)
+TEST(ReplyOrderingMembers, ACheckingPromotionWhiteCannotMateQuicklyRefutesFarFromTheLeaves)
 {
     // b2-b1=Q+ against the king on h1 (g1 taken by the queen): White can
-    // block with Rc1 but has no mate in one.  The main search's member ends
+    // block with Rc1 but has no mate in two.  The main search's member ends
     // the node as doubtful without a log line (the closing trials, which log,
     // never come); the exact pass and nodes below 13 plies keep the reply.
+    // Where White mates in two (Qxb1, then Qb8 with the black king boxed in
+    // by the rook and the knight) though not in one, the reply is kept.
+    const char* const noMate = "k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1";
+    const char* const mateInTwo = "k7/2RN4/8/5Q1p/8/8/1p4PP/7K b - - 0 1";
     struct TCase {
+        const char* fen;
         int plies;
         uint8_t pass;
         int result;
     } const cases[] = {
-        {14, PASS_HEURISTICS, SR_DOUBTFUL},
-        {14, PASS_FINAL, 1},
-        {12, PASS_HEURISTICS, 1},
+        {noMate, 14, PASS_HEURISTICS, SR_DOUBTFUL},
+        {noMate, 14, PASS_FINAL, 1},
+        {noMate, 12, PASS_HEURISTICS, 1},
+        {mateInTwo, 14, PASS_HEURISTICS, 1},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.plies << " " << int(c.pass));
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.plies << " " << int(c.pass));
         TTestWorkingDirectory dir;
-        TDeepNode d("k7/8/8/8/8/2R5/1p4PP/7K b - - 0 1", c.plies);
+        TDeepNode d(c.fen, c.plies);
         d.Node().m_passState = c.pass;
         d.Node().m_specialHeuristics = SH_SKIPWORSTWHITEMOVES;
         TMove list[1] = {MoveOf("b2b1q")};

@@ -268,6 +268,26 @@ TEST(ReplyOrdering, HandComputedScores)
     }
 }
 
+// Far from the leaves a discovered check is weighed by the mover's rank
+// like a direct one; near them it costs 6.
+TEST(ReplyOrdering, ADiscoveredCheckFarFromTheLeaves)
+{
+    const char* fen = "4r2k/8/8/8/4n3/8/8/4K3 b - - 0 1";
+    const reply_ordering::TCheckTerms terms{false, 0, false, false};
+    for (int plies : {22, 18}) {
+        SCOPED_TRACE(plies);
+        TSearchRoot position(fen, plies);
+        TChessboard& child = CopyToChildSlot(position.Root());
+        TMove reply = PackMove(28, 38);
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        ASSERT_EQ(child.m_whiteKingChecker, 60);
+        reply_ordering::TReplyScore s;
+        EXPECT_TRUE(reply_ordering::ScoreCheckingReply(position.Root(), child, reply, terms, s));
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, plies > 19 ? 2 - 5 : -6);
+    }
+}
+
 TEST(ReplyOrdering, WhitesLeadingPawnWithTheBlackKingNotHemmedIn)
 {
     // The node flag alone adds the leading-pawn term (White keeps an officer,

@@ -109,6 +109,10 @@ public:
     // runner sets them).
     uint8_t m_bDynamicLevels = 0;
     uint8_t m_bDeepDynamicLevels = 0;
+    // Set, the cut-off of moves after a black queen's move under "don't let
+    // the promoted queen move" first traces that queen back to a pawn;
+    // clear (the default), any such queen move counts.
+    uint8_t m_bPromotedQueenTest = 0;
     // First moves whose searches stop once a worker reaches a deep node under
     // them (their solution is already known); set before the solve starts.
     std::vector<TMove> m_WatchedFirstMoves;

@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
@@ -155,13 +156,14 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     bool bHighPawn = false;
     for (int s = 48; s < 64 && !bHighPawn; ++s)
         bHighPawn = child.m_squares[s] == WHITE_PAWN;
-    if (child.m_nWhiteQueens >= 2 || (node.m_nodeFlags & NF_BLACK_BARE_KING) ||
+    // The child's flags: White's move may just have taken Black's last man.
+    if (child.m_nWhiteQueens >= 2 || (child.m_nodeFlags & NF_BLACK_BARE_KING) ||
         (child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 0 && (child.m_nWhiteQueens == 1 || bHighPawn)))
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
     int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
     const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
-    if (node.m_nodeFlags & NF_PRESELECTED) {
+    if (child.m_nodeFlags & NF_PRESELECTED) {
         if ((child.m_nWhiteQueens || child.m_nWhiteRooks) && (kingDistance <= 3 ? 1 : 0) + officers >= 3)
             return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, t2) ? kCut : 0;
         return HasMoreBlackKingFlightSquaresThan(child, t2) ? kCut : 0;
@@ -233,8 +235,12 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
             if (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) {
                 const TPieceCode moved = node.m_squares[black.m_to];
                 const bool bNotHere = move.m_to != black.m_to;
+                // Unless the problem asks for the pawn's trace, every move of
+                // a black queen counts as the promoted queen's.
+                const bool bTraceQueen = node.m_pProblem && node.m_pProblem->m_bPromotedQueenTest;
                 if ((mask & SH_DONTLETPROMOTEDQUEENMOVE) && moved == BLACK_QUEEN &&
-                    node.m_pParent->m_squares[black.m_from] != BLACK_PAWN && TestPawnMoveAfterQueenMove(node, black.m_to) && bNotHere)
+                    node.m_pParent->m_squares[black.m_from] != BLACK_PAWN &&
+                    (!bTraceQueen || TestPawnMoveAfterQueenMove(node, black.m_to)) && bNotHere)
                     return SH_DONTLETPROMOTEDQUEENMOVE;
                 if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && moved != BLACK_KING && moved != BLACK_PAWN &&
                     TestPawnMoveAfterQueenMove(node, black.m_to) && bNotHere)

@@ -599,7 +599,7 @@ void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r,
     if (reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from))
         return;
     if (t.bBlackMaterialRich) {
-        s.major += reply_ordering::PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
+        s.major += reply_ordering::PinGradeTerm(node, child, r.to, pin_grading::GradeReplyPin(child));
         return;
     }
     const int k = pin_grading::GradeReplyPinA(child);

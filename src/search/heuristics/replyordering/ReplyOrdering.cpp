@@ -43,6 +43,7 @@
 #include "search/runtime/MovesLogger.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
@@ -445,14 +446,24 @@ private:
             return TReplyStep::Score;
         if (!m_bHeuristicExits && !M.bReports)
             return TReplyStep::Score;
+        if constexpr (M.bReports) {
+            // Nothing ends here: each test the reply fails is reported and
+            // logged on its own.
+            auto refuted = [&] {
+                if constexpr (M.bLog)
+                    LogMoveTried(child, reply, true);
+                ReportRefutation(m_node, reply);
+            };
+            if (!CanWhiteMeetCheckByCaptureOrInterposition(child))
+                refuted();
+            if (IsWhiteKingInDanger(child, reply))
+                refuted();
+            return TReplyStep::Score;
+        }
         if (CanWhiteMeetCheckByCaptureOrInterposition(child) && !IsWhiteKingInDanger(child, reply))
             return TReplyStep::Score;
         if constexpr (M.bLog)
             LogMoveTried(child, reply, true);
-        if constexpr (M.bReports) {
-            ReportRefutation(m_node, reply);
-            return TReplyStep::Score;
-        }
         m_result = SR_DOUBTFUL;
         return TReplyStep::EndNode;
     }
@@ -556,9 +567,11 @@ private:
     }
 
     // A promotion that checks a white king with at most two free squares, far
-    // from the leaves: unless White mates at once, the new piece is taken to
-    // refute White's move (passes with heuristics only; the reporting
-    // members report it and go on).
+    // from the leaves: unless White mates within two moves, the new piece is
+    // taken to refute White's move (passes with heuristics only; the
+    // reporting members report it and go on).  The short search proves no
+    // more than that no short mate exists, so the node ends doubtful, never
+    // "no mate", and the exact pass still searches the move.
     TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
     {
         if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
@@ -566,7 +579,8 @@ private:
             return TReplyStep::Score;
         if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
             return TReplyStep::Score;
-        if (FindMateInOne(child))
+        // In the longer-mate mode the short search does not run: no exit.
+        if (SolveStateOf(child).m_bQuickerMateMode || FindMateWithinDepthRange(child, 2, 2, 1))
             return TReplyStep::Score;
         if constexpr (M.bReports) {
             ReportRefutation(m_node, reply);

@@ -47,23 +47,26 @@ bool HeldWhitePieceBeforeKing(const TChessboard& node, int from)
     return IsWhitePiece(held) && (held & KIND_MASK) != KIND_PAWN && !(held & geometry::SliderBit(dir));
 }
 
-int PinGradeTerm(const TChessboard& child, int to, int grade)
+int PinGradeTerm(TChessboard& node, const TChessboard& child, int to, int grade)
 {
     if (grade == 0)
         return 0;
     const int wk = child.WhiteKingSquare();
     const int dirTo = geometry::g_Direction[to][wk];
-    bool whitePawn = false;
+    int pawn = -1;
     if (dirTo != geometry::DIR_NONE) {
         const int y = geometry::FirstPieceOnRay(child.m_squares, to, dirTo);
-        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+        if (y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk))
+            pawn = y;
     }
-    // Whether Black's pawn could then promote is not judged: a pinned pawn
-    // changes nothing here.
-    if (whitePawn)
+    // A pinned white pawn matters only when it would otherwise have gone on
+    // to promote safely.
+    if (pawn >= 0 && !node.CanWhitePawnPromoteSafely(pawn & 7, pawn >> 3))
         return 0;
     if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
         return 0;
+    if (pawn >= 0)
+        return grade >= 2 ? -2 : -1;
     return grade >= 2 ? -5 : -2;
 }
 namespace {
@@ -146,7 +149,7 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
         return;
     if (HeldWhitePieceBeforeKing(node, r.from) && !promotion_stop::CanWhiteReachSquare(node, r.from))
         return;
-    s.major += PinGradeTerm(child, r.to, pin_grading::GradeReplyPin(child));
+    s.major += PinGradeTerm(node, child, r.to, pin_grading::GradeReplyPin(child));
 }
 
 // A pawn on the first rank that shields the pawn above it from behind.
@@ -719,9 +722,10 @@ bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove
         s.major -= 3;
         if (moverKind == KIND_QUEEN)
             s.minor -= 1;
-    } else if (node.m_shPliesLeft > 19 && directCheck) {
-        // White takes the checker with check: the check costs Black little
-        // time, unless Black, in check itself and ahead, had to give it.
+    } else if (node.m_shPliesLeft > 19) {
+        // Far from the leaves a check, direct or discovered, is worth the
+        // checker's rank; the more when White takes the man on `to` with
+        // check, unless Black, in check itself and ahead, had to give it.
         const bool bTakenWithCheck = CanWhiteCheckFromSquare(child, to);
         if (node.m_blackKingChecker != NO_CHECK && bTakenWithCheck &&
             material::BlackValue(node) > material::WhiteValue(node))

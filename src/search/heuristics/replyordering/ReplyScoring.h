@@ -105,9 +105,10 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
 // that line: the black piece pins it.
 bool HeldWhitePieceBeforeKing(const TChessboard& node, int from);
 // The score term of a reply onto `to` whose pin of a white piece has the
-// grade (of the pin grading, on the child): 0, -2 or -5; 0 when a white pawn
-// stands between or White takes the pinner for free.
-int PinGradeTerm(const TChessboard& child, int to, int grade);
+// grade (of the pin grading, on the child): 0, -2 or -5, and -1 or -2 when
+// the man between is a white pawn that could promote safely in `node`; 0
+// for any other pawn between or when White takes the pinner for free.
+int PinGradeTerm(TChessboard& node, const TChessboard& child, int to, int grade);
 
 // A reply that attacks White's lone queen, above all with check, or
 // uncovers a line piece on her when she cannot be saved.
