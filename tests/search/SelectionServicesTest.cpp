@@ -70,6 +70,32 @@ TEST(SelectionServices, FreeWhiteFigureMoveAsksWhetherBlackHolds)
     EXPECT_FALSE(HasFreeWhiteFigureMove(none.root));
 }
 
+// The key-figure heuristic spares the piece found behind the black man on
+// the key line, not whatever stands on the recorded key square: a rook with a
+// mate is free unless it is that piece.
+TEST(SelectionServices, FreeWhiteFigureMoveSparesOnlyTheKeyLinePiece)
+{
+    struct TCase {
+        const char* fen;
+        const char* key; // recorded key square (a rook's line)
+        bool bFree;
+    } const cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", true}, // no black man masks the line: nothing spared
+        {"7k/8/5K2/8/7n/8/8/7R w - - 0 1", "h1", false}, // the rook behind the knight is spared
+        {"7k/8/5K2/8/7n/8/8/7R w - - 0 1", "h2", false}, // the line, not the key square, finds it
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 9);
+        f.SetMask(SH_KEYWHITEFIGURE);
+        TKeyFigureRecord& record = SolveStateOf(f.root).m_keyFigure;
+        record.m_sqKey = static_cast<uint8_t>(SquareOf(c.key));
+        record.m_bRook = 1;
+        EXPECT_EQ(HasFreeWhiteFigureMove(f.root), c.bFree) << c.fen << " key " << c.key;
+        f.SetMask(0);
+        EXPECT_TRUE(HasFreeWhiteFigureMove(f.root)) << c.fen << " without the heuristic";
+    }
+}
+
 // A rook beside its own knight with one safe direction is caught.
 TEST(SelectionServices, RookWithOneSafeDirectionBesideAFigureIsCaught)
 {
