@@ -57,4 +57,12 @@ TEST(WhitePieceDuties, PawnFreedom)
     TSearchRoot pinned("8/8/8/8/1k1b4/8/1P6/K7 w - - 0 1", 9);
     EXPECT_FALSE(IsWhitePawnFree(pinned.Root(), 9, bGuards));
     EXPECT_EQ(bGuards, 1);
+    // Blocked on e4, the pawn alone guards f5 beside the black king: it is
+    // not a stuck pawn.  A knight on g3 guards f5 too, and then it is.
+    TSearchRoot alone("8/8/5k2/4p3/4P3/8/8/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(alone.Root(), 28, bGuards));
+    EXPECT_EQ(bGuards, 1);
+    TSearchRoot shared("8/8/5k2/4p3/4P3/6N1/8/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(shared.Root(), 28, bGuards));
+    EXPECT_EQ(bGuards, 0);
 }
