@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -93,6 +94,36 @@ TEST(SelectionServices, FreeWhiteFigureMoveSparesOnlyTheKeyLinePiece)
         EXPECT_EQ(HasFreeWhiteFigureMove(f.root), c.bFree) << c.fen << " key " << c.key;
         f.SetMask(0);
         EXPECT_TRUE(HasFreeWhiteFigureMove(f.root)) << c.fen << " without the heuristic";
+    }
+}
+
+// The sea snake's squares leave the guarded figures; the switch goes with
+// the last of them, not when the list was empty before.
+TEST(SelectionServices, SeaSnakeSquaresLeaveTheGuardedFigures)
+{
+    struct TCase {
+        std::vector<const char*> guarded;
+        int left;
+        bool bSwitchKept;
+    } const cases[] = {
+        {{"a7"}, 0, false},
+        {{"a7", "h8"}, 1, true},
+        {{}, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f("k6r/r7/8/8/8/8/8/K7 w - - 0 1", 9);
+        TGuardedFigureList& list = SolveStateOf(f.root).m_guardedFigures;
+        for (const char* sq : c.guarded) {
+            list.m_currentSquares[list.m_nCount] = list.m_rootSquares[list.m_nCount] = static_cast<uint8_t>(SquareOf(sq));
+            ++list.m_nCount;
+        }
+        f.SetMask(SH_DONTLETFIGUREUNBLOCK);
+        TSeaSnakeRecord record;
+        record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a7"));
+        record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("b7"));
+        RemoveSeaSnakeSquaresFromGuardedFigures(f.root, &record);
+        EXPECT_EQ(list.m_nCount, c.left) << c.guarded.size();
+        EXPECT_EQ((f.root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) != 0, c.bSwitchKept) << c.guarded.size();
     }
 }
 
