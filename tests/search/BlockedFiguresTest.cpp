@@ -205,6 +205,9 @@ TEST(BlockedFigures, QuickProbeInnerNodesLookForMatesUpToSevenPlies)
         {"1r4rk/4Nq2/7K/8/8/6R1/b5Q1/6R1 w - - 0 1", 5, 0}, // the same, with too few plies left
     };
     for (const TCase& c : cases) {
+        // Inner calls spend the node budget of the outermost call before them.
+        TSearchRoot top("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        ASSERT_EQ(TryQuickSolveWithPreselection(top.Root(), 0, true), 0);
         TSearchRoot position(c.fen, c.plies);
         EXPECT_EQ(TryQuickSolveWithPreselection(position.Root(), 0, false), c.expected) << c.fen << " " << c.plies;
     }
