@@ -141,6 +141,9 @@ TEST(SeaSnakePredicates, MobileOfficersAndStalemateWithoutPiece)
     TRootPosition s("k7/p1K5/P7/8/8/8/1r6/8 w - - 0 1", 9);
     EXPECT_TRUE(IsStalemateWithoutPiece(s.Root(), Sq("b2")));
     EXPECT_FALSE(IsStalemateWithoutPiece(s.Root(), Sq("a7")));
+    // Under one-colour play Black may pass, but a pass is no move.
+    s.Root().m_moveFlags |= 1;
+    EXPECT_TRUE(IsStalemateWithoutPiece(s.Root(), Sq("b2")));
 }
 
 TEST(SeaSnakePredicates, LeaveTheNodeAsFoundInRandomPlay)

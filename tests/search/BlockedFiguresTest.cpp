@@ -190,6 +190,29 @@ TEST(BlockedFigures, QuickProbeMateInOneAndRestoredNode)
     EXPECT_EQ(st.m_bDlfuAppliedDynamically, 0);
 }
 
+// Below the outermost call a White node answers 1 at once when it mates in
+// up to four moves (seven plies), before the preselection is asked: with no
+// White move left to try (depth 0) only that quick mate can answer.
+TEST(BlockedFigures, QuickProbeInnerNodesLookForMatesUpToSevenPlies)
+{
+    struct TCase {
+        const char* fen;
+        int plies;
+        uint8_t expected;
+    } const cases[] = {
+        {"1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1", 9, 1}, // mate in three
+        {"1r4rk/4Nq2/7K/8/8/6R1/b5Q1/6R1 w - - 0 1", 9, 1}, // mate in four
+        {"1r4rk/4Nq2/7K/8/8/6R1/b5Q1/6R1 w - - 0 1", 5, 0}, // the same, with too few plies left
+    };
+    for (const TCase& c : cases) {
+        // Inner calls spend the node budget of the outermost call before them.
+        TSearchRoot top("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
+        ASSERT_EQ(TryQuickSolveWithPreselection(top.Root(), 0, true), 0);
+        TSearchRoot position(c.fen, c.plies);
+        EXPECT_EQ(TryQuickSolveWithPreselection(position.Root(), 0, false), c.expected) << c.fen << " " << c.plies;
+    }
+}
+
 // The probe polls the user's command like every search loop: a stop posted
 // before it ends it without a result, and a pause holds it until the stop
 // that follows.  Without a command the same position is a mate in one.

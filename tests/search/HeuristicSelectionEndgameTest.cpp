@@ -125,3 +125,30 @@ TEST(EndgameSelection, KingsNearUnlessAPawnRunsClearOfTheBlackKing)
         EXPECT_EQ((e.root.m_specialHeuristics & SH_AREKINGSNEAR) != 0, c.bKingsNear) << c.fen;
     }
 }
+
+// A queen that is lost still counts as a man: with the queen and two
+// bishops, or the queen and one rook, White has more men than the
+// two-bishop diagonal rule and the one-man kings-near rule ask for.
+TEST(EndgameSelection, ALostQueenStillCountsAsAMan)
+{
+    struct TCase {
+        const char* fen;
+        uint32_t bit;
+        bool bSet;
+    } const cases[] = {
+        // Double check: the queen on f2 is lost.
+        {"4r2k/6p1/8/8/8/3n4/5Q2/BB2K3 w - - 0 1", SH_DONTLEAVEMAINDIAGONAL, false},
+        {"4r2k/6p1/8/8/8/8/8/BB2K3 w - - 0 1", SH_DONTLEAVEMAINDIAGONAL, true},
+        {"4r2k/7p/8/8/8/3n4/5Q2/R3K3 w - - 0 1", SH_AREKINGSNEAR, false},
+        {"4r2k/7p/8/8/8/3n4/8/R3K3 w - - 0 1", SH_AREKINGSNEAR, true},
+    };
+    for (const TCase& c : cases) {
+        TEndgame e(c.fen, 13);
+        e.Select(true);
+        EXPECT_EQ((e.root.m_specialHeuristics & c.bit) != 0, c.bSet) << c.fen;
+    }
+    // The lost queen is White's figure: an edge ending with few men.
+    TEndgame edge("4r2k/7p/8/8/8/3n4/5Q2/4K3 w - - 0 1", 13);
+    edge.Select(true);
+    EXPECT_EQ(edge.st.m_bEdgeEnding, 1);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -68,6 +69,62 @@ TEST(SelectionServices, FreeWhiteFigureMoveAsksWhetherBlackHolds)
     EXPECT_TRUE(HasFreeWhiteFigureMove(mate.root));
     TRootFixture none("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 9);
     EXPECT_FALSE(HasFreeWhiteFigureMove(none.root));
+}
+
+// The key-figure heuristic spares the piece found behind the black man on
+// the key line, not whatever stands on the recorded key square: a rook with a
+// mate is free unless it is that piece.
+TEST(SelectionServices, FreeWhiteFigureMoveSparesOnlyTheKeyLinePiece)
+{
+    struct TCase {
+        const char* fen;
+        const char* key; // recorded key square (a rook's line)
+        bool bFree;
+    } const cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", true}, // no black man masks the line: nothing spared
+        {"7k/8/5K2/8/7n/8/8/7R w - - 0 1", "h1", false}, // the rook behind the knight is spared
+        {"7k/8/5K2/8/7n/8/8/7R w - - 0 1", "h2", false}, // the line, not the key square, finds it
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 9);
+        f.SetMask(SH_KEYWHITEFIGURE);
+        TKeyFigureRecord& record = SolveStateOf(f.root).m_keyFigure;
+        record.m_sqKey = static_cast<uint8_t>(SquareOf(c.key));
+        record.m_bRook = 1;
+        EXPECT_EQ(HasFreeWhiteFigureMove(f.root), c.bFree) << c.fen << " key " << c.key;
+        f.SetMask(0);
+        EXPECT_TRUE(HasFreeWhiteFigureMove(f.root)) << c.fen << " without the heuristic";
+    }
+}
+
+// The sea snake's squares leave the guarded figures; the switch goes with
+// the last of them, not when the list was empty before.
+TEST(SelectionServices, SeaSnakeSquaresLeaveTheGuardedFigures)
+{
+    struct TCase {
+        std::vector<const char*> guarded;
+        int left;
+        bool bSwitchKept;
+    } const cases[] = {
+        {{"a7"}, 0, false},
+        {{"a7", "h8"}, 1, true},
+        {{}, 0, true},
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f("k6r/r7/8/8/8/8/8/K7 w - - 0 1", 9);
+        TGuardedFigureList& list = SolveStateOf(f.root).m_guardedFigures;
+        for (const char* sq : c.guarded) {
+            list.m_currentSquares[list.m_nCount] = list.m_rootSquares[list.m_nCount] = static_cast<uint8_t>(SquareOf(sq));
+            ++list.m_nCount;
+        }
+        f.SetMask(SH_DONTLETFIGUREUNBLOCK);
+        TSeaSnakeRecord record;
+        record.m_sqKeyFigure = static_cast<uint8_t>(SquareOf("a7"));
+        record.m_sqKeyFigureTarget = static_cast<uint8_t>(SquareOf("b7"));
+        RemoveSeaSnakeSquaresFromGuardedFigures(f.root, &record);
+        EXPECT_EQ(list.m_nCount, c.left) << c.guarded.size();
+        EXPECT_EQ((f.root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) != 0, c.bSwitchKept) << c.guarded.size();
+    }
 }
 
 // A rook beside its own knight with one safe direction is caught.

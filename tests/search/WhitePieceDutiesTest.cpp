@@ -57,4 +57,31 @@ TEST(WhitePieceDuties, PawnFreedom)
     TSearchRoot pinned("8/8/8/8/1k1b4/8/1P6/K7 w - - 0 1", 9);
     EXPECT_FALSE(IsWhitePawnFree(pinned.Root(), 9, bGuards));
     EXPECT_EQ(bGuards, 1);
+    // Blocked on e4, the pawn alone guards f5 beside the black king: it is
+    // not a stuck pawn.  A knight on g3 guards f5 too, and then it is.
+    TSearchRoot alone("8/8/5k2/4p3/4P3/8/8/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(alone.Root(), 28, bGuards));
+    EXPECT_EQ(bGuards, 1);
+    TSearchRoot shared("8/8/5k2/4p3/4P3/6N1/8/K7 w - - 0 1", 9);
+    EXPECT_FALSE(IsWhitePawnFree(shared.Root(), 28, bGuards));
+    EXPECT_EQ(bGuards, 0);
+}
+
+// The key bishop, recorded as shuttling c8-b7, stands on c6: the squares it
+// reaches from both c8 and b7 are closed to the white king (a6 here), not the
+// ones it reaches from where it stands and from c8 (b7, d7).  The king walks
+// a7-b7-c8 beside the bishop on a1 that keeps the g7 rook pinned.
+TEST(WhitePieceDuties, EscortRouteAvoidsWhatTheKeyFigureReachesFromBothItsSquares)
+{
+    TSearchRoot position("1N3N1k/K3N1r1/2b5/8/8/8/8/B7 w - - 0 1", 9);
+    TSeaSnakeRecord record;
+    record.m_sqKeyFigure = 58;       // c8
+    record.m_sqKeyFigureTarget = 49; // b7
+    record.m_pcKeyFigure = BLACK_BISHOP;
+    TSeaSnakeEscortRoute escort;
+    ASSERT_TRUE(BuildBishopEscortRoute(position.Root(), 0, 54, record, escort));
+    ASSERT_EQ(escort.m_nCount, 3);
+    EXPECT_EQ(escort.m_steps[0].m_square, 48);
+    EXPECT_EQ(escort.m_steps[1].m_square, 49);
+    EXPECT_EQ(escort.m_steps[2].m_square, 58);
 }

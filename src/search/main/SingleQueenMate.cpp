@@ -294,6 +294,7 @@ bool AreAllBlackPawnsBlocked(const TChessboard& node)
         if (node.m_squares[s - 8] == EMPTY)
             return false;
         const int file = s & 7;
+        // Any white man diagonally below can be taken, not only a pawn.
         if ((file > 0 && (node.m_squares[s - 9] & COLOR_WHITE)) || (file < 7 && (node.m_squares[s - 7] & COLOR_WHITE)))
             return false;
         // A white pawn that has just passed it by a double step may be taken.

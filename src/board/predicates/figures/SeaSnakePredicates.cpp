@@ -308,11 +308,19 @@ bool IsStalemateWithoutPiece(TChessboard& b, int square)
     if (!b.m_pContext)
         return false;
     TLiftedMan lifted(b, square);
+    // No legal move of a black man; a pass that one-colour play allows is no
+    // move here.
     auto stalemated = [](TChessboard& node) {
         if (node.m_blackKingChecker >= 0)
             return false;
-        TMove moves[MOVE_LIST_SIZE];
-        return node.GenerateBlackMoves(moves) == 0;
+        for (int s = 0; s < 64; ++s) {
+            if (!IsBlackPiece(node.m_squares[s]))
+                continue;
+            TMove moves[MAX_MOVES];
+            if (node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(s, moves)) > 0)
+                return false;
+        }
+        return true;
     };
     if (b.IsWhiteToMove()) {
         if (b.m_whiteKingChecker >= 0)

@@ -63,7 +63,8 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
         savedDlfu = st.m_bDlfuAppliedDynamically;
         node.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
         node.m_heurParams = node.ComputeHeurParams();
-    } else if (LookForQuickerMate<3>(node)) {
+    } else if (LookForQuickerMate<7>(node)) {
+        // A mate of up to four moves answers a White node of the probe at once.
         return 1;
     }
     auto finish = [&](uint8_t result) {
@@ -79,6 +80,8 @@ uint8_t TryQuickSolveWithPreselection(TChessboard& node, uint16_t depth, bool bT
     const uint8_t kept = PreselectWhiteMoves(node, count, moves, &proved, &unused, 0, nullptr);
     if (node.m_specialHeuristics & SH_KEYSQUARE)
         return finish(1);
+    // With one ply left a mate in one was already looked for, and a White
+    // move and its reply would leave no ply for the next White node.
     if (depth == 0 || node.m_shPliesLeft < 3)
         return finish(0);
     for (int i = 0; i < kept && !QuickSolveStopped(node); ++i) {

@@ -585,14 +585,19 @@ void RemoveSeaSnakeSquaresFromGuardedFigures(TChessboard& node, const TSeaSnakeR
         record = &st.m_SeaSnake;
     }
     TGuardedFigureList& list = st.m_guardedFigures;
+    bool bRemoved = false;
     for (int i = 0; i < list.m_nCount && i < 8;) {
         const uint8_t s = list.m_currentSquares[i];
-        if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget))
+        if (s < 64 && (s == record->m_sqKeyFigure || s == record->m_sqKeyFigureTarget)) {
             node.RemoveDontLetFigureUnblockSquare(static_cast<uint8_t>(i), nullptr);
-        else
+            bRemoved = true;
+        } else {
             ++i;
+        }
     }
-    if (list.m_nCount == 0)
+    // The switch goes only with the last square this removal took; a list
+    // that was empty already (figures guarded as they come) keeps it.
+    if (bRemoved && list.m_nCount == 0)
         node.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     node.m_heurParams = node.ComputeHeurParams();
 }

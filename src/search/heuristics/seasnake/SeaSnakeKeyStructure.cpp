@@ -80,6 +80,8 @@ uint8_t FindSingleDefenceOf(TChessboard& node, TMove* pReply)
     return node.m_blackKingChecker >= 0 || bAnyMade ? 2 : 0;
 }
 
+// Same white pieces, each with the same black figures and, for each, the
+// same guarded squares in the same order.
 bool EqualDuties(const TGuardDutyMap& a, const TGuardDutyMap& b)
 {
     if (a.size() != b.size())
@@ -88,7 +90,8 @@ bool EqualDuties(const TGuardDutyMap& a, const TGuardDutyMap& b)
         if (ia->first != ib->first || ia->second.size() != ib->second.size())
             return false;
         for (auto ja = ia->second.begin(), jb = ib->second.begin(); ja != ia->second.end(); ++ja, ++jb)
-            if (ja->first != jb->first || !ja->second.EqualsAsSet(jb->second))
+            if (ja->first != jb->first || ja->second.m_nCount != jb->second.m_nCount ||
+                !std::equal(ja->second.m_squares, ja->second.m_squares + ja->second.m_nCount, jb->second.m_squares))
                 return false;
     }
     return true;
@@ -141,7 +144,8 @@ bool ShouldAdopt(TChessboard& board, TChessboard& n, const TSeaSnakeRecord& reco
         bSame = st.m_lstTiedFigures.Holds(adopted.tied.m_squares[i]);
     if (bSame)
         return true;
-    const int wk = n.WhiteKingSquare();
+    // Distances from the king of the analysed position, before the first move.
+    const int wk = board.WhiteKingSquare();
     const int d1 = problem.m_setRestrictedMoves.empty() ? 0 : SquareDistance(wk, problem.m_setRestrictedMoves.begin()->m_to);
     const int d2 = SquareDistance(wk, move.m_to);
     if (d1 > d2)

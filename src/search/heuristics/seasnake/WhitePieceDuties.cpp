@@ -94,8 +94,11 @@ bool IsWhitePawnFree(TChessboard& b, int square, uint8_t& bGuardsKingSquare)
         const int t = MakeSquare(f + df, r + 1);
         if (!OnBoard(f + df, r + 1) || SquareDistance(t, bk) != 1)
             continue;
+        // The pawn itself attacks t: it guards t alone when no other white
+        // man (the king left out) reaches it.
         uint8_t list[64];
-        if (ListWhitePiecesReachingSquareExt(b, f + df, r + 1, list) == 0) {
+        const int n = ListWhitePiecesReachingSquareExt(b, f + df, r + 1, list);
+        if (std::count(list, list + n, static_cast<uint8_t>(square)) == n) {
             bGuardsKingSquare = 1;
             return false;
         }
@@ -198,6 +201,7 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
     int figure = 0, other = 0;
     if (!LocateKeyFigure(node, record, figure, other))
         return false;
+    const int key = record.m_sqKeyFigure, target = record.m_sqKeyFigureTarget;
     auto table = std::make_unique<TSquareList[]>(64);
     InitSquareListTable(table.get());
     uint8_t passable[64] = {};
@@ -222,7 +226,11 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
                     if (node.IsSquareAttackedByBlack(i & 7, i >> 3))
                         continue;
                 }
-                if (i != figure && i != other && node.CanPieceReach(i, figure) && ReachesFromOther(node, figure, other, i))
+                // A square the key figure reaches from both its shuttle squares
+                // is no square for the king (the figure tested on each of them,
+                // also when it was found elsewhere).
+                if (i != key && i != target && ReachesFromOther(node, figure, key, i) &&
+                    ReachesFromOther(node, figure, target, i))
                     continue;
                 const TPieceCode content = node.m_squares[i];
                 node.m_squares[i] = WHITE_KING;

@@ -258,7 +258,9 @@ void TEndgameSelection::SectionB()
     }
     if (x.wq + x.WR <= 1 && (m_st.m_guardedFigures.m_nCount != 0 || m_st.m_lstExtraGuardedFigures.m_nCount != 0))
         RefreshGuardedFigures(b);
-    if (m_bFew && (x.WR + x.wq == 0 || x.nW + x.WP == 1)) {
+    // White's men are counted as they stand here, a lost queen included.
+    const int whiteMen = x.WQ + x.WR + x.WB + x.WN + x.WP;
+    if (m_bFew && (x.WR + x.wq == 0 || whiteMen == 1)) {
         // A pawn that runs through keeps the kings apart only when its way is
         // clear of the black king, or when White's figures alone face a bare
         // black king that is not deep in the board with two of them.
@@ -280,7 +282,7 @@ void TEndgameSelection::SectionB()
         Add(SH_KEEPKINGONTHEEDGE);
         if (x.bCorner) {
             m_st.m_bKeepKingOnTheEdgeStrict = 1;
-            if (x.nW == 2 && x.WB == 2 && x.WP == 0 && b.m_bWhitePieceSquaresValid) {
+            if (whiteMen == 2 && x.WB == 2 && b.m_bWhitePieceSquaresValid) {
                 for (int i = 0; i < 2; ++i) {
                     const int s = b.m_whiteBishopSquares[i], k = b.BlackKingSquare();
                     const bool bLong = (s & 7) == (s >> 3) || (s & 7) + (s >> 3) == 7;
@@ -387,8 +389,11 @@ void TEndgameSelection::SectionE()
     const TEndgameFacts& x = m_x;
     if (x.edge != 0)
         return;
+    // The men of the position as it stands (the selection runs on the start
+    // position), a lost queen included.
     const int whiteMen = 1 + x.WQ + x.WR + x.WB + x.WN + x.WP;
-    const bool bFewMen = x.nAll <= 10 && x.wq + x.WR + x.BQ + x.BR < 2 && (x.nW > 0 || x.nBf == 0);
+    const int allMen = whiteMen + 1 + x.BQ + x.BR + x.BB + x.BN + x.BP;
+    const bool bFewMen = allMen <= 10 && x.wq + x.WR + x.BQ + x.BR < 2 && (whiteMen > 1 + x.WP || x.nBf == 0);
     if (bFewMen || (whiteMen == 2 && x.WB + x.WP > 0))
         m_st.m_bEdgeEnding = 1;
 }
@@ -500,6 +505,9 @@ uint16_t TEndgameSelection::Run(bool bOldBit11)
     TChessboard& b = m_root;
     if (m_bFew)
         b.m_nodeFlags |= 0x2;
+    // The light-material class is kept as the one bit 0x100: the bits above
+    // it (0x400 a bare black king, ...) have meanings of their own in the
+    // position class, which a whole class byte would overwrite.
     m_result = static_cast<uint16_t>((IsWhiteForceLimited(b) ? 1 : 0) << 8 | 0x2);
     if (m_x.nBf + m_x.BP == 0)
         m_result |= 0x400;

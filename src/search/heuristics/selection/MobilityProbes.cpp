@@ -12,6 +12,7 @@
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
+#include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
@@ -229,7 +230,9 @@ bool HasFreeWhiteFigureMove(TChessboard& node)
 {
     if (!node.m_pContext)
         return false;
-    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? SolveStateOf(node).m_keyFigure.m_sqKey : -1;
+    // The piece the key-figure heuristic protects is the one behind the black
+    // man on the key line, not necessarily the recorded key square.
+    const int keyPiece = (node.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(node).m_square : -1;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
         if (!IsWhitePiece(code) || code == WHITE_KING || code == WHITE_PAWN || s == keyPiece)

@@ -41,7 +41,8 @@ bool IsFree(const TChessboard& node, int file, int rank, int queen)
         return false;
     uint8_t men[64];
     const uint8_t n = node.GetWhitePiecesReachingSquare(file, rank, men);
-    return n == 0 || (n == 1 && men[0] == queen);
+    // Only where the one reacher stands counts, not its pin or battery mark.
+    return n == 0 || (n == 1 && (men[0] & 0x3F) == queen);
 }
 
 bool IsReachedByBlack(const TChessboard& node, int square)
@@ -237,9 +238,7 @@ uint8_t OrderWhiteMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMov
     if (!node.m_pContext)
         return 0;
     if (SolveStateOf(node).m_bSingleQueenMatePawnMode == 0) {
-        // No target is no square to drive the king to.
-        if (t >= 64)
-            return 0;
+        // No target (255) reads as file 7, rank 31: the king is driven down.
         if (node.BlackKingSquare() == t && FindMateInOne(node))
             return 1;
         ScoreTowardsTarget(node, count, moves, t);
@@ -273,11 +272,9 @@ int OrderBlackKingMovesForSingleQueenMate(TChessboard& node, uint8_t count, TMov
         }
         if (RepeatsEarlierPosition(child) || !(piece == BLACK_KING || (bPawnMode && piece == BLACK_PAWN)))
             return -1;
-        int score = 0;
-        if (t < 64) {
-            const int dr = std::abs(SquareRank(moves[i].m_to) - SquareRank(t)), df = std::abs(SquareFile(moves[i].m_to) - SquareFile(t));
-            score = -(8 * (dr + df) + std::max(dr, df)) - 2;
-        }
+        // No target (255) reads as file 7, rank 31, as in the Black step.
+        const int dr = std::abs(SquareRank(moves[i].m_to) - SquareRank(t)), df = std::abs(SquareFile(moves[i].m_to) - SquareFile(t));
+        const int score = -(8 * (dr + df) + std::max(dr, df)) - 2;
         moves[i].m_score = static_cast<uint8_t>(score);
         ++made;
     }
