@@ -1099,17 +1099,21 @@ TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
     }
 }
 
-TEST(HeuristicReplyRules, TheBlackPawnThatRunsThroughFromTheLowRanks)
+TEST(HeuristicReplyRules, TheBlackPawnThatPromotesOrRunsThrough)
 {
-    // Without a second-rank pawn that promotes at once: in check, the low
-    // ranks' unstoppable pawn; out of check, a third-rank pawn beside a
-    // white king on the first rank whose two squares ahead Black covers
-    // and nothing of White's but the king reaches.
+    // A second-rank pawn promotes at once where White cannot take back: the
+    // white king beside the square only where Black does not cover it.
+    // Without one: in check, the low ranks' unstoppable pawn; out of check,
+    // a third-rank pawn beside a white king on the first rank whose two
+    // squares ahead Black covers and nothing of White's but the king reaches.
     struct TCase {
         const char* what;
         const char* fen;
         int square;
     } const cases[] = {
+        {"d2-d1 beside the king, the rook covers d1", "k7/8/8/8/8/8/3pK3/r7 b - - 0 1", 11},
+        {"d2-d1, the king takes back", "k7/8/8/8/8/8/3pK3/8 b - - 0 1", 255},
+        {"d2-d1, a white rook takes back", "k7/8/8/8/8/8/3pK3/r6R b - - 0 1", 255},
         {"c3 beside the king, the rook behind it", "2r4k/8/8/8/8/2p5/8/3K4 b - - 0 1", 18},
         {"the king two files off", "2r4k/8/8/8/8/2p5/8/4K3 b - - 0 1", 255},
         {"a white rook reaches c2", "2r4k/8/8/8/8/2p5/7R/3K4 b - - 0 1", 255},

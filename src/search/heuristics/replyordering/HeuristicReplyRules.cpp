@@ -114,19 +114,11 @@ bool CanWhiteTakeOn(TChessboard& b, int square)
 }
 
 // A promotion of the black pawn on p to q, that White cannot take back.
+// White cannot be in check at a Black node, so its king and its other men
+// are asked as on White's move (no en-passant capture reaches the first rank).
 bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
 {
-    if (node.IsSquarePinnedToBlackKing(p))
-        return false;
-    const int wk = node.WhiteKingSquare();
-    if (SquareDistance(wk, q) == 1 && !node.IsSquareAttackedByBlackWithout(SquareFile(q), SquareRank(q), wk))
-        return false;
-    uint8_t takers[MAX_ATTACKERS + 2];
-    const int n = node.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers);
-    for (int i = 0; i < n; ++i)
-        if (takers[i] < 64)
-            return false;
-    return true;
+    return !node.IsSquarePinnedToBlackKing(p) && !CanWhiteTakeOn(node, q);
 }
 
 // The black pawn on the third rank, Black not in check, that runs through:
