@@ -1463,3 +1463,26 @@ TEST(HeuristicReplyRules, TakingAPawnThatWouldHavePromotedSafelyComesEarlier)
     const TReplyScore covered = score("8/7r/2P5/8/1n6/R7/8/K6k b - - 0 1");
     EXPECT_EQ(safe.minor - covered.minor, -5);
 }
+
+TEST(HeuristicReplyRules, AManThatLeavesTheWayFreeForAPawnWhiteCannotStopComesEarlier)
+{
+    // The bishop leaves d1 in front of its pawn (-7 of the bonus); far from
+    // the leaves one more where White has no sure stop of d2-d1 (its king on
+    // a1), none where the king on d3 stops it.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int minor;
+    } const cases[] = {
+        {"no stop", "7k/8/8/8/8/8/3p4/K2b4 b - - 0 1", -11},
+        {"the king stops it", "7k/8/8/8/8/3K4/3p4/3b4 b - - 0 1", -10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 16);
+        position.Root().m_passState = PASS_FINAL;
+        const TReplyScore s = ScoreOn(position.Root(), "d1h5");
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}

@@ -27,6 +27,7 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/combined/BlackPawnRun.h"
+#include "board/predicates/combined/PromotionStops.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -695,12 +696,17 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
         s.minor += 1;
 }
 
-// A first-rank man that steps off from in front of its pawn, and the switches' terms.
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
+// A first-rank man that steps off from in front of its pawn, the more so
+// far from the leaves where White has no sure answer to the pawn's
+// promotion; and the switches' terms.
+void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
+                   TReplyScore& s)
 {
-    if (r.fromRank == 0 && node.m_squares[r.from + 8] == BLACK_PAWN &&
-        !(r.toRank == 0 && node.m_squares[r.to + 8] == BLACK_PAWN))
+    if (reply_ordering::UnblocksBackRankPawn(node, r.from, r.to)) {
         s.minor -= 7;
+        if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
+            s.minor -= 1;
+    }
     reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
 }
 
@@ -1924,7 +1930,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
     ScoreLinePieceReply(node, child, r, t, s);
-    ScoreSwitches(node, child, r, reply, s);
+    ScoreSwitches(node, child, r, reply, t, s);
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);

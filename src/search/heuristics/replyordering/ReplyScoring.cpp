@@ -152,16 +152,9 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
 // A pawn on the first rank that shields the pawn above it from behind.
 void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
 {
-    auto blackPawn = [&](int square) {
-        return IsBlackPiece(node.m_squares[square]) && PieceKind(node.m_squares[square]) == KIND_PAWN;
-    };
-    if (SquareRank(r.from) != 0 || !blackPawn(r.from + 8))
-        return;
-    if (SquareRank(r.to) == 0 && blackPawn(r.to + 8))
-        return;
-    s.minor -= 7;
+    if (UnblocksBackRankPawn(node, r.from, r.to))
+        s.minor -= 7;
 }
-
 
 // Captures by the value taken; taking White's last heavy piece, or a piece
 // while no white pawn can promote, weighs more.
@@ -774,6 +767,17 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
 
 // The special heuristics' own terms: replies that break what a switch
 // assumes are searched first.
+bool UnblocksBackRankPawn(const TChessboard& node, int from, int to)
+{
+    // A pawn barred from its straight step is a pawn all the same.
+    auto blackPawn = [&](int square) {
+        return IsBlackPiece(node.m_squares[square]) && PieceKind(node.m_squares[square]) == KIND_PAWN;
+    };
+    if (SquareRank(from) != 0 || !blackPawn(from + 8))
+        return false;
+    return SquareRank(to) != 0 || !blackPawn(to + 8);
+}
+
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     const uint32_t mask = node.m_specialHeuristics;
