@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace pin_grading;
 
@@ -57,4 +59,29 @@ TEST(PinGrading, DefenceByWhiteMen)
     queen.Root().m_bWhitePieceSquaresValid = 0;
     EXPECT_FALSE(IsSquareDefendedByWhitePiece(queen.Root(), 27));
     EXPECT_TRUE(IsSquareDefendedByWhitePiece(queen.Root(), 63));
+}
+
+// The score term of the pin: a pinned white pawn counts only where it would
+// have promoted safely before the reply.
+TEST(PinGrading, APinnedPawnCountsWhereItWouldHavePromotedSafely)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"c6 runs to c8", "7k/8/2P5/8/8/8/q7/7K b - - 0 1", "a2a8", -2},
+        {"the black king holds c7", "3k4/8/2P5/8/8/8/q7/7K b - - 0 1", "a2a8", 0},
+        {"a bishop pinned", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", "h6e6", -5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& child = CopyToChildSlot(position.Root());
+        TMove reply = test_support::MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        EXPECT_EQ(reply_ordering::PinGradeTerm(child, reply.m_to, GradeReplyPin(child)), c.term);
+    }
 }

@@ -53,17 +53,20 @@ int PinGradeTerm(const TChessboard& child, int to, int grade)
         return 0;
     const int wk = child.WhiteKingSquare();
     const int dirTo = geometry::g_Direction[to][wk];
-    bool whitePawn = false;
+    int pawn = -1;
     if (dirTo != geometry::DIR_NONE) {
         const int y = geometry::FirstPieceOnRay(child.m_squares, to, dirTo);
-        whitePawn = y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk);
+        if (y >= 0 && y != wk && child.m_squares[y] == WHITE_PAWN && geometry::IsLineClear(child.m_squares, y, wk))
+            pawn = y;
     }
-    // Whether Black's pawn could then promote is not judged: a pinned pawn
-    // changes nothing here.
-    if (whitePawn)
+    // A pinned white pawn matters only where it would have promoted safely
+    // before the reply: the pin then costs White the promotion.
+    if (pawn >= 0 && (!child.m_pParent || !child.m_pParent->CanWhitePawnPromoteSafely(pawn & 7, pawn >> 3)))
         return 0;
     if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
         return 0;
+    if (pawn >= 0)
+        return grade >= 2 ? -2 : -1;
     return grade >= 2 ? -5 : -2;
 }
 namespace {

@@ -109,8 +109,9 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
 // that line: the black piece pins it.
 bool HeldWhitePieceBeforeKing(const TChessboard& node, int from);
 // The score term of a reply onto `to` whose pin of a white piece has the
-// grade (of the pin grading, on the child): 0, -2 or -5; 0 when a white pawn
-// stands between or White takes the pinner for free.
+// grade (of the pin grading, on the child): 0, -2 or -5; for a white pawn
+// between, -1 or -2 where it would have promoted safely before the reply,
+// else 0; 0 when White takes the pinner for free.
 int PinGradeTerm(const TChessboard& child, int to, int grade);
 
 // A reply that attacks White's lone queen, above all with check, or
