@@ -914,3 +914,28 @@ TEST(ReplyOrderingMembers, RookMovesTowardsAWhiteKingOnTheEdge)
         }
     }
 }
+
+// The rook's moves towards the white king on the edge are scored up only
+// where every reply moves that rook: a pawn move among the replies leaves
+// the rook's step beside the king as the rules scored it.
+TEST(ReplyOrderingMembers, TheEdgeAdjustmentFollowsOnlyTheMovesOfOnePiece)
+{
+    for (const TNamedMember& member : kHeuristicMembers) {
+        SCOPED_TRACE(member.name);
+        auto scoreBesideKing = [&](std::vector<TMove> moves) {
+            TSearchRoot position("8/1p6/8/8/4P3/8/7r/K6k b - - 0 1", 12);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            EXPECT_EQ(member.order(node, static_cast<int>(moves.size()), moves.data()), static_cast<int>(moves.size()));
+            EXPECT_EQ(node.m_squares[moves[0].m_from], BLACK_ROOK);
+            for (const TMove& m : moves)
+                if (m == MoveOf("h2a2"))
+                    return static_cast<int>(static_cast<int8_t>(m.m_score));
+            return 1000;
+        };
+        const int rookOnly = scoreBesideKing({MoveOf("h2h7"), MoveOf("h2a2")});
+        const int withPawn = scoreBesideKing({MoveOf("h2h7"), MoveOf("b7b6"), MoveOf("h2a2")});
+        // a2 beside the king in the corner: 18 less.
+        EXPECT_EQ(rookOnly, withPawn - 18);
+    }
+}
