@@ -447,6 +447,32 @@ TEST(HeuristicReplyRules, TakingThePieceThatHadAnOfficerEnPrise)
     EXPECT_EQ(a.major, b.major);
 }
 
+TEST(HeuristicReplyRules, InTheForcedMateSearchTheRescueWaitsForThePlainSelection)
+{
+    // The covered bishop's capture saves the rook (-3 of the score against
+    // the baseline) in a forced-mate search of kind 5, but not while the
+    // selection runs its initial pass with edge heuristics or cycles twice.
+    auto difference = [](uint8_t initialEdgePass, uint8_t cycleTwice) {
+        auto score = [&](const char* fen) {
+            TSearchRoot position(fen, 9);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_passState = PASS_FINAL;
+            node.m_lastMove = MoveOf("e1c3");
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            TBoardSolveFields& fields = node.m_pContext->Fields();
+            fields.m_nFFMKind = 5;
+            fields.m_bFFMInitialEdgePass = initialEdgePass;
+            fields.m_bFFMCycleTwice = cycleTwice;
+            return ScoreOn(node, "e4c3").major;
+        };
+        return score("6k1/8/8/r7/4n3/2B5/1P6/3R3K b - - 0 1") - score("6k1/8/r7/8/4n3/2B5/1P6/3R3K b - - 0 1");
+    };
+    EXPECT_EQ(difference(0, 0), -3);
+    EXPECT_EQ(difference(1, 0), 0);
+    EXPECT_EQ(difference(0, 1), 0);
+}
+
 TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
 {
     // Node flag 0x2, 15 plies: Kh8xh7 stays on the edge with flights to

@@ -749,7 +749,7 @@ void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r
 {
     const TBoardSolveFields& fields = node.m_pContext->Fields();
     const bool bForcedMate = (node.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
-    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCycleTwice || SolveStateOf(node).m_byVerifyHeuristicsAux ||
+    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCycleTwice || fields.m_bFFMInitialEdgePass ||
                                         (!SolveStateOf(node).m_bFFMAddCaptures && fields.m_nFFMKind <= 4))))
         return;
     const int p = FindBestCaptureTarget(node, r.to);
