@@ -1512,3 +1512,27 @@ TEST(HeuristicReplyRules, AManThatLeavesTheWayFreeForAPawnWhiteCannotStopComesEa
         EXPECT_EQ(s.minor, c.minor);
     }
 }
+
+TEST(HeuristicReplyRules, AgainstALoneWhitePawnOnlyTheWayToItScoresAKingMove)
+{
+    // Kc3 steps beside the white knight, which no white man covers: one
+    // point of the score in general; against a bare black king with White's
+    // one pawn on h2 only the way to the pawn counts (10 - 9 of the bonus).
+    struct TCase {
+        uint16_t nodeFlags;
+        int major, minor;
+    } const cases[] = {
+        {0, -1, 1},
+        {NF_BLACK_BARE_KING, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.nodeFlags);
+        TSearchRoot position("8/8/8/8/3k4/8/1N5P/6K1 b - - 0 1", 10);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        node.m_passState = PASS_FINAL;
+        const TReplyScore s = ScoreOn(node, "d4c3");
+        EXPECT_EQ(s.major, c.major);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}

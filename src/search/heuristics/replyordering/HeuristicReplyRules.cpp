@@ -1016,6 +1016,14 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
         s.major += 1;
 }
 
+// White's one pawn without rooks or queens, where the node says Black's king
+// stands bare: the king's way to that pawn decides its moves.
+bool IsLoneWhitePawnEnding(const TChessboard& node)
+{
+    return (node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
+           node.m_nWhiteRooks + node.m_nWhiteQueens == 0;
+}
+
 // King moves.
 void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
 {
@@ -1033,8 +1041,7 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 &&
         (r.replyKingFlights >= t.nBlackKingFlights || (!r.capturedKind && !r.check)))
         s.minor += 2 * (t.nBlackKingFlights - r.replyKingFlights);
-    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
-        node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+    if (IsLoneWhitePawnEnding(node)) {
         int w = 0;
         while (w < 64 && node.m_squares[w] != WHITE_PAWN)
             ++w;
@@ -1084,7 +1091,8 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
             s.minor += fN;
     }
-    // A king step with room to spare that brings a free capture within reach.
+    // A king step with room to spare that brings a free capture within reach
+    // (the node's answer is only known far from the leaves).
     if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
         CanBlackKingCaptureNextToWhiteKing(child))
         s.minor -= 1;
@@ -1940,8 +1948,11 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
             ScoreKingMove(node, child, r, t, s);
-            ScoreKingPawnSupport(node, child, t, s);
-            ScoreKingAttacks(node, child, r, t, s);
+            // In the lone-pawn ending the way to the pawn stands alone.
+            if (!IsLoneWhitePawnEnding(node)) {
+                ScoreKingPawnSupport(node, child, t, s);
+                ScoreKingAttacks(node, child, r, t, s);
+            }
         }
     } else {
         ScoreFreedBlockadedPawn(child, r, t, s);
