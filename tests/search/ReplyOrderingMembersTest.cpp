@@ -594,6 +594,11 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
         // A pawn only for the square below it.
         {"pawn, below", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "d4", 1},
         {"pawn, beside", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "e4", 0},
+        // A white man where the figure was taken is never free: a knight
+        // counts as a pawn, a bishop along every line.
+        {"white knight, below", "N3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a7", 1},
+        {"white knight, a jump away", "N3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "b6", 0},
+        {"white bishop, on the file", "B3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -557,10 +557,11 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
         return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
     };
     if (c == DOUBLE_CHECK) {
-        if (SquareDistance(r.to, node.WhiteKingSquare()) > 1 || AttackedByBlack(child, r.to)) {
+        // Only the king answers: the reply counts where it stands out of
+        // the king's reach or covered.
+        if (SquareDistance(r.to, wk) > 1 || AttackedByBlack(child, r.to))
             s.minor -= 6;
-            return;
-        }
+        return;
     }
     if (c != r.to) {
         if (!kingTakes())
