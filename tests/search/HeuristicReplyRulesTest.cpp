@@ -762,17 +762,24 @@ TEST(HeuristicReplyRules, AKingStepThatBringsAFreeCaptureWithinReach)
 TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
 {
     // The rook on a5 hangs to the bishop; Nd5-b4 shuts the diagonal and
-    // leaves it safe, though not covered: its rank, 3, in bonus.  Nd5-f6
-    // saves nothing.
+    // leaves it safe, though not covered: its rank, 3, in bonus, one less
+    // when covered.  Nd5-f6 saves nothing.
     const char* fen = "4k3/8/8/r2n4/8/2B5/8/7K b - - 0 1";
     struct TCase {
         const char* reply;
         int delta;
-    } const cases[] = {{"d5b4", -3}, {"d5f6", 0}};
+        const char* fen;
+    } const cases[] = {{"d5b4", -3, fen},
+                       {"d5f6", 0, fen},
+                       // The king beside it covers it only where White does
+                       // not: against the rook on a1 it is safe but not covered.
+                       {"d5b4", -3, "8/8/1k6/r2n4/8/2B5/8/R3K3 b - - 0 1"},
+                       {"d5b4", -2, "8/8/1k6/r2n4/8/2B5/8/4K3 b - - 0 1"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(c.fen);
         const TTwoScores r =
-            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
+            ScoreTwice(c.fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
         EXPECT_EQ(r.terms.sqThreatenedBlackPiece, SquareOf("a5"));
         EXPECT_EQ(r.with.major, r.without.major);
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
@@ -1092,6 +1099,29 @@ TEST(HeuristicReplyRules, WithThePromotionPawnStandingAndNoDecisiveWhiteCheck)
     EXPECT_GE(r.terms.nBlackKingFlights, 2);
     EXPECT_EQ(r.with.major - r.without.major, -1);
     EXPECT_EQ(r.with.minor, r.without.minor);
+}
+
+TEST(HeuristicReplyRules, ThePromotionPawnRuleWorksFromTheRepliesStartValue)
+{
+    // A reply whose position the test rejected starts at -2 in both
+    // accumulators; the promotion pawn's rule, which sets the score, keeps
+    // that start (the quiet pass's -1 included).
+    TSearchRoot position("k6n/8/8/8/8/8/p7/7K b - - 0 1", 16);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    ASSERT_EQ(terms.sqBlackPromoPawn, SquareOf("a2"));
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf("h8g6");
+    ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore plain, rejected;
+    rejected.major = rejected.minor = -2;
+    heuristic_rules::ScoreReply(node, child, MoveOf("h8g6"), 3, terms, plain);
+    heuristic_rules::ScoreReply(node, child, MoveOf("h8g6"), 3, terms, rejected);
+    EXPECT_EQ(rejected.major - plain.major, -2);
+    EXPECT_EQ(rejected.minor - plain.minor, -2);
 }
 
 TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)

@@ -461,10 +461,13 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
                     ? 4
                     : 0;
     }
-    s.major = c;
+    // The score is set from the reply's start value (below 0 where the
+    // position test rejected the reply's position).
+    const int start = s.major;
+    s.major = start + c;
     if (!t.bShallow13 && t.nBlackKingFlights >= 2 && child.ProbeBlackReplies(255, 0) == 0) {
         t.bQuietPass = true;
-        s.major = c - 1;
+        s.major = start + c - 1;
     }
     const int f = SquareFile(p);
     const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
@@ -492,9 +495,10 @@ void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, 
         const int threatenedKind = PieceKind(node.m_squares[q]);
         if (!bFromEnPrise || PieceValueOf(r.moverKind) < PieceValueOf(threatenedKind)) {
             if (IsSafeForBlack(child, q)) {
-                uint8_t covers[4];
+                // Covered: Black takes back on q (its king only where White
+                // does not cover the square; White to move, so no en passant).
                 const int b = !child.CanWhitePawnCaptureOn(SquareFile(q), SquareRank(q)) &&
-                                      child.FindBlackAttackerIncludingKing(SquareFile(q), SquareRank(q), covers)
+                                      promotion_stop::CanBlackReachSquare(child, q)
                                   ? 1
                                   : 0;
                 (bSurrounded ? s.major : s.minor) += b - AdjustedRank(threatenedKind, node, t.HasBlackPromoPawn());
