@@ -1124,6 +1124,33 @@ TEST(HeuristicReplyRules, ThePromotionPawnRuleWorksFromTheRepliesStartValue)
     EXPECT_EQ(rejected.minor - plain.minor, -2);
 }
 
+TEST(HeuristicReplyRules, UnderTheSweepingRookAManStoppingOnTheKingsOpenRankComesLater)
+{
+    // Under the sweeping-rook switch a man that stops on its king's rank with
+    // nothing between scores 3 more, also when it moves away from the king
+    // along that rank; not where a man stands between.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major;
+    } const cases[] = {
+        {"kr6/8/8/8/8/8/6R1/7K b - - 0 1", "b8e8", 3},
+        {"k7/8/8/8/8/1r6/6R1/7K b - - 0 1", "b3b8", 3},
+        {"knr5/8/8/8/8/8/6R1/7K b - - 0 1", "c8e8", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        auto major = [&](uint32_t mask) {
+            TSearchRoot position(c.fen, 6);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            node.m_specialHeuristics = mask;
+            return ScoreOn(node, c.reply).major;
+        };
+        EXPECT_EQ(major(SH_SWEEPINGWHITEROOK) - major(0), c.major);
+    }
+}
+
 TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
 {
     // Na6-b4+ lets b7 through once White has answered: Rxb4 checks the

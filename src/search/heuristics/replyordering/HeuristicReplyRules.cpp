@@ -711,7 +711,7 @@ void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
             s.minor -= 1;
     }
-    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
+    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
 }
 
 // Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's

@@ -751,6 +751,8 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
 {
     const TSeaSnakeRecord& snake = node.m_pContext->Fields().m_SeaSnake;
     const int s1 = snake.m_sqKeyFigure, s2 = snake.m_sqKeyFigureTarget;
+    // Without a key figure no reduced position is formed (its key needs both
+    // squares), and no reply moves between the two squares.
     if (s1 >= 64)
         return;
     const int wk = node.WhiteKingSquare();
@@ -782,7 +784,8 @@ bool UnblocksBackRankPawn(const TChessboard& node, int from, int to)
     return SquareRank(to) != 0 || !blackPawn(to + 8);
 }
 
-void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s,
+                            bool bLineAfterReply)
 {
     const uint32_t mask = node.m_specialHeuristics;
     if (mask == 0)
@@ -842,8 +845,12 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
                 }
             }
         } else if (moverKind != KIND_KING) {
+            // The deep searches' member reads the line as the reply leaves
+            // it (a man moving away from its king along the line has left
+            // its own square between); the quick member reads the node.
             const int k = node.BlackKingSquare();
-            if (SharesFileOrRank(to, k) && geometry::IsOpenLineBetween(node.m_squares, to, k))
+            const TPieceCode* squares = bLineAfterReply ? child.m_squares : node.m_squares;
+            if (SharesFileOrRank(to, k) && geometry::IsOpenLineBetween(squares, to, k))
                 s.major += 3;
         }
     }
