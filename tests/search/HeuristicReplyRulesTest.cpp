@@ -1593,3 +1593,51 @@ TEST(HeuristicReplyRules, AgainstALoneWhitePawnOnlyTheWayToItScoresAKingMove)
         EXPECT_EQ(s.minor, c.minor);
     }
 }
+
+TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
+{
+    // The same king step scored with the pawn in the table's list and with
+    // the list emptied (the pawn support of the lists gives both alike here).
+    // d2 in the list, running, White no sure stop of d2-d1: one point of the
+    // score; out of the list 4 of the bonus and 2 of the score, one more
+    // against White's bare king.  d3 in the list but stopped: 4 of the bonus
+    // back; out of it Black's thin material leaves it alone.  A king step
+    // away from the pawn changes nothing.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        const char* pawn;
+        int major, minor; // listed minus unlisted
+    } const cases[] = {
+        {"8/8/8/8/8/8/3p4/4k2K b - - 0 1", "e1e2", "d2", 2, 4},
+        {"8/8/8/8/8/8/3p4/R3k2K b - - 0 1", "e1e2", "d2", 1, 4},
+        {"8/8/8/8/8/3p4/8/2k1K3 b - - 0 1", "c1c2", "d3", 0, 4},
+        {"8/8/8/8/8/8/3p4/4k2K b - - 0 1", "e1f2", "d2", 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SCOPED_TRACE(c.reply);
+        TSearchRoot position(c.fen, 16);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        ASSERT_TRUE(terms.blackPawnsA.Holds(static_cast<uint8_t>(SquareOf(c.pawn))));
+        heuristic_rules::TNodeTerms unlisted = terms;
+        unlisted.blackPawnsA.m_nCount = 0;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        int flights;
+        {
+            board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+            flights = child.CountBlackKingFlightSquares();
+        }
+        TReplyScore a, b;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, terms, a);
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, unlisted, b);
+        EXPECT_EQ(a.major - b.major, c.major);
+        EXPECT_EQ(a.minor - b.minor, c.minor);
+    }
+}
