@@ -447,6 +447,32 @@ TEST(HeuristicReplyRules, TakingThePieceThatHadAnOfficerEnPrise)
     EXPECT_EQ(a.major, b.major);
 }
 
+TEST(HeuristicReplyRules, InTheForcedMateSearchTheRescueWaitsForThePlainSelection)
+{
+    // The covered bishop's capture saves the rook (-3 of the score against
+    // the baseline) in a forced-mate search of kind 5, but not while the
+    // selection runs its initial pass with edge heuristics or cycles twice.
+    auto difference = [](uint8_t initialEdgePass, uint8_t cycleTwice) {
+        auto score = [&](const char* fen) {
+            TSearchRoot position(fen, 9);
+            TChessboard& node = position.Root();
+            node.m_nodeFlags = 0;
+            node.m_passState = PASS_FINAL;
+            node.m_lastMove = MoveOf("e1c3");
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            TBoardSolveFields& fields = node.m_pContext->Fields();
+            fields.m_nFFMKind = 5;
+            fields.m_bFFMInitialEdgePass = initialEdgePass;
+            fields.m_bFFMCycleTwice = cycleTwice;
+            return ScoreOn(node, "e4c3").major;
+        };
+        return score("6k1/8/8/r7/4n3/2B5/1P6/3R3K b - - 0 1") - score("6k1/8/r7/8/4n3/2B5/1P6/3R3K b - - 0 1");
+    };
+    EXPECT_EQ(difference(0, 0), -3);
+    EXPECT_EQ(difference(1, 0), 0);
+    EXPECT_EQ(difference(0, 1), 0);
+}
+
 TEST(HeuristicReplyRules, AnEdgeKingsCaptureTheWhiteKingDoesNotAnswer)
 {
     // Node flag 0x2, 15 plies: Kh8xh7 stays on the edge with flights to
@@ -736,17 +762,24 @@ TEST(HeuristicReplyRules, AKingStepThatBringsAFreeCaptureWithinReach)
 TEST(HeuristicReplyRules, AnotherOfficerSavesTheThreatenedRook)
 {
     // The rook on a5 hangs to the bishop; Nd5-b4 shuts the diagonal and
-    // leaves it safe, though not covered: its rank, 3, in bonus.  Nd5-f6
-    // saves nothing.
+    // leaves it safe, though not covered: its rank, 3, in bonus, one less
+    // when covered.  Nd5-f6 saves nothing.
     const char* fen = "4k3/8/8/r2n4/8/2B5/8/7K b - - 0 1";
     struct TCase {
         const char* reply;
         int delta;
-    } const cases[] = {{"d5b4", -3}, {"d5f6", 0}};
+        const char* fen;
+    } const cases[] = {{"d5b4", -3, fen},
+                       {"d5f6", 0, fen},
+                       // The king beside it covers it only where White does
+                       // not: against the rook on a1 it is safe but not covered.
+                       {"d5b4", -3, "8/8/1k6/r2n4/8/2B5/8/R3K3 b - - 0 1"},
+                       {"d5b4", -2, "8/8/1k6/r2n4/8/2B5/8/4K3 b - - 0 1"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(c.fen);
         const TTwoScores r =
-            ScoreTwice(fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
+            ScoreTwice(c.fen, 15, c.reply, 3, [](heuristic_rules::TNodeTerms& t) { t.sqThreatenedBlackPiece = 255; });
         EXPECT_EQ(r.terms.sqThreatenedBlackPiece, SquareOf("a5"));
         EXPECT_EQ(r.with.major, r.without.major);
         EXPECT_EQ(r.with.minor - r.without.minor, c.delta);
@@ -1068,6 +1101,56 @@ TEST(HeuristicReplyRules, WithThePromotionPawnStandingAndNoDecisiveWhiteCheck)
     EXPECT_EQ(r.with.minor, r.without.minor);
 }
 
+TEST(HeuristicReplyRules, ThePromotionPawnRuleWorksFromTheRepliesStartValue)
+{
+    // A reply whose position the test rejected starts at -2 in both
+    // accumulators; the promotion pawn's rule, which sets the score, keeps
+    // that start (the quiet pass's -1 included).
+    TSearchRoot position("k6n/8/8/8/8/8/p7/7K b - - 0 1", 16);
+    TChessboard& node = position.Root();
+    node.m_passState = PASS_FINAL;
+    heuristic_rules::TNodeTerms terms;
+    heuristic_rules::SetUpNodeTerms(node, terms);
+    heuristic_rules::StartPass(node, terms);
+    ASSERT_EQ(terms.sqBlackPromoPawn, SquareOf("a2"));
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = MoveOf("h8g6");
+    ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+    TReplyScore plain, rejected;
+    rejected.major = rejected.minor = -2;
+    heuristic_rules::ScoreReply(node, child, MoveOf("h8g6"), 3, terms, plain);
+    heuristic_rules::ScoreReply(node, child, MoveOf("h8g6"), 3, terms, rejected);
+    EXPECT_EQ(rejected.major - plain.major, -2);
+    EXPECT_EQ(rejected.minor - plain.minor, -2);
+}
+
+TEST(HeuristicReplyRules, UnderTheSweepingRookAManStoppingOnTheKingsOpenRankComesLater)
+{
+    // Under the sweeping-rook switch a man that stops on its king's rank with
+    // nothing between scores 3 more, also when it moves away from the king
+    // along that rank; not where a man stands between.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        int major;
+    } const cases[] = {
+        {"kr6/8/8/8/8/8/6R1/7K b - - 0 1", "b8e8", 3},
+        {"k7/8/8/8/8/1r6/6R1/7K b - - 0 1", "b3b8", 3},
+        {"knr5/8/8/8/8/8/6R1/7K b - - 0 1", "c8e8", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reply);
+        auto major = [&](uint32_t mask) {
+            TSearchRoot position(c.fen, 6);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            node.m_specialHeuristics = mask;
+            return ScoreOn(node, c.reply).major;
+        };
+        EXPECT_EQ(major(SH_SWEEPINGWHITEROOK) - major(0), c.major);
+    }
+}
+
 TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
 {
     // Na6-b4+ lets b7 through once White has answered: Rxb4 checks the
@@ -1099,17 +1182,21 @@ TEST(HeuristicReplyRules, AKnightCheckWhiteTakesWithCheck)
     }
 }
 
-TEST(HeuristicReplyRules, TheBlackPawnThatRunsThroughFromTheLowRanks)
+TEST(HeuristicReplyRules, TheBlackPawnThatPromotesOrRunsThrough)
 {
-    // Without a second-rank pawn that promotes at once: in check, the low
-    // ranks' unstoppable pawn; out of check, a third-rank pawn beside a
-    // white king on the first rank whose two squares ahead Black covers
-    // and nothing of White's but the king reaches.
+    // A second-rank pawn promotes at once where White cannot take back: the
+    // white king beside the square only where Black does not cover it.
+    // Without one: in check, the low ranks' unstoppable pawn; out of check,
+    // a third-rank pawn beside a white king on the first rank whose two
+    // squares ahead Black covers and nothing of White's but the king reaches.
     struct TCase {
         const char* what;
         const char* fen;
         int square;
     } const cases[] = {
+        {"d2-d1 beside the king, the rook covers d1", "k7/8/8/8/8/8/3pK3/r7 b - - 0 1", 11},
+        {"d2-d1, the king takes back", "k7/8/8/8/8/8/3pK3/8 b - - 0 1", 255},
+        {"d2-d1, a white rook takes back", "k7/8/8/8/8/8/3pK3/r6R b - - 0 1", 255},
         {"c3 beside the king, the rook behind it", "2r4k/8/8/8/8/2p5/8/3K4 b - - 0 1", 18},
         {"the king two files off", "2r4k/8/8/8/8/2p5/8/4K3 b - - 0 1", 255},
         {"a white rook reaches c2", "2r4k/8/8/8/8/2p5/7R/3K4 b - - 0 1", 255},
@@ -1458,4 +1545,103 @@ TEST(HeuristicReplyRules, TakingAPawnThatWouldHavePromotedSafelyComesEarlier)
     const TReplyScore safe = score("8/8/2P5/8/1n6/R7/8/K6k b - - 0 1");
     const TReplyScore covered = score("8/7r/2P5/8/1n6/R7/8/K6k b - - 0 1");
     EXPECT_EQ(safe.minor - covered.minor, -5);
+}
+
+TEST(HeuristicReplyRules, AManThatLeavesTheWayFreeForAPawnWhiteCannotStopComesEarlier)
+{
+    // The bishop leaves d1 in front of its pawn (-7 of the bonus); far from
+    // the leaves one more where White has no sure stop of d2-d1 (its king on
+    // a1), none where the king on d3 stops it.
+    struct TCase {
+        const char* what;
+        const char* fen;
+        int minor;
+    } const cases[] = {
+        {"no stop", "7k/8/8/8/8/8/3p4/K2b4 b - - 0 1", -11},
+        {"the king stops it", "7k/8/8/8/8/3K4/3p4/3b4 b - - 0 1", -10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 16);
+        position.Root().m_passState = PASS_FINAL;
+        const TReplyScore s = ScoreOn(position.Root(), "d1h5");
+        EXPECT_EQ(s.major, 0);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, AgainstALoneWhitePawnOnlyTheWayToItScoresAKingMove)
+{
+    // Kc3 steps beside the white knight, which no white man covers: one
+    // point of the score in general; against a bare black king with White's
+    // one pawn on h2 only the way to the pawn counts (10 - 9 of the bonus).
+    struct TCase {
+        uint16_t nodeFlags;
+        int major, minor;
+    } const cases[] = {
+        {0, -1, 1},
+        {NF_BLACK_BARE_KING, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.nodeFlags);
+        TSearchRoot position("8/8/8/8/3k4/8/1N5P/6K1 b - - 0 1", 10);
+        TChessboard& node = position.Root();
+        node.m_nodeFlags = c.nodeFlags;
+        node.m_passState = PASS_FINAL;
+        const TReplyScore s = ScoreOn(node, "d4c3");
+        EXPECT_EQ(s.major, c.major);
+        EXPECT_EQ(s.minor, c.minor);
+    }
+}
+
+TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
+{
+    // The same king step scored with the pawn in the table's list and with
+    // the list emptied (the pawn support of the lists gives both alike here).
+    // d2 in the list, running, White no sure stop of d2-d1: one point of the
+    // score; out of the list 4 of the bonus and 2 of the score, one more
+    // against White's bare king.  d3 in the list but stopped: 4 of the bonus
+    // back; out of it Black's thin material leaves it alone.  A king step
+    // away from the pawn changes nothing.
+    struct TCase {
+        const char* fen;
+        const char* reply;
+        const char* pawn;
+        int major, minor; // listed minus unlisted
+    } const cases[] = {
+        {"8/8/8/8/8/8/3p4/4k2K b - - 0 1", "e1e2", "d2", 2, 4},
+        {"8/8/8/8/8/8/3p4/R3k2K b - - 0 1", "e1e2", "d2", 1, 4},
+        {"8/8/8/8/8/3p4/8/2k1K3 b - - 0 1", "c1c2", "d3", 0, 4},
+        {"8/8/8/8/8/8/3p4/4k2K b - - 0 1", "e1f2", "d2", 0, 0},
+        // The rook pins d2 to the king on f2; Ke1 frees it and guards d1: 4
+        // of the bonus as out of the list, and the list's pawn support
+        // gives the listed step 5 of the bonus more.
+        {"8/8/8/8/8/8/R2p1k2/7K b - - 0 1", "f2e1", "d2", 1, -5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SCOPED_TRACE(c.reply);
+        TSearchRoot position(c.fen, 16);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_FINAL;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        heuristic_rules::StartPass(node, terms);
+        ASSERT_TRUE(terms.blackPawnsA.Holds(static_cast<uint8_t>(SquareOf(c.pawn))));
+        heuristic_rules::TNodeTerms unlisted = terms;
+        unlisted.blackPawnsA.m_nCount = 0;
+        TChessboard& child = CopyToChildSlot(node);
+        TMove made = MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(made, false), 1);
+        int flights;
+        {
+            board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
+            flights = child.CountBlackKingFlightSquares();
+        }
+        TReplyScore a, b;
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, terms, a);
+        heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, unlisted, b);
+        EXPECT_EQ(a.major - b.major, c.major);
+        EXPECT_EQ(a.minor - b.minor, c.minor);
+    }
 }

@@ -6,6 +6,7 @@
 #include "search/heuristics/common/PinGrading.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/TestMoves.h"
 
 using namespace pin_grading;
 
@@ -86,5 +87,31 @@ TEST(PinGrading, APinnedPawnCountsWhenItCouldHavePromoted)
         const int grade = GradeReplyPin(child);
         ASSERT_NE(grade, 0);
         EXPECT_EQ(reply_ordering::PinGradeTerm(node, child, reply.m_to, grade), c.counts ? (grade >= 2 ? -2 : -1) : 0);
+    }
+}
+
+// The same term on other men between: a pawn the black king stops, a pawn
+// that runs through, and a pinned bishop.
+TEST(PinGrading, TheTermByTheManBetween)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* reply;
+        int term;
+    };
+    const TCase cases[] = {
+        {"c6 runs to c8", "7k/8/2P5/8/8/8/q7/7K b - - 0 1", "a2a8", -2},
+        {"the black king holds c7", "3k4/8/2P5/8/8/8/q7/7K b - - 0 1", "a2a8", 0},
+        {"a bishop pinned", "1k6/8/7r/8/4B3/8/8/4K3 b - - 0 1", "h6e6", -5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 6);
+        TChessboard& node = position.Root();
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = test_support::MoveOf(c.reply);
+        ASSERT_EQ(child.MakeBlackMove(reply, false), 1);
+        EXPECT_EQ(reply_ordering::PinGradeTerm(node, child, reply.m_to, GradeReplyPin(child)), c.term);
     }
 }

@@ -1,15 +1,23 @@
 // Whether Black can stop a white pawn on the seventh rank: pushes,
 // captures with and without a second pawn to take back, pins against the
-// white king, and Black's en-passant reach.
+// white king, and Black's en-passant reach; and whether White can take on
+// a square at once.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "board/texts/Fen.h"
 #include "search/heuristics/common/PromotionStopTests.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/BruteForce.h"
+#include "support/RandomPlay.h"
+#include "support/TestMoves.h"
 
 using namespace promotion_stop;
+using namespace test_support;
 
 TEST(PromotionStopTests, PawnOnTheSeventhRank)
 {
@@ -122,4 +130,74 @@ TEST(PromotionStopTests, AReplyThatStopsThePromotingPawn)
         EXPECT_EQ(IsPromotingPawnStopped(position.Root(), 49, c.replyTo), c.stopped);
         EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
     }
+}
+
+TEST(PromotionStopTests, WhiteTakesOnASquare)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        const char* square;
+        bool takes;
+    } cases[] = {
+        // The king stands beside e1, but the rook covers it.
+        {"covered beside the king", "7k/8/8/8/8/8/4K3/r3n3 w - - 0 1", "e1", false},
+        {"another man takes", "7k/8/8/8/8/8/4K3/r3n2R w - - 0 1", "e1", true},
+        {"the king takes an unguarded man", "7k/8/8/8/8/8/4K3/4n3 w - - 0 1", "e1", true},
+        // The bishop is pinned by the queen: it takes along the pin line only.
+        {"pinned off the line", "7k/8/8/8/1q3n2/8/3B4/4K3 w - - 0 1", "f4", false},
+        {"pinned along the line", "7k/8/8/8/1q3n2/8/3B4/4K3 w - - 0 1", "b4", true},
+        // Double check by rook and knight: only a king capture.
+        {"double check, the king takes", "7k/8/8/8/8/R2n4/4r3/4K3 w - - 0 1", "e2", true},
+        {"double check, the rook may not", "7k/8/8/8/8/R2n4/4r3/4K3 w - - 0 1", "d3", false},
+        // In check, only the checker may be taken by another man.
+        {"check from elsewhere", "4r2k/8/8/8/8/8/n5R1/4K3 w - - 0 1", "a2", false},
+        {"the checker", "k3r2R/8/8/8/8/8/8/4K3 w - - 0 1", "e8", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSearchRoot position(c.fen, 5);
+        TChessboard& b = position.Root();
+        EXPECT_EQ(Unchanged(b, [&] { return CanWhiteReachSquare(b, SquareOf(c.square)); }), c.takes);
+    }
+}
+
+TEST(PromotionStopTests, EnPassantOnlyRightAfterTheDoubleStep)
+{
+    TSearchRoot root("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 20);
+    TChessboard* afterDouble = PlayLine(root.Root(), {"d7d5"});
+    ASSERT_NE(afterDouble, nullptr);
+    EXPECT_TRUE(CanWhiteReachSquare(*afterDouble, SquareOf("d5")));
+    TSearchRoot later("4k3/8/8/3pP3/8/8/8/4K2R b - - 0 1", 20);
+    TChessboard* afterKing = PlayLine(later.Root(), {"e8d8"});
+    ASSERT_NE(afterKing, nullptr);
+    EXPECT_FALSE(CanWhiteReachSquare(*afterKing, SquareOf("d5")));
+}
+
+// On every square holding a black man other than the king, the test answers
+// whether one of White's legal moves takes that man.
+TEST(PromotionStopTests, WhiteTakesExactlyWhereALegalMoveCaptures)
+{
+    uint32_t seed = 5;
+    int squares = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 8, 60, seed++, [&](TChessboard& node) {
+            if (node.m_shPliesLeft % 2 == 0 || MayRefuseForMaterial(node))
+                return;
+            const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+            for (int s = 0; s < 64; ++s) {
+                if (!IsBlackPiece(node.m_squares[s]) || s == node.BlackKingSquare())
+                    continue;
+                bool bLegal = false;
+                for (const TMove& m : moves) {
+                    const bool bEnPassant = node.m_squares[m.m_from] == WHITE_PAWN && m.m_to == s + 8 &&
+                                            (m.m_from & 7) != (m.m_to & 7) && node.m_squares[m.m_to] == EMPTY;
+                    bLegal |= m.m_to == s || bEnPassant;
+                }
+                const bool bTakes = Unchanged(node, [&] { return CanWhiteReachSquare(node, s); });
+                ASSERT_EQ(bTakes, bLegal) << ToFen(node, true) << " square " << s;
+                ++squares;
+            }
+        });
+    EXPECT_GT(squares, 10000);
 }

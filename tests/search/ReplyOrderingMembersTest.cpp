@@ -617,6 +617,11 @@ TEST(ReplyOrderingMembers, AHemmedInGuardedFigureThatCouldStepOntoTheSquare)
         // A pawn only for the square below it.
         {"pawn, below", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "d4", 1},
         {"pawn, beside", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 35, "e4", 0},
+        // A white man where the figure was taken is never free: a knight
+        // counts as a pawn, a bishop along every line.
+        {"white knight, below", "N3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a7", 1},
+        {"white knight, a jump away", "N3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "b6", 0},
+        {"white bishop, on the file", "B3k3/8/8/8/8/8/8/4K3 w - - 0 1", 56, "a6", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -941,5 +946,30 @@ TEST(ReplyOrderingMembers, RookMovesTowardsAWhiteKingOnTheEdge)
             const bool bBeside = order[0][k].m_to == 1;
             EXPECT_EQ(scores[1][k], bBeside ? std::max(-128, scores[0][k] - 18) : scores[0][k]) << k;
         }
+    }
+}
+
+// The rook's moves towards the white king on the edge are scored up only
+// where every reply moves that rook: a pawn move among the replies leaves
+// the rook's step beside the king as the rules scored it.
+TEST(ReplyOrderingMembers, TheEdgeAdjustmentFollowsOnlyTheMovesOfOnePiece)
+{
+    for (const TNamedMember& member : kHeuristicMembers) {
+        SCOPED_TRACE(member.name);
+        auto scoreBesideKing = [&](std::vector<TMove> moves) {
+            TSearchRoot position("8/1p6/8/8/4P3/8/7r/K6k b - - 0 1", 12);
+            TChessboard& node = position.Root();
+            node.m_passState = PASS_FINAL;
+            EXPECT_EQ(member.order(node, static_cast<int>(moves.size()), moves.data()), static_cast<int>(moves.size()));
+            EXPECT_EQ(node.m_squares[moves[0].m_from], BLACK_ROOK);
+            for (const TMove& m : moves)
+                if (m == MoveOf("h2a2"))
+                    return static_cast<int>(static_cast<int8_t>(m.m_score));
+            return 1000;
+        };
+        const int rookOnly = scoreBesideKing({MoveOf("h2h7"), MoveOf("h2a2")});
+        const int withPawn = scoreBesideKing({MoveOf("h2h7"), MoveOf("b7b6"), MoveOf("h2a2")});
+        // a2 beside the king in the corner: 18 less.
+        EXPECT_EQ(rookOnly, withPawn - 18);
     }
 }

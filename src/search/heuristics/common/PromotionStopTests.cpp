@@ -138,10 +138,12 @@ bool CanWhiteReachSquare(TChessboard& b, int square)
         return kingTakes;
     if (kingTakes)
         return true;
+    // The king has had its own test: a king beside a square Black covers
+    // takes nothing there.
     uint8_t found[MAX_ATTACKERS + 2];
     const int n = b.GetWhitePiecesReachingSquare(square & 7, square >> 3, found);
     for (int i = 0; i < n; ++i)
-        if (found[i] < 64) // neither pinned off the line nor behind another man
+        if (found[i] < 64 && found[i] != k) // neither pinned off the line nor behind another man
             return true;
     return ListWhiteEnPassantTakers(b, square, TEnPassantTest::KingNotExposed) != 0;
 }

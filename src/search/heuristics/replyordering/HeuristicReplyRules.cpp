@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
+#include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/movegen/LegalReplies.h"
@@ -27,6 +28,7 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/combined/BlackPawnRun.h"
+#include "board/predicates/combined/PromotionStops.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
@@ -114,19 +116,11 @@ bool CanWhiteTakeOn(TChessboard& b, int square)
 }
 
 // A promotion of the black pawn on p to q, that White cannot take back.
+// White cannot be in check at a Black node, so its king and its other men
+// are asked as on White's move (no en-passant capture reaches the first rank).
 bool IsUnanswerablePromotion(TChessboard& node, int p, int q)
 {
-    if (node.IsSquarePinnedToBlackKing(p))
-        return false;
-    const int wk = node.WhiteKingSquare();
-    if (SquareDistance(wk, q) == 1 && !node.IsSquareAttackedByBlackWithout(SquareFile(q), SquareRank(q), wk))
-        return false;
-    uint8_t takers[MAX_ATTACKERS + 2];
-    const int n = node.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers);
-    for (int i = 0; i < n; ++i)
-        if (takers[i] < 64)
-            return false;
-    return true;
+    return !node.IsSquarePinnedToBlackKing(p) && !CanWhiteTakeOn(node, q);
 }
 
 // The black pawn on the third rank, Black not in check, that runs through:
@@ -468,10 +462,13 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
                     ? 4
                     : 0;
     }
-    s.major = c;
+    // The score is set from the reply's start value (below 0 where the
+    // position test rejected the reply's position).
+    const int start = s.major;
+    s.major = start + c;
     if (!t.bShallow13 && t.nBlackKingFlights >= 2 && child.ProbeBlackReplies(255, 0) == 0) {
         t.bQuietPass = true;
-        s.major = c - 1;
+        s.major = start + c - 1;
     }
     const int f = SquareFile(p);
     const bool bLeft = f > 0 && IsWhitePiece(node.m_squares[p - 9]);
@@ -499,9 +496,10 @@ void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, 
         const int threatenedKind = PieceKind(node.m_squares[q]);
         if (!bFromEnPrise || PieceValueOf(r.moverKind) < PieceValueOf(threatenedKind)) {
             if (IsSafeForBlack(child, q)) {
-                uint8_t covers[4];
+                // Covered: Black takes back on q (its king only where White
+                // does not cover the square; White to move, so no en passant).
                 const int b = !child.CanWhitePawnCaptureOn(SquareFile(q), SquareRank(q)) &&
-                                      child.FindBlackAttackerIncludingKing(SquareFile(q), SquareRank(q), covers)
+                                      promotion_stop::CanBlackReachSquare(child, q)
                                   ? 1
                                   : 0;
                 (bSurrounded ? s.major : s.minor) += b - AdjustedRank(threatenedKind, node, t.HasBlackPromoPawn());
@@ -533,10 +531,121 @@ int CountFreeListedMen(const uint8_t* list, int n)
     return count;
 }
 
-// The king steps next to a white man White does not cover, or leaves a
-// black officer of its own to an attack.
-void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+// A white man other than a pawn (the king included) on the pawn's file or a
+// neighbouring one, below its rank.
+bool IsWhitePieceOnFilesNearRank(const TChessboard& b, int file, int rank)
 {
+    for (int f = std::max(0, file - 1); f <= std::min(7, file + 1); ++f)
+        for (int rk = 0; rk < rank; ++rk) {
+            const TPieceCode code = b.m_squares[f + 8 * rk];
+            if (IsWhitePiece(code) && PieceKind(code) != KIND_PAWN)
+                return true;
+        }
+    return false;
+}
+
+// The black pawn on p cannot step down: it is pinned against its king (on an
+// edge line only along that edge).
+bool IsPawnPinnedOffItsFile(const TChessboard& b, int p)
+{
+    return attacker_scan::IsPinnedFor<false>(b, p, p - 8);
+}
+
+// What one black pawn beside the king's new square makes of the king move:
+// a pawn of the table that runs freed from a pin, or a second-rank pawn
+// White has no sure stop of, is searched earlier; a defended pawn outside
+// the table earlier still; a loose one that White's men below it cannot
+// reach later.  The per-reply state: Black's weak defence (-1 until asked)
+// and the edge-class term, given back once at most.
+struct TBesidePawnState {
+    int8_t nWeakBlack = -1;
+    int nEdgeTerm = 0;
+    bool bEdgeTermTaken = false;
+};
+
+void ScoreKingBesideBlackPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, int n,
+                              TBesidePawnState& st, TReplyScore& s)
+{
+    const int f = SquareFile(n), rk = SquareRank(n);
+    auto weakBlack = [&] {
+        if (st.nWeakBlack < 0)
+            st.nWeakBlack = DoesPromotionGateFail(child) ? 1 : 0;
+        return st.nWeakBlack != 0;
+    };
+    const bool bWhiteHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens > 0;
+    // A second-rank pawn White has no sure stop of, far from the leaves.
+    auto unstoppable = [&] { return !t.bShallow13 && rk == 1 && AnalyzeBlackPawnPromotionDefence(child, f, 1) <= 0; };
+    // Unless White holds it with many officers or a heavy piece: one more,
+    // and the edge-class term the king move earned is given back.
+    auto againstThinDefence = [&] {
+        const int w = WhiteOfficers(child);
+        if ((rk < w && w > 2) || bWhiteHeavy)
+            return;
+        s.major -= 1;
+        if (st.nEdgeTerm > 0 && !st.bEdgeTermTaken) {
+            s.minor -= st.nEdgeTerm;
+            st.bEdgeTermTaken = true;
+        }
+    };
+    const bool bListed = t.blackPawnsA.Holds(static_cast<uint8_t>(n));
+    const bool bDefended = EvaluateBlackPawnRun(child, f, rk) != 0;
+    if (bListed && bDefended) {
+        if (IsPawnPinnedOffItsFile(node, n) && !IsPawnPinnedOffItsFile(child, n)) {
+            // Freed by the king move: the more when the king now guards
+            // the pawn's whole way down.
+            const int k = child.BlackKingSquare();
+            int v = 0;
+            if (SquareDistance(k, n - 8) == 1) {
+                v = 2;
+                for (int q = n - 16; q >= 0; q -= 8)
+                    if (SquareDistance(k, q) != 1)
+                        v = 1;
+            }
+            s.minor -= 2 + v;
+            if (unstoppable()) {
+                s.major -= 1;
+                againstThinDefence();
+            }
+        } else if (!t.bShallow13 && rk == 1 && !IsPawnPinnedOffItsFile(child, n) &&
+                   AnalyzeBlackPawnPromotionDefence(child, f, 1) <= 0) {
+            s.major -= 1;
+        }
+    } else if (bListed) {
+        s.minor += bWhiteHeavy ? 1 : 4;
+    } else if (bDefended) {
+        bool bLowerListed = false;
+        for (int i = 0; i < t.blackPawnsA.m_nCount; ++i)
+            bLowerListed |= SquareRank(t.blackPawnsA.m_squares[i]) < rk;
+        s.minor -= bWhiteHeavy && (weakBlack() || bLowerListed) ? 1 : 4;
+        if (unstoppable()) {
+            s.major -= 2;
+            againstThinDefence();
+        }
+    } else if (n != r.to + 8 || r.capturedKind) {
+        if (SquareDistance(n, r.from) > 1 && !weakBlack() && !IsWhitePieceOnFilesNearRank(child, f, rk) &&
+            (!AttackedByWhite(child, n) || child.IsAttackedWithSquareVacated(f, rk, r.from))) {
+            const int below = n - 8;
+            const TPieceCode code = child.m_squares[below];
+            const bool bHeldBelow = AttackedByWhite(child, below) ||
+                                    (IsWhitePiece(code) && PieceKind(code) != KIND_QUEEN && PieceKind(code) != KIND_KING);
+            if (bHeldBelow && !child.IsAttackedWithSquareVacated(f, rk - 1, r.from))
+                s.minor -= 3;
+            else
+                s.major -= 1;
+        }
+    } else if (!weakBlack() && !IsWhitePieceOnFilesNearRank(child, f, rk)) {
+        s.minor += 2;
+    }
+}
+
+// The king steps next to a white man White does not cover, or leaves a
+// black officer of its own to an attack; and the black pawns beside its new
+// square.  nEdgeTerm: the edge-class term the move added to the bonus.
+void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, int nEdgeTerm,
+                      TReplyScore& s)
+{
+    TBesidePawnState pawnState;
+    pawnState.nEdgeTerm = nEdgeTerm;
     if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) || t.bShallow7)
         return;
     if (t.nBlackKingFlights < 2 &&
@@ -565,6 +674,8 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                         s.minor -= 1;
                     else
                         s.major -= 1;
+                } else if (IsBlackPiece(code) && PieceKind(code) == KIND_PAWN && rk >= 1) {
+                    ScoreKingBesideBlackPawn(node, child, r, t, n, pawnState, s);
                 }
             }
             if (r.captureRank > 1)
@@ -703,13 +814,18 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
         s.minor += 1;
 }
 
-// A first-rank man that steps off from in front of its pawn, and the switches' terms.
-void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, TReplyScore& s)
+// A first-rank man that steps off from in front of its pawn, the more so
+// far from the leaves where White has no sure answer to the pawn's
+// promotion; and the switches' terms.
+void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
+                   TReplyScore& s)
 {
-    if (r.fromRank == 0 && node.m_squares[r.from + 8] == BLACK_PAWN &&
-        !(r.toRank == 0 && node.m_squares[r.to + 8] == BLACK_PAWN))
+    if (reply_ordering::UnblocksBackRankPawn(node, r.from, r.to)) {
         s.minor -= 7;
-    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s);
+        if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
+            s.minor -= 1;
+    }
+    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
 }
 
 // Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's
@@ -751,7 +867,7 @@ void ScoreRescueByCapture(TChessboard& node, TChessboard& child, const TReply& r
 {
     const TBoardSolveFields& fields = node.m_pContext->Fields();
     const bool bForcedMate = (node.m_specialHeuristics & SH_FINDFORCEDMATE) != 0;
-    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCycleTwice || SolveStateOf(node).m_byVerifyHeuristicsAux ||
+    if (t.bShallow7 || (bForcedMate && (fields.m_bFFMCycleTwice || fields.m_bFFMInitialEdgePass ||
                                         (!SolveStateOf(node).m_bFFMAddCaptures && fields.m_nFFMKind <= 4))))
         return;
     const int p = FindBestCaptureTarget(node, r.to);
@@ -1018,9 +1134,18 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
         s.major += 1;
 }
 
-// King moves.
-void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+// White's one pawn without rooks or queens, where the node says Black's king
+// stands bare: the king's way to that pawn decides its moves.
+bool IsLoneWhitePawnEnding(const TChessboard& node)
 {
+    return (node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
+           node.m_nWhiteRooks + node.m_nWhiteQueens == 0;
+}
+
+// King moves.  Answers the edge-class term added to the bonus (0 when none).
+int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s)
+{
+    int nEdgeTerm = 0;
     const uint32_t mask = node.m_specialHeuristics;
     const int pf = node.m_blackKingFile, pr = node.m_blackKingRank;
     const int cf = child.m_blackKingFile, cr = child.m_blackKingRank;
@@ -1035,8 +1160,7 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
     if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !t.bShallow7 &&
         (r.replyKingFlights >= t.nBlackKingFlights || (!r.capturedKind && !r.check)))
         s.minor += 2 * (t.nBlackKingFlights - r.replyKingFlights);
-    if ((node.m_nodeFlags & NF_BLACK_BARE_KING) && node.m_nWhitePawns == 1 &&
-        node.m_nWhiteRooks + node.m_nWhiteQueens == 0) {
+    if (IsLoneWhitePawnEnding(node)) {
         int w = 0;
         while (w < 64 && node.m_squares[w] != WHITE_PAWN)
             ++w;
@@ -1083,10 +1207,13 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
             fN = (d > 0 ? 1 - d : corner ? 8 : 4) - t.nKingZoneLimit;
         }
         const bool offEdge = r.toFile >= 1 && r.toFile <= 6 && r.to >= 9 && r.to <= 54;
-        if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge))
+        if (!((mask & SH_ASSERTBLACKKINGSURROUNDED) && fN >= 0 && offEdge)) {
             s.minor += fN;
+            nEdgeTerm = fN;
+        }
     }
-    // A king step with room to spare that brings a free capture within reach.
+    // A king step with room to spare that brings a free capture within reach
+    // (the node's answer is only known far from the leaves).
     if (!t.bShallow13 && t.nBlackKingFlights > 2 && r.replyKingFlights > 2 && !t.bBlackKingCanCaptureNearWhiteKing &&
         CanBlackKingCaptureNextToWhiteKing(child))
         s.minor -= 1;
@@ -1102,6 +1229,7 @@ void ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const
     }
     if (mask & SH_FINDFORCEDMATE)
         ScoreForcedMateChecks(node, child, r, t, s);
+    return nEdgeTerm;
 }
 
 // The black pawns of the table: a reply after which White can take one
@@ -1932,7 +2060,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     if (r.check && !t.bSecondPass && !t.bShallow7)
         ScoreCheckDanger(node, child, r, t, s);
     ScoreLinePieceReply(node, child, r, t, s);
-    ScoreSwitches(node, child, r, reply, s);
+    ScoreSwitches(node, child, r, reply, t, s);
     ScoreWayToCentre(node, child, r, t, s);
     ScoreCapture(node, child, r, t, s);
     ScorePromotion(node, child, r, t, s);
@@ -1941,9 +2069,12 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
         ScoreListedPawnBlocked(r, t, s);
     if (r.moverKind == KIND_KING) {
         if (!r.centreRuleHit) {
-            ScoreKingMove(node, child, r, t, s);
-            ScoreKingPawnSupport(node, child, t, s);
-            ScoreKingAttacks(node, child, r, t, s);
+            const int nEdgeTerm = ScoreKingMove(node, child, r, t, s);
+            // In the lone-pawn ending the way to the pawn stands alone.
+            if (!IsLoneWhitePawnEnding(node)) {
+                ScoreKingPawnSupport(node, child, t, s);
+                ScoreKingAttacks(node, child, r, t, nEdgeTerm, s);
+            }
         }
     } else {
         ScoreFreedBlockadedPawn(child, r, t, s);

@@ -63,6 +63,10 @@ bool IsFigureFree(const TChessboard& b, int s)
     const int kind = PieceKind(code);
     const int f = SquareFile(s), r = SquareRank(s);
     int free = 0;
+    // A white man on the square took the figure there: it is no figure of
+    // Black's that could get out.
+    if (!IsBlackPiece(code))
+        return false;
     if (kind == KIND_KNIGHT) {
         constexpr int kJumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
         for (const auto& j : kJumps)
@@ -87,14 +91,20 @@ bool ReachesSquare(const TChessboard& b, int s, int t)
     const TPieceCode code = b.m_squares[s];
     const int kind = PieceKind(code);
     const int df = SquareFile(t) - SquareFile(s), dr = SquareRank(t) - SquareRank(s);
+    // Black's own knight jumps; any other man with the pawn or knight bit
+    // (a white knight where the figure was taken) is asked as a pawn.
     if (code & (KIND_PAWN | KIND_KNIGHT)) {
-        if (kind == KIND_KNIGHT)
+        if (IsBlackPiece(code) && kind == KIND_KNIGHT)
             return std::abs(df) * std::abs(dr) == 2;
         return df == 0 && dr == -1;
     }
     const bool bDiagonal = std::abs(df) == std::abs(dr) && df != 0;
     const bool bStraight = (df == 0) != (dr == 0);
-    if (kind == KIND_BISHOP ? !bDiagonal : kind == KIND_ROOK ? !bStraight : !(bDiagonal || bStraight))
+    // Black's bishop and rook keep to their lines; any other man is asked
+    // along all eight.
+    const bool bBlackBishop = IsBlackPiece(code) && kind == KIND_BISHOP;
+    const bool bBlackRook = IsBlackPiece(code) && kind == KIND_ROOK;
+    if (bBlackBishop ? !bDiagonal : bBlackRook ? !bStraight : !(bDiagonal || bStraight))
         return false;
     const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
     for (int x = s + sf + 8 * sr; x != t; x += sf + 8 * sr)

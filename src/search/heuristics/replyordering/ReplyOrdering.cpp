@@ -214,7 +214,9 @@ public:
         if constexpr (kHeuristic)
             heuristic_rules::SetUpNodeTerms(m_node, m_terms);
         TPassEnd end = ScorePass();
-        bool bEdgeAdjustment = kHeuristic;
+        // The rook's moves towards a white king on the edge are scored up
+        // only where the replies were all that one piece's moves.
+        bool bEdgeAdjustment = false;
         if (end == TPassEnd::Sorted) {
             const TSecondPass second = WantsSecondPass();
             if (second == TSecondPass::Yes) {

@@ -155,16 +155,9 @@ void ScorePin(TChessboard& node, const TChessboard& child, const TReply& r, cons
 // A pawn on the first rank that shields the pawn above it from behind.
 void ScoreBackRankPawn(const TChessboard& node, const TReply& r, TReplyScore& s)
 {
-    auto blackPawn = [&](int square) {
-        return IsBlackPiece(node.m_squares[square]) && PieceKind(node.m_squares[square]) == KIND_PAWN;
-    };
-    if (SquareRank(r.from) != 0 || !blackPawn(r.from + 8))
-        return;
-    if (SquareRank(r.to) == 0 && blackPawn(r.to + 8))
-        return;
-    s.minor -= 7;
+    if (UnblocksBackRankPawn(node, r.from, r.to))
+        s.minor -= 7;
 }
-
 
 // Captures by the value taken; taking White's last heavy piece, or a piece
 // while no white pawn can promote, weighs more.
@@ -564,10 +557,11 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
         return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
     };
     if (c == DOUBLE_CHECK) {
-        if (SquareDistance(r.to, node.WhiteKingSquare()) > 1 || AttackedByBlack(child, r.to)) {
+        // Only the king answers: the reply counts where it stands out of
+        // the king's reach or covered.
+        if (SquareDistance(r.to, wk) > 1 || AttackedByBlack(child, r.to))
             s.minor -= 6;
-            return;
-        }
+        return;
     }
     if (c != r.to) {
         if (!kingTakes())
@@ -758,6 +752,8 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
 {
     const TSeaSnakeRecord& snake = node.m_pContext->Fields().m_SeaSnake;
     const int s1 = snake.m_sqKeyFigure, s2 = snake.m_sqKeyFigureTarget;
+    // Without a key figure no reduced position is formed (its key needs both
+    // squares), and no reply moves between the two squares.
     if (s1 >= 64)
         return;
     const int wk = node.WhiteKingSquare();
@@ -778,7 +774,19 @@ void ScoreSeaSnakeShuttle(TChessboard& node, TChessboard& child, int from, int t
 
 // The special heuristics' own terms: replies that break what a switch
 // assumes are searched first.
-void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+bool UnblocksBackRankPawn(const TChessboard& node, int from, int to)
+{
+    // A pawn barred from its straight step is a pawn all the same.
+    auto blackPawn = [&](int square) {
+        return IsBlackPiece(node.m_squares[square]) && PieceKind(node.m_squares[square]) == KIND_PAWN;
+    };
+    if (SquareRank(from) != 0 || !blackPawn(from + 8))
+        return false;
+    return SquareRank(to) != 0 || !blackPawn(to + 8);
+}
+
+void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s,
+                            bool bLineAfterReply)
 {
     const uint32_t mask = node.m_specialHeuristics;
     if (mask == 0)
@@ -838,8 +846,12 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
                 }
             }
         } else if (moverKind != KIND_KING) {
+            // The deep searches' member reads the line as the reply leaves
+            // it (a man moving away from its king along the line has left
+            // its own square between); the quick member reads the node.
             const int k = node.BlackKingSquare();
-            if (SharesFileOrRank(to, k) && geometry::IsOpenLineBetween(node.m_squares, to, k))
+            const TPieceCode* squares = bLineAfterReply ? child.m_squares : node.m_squares;
+            if (SharesFileOrRank(to, k) && geometry::IsOpenLineBetween(squares, to, k))
                 s.major += 3;
         }
     }

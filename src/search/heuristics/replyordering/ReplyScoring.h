@@ -96,9 +96,16 @@ struct TCheckTerms {
 bool ScoreCheckingReply(const TChessboard& node, TChessboard& child, const TMove& reply, const TCheckTerms& t,
                         TReplyScore& s);
 
+// A man on the first rank leaves its square in front of a black pawn and
+// does not stop in front of another first-rank pawn.
+bool UnblocksBackRankPawn(const TChessboard& node, int from, int to);
+
 // The terms the special heuristics' switches add (surrounded king without
 // losses, sea snake, sweeping rook); nothing under an empty mask.
-void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
+// bLineAfterReply: the sweeping rook's open line to the black king is read
+// in the child, else in the node.
+void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s,
+                            bool bLineAfterReply = false);
 
 // The bishop, rook or queen on `from` stands on a line of White's king with
 // exactly one man between, a white piece but a pawn that cannot move along
