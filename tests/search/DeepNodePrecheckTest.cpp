@@ -117,10 +117,10 @@ TEST_F(DeepNodePrecheck, StopRestoresTheMask)
 }
 
 // The mate-recording searches the pre-check starts name the mating move of
-// their own node, or none: a mate read from the register leaves "no move"
-// where an earlier search's move stood, so the pre-check never hands on a
-// move that does not mate.
-TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
+// their own node: no entry probe answers them, so a mate the register knows
+// is searched again move by move and named, and with one ply left the mate
+// in one names its move.  The look-up flag changes nothing.
+TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
 {
     using TSearch = TSearchResult (*)(TChessboard&, char);
     const struct {
@@ -132,30 +132,32 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
         {"level 2", &FindMateNode<TRecordingSearch<2>>},
     };
     const TMove stale = PackMove(63, 62);
-    int tested = 0;
+    int tested[3] = {};
     for (const auto& e : test_support::LoadCorpus()) {
-        if (e.m_nMoves != 2 || tested == 6)
+        if (e.m_nMoves > 2 || tested[e.m_nMoves] == 3)
             continue;
-        ++tested;
+        ++tested[e.m_nMoves];
+        const uint16_t plies = static_cast<uint16_t>(2 * e.m_nMoves - 1);
         for (const auto& m : members) {
             TSearchProblem p;
             p.m_TempRegister = CreateProblemTemporaryRegister(p);
             p.m_TempRegister->SetHashTableSize(1 << 12, false);
             p.m_wPlies = 21;
-            TSearchRoot root(e.m_fen, 3);
+            TSearchRoot root(e.m_fen, plies);
             TChessboard& node = root.Root();
             node.m_pProblem = &p;
             node.m_shPliesAtRoot = 21;
-            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, 2);
+            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, e.m_nMoves);
             TMove& slot = SolveStateOf(node).m_movePrecheck;
-            slot = stale;
-            ASSERT_EQ(m.search(node, 0), SR_MATE) << e.m_fen << ", " << m.name;
-            EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end()) << e.m_fen << ", " << m.name;
-            // The node's mate is in the register now.
-            slot = stale;
-            ASSERT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE) << e.m_fen << ", " << m.name;
-            EXPECT_TRUE(slot.IsNoMove()) << e.m_fen << ", " << m.name;
+            for (const char flag : {0, 1}) {
+                // The second round finds the node's mate in the register.
+                slot = stale;
+                ASSERT_EQ(m.search(node, flag), SR_MATE) << e.m_fen << ", " << m.name;
+                EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end())
+                    << e.m_fen << ", " << m.name << ", flag " << int(flag);
+            }
         }
     }
-    EXPECT_EQ(tested, 6);
+    EXPECT_EQ(tested[1], 3);
+    EXPECT_EQ(tested[2], 3);
 }

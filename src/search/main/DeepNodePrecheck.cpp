@@ -152,9 +152,9 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
     node.m_nodeFlags |= NF_NO_SEASNAKE;
     node.m_heurParams = node.ComputeHeurParams();
-    // The recording member of a best-defence family does not look the node
-    // itself up.
-    const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, K::LevelKind == 0 ? 1 : 0);
+    // The mate-recording member probes nothing at entry, so it names the
+    // move that decides the node.
+    const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, 1);
     st.m_bTriangleFinalSearch = 0;
     if (result > 0) {
         if (pFound)

@@ -1291,9 +1291,10 @@ struct TWhiteNodeEntry {
     // register.
     bool KnowsAnswer(TSearchResult& answer)
     {
-        if constexpr (K::EntryProbes)
-            if (ProbePrecalculatedTable(node, st, answer))
-                return true;
+        if constexpr (!K::EntryProbes)
+            return false;
+        if (ProbePrecalculatedTable(node, st, answer))
+            return true;
         return (bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, answer);
     }
 
@@ -1312,7 +1313,14 @@ struct TWhiteNodeEntry {
             }
         }
         if (r == 1) {
-            answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+            if constexpr (K::EntryProbes) {
+                answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+            } else {
+                // The mate-recording node names its mate in one too.
+                answer = FindMateInOneRecordingMove(node) ? SR_MATE : SR_NO_MATE;
+                if (answer == SR_MATE)
+                    st.m_movePrecheck = st.m_moveMateFound;
+            }
             return true;
         }
         if (r == 0) [[unlikely]] {
@@ -1726,10 +1734,11 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     bool bRecorded = false;
     const TSearchResult result = main_search::SearchWhiteNode<K>(node, bTempRegLookup, bRecorded);
     // A mate-recording node hands out its own mating move or none: a mate
-    // that came another way (a register hit, the retry, the preselection, a
-    // jump, the last ply) leaves the slot "no move", never a deeper node's.
+    // that came another way (the retry, the preselection, a jump) leaves the
+    // slot "no move", never a deeper node's.  With one ply left the mate in
+    // one has named its move.
     if constexpr (!K::EntryProbes)
-        if (result > 0 && !bRecorded)
+        if (result > 0 && !bRecorded && node.m_shPliesLeft != 1)
             SolveStateOf(node).m_movePrecheck = NO_MOVE;
     return result;
 }
