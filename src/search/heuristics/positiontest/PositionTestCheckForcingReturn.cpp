@@ -9,6 +9,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/WhiteChecks.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 
@@ -66,7 +67,9 @@ bool DoesReturnRepeat(const TChessboard& g)
                 continue;
         }
         const uint16_t u = p->m_shPliesLeft;
-        return u != 0 && (u & 1) == (g.m_shPliesLeft & 1) && u <= g.m_shPliesAtRoot;
+        // A sub-search's line may run above its own root: the horizon is
+        // the problem's length.
+        return u != 0 && (u & 1) == (g.m_shPliesLeft & 1) && u <= RepetitionHorizon(g);
     }
 }
 
@@ -92,8 +95,12 @@ bool VisitChecksForcingReturn(TChessboard& node, TTake take)
             TChessboard& g = CopyToChildSlot(child);
             TMove reply = replies[j];
             bool bHarmless;
-            // A legal reply the maker bars for a heuristic escapes like any other.
-            if (g.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            // A reply the search bars is none; one that ends White's chances
+            // at once escapes.
+            const TBlackMoveResult made = g.MakeBlackMove(reply, false);
+            if (made == BLACK_MOVE_REFUSED)
+                continue;
+            if (made != BLACK_MOVE_MADE)
                 bHarmless = false;
             else if (reply.m_from == b1 && reply.m_to == b0)
                 bHarmless = !DoesReturnRepeat(g);
