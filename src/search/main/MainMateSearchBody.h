@@ -620,7 +620,9 @@ struct TBlackNodeSearch {
         }
         if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
             // The best-defence root weighs the escape the register knows
-            // like one its search finds, and goes on.
+            // like one its search finds, and goes on: every escape of the
+            // root is marked and reported, and one the register happens to
+            // know first must not hide the others.
             if constexpr (K::KeepsDefenceBook) {
                 if (book.IsRoot()) {
                     book.WeighsFailure(replies[i], found);
