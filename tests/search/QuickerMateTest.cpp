@@ -76,6 +76,31 @@ TEST(QuickMateTest, FindsAShortMateAndPutsEverythingBack)
     EXPECT_EQ(f.State().m_shQuickerMateShortening, 0);
 }
 
+// The level forms take back the total count; the level count only the
+// level-kind-2 test takes back, the level-kind-1 test leaves it raised.
+TEST(QuickMateTest, TheLevelFormsTakeBackTheirCounts)
+{
+    const struct {
+        const char* name;
+        uint8_t (*test)(TChessboard&);
+        bool bLevelCountKept;
+    } forms[] = {
+        {"level kind 2", &QuickMateTestLevel<2>, false},
+        {"level kind 1", &QuickMateTestLevel<1>, true},
+    };
+    for (const auto& form : forms) {
+        TQuickFixture f(kMateInTwo, 9);
+        f.m_problem.m_TempRegister = CreateProblemTemporaryRegister(f.m_problem);
+        f.m_problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        f.m_problem.m_nProgressNodes = 1000;
+        f.m_problem.m_nProofNodeCount = 500;
+        EXPECT_EQ(form.test(f.Root()), 1) << form.name;
+        EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u) << form.name;
+        EXPECT_EQ(f.m_problem.m_nProofNodeCount.load() > 500u, form.bLevelCountKept) << form.name;
+        EXPECT_GE(f.m_problem.m_nProofNodeCount.load(), 500u) << form.name;
+    }
+}
+
 // Before the final pass the look-up's nodes leave the heuristic-pass count
 // as they leave the progress count: that count stays a part of the other.
 TEST(QuickMateTest, TakesItsNodesOutOfTheHeuristicPassCount)
