@@ -116,6 +116,25 @@ TEST_F(DeepNodePrecheck, StopRestoresTheMask)
     EXPECT_TRUE(found.IsNoMove());
 }
 
+// White, after passing, threatens mate in one as long as the black pawn may
+// not answer; directly White mates in three only when the pawn is barred on
+// Black's first reply (otherwise h4-h3-h2 gives Black the tempi).  The
+// confirming search bars no reply, finds no mate, and the pre-check goes on
+// to keep the queen's square as the key square.
+TEST_F(DeepNodePrecheck, TheConfirmingSearchBarsNoReply)
+{
+    const char* const fen = "7k/6r1/4B3/3KQ3/7p/8/8/8 w - - 0 1";
+    for (const TPrecheckMember& m : kMembers) {
+        TChessboard& node = Start(fen, 21);
+        ASSERT_FALSE(node.m_nodeFlags & NF_NO_SEASNAKE);
+        EXPECT_FALSE(m.run(node)) << m.name;
+        EXPECT_TRUE(node.m_nodeFlags & NF_NO_SEASNAKE) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_queenTargetSquare, 36) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_shSelectionKeyPlies, 21) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF) << m.name;
+    }
+}
+
 // The mate-recording searches the pre-check starts name the mating move of
 // their own node: no entry probe answers them, so a mate the register knows
 // is searched again move by move and named, and with one ply left the mate
