@@ -1609,7 +1609,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
                     LogMoveResult(child, SR_MATE);
             if constexpr (K::CountsProofNodes) {
                 // Only the working move's subtree counts: the nodes of the
-                // moves tried before it here are taken off again.
+                // moves tried before it here are taken off again (by a
+                // subtraction, so what other threads count meanwhile stays).
                 if (pProblem) {
                     const uint64_t refuted = ProofNodeCountAtMove(level) - ProofNodeCountAtEntry(level);
                     pProblem->m_nProofNodeCount.fetch_sub(refuted);

@@ -43,7 +43,9 @@ void TQuickerMateLookUp::Restore()
         return;
     m_bRestored = true;
     m_node.m_shPliesLeft = m_nPlies;
-    // The probe's nodes are not counted.
+    // The probe's nodes are not counted.  Only what this thread counted is
+    // taken back: the counters are shared, and putting back the values seen
+    // at entry would drop what other threads counted meanwhile.
     const uint64_t counted = m_state.m_nNodesCounted - m_nSavedCounted;
     if (m_pProblem && counted)
         m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
