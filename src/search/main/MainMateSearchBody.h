@@ -111,7 +111,8 @@ inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolve
 // published as a key: a stop for this worker is posted.  False when the node must leave (a stop for it is
 // in force already, or an abort).  A command that refuses the stop (another
 // worker's stop) is tried again a bounded number of times, with a pause in
-// between, and then left alone.
+// between, and then left alone: a stop nobody takes back must not hold this
+// search, whose move is published already.
 inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
 {
     const TMove tried = st.m_moveRootTried;
