@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "FixedAnswerTable.h"
 #include "board/node/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -180,3 +182,23 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
     EXPECT_EQ(tested[1], 3);
     EXPECT_EQ(tested[2], 3);
 }
+
+// Only the entry node of the recording search goes without the entry
+// probes: the nodes below it are plain ones and ask the precalculated
+// table.  A table that calls every position of the material a mate in one
+// makes every White move mate at once; the plain search itself never finds
+// a mate of rook and king against king and pawn in three moves.
+TEST_F(DeepNodePrecheck, BelowTheRecordingNodeTheTablesAnswer)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    TChessboard& node = Start("7k/p7/8/8/8/8/8/K5R1 w - - 0 1", 5);
+    node.m_nodeFlags |= NF_PRECALCULATED;
+    ASSERT_FALSE(test_support::OracleMatesWithin(node, 3));
+    manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TFixedAnswerTable>(1));
+    TMove& slot = SolveStateOf(node).m_movePrecheck;
+    slot = NO_MOVE;
+    EXPECT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE);
+    EXPECT_FALSE(slot.IsNoMove()) << "the node's own move, not the table's answer";
+    manager.ReleaseAll(false);
+}
+
