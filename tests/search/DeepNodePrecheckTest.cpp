@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "FixedAnswerTable.h"
 #include "board/node/SpecialHeuristics.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -116,11 +118,30 @@ TEST_F(DeepNodePrecheck, StopRestoresTheMask)
     EXPECT_TRUE(found.IsNoMove());
 }
 
+// White, after passing, threatens mate in one as long as the black pawn may
+// not answer; directly White mates in three only when the pawn is barred on
+// Black's first reply (otherwise h4-h3-h2 gives Black the tempi).  The
+// confirming search bars no reply, finds no mate, and the pre-check goes on
+// to keep the queen's square as the key square.
+TEST_F(DeepNodePrecheck, TheConfirmingSearchBarsNoReply)
+{
+    const char* const fen = "7k/6r1/4B3/3KQ3/7p/8/8/8 w - - 0 1";
+    for (const TPrecheckMember& m : kMembers) {
+        TChessboard& node = Start(fen, 21);
+        ASSERT_FALSE(node.m_nodeFlags & NF_NO_SEASNAKE);
+        EXPECT_FALSE(m.run(node)) << m.name;
+        EXPECT_TRUE(node.m_nodeFlags & NF_NO_SEASNAKE) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_queenTargetSquare, 36) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_shSelectionKeyPlies, 21) << m.name;
+        EXPECT_EQ(SolveStateOf(node).m_nBlockPawnsPly, 0xFFFF) << m.name;
+    }
+}
+
 // The mate-recording searches the pre-check starts name the mating move of
-// their own node, or none: a mate read from the register leaves "no move"
-// where an earlier search's move stood, so the pre-check never hands on a
-// move that does not mate.
-TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
+// their own node: no entry probe answers them, so a mate the register knows
+// is searched again move by move and named, and with one ply left the mate
+// in one names its move.  The look-up flag changes nothing.
+TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMove)
 {
     using TSearch = TSearchResult (*)(TChessboard&, char);
     const struct {
@@ -132,30 +153,52 @@ TEST_F(DeepNodePrecheck, TheRecordingSearchNamesItsOwnMoveOrNone)
         {"level 2", &FindMateNode<TRecordingSearch<2>>},
     };
     const TMove stale = PackMove(63, 62);
-    int tested = 0;
+    int tested[3] = {};
     for (const auto& e : test_support::LoadCorpus()) {
-        if (e.m_nMoves != 2 || tested == 6)
+        if (e.m_nMoves > 2 || tested[e.m_nMoves] == 3)
             continue;
-        ++tested;
+        ++tested[e.m_nMoves];
+        const uint16_t plies = static_cast<uint16_t>(2 * e.m_nMoves - 1);
         for (const auto& m : members) {
             TSearchProblem p;
             p.m_TempRegister = CreateProblemTemporaryRegister(p);
             p.m_TempRegister->SetHashTableSize(1 << 12, false);
             p.m_wPlies = 21;
-            TSearchRoot root(e.m_fen, 3);
+            TSearchRoot root(e.m_fen, plies);
             TChessboard& node = root.Root();
             node.m_pProblem = &p;
             node.m_shPliesAtRoot = 21;
-            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, 2);
+            const std::vector<TMove> keys = test_support::OracleMatingKeys(node, e.m_nMoves);
             TMove& slot = SolveStateOf(node).m_movePrecheck;
-            slot = stale;
-            ASSERT_EQ(m.search(node, 0), SR_MATE) << e.m_fen << ", " << m.name;
-            EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end()) << e.m_fen << ", " << m.name;
-            // The node's mate is in the register now.
-            slot = stale;
-            ASSERT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE) << e.m_fen << ", " << m.name;
-            EXPECT_TRUE(slot.IsNoMove()) << e.m_fen << ", " << m.name;
+            for (const char flag : {0, 1}) {
+                // The second round finds the node's mate in the register.
+                slot = stale;
+                ASSERT_EQ(m.search(node, flag), SR_MATE) << e.m_fen << ", " << m.name;
+                EXPECT_NE(std::find(keys.begin(), keys.end(), slot), keys.end())
+                    << e.m_fen << ", " << m.name << ", flag " << int(flag);
+            }
         }
     }
-    EXPECT_EQ(tested, 6);
+    EXPECT_EQ(tested[1], 3);
+    EXPECT_EQ(tested[2], 3);
 }
+
+// Only the entry node of the recording search goes without the entry
+// probes: the nodes below it are plain ones and ask the precalculated
+// table.  A table that calls every position of the material a mate in one
+// makes every White move mate at once; the plain search itself never finds
+// a mate of rook and king against king and pawn in three moves.
+TEST_F(DeepNodePrecheck, BelowTheRecordingNodeTheTablesAnswer)
+{
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    TChessboard& node = Start("7k/p7/8/8/8/8/8/K5R1 w - - 0 1", 5);
+    node.m_nodeFlags |= NF_PRECALCULATED;
+    ASSERT_FALSE(test_support::OracleMatesWithin(node, 3));
+    manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TFixedAnswerTable>(1));
+    TMove& slot = SolveStateOf(node).m_movePrecheck;
+    slot = NO_MOVE;
+    EXPECT_EQ(FindMateNode<TRecordingSearch<0>>(node, 1), SR_MATE);
+    EXPECT_FALSE(slot.IsNoMove()) << "the node's own move, not the table's answer";
+    manager.ReleaseAll(false);
+}
+

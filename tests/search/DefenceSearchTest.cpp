@@ -218,11 +218,13 @@ TEST(DefenceSearch, UnboundedQuickerMateAgreesWithTheOracle)
             TDefencePosition p(e.m_fen, 2 * moves + 1, 21, true);
             p.problem.m_bBoundedQuickerMate = 0;
             EXPECT_EQ(LookForQuickerMateLevel<3>(p.Node()) != 0, bOracle) << e.m_fen << " within " << moves;
+            EXPECT_EQ(p.problem.m_nProgressNodes.load(), 0u) << e.m_fen;
+            EXPECT_EQ(p.ProofCount(), 0u) << e.m_fen;
+            // The level-kind-1 test takes back the total count only.
             TDefencePosition q(e.m_fen, 2 * moves + 1, 21, true);
             q.problem.m_bBoundedQuickerMate = 0;
             EXPECT_EQ(QuickMateTestLevel<1>(q.Node()) != 0, bOracle) << e.m_fen << " within " << moves << ", level kind 1";
             EXPECT_EQ(q.problem.m_nProgressNodes.load(), 0u) << e.m_fen;
-            EXPECT_EQ(q.ProofCount(), 0u) << e.m_fen;
         }
     }
 }

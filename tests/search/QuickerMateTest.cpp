@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/MoveText.h"
@@ -75,6 +76,31 @@ TEST(QuickMateTest, FindsAShortMateAndPutsEverythingBack)
     EXPECT_EQ(f.State().m_shQuickerMateShortening, 0);
 }
 
+// The level forms take back the total count; the level count only the
+// level-kind-2 test takes back, the level-kind-1 test leaves it raised.
+TEST(QuickMateTest, TheLevelFormsTakeBackTheirCounts)
+{
+    const struct {
+        const char* name;
+        uint8_t (*test)(TChessboard&);
+        bool bLevelCountKept;
+    } forms[] = {
+        {"level kind 2", &QuickMateTestLevel<2>, false},
+        {"level kind 1", &QuickMateTestLevel<1>, true},
+    };
+    for (const auto& form : forms) {
+        TQuickFixture f(kMateInTwo, 9);
+        f.m_problem.m_TempRegister = CreateProblemTemporaryRegister(f.m_problem);
+        f.m_problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        f.m_problem.m_nProgressNodes = 1000;
+        f.m_problem.m_nProofNodeCount = 500;
+        EXPECT_EQ(form.test(f.Root()), 1) << form.name;
+        EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u) << form.name;
+        EXPECT_EQ(f.m_problem.m_nProofNodeCount.load() > 500u, form.bLevelCountKept) << form.name;
+        EXPECT_GE(f.m_problem.m_nProofNodeCount.load(), 500u) << form.name;
+    }
+}
+
 // Before the final pass the look-up's nodes leave the heuristic-pass count
 // as they leave the progress count: that count stays a part of the other.
 TEST(QuickMateTest, TakesItsNodesOutOfTheHeuristicPassCount)
@@ -138,6 +164,35 @@ TEST(QuickMateTest, BoundRules)
         f.Root().m_kingFlags = static_cast<uint16_t>((f.Root().m_kingFlags & ~KF_FRESH) | c.m_kingFlags);
         f.State().m_shQuickMateTestDepthLimit = c.m_depthLimit;
         EXPECT_EQ(f.DeepestDepthTried(), c.m_deepest) << c.m_name;
+    }
+}
+
+// White has just taken a black queen: the bound grows by six moves' plies
+// unless the queen was a black pawn once, also one that moved on after it
+// promoted.
+TEST(QuickMateTest, ATakenQueenLengthensTheBoundUnlessBlackPromotedIt)
+{
+    struct TCase {
+        const char* m_name;
+        const char* m_fen;
+        const char* m_toB1;
+        int m_bound;
+    };
+    const TCase cases[] = {
+        {"a queen of the start", "k7/8/7K/8/8/8/2q1Q3/7R w - - 0 1", "c2b1", 19},
+        {"a promoted queen that moved on", "k7/8/7K/8/8/8/1p2Q3/7R w - - 0 1", "b2b1q", 13},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot root(c.m_fen, 31);
+        TChessboard* node = &root.Root();
+        for (const char* move : {"h1h2", c.m_toB1, "h2h3", "b1e4", "e2e4", "a8b8"}) {
+            node = PlayMove(*node, move);
+            ASSERT_NE(node, nullptr) << c.m_name << ": " << move;
+        }
+        node->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+        node->m_heurParams = node->ComputeHeurParams();
+        node->m_kingFlags = static_cast<uint16_t>(node->m_kingFlags & ~(KF_FRESH | KF_PRESELECTION));
+        EXPECT_EQ(ChooseQuickMateTestBound(*node), c.m_bound) << c.m_name;
     }
 }
 

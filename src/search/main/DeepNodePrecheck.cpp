@@ -52,7 +52,7 @@ TChessboard& MakeWhitePassInSlot(TChessboard& node, TChessboard& slot)
     const uint8_t king = static_cast<uint8_t>(node.WhiteKingSquare());
     slot.m_lastMove = PackMove(king, king);
     --slot.m_shPliesLeft;
-    SolveStateOf(node).m_NeededDepth[slot.m_shPliesLeft + 1] = 0;
+    SolveStateOf(node).m_NeededDepth[slot.m_shPliesLeft] = 0;
     return slot;
 }
 
@@ -112,16 +112,15 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     if (!threat)
         return false;
 
-    // One move beyond the threat the node needs nothing of the pattern.  As
-    // in the threat searches, Black's pawns are barred on his first reply
-    // (the node has White to move: that reply is one ply below it).  The
-    // search stores nothing squares-only at or above that ply.
+    // A mate one move beyond the threat needs nothing of the pattern.  The
+    // barred ply is the White node's own, so no Black reply of this search
+    // is barred: the mate it finds is a plain one.
     TChessboard& confirming = stack.Slot(static_cast<unsigned>(threat + 4));
     confirming = node;
     confirming.m_pParent = &node;
     Reroot(confirming, static_cast<uint16_t>(threat + 3));
     TSearchResult confirmed = SR_NO_MATE;
-    if (!SearchWithBlockedPawns(confirming, st, static_cast<uint16_t>(threat + 2),
+    if (!SearchWithBlockedPawns(confirming, st, static_cast<uint16_t>(threat + 3),
                                 [&] { confirmed = FindMateNode<K>(confirming, 1); }))
         return false;
     if (confirmed > 0)
@@ -152,9 +151,9 @@ bool RunPrecheck(TChessboard& node, TSolveState& st, TMove* pFound)
     node.m_specialHeuristics |= SH_ZUGZWANGTRIANGLES;
     node.m_nodeFlags |= NF_NO_SEASNAKE;
     node.m_heurParams = node.ComputeHeurParams();
-    // The recording member of a best-defence family does not look the node
-    // itself up.
-    const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, K::LevelKind == 0 ? 1 : 0);
+    // The mate-recording member probes nothing at entry, so it names the
+    // move that decides the node.
+    const TSearchResult result = FindMateNode<TRecordingSearch<K::LevelKind>>(node, 1);
     st.m_bTriangleFinalSearch = 0;
     if (result > 0) {
         if (pFound)

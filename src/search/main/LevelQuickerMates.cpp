@@ -60,7 +60,9 @@ uint8_t QuickMateTestLevel(TChessboard& node)
 {
     if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
         return 0;
-    TQuickerMateLookUp lookUp(node, true);
+    // The level-kind-1 test takes back only the total count: the level
+    // count its kind-2 nodes raise stays with the reply being weighed.
+    TQuickerMateLookUp lookUp(node, true, kLevelKind == 1);
     const int bound = IsBounded(node) ? ChooseQuickMateTestBound(node) : UnboundedLastDepth(node);
     if (bound < 0)
         return 0;

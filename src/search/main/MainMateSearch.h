@@ -12,17 +12,20 @@
 // The compile-time parameters of one instance of the main search.
 //   kLevelKind:   0 the plain search, 1 and 2 the best-defence families.
 //   kLog:         whether the moves log is written.
-//   kEntryProbes: the precalculated-table probe and the black-pass test at
-//                 the entry of a White node (the move-trial instance lacks both).
+//   kEntryProbes: the precalculated-table probe, the register look-up and
+//                 the black-pass test at the entry of a White node, the
+//                 shortcuts that prove a mate without naming its move (the
+//                 mate-recording instances lack all three).
 template <int kLevelKind, bool kLog, bool kEntryProbes = true>
 struct TMateSearchKind {
     static constexpr int LevelKind = kLevelKind;
     static constexpr bool Log = kLog;
     static constexpr bool EntryProbes = kEntryProbes;
     // Level kind 0 hands the White moves of its scheduler levels to the
-    // first-move scheduler, whose slots run the plain Black step; the
-    // move-trial instance and the best-defence families search alone.
-    static constexpr bool UsesScheduler = kLevelKind == 0 && kEntryProbes;
+    // first-move scheduler, whose slots run the plain Black step (a slot's
+    // mate names its move, so the mate-recording node uses it too); the
+    // best-defence families search alone.
+    static constexpr bool UsesScheduler = kLevelKind == 0;
     // Level kind 2 keeps the proof-node counts of the best-defence analysis
     // (ProofNodeCounts.h) and searches every node in its own thread.
     static constexpr bool CountsProofNodes = kLevelKind == 2;
@@ -30,9 +33,10 @@ struct TMateSearchKind {
     // reply (the Black step of the best-defence families looked it up).
     static constexpr char ReplyLookUp = kLevelKind == 0 ? 1 : 0;
     // The best-defence families answer each reply by the level-kind-2
-    // search; the plain search and the move-trial instance by themselves.
-    using ReplySearch =
-        std::conditional_t<kLevelKind == 0, TMateSearchKind<kLevelKind, kLog, kEntryProbes>, TMateSearchKind<2, kLog>>;
+    // search, the plain search by itself.  Only the entry node of a
+    // mate-recording search names its move: the nodes below it are plain
+    // ones, with every entry probe.
+    using ReplySearch = TMateSearchKind<kLevelKind == 0 ? 0 : 2, kLog>;
     // A register hit of the best-defence families credits its recorded count
     // to the proof-node count as well.
     static constexpr bool CreditsProofCount = kLevelKind != 0;
@@ -65,7 +69,8 @@ using TDefenceRootSearchLog = TMateSearchKind<1, true>;
 // mate (also for a node abandoned by a stop, a jump or an abort), -1 no mate
 // found but not proven, -3 the answer depends on a repeated position higher
 // up (the needed-depth table says how high).  bTempRegLookup 0 skips the
-// register probe at entry.
+// register probe at entry; a mate-recording node never probes (a hit would
+// name no move) and ignores it.
 template <class K>
 TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup);
 

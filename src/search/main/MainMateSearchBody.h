@@ -111,7 +111,8 @@ inline bool ConsumeJump(TChessboard& node, TSearchProblem& problem, const TSolve
 // published as a key: a stop for this worker is posted.  False when the node must leave (a stop for it is
 // in force already, or an abort).  A command that refuses the stop (another
 // worker's stop) is tried again a bounded number of times, with a pause in
-// between, and then left alone.
+// between, and then left alone: a stop nobody takes back must not hold this
+// search, whose move is published already.
 inline bool PostStopForWatchedMove(TSearchProblem& problem, TSolveState& st)
 {
     const TMove tried = st.m_moveRootTried;
@@ -620,7 +621,9 @@ struct TBlackNodeSearch {
         }
         if (found == 0 || (found == -1 && node.m_passState < PASS_FINAL)) {
             // The best-defence root weighs the escape the register knows
-            // like one its search finds, and goes on.
+            // like one its search finds, and goes on: every escape of the
+            // root is marked and reported, and one the register happens to
+            // know first must not hide the others.
             if constexpr (K::KeepsDefenceBook) {
                 if (book.IsRoot()) {
                     book.WeighsFailure(replies[i], found);
@@ -1291,9 +1294,10 @@ struct TWhiteNodeEntry {
     // register.
     bool KnowsAnswer(TSearchResult& answer)
     {
-        if constexpr (K::EntryProbes)
-            if (ProbePrecalculatedTable(node, st, answer))
-                return true;
+        if constexpr (!K::EntryProbes)
+            return false;
+        if (ProbePrecalculatedTable(node, st, answer))
+            return true;
         return (bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, answer);
     }
 
@@ -1312,7 +1316,14 @@ struct TWhiteNodeEntry {
             }
         }
         if (r == 1) {
-            answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+            if constexpr (K::EntryProbes) {
+                answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+            } else {
+                // The mate-recording node names its mate in one too.
+                answer = FindMateInOneRecordingMove(node) ? SR_MATE : SR_NO_MATE;
+                if (answer == SR_MATE)
+                    st.m_movePrecheck = st.m_moveMateFound;
+            }
             return true;
         }
         if (r == 0) [[unlikely]] {
@@ -1599,7 +1610,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
                     LogMoveResult(child, SR_MATE);
             if constexpr (K::CountsProofNodes) {
                 // Only the working move's subtree counts: the nodes of the
-                // moves tried before it here are taken off again.
+                // moves tried before it here are taken off again (by a
+                // subtraction, so what other threads count meanwhile stays).
                 if (pProblem) {
                     const uint64_t refuted = ProofNodeCountAtMove(level) - ProofNodeCountAtEntry(level);
                     pProblem->m_nProofNodeCount.fetch_sub(refuted);
@@ -1726,10 +1738,11 @@ TSearchResult FindMateNode(TChessboard& node, char bTempRegLookup)
     bool bRecorded = false;
     const TSearchResult result = main_search::SearchWhiteNode<K>(node, bTempRegLookup, bRecorded);
     // A mate-recording node hands out its own mating move or none: a mate
-    // that came another way (a register hit, the retry, the preselection, a
-    // jump, the last ply) leaves the slot "no move", never a deeper node's.
+    // that came another way (the retry, the preselection, a jump) leaves the
+    // slot "no move", never a deeper node's.  With one ply left the mate in
+    // one has named its move.
     if constexpr (!K::EntryProbes)
-        if (result > 0 && !bRecorded)
+        if (result > 0 && !bRecorded && node.m_shPliesLeft != 1)
             SolveStateOf(node).m_movePrecheck = NO_MOVE;
     return result;
 }

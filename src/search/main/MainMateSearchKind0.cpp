@@ -22,3 +22,7 @@ int8_t FindMateLog(TChessboard& node, char bLookUp)
     return FindMateNode<TPlainSearchLog>(node, bLookUp);
 }
 
+int8_t FindMateRecordingMove(TChessboard& node)
+{
+    return FindMateNode<TTrialSearch>(node, 1);
+}

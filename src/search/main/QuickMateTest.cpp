@@ -28,21 +28,25 @@ using namespace endgame_material;
 
 namespace {
 
-// Black promoted the queen that White has just taken: a black pawn moved
-// onto its square earlier in the line.
+// Black promoted the queen that White has just taken: followed back along
+// Black's moves of the line, the queen came from a black pawn.
 bool WasQueenPromotedByBlack(const TChessboard& node, int square)
 {
     const int R = node.m_shPliesAtRoot, P = node.m_shPliesLeft;
     if (R - P <= 2)
         return false;
     const bool bSubSolve = node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load();
+    int traced = square;
     for (const TChessboard* x = node.m_pParent->m_pParent; x && x->m_pParent; x = x->m_pParent->m_pParent) {
         const bool bRoot = x->m_shPliesLeft >= R;
         if (bRoot && !bSubSolve)
             break;
         const TMove& m = x->m_lastMove;
-        if (m.m_to == square && m.m_from != m.m_to && x->m_pParent->m_squares[m.m_from] == BLACK_PAWN)
-            return true;
+        if (m.m_to == traced && m.m_from != m.m_to) {
+            if (x->m_pParent->m_squares[m.m_from] == BLACK_PAWN)
+                return true;
+            traced = m.m_from;
+        }
         if (bRoot)
             break;
     }

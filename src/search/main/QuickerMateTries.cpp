@@ -13,8 +13,9 @@
 
 using namespace endgame_material;
 
-TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening)
-    : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft), m_bShortening(bShortening)
+TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening, bool bKeepsProofCount)
+    : m_node(node), m_state(SolveStateOf(node)), m_pProblem(node.m_pProblem), m_nPlies(node.m_shPliesLeft), m_bShortening(bShortening),
+      m_bKeepsProofCount(bKeepsProofCount)
 {
     ++m_state.m_bQuickerMateMode;
     m_nSavedCounted = m_state.m_nNodesCounted;
@@ -42,7 +43,9 @@ void TQuickerMateLookUp::Restore()
         return;
     m_bRestored = true;
     m_node.m_shPliesLeft = m_nPlies;
-    // The probe's nodes are not counted.
+    // The probe's nodes are not counted.  Only what this thread counted is
+    // taken back: the counters are shared, and putting back the values seen
+    // at entry would drop what other threads counted meanwhile.
     const uint64_t counted = m_state.m_nNodesCounted - m_nSavedCounted;
     if (m_pProblem && counted)
         m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
@@ -53,9 +56,10 @@ void TQuickerMateLookUp::Restore()
     m_state.m_nHeuristicNodesCounted = m_nSavedHeuristicCounted;
     // The level searches of the best-defence analysis count proof nodes too.
     const uint64_t proofCounted = m_state.m_nProofNodesCounted - m_nSavedProofCounted;
-    if (m_pProblem && proofCounted)
+    if (m_pProblem && proofCounted && !m_bKeepsProofCount)
         m_pProblem->m_nProofNodeCount.fetch_sub(proofCounted);
-    m_state.m_nProofNodesCounted = m_nSavedProofCounted;
+    if (!m_bKeepsProofCount)
+        m_state.m_nProofNodesCounted = m_nSavedProofCounted;
     const bool bOutermost = IsOutermost();
     m_state.m_nAdditionalPlies = bOutermost ? 0 : m_nSavedAllowance;
     if (m_bShortening)
@@ -71,7 +75,7 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
     TSolveState& st = SolveStateOf(node);
     const int P = node.m_shPliesLeft;
     const bool bShortening = lookUp.KeepsShortening();
-    bool bSkipPrecheck = !bPrecheckAllowed || node.m_passState > PASS_HEURISTICS || node.m_whiteKingChecker >= 0 || st.m_bDeepPrecheckRunning ||
+    bool bSkipPrecheck = !bPrecheckAllowed || node.m_passState > PASS_HEURISTICS || node.m_whiteKingChecker >= 0 || st.m_bTriangleFinalSearch ||
                          P <= ((node.m_nodeFlags & NF_PRESELECTED) ? 13 : 11) || (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK);
     for (int i = firstDepth; i <= lastDepth; i += 2) {
         if (!bSkipPrecheck && node.m_bWhitePieceSquaresValid && (i >= P / 3 || i >= lastDepth - 1)) {

@@ -16,7 +16,8 @@ class TSolveState;
 // is left alone.
 class TQuickerMateLookUp {
 public:
-    TQuickerMateLookUp(TChessboard& node, bool bShortening);
+    // bKeepsProofCount: the proof nodes the look-up counts stay counted.
+    TQuickerMateLookUp(TChessboard& node, bool bShortening, bool bKeepsProofCount = false);
     ~TQuickerMateLookUp() { Restore(); }
     TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
     TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
@@ -31,6 +32,7 @@ private:
     TSearchProblem* m_pProblem;
     uint16_t m_nPlies;
     bool m_bShortening;
+    bool m_bKeepsProofCount;
     uint64_t m_nSavedCounted = 0;
     uint64_t m_nSavedHeuristicCounted = 0;
     uint64_t m_nSavedProofCounted = 0;

@@ -168,7 +168,6 @@ struct TSolveStateFields : TBoardSolveFields {
     // A bound for table mates is granted only with one white officer and no black one.
     uint8_t m_bQuickerMateBoundLonePieceOnly = 0;
     uint8_t m_bNoDeepPrecheck = 0;
-    uint8_t m_bDeepPrecheckRunning = 0;
     // Upper bound of QuickMateTest at nodes whose KF_FRESH bit is set.
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
     TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search

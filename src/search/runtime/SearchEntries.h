@@ -14,6 +14,11 @@
 int8_t FindMate(TChessboard& node, char bLookUp);
 // The same search writing the moves log.
 int8_t FindMateLog(TChessboard& node, char bLookUp);
+// The same search naming its mate: on 1 the solving state's m_movePrecheck
+// holds the White move of the node that mates (or no move when the mate came
+// without one).  No entry probe answers the node; the nodes below it are
+// FindMate's.
+int8_t FindMateRecordingMove(TChessboard& node);
 // The verification search at depths fromDepth, fromDepth + 2, ... toDepth:
 // 1 at its first mate (with bMateInOneFirst a mate in one answers 1 at
 // once), 0 when none is found.

@@ -429,7 +429,9 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
                 f.m_heurParams = f.ComputeHeurParams();
             }
         }
-        refuted = FindMate(f, 1) == 1;
+        // The sweeping-rook variants take only mates the search finds move
+        // by move, none that an entry probe knows.
+        refuted = (kRecording ? FindMateRecordingMove(f) : FindMate(f, 1)) == 1;
     }
     return refuted;
 }
