@@ -570,7 +570,9 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
             for (int pr = 0; pr < r; ++pr)
                 bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
         if (!bWhitePawnBelow) {
-            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+            // Ranks are counted from one here: a pawn on the third rank
+            // (index 2) runs when the king is more than three moves away.
+            if (SquareDistance(board.WhiteKingSquare(), b) > r + 1) {
                 if (board.IsSquareAttackedByBlack(f, r - 1))
                     return NO_SQUARE;
                 if (result == NO_SQUARE) {
