@@ -202,6 +202,33 @@ TEST(RootPreparation, NoMateMaterialGivesNoMoves)
     }
 }
 
+// A user who cancels the heuristics prompt stops the solve: nothing is left
+// to search, and the stop stays requested.
+TEST(RootPreparation, ACancelledPromptLeavesNoMoves)
+{
+    struct TCancellingProblem : TSearchProblem {
+        bool PromptForHeuristics(TChessboard&) override { return false; }
+    };
+    for (const bool bCancel : {true, false}) {
+        TCancellingProblem cancelling;
+        TSearchProblem accepting;
+        TSearchProblem& problem = bCancel ? static_cast<TSearchProblem&>(cancelling) : accepting;
+        TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 7);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+        const uint8_t nesting = SolveStateOf(root).m_nPreselectionNesting;
+        uint8_t nProved = 9;
+        const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
+        EXPECT_EQ(kept == 0, bCancel);
+        EXPECT_EQ(problem.m_bStopRequested.load() != 0, bCancel);
+        EXPECT_EQ(problem.m_nCommand.load() >= CMD_STOP, bCancel);
+        EXPECT_EQ(nProved, 0);
+        EXPECT_EQ(SolveStateOf(root).m_nPreselectionNesting, nesting);
+    }
+}
+
 // The preparation orders and marks, and never loses a legal first move; a
 // mate in one goes first, marked, and is not reported as proved.
 TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)

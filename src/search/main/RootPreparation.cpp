@@ -411,10 +411,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
         root.m_nodeFlags = AnalyzePositionBeforeSolving(root, count, quiet);
-        // A cancel of the heuristics dialog stops the solve.
+        // A cancel of the heuristics dialog stops the solve: no first move
+        // is handed on to be searched.
         if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
             root.m_pProblem->m_bStopRequested.store(1);
             root.m_pProblem->Cancel();
+            return 0;
         }
     }
     // Positions that Black's only defences lead to behind more than one
