@@ -841,6 +841,16 @@ TEST(SecondPassPredicates, CaptureFreesWhitePawn)
     TChessboard* guarded = PlayMove(m.Root(), "d1d6");
     ASSERT_NE(guarded, nullptr);
     EXPECT_FALSE(DoesCaptureFreeWhitePawn(*guarded));
+    // The knight on e6 blocked the e5 pawn; the f6 pawn beside it still
+    // stops the pawn once the knight is gone.
+    TLongNode beside("7k/8/4np2/4P3/2B5/8/8/K7 w - - 0 1");
+    TChessboard* stopped = PlayMove(beside.Root(), "c4e6");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_FALSE(DoesCaptureFreeWhitePawn(*stopped));
+    TLongNode alone("7k/8/4n3/4P3/2B5/8/8/K7 w - - 0 1");
+    TChessboard* free = PlayMove(alone.Root(), "c4e6");
+    ASSERT_NE(free, nullptr);
+    EXPECT_TRUE(DoesCaptureFreeWhitePawn(*free));
 }
 
 TEST(SecondPass, StalemateTrapRestartsThePassOnce)
