@@ -376,6 +376,24 @@ TEST(SecondPass, BlackPawnAdvanceAgainstAnUnstoppablePawn)
     }
 }
 
+// A queen promoted beside the white king on a square Black guards is no
+// harmless promotion: the king cannot take it; a white rook that can is.
+TEST(SecondPass, BlackQueenBesideTheWhiteKing)
+{
+    for (const auto& [fen, bonus] : {std::pair{"k7/8/8/7P/8/8/1p1K4/1NN4r w - - 0 1", 3},
+                                     std::pair{"k1R5/8/8/7P/8/8/1p1K4/1NN4r w - - 0 1", 0}}) {
+        TLongNode n(fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        v.advancedBlackPawnSquare = NO_SQUARE;
+        TChessboard* child = PlayMove(n.Root(), "h5h6");
+        ASSERT_NE(child, nullptr) << fen;
+        TSecondPassMove m;
+        m.move = MoveOf("h5h6");
+        ScoreBlackPawnAdvance(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, bonus) << fen;
+    }
+}
+
 TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
 {
     TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
