@@ -549,3 +549,23 @@ TEST(SeaSnakeGenerationLong, ProvedFirstMovesAreKeys)
     }
     EXPECT_GT(proved, 10);
 }
+
+// A recapture against twin pawns stands when every Black reply loses within
+// three moves; one that leaves Black no reply only when Black is mated,
+// never when it is stalemated.
+TEST(SeaSnakeGeneration, TwinPawnRecaptureNeedsALosingReplyOrMate)
+{
+    const struct {
+        const char* fen;
+        bool bLoses;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", true},  // Kg8, Ra8 mate
+        {"7k/8/8/8/8/8/8/K7 b - - 0 1", false},   // bare kings
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true}, // mated
+        {"7k/5Q2/8/8/8/8/8/K7 b - - 0 1", false}, // stalemated
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 6);
+        EXPECT_EQ(DoesEveryReplyLoseWithinThree(position.Root()), c.bLoses) << c.fen;
+    }
+}
