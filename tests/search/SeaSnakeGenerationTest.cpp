@@ -295,6 +295,19 @@ TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
     const uint8_t alone = boundWith(false);
     EXPECT_LT(alone, 64);
     EXPECT_EQ(boundWith(true), alone);
+
+    // A king that already stands on the pawn's square has the bound 0: the
+    // square is the only one from which the walk is that short.
+    TSeaSnakePosition one("7k/6p1/8/8/3b4/8/8/K7 w - - 0 1", 19);
+    uint8_t open[64];
+    std::memset(open, 1, 64);
+    TSearchRoot lowered("7k/8/6p1/8/3b4/8/8/K7 w - - 0 1", 19);
+    lowered.Root().m_pProblem = &one.problem;
+    AddReducedPosition(lowered.Root(), record, open, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+    int zero = 0;
+    for (int s = 0; s < 64; ++s)
+        zero += GetPawnRouteBound(one.Node(), record, s) == 0;
+    EXPECT_EQ(zero, 1);
 }
 
 // The march's quick mate test chooses its search by the plies left and

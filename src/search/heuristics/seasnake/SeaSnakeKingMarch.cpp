@@ -651,8 +651,9 @@ uint8_t GetPawnRouteBound(TChessboard& node, const TSeaSnakeRecord& record, int 
             continue;
         uint8_t route[66];
         const int8_t length = FindKingPath(lower, square, found, entry->m_kingMap, route);
-        // A pawn whose square the king cannot walk to gives no bound.
-        if (length <= 1)
+        // A pawn whose square the king cannot walk to gives no bound; a king
+        // already on it gives the bound 0.
+        if (length < 1)
             continue;
         best = std::max(best, length - 1);
     }
