@@ -322,7 +322,7 @@ TEST(RootPreparation, PositionsForPreselection)
 
 // The flag word of the heuristic analysis sends a long problem's list to
 // preselection, except for many men (without the surrounded-king rule) and,
-// under the edge rule the analysis chose, for a king off the corner.
+// under a strict or almost strict edge rule, for a king off the corner.
 TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
 {
     const char* offCorner = "6k1/2P2ppp/8/8/8/8/PP6/2K5 w - - 0 1";
@@ -331,17 +331,19 @@ TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
         const char* fen;
         uint16_t flags;
         uint32_t mask;
-        uint8_t bEdgeSwitch;
+        uint8_t bStrict, bAlmostStrict;
         bool bPreselection;
     } cases[] = {
-        {offCorner, 0, 0, 0, false},
-        {offCorner, NF_WHITE_MATERIAL_TESTED, 0, 0, false}, // the material bit alone says nothing
-        {offCorner, NF_PRESELECTED, 0, 0, true},
-        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, false},
-        {corner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, true},
-        {offCorner, NF_PRESELECTED, 0, 1, true},                    // the switch counts only with its rule
-        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 0, true}, // a rule the user set
-        {offCorner, NF_MANY_PIECES | NF_PRESELECTED, 0, 0, false},
+        {offCorner, 0, 0, 0, 0, false},
+        {offCorner, NF_WHITE_MATERIAL_TESTED, 0, 0, 0, false}, // the material bit alone says nothing
+        {offCorner, NF_PRESELECTED, 0, 0, 0, true},
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, 0, false},
+        {corner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, 0, true},
+        {offCorner, NF_PRESELECTED, 0, 1, 0, true},                    // strictness counts only with its rule
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 0, 0, true}, // the rule, not strict
+        {offCorner, NF_PRESELECTED, 0, 0, 1, false},                   // almost strict counts alone
+        {corner, NF_PRESELECTED, 0, 0, 1, true},
+        {offCorner, NF_MANY_PIECES | NF_PRESELECTED, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 13);
@@ -350,7 +352,8 @@ TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
         ASSERT_FALSE(ChoosesRootPreselection(root, none, 0)) << c.fen;
         root.m_nodeFlags = c.flags;
         root.m_specialHeuristics = c.mask;
-        SolveStateOf(root).m_bEdgeHeuristicByAnalysis = c.bEdgeSwitch;
+        SolveStateOf(root).m_bKeepKingOnTheEdgeStrict = c.bStrict;
+        SolveStateOf(root).m_bKeepKingAlmostStrict = c.bAlmostStrict;
         EXPECT_EQ(ChoosesRootPreselection(root, none, 0), c.bPreselection) << c.fen << " flags " << c.flags;
     }
 }

@@ -467,12 +467,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // solve's decision: preselection's view of them is not kept.
     const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
-    // The edge rule the analysis chose does not bind the preselection.
+    // The strict edge rule does not bind the preselection.
     TSolveState& state = SolveStateOf(root);
-    const uint8_t bEdgeSwitch = state.m_bEdgeHeuristicByAnalysis;
-    state.m_bEdgeHeuristicByAnalysis = 0;
+    const uint8_t bEdgeSwitch = state.m_bKeepKingOnTheEdgeStrict;
+    state.m_bKeepKingOnTheEdgeStrict = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
-    state.m_bEdgeHeuristicByAnalysis = bEdgeSwitch;
+    state.m_bKeepKingOnTheEdgeStrict = bEdgeSwitch;
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
     root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
@@ -569,9 +569,11 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
         (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
          CountQuietThreatMoves(root, count, moves) != 0))
         return false;
-    // With the edge rule the analysis chose, the ordering stands unless the
-    // king is in a corner already.
-    const bool bEdgeSwitch = SolveStateOf(root).m_bEdgeHeuristicByAnalysis && (mask & SH_KEEPKINGONTHEEDGE);
+    // Under a strict edge rule, or an almost strict one, the ordering stands
+    // unless the king is in a corner already.
+    const TSolveState& st = SolveStateOf(root);
+    const bool bEdgeSwitch =
+        (st.m_bKeepKingOnTheEdgeStrict && (mask & SH_KEEPKINGONTHEEDGE)) || st.m_bKeepKingAlmostStrict;
     const bool bCorner = (root.m_blackKingFile == 0 || root.m_blackKingFile == 7) &&
                          (root.m_blackKingRank == 0 || root.m_blackKingRank == 7);
     return !bEdgeSwitch || bCorner;
