@@ -404,13 +404,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     TMove indicated[MAX_MOVES];
     const uint8_t nIndicated =
         root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
-    count = OrderByAnswerCounts(moves, answers, indicated, nIndicated);
-    PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
-        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, count, quiet);
+        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
         // A cancel of the heuristics dialog stops the solve: no first move
         // is handed on to be searched.
         if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
@@ -424,7 +422,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     for (const auto& [position, firstMoves] : replyPositions)
         if (firstMoves.size() > 1)
             marked_positions::Add(root.m_pProblem, position.data());
-    const bool bSeaSnakeHere = ChooseRootSeaSnake(root, count, moves);
+    // The structure is looked for over the first moves in the order tried.
+    const bool bSeaSnakeHere = ChooseRootSeaSnake(root, nTried, tried);
     // Under the sea snake the root starts with the moves its generator picks;
     // every other first move follows, so none is lost.  A first-move set the
     // key-structure analysis chose is applied by the search itself; one
@@ -435,10 +434,16 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         const uint8_t n = GenerateWhiteMovesWithHeuristics(root, moves, bMate);
         return MergeRootMoveLists(moves, n, tried, nTried, &answers);
     }
-    if (bSeaSnakeHere) {
-        const std::vector<TMove> entry(root.m_pProblem->m_setRestrictedMoves.begin(), root.m_pProblem->m_setRestrictedMoves.end());
-        PlaceIndicatedRootMoves(moves, count, entry.data(), static_cast<uint8_t>(entry.size()), nullptr, 0);
-    }
+    // The answer-count order; the sea-snake entry moves chosen here go to the
+    // front with the moves the pass trial singled out, before the sort
+    // indications have their say.
+    std::vector<TMove> front(indicated, indicated + nIndicated);
+    if (bSeaSnakeHere)
+        for (const TMove& m : root.m_pProblem->m_setRestrictedMoves)
+            if (std::find(front.begin(), front.end(), m) == front.end())
+                front.push_back(m);
+    count = OrderByAnswerCounts(moves, answers, front.data(), static_cast<uint8_t>(front.size()));
+    PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     if (plies < 13 || !ChoosesRootPreselection(root, moves, count, bSeaSnakeHere)) {
         if (root.m_pProblem)
             root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
