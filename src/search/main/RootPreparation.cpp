@@ -334,6 +334,20 @@ void ClearRootHeuristics(TChessboard& root)
     guarded.m_nCount = FindBlockedBlackFigures(root, guarded.m_currentSquares, false);
 }
 
+namespace {
+
+// Whether the precalculated tables cover the root, kept in its flag word for
+// the trials, the searches and the preselection that follow (the tables
+// answer exactly: only the speed depends on it).  A root prepared only to
+// read its heuristics leaves the tables alone.
+void MarkRootTableCoverage(TChessboard& root)
+{
+    if (!SolveStateOf(root).m_bProblemSearchPreparation)
+        DecidePrecalculatedTables(root);
+}
+
+} // namespace
+
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
 {
     TPreselectionNesting nesting(SolveStateOf(root), true);
@@ -344,6 +358,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         return 0;
     // Moves the tablebase shows not to win in time cannot be keys.
     TTablebaseMoveMap tablebase;
+    if (IsWithinTablebaseReach(root))
+        MarkRootTableCoverage(root);
     const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase, false);
     if (bTablebase) {
         bool bApplied = false;
@@ -409,6 +425,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
         root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
+        MarkRootTableCoverage(root);
         // A cancel of the heuristics dialog stops the solve: no first move
         // is handed on to be searched.
         if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
@@ -455,6 +472,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // The online tablebase is asked only now, for a list that goes to
     // preselection; the preselection applies its answer.
     TTablebaseMoveMap probed;
+    if (IsWithinTablebaseReach(root) && endgame_material::AllMen(root) + 2 <= 7)
+        MarkRootTableCoverage(root);
     const bool bDecisive = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, probed, true) && probed.HasDecisiveEntry();
     uint8_t a = 0;
     for (uint8_t i = 0; i < count && !bDecisive; ++i) {
