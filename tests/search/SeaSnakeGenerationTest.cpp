@@ -582,3 +582,26 @@ TEST(SeaSnakeGeneration, TwinPawnRecaptureNeedsALosingReplyOrMate)
         EXPECT_EQ(DoesEveryReplyLoseWithinThree(position.Root()), c.bLoses) << c.fen;
     }
 }
+
+// The king in check after Black's promotion was taken and the rook went on
+// to its goal: a quick mate keeps the march going under the sea snake.  With
+// another goal square the pattern is not there: the node leaves the sea
+// snake and offers every move.
+TEST(SeaSnakeGeneration, GoalMoveAfterATakenPromotionKeepsTheMarch)
+{
+    for (const auto& [goal, bKept] : {std::pair{"d1", true}, std::pair{"e1", false}}) {
+        TSeaSnakePosition p("7k/6pp/4K3/2n5/8/8/p7/7R b - - 0 1", 6);
+        TSeaSnakeRecord record = KeyRecord("a2", "b2", BLACK_PAWN, "e5");
+        record.m_bPawnsChecked = 1;
+        record.m_sqPawnRookSquare = static_cast<uint8_t>(SquareOf(goal));
+        record.m_pcPawnRookPiece = WHITE_ROOK;
+        p.SwitchOnWith(record);
+        TChessboard* node = PlayLine(p.Node(), {"a2a1q", "h1a1", "c5b7", "a1d1", "b7d8"});
+        ASSERT_NE(node, nullptr) << goal;
+        ASSERT_NE(node->m_whiteKingChecker, NO_CHECK);
+        ASSERT_TRUE(node->m_specialHeuristics & SH_SEASNAKE);
+        TMove out[MOVE_LIST_SIZE];
+        MarchWhiteKing(*node, record, out, TKingMarchInputs{});
+        EXPECT_EQ((node->m_specialHeuristics & SH_SEASNAKE) != 0, bKept) << goal;
+    }
+}
