@@ -605,3 +605,24 @@ TEST(SeaSnakeGeneration, GoalMoveAfterATakenPromotionKeepsTheMarch)
         EXPECT_EQ((node->m_specialHeuristics & SH_SEASNAKE) != 0, bKept) << goal;
     }
 }
+
+// A node whose grandparent ran without the sea snake asks for a fresh route
+// map; the march keeps it only for a structure with a turn-back square.
+TEST(SeaSnakeGeneration, FreshRouteMapNeedsATurnBackSquare)
+{
+    for (const bool bTurnBack : {true, false}) {
+        TSeaSnakePosition p("7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 19);
+        TSeaSnakeRecord record = KeyRecord("d4", "f6", BLACK_BISHOP, "e5");
+        if (bTurnBack)
+            record.m_sqSeaSnakeTo = static_cast<uint8_t>(SquareOf("c3"));
+        TChessboard* node = PlayLine(p.Node(), {"a1b1", "h8g8"});
+        ASSERT_NE(node, nullptr);
+        SolveStateOf(*node).m_SeaSnake = record;
+        node->m_specialHeuristics = SH_SEASNAKE;
+        node->m_heurParams = node->ComputeHeurParams();
+        ASSERT_FALSE(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget));
+        TMove out[MOVE_LIST_SIZE];
+        MarchWhiteKing(*node, record, out, TKingMarchInputs{});
+        EXPECT_EQ(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget) != nullptr, bTurnBack);
+    }
+}

@@ -559,7 +559,8 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     }
     if (m.grand)
         m.previous = m.parent->m_lastMove;
-    if (m.parent && NeedsFreshRouteMap(m)) {
+    // Without a turn-back square the structure keeps no new route map.
+    if (m.parent && NeedsFreshRouteMap(m) && record.m_sqSeaSnakeTo < 64) {
         // The king map stores itself with the node's reduced position.
         TSeaSnakeRecord data = record;
         uint8_t kingMap[64];
