@@ -179,6 +179,8 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     if ((!IsEighthRank(keyA) && !IsEighthRank(keyB)) || node.m_whiteKingChecker != NO_CHECK || c.key == keyA || c.key == keyB)
         return {};
     uint8_t n = 0;
+    // Two home squares that are one square give one promotion, not the same
+    // move twice.
     for (const int s : {keyA, keyB})
         if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
             !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
