@@ -16,7 +16,7 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
-#include "search/short/NodeTests.h"
+#include "search/short/QueenAgainstRook.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int ScorePawnCapture(TChessboard& node, TChessboard& C, int T, int S)
     // move.
     const int lowest = LowestBlackPawn(C);
     if (lowest >= 0 && SquareRank(lowest) <= 1 && C.m_blackKingChecker == NO_CHECK &&
-        !IsMateInOneAfterBlackPass(C))
+        !CreateChildNode(C))
         return S;
     if (C.IsLastMovedPieceEnPrise())
         return S;
