@@ -451,20 +451,27 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         const uint8_t n = GenerateWhiteMovesWithHeuristics(root, moves, bMate);
         return MergeRootMoveLists(moves, n, tried, nTried, &answers);
     }
-    // The answer-count order; the sea-snake entry moves chosen here go to the
-    // front with the moves the pass trial singled out, before the sort
-    // indications have their say.
-    std::vector<TMove> front(indicated, indicated + nIndicated);
-    if (bSeaSnakeHere)
-        for (const TMove& m : root.m_pProblem->m_setRestrictedMoves)
-            if (std::find(front.begin(), front.end(), m) == front.end())
-                front.push_back(m);
-    count = OrderByAnswerCounts(moves, answers, front.data(), static_cast<uint8_t>(front.size()));
-    PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
-    if (plies < 13 || !ChoosesRootPreselection(root, moves, count, bSeaSnakeHere)) {
-        if (root.m_pProblem)
-            root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
-        return count;
+    if (SendsRootStraightToPreselection(root, tried, nTried, bSeaSnakeHere)) {
+        // Sent straight on, the preselection gets the first moves in the
+        // order they were tried.
+        std::copy(tried, tried + nTried, moves);
+        count = nTried;
+    } else {
+        // The answer-count order; the sea-snake entry moves chosen here go to
+        // the front with the moves the pass trial singled out, before the
+        // sort indications have their say.
+        std::vector<TMove> front(indicated, indicated + nIndicated);
+        if (bSeaSnakeHere)
+            for (const TMove& m : root.m_pProblem->m_setRestrictedMoves)
+                if (std::find(front.begin(), front.end(), m) == front.end())
+                    front.push_back(m);
+        count = OrderByAnswerCounts(moves, answers, front.data(), static_cast<uint8_t>(front.size()));
+        PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
+        if (!IsFlatRootOrder(root, moves, count)) {
+            if (root.m_pProblem)
+                root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
+            return count;
+        }
     }
 
     // The moves that leave Black at most one reply and mate at once need no
@@ -603,7 +610,7 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
     return !bEdgeSwitch || bCorner;
 }
 
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
+bool SendsRootStraightToPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
 {
     if (root.m_shPliesLeft < 13)
         return false;
@@ -616,11 +623,19 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
         return true;
-    if (!bSeaSnakeHere && SendsFlaggedRootToPreselection(root, moves, count))
-        return true;
+    return !bSeaSnakeHere && SendsFlaggedRootToPreselection(root, moves, count);
+}
+
+bool IsFlatRootOrder(TChessboard& root, const TMove* moves, uint8_t count)
+{
     // A flat order says little: preselection scores it again, unless the
     // first move checks.
     const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
-    return count > 15 && officers <= 3 && GetLongestEqualScoreRun(moves, count) > 7 * count / 10 &&
-           !IsCheckingMove(root, moves[0]);
+    return root.m_shPliesLeft >= 13 && count > 15 && officers <= 3 &&
+           GetLongestEqualScoreRun(moves, count) > 7 * count / 10 && !IsCheckingMove(root, moves[0]);
+}
+
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
+{
+    return SendsRootStraightToPreselection(root, moves, count, bSeaSnakeHere) || IsFlatRootOrder(root, moves, count);
 }
