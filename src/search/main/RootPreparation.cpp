@@ -453,8 +453,11 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     }
     if (SendsRootStraightToPreselection(root, tried, nTried, bSeaSnakeHere)) {
         // Sent straight on, the preselection gets the first moves in the
-        // order they were tried.
-        std::copy(tried, tried + nTried, moves);
+        // order they were tried, each with its answer count as score byte.
+        for (uint8_t i = 0; i < nTried; ++i) {
+            moves[i] = tried[i];
+            moves[i].m_score = static_cast<uint8_t>(std::clamp<int>(GetAnswerCountFromMap(tried[i], answers), 0, 255));
+        }
         count = nTried;
     } else {
         // The answer-count order; the sea-snake entry moves chosen here go to
