@@ -55,6 +55,8 @@ std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
 
 } // namespace
 
+// By Black's legal moves: a quick mobility look would take a pinned man or a
+// blocked pawn for a move.
 bool IsBlackStalemate(const TChessboard& board)
 {
     return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);

@@ -71,6 +71,12 @@ TEST(PawnScans, PromotionSquares)
     // Two black attackers.
     TChessboard two = BoardFromFen("2k5/1P6/8/8/8/8/7b/K7 w - - 0 1");
     EXPECT_EQ(CanPawnPromoteOnSquare(two, SquareOf("b8")), 0);
+    // Neither the white king beside d8 nor the c7 pawn can step onto it:
+    // the a8 rook alone guards it.
+    for (const char* fen : {"r7/3PK3/8/8/8/8/8/7k w - - 0 1", "r7/2PP4/8/8/8/8/8/K6k w - - 0 1"}) {
+        TChessboard d = BoardFromFen(fen);
+        EXPECT_EQ(CanPawnPromoteOnSquare(d, SquareOf("d8")), 1) << fen;
+    }
 }
 
 TEST(PawnScans, PawnAheadAndSplitPawns)

@@ -80,6 +80,14 @@ TEST(BlackKingPawnRoutes, WatchedPawnsAndTheRooksMiddleFile)
     EXPECT_EQ(FindRookPawnsMiddleFile(rook.Root(), ListOf({"b2", "e2"})), 0) << "three files apart";
     TSearchRoot lifted("7k/8/8/8/8/7K/1p3p1R/8 w - - 0 1", 30);
     EXPECT_EQ(FindRookPawnsMiddleFile(lifted.Root(), ListOf({"b2", "f2"})), 0) << "the rook off the first rank";
+    // Ranks are counted from the first: pawns on the third rank give no
+    // files, and a pawn on the fourth beside f2 spoils the pattern.
+    TSearchRoot third("7k/8/8/8/8/1p3p1K/8/7R w - - 0 1", 30);
+    EXPECT_EQ(FindRookPawnsMiddleFile(third.Root(), ListOf({"b3", "f3"})), 0) << "third-rank pawns";
+    TSearchRoot fourth("7k/8/8/8/6p1/7K/1p3p2/7R w - - 0 1", 30);
+    EXPECT_EQ(FindRookPawnsMiddleFile(fourth.Root(), ListOf({"b2", "f2", "g4"})), 0) << "g4 beside f2";
+    TSearchRoot fifth("7k/8/8/6p1/8/7K/1p3p2/7R w - - 0 1", 30);
+    EXPECT_EQ(FindRookPawnsMiddleFile(fifth.Root(), ListOf({"b2", "f2", "g5"})), 3) << "g5 is too far up to matter";
 }
 
 TEST(BlackKingPawnRoutes, RookAgainstPawnsPattern)
@@ -106,6 +114,11 @@ TEST(BlackKingPawnRoutes, RookAgainstPawnsPattern)
             EXPECT_EQ(files[1], 5) << c.fen;
         }
     }
+    // Without valid tracked squares the pattern is not read at all.
+    TSearchRoot untracked(cases[0].fen, 30);
+    untracked.Root().m_bWhitePieceSquaresValid = 0;
+    int files[2] = {-1, -1};
+    EXPECT_FALSE(MatchRookAgainstPawnsPattern(untracked.Root(), files));
 }
 
 TEST(BlackKingPawnRoutes, PawnWaysDownAndGuardedChains)

@@ -70,6 +70,7 @@ TEST(FirstPassSweepingRook, RookMoveRules)
         {"7k/8/8/8/1p6/p7/8/R5K1 w - - 0 1", "a1", "a3", 30, 30, "the b4 pawn retakes"},
         // A black pawn about to promote and no mate threat: no gain.
         {"7k/8/8/p7/8/8/1p6/R5K1 w - - 0 1", "a1", "a5", 12, 12, "pawn on the second rank"},
+        {"7k/8/8/p7/8/1p6/8/R5K1 w - - 0 1", "a1", "a5", 12, 1, "pawn on the third rank: not yet"},
         // On the king's file behind a guarded officer: tied to it.
         {"7k/8/6p1/7b/8/8/R7/6K1 w - - 0 1", "a2", "h2", 3, 12, "guarded bishop on the file", 0, 0, 1},
         {"7k/8/8/7b/8/8/R7/6K1 w - - 0 1", "a2", "h2", 3, 3, "bishop not guarded", 0, 0, 1},

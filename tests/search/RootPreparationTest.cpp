@@ -202,6 +202,33 @@ TEST(RootPreparation, NoMateMaterialGivesNoMoves)
     }
 }
 
+// A user who cancels the heuristics prompt stops the solve: nothing is left
+// to search, and the stop stays requested.
+TEST(RootPreparation, ACancelledPromptLeavesNoMoves)
+{
+    struct TCancellingProblem : TSearchProblem {
+        bool PromptForHeuristics(TChessboard&) override { return false; }
+    };
+    for (const bool bCancel : {true, false}) {
+        TCancellingProblem cancelling;
+        TSearchProblem accepting;
+        TSearchProblem& problem = bCancel ? static_cast<TSearchProblem&>(cancelling) : accepting;
+        TSearchRoot position("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 7);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+        const uint8_t nesting = SolveStateOf(root).m_nPreselectionNesting;
+        uint8_t nProved = 9;
+        const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
+        EXPECT_EQ(kept == 0, bCancel);
+        EXPECT_EQ(problem.m_bStopRequested.load() != 0, bCancel);
+        EXPECT_EQ(problem.m_nCommand.load() >= CMD_STOP, bCancel);
+        EXPECT_EQ(nProved, 0);
+        EXPECT_EQ(SolveStateOf(root).m_nPreselectionNesting, nesting);
+    }
+}
+
 // The preparation orders and marks, and never loses a legal first move; a
 // mate in one goes first, marked, and is not reported as proved.
 TEST(RootPreparation, KeepsEveryMoveAndPutsTheMateFirst)
@@ -295,7 +322,7 @@ TEST(RootPreparation, PositionsForPreselection)
 
 // The flag word of the heuristic analysis sends a long problem's list to
 // preselection, except for many men (without the surrounded-king rule) and,
-// under the edge rule the analysis chose, for a king off the corner.
+// under a strict or almost strict edge rule, for a king off the corner.
 TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
 {
     const char* offCorner = "6k1/2P2ppp/8/8/8/8/PP6/2K5 w - - 0 1";
@@ -304,17 +331,19 @@ TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
         const char* fen;
         uint16_t flags;
         uint32_t mask;
-        uint8_t bEdgeSwitch;
+        uint8_t bStrict, bAlmostStrict;
         bool bPreselection;
     } cases[] = {
-        {offCorner, 0, 0, 0, false},
-        {offCorner, NF_WHITE_MATERIAL_TESTED, 0, 0, false}, // the material bit alone says nothing
-        {offCorner, NF_PRESELECTED, 0, 0, true},
-        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, false},
-        {corner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, true},
-        {offCorner, NF_PRESELECTED, 0, 1, true},                    // the switch counts only with its rule
-        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 0, true}, // a rule the user set
-        {offCorner, NF_MANY_PIECES | NF_PRESELECTED, 0, 0, false},
+        {offCorner, 0, 0, 0, 0, false},
+        {offCorner, NF_WHITE_MATERIAL_TESTED, 0, 0, 0, false}, // the material bit alone says nothing
+        {offCorner, NF_PRESELECTED, 0, 0, 0, true},
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, 0, false},
+        {corner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 1, 0, true},
+        {offCorner, NF_PRESELECTED, 0, 1, 0, true},                    // strictness counts only with its rule
+        {offCorner, NF_PRESELECTED, SH_KEEPKINGONTHEEDGE, 0, 0, true}, // the rule, not strict
+        {offCorner, NF_PRESELECTED, 0, 0, 1, false},                   // almost strict counts alone
+        {corner, NF_PRESELECTED, 0, 0, 1, true},
+        {offCorner, NF_MANY_PIECES | NF_PRESELECTED, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 13);
@@ -323,7 +352,8 @@ TEST(RootPreparation, FlagWordSendsTheRootToPreselection)
         ASSERT_FALSE(ChoosesRootPreselection(root, none, 0)) << c.fen;
         root.m_nodeFlags = c.flags;
         root.m_specialHeuristics = c.mask;
-        SolveStateOf(root).m_bEdgeHeuristicByAnalysis = c.bEdgeSwitch;
+        SolveStateOf(root).m_bKeepKingOnTheEdgeStrict = c.bStrict;
+        SolveStateOf(root).m_bKeepKingAlmostStrict = c.bAlmostStrict;
         EXPECT_EQ(ChoosesRootPreselection(root, none, 0), c.bPreselection) << c.fen << " flags " << c.flags;
     }
 }

@@ -295,6 +295,19 @@ TEST(SeaSnakeGeneration, RouteBoundSkipsAPawnWithoutAWalk)
     const uint8_t alone = boundWith(false);
     EXPECT_LT(alone, 64);
     EXPECT_EQ(boundWith(true), alone);
+
+    // A king that already stands on the pawn's square has the bound 0: the
+    // square is the only one from which the walk is that short.
+    TSeaSnakePosition one("7k/6p1/8/8/3b4/8/8/K7 w - - 0 1", 19);
+    uint8_t open[64];
+    std::memset(open, 1, 64);
+    TSearchRoot lowered("7k/8/6p1/8/3b4/8/8/K7 w - - 0 1", 19);
+    lowered.Root().m_pProblem = &one.problem;
+    AddReducedPosition(lowered.Root(), record, open, SquareOf("d4"), SquareOf("f6"), SquareOf("e5"), {});
+    int zero = 0;
+    for (int s = 0; s < 64; ++s)
+        zero += GetPawnRouteBound(one.Node(), record, s) == 0;
+    EXPECT_EQ(zero, 1);
 }
 
 // The march's quick mate test chooses its search by the plies left and
@@ -548,4 +561,68 @@ TEST(SeaSnakeGenerationLong, ProvedFirstMovesAreKeys)
         }
     }
     EXPECT_GT(proved, 10);
+}
+
+// A recapture against twin pawns stands when every Black reply loses within
+// three moves; one that leaves Black no reply only when Black is mated,
+// never when it is stalemated.
+TEST(SeaSnakeGeneration, TwinPawnRecaptureNeedsALosingReplyOrMate)
+{
+    const struct {
+        const char* fen;
+        bool bLoses;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", true},  // Kg8, Ra8 mate
+        {"7k/8/8/8/8/8/8/K7 b - - 0 1", false},   // bare kings
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true}, // mated
+        {"7k/5Q2/8/8/8/8/8/K7 b - - 0 1", false}, // stalemated
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 6);
+        EXPECT_EQ(DoesEveryReplyLoseWithinThree(position.Root()), c.bLoses) << c.fen;
+    }
+}
+
+// The king in check after Black's promotion was taken and the rook went on
+// to its goal: a quick mate keeps the march going under the sea snake.  With
+// another goal square the pattern is not there: the node leaves the sea
+// snake and offers every move.
+TEST(SeaSnakeGeneration, GoalMoveAfterATakenPromotionKeepsTheMarch)
+{
+    for (const auto& [goal, bKept] : {std::pair{"d1", true}, std::pair{"e1", false}}) {
+        TSeaSnakePosition p("7k/6pp/4K3/2n5/8/8/p7/7R b - - 0 1", 6);
+        TSeaSnakeRecord record = KeyRecord("a2", "b2", BLACK_PAWN, "e5");
+        record.m_bPawnsChecked = 1;
+        record.m_sqPawnRookSquare = static_cast<uint8_t>(SquareOf(goal));
+        record.m_pcPawnRookPiece = WHITE_ROOK;
+        p.SwitchOnWith(record);
+        TChessboard* node = PlayLine(p.Node(), {"a2a1q", "h1a1", "c5b7", "a1d1", "b7d8"});
+        ASSERT_NE(node, nullptr) << goal;
+        ASSERT_NE(node->m_whiteKingChecker, NO_CHECK);
+        ASSERT_TRUE(node->m_specialHeuristics & SH_SEASNAKE);
+        TMove out[MOVE_LIST_SIZE];
+        MarchWhiteKing(*node, record, out, TKingMarchInputs{});
+        EXPECT_EQ((node->m_specialHeuristics & SH_SEASNAKE) != 0, bKept) << goal;
+    }
+}
+
+// A node whose grandparent ran without the sea snake asks for a fresh route
+// map; the march keeps it only for a structure with a turn-back square.
+TEST(SeaSnakeGeneration, FreshRouteMapNeedsATurnBackSquare)
+{
+    for (const bool bTurnBack : {true, false}) {
+        TSeaSnakePosition p("7k/6pp/8/8/3b4/8/8/K7 w - - 0 1", 19);
+        TSeaSnakeRecord record = KeyRecord("d4", "f6", BLACK_BISHOP, "e5");
+        if (bTurnBack)
+            record.m_sqSeaSnakeTo = static_cast<uint8_t>(SquareOf("c3"));
+        TChessboard* node = PlayLine(p.Node(), {"a1b1", "h8g8"});
+        ASSERT_NE(node, nullptr);
+        SolveStateOf(*node).m_SeaSnake = record;
+        node->m_specialHeuristics = SH_SEASNAKE;
+        node->m_heurParams = node->ComputeHeurParams();
+        ASSERT_FALSE(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget));
+        TMove out[MOVE_LIST_SIZE];
+        MarchWhiteKing(*node, record, out, TKingMarchInputs{});
+        EXPECT_EQ(FindReducedPosition(*node, record, record.m_sqKeyFigure, record.m_sqKeyFigureTarget) != nullptr, bTurnBack);
+    }
 }

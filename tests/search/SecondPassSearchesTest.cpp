@@ -49,6 +49,17 @@ TEST(SecondPassSearches, MaterialWinningMovesCountMatesNotStalemates)
     EXPECT_EQ(FindMaterialWinningMoves(quiet.Root(), 3, 1, 0, nullptr), 0);
 }
 
+// An en-passant capture wins the pawn it takes, like any other capture.
+TEST(SecondPassSearches, MaterialWinByEnPassant)
+{
+    TSearchRoot root("k7/8/8/3pP3/8/8/8/K7 w - d6 0 1", 13);
+    TMove out[MOVE_LIST_SIZE];
+    const std::vector<TMove> found = Listed(out, FindMaterialWinningMoves(root.Root(), 1, 1, 0, out));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].m_from, SquareOf("e5"));
+    EXPECT_EQ(found[0].m_to, SquareOf("d6"));
+}
+
 // The rook that blocks the seventh-rank pawn is taken with four points won
 // and Black left bare: a promotion line; a king that takes back spoils it.
 // A pawn that promotes at once is no line of its own: with a list nothing is

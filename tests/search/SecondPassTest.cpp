@@ -376,6 +376,24 @@ TEST(SecondPass, BlackPawnAdvanceAgainstAnUnstoppablePawn)
     }
 }
 
+// A queen promoted beside the white king on a square Black guards is no
+// harmless promotion: the king cannot take it; a white rook that can is.
+TEST(SecondPass, BlackQueenBesideTheWhiteKing)
+{
+    for (const auto& [fen, bonus] : {std::pair{"k7/8/8/7P/8/8/1p1K4/1NN4r w - - 0 1", 3},
+                                     std::pair{"k1R5/8/8/7P/8/8/1p1K4/1NN4r w - - 0 1", 0}}) {
+        TLongNode n(fen);
+        TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        v.advancedBlackPawnSquare = NO_SQUARE;
+        TChessboard* child = PlayMove(n.Root(), "h5h6");
+        ASSERT_NE(child, nullptr) << fen;
+        TSecondPassMove m;
+        m.move = MoveOf("h5h6");
+        ScoreBlackPawnAdvance(n.Root(), *child, v, m);
+        EXPECT_EQ(m.bonusCount, bonus) << fen;
+    }
+}
+
 TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
 {
     TLongNode n("7k/8/5N2/6N1/8/8/8/K7 w - - 0 1");
@@ -386,15 +404,42 @@ TEST(SecondPass, TwoKnightsKeepTheKingOnTheEdge)
 TEST(SecondPass, LoneQueenAgainstARunningPawn)
 {
     // The e3 pawn outruns the white king: the queen goes in front of it.
-    TLongNode n("k7/8/8/8/8/4p3/Q7/7K w - - 0 1");
+    TLongNode n("k6K/8/8/8/8/4p3/Q7/8 w - - 0 1");
     TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
     EXPECT_EQ(v.blackPawnTarget, SquareOf("e2"));
     // Both queen moves win the pawn (2 more).
     EXPECT_EQ(Scored(n.Root(), "a2e2").bonusCount, -3 - 2);
     EXPECT_EQ(Scored(n.Root(), "a2b1").bonusCount, 0 - 2);
     // A white pawn beside the way: nobody runs.
-    TLongNode p("k7/8/8/8/8/4p3/Q4P2/7K w - - 0 1");
+    TLongNode p("k6K/8/8/8/8/4p3/Q4P2/8 w - - 0 1");
     EXPECT_EQ(AnalyzeSecondPassNode(p.Root(), TPreselectionFrame{}).blackPawnTarget, 255);
+}
+
+TEST(SecondPass, RunningPawnsAndTheRankCount)
+{
+    // Ranks count from the first: the a3 pawn runs from a king more than
+    // three moves away, not from one three moves away.
+    for (const auto& [fen, runs] : {std::pair{"k7/8/8/8/4K3/p7/8/8 w - - 0 1", true},
+                                    std::pair{"k7/8/8/8/3K4/p7/8/8 w - - 0 1", false}}) {
+        TLongNode n(fen);
+        EXPECT_EQ(FindUncatchableBlackPawn(n.Root()), runs ? SquareOf("a3") : 255) << fen;
+    }
+    // Only a pawn on the second rank is held by the men that take on its
+    // promotion square: two knights on a1 hold a2; two on a2 leave a3 free.
+    const struct {
+        const char* fen;
+        const char* pawn;
+        bool bHeld;
+    } held[] = {
+        {"k7/8/8/8/8/1N6/p1N5/7K w - - 0 1", "a2", true},
+        {"k7/8/8/8/8/p1N5/8/2N4K w - - 0 1", "a3", false},
+    };
+    for (const auto& c : held) {
+        TLongNode n(c.fen);
+        const TSecondPassNode v = AnalyzeSecondPassNode(n.Root(), TPreselectionFrame{});
+        ASSERT_EQ(v.advancedBlackPawnSquare, SquareOf(c.pawn)) << c.fen;
+        EXPECT_EQ(v.bBlackPawnHeld, c.bHeld) << c.fen;
+    }
 }
 
 TEST(SecondPass, AdvancedBlackPawnUnstoppable)
@@ -511,10 +556,10 @@ TEST(SecondPass, LoneQueenCanWinTheRunningPawn)
         const char* fen;
         bool bWinnable;
     } cases[] = {
-        {"k3Q3/8/8/8/8/4p3/8/7K w - - 0 1", true},   // the queen attacks it down the file
-        {"k7/8/8/8/8/4p3/Q7/7K w - - 0 1", false},   // not attacked
-        {"k7/8/8/8/8/4p3/3Q4/7K w - - 0 1", false},  // the pawn takes the queen
-        {"k3Q3/8/8/8/6n1/4p3/8/7K w - - 0 1", false}, // the knight guards it
+        {"k3Q2K/8/8/8/8/4p3/8/8 w - - 0 1", true},   // the queen attacks it down the file
+        {"k6K/8/8/8/8/4p3/Q7/8 w - - 0 1", false},   // not attacked
+        {"k6K/8/8/8/8/4p3/3Q4/8 w - - 0 1", false},  // the pawn takes the queen
+        {"k3Q2K/8/8/8/6n1/4p3/8/8 w - - 0 1", false}, // the knight guards it
     };
     for (const auto& c : cases) {
         TLongNode n(c.fen);
@@ -814,6 +859,16 @@ TEST(SecondPassPredicates, CaptureFreesWhitePawn)
     TChessboard* guarded = PlayMove(m.Root(), "d1d6");
     ASSERT_NE(guarded, nullptr);
     EXPECT_FALSE(DoesCaptureFreeWhitePawn(*guarded));
+    // The knight on e6 blocked the e5 pawn; the f6 pawn beside it still
+    // stops the pawn once the knight is gone.
+    TLongNode beside("7k/8/4np2/4P3/2B5/8/8/K7 w - - 0 1");
+    TChessboard* stopped = PlayMove(beside.Root(), "c4e6");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_FALSE(DoesCaptureFreeWhitePawn(*stopped));
+    TLongNode alone("7k/8/4n3/4P3/2B5/8/8/K7 w - - 0 1");
+    TChessboard* free = PlayMove(alone.Root(), "c4e6");
+    ASSERT_NE(free, nullptr);
+    EXPECT_TRUE(DoesCaptureFreeWhitePawn(*free));
 }
 
 TEST(SecondPass, StalemateTrapRestartsThePassOnce)

@@ -231,6 +231,38 @@ TEST(SelectionServices, LoneBlackKingShortOfMovesSwitchesTheRepetitionTest)
     }
 }
 
+// Seven guarded figures, seven of them minor pieces, against two heavy white
+// pieces leave Black short of waiting moves; one guarded figure fewer does not.
+TEST(SelectionServices, ManyGuardedMinorPiecesSwitchTheRepetitionTest)
+{
+    for (const auto& [guarded, answer] : {std::pair{7, 1}, std::pair{6, 0}}) {
+        TRootFixture f("r3k3/8/8/8/8/8/8/R3K2R w - - 0 1", 15);
+        TSolveState& st = SolveStateOf(f.root);
+        st.m_guardedFigures.m_nCount = static_cast<uint8_t>(guarded);
+        st.m_nGuardedMinorPieces = 7;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), answer) << guarded;
+        EXPECT_EQ(f.problem.m_bRepetitionTest.load(), answer) << guarded;
+    }
+}
+
+// The key rook h1 pins the h2 knight against the edge king h4.  With a
+// white bishop on f1 only the capture on h2 leaves the rook unable to come
+// to the g-file squares beside the king: Black is short of waiting moves.
+// With the first rank open, f1 to a1 are more such moves: not.
+TEST(SelectionServices, EdgeRookKeyFigureWithFewMovesSwitchesTheRepetitionTest)
+{
+    for (const auto& [fen, answer] : {std::pair{"8/p7/P7/8/7k/K7/2PP3n/5B1R w - - 0 1", 1},
+                                      std::pair{"8/p7/P7/1B6/7k/K7/2PP3n/7R w - - 0 1", 0}}) {
+        TRootFixture f(fen, 15);
+        f.SetMask(SH_KEYWHITEFIGURE | SH_KEEPKINGONTHEEDGE);
+        TKeyFigureRecord& key = SolveStateOf(f.root).m_keyFigure;
+        key.m_sqKey = static_cast<uint8_t>(SquareOf("h1"));
+        key.m_sqBlocker = static_cast<uint8_t>(SquareOf("h2"));
+        key.m_bRook = 1;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), answer) << fen;
+    }
+}
+
 // A forced-mate run against a black king on the edge near White's king, with
 // White's few officers, runs with verification.
 TEST(SelectionServices, SelectionArmsTheForcedMateVerification)

@@ -37,6 +37,8 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
         const TMove& m = moves[i];
         if (onLine(m.m_to))
             continue;
+        // An en-passant capture off the line leaves it as well as any other
+        // capture does.
         bool enPassant = (code & KIND_MASK) == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && b.m_squares[m.m_to] == EMPTY;
         const bool legal = enPassant ? !b.IsWhiteEnPassantIllegal(m) : !attacker_scan::IsPinnedFor<true>(b, m.m_from, m.m_to);
         if (legal)

@@ -77,8 +77,14 @@ bool KeepsPawnEndingOnOrderingPath(TChessboard& root);
 // preselection (not for many men or a candidate count unless the king is
 // to be surrounded, nor under the analysis's edge rule off the corner).
 bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8_t count);
-// The ordered root list of a long problem goes on to preselection (a sea
-// snake chosen by the root preparation keeps the flag word from sending it).
+// A long problem's root list goes straight to preselection, without the
+// answer-count order (a sea snake chosen by the root preparation keeps the
+// flag word from sending it).
+bool SendsRootStraightToPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere = false);
+// The answer-count order of a long problem's root list is too flat to keep:
+// it goes on to preselection.
+bool IsFlatRootOrder(TChessboard& root, const TMove* moves, uint8_t count);
+// Either of the two.
 bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere = false);
 // The lone-queen, lone-rook and minor-piece endings in which the root list
 // goes to preselection rather than keeping the answer-count order.

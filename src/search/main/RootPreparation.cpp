@@ -334,6 +334,20 @@ void ClearRootHeuristics(TChessboard& root)
     guarded.m_nCount = FindBlockedBlackFigures(root, guarded.m_currentSquares, false);
 }
 
+namespace {
+
+// Whether the precalculated tables cover the root, kept in its flag word for
+// the trials, the searches and the preselection that follow (the tables
+// answer exactly: only the speed depends on it).  A root prepared only to
+// read its heuristics leaves the tables alone.
+void MarkRootTableCoverage(TChessboard& root)
+{
+    if (!SolveStateOf(root).m_bProblemSearchPreparation)
+        DecidePrecalculatedTables(root);
+}
+
+} // namespace
+
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
 {
     TPreselectionNesting nesting(SolveStateOf(root), true);
@@ -344,6 +358,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         return 0;
     // Moves the tablebase shows not to win in time cannot be keys.
     TTablebaseMoveMap tablebase;
+    if (IsWithinTablebaseReach(root))
+        MarkRootTableCoverage(root);
     const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase, false);
     if (bTablebase) {
         bool bApplied = false;
@@ -404,17 +420,18 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     TMove indicated[MAX_MOVES];
     const uint8_t nIndicated =
         root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
-    count = OrderByAnswerCounts(moves, answers, indicated, nIndicated);
-    PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
-        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, count, quiet);
-        // A cancel of the heuristics dialog stops the solve.
+        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
+        MarkRootTableCoverage(root);
+        // A cancel of the heuristics dialog stops the solve: no first move
+        // is handed on to be searched.
         if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
             root.m_pProblem->m_bStopRequested.store(1);
             root.m_pProblem->Cancel();
+            return 0;
         }
     }
     // Positions that Black's only defences lead to behind more than one
@@ -422,7 +439,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     for (const auto& [position, firstMoves] : replyPositions)
         if (firstMoves.size() > 1)
             marked_positions::Add(root.m_pProblem, position.data());
-    const bool bSeaSnakeHere = ChooseRootSeaSnake(root, count, moves);
+    // The structure is looked for over the first moves in the order tried.
+    const bool bSeaSnakeHere = ChooseRootSeaSnake(root, nTried, tried);
     // Under the sea snake the root starts with the moves its generator picks;
     // every other first move follows, so none is lost.  A first-move set the
     // key-structure analysis chose is applied by the search itself; one
@@ -433,14 +451,30 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         const uint8_t n = GenerateWhiteMovesWithHeuristics(root, moves, bMate);
         return MergeRootMoveLists(moves, n, tried, nTried, &answers);
     }
-    if (bSeaSnakeHere) {
-        const std::vector<TMove> entry(root.m_pProblem->m_setRestrictedMoves.begin(), root.m_pProblem->m_setRestrictedMoves.end());
-        PlaceIndicatedRootMoves(moves, count, entry.data(), static_cast<uint8_t>(entry.size()), nullptr, 0);
-    }
-    if (plies < 13 || !ChoosesRootPreselection(root, moves, count, bSeaSnakeHere)) {
-        if (root.m_pProblem)
-            root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
-        return count;
+    if (SendsRootStraightToPreselection(root, tried, nTried, bSeaSnakeHere)) {
+        // Sent straight on, the preselection gets the first moves in the
+        // order they were tried, each with its answer count as score byte.
+        for (uint8_t i = 0; i < nTried; ++i) {
+            moves[i] = tried[i];
+            moves[i].m_score = static_cast<uint8_t>(std::clamp<int>(GetAnswerCountFromMap(tried[i], answers), 0, 255));
+        }
+        count = nTried;
+    } else {
+        // The answer-count order; the sea-snake entry moves chosen here go to
+        // the front with the moves the pass trial singled out, before the
+        // sort indications have their say.
+        std::vector<TMove> front(indicated, indicated + nIndicated);
+        if (bSeaSnakeHere)
+            for (const TMove& m : root.m_pProblem->m_setRestrictedMoves)
+                if (std::find(front.begin(), front.end(), m) == front.end())
+                    front.push_back(m);
+        count = OrderByAnswerCounts(moves, answers, front.data(), static_cast<uint8_t>(front.size()));
+        PlaceIndicatedRootMoves(moves, count, named, nNamed, negated, nNegated);
+        if (!IsFlatRootOrder(root, moves, count)) {
+            if (root.m_pProblem)
+                root.m_pProblem->CheckExpectedSortWhiteMoves(moves, count, &root);
+            return count;
+        }
     }
 
     // The moves that leave Black at most one reply and mate at once need no
@@ -448,6 +482,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // The online tablebase is asked only now, for a list that goes to
     // preselection; the preselection applies its answer.
     TTablebaseMoveMap probed;
+    if (IsWithinTablebaseReach(root) && endgame_material::AllMen(root) + 2 <= 7)
+        MarkRootTableCoverage(root);
     const bool bDecisive = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, probed, true) && probed.HasDecisiveEntry();
     uint8_t a = 0;
     for (uint8_t i = 0; i < count && !bDecisive; ++i) {
@@ -465,12 +501,12 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     // solve's decision: preselection's view of them is not kept.
     const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
     uint8_t nMates = 0, nMarked = 0;
-    // The edge rule the analysis chose does not bind the preselection.
+    // The strict edge rule does not bind the preselection.
     TSolveState& state = SolveStateOf(root);
-    const uint8_t bEdgeSwitch = state.m_bEdgeHeuristicByAnalysis;
-    state.m_bEdgeHeuristicByAnalysis = 0;
+    const uint8_t bEdgeSwitch = state.m_bKeepKingOnTheEdgeStrict;
+    state.m_bKeepKingOnTheEdgeStrict = 0;
     const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
-    state.m_bEdgeHeuristicByAnalysis = bEdgeSwitch;
+    state.m_bKeepKingOnTheEdgeStrict = bEdgeSwitch;
     root.m_specialHeuristics = mask;
     root.m_heurParams = params;
     root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
@@ -567,15 +603,17 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
         (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
          CountQuietThreatMoves(root, count, moves) != 0))
         return false;
-    // With the edge rule the analysis chose, the ordering stands unless the
-    // king is in a corner already.
-    const bool bEdgeSwitch = SolveStateOf(root).m_bEdgeHeuristicByAnalysis && (mask & SH_KEEPKINGONTHEEDGE);
+    // Under a strict edge rule, or an almost strict one, the ordering stands
+    // unless the king is in a corner already.
+    const TSolveState& st = SolveStateOf(root);
+    const bool bEdgeSwitch =
+        (st.m_bKeepKingOnTheEdgeStrict && (mask & SH_KEEPKINGONTHEEDGE)) || st.m_bKeepKingAlmostStrict;
     const bool bCorner = (root.m_blackKingFile == 0 || root.m_blackKingFile == 7) &&
                          (root.m_blackKingRank == 0 || root.m_blackKingRank == 7);
     return !bEdgeSwitch || bCorner;
 }
 
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
+bool SendsRootStraightToPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
 {
     if (root.m_shPliesLeft < 13)
         return false;
@@ -588,11 +626,19 @@ bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t coun
         IsLockedPositionWithShuttlingKing(root) || IsEndgameForPreselection(root) || (root.m_kingFlags & 0x4000) ||
         (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load()) || IsBishopsAgainstRookPawnsOnly(root))
         return true;
-    if (!bSeaSnakeHere && SendsFlaggedRootToPreselection(root, moves, count))
-        return true;
+    return !bSeaSnakeHere && SendsFlaggedRootToPreselection(root, moves, count);
+}
+
+bool IsFlatRootOrder(TChessboard& root, const TMove* moves, uint8_t count)
+{
     // A flat order says little: preselection scores it again, unless the
     // first move checks.
     const int officers = endgame_material::WhiteOfficers(root) + endgame_material::BlackOfficers(root);
-    return count > 15 && officers <= 3 && GetLongestEqualScoreRun(moves, count) > 7 * count / 10 &&
-           !IsCheckingMove(root, moves[0]);
+    return root.m_shPliesLeft >= 13 && count > 15 && officers <= 3 &&
+           GetLongestEqualScoreRun(moves, count) > 7 * count / 10 && !IsCheckingMove(root, moves[0]);
+}
+
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
+{
+    return SendsRootStraightToPreselection(root, moves, count, bSeaSnakeHere) || IsFlatRootOrder(root, moves, count);
 }

@@ -37,6 +37,27 @@
 #include "search/short/ShortWinTests.h"
 #include "search/short/ZugzwangMoves.h"
 
+bool DoesEveryReplyLoseWithinThree(TChessboard& child)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t nReplies = child.GenerateBlackMoves(replies);
+    bool bAnyMade = false;
+    for (uint8_t j = 0; j < nReplies; ++j) {
+        TChessboard& after = CopyToChildSlot(child);
+        TMove reply = replies[j];
+        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
+        if (made == BLACK_MOVE_REFUTES)
+            return false;
+        if (made != BLACK_MOVE_MADE)
+            continue;
+        bAnyMade = true;
+        if (!IsWhiteWinWithinThree(after))
+            return false;
+    }
+    // Without a reply Black is mated, or stalemated, which wins nothing.
+    return bAnyMade || child.m_blackKingChecker != NO_CHECK;
+}
+
 namespace {
 
 // The march's square lists.  No analysis fills them yet, so every test that
@@ -158,6 +179,8 @@ TAnswer PromoteOnHomeSquare(TCall& c)
     if ((!IsEighthRank(keyA) && !IsEighthRank(keyB)) || node.m_whiteKingChecker != NO_CHECK || c.key == keyA || c.key == keyB)
         return {};
     uint8_t n = 0;
+    // Two home squares that are one square give one promotion, not the same
+    // move twice.
     for (const int s : {keyA, keyB})
         if (IsEighthRank(s) && node.m_squares[s] == EMPTY && node.m_squares[s - 8] == WHITE_PAWN &&
             !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s)) && (n == 0 || c.out[0].m_to != s)) {
@@ -261,20 +284,8 @@ void CollectRecaptures(TCall& c)
         TChessboard& child = walk.Child();
         const uint8_t i = static_cast<uint8_t>(walk.Index());
         bool bTake = DoesEveryBlackMoveAllowQuickMate(child, &c.rec) != 0;
-        if (!bTake && c.rec.m_bTwinPawns) {
-            TMove replies[MOVE_LIST_SIZE];
-            const uint8_t nReplies = child.GenerateBlackMoves(replies);
-            bTake = nReplies > 0 || child.m_blackKingChecker != NO_CHECK;
-            for (uint8_t j = 0; j < nReplies && bTake; ++j) {
-                TChessboard& after = CopyToChildSlot(child);
-                TMove reply = replies[j];
-                const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-                if (made == BLACK_MOVE_REFUTES)
-                    bTake = false;
-                else if (made == BLACK_MOVE_MADE)
-                    bTake = IsWhiteWinWithinThree(after);
-            }
-        }
+        if (!bTake && c.rec.m_bTwinPawns)
+            bTake = DoesEveryReplyLoseWithinThree(child);
         if (bTake)
             c.recaptures[c.nRecaptures++] = captures[i];
     }

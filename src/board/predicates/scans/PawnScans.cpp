@@ -185,9 +185,13 @@ int CanPawnPromoteOnSquare(TChessboard& b, int s)
         return 0;
     uint8_t list[MAX_ATTACKERS * 2];
     {
+        // Whoever can step onto the empty square: neither the king, which
+        // would walk into the black guard, nor a pawn beside the way.
         board_scratch::TLiftedMan pawn(b, s - 8);
-        if (b.ListWhitePiecesAbleToCapture(SquareFile(s), SquareRank(s), list) > 0)
-            return 0;
+        const uint8_t n = b.ListWhitePiecesAttackingSquareDirect(SquareFile(s), SquareRank(s), list);
+        for (uint8_t i = 0; i < n; ++i)
+            if (b.m_squares[list[i] & 63] != WHITE_PAWN)
+                return 0;
     }
     board_scratch::TSquareOverride lifted(b, s - 8, EMPTY);
     return b.ListBlackPiecesAttackingSquareExt(SquareFile(s), SquareRank(s), list) == 1 ? 1 : 0;

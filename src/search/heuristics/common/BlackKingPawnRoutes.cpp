@@ -284,11 +284,11 @@ bool MatchRookAgainstPawnsPattern(const TChessboard& board, int files[2])
 {
     if (board.m_nBlackPawns <= 2 || board.m_nWhiteRooks == 0 || board.m_blackKingRank <= board.m_whiteKingRank)
         return false;
-    int rook = board.m_bWhitePieceSquaresValid ? board.m_whiteRookSquares[0] : 64;
-    if (rook > 63 || board.m_squares[rook] != WHITE_ROOK)
-        for (rook = 0; rook < 64 && board.m_squares[rook] != WHITE_ROOK; ++rook) {
-        }
-    if (rook > 7)
+    // The pattern is read from the tracked rook only.
+    if (!board.m_bWhitePieceSquaresValid)
+        return false;
+    const int rook = board.m_whiteRookSquares[0];
+    if (rook > 7 || board.m_squares[rook] != WHITE_ROOK)
         return false;
     uint8_t pawns[64];
     int n = 0;
@@ -351,7 +351,7 @@ int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns)
     int f1 = -1, f2 = -1;
     for (int i = 0; i < count; ++i) {
         const int s = pawns.m_squares[i];
-        if (s < 64 && (SquareRank(s) == 1 || SquareRank(s) == 2)) {
+        if (s < 64 && SquareRank(s) <= 1) {
             f1 = f2;
             f2 = SquareFile(s);
         }
@@ -361,7 +361,7 @@ int FindRookPawnsMiddleFile(const TChessboard& board, const TSquareList& pawns)
     for (int i = 0; i < count; ++i) {
         const int s = pawns.m_squares[i];
         const int r = s < 64 ? SquareRank(s) : -1;
-        if ((r == 1 || r == 3 || r == 4) && (std::abs(SquareFile(s) - f1) == 1 || std::abs(SquareFile(s) - f2) == 1))
+        if ((r == 0 || r == 2 || r == 3) && (std::abs(SquareFile(s) - f1) == 1 || std::abs(SquareFile(s) - f2) == 1))
             return 0;
     }
     return (f1 + f2) / 2;

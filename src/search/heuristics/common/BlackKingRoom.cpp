@@ -33,6 +33,9 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     return GetBlackKingRegionWidth(moved);
 }
 
+// Stalemate judged by Black's legal moves, not by a quick look at the king's
+// flights and the other men's mobility: a pinned man or a pawn whose push is
+// illegal would pass that look as a move.
 bool HasBlackNoMoveOutOfCheck(TChessboard& node)
 {
     if (node.m_blackKingChecker != NO_CHECK)

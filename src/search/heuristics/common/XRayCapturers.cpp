@@ -64,6 +64,8 @@ uint8_t ListWhiteCapturersWithXRay(const TChessboard& b, int file, int rank, uin
                 WalkLine(b, s, f, rank - 1, df, -1, 0x04, true, out, n);
         }
     }
+    // Knights are found by their jumps to the square: a tracked knight that
+    // does not reach it is no capturer.
     static const int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (const auto& j : jumps) {
         const int f = file + j[0], r = rank + j[1];

@@ -16,7 +16,7 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
-#include "search/short/NodeTests.h"
+#include "search/short/QueenAgainstRook.h"
 
 namespace {
 
@@ -67,11 +67,12 @@ int ScorePawnCapture(TChessboard& node, TChessboard& C, int T, int S)
 {
     if (IsWhitePawnBelowInert(node.m_squares, SquareFile(T), SquareRank(T)) && node.m_nBlackPawns > 1)
         return 2 * S;
-    // A black pawn about to promote with no mate threat behind the capture
-    // leaves the capture no better than any other move.
+    // A black pawn about to promote (on the second rank) with no mate
+    // threat behind the capture leaves the capture no better than any other
+    // move.
     const int lowest = LowestBlackPawn(C);
-    if (lowest >= 0 && (SquareRank(lowest) == 1 || SquareRank(lowest) == 2) && C.m_blackKingChecker == NO_CHECK &&
-        !IsMateInOneAfterBlackPass(C))
+    if (lowest >= 0 && SquareRank(lowest) <= 1 && C.m_blackKingChecker == NO_CHECK &&
+        !CreateChildNode(C))
         return S;
     if (C.IsLastMovedPieceEnPrise())
         return S;

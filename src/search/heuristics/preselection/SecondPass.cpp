@@ -382,7 +382,8 @@ void AnalyzeAdvancedBlackPawn(TChessboard& node, TSecondPassNode& v)
     const int f = SquareFile(P), r = SquareRank(P), u = P - 8;
     uint8_t capturers[MAX_ATTACKERS * 2];
     int c = 0;
-    if (r <= 2) {
+    // Only a pawn on the second rank stands in front of its promotion square.
+    if (r <= 1) {
         board_scratch::TLiftedMan pawn(node, P);
         c = node.ListWhitePiecesAbleToCapture(f, r - 1, capturers);
     }

@@ -262,7 +262,8 @@ bool IsPromotionHarmless(TChessboard& after, int t)
     if (checker != NO_CHECK && checker != t)
         return bKingHolds;
     uint8_t takers[MAX_ATTACKERS * 2];
-    return bKingHolds || after.ListWhitePiecesAbleToCapture(SquareFile(t), SquareRank(t), takers) > 0;
+    // The king was judged above: here only the other men count.
+    return bKingHolds || after.ListWhitePiecesAttackingSquareDirect(SquareFile(t), SquareRank(t), takers) > 0;
 }
 
 } // namespace

@@ -157,12 +157,15 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child)
         for (int r = SquareRank(e) + 1; r <= 7 && !bPassedOver; ++r) {
             const int q = MakeSquare(f, r);
             const TPieceCode code = P.m_squares[q];
+            // The captured man's own square is tested like the others: a
+            // black pawn beside it or a black man that takes there still
+            // stops the freed pawn.
             if (IsBlackPiece(code) || code == WHITE_PAWN) {
-                if (q == T)
-                    bNoted = true;
-                else
+                if (q != T) {
                     bPassedOver = true;
-                continue;
+                    break;
+                }
+                bNoted = true;
             }
             for (int df : {-1, 1}) {
                 if (bPassedOver || !HasBlackPawnOn(P, f + df, r))
@@ -570,7 +573,9 @@ uint8_t FindUncatchableBlackPawn(const TChessboard& board)
             for (int pr = 0; pr < r; ++pr)
                 bWhitePawnBelow = bWhitePawnBelow || board.m_squares[MakeSquare(pf, pr)] == WHITE_PAWN;
         if (!bWhitePawnBelow) {
-            if (SquareDistance(board.WhiteKingSquare(), b) > r) {
+            // Ranks are counted from one here: a pawn on the third rank
+            // (index 2) runs when the king is more than three moves away.
+            if (SquareDistance(board.WhiteKingSquare(), b) > r + 1) {
                 if (board.IsSquareAttackedByBlack(f, r - 1))
                     return NO_SQUARE;
                 if (result == NO_SQUARE) {

@@ -9,6 +9,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardTables.h"
+#include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -86,7 +87,7 @@ uint8_t SearchMaterialWin(TChessboard& node, int plies, int target, int gain, TM
         for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
             TChessboard& child = walk.Child();
             const uint8_t i = static_cast<uint8_t>(walk.Index());
-            const int sum = gain + ValueOf(node.m_squares[moves[i].m_to]) + PromotionGain(moves[i]);
+            const int sum = gain + ValueOf(CapturedByWhiteMove(node, moves[i])) + PromotionGain(moves[i]);
             bool bWins = false;
             if (sum >= target) {
                 const int v = sum - std::max<int>(GetBestBlackPromotionGain(child), GetBestBlackCaptureValue(child));

@@ -417,6 +417,19 @@ bool HasCapturedPromotion(const TMarch& m)
            m.grand->m_lastMove.m_to == m.previous.m_to;
 }
 
+// White's previous move left the piece the record names on its goal square,
+// and Black promoted two White moves earlier: the promotion's capture and
+// the goal move were played.
+bool HasPieceOnGoalAfterPromotion(const TMarch& m)
+{
+    const int goal = m.rec.m_sqPawnRookSquare;
+    if (goal > 63 || !m.parent || m.parent->m_squares[goal] != m.rec.m_pcPawnRookPiece || !m.grand ||
+        !m.grand->m_pParent)
+        return false;
+    const TChessboard* promoted = m.grand->m_pParent->m_pParent;
+    return promoted && promoted->m_pParent && promoted->m_lastMove.PromotionKind() != 0;
+}
+
 // Without an entry below the root: the takeback answer of a king in check
 // on the parent's map, else a quicker mate or nothing.
 TAnswer AnswerWithoutEntry(TMarch& m)
@@ -425,7 +438,8 @@ TAnswer AnswerWithoutEntry(TMarch& m)
     TSolveState& st = SolveStateOf(node);
     const int king = node.WhiteKingSquare(), r = node.m_shPliesLeft;
     if (node.m_whiteKingChecker != NO_CHECK) {
-        if (m.rec.m_bPawnsChecked && HasCapturedPromotion(m) && m.parent->m_squares[m.last.m_to] == EMPTY &&
+        if (m.rec.m_bPawnsChecked && (HasCapturedPromotion(m) || HasPieceOnGoalAfterPromotion(m)) &&
+            m.parent->m_squares[m.last.m_to] == EMPTY &&
             QuickMateTestForSeaSnake(node))
             return TAnswer{}; // the march goes on without an entry
         const TKingRouteDataPtr above = FindEntryOfAncestor(node, *m.parent, m.rec);
@@ -545,7 +559,8 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
     }
     if (m.grand)
         m.previous = m.parent->m_lastMove;
-    if (m.parent && NeedsFreshRouteMap(m)) {
+    // Without a turn-back square the structure keeps no new route map.
+    if (m.parent && NeedsFreshRouteMap(m) && record.m_sqSeaSnakeTo < 64) {
         // The king map stores itself with the node's reduced position.
         TSeaSnakeRecord data = record;
         uint8_t kingMap[64];
@@ -651,8 +666,9 @@ uint8_t GetPawnRouteBound(TChessboard& node, const TSeaSnakeRecord& record, int 
             continue;
         uint8_t route[66];
         const int8_t length = FindKingPath(lower, square, found, entry->m_kingMap, route);
-        // A pawn whose square the king cannot walk to gives no bound.
-        if (length <= 1)
+        // A pawn whose square the king cannot walk to gives no bound; a king
+        // already on it gives the bound 0.
+        if (length < 1)
             continue;
         best = std::max(best, length - 1);
     }

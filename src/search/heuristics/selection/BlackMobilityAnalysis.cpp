@@ -248,14 +248,63 @@ bool IsBlackKingAloneShortOfMoves(TMobility& m)
     return flights == 1 && !b.m_pContext->TryEnableSingleQueenMate(b);
 }
 
-// Step 11: the lone king short of moves, or a black king with a flight
-// square that White mates in two anyway.
+// Step 11: the lone king short of moves; a crowd of guarded figures, minor
+// pieces among them, against White's heavy pieces; or a black king with a
+// flight square that White mates in two anyway.
 bool HoldsEdgeRules(TMobility& m)
 {
     TChessboard& b = m.b;
     if (IsBlackKingAloneShortOfMoves(m))
         return true;
+    const TSolveState& st = SolveStateOf(b);
+    if (st.m_guardedFigures.m_nCount >= 7 && st.m_nGuardedMinorPieces >= 7 && b.m_nWhiteQueens + b.m_nWhiteRooks >= 2)
+        return true;
     return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
+}
+
+bool IsOnOuterRing(int s)
+{
+    const int f = SquareFile(s), r = SquareRank(s);
+    return f == 0 || f == 7 || r == 0 || r == 7;
+}
+
+// Step 12's edge rook: a rook key figure and its partner on the outer ring,
+// in line with the black king on the edge.  Of the rook's moves, fewer than
+// two leave it unable to come to a square beside the king one line off the
+// edge.
+bool IsEdgeRookKeyFigureShortOfMoves(TChessboard& b, const TKeyFigureRecord& key, const TMove* moves, uint8_t n)
+{
+    if (!(b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE))
+        return false;
+    const int K = b.BlackKingSquare(), kf = SquareFile(K), kr = SquareRank(K);
+    const bool bFileEdge = kf == 0 || kf == 7, bRankEdge = kr == 0 || kr == 7;
+    const int k = key.m_sqKey, partner = key.m_sqBlocker;
+    if ((!bFileEdge && !bRankEdge) || b.m_squares[k] != WHITE_ROOK || partner > 63 || !IsOnOuterRing(k) ||
+        !IsOnOuterRing(partner))
+        return false;
+    if (SquareFile(k) != SquareFile(partner) ? SquareRank(k) != kr : SquareFile(k) != kf)
+        return false;
+    TSquareList beside;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
+                continue;
+            if ((bFileEdge && f == (kf == 0 ? 1 : 6)) || (bRankEdge && r == (kr == 0 ? 1 : 6)))
+                beside.m_squares[beside.m_nCount++] = static_cast<uint8_t>(MakeSquare(f, r));
+        }
+    int nCutOff = 0;
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(b);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(move))
+            continue;
+        bool bReaches = false;
+        for (int j = 0; j < beside.m_nCount && !bReaches; ++j)
+            bReaches = beside.m_squares[j] != moves[i].m_to && child.CanPieceReach(beside.m_squares[j], moves[i].m_to);
+        nCutOff += bReaches ? 0 : 1;
+    }
+    return nCutOff < 2;
 }
 
 // Step 12: the key figure with too few moves of its own.
@@ -269,16 +318,18 @@ bool HoldsKeyFigureRule(TChessboard& b)
     const bool bWhiteInCheck = b.m_whiteKingChecker != NO_CHECK;
     if (CountBlackPiecesWithLegalMove(b, nullptr) + (bWhiteInCheck ? 0 : 1) != 2)
         return false;
-    TMove moves[MAX_MOVES];
+    TMove moves[MAX_MOVES], distinct[MAX_MOVES];
     uint8_t n = b.GenerateWhiteMovesFromSquare(key.m_sqKey, moves);
     n = b.FilterLegalWhiteMoves(moves, n);
     TSquareList targets;
     for (uint8_t i = 0; i < n && targets.m_nCount < TSquareList::CAPACITY; ++i)
-        if (moves[i].m_to != key.m_sqKey && !targets.Holds(moves[i].m_to))
+        if (moves[i].m_to != key.m_sqKey && !targets.Holds(moves[i].m_to)) {
+            distinct[targets.m_nCount] = moves[i];
             targets.m_squares[targets.m_nCount++] = moves[i].m_to;
+        }
     if (targets.m_nCount < 2)
         return true;
-    return false;
+    return IsEdgeRookKeyFigureShortOfMoves(b, key, distinct, targets.m_nCount);
 }
 
 } // namespace
