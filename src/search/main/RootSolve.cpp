@@ -449,9 +449,11 @@ private:
             ++m_nUndecided;
             return m_status[k];
         }
-        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG)) {
-            // Zugzwang positions are searched only from the moves the
-            // problem singles out; the per-first-move map is not read here yet.
+        // Zugzwang positions are searched only from the moves the problem
+        // singles out: those of its per-first-move map, or every move when the
+        // map holds a pass.
+        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG) &&
+            !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
             ++m_nUndecided;
             return m_status[k];
         }
