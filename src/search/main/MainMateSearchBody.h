@@ -1154,7 +1154,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             w.count = ScoreAndSortWhiteMoves(node, w.moves, w.count);
         } else {
             uint8_t bMate = 0;
-            w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);
+            w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, &w.bRelaxation);
             if (bMate)
                 return SR_MATE;
         }
@@ -1519,7 +1519,9 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             return false;
 
         PublishPlyIndex(st, r, i);
-        st.m_NeededDepth[r] = 0;
+        // The level below keeps what earlier moves left there: every value
+        // it holds was already raised into this level, so only a deeper
+        // need of this move can change the node's answer.
         TSearchResult result;
         if (batch.InUse()) {
             const TSubmission submitted = batch.Submit(child, i);
