@@ -601,10 +601,9 @@ struct TBlackNodeSearch {
     {
         if (r <= 2 || !MayLookUp(child, st))
             return TReplyStep::Open;
-        const uint16_t longer = (st.m_bQuickerMateMode && st.m_nAdditionalPlies)
-                                    ? static_cast<uint16_t>(child.m_shPliesLeft + 2 * st.m_nAdditionalPlies)
-                                    : 0;
-        const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
+        // Only a mate within the reply's own plies answers it: a longer one
+        // would let the node above store its mate at too short a depth.
+        const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, 0));
         if (found > 0) {
             bool bTaken;
             if constexpr (K::KeepsDefenceBook)
@@ -669,6 +668,9 @@ struct TBlackNodeSearch {
     // ends it with the needed depth when that reaches above it.
     TReplyStep SearchesReply(TChessboard& child, int i, TSearchResult& answer)
     {
+        // The White node below starts from a clean level: a repetition met
+        // under an earlier reply, which was mated all the same, is no need of
+        // this reply's.
         st.m_NeededDepth[r] = 0;
         const TSearchResult result = SearchWhiteStep(child);
         if (result > 0)
