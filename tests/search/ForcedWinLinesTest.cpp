@@ -117,4 +117,12 @@ TEST(ForcedWinLines, TheFirstReplyPinNamesTheTarget)
     st.m_queenTargetSquare = static_cast<int8_t>(SquareOf("b7"));
     main_search::TestFirstReplyPin(node, st);
     EXPECT_EQ(st.m_queenTargetSquare, SquareOf("b7"));
+
+    // The queen that has just moved is White's only officer: its square is
+    // known without the tracked squares.
+    st.m_queenTargetSquare = -1;
+    node.m_bWhitePieceSquaresValid = false;
+    node.m_whiteQueenSquare = 0;
+    main_search::TestFirstReplyPin(node, st);
+    EXPECT_EQ(st.m_queenTargetSquare, SquareOf("e5"));
 }

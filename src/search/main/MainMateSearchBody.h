@@ -160,6 +160,9 @@ inline void PublishPlyIndex(TSolveState& st, uint16_t plies, int index)
     st.m_PlyMoveIndexShown[plies].Set(static_cast<uint8_t>(index));
 }
 
+// The level above learns the need of the level below; it keeps a larger
+// need it already holds (from a repetition of its own), which a plain copy
+// would lose.
 inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
 {
     if (st.m_NeededDepth[slot] < value)
@@ -317,9 +320,11 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
     if (SquareDistance(node.WhiteKingSquare(), bk) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
         st.m_queenTargetSquare >= 0 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
         std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || endgame_material::WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
-        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
+        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights)
         return;
-    const int queen = node.m_whiteQueenSquare;
+    // White's only officer is the queen that has just moved: its square is
+    // known whether or not the tracked squares are valid.
+    const int queen = q;
     const int step = ((queen & 7) > (bk & 7) ? 1 : -1) + 8 * ((queen >> 3) > (bk >> 3) ? 1 : -1);
     uint8_t found[2];
     if (node.m_squares[bk + step] != BLACK_ROOK || node.m_squares[bk + 2 * step] != EMPTY ||
