@@ -108,3 +108,25 @@ TEST(MoveCutoffs, BlackManBetweenTheSquareAndTheKingsFile)
         EXPECT_EQ(FindBlackPieceBetweenSquareAndBlackKing(position.Root(), c.square), c.expected);
     }
 }
+
+// Black's last move took a white officer: under SH_DONTLOSEANYFIGURES the
+// child remembers the loss, whether or not that move carries the root's mark.
+TEST(MoveCutoffs, ALostWhiteOfficerIsRememberedBelow)
+{
+    for (const bool bMarked : {false, true}) {
+        TSearchRoot position("3rk3/8/8/8/3N4/8/8/Q3K3 b - - 0 1", 12);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        TChessboard* node = test_support::PlayMove(root, "d8d4");
+        ASSERT_TRUE(node);
+        if (bMarked)
+            node->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
+        const TMove move = test_support::MoveOf("e1e2");
+        TChessboard* child = test_support::PlayMove(*node, "e1e2");
+        ASSERT_TRUE(child);
+        EXPECT_EQ(FindHeuristicCut(*node, *child, move), 0);
+        EXPECT_TRUE(child->m_kingFlags & KF_LOST_OFFICER) << bMarked;
+    }
+}

@@ -241,11 +241,13 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
                     return SH_DONTLETPROMOTEDFIGUREMOVE;
             }
         }
-        if (mask & SH_DONTLOSEANYFIGURES) {
-            const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
-            if ((taken & COLOR_WHITE) && IsOfficer(taken))
-                child.m_kingFlags |= KF_LOST_OFFICER;
-        }
+    }
+    // A white officer lost on Black's last move is remembered below, whatever
+    // the move's mark.
+    if ((mask & SH_DONTLOSEANYFIGURES) && node.m_pParent) {
+        const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
+        if ((taken & COLOR_WHITE) && IsOfficer(taken))
+            child.m_kingFlags |= KF_LOST_OFFICER;
     }
     return 0;
 }
