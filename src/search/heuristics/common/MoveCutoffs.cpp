@@ -84,8 +84,11 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     }
     // A black officer taken where Black cannot win the man back.
     const bool bOfficerTaken = (captured & COLOR_BLACK) && IsOfficer(captured);
+    // On the first rank a recapture of the man Black has just moved there
+    // counts only outside preselection's trial searches.
     const bool bFirstRankAllowed = (t >> 3) > 0 || (node.m_pParent && node.m_lastMove.m_to != t) ||
-                                   (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK));
+                                   (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) &&
+                                    SolveStateOf(node).m_nPreselectionNesting == 0);
     if (!bOfficerTaken || !bFirstRankAllowed || !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
         return 0;
     const bool bKingCannotTake = SquareDistance(bk, t) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk);
