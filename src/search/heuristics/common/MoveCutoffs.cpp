@@ -124,6 +124,8 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
         for (int k = 0; k < child.m_nWhiteRooks && k < 2; ++k)
             rooks[nRooks++] = child.m_whiteRookSquares[k];
     } else {
+        // Every rook on the board, not only the first: a rook that can close
+        // the line excuses the move whichever it is.
         for (int s = 0; s < 64 && nRooks < 10; ++s)
             if (child.m_squares[s] == WHITE_ROOK)
                 rooks[nRooks++] = s;
