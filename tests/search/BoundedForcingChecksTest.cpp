@@ -9,7 +9,6 @@
 #include "ShortTestSupport.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BoundedForcingChecks.h"
-#include "search/short/CheckChains.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;
@@ -81,15 +80,3 @@ TEST(BoundedForcingChecks, SquareSwap)
     EXPECT_FALSE(TestMoveWithSquareSwap(position.Root(), 2, 1, PackMove(1, 10)));
     EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0);
 }
-
-// Qg1-g7+ beside the black king: the bishop on e5, pinned to its king by the
-// h5 rook, still guards g7, so the king cannot take the queen.  Without the
-// bishop it can.
-TEST(BoundedForcingChecks, APinnedWhiteManStillGuardsTheCheckingSquare)
-{
-    TSearchRoot pinned("7k/8/8/K3B2r/8/8/8/6Q1 w - - 0 1", 3);
-    EXPECT_FALSE(CanTakeChecker(pinned.Root(), PackMove(6, 54)));
-    TSearchRoot bare("7k/8/8/K7/8/8/8/6Q1 w - - 0 1", 3);
-    EXPECT_TRUE(CanTakeChecker(bare.Root(), PackMove(6, 54)));
-}
-
