@@ -1161,9 +1161,14 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             w.count = ScoreAndSortWhiteMoves(node, w.moves, w.count);
         } else {
             uint8_t bMate = 0;
+            const uint8_t generated = w.count;
             w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, &w.bRelaxation);
             if (bMate)
                 return SR_MATE;
+            // Moves the preselection leaves out under the node's heuristics
+            // make a failing node doubtful: its no-mate holds only under them.
+            if (w.count < generated && node.m_specialHeuristics)
+                ++w.restricted;
         }
         if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
             PutTriangleQueenMovesFirst(node, w.count, w.moves);
