@@ -54,6 +54,34 @@ TEST(PromotionWins, SafePromotions)
 }
 
 
+// A pawn on the sixth rank beside the black king on the eighth: with White
+// covering both squares ahead, only another black man that can move there
+// stops it.  (The king itself always stands next to both squares.)
+TEST(PromotionWins, SixthRankPawnBesideTheBlackKing)
+{
+    const struct {
+        const char* fen;
+        bool win;
+    } cases[] = {
+        {"4k3/6K1/5P2/8/8/8/8/8 w - - 0 1", true},
+        // The knight reaches f7.
+        {"4k3/6K1/3n1P2/8/8/8/8/8 w - - 0 1", false},
+        // The bishop reaches f7 from afar.
+        {"4k3/6K1/5P2/8/8/1b6/8/8 w - - 0 1", false},
+        // A black man on f7 stops the pawn where it stands.
+        {"4k3/5bK1/5P2/8/8/8/8/8 w - - 0 1", false},
+        // Without the white king f8 is not covered.
+        {"4k3/8/5P2/8/8/8/8/K7 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 3);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(IsPromotionWin(b), c.win) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+}
+
 // White takes the knight on e5: nothing answers there, so the b-pawn
 // promotes next; with the black queen taking back with check, it does not.
 TEST(PromotionWins, CaptureThenPromote)

@@ -22,6 +22,12 @@ TEST(BlackReplyProbes, EscapesAndRefutations)
     // Only king moves, each allowing a mate in one: refutable.
     TSearchRoot king("7k/8/6K1/8/8/8/8/1R6 b - - 0 1", 4);
     EXPECT_TRUE(AreAllBlackMovesRefutable(king.Root()));
+    // Where Black may pass, the pass is answered like a king move: here it
+    // is Black's only move, and Qg8 mates on the colour the removed bishop
+    // does not reach.
+    TSearchRoot pass("7k/5K2/6Q1/8/8/8/8/8 b - - 0 1", 4);
+    pass.Root().m_moveFlags = static_cast<uint8_t>(pass.Root().m_moveFlags | 1);
+    EXPECT_TRUE(AreAllBlackMovesRefutable(pass.Root()));
     // A rook whose only squares its own bishop defends: no sacrifice.
     TSearchRoot rook("k7/8/8/8/8/8/PP6/rbK5 b - - 0 1", 4);
     EXPECT_FALSE(AreAllBlackMovesHeavyPieceSacrifices(rook.Root()));

@@ -71,14 +71,15 @@ TEST(ChecksWithSingleReply, FilteredFormsAndQuietThreats)
 }
 
 // Qg7+ lands beside the king; only the rook on g1 guards g7.  A rook pinned
-// along the first rank cannot take back there, so the king simply takes.
-TEST(ChecksWithSingleReply, APinnedManDoesNotGuardTheCheckingSquare)
+// along the first rank still guards it: the king may not step into its
+// attack, so it cannot take.
+TEST(ChecksWithSingleReply, APinnedManStillGuardsTheCheckingSquare)
 {
     const struct {
         const char* fen;
         bool bTakeable;
     } cases[] = {
-        {"7k/8/8/8/8/2Q5/8/4K1Rr w - - 0 1", true},
+        {"7k/8/8/8/8/2Q5/8/4K1Rr w - - 0 1", false},
         {"7k/8/8/8/8/2Q5/7r/4K1R1 w - - 0 1", false},
         {"7k/8/8/8/8/2Q5/8/4K3 w - - 0 1", true},
         {"7k/8/5K2/8/8/2Q5/8/8 w - - 0 1", false},

@@ -117,4 +117,31 @@ TEST(ForcedWinLines, TheFirstReplyPinNamesTheTarget)
     st.m_queenTargetSquare = static_cast<int8_t>(SquareOf("b7"));
     main_search::TestFirstReplyPin(node, st);
     EXPECT_EQ(st.m_queenTargetSquare, SquareOf("b7"));
+
+    // The queen that has just moved is White's only officer: its square is
+    // known without the tracked squares.
+    st.m_queenTargetSquare = -1;
+    node.m_bWhitePieceSquaresValid = false;
+    node.m_whiteQueenSquare = 0;
+    main_search::TestFirstReplyPin(node, st);
+    EXPECT_EQ(st.m_queenTargetSquare, SquareOf("e5"));
+}
+
+// Moves the preselection leaves out under the node's heuristics (here the
+// cap of SH_SKIPWORSTWHITEMOVES on a long list) count as narrowed: a node
+// that then fails is doubtful, and its no-mate is kept only under them.
+// Without heuristics every legal move is kept and nothing is counted.
+TEST(ForcedWinLines, MovesLeftOutByPreselectionMakeTheNodeDoubtful)
+{
+    for (const uint32_t mask : {uint32_t {SH_SKIPWORSTWHITEMOVES}, uint32_t {0}}) {
+        TSearchRoot position("4k3/8/8/8/8/8/8/R2QK2R w - - 0 1", 9);
+        TChessboard& node = position.Root();
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = mask;
+        node.m_heurParams = node.ComputeHeurParams();
+        TSolveState& st = SolveStateOf(node);
+        main_search::TWhiteNode w;
+        ASSERT_EQ(main_search::GenerateWhiteBatch(node, w, st, 0), 0);
+        EXPECT_EQ(w.restricted > 0, mask != 0) << mask << " count " << int(w.count);
+    }
 }

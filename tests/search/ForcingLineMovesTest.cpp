@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ShortTestSupport.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
@@ -86,7 +87,14 @@ void CheckBlackNode(TChessboard& node, int& nUnique, int& nOnly)
         ++nUnique;
     }
 
-    const bool bFewFlights = node.CountBlackKingFlightSquares() <= 1;
+    // The king's own square is left empty: a square behind it on a White
+    // line is no flight.
+    int flights = 0;
+    {
+        board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
+        flights = node.CountBlackKingFlightSquares();
+    }
+    const bool bFewFlights = flights <= 1;
     const uint8_t only = FindOnlyBlackReply(node, defence);
     EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << fen;
     EXPECT_EQ(only, bFewFlights && !bRefuted && onlyDefences.size() == 1 ? 1 : 0) << fen;
@@ -169,4 +177,14 @@ TEST(ForcingLineMoves, ThreatMovesKeepTheBackRankThreatOrLeaveBlackShort)
     TSearchRoot single("k7/8/1K6/8/8/8/8/7R w - - 0 1", 5);
     const uint8_t m = SelectWhiteThreatMoves(single.Root(), out);
     EXPECT_EQ(Texts(out, m), std::vector<std::string>{"h1h8"});
+}
+
+// Kg5 in check from the a5 rook: h5 behind the king is no flight, so h6 is
+// its only square and Kh6 the only reply.
+TEST(ForcingLineMoves, TheOnlyReplyCountsFlightsWithTheKingLifted)
+{
+    TSearchRoot position("8/5K2/8/R5k1/1R6/8/8/8 b - - 0 1", 6);
+    TMove defence {};
+    EXPECT_EQ(FindOnlyBlackReply(position.Root(), defence), 1);
+    EXPECT_EQ(MoveToCoordinates(defence), "g5h6");
 }

@@ -252,10 +252,10 @@ TEST(LookForQuickerMate, AllowanceForTableMatesTryByTry)
     {
         // A preselection pattern: only a lone white officer against none.
         TSearchRoot lone(kLoneQueen, 25);
-        lone.Context().m_state.m_bQuickerMateBoundLonePieceOnly = 1;
+        lone.Context().m_state.m_bPreselectionPatternFound = 1;
         EXPECT_EQ(Allowances(RunTries(lone, 11)), (std::vector<int>{0, 0, 10, 9, 8, 7}));
         TSearchRoot bishops(kTwoBishops, 25);
-        bishops.Context().m_state.m_bQuickerMateBoundLonePieceOnly = 1;
+        bishops.Context().m_state.m_bPreselectionPatternFound = 1;
         EXPECT_EQ(Allowances(RunTries(bishops, 11)), (std::vector<int>(6, 0)));
     }
     {

@@ -176,3 +176,31 @@ TEST(MainMateSearch, HeuristicsNeverInventAMate)
         EXPECT_LE(FindMate(p.Node(), 1), SR_NO_MATE) << e.m_fen << " mask " << mask;
     }
 }
+
+// After Rd1-d2 Kc8-b8 preselection holds the node to the black queen shut
+// in beside its king (SH_DONTLETFIGUREUNBLOCK with key squares); the rook on
+// g8 keeps Rd8 from mating.  The node
+// fails in the pass with heuristics, so it is searched once more without
+// that switch, which the node then no longer carries.
+TEST(MainMateSearch, AFailedNodeUnderPreselectedKeySquaresIsSearchedAgainWithoutThem)
+{
+    TSearchedPosition p("q1k3r1/ppp5/8/8/8/8/8/3R3K w - - 0 1", 11);
+    TChessboard& root = p.Node();
+    root.m_passState = PASS_HEURISTICS;
+    root.m_specialHeuristics = SH_SAVEQUEENROOK;
+    root.m_heurParams = root.ComputeHeurParams();
+    auto play = [](TChessboard& node, TMove move) -> TChessboard& {
+        TChessboard& child = CopyToChildSlot(node);
+        const bool bMade = (node.m_shPliesLeft & 1) ? child.MakeWhiteMove(move) : child.MakeBlackMove(move, false) != 0;
+        EXPECT_TRUE(bMade);
+        return child;
+    };
+    TChessboard& node = play(play(root, MoveOf("d1d2")), MoveOf("c8b8"));
+    node.m_kingFlags |= KF_FRESH;
+    TSolveState& st = SolveStateOf(node);
+    st.m_pRootBoard = &root;
+    st.m_bAllowPreselectKeySquares = 1;
+    EXPECT_LE(FindMate(node, 1), SR_NO_MATE);
+    EXPECT_EQ(st.m_bPreselectKeySquaresSet, 1);
+    EXPECT_FALSE(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
+}

@@ -166,3 +166,47 @@ TEST(MoveCutoffs, TakingBlacksLastManRaisesTheSurroundThreshold)
         EXPECT_EQ(FindHeuristicCut(node, *child, test_support::MoveOf("h3h5")), bBare ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED});
     }
 }
+
+// Black's last move took a white officer: under SH_DONTLOSEANYFIGURES the
+// child remembers the loss, whether or not that move carries the root's mark.
+TEST(MoveCutoffs, ALostWhiteOfficerIsRememberedBelow)
+{
+    for (const bool bMarked : {false, true}) {
+        TSearchRoot position("3rk3/8/8/8/3N4/8/8/Q3K3 b - - 0 1", 12);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = SH_DONTLOSEANYFIGURES | SH_KEEPKINGONTHEEDGE;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        TChessboard* node = test_support::PlayMove(root, "d8d4");
+        ASSERT_TRUE(node);
+        if (bMarked)
+            node->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
+        const TMove move = test_support::MoveOf("e1e2");
+        TChessboard* child = test_support::PlayMove(*node, "e1e2");
+        ASSERT_TRUE(child);
+        EXPECT_EQ(FindHeuristicCut(*node, *child, move), 0);
+        EXPECT_TRUE(child->m_kingFlags & KF_LOST_OFFICER) << bMarked;
+    }
+}
+
+// On the first rank, taking the knight that has just moved there drops the
+// sweeping rook only outside preselection's trial searches.
+TEST(MoveCutoffs, FirstRankRecaptureDropsTheSweepingRookOutsidePreselection)
+{
+    for (const uint8_t nesting : {0, 1}) {
+        TSearchRoot position("b6k/8/8/8/8/8/4n3/K2R4 b - - 0 1", 12);
+        TChessboard& root = position.Root();
+        root.m_specialHeuristics = SH_SWEEPINGWHITEROOK;
+        root.m_heurParams = root.ComputeHeurParams();
+        root.m_passState = PASS_HEURISTICS;
+        TChessboard* node = test_support::PlayMove(root, "e2c1");
+        ASSERT_TRUE(node);
+        const TMove move = test_support::MoveOf("d1c1");
+        TChessboard* child = test_support::PlayMove(*node, "d1c1");
+        ASSERT_TRUE(child);
+        SolveStateOf(*node).m_nPreselectionNesting = nesting;
+        EXPECT_EQ(FindHeuristicCut(*node, *child, move), 0);
+        EXPECT_EQ((child->m_specialHeuristics & SH_SWEEPINGWHITEROOK) != 0, nesting != 0) << int(nesting);
+        SolveStateOf(*node).m_nPreselectionNesting = 0;
+    }
+}

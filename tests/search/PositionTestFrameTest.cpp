@@ -114,3 +114,27 @@ TEST_F(PositionTestFrame, FirstDecisionEndsTheTest)
     EXPECT_EQ(g_order, (std::vector<int>{1}));
     EXPECT_EQ(SolveStateOf(Node()).m_bTestMode, 0);
 }
+
+namespace {
+
+uint8_t g_nNestingSeen = 0;
+
+int8_t NestingProbeBlock(TChessboard& node, TMove*, bool&)
+{
+    g_nNestingSeen = SolveStateOf(node).m_bNoLog;
+    return PT_CONTINUE;
+}
+
+} // namespace
+
+// The blocks' searches run inside the test's nesting: the moves log stays
+// silent and the quicker-mate look-ups start no deep pre-check there.
+TEST_F(PositionTestFrame, BlocksRunInsideThePositionTestNesting)
+{
+    GetPositionTestBlocks()[9].m_pfnBlock = &NestingProbeBlock;
+    Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    g_nNestingSeen = 0;
+    TestPositionByHeuristics<false>(Node(), nullptr);
+    EXPECT_EQ(g_nNestingSeen, 1);
+    EXPECT_EQ(SolveStateOf(Node()).m_bNoLog, 0);
+}

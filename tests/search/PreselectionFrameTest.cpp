@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -330,5 +331,38 @@ TEST(PreselectionFrame, KeySquaresReachTheProblemFromUnforkedStatesAndTheRequest
         EXPECT_TRUE(bKeySquaresSet);
         EXPECT_TRUE(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK);
         EXPECT_EQ(problem.m_bPreselectionMark.load(), c.mark) << c.nForkLevel << " " << int(c.bForkedOnRequest);
+    }
+}
+
+// The quicker-mate look-ups learn from preselection whether the node's
+// moves came from the trial pass of a simplified ending: raised there,
+// lowered by the analysis pass, left alone when the forced-mate switch
+// alone chose the trial pass.
+TEST(PreselectionFrame, TheEndingPatternFlagFollowsTheRoute)
+{
+    const struct {
+        const char* fen;
+        bool bForcedMateBelowRoot;
+        uint8_t before, after;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", false, 0, 1},       // rook against the king on the edge
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", false, 1, 0},      // queen against a knight: analysis pass
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 1, 1},
+        {"8/8/8/3kn3/8/8/8/Q6K w - - 0 1", true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard& node = position.Root();
+        if (c.bForcedMateBelowRoot) {
+            node.m_specialHeuristics |= SH_FINDFORCEDMATE;
+            node.m_shPliesLeft = static_cast<uint16_t>(node.m_shPliesLeft - 2);
+        }
+        TSolveState& st = SolveStateOf(node);
+        st.m_bPreselectionPatternFound = c.before;
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = static_cast<uint8_t>(GenerateWhiteMovesBySquare(node, moves));
+        uint8_t mate = 0, marked = 0;
+        PreselectWhiteMoves(node, n, moves, &mate, &marked, 0, nullptr);
+        EXPECT_EQ(st.m_bPreselectionPatternFound, c.after) << c.fen << " " << c.bForcedMateBelowRoot;
     }
 }

@@ -15,6 +15,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/RegisterProbes.h"
 #include "search/runtime/SearchRoot.h"
+#include "settings/Options.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -215,6 +216,72 @@ TEST(RootSolve, FirstSolutionAndStopOnDual)
     dual.problem.m_nOptions = OPT_STOPONDUAL;
     EXPECT_EQ(dual.Solve(), SR_MATE);
     EXPECT_EQ(dual.solutions.Size(), 2u);
+}
+
+namespace {
+
+// A problem whose per-first-move map holds the given moves (by text), or a
+// pass entry.
+class TMappedFirstMovesProblem : public TRecordingProblem {
+public:
+    std::vector<std::string> m_mapped;
+    bool m_bPassEntry = false;
+
+    bool HasMoveEntry(const TMove& move) const override
+    {
+        const std::string text = short_test::KeyTexts({move})[0];
+        return std::find(m_mapped.begin(), m_mapped.end(), text) != m_mapped.end();
+    }
+    bool HasPassMoveEntry() const override { return m_bPassEntry; }
+};
+
+class TClearRegisterOnStart {
+public:
+    TClearRegisterOnStart() : m_bSaved(ClearRegisterOnStartSolving.exchange(true)) {}
+    ~TClearRegisterOnStart() { ClearRegisterOnStartSolving.store(m_bSaved); }
+
+private:
+    bool m_bSaved;
+};
+
+} // namespace
+
+// Under the zugzwang switch the heuristics pass searches the first moves the
+// problem's per-first-move map singles out (every move when it holds a
+// pass).  A later depth of a series skips the final pass here, so a key left
+// out of that pass would be reported as no solution.
+TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
+{
+    const TClearRegisterOnStart clearing;
+    const auto corpus = short_test::LoadCorpus();
+    const TCorpusEntry& e = FirstWithKeys(corpus, 2, 2);
+    struct TCase {
+        std::vector<std::string> mapped;
+        bool bPassEntry;
+        std::vector<std::string> keys;
+    };
+    const TCase cases[] = {
+        {{e.m_keys[1]}, false, {e.m_keys[1]}},
+        {{}, true, e.m_keys},
+        {{}, false, {}},
+    };
+    for (const TCase& c : cases) {
+        TMappedFirstMovesProblem problem;
+        problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+        problem.m_byMode = MODE_ALL_SOLUTIONS;
+        problem.m_wPlies = 3;
+        problem.m_mapped = c.mapped;
+        problem.m_bPassEntry = c.bPassEntry;
+        TSearchRoot position(e.m_fen, 3);
+        TChessboard& root = position.Root();
+        root.m_pProblem = &problem;
+        root.m_specialHeuristics = SH_ZUGZWANG;
+        root.m_heurParams = root.ComputeHeurParams();
+        TMoveVector solutions{true};
+        const TSearchResult result = SolvePosition<false>(root, 3, &solutions, {.m_bLaterDepth = true});
+        EXPECT_EQ(result, c.keys.empty() ? SR_NO_MATE : SR_MATE) << e.m_fen;
+        EXPECT_EQ(short_test::KeyTexts(solutions.m_Moves), c.keys) << e.m_fen;
+    }
 }
 
 // A stop between first moves ends the solve with what it found so far.

@@ -161,6 +161,9 @@ inline void PublishPlyIndex(TSolveState& st, uint16_t plies, int index)
     st.m_PlyMoveIndexShown[plies].Set(static_cast<uint8_t>(index));
 }
 
+// The level above learns the need of the level below; it keeps a larger
+// need it already holds (from a repetition of its own), which a plain copy
+// would lose.
 inline void RaiseNeededDepth(TSolveState& st, int slot, int value)
 {
     if (st.m_NeededDepth[slot] < value)
@@ -318,9 +321,11 @@ inline void TestFirstReplyPin(TChessboard& node, TSolveState& st)
     if (SquareDistance(node.WhiteKingSquare(), bk) != 2 || node.m_blackKingChecker != NO_CHECK || (node.m_specialHeuristics & SH_USEBLOCKBLACKPAWNSLEVEL) ||
         st.m_queenTargetSquare >= 0 || node.m_squares[q] != WHITE_QUEEN || SquareDistance(q, bk) != 3 ||
         std::abs((q & 7) - (bk & 7)) != std::abs((q >> 3) - (bk >> 3)) || endgame_material::WhiteOfficers(node) != 1 || node.m_nBlackRooks != 1 ||
-        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights || !node.m_bWhitePieceSquaresValid)
+        node.m_nBlackQueens || node.m_nBlackBishops || node.m_nBlackKnights)
         return;
-    const int queen = node.m_whiteQueenSquare;
+    // White's only officer is the queen that has just moved: its square is
+    // known whether or not the tracked squares are valid.
+    const int queen = q;
     const int step = ((queen & 7) > (bk & 7) ? 1 : -1) + 8 * ((queen >> 3) > (bk >> 3) ? 1 : -1);
     uint8_t found[2];
     if (node.m_squares[bk + step] != BLACK_ROOK || node.m_squares[bk + 2 * step] != EMPTY ||
@@ -602,10 +607,9 @@ struct TBlackNodeSearch {
     {
         if (r <= 2 || !MayLookUp(child, st))
             return TReplyStep::Open;
-        const uint16_t longer = (st.m_bQuickerMateMode && st.m_nAdditionalPlies)
-                                    ? static_cast<uint16_t>(child.m_shPliesLeft + 2 * st.m_nAdditionalPlies)
-                                    : 0;
-        const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, longer));
+        // Only a mate within the reply's own plies answers it: a longer one
+        // would let the node above store its mate at too short a depth.
+        const int8_t found = static_cast<int8_t>(LookUpNode(child, child.m_shPliesLeft, 0));
         if (found > 0) {
             bool bTaken;
             if constexpr (K::KeepsDefenceBook)
@@ -672,6 +676,9 @@ struct TBlackNodeSearch {
     // ends it with the needed depth when that reaches above it.
     TReplyStep SearchesReply(TChessboard& child, int i, TSearchResult& answer)
     {
+        // The White node below starts from a clean level: a repetition met
+        // under an earlier reply, which was mated all the same, is no need of
+        // this reply's.
         st.m_NeededDepth[r] = 0;
         const TSearchResult result = SearchWhiteStep(child);
         if (result > 0)
@@ -1157,9 +1164,14 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             w.count = ScoreAndSortWhiteMoves(node, w.moves, w.count);
         } else {
             uint8_t bMate = 0;
-            w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, nullptr);
+            const uint8_t generated = w.count;
+            w.count = PreselectWhiteMoves(node, w.count, w.moves, &bMate, &w.schedulerHint, q ? 1 : 0, &w.bRelaxation);
             if (bMate)
                 return SR_MATE;
+            // Moves the preselection leaves out under the node's heuristics
+            // make a failing node doubtful: its no-mate holds only under them.
+            if (w.count < generated && node.m_specialHeuristics)
+                ++w.restricted;
         }
         if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
             PutTriangleQueenMovesFirst(node, w.count, w.moves);
@@ -1530,7 +1542,9 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             return false;
 
         PublishPlyIndex(st, r, i);
-        st.m_NeededDepth[r] = 0;
+        // The level below keeps what earlier moves left there: every value
+        // it holds was already raised into this level, so only a deeper
+        // need of this move can change the node's answer.
         TSearchResult result;
         if (batch.InUse()) {
             const TSubmission submitted = batch.Submit(child, i);

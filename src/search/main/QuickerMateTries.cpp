@@ -98,7 +98,7 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
             if (bShortening)
                 st.m_shQuickerMateShortening = saving;
             const bool bLoneOfficer = WhiteOfficers(node) == 1 && BlackOfficers(node) == 0;
-            if (i + 6 == lastDepth && (!st.m_bQuickerMateBoundLonePieceOnly || bLoneOfficer) && P - i > 14 &&
+            if (i + 6 == lastDepth && (!st.m_bPreselectionPatternFound || bLoneOfficer) && P - i > 14 &&
                 !(node.m_nodeFlags & NF_PRECALCULATED)) {
                 st.m_bAdditionalPlies = 0;
                 st.m_nAdditionalPlies = saving;

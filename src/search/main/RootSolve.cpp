@@ -18,6 +18,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/TriangleQueenMoves.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"
@@ -302,8 +303,14 @@ private:
             return static_cast<TSearchResult>(-std::min(nFlagged, 127));
         }
         m_problem.m_nSolveStartTick = platform::GetTickCount64();
+        // A zugzwang triangle recorded by an earlier solve of this position
+        // puts its queen moves first.
+        if (m_state.m_bTriangleSet && m_board.IsZugzwangTriangleMatch(m_state.m_zugzwangTriangle))
+            PutTriangleQueenMovesFirst(m_board, static_cast<uint8_t>(m_nCount), m_moves);
         m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
         SwitchFindForcedMateToExtEdge(m_board);
+        // The pre-check's first move of an earlier solve is no answer here.
+        m_state.m_movePrecheck.m_from = m_state.m_movePrecheck.m_to = 0;
         // A pre-check mate whose move is not known leaves the key to the
         // search of the root's moves.
         TMove move = NO_MOVE;
@@ -449,9 +456,11 @@ private:
             ++m_nUndecided;
             return m_status[k];
         }
-        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG)) {
-            // Zugzwang positions are searched only from the moves the
-            // problem singles out; the per-first-move map is not read here yet.
+        // Zugzwang positions are searched only from the moves the problem
+        // singles out: those of its per-first-move map, or every move when the
+        // map holds a pass.
+        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG) &&
+            !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
             ++m_nUndecided;
             return m_status[k];
         }

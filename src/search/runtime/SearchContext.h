@@ -165,8 +165,11 @@ struct TSolveStateFields : TBoardSolveFields {
     // Whole moves by which the running look-ups shorten the search.
     uint16_t m_shQuickerMateShortening = 0;
     TChessboard* m_pQuickerMateRoot = nullptr; // node of the outermost look-up
-    // A bound for table mates is granted only with one white officer and no black one.
-    uint8_t m_bQuickerMateBoundLonePieceOnly = 0;
+    // The last preselection scored its moves by the trial pass of a
+    // simplified ending (raised there, lowered by its analysis pass): a bound
+    // for table mates is then granted only with one white officer and no
+    // black one.
+    uint8_t m_bPreselectionPatternFound = 0;
     uint8_t m_bNoDeepPrecheck = 0;
     // Upper bound of QuickMateTest at nodes whose KF_FRESH bit is set.
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;

@@ -92,8 +92,9 @@ bool AreAllBlackMovesRefutable(TChessboard& node)
     while (walk.Next()) {
         const TMove& m = walk.Reply();
         const TPieceCode code = node.m_squares[m.m_from];
-        // A pass is no king, rook or queen move.
-        if (code == BLACK_KING && m.m_from != m.m_to) {
+        // A pass stands on the king's square: like a king move it is
+        // refuted only by a mate in one.
+        if (code == BLACK_KING) {
             if (!FindMateInOne(walk.Child()))
                 return false;
         } else if (code == BLACK_ROOK || code == BLACK_QUEEN) {

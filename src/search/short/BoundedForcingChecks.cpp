@@ -88,13 +88,11 @@ bool CanTakeChecker(const TChessboard& node, const TMove& m)
         return true;
     if (!IsAdjacent(b, bk))
         return false;
-    // The king takes unless White guards b with the king off its square: the
-    // white king beside b, or a man that may take there (a man pinned to its
-    // own king only along its pin).
+    // The king takes unless White guards b with the king off its square: a
+    // man pinned to its own king guards it all the same, for the king may
+    // not step into its attack.
     lifted.m_squares[bk] = EMPTY;
-    if (IsAdjacent(b, lifted.WhiteKingSquare()))
-        return false;
-    return !lifted.FindWhitePieceAttackingSquare(b & 7, b >> 3, taker);
+    return !lifted.IsSquareAttackedByWhite(b & 7, b >> 3);
 }
 
 bool TestMoveWithSquareSwap(const TChessboard& node, int file, int rank, const TMove& m)

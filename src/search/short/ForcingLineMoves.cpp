@@ -69,7 +69,7 @@ bool LeavesBlackShort(TChessboard& child, const TMove& m, TPieceCode captured)
 {
     if (child.m_shPliesLeft <= 2 || BlackMaterial(child) >= WhiteMaterial(child))
         return false;
-    const int flights = child.CountBlackKingFlightSquares();
+    const int flights = CountFlightsWithKingLifted(child);
     const int kind = captured & KIND_MASK;
     const bool bOfficer = captured != EMPTY && kind != KIND_PAWN;
     const int allowed = captured != EMPTY && (bOfficer || IsSoleGuardOfBlackPromotion(child, m.m_to)) ? 1 : 0;
@@ -136,7 +136,7 @@ uint8_t FindUniqueBlackDefence(TChessboard& node, TMove& defence)
 
 uint8_t FindOnlyBlackReply(TChessboard& node, TMove& defence)
 {
-    if (node.CountBlackKingFlightSquares() > 1)
+    if (CountFlightsWithKingLifted(node) > 1)
         return 0;
     const int checker = node.m_blackKingChecker;
     TMove replies[MOVE_LIST_SIZE];

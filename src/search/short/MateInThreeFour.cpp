@@ -59,6 +59,10 @@ bool FindMateWithin(TChessboard& node, TMove* pMating = nullptr)
 
 bool FindMateInThree(TChessboard& node)
 {
+    // The side to move follows the parity of the remaining plies: a node with
+    // an even count (four plies among them) has Black to move, and a capped
+    // White search on it would play White's moves in Black's turn.  Such a
+    // node is not proved, and nothing is stored for it.
     if (!node.IsWhiteToMove())
         return false;
     if (node.m_shPliesLeft == 1)

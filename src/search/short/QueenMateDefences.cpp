@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/runtime/Repetition.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
@@ -103,7 +104,7 @@ bool IsRefutingBlackDefence(TChessboard& child)
             return true;
     }
     // 7. The reply repeats a position of the line within the problem's plies.
-    return child.RepeatsEarlierPositionWithin(child.m_shPliesAtRoot);
+    return RepeatsEarlierPosition(child);
 }
 
 template <bool bStrong>

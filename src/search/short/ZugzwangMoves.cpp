@@ -2,6 +2,7 @@
 
 #include "board/movegen/WhiteMovesAgainstReplies.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/runtime/Repetition.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 
@@ -13,7 +14,7 @@ bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove& previous, 
 {
     const bool bPreviousIsMove = previous.m_from != previous.m_to;
     if (bPreviousIsMove && reply.m_from == previous.m_to && reply.m_to == previous.m_from)
-        return !g.RepeatsEarlierPositionWithin(g.m_shPliesAtRoot);
+        return !RepeatsEarlierPosition(g);
     if (bPreviousIsMove && reply.m_from != reply.m_to && reply.m_to == previous.m_from && g.m_shPliesLeft > 1) {
         const uint8_t avoids =
             (g.m_specialHeuristics & SH_SEASNAKE) ? CanBlackAvoidMateInTwo(g) : CanBlackAvoidMateInOneAfterPass(g);

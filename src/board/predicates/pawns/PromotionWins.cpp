@@ -68,11 +68,16 @@ bool SixthRankAdvanceWins(TChessboard& b)
             continue;
         const int f = SquareFile(pawn);
         const int bkf = b.m_blackKingFile;
-        if (b.m_blackKingRank == 7 && (bkf == f - 1 || bkf == f + 1)) {
+        // The black king beside the promotion square cannot step in front of
+        // the pawn while White covers both squares: only another black man
+        // that can move there stops it.  Both squares must be free, or the
+        // pawn does not go.
+        if (b.m_blackKingRank == 7 && (bkf == f - 1 || bkf == f + 1) && b.m_squares[pawn + 8] == EMPTY &&
+            b.m_squares[pawn + 16] == EMPTY) {
             TLiftedMan lifted(b, pawn);
-            uint8_t men[32];
+            TAttackerSquare men[32];
             if (b.IsSquareAttackedByWhite(f, 6) && b.IsSquareAttackedByWhite(f, 7) && PassesPin(b, pawn, pawn + 8) &&
-                b.ListBlackPiecesAttackingSquare(f, 6, men) == 0 && b.ListBlackPiecesAttackingSquare(f, 7, men) == 0)
+                b.ListBlackPiecesReachingEmptySquare(f, 6, men) == 0 && b.ListBlackPiecesReachingEmptySquare(f, 7, men) == 0)
                 return true;
         }
         for (const int df : {-1, 1, 0}) {

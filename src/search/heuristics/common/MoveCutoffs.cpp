@@ -85,8 +85,11 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     }
     // A black officer taken where Black cannot win the man back.
     const bool bOfficerTaken = (captured & COLOR_BLACK) && IsOfficer(captured);
+    // On the first rank a recapture of the man Black has just moved there
+    // counts only outside preselection's trial searches.
     const bool bFirstRankAllowed = (t >> 3) > 0 || (node.m_pParent && node.m_lastMove.m_to != t) ||
-                                   (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK));
+                                   (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) &&
+                                    SolveStateOf(node).m_nPreselectionNesting == 0);
     if (!bOfficerTaken || !bFirstRankAllowed || !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
         return 0;
     const bool bKingCannotTake = SquareDistance(bk, t) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk);
@@ -122,6 +125,8 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
         for (int k = 0; k < child.m_nWhiteRooks && k < 2; ++k)
             rooks[nRooks++] = child.m_whiteRookSquares[k];
     } else {
+        // Every rook on the board, not only the first: a rook that can close
+        // the line excuses the move whichever it is.
         for (int s = 0; s < 64 && nRooks < 10; ++s)
             if (child.m_squares[s] == WHITE_ROOK)
                 rooks[nRooks++] = s;
@@ -247,11 +252,13 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
                     return SH_DONTLETPROMOTEDFIGUREMOVE;
             }
         }
-        if (mask & SH_DONTLOSEANYFIGURES) {
-            const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
-            if ((taken & COLOR_WHITE) && IsOfficer(taken))
-                child.m_kingFlags |= KF_LOST_OFFICER;
-        }
+    }
+    // A white officer lost on Black's last move is remembered below, whatever
+    // the move's mark.
+    if ((mask & SH_DONTLOSEANYFIGURES) && node.m_pParent) {
+        const TPieceCode taken = node.m_pParent->m_squares[black.m_to];
+        if ((taken & COLOR_WHITE) && IsOfficer(taken))
+            child.m_kingFlags |= KF_LOST_OFFICER;
     }
     return 0;
 }

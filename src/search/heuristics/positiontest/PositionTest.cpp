@@ -31,11 +31,20 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
 constexpr int kReductionBlock = 14;
 constexpr uint16_t kReductionBlockMinPlies = 18;
 
-// Counts the test as running on its context for as long as it runs.
+// Counts the test as running on its context for as long as it runs: its
+// searches write no moves log and start no deep pre-check of their own.
 class TNestingScope {
 public:
-    explicit TNestingScope(TSolveState& state) : m_state(state) { ++m_state.m_bTestMode; }
-    ~TNestingScope() { --m_state.m_bTestMode; }
+    explicit TNestingScope(TSolveState& state) : m_state(state)
+    {
+        ++m_state.m_bTestMode;
+        ++m_state.m_bNoLog;
+    }
+    ~TNestingScope()
+    {
+        --m_state.m_bNoLog;
+        --m_state.m_bTestMode;
+    }
     TNestingScope(const TNestingScope&) = delete;
     TNestingScope& operator=(const TNestingScope&) = delete;
 

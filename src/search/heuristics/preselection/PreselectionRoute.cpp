@@ -172,11 +172,19 @@ bool IsWrongBishopBlockade(const TChessboard& node)
 
 } // namespace
 
-bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
+namespace {
+
+// The forced-mate switch sends the node to the trial pass whatever its
+// material: below the root, or at the root with three white officers.
+bool IsForcedMateRoute(const TChessboard& node)
 {
     const bool bRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
-    if ((node.m_specialHeuristics & SH_FINDFORCEDMATE) && (!bRoot || endgame_material::WhiteOfficers(node) >= 3))
-        return true;
+    return (node.m_specialHeuristics & SH_FINDFORCEDMATE) && (!bRoot || endgame_material::WhiteOfficers(node) >= 3);
+}
+
+// One of the simplified endings the trial pass is meant for.
+bool IsTrialPassEnding(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
+{
     for (;;) {
         if (LoopChoosesFirstPass(node, callerFlag, frame))
             return true;
@@ -192,11 +200,25 @@ bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselection
     }
 }
 
+} // namespace
+
+bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselectionFrame& frame)
+{
+    return IsForcedMateRoute(node) || IsTrialPassEnding(node, callerFlag, frame);
+}
+
 uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
                              bool*)
 {
-    if (!ChoosesFirstPass(node, callerFlag, frame))
-        return RunSecondPass(node, frame);
+    if (!IsForcedMateRoute(node)) {
+        // The quicker-mate look-ups below learn whether the node's moves
+        // come from an ending's trial pass.
+        const bool bEnding = IsTrialPassEnding(node, callerFlag, frame);
+        if (node.m_pContext)
+            SolveStateOf(node).m_bPreselectionPatternFound = bEnding ? 1 : 0;
+        if (!bEnding)
+            return RunSecondPass(node, frame);
+    }
     bool bHandOver = false;
     const uint8_t count = RunFirstPass(node, frame, pMarkedMoves, bHandOver);
     if (!bHandOver)
