@@ -12,6 +12,8 @@ using board_scratch::PieceValueOf;
 
 namespace {
 
+int Sign(int v) { return (v > 0) - (v < 0); }
+
 // The white line piece on p is held by a pin against its king for captures
 // through s.
 bool IsHeldByPin(const TChessboard& b, int p, int s)
@@ -56,15 +58,52 @@ bool Evaluate(TChessboard& b, int x, int a, uint8_t* targets, uint8_t* attackers
     return true;
 }
 
-} // namespace
-
-uint8_t FindWinningLineCapturesThroughSquare(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers)
+// With the white line pieces known: each queen, rook and bishop on a line
+// through s looks along it towards s and on; the first man it meets is the
+// target, also when it stands between the piece and s (the piece's own
+// capture is as good a defence to try first).  Straight lines first, then
+// diagonals; a piece held by a pin is left out.
+void ScanFromTrackedPieces(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers, int& n)
 {
-    if (s < 0 || s >= 64 || b.m_squares[s] != EMPTY || b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops == 0)
-        return 0;
-    // Every direction from s: a white line piece of that direction's kind
-    // first on one side, a black officer first on the other.
-    int n = 0;
+    int straight[3], diagonal[3];
+    int nStraight = 0, nDiagonal = 0;
+    auto add = [&](int p, bool bStraightKind) {
+        if (p == s || p >= 64)
+            return;
+        const int d = geometry::g_Direction[p][s];
+        if (d == geometry::DIR_NONE || geometry::IsDiagonal(d) == bStraightKind || IsHeldByPin(b, p, s))
+            return;
+        int* list = bStraightKind ? straight : diagonal;
+        int& count = bStraightKind ? nStraight : nDiagonal;
+        for (int i = 0; i < count; ++i)
+            if (list[i] == p)
+                return;
+        list[count++] = p;
+    };
+    if (b.m_nWhiteQueens) {
+        add(b.m_whiteQueenSquare, true);
+        add(b.m_whiteQueenSquare, false);
+    }
+    for (int i = 0; i < b.m_nWhiteRooks && i < 2; ++i)
+        add(b.m_whiteRookSquares[i], true);
+    for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i)
+        add(b.m_whiteBishopSquares[i], false);
+    auto look = [&](int p) {
+        const int df = Sign(SquareFile(s) - SquareFile(p)), dr = Sign(SquareRank(s) - SquareRank(p));
+        const int x = geometry::FirstPieceByStep(b.m_squares, SquareFile(p), SquareRank(p), df, dr);
+        if (x >= 0)
+            Evaluate(b, x, p, targets, attackers, n);
+    };
+    for (int i = 0; i < nStraight; ++i)
+        look(straight[i]);
+    for (int i = 0; i < nDiagonal; ++i)
+        look(diagonal[i]);
+}
+
+// Without them: every direction from s, a white line piece of that
+// direction's kind first on one side, a black officer first on the other.
+void ScanFromSquare(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers, int& n)
+{
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             if (!df && !dr)
@@ -79,6 +118,19 @@ uint8_t FindWinningLineCapturesThroughSquare(TChessboard& b, int s, uint8_t* tar
             if (x >= 0)
                 Evaluate(b, x, p, targets, attackers, n);
         }
+}
+
+} // namespace
+
+uint8_t FindWinningLineCapturesThroughSquare(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers)
+{
+    if (s < 0 || s >= 64 || b.m_squares[s] != EMPTY || b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops == 0)
+        return 0;
+    int n = 0;
+    if (b.m_bWhitePieceSquaresValid)
+        ScanFromTrackedPieces(b, s, targets, attackers, n);
+    else
+        ScanFromSquare(b, s, targets, attackers, n);
     return static_cast<uint8_t>(n);
 }
 
