@@ -72,6 +72,26 @@ TEST(KnownResultProbes, MatedAndStalematedBlack)
     EXPECT_EQ(CheckBlackRepliesInRegisters(stalemated.Root()), 0);
 }
 
+// With no ply left for White the answer is on the board: mated now, or an
+// escape; nothing stays open.
+TEST(KnownResultProbes, WithoutAPlyLeftOnlyAMateOnTheBoardCounts)
+{
+    const struct {
+        const char* fen;
+        int8_t expected;
+    } cases[] = {
+        {"R6k/6pp/8/8/8/8/8/K7 b - - 0 1", 1},
+        {kThreeReplies, 0},
+        {"7k/5Q2/8/8/8/8/8/K7 b - - 0 1", 0},
+        {"R6k/8/8/8/8/8/8/K7 b - - 0 1", 0}, // in check, but Kh7 or Kg7
+    };
+    for (const auto& c : cases) {
+        TProbeFixture f(c.fen, 0);
+        EXPECT_EQ(CheckBlackRepliesInRegisters(f.Root()), c.expected) << c.fen;
+        EXPECT_EQ(CheckMateInTwoByRegisters(f.Root(), 0), c.expected) << c.fen;
+    }
+}
+
 TEST(KnownResultProbes, WithNothingKnownEveryProbeIsOpen)
 {
     for (bool bRegister : {false, true}) {

@@ -28,6 +28,8 @@ TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
     case REGISTER_MATE: return TReplyVerdict::Mated;
     case REGISTER_NO_MATE: return TReplyVerdict::Escapes;
     case REGISTER_NO_MATE_UNDER_HEURISTICS:
+        // Found under heuristics: it decides only a search under the same
+        // heuristics; an exact search could still find the mate.
         return short_solvers::MayTakeNoMateUnderHeuristics(k) ? TReplyVerdict::Escapes : TReplyVerdict::Open;
     default: return TReplyVerdict::Open;
     }
@@ -62,9 +64,12 @@ TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)
 
 int8_t CheckReplies(TChessboard& node, uint16_t plies, bool bMateInOne)
 {
-    // Without a ply left no reply can be made, and nothing is known.
-    if (!node.m_pContext || node.m_shPliesLeft == 0)
+    if (!node.m_pContext)
         return REPLIES_OPEN;
+    // Without a ply left White can no longer move: only a mate on the board
+    // counts, and any legal reply (or none, out of check) escapes.
+    if (node.m_shPliesLeft == 0)
+        return node.m_blackKingChecker != NO_CHECK && !node.CanBlackEscapeCheck() ? 1 : 0;
     TMove replies[MOVE_LIST_SIZE];
     const int n = GenerateBlackMovesBySquare(node, replies);
     bool bAllKnown = true;
