@@ -99,21 +99,26 @@ TEST(KingRoutes, EdgeCases)
 // taken them.
 TEST(KingRoutes, PawnGuardedSquaresAfterTheCapture)
 {
-    TSearchRoot position("7k/8/8/8/3p4/8/8/K7 w - - 0 1", 41);
-    TChessboard& node = position.Root();
-    uint8_t admission[64];
-    uint8_t route[64];
-    std::memset(admission, 0, sizeof admission);
-    // e3 is guarded by the pawn on d4: not from d2 directly.
-    for (const char* s : {"d4", "e3"})
-        admission[Sq(s)] = 1;
-    admission[Sq("e3")] = ADMIT_AFTER_PAWNS;
-    EXPECT_EQ(FindKingPath(node, Sq("d2"), Sq("e3"), admission, route), -1);
-    // Through c3 and the pawn's square the king takes it first.
-    admission[Sq("c3")] = 1;
-    ASSERT_EQ(FindKingPath(node, Sq("d2"), Sq("e3"), admission, route), 4);
-    EXPECT_EQ(route[1], Sq("c3"));
-    EXPECT_EQ(route[2], Sq("d4"));
+    // The pawn marked as unable to advance guards e3 all the same.
+    for (const TPieceCode pawn : {BLACK_PAWN, BLOCKED_BLACK_PAWN}) {
+        SCOPED_TRACE(int(pawn));
+        TSearchRoot position("7k/8/8/8/3p4/8/8/K7 w - - 0 1", 41);
+        TChessboard& node = position.Root();
+        node.m_squares[Sq("d4")] = pawn;
+        uint8_t admission[64];
+        uint8_t route[64];
+        std::memset(admission, 0, sizeof admission);
+        // e3 is guarded by the pawn on d4: not from d2 directly.
+        for (const char* s : {"d4", "e3"})
+            admission[Sq(s)] = 1;
+        admission[Sq("e3")] = ADMIT_AFTER_PAWNS;
+        EXPECT_EQ(FindKingPath(node, Sq("d2"), Sq("e3"), admission, route), -1);
+        // Through c3 and the pawn's square the king takes it first.
+        admission[Sq("c3")] = 1;
+        ASSERT_EQ(FindKingPath(node, Sq("d2"), Sq("e3"), admission, route), 4);
+        EXPECT_EQ(route[1], Sq("c3"));
+        EXPECT_EQ(route[2], Sq("d4"));
+    }
 }
 
 // Successor restrictions: a restricted square lets the king on only to its

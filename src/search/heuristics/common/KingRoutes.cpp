@@ -63,7 +63,9 @@ bool ArePawnAttackersTaken(const TChessboard& node, int square, const uint8_t* r
         if (f < 0 || f > 7)
             continue;
         const int pawn = square + 8 + df;
-        if (node.m_squares[pawn] == BLACK_PAWN && std::memchr(route, pawn, static_cast<size_t>(length)) == nullptr)
+        // A marked pawn may not advance but still takes.
+        const TPieceCode code = node.m_squares[pawn];
+        if ((code == BLACK_PAWN || code == BLOCKED_BLACK_PAWN) && std::memchr(route, pawn, static_cast<size_t>(length)) == nullptr)
             return false;
     }
     return true;
@@ -95,7 +97,8 @@ int8_t FindKingPath(TChessboard& node, int fromFile, int fromRank, int toFile, i
     const int length = depth + 1;
     if (from == target)
         return static_cast<int8_t>(length);
-    // The king cannot use more steps than White has moves left.
+    // The king cannot use more steps than White has moves left (inside the
+    // level searches too: they keep no nesting count that would lift it).
     if (node.m_shPliesLeft / 2 + 1 < length)
         return -1;
     if (length > DETOUR_CUT_LENGTH && HasDetour(route, length, restrictions))
