@@ -1,12 +1,17 @@
-// The one-colour play tests on hand positions: the knight approach table,
+// The one-colour play tests on hand positions (and the knights' approach on
+// random play): the knight approach table,
 // the pawns' colours, the knights' guard of the king zone, the black bishop
 // beside its king, and the sealed bishop region.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "board/predicates/figures/OneColourPlay.h"
+#include "board/texts/Fen.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -113,4 +118,61 @@ TEST(OneColourPlay, SealedBishopRegion)
     TChessboard open = BoardFromFen("k6b/7p/8/8/8/8/8/K7 b");
     TBishopRegion other;
     EXPECT_FALSE(IsBishopRegionSealed(open.m_squares, 7, 7, other));
+}
+
+// A knight passes when it alone reaches a square next to the black king that
+// no black man but the bishop holds.  Against a plain walk over the king's
+// neighbours on random-play nodes where no knight gives check (a checking
+// knight's table squares flank the king instead).
+TEST(OneColourPlay, EveryKnightApproachesAgreesWithTheKingNeighbourWalk)
+{
+    auto walk = [](const TChessboard& b) {
+        if (!b.m_bWhitePieceSquaresValid)
+            return false;
+        const int k = b.BlackKingSquare();
+        for (int n = 0; n < 64; ++n) {
+            if (b.m_squares[n] != WHITE_KNIGHT)
+                continue;
+            bool bUsable = false;
+            for (int q = 0; q < 64 && !bUsable; ++q) {
+                const int kf = std::abs((q & 7) - (k & 7)), kr = std::abs((q >> 3) - (k >> 3));
+                const int nf = std::abs((q & 7) - (n & 7)), nr = std::abs((q >> 3) - (n >> 3));
+                if (q == k || kf > 1 || kr > 1 || nf * nr != 2)
+                    continue;
+                uint8_t reaching[32];
+                const TPieceCode c = b.m_squares[q];
+                bUsable = !(IsBlackPiece(c) && c != BLACK_BISHOP) && b.GetWhitePiecesReachingSquare(q & 7, q >> 3, reaching) <= 1;
+            }
+            if (!bUsable)
+                return false;
+        }
+        return true;
+    };
+    uint32_t seed = 2112;
+    int withKnights = 0, passing = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 4, 60, seed++, [&](TChessboard& b) {
+            const int k = b.BlackKingSquare();
+            for (int n = 0; n < 64; ++n) {
+                const int nf = std::abs((n & 7) - (k & 7)), nr = std::abs((n >> 3) - (k >> 3));
+                if (b.m_squares[n] == WHITE_KNIGHT && nf * nr == 2)
+                    return;
+            }
+            const bool expected = walk(b);
+            if (b.m_nWhiteKnights) {
+                ++withKnights;
+                passing += expected ? 1 : 0;
+            }
+            ASSERT_EQ(CanEveryWhiteKnightApproachBlackKing(b), expected) << ToFen(b, true);
+        });
+    }
+    EXPECT_GT(withKnights, 200);
+    EXPECT_GT(passing, 5);
+    EXPECT_LT(passing, withKnights - 5);
+
+    // No knight: every knight passes; unknown knight squares: no answer.
+    TChessboard bare = BoardFromFen("4k3/8/8/8/8/8/8/K1B5 b");
+    EXPECT_TRUE(CanEveryWhiteKnightApproachBlackKing(bare));
+    bare.m_bWhitePieceSquaresValid = 0;
+    EXPECT_FALSE(CanEveryWhiteKnightApproachBlackKing(bare));
 }
