@@ -155,7 +155,8 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
         root.m_heurParams = root.ComputeHeurParams();
         root.m_passState = PASS_HEURISTICS;
         const uint8_t answer = Bounded(root, 4);
-        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED)
+        // Castling rights the squares do not show leave a position without a key.
+        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED || !root.IsRegisterKeyComplete())
             continue;
         EXPECT_EQ(v.problem.m_TempRegister->LookUp(5, root.m_squares, root.m_specialHeuristics, root.m_heurParams),
                   REGISTER_NO_MATE_UNDER_HEURISTICS)
@@ -303,4 +304,26 @@ TEST(DepthBoundedSearch, IndicationEntryMatchesKeyAndSquare)
     }
     node.m_pParent = nullptr;
     EXPECT_FALSE(MatchesIndicationEntry(node));
+}
+
+// Kings that walk back and forth behind blocked pawns: within five plies
+// White can repeat the starting position.  A repetition of a position inside
+// the bounded tree is judged by the node that holds it, so the search
+// settles (no mate, a line left out); one of a position above the searched
+// node leaves it unsettled and tells the level above how deep the need goes.
+TEST(DepthBoundedSearch, RepetitionsAreJudgedWhereTheRepeatedPositionStands)
+{
+    TBoundedRoot v;
+    TChessboard& root = v.Start("7k/6pp/8/8/8/8/PP6/K7 w - - 0 1", 7);
+    v.problem.m_wPlies = 21;
+    EXPECT_EQ(Bounded(root, 4), BOUNDED_ESCAPE);
+
+    // Back at the start two moves later: Kb1 repeats the position after the
+    // first Kb1, six plies from the end, above the node searched.
+    TChessboard* w3 = PlayLine(root, {"a1b1", "h8g8", "b1a1", "g8h8"});
+    ASSERT_NE(w3, nullptr);
+    TSolveState& st = SolveStateOf(*w3);
+    st.m_NeededDepth[4] = 0;
+    EXPECT_EQ(Bounded(*w3, 2), BOUNDED_UNSETTLED);
+    EXPECT_EQ(st.m_NeededDepth[4], 6);
 }

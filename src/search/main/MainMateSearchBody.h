@@ -62,6 +62,9 @@ inline TRegisterLookupResult LookUpNode(TChessboard& node, uint16_t plies, uint1
     if (!pRegister || !node.IsRegisterKeyComplete())
         return REGISTER_UNKNOWN;
     TPassMarkerGuard marker(node);
+    // The register answers "longer mate" only for a second depth not above
+    // the first; asked, as here, with the longer depth above the plies it
+    // reports the mates within the plies alone (and the no-mates as LookUp).
     if (longerPlies > plies)
         return pRegister->LookUpWithLongerMate(plies, longerPlies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
     return pRegister->LookUp(plies, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
@@ -1110,10 +1113,9 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             if (bMate)
                 return SR_MATE;
             // At White's second move the moves of the key structure's wider
-            // set come first.
+            // set come first, whatever became of the key set since.
             const TSearchProblem* pProblem = node.m_pProblem;
-            if (pProblem && node.m_shPliesAtRoot == r + 2 && !pProblem->m_setRestrictedMoves.empty() &&
-                !pProblem->m_setMainSearchMoves.empty())
+            if (pProblem && node.m_shPliesAtRoot == r + 2 && !pProblem->m_setMainSearchMoves.empty())
                 w.count = PrependMovesFromSet(node, w.moves, w.count, pProblem->m_setMainSearchMoves);
             ++w.restricted;
             return 0;
@@ -1128,6 +1130,9 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             node.m_heurParams = node.ComputeHeurParams();
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
+            // A key figure without forcing checks keeps the ordinary,
+            // preselected candidates: an empty list would leave the node
+            // doubtful without a move tried.
             ++w.restricted;
             if (r > 7 && FindKeyLinePiece(node).m_square < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
                 return 0;

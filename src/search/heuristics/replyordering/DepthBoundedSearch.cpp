@@ -22,6 +22,10 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "search/short/WhiteMoveScoring.h"
+#include "search/runtime/Repetition.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +74,27 @@ TControlPoll Poll(TChessboard& node)
     return node.m_pProblem ? PollSearchControl(*node.m_pProblem, SolveStateOf(node)) : TControlPoll::Run;
 }
 
+// A repetition met below asks the nodes above for `need` plies: the node of
+// the level above learns it through the per-ply needed depth.
+void PassNeedUp(TSolveState& st, const TChessboard& node, int need)
+{
+    const int slot = node.m_shPliesLeft + 1;
+    if (slot < SEARCH_STACK_SLOTS)
+        st.m_NeededDepth[slot] = static_cast<int16_t>(need);
+}
+
+// A Black node whose reply led back to a position above it stays unsettled
+// (the need is passed up); one that is itself the repeated position, or lies
+// below it, has met a line that gains nothing: the reply escapes here.
+uint8_t SettleNeedAtBlackNode(TSolveState& st, const TChessboard& B)
+{
+    const int need = st.m_NeededDepth[B.m_shPliesLeft];
+    if (need <= B.m_shPliesLeft)
+        return BOUNDED_ESCAPE;
+    PassNeedUp(st, B, need);
+    return BOUNDED_UNSETTLED;
+}
+
 } // namespace
 
 uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
@@ -98,11 +123,15 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // Under the forced-mate heuristic, deep enough for its kind, only the
     // kind's candidates are tried, and a failure then proves nothing.
     const bool bRestricted = (W.m_specialHeuristics & SH_FINDFORCEDMATE) && d + 2 >= st.m_nFFMKind && st.m_bFFMCycleTwice == 0;
-    const uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, W.IsPositionRepeated(8))
-                                  : GenerateWhiteMovesBySquare(W, moves);
+    uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, W.IsPositionRepeated(8))
+                            : GenerateWhiteMovesBySquare(W, moves);
+    // Deeper searches try the moves that keep the black king confined first.
+    if (!bRestricted && d > 3 && n > 0)
+        n = ScoreAndSortWhiteMoves(W, moves, n);
     if (n == 0)
         return bRestricted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
-    bool bLegal = false, bSkipped = bRestricted, bUnsettled = false;
+    bool bLegal = false, bSkipped = bRestricted;
+    int need = 0; // the deepest ply a repetition below asked for
     for (int i = 0; i < n; ++i) {
         if (Poll(W) != TControlPoll::Run)
             return BOUNDED_UNSETTLED;
@@ -111,9 +140,10 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         if (!child.MakeWhiteMove(move))
             continue;
         bLegal = true;
-        // A move back into an earlier position of the line decides nothing.
-        if (child.FindRepeatedAncestor(2, SEARCH_STACK_SLOTS)) {
-            bUnsettled = true;
+        // A move back into an earlier position of the line decides nothing
+        // here; the node that holds that position judges it.
+        if (const TChessboard* x = FindRepeatedPosition(child)) {
+            need = std::max<int>(need, x->m_shPliesLeft);
             continue;
         }
         if (FindHeuristicCut(W, child, move) != 0) {
@@ -127,22 +157,28 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
         case BOUNDED_ESCAPE:
             bSkipped = true;
             break;
-        case BOUNDED_UNSETTLED:
-            if (Poll(W) != TControlPoll::Run)
+        case BOUNDED_UNSETTLED: {
+            const TControlPoll poll = Poll(W);
+            if (poll == TControlPoll::Stop)
+                PassNeedUp(st, W, W.m_shPliesAtRoot);
+            if (poll != TControlPoll::Run)
                 return BOUNDED_UNSETTLED;
-            bUnsettled = true;
+            need = std::max<int>(need, st.m_NeededDepth[W.m_shPliesLeft]);
             break;
+        }
         default:
             break;
         }
     }
     if (!bLegal)
         return BOUNDED_NO_MATE;
-    if (bUnsettled)
+    if (need > W.m_shPliesLeft) {
+        PassNeedUp(st, W, need);
         return BOUNDED_UNSETTLED;
+    }
     // What was searched is a mate within d + 1 plies, not the node's plies.
     StoreWhiteResult(W, static_cast<uint16_t>(d + 1), true);
-    return bSkipped ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
+    return bSkipped || need ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
 }
 
 uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHorizon horizon)
@@ -174,9 +210,14 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
     bool bOrdered = false;
     if (t > 1 && n > 0) {
         const int ordered = OrderMovesByHeuristics(B, n, replies);
-        // An ordering that gives up proves nothing either way.
-        if (ordered < 0)
-            return BOUNDED_UNSETTLED;
+        // The ordering found a reply that escapes; below -2 its trials were
+        // cut short, which leaves the node unsettled while the command that
+        // cut them stands, else judged by the need the levels below left.
+        if (ordered < 0) {
+            if (ordered >= -2)
+                return BOUNDED_ESCAPE;
+            return Poll(B) != TControlPoll::Run ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
+        }
         n = static_cast<uint8_t>(ordered);
         bOrdered = true;
     }
@@ -199,8 +240,10 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
             continue;
         uint8_t escape;
         if (t <= 1) {
-            if (child.FindRepeatedAncestor(2, SEARCH_STACK_SLOTS))
+            if (const TChessboard* x = FindRepeatedPosition(child)) {
+                PassNeedUp(st, B, x->m_shPliesLeft);
                 return BOUNDED_UNSETTLED;
+            }
             if (!bHeuristic) {
                 escape = BOUNDED_ESCAPE;
             } else {
@@ -222,7 +265,7 @@ uint8_t FindMateWithinDepthForAllReplies(TChessboard& B, uint16_t t, TBoundedHor
                 if (r == BOUNDED_MATE)
                     continue;
                 if (r == BOUNDED_UNSETTLED)
-                    return BOUNDED_UNSETTLED;
+                    return Poll(B) != TControlPoll::Run ? BOUNDED_UNSETTLED : SettleNeedAtBlackNode(st, B);
                 escape = r;
             }
         }
