@@ -49,9 +49,15 @@ TEST(WhiteMovesAttackingSquare, EdgeCases)
     EXPECT_TRUE(Listed("k7/8/8/8/8/8/8/4K2R w K - 0 1", "f5").count("e1g1"));
     EXPECT_FALSE(Listed("k7/8/8/8/8/8/8/4K2R w K - 0 1", "g5").count("e1g1"));
     // A king between a bishop and the square uncovers it by the steps off
-    // the diagonal to safe squares; the step back towards the bishop still
-    // blocks the line.
-    EXPECT_EQ(Listed("7k/8/8/8/4r3/3K4/8/1B6 w - - 0 1", "e4"), (S{"d3c3", "d3d2"}));
+    // the diagonal to safe squares and by taking on the square, where the
+    // bishop then guards it; the step back towards the bishop still blocks
+    // the line.
+    EXPECT_EQ(Listed("7k/8/8/8/4r3/3K4/8/1B6 w - - 0 1", "e4"), (S{"d3c3", "d3d2", "d3e4"}));
+    // A pawn that cannot push takes on the square in front of its bishop;
+    // on a file the rook's man taking on the square still stands on the line.
+    EXPECT_EQ(Listed("k7/8/8/8/2pn4/2P5/1B6/K7 w - - 0 1", "d4"), (S{"c3d4"}));
+    EXPECT_TRUE(CanWhiteCoverSquareInOneMove(TRootPosition("k7/8/8/8/2pn4/2P5/1B6/K7 w - - 0 1", 1).Root(), 3, 3));
+    EXPECT_EQ(Listed("k7/8/8/8/3n4/3K4/8/3R4 w - - 0 1", "d4"), (S{"d3c3", "d3c4", "d3e3", "d3e4"}));
 }
 
 TEST(WhiteMovesAttackingSquare, SingleMovesAndCaptures)

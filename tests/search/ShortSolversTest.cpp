@@ -292,6 +292,17 @@ TEST(ShortSolvers, RegisterKeepsTheAnswersOfTheCorpus)
     EXPECT_GT(stored, 1000);
 }
 
+// A lone bishop whose black king has two free squares not on one diagonal
+// gets no direct checks in the mate in two by checks, even where one (Bxf6+)
+// forces the mate: only pawns check directly and every man by uncovering.
+TEST(ShortSolvers, MateInTwoByChecksLoneBishopTwoFreeSquaresOffOneDiagonal)
+{
+    TSearchRoot position("8/4Kpkp/3PPppp/8/7B/8/8/8 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    EXPECT_TRUE(TryMatingCheckWithKind(root, SquareOf("h4"), SquareOf("f6"), 0));
+    EXPECT_FALSE(IsMateInTwoByChecks(root));
+}
+
 // The mate in two by checks is the recording test without the record: the
 // same answer, and every claim a mate within two moves by the oracle.
 TEST(ShortSolvers, MateInTwoByChecksIsSoundAndMatchesTheRecordingTest)

@@ -16,7 +16,8 @@
 // rook for the king; en-passant captures that check in any way for a pawn),
 // then the discovered checks: every move that takes the man off a line from
 // the enemy king to one of its own line pieces of that line's kind.  A move
-// is offered once per man.  Candidates are pseudo-legal: a man pinned against
+// is offered once per man unless the caller asks for a move that checks in
+// two ways to come twice (kOncePerMan false).  Candidates are pseudo-legal: a man pinned against
 // its own king may be offered, the move maker refuses it.
 namespace checking_moves {
 
@@ -404,7 +405,7 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
 // The checking moves of the man on s: its direct checks when bDirect, then
 // its discovered checks.  `occupied` holds the board's occupied squares: a
 // visitor that changes the board puts it back before it answers.
-template <bool kWhite, class V>
+template <bool kWhite, bool kOncePerMan = true, class V>
 bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t occupied, V& visit)
 {
     using S = TSide<kWhite>;
@@ -449,7 +450,7 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t o
         if (g_Direction[K][m.m_to] == d && !castling)
             continue; // still on the line (a castled rook may still check)
         bool seen = false;
-        for (int j = 0; j < nDirect && !seen; ++j)
+        for (int j = 0; j < nDirect && !seen && kOncePerMan; ++j)
             seen = direct[j] == m;
         if (!seen && visit(PackMove(m.m_from, m.m_to, m.m_flags & MOVE_PROMOTION_MASK), false))
             return true;
@@ -465,7 +466,7 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, V& visit)
 
 // Every man of the side from a1 to h8; direct checks for all men when
 // bAllKinds, else for pawns only.  True when the visitor ended the scan.
-template <bool kWhite, class V>
+template <bool kWhite, bool kOncePerMan = true, class V>
 bool VisitCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
 {
     const int K = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
@@ -473,7 +474,7 @@ bool VisitCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
     for (uint64_t men = SquaresWithBit(b.m_squares, TSide<kWhite>::OWN); men; men &= men - 1) {
         const int s = std::countr_zero(men);
         const bool bDirect = bAllKinds || (b.m_squares[s] & KIND_MASK) == KIND_PAWN;
-        if (VisitManChecks<kWhite>(b, s, K, bDirect, occupied, visit))
+        if (VisitManChecks<kWhite, kOncePerMan>(b, s, K, bDirect, occupied, visit))
             return true;
     }
     return false;

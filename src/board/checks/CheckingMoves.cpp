@@ -21,12 +21,15 @@ auto Appender(TMove* out, int& n)
 }
 
 // White's moves get a zero score byte; Black's keep what the buffer held.
+// White's list holds each move once; Black's writes a move that checks both
+// directly and by uncovering a line twice, so that a count of Black's checks
+// weighs such a move double.
 template <bool kWhite>
 uint8_t CollectCheckingMoves(const TChessboard& b, TMove* out)
 {
     int n = 0;
     auto append = Appender<kWhite>(out, n);
-    checking_moves::VisitCheckingMoves<kWhite>(b, true, append);
+    checking_moves::VisitCheckingMoves<kWhite, kWhite>(b, true, append);
     return static_cast<uint8_t>(n);
 }
 

@@ -54,30 +54,10 @@ void Record(TChessboard& node, const TMove& move)
 // narrows what is tried.
 bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
 {
-    bNothing = false;
     TFlightSquares flights;
-    if (!FindFreeSquaresBoundingChecks(b, flights))
-        return true;
-    const uint8_t* free = flights.m_squares;
-    const int n = flights.m_nCount;
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-    if (b.m_nWhiteRooks) {
-        const int rook = b.m_whiteRookSquares[0];
-        const bool near = (rook & 7) == kf || (rook >> 3) == kr || SquareDistance(rook, kf + 8 * kr) == 1;
-        bNothing = n >= (near ? 4 : 3);
-        return true;
-    }
-    if (b.m_nWhiteKnights) {
-        const bool line = n == 3 && (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
-        bNothing = n >= 4 || (n == 3 && !line);
-        return n != 3;
-    }
-    if (b.m_nWhiteBishops) {
-        bNothing = n >= 3;
-        return n != 2 || SquareColor(free[0]) == SquareColor(free[1]);
-    }
-    bNothing = n >= 1;
-    return true;
+    const TScope scope = ScopeOfDirectChecks(b, flights);
+    bNothing = scope == TScope::NoMate;
+    return scope == TScope::AllKinds;
 }
 
 } // namespace

@@ -249,10 +249,16 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
         if (DoesMoveXRayPinToBlackKing(b, m, p, q) && !TryWhiteMoveInPromotionAnalysis(b, m, p, q)) {
             bool bRefutable = false;
             if (bThin) {
-                TLiftedMan pawn(b, p);
+                // Only Black's attack on the destination is judged with the
+                // pawn gone; the exposure and White's own guard of the
+                // destination are those of the board as it stands.
+                const int tf = SquareFile(m.m_to), tr = SquareRank(m.m_to);
                 bRefutable = IsMovedWhitePieceExposed(b, m) ||
-                             b.IsSquareAttackedByBlackExceptKing(SquareFile(m.m_to), SquareRank(m.m_to)) ||
-                             (IsNextTo(b.BlackKingSquare(), m.m_to) && !b.IsSquareAttackedByWhite(SquareFile(m.m_to), SquareRank(m.m_to)));
+                             (IsNextTo(b.BlackKingSquare(), m.m_to) && !b.IsSquareAttackedByWhite(tf, tr));
+                if (!bRefutable) {
+                    TLiftedMan pawn(b, p);
+                    bRefutable = b.IsSquareAttackedByBlackExceptKing(tf, tr);
+                }
             }
             put(m, bRefutable ? kRefutable : kClean);
             continue;

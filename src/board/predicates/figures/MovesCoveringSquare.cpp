@@ -280,7 +280,11 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
 
 // The moves of the man on s that leave its line with t, so that the line
 // piece of its side behind it attacks t.  Moves that stay on the segment
-// from the line piece to t keep blocking it and are left out.
+// from the line piece to t keep blocking it and are left out.  A man that
+// takes on t along a diagonal is guarded there by the line piece behind it;
+// on a rank or file a move onto t stays on the line and is left out, while a
+// pawn's double step past t does uncover it.  A king's step back towards
+// the line piece still blocks the line and does not count.
 template <bool kWhite, bool kKing, bool kFirst>
 bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
 {
@@ -302,7 +306,7 @@ bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     const int n = S::GenerateFrom(b, s, moves);
     for (int i = 0; i < n; ++i) {
         const int to = moves[i].m_to;
-        if (S::IsOwn(sq[to]) || to == behind || IsSquareStrictlyBetween(to, behind, t) || to == t)
+        if (S::IsOwn(sq[to]) || to == behind || IsSquareStrictlyBetween(to, behind, t) || (to == t && !bDiagonal))
             continue;
         if (code == S::kKing) {
             if (SquareDistance(s, to) > 1 || !S::IsKingStepSafe(b, s, to))
