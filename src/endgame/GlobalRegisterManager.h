@@ -87,6 +87,8 @@ public:
     // ever evicted.
     void AddUse(const std::string& typeText, bool bAdd);
     uint8_t GetBusyCount() const { return m_nBusy.load(std::memory_order_acquire); }
+    // A precalculation or verification run holds the tables' files.
+    bool IsUsed() const { return GetBusyCount() != 0; }
 
     // Waits until the table has no use left, then frees it and takes it out
     // of the map.

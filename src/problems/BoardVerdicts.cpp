@@ -66,7 +66,7 @@ TChessboard& NextNodeSlot(TChessboard& board)
     return board.m_pContext->Slot(board.m_shPliesLeft);
 }
 
-bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move)
+bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move, TMoveRules rules)
 {
     if (move.m_from > 63 || move.m_to > 63 || !board.m_pContext || board.m_shPliesLeft == 0)
         return false;
@@ -88,7 +88,7 @@ bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move)
         child = board;
         child.m_pParent = &board;
         TMove made = candidates[i];
-        return child.MakeMoveChecked(made);
+        return rules == MOVE_RULES_DISPLAY ? child.MakeMoveForDisplay(made) : child.MakeMoveChecked(made);
     }
     return false;
 }

@@ -19,8 +19,10 @@ enum : uint8_t {
 // True when the move (from, to, promotion kind) is a legal move of the side
 // to move and has been played on the context's slot of the node's remaining
 // plies (parent = the node).  A node without remaining plies has no slot for
-// a child and plays nothing.
-bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move);
+// a child and plays nothing.  Played-back lines (MOVE_RULES_DISPLAY) leave
+// the solving flags of the nodes alone; everything else makes the move as a
+// checked move that a search may go on from.
+bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move, TMoveRules rules = MOVE_RULES_CHECKED);
 
 // The child ListLegalMovesFromSquare played the move on.
 TChessboard& NextNodeSlot(TChessboard& board);

@@ -560,6 +560,7 @@ void TAggregatedTemporaryChessboardRegister::StoreUnderHeuristics(uint16_t wDept
 void TAggregatedTemporaryChessboardRegister::InsertSection(uint16_t wDepth, const uint8_t* squares, uint32_t nMask,
                                                            uint32_t nHeurParams, bool bNoMate)
 {
+    // A limit of 0 is no limit (as for the mate stores), not a full register.
     const uint32_t nMax = m_nMaxElements.load(std::memory_order_relaxed);
     if (nMax != 0 && GetElementsCount() >= nMax)
         EmptySomeDataWhenRegisterFull(*this, 0);

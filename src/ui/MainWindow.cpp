@@ -1221,7 +1221,9 @@ TBoardPaintState TMainWindow::PaintState() const
     // setting the pattern up marks the board, so that the white moves of
     // the details probe the table.
     const bool bTableType = bFewMen || (bBoardFree && TryEnableSingleQueenMateForDisplay(*m_pDisplayed));
-    const bool bTable = bTableType && TGlobalRegister::GetForPositionType(*m_pDisplayed);
+    // While a tool run holds the tables' files the window shows no table.
+    const bool bTable =
+        bTableType && !TGlobalRegisterManager::Instance().IsUsed() && TGlobalRegister::GetForPositionType(*m_pDisplayed);
     // Without a table, the online tablebase's cached answer for a board of
     // seven men or fewer.
     std::optional<TTablebaseAnswer> online;

@@ -126,7 +126,7 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
             ShowStatus("The stored variant is too long: " + std::to_string((variant.m_Moves.size() + 1) / 2) + " moves");
             break;
         }
-        if (!pBoard->RecountPieces(false) || !ListLegalMovesFromSquare(*pBoard, m.m_move)) {
+        if (!pBoard->RecountPieces(false) || !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
             SelectBoard(pBoard);
             Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
             return false;

@@ -29,6 +29,9 @@ TEST(SingleQueenMatePattern, QueenPawnPromotionAndKingWithOnePawn)
         {"8/6Pk/8/8/8/8/p1p1p1p1/Kbrbrbrb w - - 0 1", 5, true, "king and one pawn"},
         {"8/6Pk/8/8/8/8/p1p1p1p1/Kbrbrbrb b - - 0 1", 4, true, "king and one pawn, Black to move"},
         {"8/6P1/3k4/8/8/2P5/p1p1p1p1/Kbrbrbrb b - - 0 1", 4, false, "Black to move, two pawns"},
+        // The b2 pawn checks the locked king: with no promotion at hand the
+        // king and one pawn still go to the final test.
+        {"8/6Pk/8/8/8/8/ppp1p1p1/Kbrbrbrb w - - 0 1", 5, true, "king and one pawn, in check"},
     };
     for (const TCase& c : cases) {
         TRootPosition root(c.fen, c.plies);
@@ -37,4 +40,16 @@ TEST(SingleQueenMatePattern, QueenPawnPromotionAndKingWithOnePawn)
         EXPECT_EQ(IsSingleQueenMatePositionAtAnyDepth(node), c.bPattern) << c.why;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
+}
+
+// In check the seventh-rank pawn may take the checker only where the new
+// queen is safe by itself: the partner pawn's retake counts out of check.
+TEST(SingleQueenMatePattern, TakingTheCheckerNeedsASafeSquare)
+{
+    // Rf8 checks Kf1; the a8 rook guards f8, g7 (or e7) would take back.
+    TRootPosition inCheck("r4r2/4P1P1/8/7k/8/8/8/5K2 w - - 0 1", 5);
+    EXPECT_FALSE(HasWhitePromotionRun(inCheck.Root()));
+    // Out of check the capture of the same rook counts through the partner.
+    TRootPosition free("r4r2/4P1P1/8/7k/8/8/8/6K1 w - - 0 1", 5);
+    EXPECT_TRUE(HasWhitePromotionRun(free.Root()));
 }

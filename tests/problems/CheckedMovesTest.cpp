@@ -235,17 +235,33 @@ TEST(CheckedMoves, RegisterMakerCutsTwoKnightsAgainstARookWithoutAMateInOne)
     }
 }
 
-// The display maker leaves the wrong-bishop flag as it was after a capture
-// that brings the ending about; the checked maker sets it.
-TEST(CheckedMoves, DisplayMakerLeavesTheWrongBishopFlag)
+// The display makers leave the wrong-bishop flag as it was; the checked
+// makers keep it current: set after Black's capture that brings the ending
+// about, dropped after White's promotion that leaves no pawn.
+TEST(CheckedMoves, DisplayMakersLeaveTheWrongBishopFlag)
 {
-    TSearchRoot pos("7k/8/8/8/8/rP5P/8/1B2K3 b - - 0 1", 8);
-    TChessboard& checked = CopyToChildSlot(pos.Root());
-    TMove move = MoveOf("a3b3");
-    ASSERT_TRUE(checked.MakeBlackMoveChecked(move));
-    EXPECT_TRUE(checked.m_kingFlags & KF_WRONG_BISHOP);
-    TChessboard& display = CopyToChildSlot(pos.Root());
-    move = MoveOf("a3b3");
-    ASSERT_TRUE(display.MakeBlackMoveForDisplay(move));
-    EXPECT_FALSE(display.m_kingFlags & KF_WRONG_BISHOP);
+    struct {
+        const char* fen;
+        int plies;
+        const char* move;
+        bool bFlagBefore, bCheckedFlag;
+    } const kFlagCases[] = {
+        {"7k/8/8/8/8/rP5P/8/1B2K3 b - - 0 1", 8, "a3b3", false, true},
+        {"7k/P7/8/8/8/8/8/1B2K3 w - - 0 1", 9, "a7a8q", true, false},
+    };
+    for (const auto& c : kFlagCases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot pos(c.fen, c.plies);
+        if (c.bFlagBefore)
+            pos.Root().m_kingFlags |= KF_WRONG_BISHOP;
+        TChessboard& checked = CopyToChildSlot(pos.Root());
+        TMove move = MoveOf(c.move);
+        ASSERT_TRUE(checked.MakeMoveChecked(move));
+        EXPECT_EQ((checked.m_kingFlags & KF_WRONG_BISHOP) != 0, c.bCheckedFlag);
+        TChessboard& display = CopyToChildSlot(pos.Root());
+        move = MoveOf(c.move);
+        ASSERT_TRUE(display.MakeMoveForDisplay(move));
+        EXPECT_EQ((display.m_kingFlags & KF_WRONG_BISHOP) != 0, c.bFlagBefore);
+        EXPECT_EQ(display.m_heurParams, pos.Root().m_heurParams);
+    }
 }

@@ -11,6 +11,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/preselection/ProofSearchWithTree.h"
+#include "search/short/ShortSolvers.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -141,4 +142,29 @@ TEST(ProofSearchWithTree, MateStoreCarriesTheAcceptedExtraMoves)
         StoreResultInTemporaryRegister(root, 3, 1);
         EXPECT_EQ(MateDepth(v.problem.m_TempRegister->GetDepthWord(root.m_squares)), expected) << bUsed;
     }
+}
+
+// Depth 1 proves the mates in one and nothing longer, also where a mating
+// check would finish the mate a move later (three plies left).
+TEST(ProofSearchWithTree, DepthOneProvesOnlyMatesInOne)
+{
+    std::vector<std::string> fens;
+    for (const auto& e : LoadCorpus())
+        if (e.m_nMoves == 2)
+            fens.push_back(e.m_fen);
+    std::mt19937 random(31);
+    for (int i = 0; i < 400; ++i)
+        fens.push_back(short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 5 == 0));
+    int mates = 0, mateByCheckLater = 0;
+    for (const std::string& fen : fens) {
+        TProofRoot v;
+        TChessboard& root = v.Start(fen, 3);
+        const bool bOracle = OracleMatesWithin(root, 1);
+        mates += bOracle;
+        mateByCheckLater += !bOracle && FindMateInOneWithMove(root);
+        TMove key{};
+        EXPECT_EQ(FindMateWithTree(root, 1, &key, false, nullptr) == 1, bOracle) << fen;
+    }
+    EXPECT_GT(mates, 0);
+    EXPECT_GT(mateByCheckLater, 0) << "no position where a mating check mates a move later";
 }

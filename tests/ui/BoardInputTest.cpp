@@ -2,7 +2,9 @@
 // edited in position-setting mode, saved and read back; undo of edits.
 #include "WindowFixture.h"
 
+#include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
@@ -943,9 +945,35 @@ TEST_F(BoardInputTest, TheTabsOfATablePositionSwitchTheColumn)
     m_pWindow->OnCommand(ID_POSITION_SETTING);
     ASSERT_TRUE(m_pWindow->PaintState().bTabs);
     EXPECT_FALSE(m_pWindow->PaintState().bDetails);
+
+    // While a verification run holds the tables the window shows none.
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddUse("KQK", true);
+    EXPECT_FALSE(m_pWindow->PaintState().bTabs);
+    manager.AddUse("KQK", false);
+    EXPECT_TRUE(m_pWindow->PaintState().bTabs);
 }
 
 } // namespace
+
+// A stored variant is played back with the display makers: the solving
+// state's per-ply words stay as they were (a checked White move clears the
+// word of its new ply).
+TEST_F(BoardInputTest, PlayedBackVariantsLeaveThePlyWords)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n"
+                      "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TChessboard& start = *problem.GetStartBoard();
+    int16_t* words = start.m_pContext->Fields().m_NeededDepth;
+    const int afterWhite = start.m_shPliesLeft - 1;
+    words[afterWhite] = 5;
+    ASSERT_TRUE(m_pWindow->PlayVariant(problem.m_Variants.begin()->second, false));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, start.m_shPliesLeft - 3);
+    EXPECT_EQ(words[afterWhite], 5);
+}
 
 // With the option on (its default) the program starts with the first
 // problem's main variant in the redo list, the board at the start; off, the

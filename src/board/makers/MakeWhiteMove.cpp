@@ -100,8 +100,8 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
             m_kingFlags &= static_cast<uint16_t>(~KF_FRESH);
     }
 
-    // After a promotion.
-    if constexpr (!kRegister) {
+    // After a promotion (a display move leaves the solving flags as they were).
+    if constexpr (kSolvingState) {
         if (promotion)
             ApplyWhitePromotionSteps<kRules>(move);
     }

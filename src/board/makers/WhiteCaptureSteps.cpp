@@ -185,23 +185,20 @@ template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_GLOBAL_REGISTER>(co
 template <TMoveRules kRules>
 void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
 {
-    // A display move keeps only the wrong-bishop flag current.
-    if constexpr (kRules != MOVE_RULES_DISPLAY) {
-        ProbePrecalculatedTables(move);
+    ProbePrecalculatedTables(move);
 
-        // A new queen checking along a line, safe where it stands, makes the
-        // edge heuristics unnecessary.
-        constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-        const int to = move.m_to;
-        if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
-            const TBoardSolveFields& st = m_pContext->Fields();
-            const bool bMaskAllows =
-                !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
-            if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
-                IsSafeFromBlackCapture(*this, to)) {
-                m_specialHeuristics &= ~kEdgeHeuristics;
-                m_heurParams = ComputeHeurParams();
-            }
+    // A new queen checking along a line, safe where it stands, makes the
+    // edge heuristics unnecessary.
+    constexpr uint32_t kEdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    const int to = move.m_to;
+    if ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN && (m_specialHeuristics & kEdgeHeuristics) && m_pContext) {
+        const TBoardSolveFields& st = m_pContext->Fields();
+        const bool bMaskAllows =
+            !st.m_bKeepKingOnTheEdgeStrict || (m_specialHeuristics & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED));
+        if (bMaskAllows && WhiteOfficers(*this) >= 2 && !st.m_bRootRepliesAllTested && ChecksAlongRankOrFile(*this, to) &&
+            IsSafeFromBlackCapture(*this, to)) {
+            m_specialHeuristics &= ~kEdgeHeuristics;
+            m_heurParams = ComputeHeurParams();
         }
     }
     if (!(m_nWhiteBishops == 1 && m_nWhitePawns >= 1))
@@ -210,4 +207,3 @@ void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
 
 template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_SEARCH>(const TMove&);
 template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_CHECKED>(const TMove&);
-template void TChessboard::ApplyWhitePromotionSteps<MOVE_RULES_DISPLAY>(const TMove&);

@@ -28,6 +28,9 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
     const TLineFromRoot line(b, root, SEARCH_STACK_SLOTS);
     int count = 0;
     for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
+        // The figure's square at the root, not the square it was given on:
+        // a list started below the root names squares the root board may
+        // hold another man on, and only the origin follows the same man.
         int s = st.m_guardedFigures.m_rootSquares[i];
         if (s >= 64 || root->m_squares[s] != rootCode)
             continue;

@@ -90,7 +90,11 @@ bool HasSafeSeventhRankPromotion(TChessboard& b)
             if (!MayPawnLeave(b, p, t))
                 continue;
             board_scratch::TLiftedMan pawn(b, p);
-            if (IsPromotionSquareSafe(b, t) || (bCapture[i] && IsCaptureCoveredByPartner(b, p, t)))
+            if (IsPromotionSquareSafe(b, t))
+                return true;
+            // Out of check the partner pawn's retake makes a capture good
+            // enough; taking the checker must be safe by itself.
+            if (bCapture[i] && checker == NO_CHECK && IsCaptureCoveredByPartner(b, p, t))
                 return true;
         }
     }
@@ -178,8 +182,6 @@ bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& b)
         return IsKingAndOnePawn(b) && FinalTest(b);
     if (HasWhitePromotionRun(b))
         return FinalTest(b);
-    // In check the pawn test decides (a judgement: its "no" is final).
-    if (b.m_whiteKingChecker != NO_CHECK)
-        return false;
+    // In check too: with the king and one pawn left the queen can still come.
     return IsKingAndOnePawn(b) && FinalTest(b);
 }

@@ -126,7 +126,9 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TM
     }
     const bool bOpposition = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
                              (node.m_whiteKingFile == node.m_blackKingFile || node.m_whiteKingRank == node.m_blackKingRank);
-    if ((depth == 1 || bOpposition) && FindMateInOneWithMove(node)) {
+    // A mate in one exactly: a mating check with a mate to follow would be a
+    // three-ply proof at depth 1.
+    if ((depth == 1 || bOpposition) && FindMateInOneRecordingMove(node)) {
         const TMove mate = SolveStateOf(node).m_moveMateFound;
         if (pOut)
             *pOut = mate;
@@ -162,6 +164,9 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TM
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move))
             continue;
+        // A knight taken for nothing is not taken as a mate by itself: the
+        // king without flights is no proof, and the full search of the
+        // replies is the main search's; the capture is proved like any move.
         std::unique_ptr<TMoveTreeNode> line;
         if (pTree)
             line = std::make_unique<TMoveTreeNode>(moves[i]);
@@ -198,6 +203,8 @@ bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStor
     return BlackNode(node, depth, bStore, pTree, run);
 }
 
+// A no-mate is stored for the plies searched, not for all the node has left:
+// a proof bounded at depth says nothing about longer mates.
 void StoreResultInTemporaryRegister(TChessboard& node, uint16_t depth, int8_t result)
 {
     if (result == 1)
