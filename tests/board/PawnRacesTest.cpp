@@ -113,3 +113,13 @@ TEST(PawnRaces, VerificationIsArmedWhereARaceOrALoneQueenMayMislead)
         EXPECT_EQ(st.m_byFFMVerifyParam, c.m_param) << c.m_why;
     }
 }
+
+TEST(PawnRaces, PromotionRunInCheck)
+{
+    const auto unstoppable = [](TChessboard& b) { return HasUnstoppableWhitePawn(b); };
+    // In check from d8, cxd8 is answered by the knight: the e7 pawn's retake
+    // would come a move too late.
+    EXPECT_FALSE(Ask("3r3k/1nP1P3/8/8/8/8/8/3K4 w - - 0 1", 3, unstoppable));
+    // Not in check the partner's retake does count: c7xd8 with e7 behind it.
+    EXPECT_TRUE(Ask("3r3k/1nP1P3/8/8/8/8/8/K7 w - - 0 1", 3, unstoppable));
+}

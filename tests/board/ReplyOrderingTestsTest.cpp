@@ -70,9 +70,10 @@ TEST(ReplyOrderingTests, WhiteKingEdgeMoves)
         return out;
     };
     using TOut = std::vector<std::pair<std::string, int>>;
-    // The scores change in place; the list keeps its order.
-    EXPECT_EQ(adjusted("7r/8/8/8/8/8/8/K6k b", {"c5", "b1", "a2"}), (TOut{{"c5", 0}, {"b1", -18}, {"a2", -18}}));
-    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "d5", "e4"}), (TOut{{"e5", 0}, {"d5", -4}, {"e4", -4}}));
+    // The lowered replies move to the front; a list with nothing lowered
+    // keeps its order.
+    EXPECT_EQ(adjusted("7r/8/8/8/8/8/8/K6k b", {"c5", "b1", "a2"}), (TOut{{"b1", -18}, {"a2", -18}, {"c5", 0}}));
+    EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "d5", "e4"}), (TOut{{"d5", -4}, {"e4", -4}, {"e5", 0}}));
     EXPECT_EQ(adjusted("7r/8/8/8/3K4/8/8/7k b", {"e5", "a1"}), (TOut{{"e5", 0}, {"a1", 0}}));
     // A score near the bottom stops at -128 and never wraps round to the
     // 127 that would drop the reply.

@@ -110,3 +110,14 @@ TEST(QueenAgainstRook, QueenTargetAndTheThreatAfterAPass)
     EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, 35));
     EXPECT_FALSE(IsQueenTargetPositionWon(*child, -1));
 }
+
+TEST(QueenAgainstRook, QueenTargetRepliesNeedACheckingMate)
+{
+    // After Qa3-e8 Black's one reply Kg7-h7 is met only by a
+    // quiet mate in two; the probe asks for a check after which every reply
+    // is mated at once, so the reply is not answered.
+    TSearchRoot root("8/6k1/8/6K1/8/Q7/8/8 w - - 0 1", 7);
+    TChessboard* child = test_support::PlayMove(root.Root(), "a3e8");
+    ASSERT_NE(child, nullptr);
+    EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, test_support::SquareOf("e8")));
+}

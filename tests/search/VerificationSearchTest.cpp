@@ -158,4 +158,8 @@ TEST(QueenCheckGate, StaticGatesAndTheSubSearch)
     const uint32_t entries = v.problem.m_TempRegister->GetElementsCount();
     EXPECT_FALSE(IsBlackQueenCheckRepetitionLikely(root));
     EXPECT_EQ(v.problem.m_TempRegister->GetElementsCount(), entries);
+    // While another position is analysed the same position keeps the switch
+    // without the sub-search.
+    v.problem.m_bPrecalcMode.store(1);
+    EXPECT_TRUE(IsBlackQueenCheckRepetitionLikely(root));
 }

@@ -57,6 +57,11 @@ uint8_t TNodeStack::CountMoveSequences(TChessboard&, TMove*)
     return 0;
 }
 
+uint16_t TNodeStack::RepetitionHorizon(const TChessboard& node) const
+{
+    return node.m_shPliesAtRoot;
+}
+
 void TChessboard::ReleaseSearchContext()
 {
     delete m_pContext;

@@ -43,6 +43,9 @@ public:
     // White's checking moves that no Black reply refutes, written to buffer;
     // their number (the bare stack: none, so the heuristic lapses).
     virtual uint8_t CountMoveSequences(TChessboard& node, TMove* buffer);
+    // The plies within which an earlier position of the line counts as
+    // repeated: the problem's own length (the bare stack: the node's root).
+    virtual uint16_t RepetitionHorizon(const TChessboard& node) const;
 
     TChessboard* m_pBoards = nullptr;
 

@@ -33,6 +33,9 @@ bool CanOccupy(TChessboard& b, int t)
         return distance == 1 && kingStep();
     if (kingStep())
         return true;
+    // The man's step is the same scan for both colours: what takes on the
+    // square (pawns diagonally), so that an empty square reads as one the
+    // side guards, as the callers asking about promotion squares expect.
     if constexpr (kWhite) {
         uint8_t found[32];
         if (b.ListWhitePiecesAttackingSquareDirect(f, r, found))

@@ -9,6 +9,11 @@ uint16_t RepetitionHorizon(const TChessboard& node)
     return node.m_pProblem ? node.m_pProblem->m_wPlies : node.m_shPliesAtRoot;
 }
 
+uint16_t TSearchContext::RepetitionHorizon(const TChessboard& node) const
+{
+    return ::RepetitionHorizon(node);
+}
+
 bool RepeatsEarlierPosition(const TChessboard& node)
 {
     return node.RepeatsEarlierPositionWithin(RepetitionHorizon(node));

@@ -268,6 +268,7 @@ public:
     bool MatesInTwo(TChessboard& node) override;
     bool TryEnableSingleQueenMate(TChessboard& node) override;
     uint8_t CountMoveSequences(TChessboard& node, TMove* buffer) override;
+    uint16_t RepetitionHorizon(const TChessboard& node) const override;
 
 private:
     explicit TSearchContext(TZeroed zeroed) : TNodeStack(m_state, zeroed) {}

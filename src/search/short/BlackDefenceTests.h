@@ -44,6 +44,9 @@ bool IsMateInFourAfterBlackPass(TChessboard& node);
 // check that leaves at most two replies, each mated in one (5 plies).  B:
 // every White move, with that continuation: 1 when White mates.
 bool ProbeNodeWithRegisterA(TChessboard& node);
+// White to move: a mate in one with one ply left, else probe A on the node,
+// or on a copy in its child slot (its own parent kept) cut to three plies.
+bool ProbeThreePlies(TChessboard& node);
 // Mates in two (White to move, the register first) with chosen first moves:
 // checks, the white king's steps two from the black king and captures of
 // black officers guarding its zone (Selective); or only checks that leave

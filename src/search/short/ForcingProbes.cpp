@@ -512,6 +512,19 @@ bool ProbeNodeWithRegisterA(TChessboard& node)
     return Probe(node, TProbeShape::Checks);
 }
 
+bool ProbeThreePlies(TChessboard& node)
+{
+    if (node.m_shPliesLeft <= 1)
+        return FindMateInOne(node);
+    if (node.m_shPliesLeft <= 3)
+        return ProbeNodeWithRegisterA(node);
+    TChessboard& copy = node.m_pContext->Slot(node.m_shPliesLeft);
+    copy = node;
+    copy.m_pParent = node.m_pParent;
+    copy.m_shPliesLeft = 3;
+    return ProbeNodeWithRegisterA(copy);
+}
+
 bool ProbeNodeWithRegisterSelected(TChessboard& node)
 {
     return Probe(node, TProbeShape::Selected);

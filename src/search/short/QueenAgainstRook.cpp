@@ -13,6 +13,7 @@
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/BlackDefenceTests.h"
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QueenMateDefences.h"
@@ -229,8 +230,9 @@ bool AreRepliesAnsweredAtQueenTarget(TChessboard& node, int target)
                 return false;
             continue;
         }
-        // The node probe: a mate within the child's plies, at most three.
-        if (FindMateInOne(child) || (child.m_shPliesLeft > 1 && FindMateInTwoCapped(child)))
+        // The node probe: a mate in one, or a check after which every reply
+        // is mated in one.
+        if (FindMateInOne(child) || ProbeThreePlies(child))
             continue;
         if (child.m_nBlackRooks != 1 || child.m_nBlackQueens != 0)
             return false;

@@ -181,7 +181,7 @@ namespace {
 // Black move (Black has one) leaves a pawn breakthrough.
 bool DoesPawnWinForSideToMove(TChessboard& b)
 {
-    return b.IsWhiteToMove() ? HasWhitePromotionRun(b) : TestMovesRecursively(b);
+    return b.IsWhiteToMove() ? HasWhitePromotionRun(b, TKingBesidePawn::ThenItsSteps) : TestMovesRecursively(b);
 }
 
 } // namespace

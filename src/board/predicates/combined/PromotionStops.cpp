@@ -452,7 +452,7 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
     TMove made = move;
     if (!child.MakeWhiteMove(made))
         return true;
-    if (child.RepeatsEarlierPositionWithin(b.m_shPliesAtRoot))
+    if (child.RepeatsEarlierPositionWithin(b.m_pContext->RepetitionHorizon(b)))
         return true;
     if (child.m_blackKingChecker != NO_CHECK ||
         child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) <= 1)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/node/BoardGeometry.h"
+#include "board/node/MoveListUtilities.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/node/Chessboard.h"
@@ -96,7 +97,10 @@ void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t c
             bLowered |= lower([&](int f, int r) { return f == kf && std::abs(r - kr) == 1; }, kWeight[i]);
     }
     if (!bLowered)
-        lower([&](int f, int r) { return (f == kf) != (r == kr) && std::max(std::abs(f - kf), std::abs(r - kr)) == 1; }, 4);
+        bLowered = lower([&](int f, int r) { return (f == kf) != (r == kr) && std::max(std::abs(f - kf), std::abs(r - kr)) == 1; }, 4);
+    // The lowered replies move up the list, where they are tried first.
+    if (bLowered)
+        SortMovesByScore(moves, moves + count);
 }
 
 bool DidLastMoveCapturePiece(const TChessboard& b)

@@ -101,8 +101,22 @@ bool HasSafeSeventhRankPromotion(TChessboard& b)
     return false;
 }
 
+// The black king beside the sixth-rank pawn on p, on the eighth rank: with
+// the pawn lifted White covers both squares ahead, the push leaves no pin
+// and no black man can move onto either square.
+bool IsPushCoveredBesideKing(TChessboard& b, int p)
+{
+    if (!MayPawnLeave(b, p, p + 8))
+        return false;
+    const int f = SquareFile(p);
+    board_scratch::TLiftedMan pawn(b, p);
+    uint8_t found;
+    return b.IsSquareAttackedByWhite(f, 6) && b.IsSquareAttackedByWhite(f, 7) && !b.FindBlackPieceReachingSquare(f, 6, &found) &&
+           !b.FindBlackPieceReachingSquare(f, 7, &found);
+}
+
 // Step 3.2: a sixth-rank pawn that gets through.
-bool HasSixthRankBreakthrough(TChessboard& b)
+bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
 {
     const int bk = b.BlackKingSquare();
     for (int p = 40; p < 48; ++p) {
@@ -110,14 +124,10 @@ bool HasSixthRankBreakthrough(TChessboard& b)
             continue;
         const int f = SquareFile(p);
         if (SquareRank(bk) == 7 && std::abs(SquareFile(bk) - f) == 1) {
-            if (!MayPawnLeave(b, p, p + 8))
-                continue;
-            board_scratch::TLiftedMan pawn(b, p);
-            uint8_t found;
-            if (b.IsSquareAttackedByWhite(f, 6) && b.IsSquareAttackedByWhite(f, 7) &&
-                !b.FindBlackPieceReachingSquare(f, 6, &found) && !b.FindBlackPieceReachingSquare(f, 7, &found))
+            if (IsPushCoveredBesideKing(b, p))
                 return true;
-            continue;
+            if (rule == TKingBesidePawn::SettlesThePawn)
+                continue;
         }
         int targets[3], nTargets = 0;
         for (int df : {-1, 1})
@@ -161,12 +171,12 @@ bool FinalTest(TChessboard& b)
 
 } // namespace
 
-bool HasWhitePromotionRun(TChessboard& b)
+bool HasWhitePromotionRun(TChessboard& b, TKingBesidePawn rule)
 {
     if (HasSafeSeventhRankPromotion(b))
         return true;
     if (b.m_whiteKingChecker == NO_CHECK)
-        return b.m_shPliesLeft > 1 && b.m_pContext && HasSixthRankBreakthrough(b);
+        return b.m_shPliesLeft > 1 && b.m_pContext && HasSixthRankBreakthrough(b, rule);
     return AnyWhitePawnSatisfies(b);
 }
 
@@ -180,7 +190,7 @@ bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& b)
         return FinalTest(b);
     if (!b.IsWhiteToMove())
         return IsKingAndOnePawn(b) && FinalTest(b);
-    if (HasWhitePromotionRun(b))
+    if (HasWhitePromotionRun(b, TKingBesidePawn::SettlesThePawn))
         return FinalTest(b);
     // In check too: with the king and one pawn left the queen can still come.
     return IsKingAndOnePawn(b) && FinalTest(b);

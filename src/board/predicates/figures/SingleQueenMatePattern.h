@@ -12,4 +12,8 @@ bool IsSingleQueenMatePositionAtAnyDepth(TChessboard& node);
 // White to move gets a queen by force: a seventh-rank pawn promotes where
 // Black cannot take, a sixth-rank pawn gets through (more than one ply
 // left), or in check a pawn no black man stops (AnyWhitePawnSatisfies).
-bool HasWhitePromotionRun(TChessboard& b);
+// With the black king on the eighth rank beside a sixth-rank pawn the push
+// covered by White either settles that pawn (the single-queen pattern) or,
+// failing, leaves its steps to the seventh rank to be tried (the races).
+enum class TKingBesidePawn { SettlesThePawn, ThenItsSteps };
+bool HasWhitePromotionRun(TChessboard& b, TKingBesidePawn rule);

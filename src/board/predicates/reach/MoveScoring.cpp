@@ -86,6 +86,9 @@ uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard& node, TMove* moves, uint8
         if (checker == DOUBLE_CHECK) {
             moves[i].m_score = static_cast<uint8_t>(-32);
         } else if (checker != NO_CHECK && child.m_squares[checker] == WHITE_QUEEN) {
+            // A second queen's check counts when that queen survives it: the
+            // king could otherwise take the checker, whatever the tracked
+            // queen's fate.
             const bool bSafe = checker == q ? !child.IsBlackMoveLegal(q & 7, q >> 3, -1) : IsSafeFromBlackKing(child, checker);
             if (bSafe)
                 moves[i].m_score = static_cast<uint8_t>(-32);

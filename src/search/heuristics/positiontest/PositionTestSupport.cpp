@@ -124,13 +124,6 @@ bool ProbeB(TChessboard& b)
 
 } // namespace
 
-bool ProbeThreePlies(TChessboard& node)
-{
-    if (node.m_shPliesLeft <= 1)
-        return FindMateInOne(node);
-    return OnNodeOrCopy(node, 3, [](TChessboard& b) { return ProbeNodeWithRegisterA(b); });
-}
-
 bool ProbeCheckingMateInTwo(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1)

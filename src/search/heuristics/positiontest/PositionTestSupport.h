@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
+#include "search/short/BlackDefenceTests.h"
 
 // What several blocks of the position test share: the line's recent history,
 // the officer balance, and the short-mate probes the blocks end with.  The
@@ -56,7 +57,8 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 // The short-mate probes: true when White mates in the probe's shape within
 // the plies left.
 //   ProbeThreePlies:  a mate in one, else a check after which every reply is
-//                     mated in one (on a 3-ply copy when more plies are left).
+//                     mated in one (on a 3-ply copy when more plies are left;
+//                     the short solvers' probe, shared here).
 //   ProbeCheckingMateInTwo: a mate in one, else a check that leaves Black
 //                     one quiet reply at most, mated at once (on a 3-ply
 //                     copy when more plies are left).
@@ -69,7 +71,7 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
 //                     two, else the selected five-ply probe; in check as
 //                     ProbeFivePlies.
-bool ProbeThreePlies(TChessboard& node);
+using ::ProbeThreePlies;
 bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);

@@ -112,6 +112,10 @@ bool IsBlackQueenCheckRepetitionLikely(TChessboard& root)
         return gate == 1;
     if (!root.m_pContext || !root.m_pProblem)
         return true;
+    // While another position is analysed the switch stays without a second
+    // search inside that analysis.
+    if (root.m_pProblem->m_bPrecalcMode.load())
+        return true;
     // A short mate with the black king held on the edge: then the queen's
     // checks are not what decides, and the switch goes.
     TSubSearchScope scope(root, root.m_pProblem->m_TempRegister.get());
