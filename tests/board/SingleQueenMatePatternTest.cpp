@@ -48,8 +48,8 @@ TEST(SingleQueenMatePattern, TakingTheCheckerNeedsASafeSquare)
 {
     // Rf8 checks Kf1; the a8 rook guards f8, g7 (or e7) would take back.
     TRootPosition inCheck("r4r2/4P1P1/8/7k/8/8/8/5K2 w - - 0 1", 5);
-    EXPECT_FALSE(HasWhitePromotionRun(inCheck.Root()));
+    EXPECT_FALSE(HasWhitePromotionRun(inCheck.Root(), TKingBesidePawn::SettlesThePawn));
     // Out of check the capture of the same rook counts through the partner.
     TRootPosition free("r4r2/4P1P1/8/7k/8/8/8/6K1 w - - 0 1", 5);
-    EXPECT_TRUE(HasWhitePromotionRun(free.Root()));
+    EXPECT_TRUE(HasWhitePromotionRun(free.Root(), TKingBesidePawn::SettlesThePawn));
 }
