@@ -11,6 +11,7 @@
 #include "board/nodetests/BoardPredicates.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/movegen/PinAwareMobility.h"
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -940,4 +941,22 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     taken = PlayMove(*taken, "d8e7");
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
+}
+
+TEST(PinAwareMobility, BlockedPawnTakesButDoesNotStep)
+{
+    // d5 asked off the rank: a pawn steps to d4 or takes on e4; the blocked
+    // pawn only takes.
+    for (const bool bBlocked : {false, true}) {
+        TRootPosition open("7k/8/8/3p4/8/8/8/K7 b - - 0 1", 10);
+        TRootPosition take("7k/8/8/3p4/4N3/8/8/K7 b - - 0 1", 10);
+        if (bBlocked) {
+            open.Root().m_squares[S("d5")] = BLOCKED_BLACK_PAWN;
+            take.Root().m_squares[S("d5")] = BLOCKED_BLACK_PAWN;
+        }
+        EXPECT_EQ(HasBlackPieceMoveOffLine(open.Root(), 3, 4, 1, 0), !bBlocked);
+        TMove list[27];
+        ASSERT_EQ(ListBlackPieceMovesOffLine(take.Root(), 3, 4, 1, 0, list), bBlocked ? 1 : 2);
+        EXPECT_EQ(list[bBlocked ? 0 : 1].m_to, S("e4"));
+    }
 }

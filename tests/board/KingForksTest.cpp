@@ -43,3 +43,17 @@ TEST(KingForks, TwoPromotionSquaresCannotBeSaved)
     EXPECT_EQ(CanBlackDefendForkTargets(root.Root(), 2, targets), 0);
     EXPECT_EQ(CanBlackDefendForkTargets(root.Root(), 3, targets), 0);
 }
+
+TEST(KingForks, StepJudgesTargetsAsTheKingLeavesItsSquare)
+{
+    // Kb8 in check from Rh8 steps to b7: with the king gone the rook guards a8
+    // alone, as it does c8, so two promotion squares are left to one guard each.
+    TRootPosition check("1K5r/P1P5/8/8/8/8/8/7k w - - 0 1", 9);
+    EXPECT_TRUE(DoesWhiteKingStepFork(check.Root(), 1, 6));
+
+    // A blocked black pawn is no officer to win: Kd4 attacks only the rook.
+    TRootPosition blocked("7k/8/8/3p4/8/2KPr3/8/8 w - - 0 1", 9);
+    TChessboard& b = blocked.Root();
+    b.m_squares[MakeSquare(3, 4)] = BLOCKED_BLACK_PAWN;
+    EXPECT_FALSE(DoesWhiteKingStepFork(b, 3, 3));
+}

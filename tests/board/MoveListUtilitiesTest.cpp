@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestMoves.h"
+
+using test_support::PlayLine;
+using test_support::SquareOf;
+
 TEST(MoveListUtilities, ScoreSortIsSigned)
 {
     TMove moves[] = {PackMove(1, 2, 0, 5), PackMove(3, 4, 0, 0x80), PackMove(5, 6, 0, 127), PackMove(7, 8, 0, 0xFF), PackMove(9, 10, 0, 0)};
@@ -29,4 +34,33 @@ TEST(MoveListUtilities, ShortListsKeepTheOrderOfEqualScores)
         if (a == b)
             EXPECT_LT(moves[i - 1].m_from, moves[i].m_from) << i;
     }
+}
+
+TEST(PieceTrace, FollowsBlackMovesBackToAPawn)
+{
+    // The a-pawn promotes and the queen moves twice; the d-pawn steps once;
+    // the black king never moves.  An ordinary root traces nothing, not even
+    // the pawn of its set-up double step.
+    TRootPosition root("7k/8/8/3p4/8/8/p5K1/3Q4 w - - 0 1", 21);
+    TChessboard* node = PlayLine(root.Root(), {"g2h2", "a2a1q", "h2g2", "d5d4", "g2h2", "a1a3", "h2g2", "a3b3"});
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("b3"))));
+    EXPECT_TRUE(node->IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("d4"))));
+    EXPECT_FALSE(node->IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("h8"))));
+    TRootPosition setUp("7k/8/8/3p4/8/8/6K1/3Q4 w - d6 0 1", 21);
+    ASSERT_NE(setUp.Root().m_pParent, nullptr);
+    EXPECT_FALSE(setUp.Root().IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("d5"))));
+}
+
+TEST(PieceTrace, HistoryLeavesOutTheFirstMoveBelowTheRoot)
+{
+    // Squares taken after 1.Qd2: the queen moves twice more and takes the
+    // pawn on d5, which is gone; the first move itself is not followed.
+    TRootPosition root("7k/8/8/3p4/8/8/p5K1/3Q4 w - - 0 1", 21);
+    TChessboard* node = PlayLine(root.Root(), {"d1d2", "h8g8", "d2d3", "g8h8", "d3d5", "h8h7"});
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->TraceSquareThroughHistory(SquareOf("d2")), SquareOf("d5"));
+    EXPECT_EQ(node->TraceSquareThroughHistory(SquareOf("d5")), NO_SQUARE);
+    EXPECT_EQ(node->TraceSquareFromRoot(SquareOf("d1")), SquareOf("d5"));
+    EXPECT_EQ(root.Root().TraceSquareThroughHistory(SquareOf("a2")), SquareOf("a2"));
 }

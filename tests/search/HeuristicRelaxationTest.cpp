@@ -318,6 +318,15 @@ TEST(HeuristicRelaxation, LogLinesBeforeAndAfter)
     EXPECT_NE(lines[1].find(" AFTER  th=3 SH_AREKINGSNEAR,  QuickMode"), std::string::npos) << lines[1];
 }
 
+TEST(RelaxationPredicates, RingSquareBehindTheKingOnAWhiteLineIsNotFree)
+{
+    // Ke5 checked by Re1: sixteen ring squares, e3 covered by the rook, and
+    // e7 behind the king is on the same line once the king steps off it.
+    TRelaxFixture f("8/8/8/4k3/8/8/8/K3R3 b - - 0 1", 20);
+    EXPECT_EQ(CountFreeSquaresTwoFromBlackKing(f.node), 14);
+    EXPECT_EQ(f.node.m_squares[MakeSquare(4, 4)], BLACK_KING);
+}
+
 TEST(RelaxationPredicates, ListEditsAndSettings)
 {
     TRelaxFixture f("8/8/8/8/8/8/8/k6K w - - 0 1");

@@ -63,7 +63,10 @@ void ForMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, bool bW
     case KIND_PAWN:
         if (rank == 0)
             return;
-        if (dx != 0 && b.m_squares[s - 8] == EMPTY && !attacker_scan::IsPinnedFor<false>(b, s, s - 8) && visit(s - 8))
+        // A blocked pawn may not step straight, but it still takes like any
+        // pawn: the move maker allows its captures.
+        if (dx != 0 && code != BLOCKED_BLACK_PAWN && b.m_squares[s - 8] == EMPTY &&
+            !attacker_scan::IsPinnedFor<false>(b, s, s - 8) && visit(s - 8))
             return;
         for (int df : {-1, 1}) {
             const int f = file + df;

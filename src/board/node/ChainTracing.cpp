@@ -81,6 +81,11 @@ uint8_t TChessboard::TraceSquareFromRoot(int square) const
     return TLineFromRoot(*this).Follow(square);
 }
 
+uint8_t TChessboard::TraceSquareThroughHistory(int square) const
+{
+    return TLineFromRoot(*this).Follow(square, 1);
+}
+
 uint8_t TChessboard::TraceSquareBackToRoot(int square) const
 {
     int s = square;
@@ -92,16 +97,29 @@ uint8_t TChessboard::TraceSquareBackToRoot(int square) const
 
 bool TChessboard::IsPieceTracedToBlackPawn(uint8_t square) const
 {
+    // Black's moves only, from this node's last move back two plies at a
+    // time: the piece began the line as a pawn when the square it came from
+    // held a black pawn before that move.  A pass moves no man.  A root
+    // answers from its line only when it hangs below one (a position analysed
+    // after its start); an ordinary root's parent is only its set-up.
+    if (!m_pParent || (m_shPliesLeft == m_shPliesAtRoot && !m_pParent->m_pParent))
+        return false;
     int s = square;
-    for (const TChessboard* p = this; p->m_pParent; p = p->m_pParent) {
-        const TMove& m = p->m_lastMove;
+    auto follow = [&s](const TMove& m, const TChessboard& before) {
         if (m.m_to != s || m.m_from == m.m_to)
-            continue;
-        if (p->m_pParent->IsWhiteToMove())
-            return false; // a white man came here
-        if (m.m_flags & MOVE_PROMOTION_MASK)
-            return true;
+            return false;
         s = m.m_from;
+        return IsBlackPiece(before.m_squares[s]) && PieceKind(before.m_squares[s]) == KIND_PAWN;
+    };
+    if (follow(m_lastMove, *m_pParent))
+        return true;
+    for (const TChessboard* n = m_pParent;;) {
+        const TChessboard* p = n->m_pParent;
+        const TChessboard* g = p ? p->m_pParent : nullptr;
+        if (!g)
+            return false;
+        if (follow(p->m_lastMove, *g))
+            return true;
+        n = g;
     }
-    return false;
 }

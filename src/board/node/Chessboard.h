@@ -831,6 +831,9 @@ public:
     // and where the man now on `square` stood at the root.
     uint8_t TraceSquareFromRoot(int square) const;
     uint8_t TraceSquareBackToRoot(int square) const;
+    // As TraceSquareFromRoot for a square taken after the first move below
+    // the root: that move is not followed.
+    uint8_t TraceSquareThroughHistory(int square) const;
 
     // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
     bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;

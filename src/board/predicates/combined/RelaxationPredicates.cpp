@@ -66,9 +66,12 @@ int ListWhiteHeavyPieces(const TChessboard& b, uint8_t* out)
     return n;
 }
 
-uint8_t CountFreeSquaresTwoFromBlackKing(const TChessboard& b)
+uint8_t CountFreeSquaresTwoFromBlackKing(TChessboard& b)
 {
     const int bk = BlackKingSquareOf(b);
+    // With the king lifted, a ring square behind it on a white line counts as
+    // attacked: the king cannot step back along the line it stands on.
+    board_scratch::TSquareOverride lifted(b, bk, EMPTY);
     return static_cast<uint8_t>(CountInBlackKingBox(b, 2, [&](int s, TPieceCode c) {
         return SquareDistance(s, bk) == 2 && !IsBlackPiece(c) && !b.IsSquareAttackedByWhite(s & 7, s >> 3);
     }));

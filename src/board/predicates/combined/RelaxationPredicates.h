@@ -30,7 +30,7 @@ uint8_t CountFlightsWithKingLifted(TChessboard& b);
 // The squares of White's rooks and queens, rooks first; their number.
 int ListWhiteHeavyPieces(const TChessboard& b, uint8_t* out);
 
-uint8_t CountFreeSquaresTwoFromBlackKing(const TChessboard& b);
+uint8_t CountFreeSquaresTwoFromBlackKing(TChessboard& b);
 uint8_t CountWhitePiecesWithinFourOfBlackKing(const TChessboard& b);
 bool IsBlackKingOpenToHeavyPieces(const TChessboard& b);
 bool CanHeavyPieceCheckBesideBlackKing(TChessboard& b);

@@ -204,11 +204,13 @@ bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
                 continue;
             const int t = MakeSquare(f, r);
             const TPieceCode code = b.m_squares[t];
-            if (code > BLACK_PAWN + 1 && IsBlackPiece(code) && SquareDistance(t, king) > 1) {
+            if (IsBlackOfficer(code) && SquareDistance(t, king) > 1) {
                 board_scratch::TSquareOverride lifted(b, king, EMPTY);
                 if (!b.IsSquareAttackedByBlack(f, r))
                     targets[count++] = static_cast<uint8_t>(t);
             } else if (IsPromotionTarget(b, t) && code == EMPTY) {
+                // The king leaves its square: a black line through it reaches t.
+                board_scratch::TSquareOverride lifted(b, king, EMPTY);
                 uint8_t attackers[64];
                 if (b.ListBlackPiecesAttackingSquare(f, r, attackers) == 1)
                     targets[count++] = static_cast<uint8_t>(t);

@@ -10,7 +10,9 @@ uint8_t ListLegalBlackMovesToSquare(TChessboard& b, int square, TMove* out)
 {
     // The pseudo-legal moves onto the square come in the wanted order; each
     // is then held to its pin, the king to White's cover with it lifted and
-    // en passant to the whole legality test.
+    // en passant to the whole legality test.  A push onto the first rank
+    // comes as its four promotions, as a capture there does: a pawn cannot
+    // stay on that rank, and the after-move test then sees the new piece.
     TMove moves[32];
     int n = b.GenerateBlackMovesToSquare(square, moves);
     const int king = b.BlackKingSquare();

@@ -74,6 +74,8 @@ uint8_t CollectDefenders(const TChessboard& b, TSquareList& set, bool bPawnsToo)
 
 uint8_t TChessboard::CountWhitePawnsNearBlackKing() const
 {
+    // Two files either side, from two ranks below the king to one above,
+    // within the pawns' ranks: the box the heuristics reading this count use.
     const int kr = m_blackKingRank;
     return CountInBox(*this, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }

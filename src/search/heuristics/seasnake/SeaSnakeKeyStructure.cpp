@@ -112,7 +112,7 @@ int CountAcceptingSteps(const TChessboard& n, const TSeaSnakeRecord& record, con
 {
     int bishop = record.m_sqEscortBishop;
     if (n.m_shPliesLeft != n.m_shPliesAtRoot && bishop < 64)
-        bishop = n.TraceSquareFromRoot(bishop);
+        bishop = n.TraceSquareThroughHistory(bishop);
     if (bishop >= 64)
         return -1;
     int c = 0;

@@ -8,7 +8,6 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
@@ -307,10 +306,9 @@ void CollectCurrentSquaresOfRecordedFigures(TChessboard& node, TSquareList& list
         return;
     const TSeaSnakeProblemData& data = SeaSnakeDataOf(*node.m_pProblem);
     // The duties were found after the first move when the root is restricted.
-    const int skip = node.m_pProblem->m_setRestrictedMoves.empty() ? 0 : 1;
-    const TLineFromRoot line(node);
+    const bool bAfterFirst = !node.m_pProblem->m_setRestrictedMoves.empty();
     for (const auto& entry : data.m_mapGuardDuties) {
-        const uint8_t s = line.Follow(entry.first, skip);
+        const uint8_t s = bAfterFirst ? node.TraceSquareThroughHistory(entry.first) : node.TraceSquareFromRoot(entry.first);
         if (s != NO_SQUARE)
             AppendSquareOnce(list, static_cast<uint8_t>(s));
     }

@@ -7,7 +7,6 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/LineFromRoot.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
@@ -314,8 +313,8 @@ namespace {
 // from the position after it.
 uint8_t FollowDutySquare(const TChessboard& node, int square)
 {
-    const int nFirst = node.m_pProblem->m_setRestrictedMoves.empty() ? 0 : 1;
-    return TLineFromRoot(node).Follow(square, nFirst);
+    return node.m_pProblem->m_setRestrictedMoves.empty() ? node.TraceSquareFromRoot(square)
+                                                         : node.TraceSquareThroughHistory(square);
 }
 
 const TChessboard& RootOf(const TChessboard& node)
