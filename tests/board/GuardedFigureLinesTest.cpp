@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "board/node/BoardSolveFields.h"
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
@@ -22,6 +24,14 @@ TEST(GuardedFigureLines, WalledKingAndMajorPieces)
     // A pawn defended by a knight with the square below it free.
     EXPECT_TRUE(HasMobileBlackPawnBesideOfficer(TRootPosition("7k/8/2n5/4p3/8/8/8/K7 w - - 0 1", 1).Root()));
     EXPECT_FALSE(HasMobileBlackPawnBesideOfficer(TRootPosition("7k/8/2n5/4p3/4P3/8/8/K7 w - - 0 1", 1).Root()));
+    // A blocked pawn on e5 moves only by taking: on d4, not onto e4.
+    for (const auto& [fen, bMobile] : {std::pair{"7k/8/2n5/4p3/3P4/8/8/K7 w - - 0 1", true},
+                                       std::pair{"7k/8/2n5/4p3/8/8/8/K7 w - - 0 1", false}}) {
+        TRootPosition p(fen, 1);
+        p.Root().m_squares[MakeSquare(4, 4)] = BLOCKED_BLACK_PAWN;
+        ASSERT_TRUE(p.Root().RecountPieces(false));
+        EXPECT_EQ(HasMobileBlackPawnBesideOfficer(p.Root()), bMobile) << fen;
+    }
 }
 
 TEST(GuardedFigureLines, LastMoveOntoAGuardedFigure)

@@ -51,6 +51,28 @@ TEST(ImmediateGain, Cases)
     }
 }
 
+// A blocked black pawn is won like any pawn, and it promotes by capture
+// only, its push being refused.
+TEST(ImmediateGain, BlockedBlackPawn)
+{
+    struct TCase {
+        const char* fen;
+        const char* blocked;
+        int gain;
+    } cases[] = {
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "d5", 1},
+        {"4k3/8/8/8/8/8/1p6/R5K1 b - - 0 1", "b2", 9}, // bxa1 promotes
+        {"4k3/8/8/8/8/8/1p6/6K1 b - - 0 1", "b2", 0},  // b1 is empty but refused
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TRootPosition root(c.fen);
+        root.Root().m_squares[SquareOf(c.blocked)] = BLOCKED_BLACK_PAWN;
+        ASSERT_TRUE(root.Root().RecountPieces(false));
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return GetBestImmediateGain(root.Root()); }), c.gain);
+    }
+}
+
 TEST(ImmediateGain, ClaimsOnlyWhatALegalMoveTakes)
 {
     int gains = 0;

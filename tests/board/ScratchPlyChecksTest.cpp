@@ -224,4 +224,11 @@ TEST(LastMoveThreats, CaptureLevels)
         EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), c.level) << c.fen;
         EXPECT_EQ(after->m_pContext->Fields().m_sqThreatened, c.threatened) << c.fen;
     }
+    // A blocked pawn the king leaves behind is a pawn, not a piece left hanging.
+    TPosition pawn("8/6k1/5p2/8/3B4/8/8/K6R w - - 0 1");
+    pawn.Node().m_squares[SquareOf("f6")] = BLOCKED_BLACK_PAWN;
+    ASSERT_TRUE(pawn.Node().RecountPieces(false));
+    TChessboard* after = PlayMove(pawn.Node(), "h1h8");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), 5);
 }

@@ -19,4 +19,9 @@ TEST(AdvancedPawnMates, OnlyFarFromTheEndAndForTheLonePawn)
     EXPECT_FALSE(IsMateInThreeWithoutAdvancedBlackPawn(near.Root()));
     TSearchRoot beside("8/8/8/8/8/2k5/1p6/R5K1 w - - 0 1", 15);
     EXPECT_FALSE(IsMateInThreeWithoutAdvancedBlackPawn(beside.Root()));
+    // A blocked pawn on b2 is the first black pawn all the same.
+    TSearchRoot blocked("6k1/5ppp/8/8/8/8/1p6/R5K1 w - - 0 1", 15);
+    blocked.Root().m_squares[MakeSquare(1, 1)] = BLOCKED_BLACK_PAWN;
+    ASSERT_TRUE(blocked.Root().RecountPieces(false));
+    EXPECT_TRUE(IsMateInThreeWithoutAdvancedBlackPawn(blocked.Root()));
 }

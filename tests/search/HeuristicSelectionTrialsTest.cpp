@@ -79,6 +79,12 @@ TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
         RunHeuristicTrialSearch(root, trials, 0);
         EXPECT_EQ(SolveStateOf(root).m_nLastSelectionTrialDepth, c.depth) << c.fen << " plies " << c.plies;
     }
+    // A depth the caller gives is kept, even close to the plies left.
+    TSearchRoot shallow(kNoQuickMate, 9);
+    THeuristicTrialCache trials;
+    trials[KeyOf(shallow.Root())] = 10 << 1 | 1;
+    RunHeuristicTrialSearch(shallow.Root(), trials, 10);
+    EXPECT_EQ(SolveStateOf(shallow.Root()).m_nLastSelectionTrialDepth, 10);
 }
 
 TEST(HeuristicSelectionTrials, CachedAndPairedForms)

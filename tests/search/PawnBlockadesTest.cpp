@@ -45,6 +45,34 @@ TEST(PawnBlockades, BlackPawnsBlockingAWhitePawn)
     EXPECT_EQ(list[23], 1);
 }
 
+// A blocked black pawn is a black pawn to these tests: it still blocks a
+// white pawn, captures diagonally and stands in front of the first rank.
+TEST(PawnBlockades, BlockedBlackPawnsCountAsPawns)
+{
+    auto blocked = [](TSearchRoot& p, const char* square) -> TChessboard& {
+        TChessboard& b = p.Root();
+        b.m_squares[MakeSquare(square[0] - 'a', square[1] - '1')] = BLOCKED_BLACK_PAWN;
+        EXPECT_TRUE(b.RecountPieces(false));
+        return b;
+    };
+    uint8_t list[24];
+    TSearchRoot front("7k/8/8/3p4/3P4/8/8/K7 w - - 0 1", 9);
+    ListBlockingBlackPawnsToWin(blocked(front, "d5"), list);
+    ASSERT_EQ(list[23], 1);
+    EXPECT_EQ(list[0], 35);
+    // The blocked e6 pawn guards d5 and would take the d-pawn on its way.
+    TSearchRoot guard("7k/8/4p3/3p4/3P4/8/8/K7 w - - 0 1", 9);
+    ListBlockingBlackPawnsToWin(blocked(guard, "e6"), list);
+    EXPECT_EQ(list[23], 0);
+    // h2 behind the bishop on h1, the rook on h6 backing it up the file;
+    // a blocked pawn beside it on g2 spoils it.
+    TSearchRoot backed("k7/8/7r/8/8/8/7p/K6B w - - 0 1", 9);
+    EXPECT_TRUE(IsBlockedBlackPawnBackedByHeavyPiece(blocked(backed, "h2")));
+    TSearchRoot beside("k7/8/7r/8/8/8/6pp/K6B w - - 0 1", 9);
+    blocked(beside, "h2");
+    EXPECT_FALSE(IsBlockedBlackPawnBackedByHeavyPiece(blocked(beside, "g2")));
+}
+
 TEST(PawnBlockades, TheOneGuardOfAPromotionSquare)
 {
     const struct {

@@ -79,3 +79,17 @@ TEST(TargetPosition, ForcingTheTarget)
     const auto after = Squares("7k/1r6/8/8/8/8/8/R5K1 w - - 0 1");
     EXPECT_FALSE(CanWhiteForceTargetPosition(capture.Root(), 2, after.data(), none, false, false));
 }
+
+// Black's only reply Kxa7 is a capture that leads away from the target, but
+// Ra1 mates after it: with the quick test that reply is settled.
+TEST(TargetPosition, QuickMateSettlesAReplyOffTheWay)
+{
+    uint8_t none[24] = {};
+    TSearchRoot root("k7/N1K5/8/8/8/8/8/1R6 b - - 0 1", 8);
+    const auto target = Squares("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(CanWhiteForceTargetPosition(root.Root(), 2, target.data(), none, false, false));
+    EXPECT_TRUE(CanWhiteForceTargetPosition(root.Root(), 2, target.data(), none, false, true));
+    // Without the rook nothing mates, and the capture ends the search.
+    TSearchRoot bare("k7/N1K5/8/8/8/8/8/8 b - - 0 1", 8);
+    EXPECT_FALSE(CanWhiteForceTargetPosition(bare.Root(), 2, target.data(), none, false, true));
+}

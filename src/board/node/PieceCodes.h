@@ -53,6 +53,8 @@ constexpr int SquareColor(int square) { return (square + square / 8) & 1; }
 constexpr bool IsWhitePiece(TPieceCode code) { return (code & COLOR_WHITE) != 0; }
 constexpr bool IsBlackPiece(TPieceCode code) { return (code >> 7) != 0; }
 constexpr int PieceKind(TPieceCode code) { return code & KIND_MASK; }
+// A black pawn, blocked or not: the blocked pawn still captures and counts as a pawn.
+constexpr bool IsBlackPawnCode(TPieceCode code) { return code == BLACK_PAWN || code == BLOCKED_BLACK_PAWN; }
 
 // Chebyshev distance: adjacent squares are at distance 1.
 constexpr int SquareDistance(int a, int b)

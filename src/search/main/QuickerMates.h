@@ -5,9 +5,7 @@
 #include "board/node/Move.h"
 #include "search/runtime/SearchEntries.h"
 
-// Quicker-mate tests at White nodes: 1 when a mate shorter than the plies
-// left is proven.  Counters and nesting levels are put back on return.
-uint8_t QuickMateTest(TChessboard& node);
+// QuickMateTest is declared with the search's entries.
 // The bound in plies that QuickMateTest searches to; -1 gives the test up.
 int ChooseQuickMateTestBound(TChessboard& node);
 

@@ -41,6 +41,10 @@ uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 // writes it to the solving state's m_shQuickerMateDepth when it searches
 // (0 there before the call tells whether it did).
 uint8_t TryQuickerMate(TChessboard& node);
+// Quicker-mate tests at White nodes (defined in main/): 1 when a mate
+// shorter than the plies left is proven.  Counters and nesting levels are
+// put back on return.
+uint8_t QuickMateTest(TChessboard& node);
 
 // Black's replies at a node ordered for the short solvers (defined in
 // heuristics/replyordering/): the new count, or a negative value when the

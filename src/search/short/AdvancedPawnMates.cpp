@@ -10,12 +10,12 @@ bool IsMateInThreeWithoutAdvancedBlackPawn(TChessboard& node)
         return false;
     int pawn = -1;
     for (int s = 0; s < 64 && pawn < 0; ++s)
-        if (node.m_squares[s] == BLACK_PAWN)
+        if (IsBlackPawnCode(node.m_squares[s]))
             pawn = s;
     if (pawn < 8 || pawn >= 16 || SquareDistance(pawn, node.BlackKingSquare()) <= 2)
         return false;
     for (int s = pawn + 1; s < 16; ++s)
-        if (node.m_squares[s] == BLACK_PAWN)
+        if (IsBlackPawnCode(node.m_squares[s]))
             return false;
     // The node as it was comes back whole, the mask included.
     board_scratch::TSavedNode saved(node);

@@ -37,12 +37,12 @@ bool AreBlackPawnsHeldByWhiteBishop(TChessboard& b)
         return false;
     int counted = 0;
     for (int p = 8; p < 64; ++p) {
-        if (b.m_squares[p] != BLACK_PAWN)
+        if (!IsBlackPawnCode(b.m_squares[p]))
             continue;
         const int f = p & 7, push = p - 8;
         if (b.m_squares[push] == EMPTY && !attacker_scan::IsPinnedFor<false>(b, p, push)) {
             for (int df : {-1, 1}) {
-                if (f + df < 0 || f + df > 7 || b.m_squares[p + df] != BLACK_PAWN)
+                if (f + df < 0 || f + df > 7 || !IsBlackPawnCode(b.m_squares[p + df]))
                     continue;
                 if (!attacker_scan::IsPinnedFor<false>(b, p + df, p + df - 8))
                     return false;

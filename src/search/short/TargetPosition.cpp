@@ -5,6 +5,7 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnTests.h"
+#include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -89,6 +90,8 @@ uint8_t CountMissingBlackMen(const TChessboard& b, const TPieceCode* target, con
     const int missing = MissingOfficers(b, target, false);
     if (missing > 0)
         return static_cast<uint8_t>(std::min(missing, 255));
+    // Each listed square explains one pawn at most; the caller's list stays
+    // whole for the match and the search that follow.
     uint8_t list[24];
     std::copy(pawns, pawns + 24, list);
     out[23] = 0;
@@ -166,7 +169,6 @@ void OrderMovesTowardsTarget(TChessboard& b, TMove* moves, uint8_t count, const 
 bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* target, const uint8_t* pawns, bool bChecksOnly,
                                  bool bQuick)
 {
-    (void)bQuick;
     if (plies <= 0 || !b.m_pContext || b.m_shPliesLeft < 1)
         return false;
     TMove moves[MOVE_LIST_SIZE];
@@ -179,9 +181,12 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
             const TBlackMoveResult made = child.MakeBlackMove(move, false);
             if (made == BLACK_MOVE_REFUSED)
                 continue;
-            if (made == BLACK_MOVE_REFUTES || bCapture)
+            if (made == BLACK_MOVE_REFUTES)
                 return false;
-            if (!CanWhiteForceTargetPosition(child, plies - 1, target, pawns, bChecksOnly, bQuick))
+            // A reply that leaves the way to the target is still good for
+            // White when the quick test mates after it.
+            if ((bCapture || !CanWhiteForceTargetPosition(child, plies - 1, target, pawns, bChecksOnly, bQuick)) &&
+                !(bQuick && QuickMateTest(child)))
                 return false;
         }
         return true;

@@ -117,7 +117,7 @@ TChessboard* TChessboard::FindForcedExchange()
             int s = takers[k];
             TPieceCode code = child.m_squares[s];
             bool counts;
-            if (code == BLACK_PAWN) {
+            if (IsBlackPawnCode(code)) {
                 counts = true;
             } else if (code == BLACK_KING) {
                 board_scratch::TSquareOverride lifted(child, s, EMPTY);
@@ -140,7 +140,7 @@ TChessboard* TChessboard::FindForcedExchange()
     if (target < 0)
         return nullptr;
     TChessboard& grandchild = board_scratch::CopyToChildSlot(child);
-    uint8_t kind = child.m_squares[recapturer] == BLACK_PAWN && (target >> 3) == 0 ? KIND_QUEEN : 0;
+    uint8_t kind = IsBlackPawnCode(child.m_squares[recapturer]) && (target >> 3) == 0 ? KIND_QUEEN : 0;
     TMove recapture = PackMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
     if (grandchild.MakeBlackMove(recapture, false) != BLACK_MOVE_MADE)
         return nullptr;

@@ -89,7 +89,7 @@ bool HasTwoMajorPiecesForSquare(const TChessboard& b, int file, int rank)
 bool HasMobileBlackPawnBesideOfficer(const TChessboard& b)
 {
     for (int s = 8; s < 64; ++s) {
-        if (b.m_squares[s] != BLACK_PAWN)
+        if (!IsBlackPawnCode(b.m_squares[s]))
             continue;
         uint8_t defenders[32];
         const int n = b.ListBlackPiecesAttackingSquareDirect(SquareFile(s), SquareRank(s), defenders);
@@ -98,7 +98,8 @@ bool HasMobileBlackPawnBesideOfficer(const TChessboard& b)
             bOfficer |= (b.m_squares[defenders[i] & 63] & KIND_MASK) != KIND_PAWN;
         if (!bOfficer)
             continue;
-        if (b.m_squares[s - 8] == EMPTY || b.m_squares[s - 8] == BLACK_KING)
+        // A blocked pawn cannot push: only its captures make it mobile.
+        if (b.m_squares[s] == BLACK_PAWN && (b.m_squares[s - 8] == EMPTY || b.m_squares[s - 8] == BLACK_KING))
             return true;
         for (int df : {-1, 1})
             if (SquareFile(s) + df >= 0 && SquareFile(s) + df <= 7 && IsWhitePiece(b.m_squares[s - 8 + df]))

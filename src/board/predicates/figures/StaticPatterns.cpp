@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));
@@ -28,14 +29,7 @@ bool IsWhiteForceLimited(const TChessboard& b)
         return b.m_nWhiteBishops == 2 || bNoPawns;
     const bool bNoHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks == 0;
     if (bNoHeavy && b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights >= 3) {
-        const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-        int near = 0;
-        for (int r = std::max(0, kr - 2); r <= std::min(7, kr + 2); ++r)
-            for (int f = std::max(0, kf - 2); f <= std::min(7, kf + 2); ++f) {
-                const TPieceCode c = b.m_squares[f + 8 * r];
-                near += IsBlackPiece(c) && c != BLACK_KING;
-            }
-        if (near <= 3 && b.CountWhitePawnsNearBlackKing() <= 2)
+        if (CountBlackPiecesNearBlackKing(b) <= 3 && b.CountWhitePawnsNearBlackKing() <= 2)
             return true;
     }
     return bNoPawns && b.m_nBlackBishops + b.m_nBlackKnights == 0 && bNoHeavy && officers <= 3;

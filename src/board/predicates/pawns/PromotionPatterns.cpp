@@ -50,7 +50,7 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
     if (square < 0 || square > 63)
         return false;
     const TPieceCode man = b.m_squares[square];
-    if (!IsBlackPiece(man) || man == BLACK_PAWN)
+    if (!IsBlackPiece(man) || IsBlackPawnCode(man))
         return false;
     for (int p = 48; p < 56; ++p) {
         if (b.m_squares[p] != WHITE_PAWN)
@@ -70,7 +70,7 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& b, int square)
 
 bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
 {
-    if (square < 0 || square > 63 || b.m_squares[square] == BLACK_PAWN)
+    if (square < 0 || square > 63 || IsBlackPawnCode(b.m_squares[square]))
         return false;
     const int king = b.BlackKingSquare();
     for (int p = 48; p < 56; ++p) {
@@ -95,7 +95,7 @@ bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
         if (PieceKind(b.m_squares[s]) == KIND_PAWN)
             return false;
         const int f = s & 7;
-        if ((f > 0 && b.m_squares[s + 7] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 9] == BLACK_PAWN))
+        if ((f > 0 && IsBlackPawnCode(b.m_squares[s + 7])) || (f < 7 && IsBlackPawnCode(b.m_squares[s + 9])))
             return false;
     }
     return true;
@@ -106,7 +106,7 @@ void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
     uint8_t& count = list[23];
     count = 0;
     for (int p = 16; p < 64; ++p) {
-        if (b.m_squares[p] != BLACK_PAWN)
+        if (!IsBlackPawnCode(b.m_squares[p]))
             continue;
         int wp = -1;
         if (b.m_squares[p - 8] == WHITE_PAWN)
@@ -150,10 +150,10 @@ uint8_t FindPromotionSupportSquare(const TChessboard& b)
 bool IsBlockedBlackPawnBackedByHeavyPiece(const TChessboard& b)
 {
     for (int s = 8; s < 16; ++s) {
-        if (b.m_squares[s] != BLACK_PAWN || (b.m_squares[s - 8] != WHITE_BISHOP && b.m_squares[s - 8] != WHITE_KNIGHT))
+        if (!IsBlackPawnCode(b.m_squares[s]) || (b.m_squares[s - 8] != WHITE_BISHOP && b.m_squares[s - 8] != WHITE_KNIGHT))
             continue;
         const int f = s & 7;
-        if ((f > 0 && b.m_squares[s - 1] == BLACK_PAWN) || (f < 7 && b.m_squares[s + 1] == BLACK_PAWN))
+        if ((f > 0 && IsBlackPawnCode(b.m_squares[s - 1])) || (f < 7 && IsBlackPawnCode(b.m_squares[s + 1])))
             continue;
         int up = s + 8;
         while (up < 64 && b.m_squares[up] == EMPTY)
@@ -197,7 +197,7 @@ int CountBlackPawnsAroundBlackKing(const TChessboard& b)
     int n = 0;
     for (int f = b.m_blackKingFile - 1; f <= b.m_blackKingFile + 1; ++f)
         for (int r = b.m_blackKingRank - 1; r <= b.m_blackKingRank + 1; ++r)
-            n += f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == BLACK_PAWN;
+            n += f >= 0 && f < 8 && r >= 0 && r < 8 && IsBlackPawnCode(b.m_squares[MakeSquare(f, r)]);
     return n;
 }
 
@@ -206,7 +206,7 @@ int CountBlackPawnsAroundBlackKing(const TChessboard& b)
 bool IsKingAboveBlockedPawns(const TChessboard& b)
 {
     const int bk = b.BlackKingSquare(), below = bk - 8;
-    if (b.m_squares[below] != BLACK_PAWN || b.m_squares[below - 8] != WHITE_PAWN)
+    if (!IsBlackPawnCode(b.m_squares[below]) || b.m_squares[below - 8] != WHITE_PAWN)
         return false;
     const int f = SquareFile(below);
     return (f == 0 || b.m_squares[below - 1] == EMPTY) && (f == 7 || b.m_squares[below + 1] == EMPTY);
@@ -224,7 +224,7 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
     if (node.BlackKingEdgeDistance() != 1 || node.m_blackKingRank < 3 || !IsKingAboveBlockedPawns(node))
         return 0;
     const int wk = node.WhiteKingSquare();
-    if (node.m_whiteKingRank != 0 || node.m_squares[wk + 8] != BLACK_PAWN ||
+    if (node.m_whiteKingRank != 0 || !IsBlackPawnCode(node.m_squares[wk + 8]) ||
         !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
         return 0;
     // Last the two tests that search a ply.

@@ -82,11 +82,13 @@ bool HasPromotion(TChessboard& b)
     using S = TSide<kWhite>;
     const int first = kWhite ? 48 : 8, step = kWhite ? 8 : -8;
     for (int s = first; s < first + 8; ++s) {
-        if (b.m_squares[s] != S::Pawn)
+        // A blocked black pawn promotes by a capture only: its push is refused.
+        const bool bBlocked = !kWhite && b.m_squares[s] == BLOCKED_BLACK_PAWN;
+        if (b.m_squares[s] != S::Pawn && !bBlocked)
             continue;
         const int f = s & 7, ahead = s + step;
         TLiftedMan pawn(b, s);
-        if (b.m_squares[ahead] == EMPTY && PromotionCounts<kWhite>(b, s, ahead, false))
+        if (!bBlocked && b.m_squares[ahead] == EMPTY && PromotionCounts<kWhite>(b, s, ahead, false))
             return true;
         if (f > 0 && S::IsEnemy(b.m_squares[ahead - 1]) && PromotionCounts<kWhite>(b, s, ahead - 1, true))
             return true;
@@ -139,7 +141,8 @@ uint8_t BestGain(TChessboard& b)
                               {TPieceCode(base | KIND_PAWN), 0, 1}};
     for (const TGroup& g : groups)
         for (int t = 0; t < 64; ++t) {
-            const TPieceCode c = b.m_squares[t];
+            // A blocked black pawn is still a pawn to be won.
+            const TPieceCode c = b.m_squares[t] == BLOCKED_BLACK_PAWN ? BLACK_PAWN : b.m_squares[t];
             if ((c == g.a || (g.c && c == g.c)) && CaptureCounts<kWhite>(b, t))
                 return g.value;
         }

@@ -42,6 +42,8 @@ bool WasCapture(const TChessboard& b)
 
 // A black pawn on `from` may take on `to` without leaving its own king in
 // check (`removed`, a pawn taken en passant, leaves the board as well).
+// The capture is played out rather than judged by the pin rule, which would
+// allow an en-passant capture that opens the black king's rank.
 bool BlackPawnMayTake(TChessboard& b, int from, int to, int removed = -1)
 {
     // The attack test must not trust the tracked square of a man just taken.
@@ -102,11 +104,11 @@ bool TChessboard::CanBlackWinLastMovedPiece()
         const int passed = t - 8;
         bool bPossible = false;
         for (int side : {-1, 1})
-            if (!bPossible && tf + side >= 0 && tf + side < 8 && m_squares[t + side] == BLACK_PAWN)
+            if (!bPossible && tf + side >= 0 && tf + side < 8 && IsBlackPawnCode(m_squares[t + side]))
                 bPossible = BlackPawnMayTake(*this, t + side, passed, t);
         if (bPossible && !CanWhitePawnCaptureOn(tf, 2) &&
             (!IsSquareAttackedByWhite(tf, 2) ||
-             (tf > 0 && tf < 7 && m_squares[t - 1] == BLACK_PAWN && m_squares[t + 1] == BLACK_PAWN)))
+             (tf > 0 && tf < 7 && IsBlackPawnCode(m_squares[t - 1]) && IsBlackPawnCode(m_squares[t + 1]))))
             return true;
     }
     if (SquareDistance(BlackKingSquare(), t) != 1 && !IsSquareAttackedByBlackExceptKing(tf, tr))
@@ -172,7 +174,7 @@ uint8_t TChessboard::CanBlackWinLoneMajorPiece()
     bool bWon = false;
     if (m_nBlackPawns && r < 6)
         for (int side : {-1, 1})
-            if (!bWon && f + side >= 0 && f + side < 8 && m_squares[square + 8 + side] == BLACK_PAWN)
+            if (!bWon && f + side >= 0 && f + side < 8 && IsBlackPawnCode(m_squares[square + 8 + side]))
                 bWon = BlackPawnMayTake(*this, square + 8 + side, square);
     uint8_t found[2];
     if (!bWon)
@@ -214,7 +216,7 @@ bool BlackPawnTakes(TChessboard& b, int square)
     if (!b.m_nBlackPawns || (square >> 3) >= 6)
         return false;
     for (int side : {-1, 1})
-        if (f + side >= 0 && f + side < 8 && b.m_squares[square + 8 + side] == BLACK_PAWN && BlackPawnMayTake(b, square + 8 + side, square))
+        if (f + side >= 0 && f + side < 8 && IsBlackPawnCode(b.m_squares[square + 8 + side]) && BlackPawnMayTake(b, square + 8 + side, square))
             return true;
     return false;
 }
@@ -244,7 +246,7 @@ uint8_t TChessboard::ValueLeftHangingByKingStep()
             if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
                 continue;
             const TPieceCode code = m_squares[s];
-            if (!(code & COLOR_BLACK) || code == BLACK_PAWN || SquareDistance(s, to) < 2)
+            if (!(code & COLOR_BLACK) || IsBlackPawnCode(code) || SquareDistance(s, to) < 2)
                 continue;
             if (IsSquareAttackedByWhite(f, r) && !IsSquareAttackedByBlackExceptKing(f, r))
                 best = std::max<uint8_t>(best, static_cast<uint8_t>(PieceValueOf(code)));
@@ -289,10 +291,10 @@ int8_t TChessboard::EvaluateBlackCaptureThreat(uint8_t bExchangeFlag)
         }
         if (tr == 3 && m_lastMove.m_from == t - 16) {
             const int passed = t - 8;
-            if (tf > 0 && m_squares[t - 1] == BLACK_PAWN && BlackPawnMayTake(*this, t - 1, passed, t) &&
+            if (tf > 0 && IsBlackPawnCode(m_squares[t - 1]) && BlackPawnMayTake(*this, t - 1, passed, t) &&
                 !IsSquareAttackedByWhite(passed & 7, passed >> 3))
                 return finish(1);
-            if (tf < 7 && m_squares[t + 1] == BLACK_PAWN) {
+            if (tf < 7 && IsBlackPawnCode(m_squares[t + 1])) {
                 if (!BlackPawnMayTake(*this, t + 1, passed, t))
                     return byDefault();
                 if (!IsSquareAttackedByWhite(passed & 7, passed >> 3))

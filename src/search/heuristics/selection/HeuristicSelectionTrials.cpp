@@ -139,9 +139,6 @@ uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials,
         return 0;
     if (depth == 0)
         depth = ChooseTrialDepth(root);
-    // A trial never reaches the problem's own length.
-    while (depth > 4 && depth + 1 >= root.m_shPliesLeft)
-        depth -= 2;
     // Kept before the memo answers, so that a second trial can run at the
     // depth of the first either way.
     SolveStateOf(root).m_nLastSelectionTrialDepth = depth;
@@ -207,11 +204,8 @@ uint8_t TrialKeepKingAlmostStrict(TChessboard& root, THeuristicTrialCache& trial
     st.m_bKeepKingOnTheEdgeStrict = 1;
     st.m_bKeepKingAlmostStrict = 1;
     root.m_heurParams = root.ComputeHeurParams();
-    uint8_t answer;
-    {
-        TSafeModeOn safe(root);
-        answer = RunHeuristicTrialSearch(root, trials, 6);
-    }
+    // Run straight, without the mask trial's safe mode.
+    const uint8_t answer = RunHeuristicTrialSearch(root, trials, 6);
     st.m_bKeepKingOnTheEdgeStrict = savedStrict;
     st.m_bKeepKingAlmostStrict = savedAlmost;
     root.m_specialHeuristics = savedMask;
