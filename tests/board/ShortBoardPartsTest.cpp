@@ -257,6 +257,13 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
     for (int i = 0; i < pieces.m_nCount; ++i)
         EXPECT_NE(b.m_squares[pieces.m_squares[i]], BLACK_PAWN);
     EXPECT_TRUE(pieces.Holds(static_cast<uint8_t>(SquareOf("g8"))));
+    // A full set stays full: nothing is written past its room.
+    TSquareList full;
+    for (int i = 0; i < TSquareList::CAPACITY; ++i)
+        full.m_squares[i] = static_cast<uint8_t>(i);
+    full.m_nCount = TSquareList::CAPACITY;
+    EXPECT_EQ(b.CollectBlackDefendersOfKingZone(&full), TSquareList::CAPACITY);
+    EXPECT_EQ(full.m_nCount, TSquareList::CAPACITY);
 }
 
 TEST(ShortChainTracing, SquaresFollowTheLine)

@@ -551,7 +551,10 @@ public:
     // Every knight square of (file, rank) holds a black man; the black king
     // only when bKingAllowed is 1.
     bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
-    // The cheapest plain entry of an attacker list (earliest among equals), else 255.
+    // The square of the cheapest man among the plain entries (below 64) of
+    // the first count squares of an attacker list, the earliest among equal
+    // values; 255 when no entry is plain.
+    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* list) const;
     uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
     uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 

@@ -9,7 +9,6 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
-#include "board/predicates/reach/ShiftServices.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMatePreSearch.h"
@@ -262,7 +261,7 @@ inline bool IsCheckingQueenWon(TChessboard& node)
     if (count == 0)
         return false;
     // Marked entries (pinned men, the rear of a battery) are never picked.
-    const uint8_t cheapest = SelectCheapestPiece(node, count, capturers, -1);
+    const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
     if (cheapest >= 64)
         return false;
     if (board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))

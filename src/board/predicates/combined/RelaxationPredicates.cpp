@@ -396,19 +396,13 @@ uint8_t RemoveMovesFoundInList(TMove* moves, uint8_t count, const std::vector<TM
     return kept;
 }
 
-uint8_t CountUnblockedBlackFigures(const TChessboard& b)
-{
-    const uint8_t blocked = b.m_pContext ? b.m_pContext->Fields().m_nBlockedFigures : 0;
-    return static_cast<uint8_t>(b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens - blocked);
-}
-
 bool TestFFMKindSkip(TChessboard& b)
 {
     if (b.m_nWhiteQueens != 1 || b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights != 0)
         return false;
     if (HasPawnPromotionThreat(b, true) || b.BlackKingEdgeDistance() != 0)
         return false;
-    return CountUnblockedBlackFigures(b) == 0;
+    return b.GetBlackOfficerSurplus() == 0;
 }
 
 bool TestExtEdgeWithoutHeavyPieces(TChessboard& b)

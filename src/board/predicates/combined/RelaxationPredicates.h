@@ -54,10 +54,6 @@ void ApplyFFMSettings(TChessboard& b, uint16_t setting);
 // kind), keeping the order; the new count.
 uint8_t RemoveMovesFoundInList(TMove* moves, uint8_t count, const std::vector<TMove>& found);
 
-// Black's queens, rooks, bishops and knights less those the latest
-// blocked-figure analysis found blocked, as a byte.
-uint8_t CountUnblockedBlackFigures(const TChessboard& b);
-
 // After the forced-mate kind rose to "#1+": a lone white queen without a
 // promotion threat against an edge king whose figures are all blocked.
 bool TestFFMKindSkip(TChessboard& b);

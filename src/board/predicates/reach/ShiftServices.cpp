@@ -54,3 +54,8 @@ uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squar
     }
     return static_cast<uint8_t>(best);
 }
+
+uint8_t TChessboard::PickLeastValuablePieceSquare(uint8_t count, const uint8_t* list) const
+{
+    return SelectCheapestPiece(*this, count, list, -1);
+}

@@ -25,9 +25,11 @@ bool IsWhiteManNotPawn(TPieceCode code)
     return (code & COLOR_WHITE) && code != WHITE_PAWN;
 }
 
+// A set of distinct men of one colour never passes 16 entries, but a caller
+// may hand in a set already holding squares: it never grows past its room.
 bool AddOnce(TSquareList& list, uint8_t square)
 {
-    if (list.Holds(square))
+    if (list.Holds(square) || list.m_nCount >= TSquareList::CAPACITY)
         return false;
     list.m_squares[list.m_nCount++] = square;
     return true;

@@ -52,7 +52,7 @@ int FreeBlackFigures(const TChessboard& b, int kind)
     case KIND_ROOK: return b.m_nBlackRooks - (st ? st->m_nBlockedBlackRooks : 0);
     case KIND_BISHOP: return b.m_nBlackBishops - (st ? st->m_nBlockedBlackBishops : 0);
     case KIND_KNIGHT: return b.m_nBlackKnights - (st ? st->m_nBlockedBlackKnights : 0);
-    default: return CountUnblockedBlackFigures(b);
+    default: return b.GetBlackOfficerSurplus();
     }
 }
 

@@ -24,7 +24,6 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "board/predicates/combined/BlackPawnRun.h"
@@ -262,7 +261,7 @@ bool IsSafeForBlack(TChessboard& b, int square)
     }
     if (count == 0)
         return true;
-    const uint8_t cheapest = SelectCheapestPiece(b, count, attackers, -1);
+    const uint8_t cheapest = b.PickLeastValuablePieceSquare(count, attackers);
     if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
         return false;
     uint8_t covers[4];
@@ -1318,7 +1317,7 @@ void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TRepl
     uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
     if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
         child.KeepWhiteRookSquares(attackers, n);
-    const uint8_t cheapest = SelectCheapestPiece(child, n, attackers, -1);
+    const uint8_t cheapest = child.PickLeastValuablePieceSquare(n, attackers);
     int real = 0;
     for (int i = 0; i < n; ++i)
         real += attackers[i] < 64 ? 1 : 0;
@@ -1499,7 +1498,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
             s.major += node.m_shPliesLeft > 11 ? 3 : 2;
         return true;
     }
-    const uint8_t cheapest = SelectCheapestPiece(node, a, white, -1);
+    const uint8_t cheapest = node.PickLeastValuablePieceSquare(a, white);
     if (cheapest >= 64)
         return false;
     const TPieceCode taker = node.m_squares[cheapest];

@@ -214,7 +214,7 @@ void SelectWalledInKing(TConfinement& c)
     c.Set(kEdge);
     const int k = (IsBlackOfficerEnPrise(b, false) ? 1 : 0) + 2;
     if (!IsCorner(b.m_blackKingFile, b.m_blackKingRank) || c.st.m_bRootPromotionSafe + f.whiteHeavy != 0 ||
-        CountUnblockedBlackFigures(b) < k || CountBlackRefutingFigures(b) < k || HasFirstMoveEntries(b)) {
+        b.GetBlackOfficerSurplus() < k || CountBlackRefutingFigures(b) < k || HasFirstMoveEntries(b)) {
         c.st.m_bKeepKingOnTheEdgeStrict = 1;
         if (!TrialKeepKingOnEdgeCached(b, 1, c.st.m_bKeepKingAlmostStrict, c.KeepKingCache(), c.run.trials)) {
             if (b.m_shPliesLeft >= 9 && !HasBlackQuietFigureMove(b) && TrialKeepKingAlmostStrict(b, c.run.trials))
