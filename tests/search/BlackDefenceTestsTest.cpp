@@ -72,6 +72,13 @@ TEST(BlackDefenceTests, PawnMovesAreNoDefenceAndAPassInCheckIs)
     // takes the king.
     TSearchRoot inCheck("7k/8/8/8/8/8/8/r3K3 w - - 0 1", 5);
     EXPECT_EQ(CanBlackAvoidMateInOneAfterPass(inCheck.Root()), 1);
+    // A pawn that gives the check is no piece, blocked or not: the boxed-in
+    // king has no piece move left.
+    for (const TPieceCode pawn : {BLACK_PAWN, BLOCKED_BLACK_PAWN}) {
+        TSearchRoot pawnCheck("7k/5Q2/8/8/8/8/3p4/4K3 w - - 0 1", 5);
+        pawnCheck.Root().m_squares[SquareOf("d2")] = pawn;
+        EXPECT_EQ(CanBlackAvoidMateInOneAfterPass(pawnCheck.Root()), 0) << int(pawn);
+    }
 }
 
 TEST(BlackDefenceTests, PreviousMoveRules)

@@ -43,7 +43,7 @@ uint8_t CanBlackPieceMoveAvoid(TChessboard& node)
     const bool bPassInCheck = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to && node.m_pParent->m_whiteKingChecker >= 0;
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
-        if (!(code & COLOR_BLACK) || code == BLACK_PAWN)
+        if (!(code & COLOR_BLACK) || IsBlackPawnCode(code))
             continue;
         if (bPassInCheck && s == node.m_pParent->m_whiteKingChecker)
             return 1; // Black takes the white king

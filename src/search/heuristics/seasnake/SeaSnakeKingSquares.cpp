@@ -349,8 +349,10 @@ uint8_t DoesEveryBlackMoveAllowQuickMate(TChessboard& node, const TSeaSnakeRecor
         const TMove m = moves[i];
         if (m.m_from == exempt && node.m_squares[m.m_to] == EMPTY && m.m_from != m.m_to)
             continue;
+        // Any pawn move onto an empty square counts, an en-passant capture too: the file looked down is
+        // the destination's.
         const bool bQuietPawnStep = node.m_squares[m.m_from] == BLACK_PAWN && node.m_squares[m.m_to] == EMPTY &&
-                                    (m.m_to & 7) == (m.m_from & 7) && !(m.m_flags & MOVE_PROMOTION_MASK);
+                                    !(m.m_flags & MOVE_PROMOTION_MASK);
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
         const TBlackMoveResult result = child.MakeBlackMove(made, false);
