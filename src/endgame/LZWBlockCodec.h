@@ -51,11 +51,14 @@ struct TLZWDictionary {
     }
     const TElement* String(uint32_t off) const { return m_Pool + off + L::kHeader; }
 
-    // Whether an entry of the length fits: room for one more code and for
-    // the whole entry in the pool, and no longer than the length field holds.
+    // Whether an entry of the length may be added: room for one more code,
+    // the pool length plus the string below the pool less one header, and no
+    // longer than the length field holds.  Blocks of at most 16384 elements
+    // never reach the pool or length limit, but coder and decoder must apply
+    // the same one.
     bool CanAdd(uint32_t length) const
     {
-        return m_nEntries < L::kEntries && m_nPoolLength + length + L::kHeader <= L::kPool && length <= L::kLongest;
+        return m_nEntries < L::kEntries && m_nPoolLength + length < L::kPool - L::kHeader && length <= L::kLongest;
     }
 
     // Writes the string as a new entry under the next code (the count before
