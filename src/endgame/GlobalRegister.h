@@ -230,7 +230,11 @@ private:
     std::vector<std::pair<uint8_t, uint8_t>> m_vFixedMen; // square, code
 
     bool LoadPlain(const std::string& fileName, bool bNoPlainInMemory, bool bTools);
-    bool LoadUnpackedLzw(const std::string& extraName, const std::string& name, bool bNoPlainInMemory, bool bTools);
+    bool LoadUnpackedLzw(const std::string& extraName, const std::string& name, const std::string& plainName,
+                         bool bNoPlainInMemory, bool bTools);
+    // Reads a plain table's flags byte: combination mode and element width.
+    bool TakePlainHeader(const std::string& fileName);
+    void OfferToSaveUnpacked(const uint8_t* pTable, uint64_t nBytes, const std::string& plainName);
     // Letters of the type with their piece codes, and per code the first
     // letter place holding it (-1 for none).
     void SetUpLetters();

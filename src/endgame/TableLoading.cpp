@@ -16,8 +16,10 @@
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableIntegrity.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "registers/Lz4Codec.h"
+#include "settings/LangText.h"
 #include "settings/Options.h"
 
 namespace {
@@ -186,9 +188,11 @@ bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools)
             std::lock_guard lock(g_warnedMutex);
             if (g_warned.insert(m_sType).second)
                 platform::ShowMessageBox("Dane dla pozycji typu " + m_sType + " wyglądają na nie do końca wygenerowane.",
-                                         "Warning", platform::MB_OK | platform::MB_ICONINFORMATION);
+                                         CaptionWarningText(), platform::MB_OK | platform::MB_ICONINFORMATION);
         }
     }
+    if (m_bHasPawns && size > 0)
+        m_bPawnsOn48 = data[0] & TABLE_FLAG_PAWNS_ON_48;
     m_b2Bit = 0;
     AttachPlainData(std::move(data), static_cast<uint64_t>(size));
     return true;
@@ -271,9 +275,10 @@ bool TGlobalRegister::Load(bool bTools, bool bShortcut)
     }
     if (!plain.empty())
         return LoadPlain(plain, F, bTools);
-    if (packedSetting >= 2)
+    // Without room for a plain table only a tool may unpack a whole image.
+    if (packedSetting >= 2 || (F && !(bTools && !m_b2Bit)))
         return false;
-    return LoadUnpackedLzw(usable(X2) ? X2 : "", usable(N2) ? N2 : "", F, bTools);
+    return LoadUnpackedLzw(usable(X2) ? X2 : "", usable(N2) ? N2 : "", N0, F, bTools);
 }
 
 bool TGlobalRegister::LoadFile(const std::string& fileName, TTableFileKind kind)
@@ -281,27 +286,28 @@ bool TGlobalRegister::LoadFile(const std::string& fileName, TTableFileKind kind)
     switch (kind) {
     case TTableFileKind::Lz4: return LoadLz4File(fileName);
     case TTableFileKind::PackedLzw: return LoadPackedFile(fileName, false, true);
-    case TTableFileKind::Plain: {
-        const uint32_t h = ReadFileFirstByte(fileName);
-        if (m_nLetters >= 4) {
-            if (h != 0xFFFFFFFF && (h & TABLE_FLAG_COMBINATIONS) && !SetCombinations(true))
-                return false;
-            m_nElementSize = h != 0xFFFFFFFF && (h & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
-        }
-        return LoadPlainFile(fileName, true);
-    }
+    case TTableFileKind::Plain: return TakePlainHeader(fileName) && LoadPlainFile(fileName, true);
     default: return false;
     }
 }
 
+bool TGlobalRegister::TakePlainHeader(const std::string& plain)
+{
+    // The first byte of a plain table is its flags byte: combination mode and
+    // the element width, for the types of four letters or more that are not
+    // custom (the others keep their one-byte form).
+    const uint32_t h = ReadFileFirstByte(plain);
+    const bool bFlagged = m_nLetters >= 4 && !IsCustom();
+    if (bFlagged && !SetCombinations(h != 0xFFFFFFFF && (h & TABLE_FLAG_COMBINATIONS)))
+        return false;
+    m_nElementSize = bFlagged && h != 0xFFFFFFFF && (h & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
+    return true;
+}
+
 bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
 {
-    const uint32_t h = ReadFileFirstByte(plain);
-    if (m_nLetters >= 4) {
-        if (h != 0xFFFFFFFF && (h & TABLE_FLAG_COMBINATIONS) && !SetCombinations(true))
-            return false;
-        m_nElementSize = h != 0xFFFFFFFF && (h & TABLE_FLAG_TWO_BYTES) ? 2 : 1;
-    }
+    if (!TakePlainHeader(plain))
+        return false;
     const int64_t size = FileSize(plain);
     // A table of another size than its type's (a 2-bit file of a generation
     // in progress among them) would be read wrongly or beyond its end.
@@ -309,7 +315,7 @@ bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
         platform::ShowMessageBox("Data file size and/or its header seems improper:\n\n" + plain + "\n\nFile size=" +
                                      std::to_string(size) + "\nExpected file size=" +
                                      std::to_string(m_nElementCount * m_nElementSize),
-                                 "Warning", platform::MB_OK | platform::MB_ICONWARNING);
+                                 CaptionWarningText(), platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     const uint64_t quota = GetPrecalcMemoryQuota();
@@ -327,7 +333,8 @@ bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
     return true;
 }
 
-bool TGlobalRegister::LoadUnpackedLzw(const std::string& X2, const std::string& N2, bool F, bool bTools)
+bool TGlobalRegister::LoadUnpackedLzw(const std::string& X2, const std::string& N2, const std::string& N0, bool F,
+                                      bool bTools)
 {
     if (UseDataPackedForRandomAccess.load(std::memory_order_relaxed) >= 2)
         return false;
@@ -341,6 +348,8 @@ bool TGlobalRegister::LoadUnpackedLzw(const std::string& X2, const std::string& 
     uint64_t nBytes = 0;
     std::unique_ptr<uint8_t[]> table = m_pPacked->UnpackAll(nBytes);
     if (table && nBytes == m_nElementCount * m_nElementSize) {
+        if (AskIfSaveAfterDecompressAllToMem.load(std::memory_order_relaxed))
+            OfferToSaveUnpacked(table.get(), nBytes, N0);
         m_pPacked.reset();
         AttachPlainData(std::move(table), nBytes);
         return true;
@@ -353,7 +362,7 @@ bool TGlobalRegister::LoadUnpackedLzw(const std::string& X2, const std::string& 
     if (d == 0) {
         const int answer = platform::ShowMessageBox(
             "Not enough memory to load all the data unpacked.\n\nLet program use some data from disk and decompress?",
-            "Information", platform::MB_YESNO | platform::MB_ICONQUESTION);
+            CaptionInformationText(), platform::MB_YESNO | platform::MB_ICONQUESTION);
         d = answer == platform::IDYES ? 1 : 2;
         decision.store(d);
     }
@@ -367,33 +376,58 @@ void TGlobalRegister::OfferRecompression(const std::string& fileName, int kind)
     if (setting == 0 || kind == 0)
         return;
     const auto ask = [](const std::string& text) {
-        return platform::ShowMessageBox(text, "Question", platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+        return platform::ShowMessageBox(text, CaptionQuestionText(), platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+               platform::IDYES;
     };
-    if (m_nLetters == 3 && ask("Should prepare a compressed version (simple for random access) of file " + fileName) &&
+    const auto failed = [](const char* text) {
+        platform::ShowMessageBox(text, CaptionInformationText(), platform::MB_OK | platform::MB_ICONINFORMATION);
+    };
+    if (m_nLetters == 3 &&
+        ask(std::string(GetLangText("Czy przygotować spakowaną wersję (simple for random access) danych pliku ",
+                                    "Should prepare a compressed version (simple for random access) of file ",
+                                    "Should prepare a compressed version (simple for random access) of file ")) +
+            fileName) &&
         PackSimple(fileName))
-        platform::ShowMessageBox("Done", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::ShowMessageBox(GetLangText("Gotowe", "Done", "Done"), CaptionInformationText(),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
+    const uint16_t flags = static_cast<uint16_t>((m_bCombinations ? TABLE_FLAG_COMBINATIONS : 0) |
+                                                 (m_nElementSize == 2 ? TABLE_FLAG_TWO_BYTES : 0));
     if (m_nStorage == TTableStorage::Plain && setting > 1 && kind > 1 && m_nLetters > 2 && m_pDiskFile &&
-        ask("Should prepare a compressed version (LZW for random access) of file" + fileName)) {
-        const uint16_t flags = static_cast<uint16_t>((m_bCombinations ? TABLE_FLAG_COMBINATIONS : 0) |
-                                                     (m_nElementSize == 2 ? TABLE_FLAG_TWO_BYTES : 0));
+        ask(std::string(GetLangText("Czy przygotować spakowaną wersję (LZW for random access) danych pliku ",
+                                    "Should prepare a compressed version (LZW for random access) of file",
+                                    "Should prepare a compressed version (LZW for random access) of file")) +
+            fileName)) {
         std::unique_ptr<CRandomAccessPackedBufferBase> packer;
         if (m_nElementSize == 2)
             packer = std::make_unique<CLZWPacker16>();
         else
             packer = std::make_unique<CLZWPacker8>();
+        std::string packedName;
         std::rewind(m_pDiskFile);
-        if (!packer->PackFile(fileName + ".packed.lzw", m_pDiskFile, m_nElementCount, flags) ||
-            !WriteTableCheck(*this, fileName + ".packed.lzw"))
-            platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+        if (!MakePackedFileName(fileName, true, packedName) ||
+            !packer->PackFile(packedName, m_pDiskFile, m_nElementCount, flags) || !WriteTableCheck(*this, packedName))
+            failed("An error occurred.");
     }
     if (setting > 2 && kind > 2 && m_nLetters > 2 && m_pDiskFile &&
         ask("Czy przygotować spakowaną wersję (LZ4e for random access) danych pliku " + fileName)) {
-        const uint16_t flags = static_cast<uint16_t>((m_bCombinations ? TABLE_FLAG_COMBINATIONS : 0) |
-                                                     (m_nElementSize == 2 ? TABLE_FLAG_TWO_BYTES : 0));
         std::string packedName;
         std::rewind(m_pDiskFile);
         if (!MakePackedFileName(fileName, false, packedName) ||
             !PackFileToLz4eBuckets(packedName, m_pDiskFile, m_nElementCount, flags))
-            platform::ShowMessageBox("An error occurred.", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+            failed(GetLangText("Wystąpił błąd.", "An error occurred.", "An error occurred."));
     }
+}
+
+void TGlobalRegister::OfferToSaveUnpacked(const uint8_t* pTable, uint64_t nBytes, const std::string& plainName)
+{
+    const std::string question = "Save full decompressed data file " + plainName + "?";
+    if (platform::ShowMessageBox(question, CaptionQuestionText(), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+        platform::IDYES)
+        return;
+    platform::TSafeFileWriter out;
+    if (out.Open(plainName) && out.Write(pTable, nBytes) && out.Commit())
+        platform::ShowMessageBox("File saved.", "Info", platform::MB_OK | platform::MB_ICONINFORMATION);
+    else
+        platform::ShowMessageBox("Error saving file " + plainName, CaptionInformationText(),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
 }

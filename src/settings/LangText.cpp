@@ -25,3 +25,8 @@ std::string_view GetLangText(std::string_view polish, std::string_view english, 
 {
     return PickLangText(polish, english, ukrainian);
 }
+
+const char* CaptionInformationText() { return GetLangText("Informacja", "Information", "Інформація"); }
+const char* CaptionQuestionText() { return GetLangText("Pytanie", "Question", "Питання"); }
+const char* CaptionErrorText() { return GetLangText("Błąd", "Error", "Помилка"); }
+const char* CaptionWarningText() { return GetLangText("Ostrzeżenie", "Warning", "Попередження"); }

@@ -11,22 +11,22 @@ std::string Lang(const char* polish, const char* english, const char* ukrainian)
 
 std::string CaptionInformation()
 {
-    return Lang("Informacja", "Information", "Інформація");
+    return CaptionInformationText();
 }
 
 std::string CaptionQuestion()
 {
-    return Lang("Pytanie", "Question", "Питання");
+    return CaptionQuestionText();
 }
 
 std::string CaptionError()
 {
-    return Lang("Błąd", "Error", "Помилка");
+    return CaptionErrorText();
 }
 
 std::string CaptionWarning()
 {
-    return Lang("Ostrzeżenie", "Warning", "Попередження");
+    return CaptionWarningText();
 }
 
 std::string CaptionErrorOccurred()

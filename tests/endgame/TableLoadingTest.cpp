@@ -34,18 +34,24 @@ void WriteZeros(const std::string& name, uint64_t n)
     out.write(zeros.data(), static_cast<std::streamsize>(n));
 }
 
+// The generated table of type R packed as its LZW image, sealed.
+bool PackRookTable(const std::string& A)
+{
+    RandomAccessLZWBuffer::CLZWPacker8 packer;
+    std::FILE* source = std::fopen(A.c_str(), "rb");
+    const bool bPacked = source && packer.PackFile(A + ".packed.lzw", source, 40960, 0);
+    if (source)
+        std::fclose(source);
+    Seal("R", A + ".packed.lzw");
+    return bPacked;
+}
+
 TEST(TableLoading, WhichFileServesInWhichSetting)
 {
     TDataFolder folder("which");
     ASSERT_EQ(Generate({"R"}), "");
     const std::string A = folder.Precalc("R.precalc");
-    {
-        RandomAccessLZWBuffer::CLZWPacker8 packer;
-        std::FILE* source = std::fopen(A.c_str(), "rb");
-        ASSERT_TRUE(packer.PackFile(A + ".packed.lzw", source, 40960, 0));
-        std::fclose(source);
-        Seal("R", A + ".packed.lzw");
-    }
+    ASSERT_TRUE(PackRookTable(A));
     // Defaults (disk access forced): the packed image is attached first.
     {
         TGlobalRegisterUse use = TableOf("R");
@@ -85,6 +91,65 @@ TEST(TableLoading, WhichFileServesInWhichSetting)
         TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 3);
         EXPECT_FALSE(TableOf("R"));
     }
+}
+
+// Where packed images are to be unpacked (setting 1) and no plain table may
+// come into memory, only a tool unpacks one; a tool may also keep the
+// unpacked table as a plain file when asked to.
+TEST(TableLoading, OnlyAToolUnpacksAnImageWithoutRoomForAPlainTable)
+{
+    TDataFolder folder("unpack");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    ASSERT_TRUE(PackRookTable(A));
+    const std::vector<uint8_t> plain = FileBytes(A);
+    std::filesystem::remove(A);
+    std::filesystem::remove(A + ".lz4");
+    TSetting<uint8_t> packed(UseDataPackedForRandomAccess, 1);
+    {
+        TGlobalRegister search(TypeNumberOfLetters("R"));
+        EXPECT_FALSE(search.Load(false, false));
+    }
+    TSetting<bool> askSave(AskIfSaveAfterDecompressAllToMem, true);
+    std::vector<std::string> said;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        said.push_back(text);
+        return platform::IDYES;
+    });
+    TGlobalRegister tool(TypeNumberOfLetters("R"));
+    const bool bLoaded = tool.Load(true, false);
+    platform::SetMessageBoxHandler({});
+    ASSERT_TRUE(bLoaded);
+    EXPECT_NE(tool.PlainData(), nullptr);
+    EXPECT_EQ(tool.GetPackedBuffer(), nullptr);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "Save full decompressed data file " + A + "?");
+    EXPECT_EQ(said[1], "File saved.");
+    EXPECT_EQ(FileBytes(A), plain);
+}
+
+// A plain table's flags byte says where the pawn files start; a table
+// written again from a loaded one keeps what its file said.
+TEST(TableLoading, APlainTableKeepsItsPawnFlag)
+{
+    TDataFolder folder("pawnflag");
+    ASSERT_EQ(Generate({"P"}), "");
+    const std::string A = folder.Precalc("P.precalc");
+    std::filesystem::remove(A + ".lz4");
+    std::vector<uint8_t> bytes = FileBytes(A);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_NE(bytes[0] & TABLE_FLAG_PAWNS_ON_48, 0);
+    bytes[0] = static_cast<uint8_t>(bytes[0] & ~TABLE_FLAG_PAWNS_ON_48);
+    {
+        std::ofstream out(A, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Seal("P", A);
+    TSetting<bool> disk(GlobalRegisterForceDiskAccess, false);
+    TGlobalRegisterUse use = TableOf("P");
+    ASSERT_TRUE(use);
+    ASSERT_NE(use->PlainData(), nullptr);
+    EXPECT_EQ(use->TableFlags() & TABLE_FLAG_PAWNS_ON_48, 0);
 }
 
 // A table whose size is not its type's is never read past its end: it is
