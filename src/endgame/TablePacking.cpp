@@ -12,6 +12,7 @@
 #include "endgame/GlobalRegister.h"
 #include "platform/MessageBox.h"
 #include "registers/Lz4Codec.h"
+#include "settings/LangText.h"
 
 namespace {
 
@@ -132,12 +133,14 @@ bool TGlobalRegister::PackSimple(const std::string& fileName)
     if (!m_pData && m_pDiskFile) {
         std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[n]);
         if (!data) {
-            platform::ShowMessageBox("Not enough memory", "Error", platform::MB_OK | platform::MB_ICONERROR);
+            platform::ShowMessageBox("Not enough memory", CaptionErrorText(), platform::MB_OK | platform::MB_ICONERROR);
             return false;
         }
         std::rewind(m_pDiskFile);
         if (std::fread(data.get(), 1, n, m_pDiskFile) != n) {
-            platform::ShowMessageBox("Error reading data from disk", "Error", platform::MB_OK | platform::MB_ICONERROR);
+            platform::ShowMessageBox(
+                GetLangText("Błąd odczytu danych", "Error reading data from disk", "Error reading data from disk"),
+                CaptionErrorText(), platform::MB_OK | platform::MB_ICONERROR);
             return false;
         }
         std::fclose(m_pDiskFile);
@@ -171,7 +174,8 @@ bool TGlobalRegister::PackSimple(const std::string& fileName)
     char question[96];
     std::snprintf(question, sizeof question, "Possible mem.save ratio = %0.2f%%. Continue?",
                   static_cast<double>(size) * 100.0 / static_cast<double>(n));
-    if (platform::ShowMessageBox(question, "Question", platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+    if (platform::ShowMessageBox(question, CaptionQuestionText(), platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+        platform::IDYES)
         return false;
     std::vector<uint8_t> image(size);
     PutU32(image, 0, static_cast<uint32_t>(size));
@@ -181,7 +185,8 @@ bool TGlobalRegister::PackSimple(const std::string& fileName)
     std::memcpy(image.data() + 8 + 4ull * blocks, codes.data(), codes.size());
     std::string packedName;
     if (!MakePackedFileName(fileName, false, packedName) || !WritePackedImage(image.data(), image.size(), packedName)) {
-        platform::ShowMessageBox("An error occurred", "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::ShowMessageBox(GetLangText("Wystąpił błąd", "An error occurred", "An error occurred"),
+                                 CaptionInformationText(), platform::MB_OK | platform::MB_ICONINFORMATION);
         return false;
     }
     return true;
