@@ -15,6 +15,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableIntegrity.h"
+#include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
@@ -128,6 +129,13 @@ bool TGlobalRegister::LoadLz4File(const std::string& fileName)
         std::fclose(m_pDiskFile), m_pDiskFile = nullptr;
     AttachPlainData(std::move(data), nOut);
     OfferRecompression(fileName, 0);
+    // A customized build writes the table out unpacked on request (both
+    // keys held while it loads).
+    if (CustomizedVersion.load(std::memory_order_relaxed) && platform::AreControlAndShiftHeld()) {
+        platform::TSafeFileWriter out;
+        if (!(out.Open(fileName + ".unpacked") && out.Write(PlainData(), nOut) && out.Commit()))
+            out.Abandon();
+    }
     return true;
 }
 

@@ -152,6 +152,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
 {
     InitGuiDispatcher();
     InstallMessageBoxHandler();
+    InstallKeyboardQuery();
     InstallHeuristicsPrompt(&PromptForHeuristics);
     auto window = std::make_unique<TMainWindow>();
     window->show();

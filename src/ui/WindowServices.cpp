@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/UiText.h"
@@ -148,6 +149,15 @@ void InstallMessageBoxHandler()
         int answer = platform::IDCANCEL;
         CallOnGui([&] { answer = WindowServices().messageBox(text, caption, flags); });
         return answer;
+    });
+}
+
+void InstallKeyboardQuery()
+{
+    platform::SetControlShiftQuery([] {
+        Qt::KeyboardModifiers held;
+        CallOnGui([&] { held = QGuiApplication::queryKeyboardModifiers(); });
+        return held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "endgame/RandomAccessLZWBuffer.h"
+#include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "TableTestSupport.h"
 
@@ -150,6 +151,26 @@ TEST(TableLoading, APlainTableKeepsItsPawnFlag)
     ASSERT_TRUE(use);
     ASSERT_NE(use->PlainData(), nullptr);
     EXPECT_EQ(use->TableFlags() & TABLE_FLAG_PAWNS_ON_48, 0);
+}
+
+// A customized build writes an LZ4 copy out unpacked while Ctrl and Shift
+// are held; otherwise nothing is written.
+TEST(TableLoading, HeldKeysWriteAnLz4CopyOutUnpacked)
+{
+    TDataFolder folder("unpacked");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    const std::string copy = A + ".lz4";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    TSetting<bool> customized(CustomizedVersion, true);
+    for (const bool bHeld : {false, true}) {
+        platform::SetControlShiftQuery([bHeld] { return bHeld; });
+        TGlobalRegister table(TypeNumberOfLetters("R"));
+        EXPECT_TRUE(table.LoadLz4File(copy));
+        EXPECT_EQ(std::filesystem::exists(copy + ".unpacked"), bHeld);
+    }
+    platform::SetControlShiftQuery({});
+    EXPECT_EQ(FileBytes(copy + ".unpacked"), FileBytes(A));
 }
 
 // A table whose size is not its type's is never read past its end: it is
