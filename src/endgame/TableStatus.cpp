@@ -42,7 +42,7 @@ std::string GlobalRegisterStatusText()
     std::string missing;
     for (const auto& [type, status] : entries) {
         if (!status.m_pRegister) {
-            missing += type + " - unavailable/redundant/not enough memory\n";
+            missing += type + " ";
             continue;
         }
         text += type + " " + std::to_string(static_cast<uint64_t>(status.m_nMemory) >> 20) + " MB";
@@ -52,7 +52,8 @@ std::string GlobalRegisterStatusText()
             text += " LastAccess " + std::to_string((now - status.m_tLastUse + 500) / 1000) + " sec(s). ago";
         text += "\n";
     }
-    return text + missing;
+    // The types without a table share one line.
+    return missing.empty() ? text : text + missing + "- unavailable/redundant/not enough memory\n";
 }
 
 std::string PositionInfoText(const TChessboard& board)

@@ -102,6 +102,11 @@ TEST(TableStatus, InformationPastingAndTheLongestMateWalk)
     EXPECT_GT(q->IndexOfBoard(board), 1234u);
     EXPECT_NE(GlobalRegisterStatusText().find("Current size of global register in memory: "), std::string::npos);
     EXPECT_NE(GlobalRegisterStatusText().find("\nQ 0 MB"), std::string::npos);
+    // Types asked for without a table share one line.
+    EXPECT_FALSE(TableOf("Rn"));
+    EXPECT_FALSE(TableOf("Rb"));
+    EXPECT_NE(GlobalRegisterStatusText().find("\nRb Rn - unavailable/redundant/not enough memory\n"), std::string::npos)
+        << GlobalRegisterStatusText();
 
     // The walk over the longest mates: "#10 (k/m)", then the question.
     ResetMaxMateBrowse();
