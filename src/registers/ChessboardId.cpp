@@ -135,8 +135,3 @@ bool TChessboardId::FromAlphanum6(std::string_view text)
     }
     return true;
 }
-
-bool TChessboardId::operator==(const TChessboardId& other) const
-{
-    return m_nBits == other.m_nBits && std::memcmp(m_bits, other.m_bits, sizeof m_bits) == 0;
-}

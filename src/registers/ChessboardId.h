@@ -26,7 +26,6 @@ public:
 
     int16_t GetBitCount() const { return m_nBits; }
     bool GetBit(int k) const { return (m_bits[k >> 3] >> (k & 7)) & 1; }
-    bool operator==(const TChessboardId& other) const;
 
 private:
     int16_t m_nBits = 0;
