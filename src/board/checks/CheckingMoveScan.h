@@ -403,9 +403,6 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
     }
 }
 
-// The checking moves of the man on s: its direct checks when bDirect, then
-// its discovered checks.  `occupied` holds the board's occupied squares: a
-// visitor that changes the board puts it back before it answers.
 // The moves by which the man on s may unmask a line: a black king or pawn
 // has generators of its own that leave out the steps along its line to the
 // white king; every other man offers all its moves.
@@ -422,6 +419,9 @@ int UnmaskingMoves(const TChessboard& b, int s, TMove* out)
     return PieceMoves<kWhite>(b, s, out);
 }
 
+// The checking moves of the man on s: its direct checks when bDirect, then
+// its discovered checks.  `occupied` holds the board's occupied squares: a
+// visitor that changes the board puts it back before it answers.
 template <bool kWhite, bool kOncePerMan = true, class V>
 bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t occupied, V& visit)
 {
