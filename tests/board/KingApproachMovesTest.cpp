@@ -40,18 +40,14 @@ TEST(KingApproachMoves, KingStepsAtDistanceTwoAddedOnce)
 TEST(KingApproachMoves, OnlyOfficersNearTheBlackKingKeepTheirMoves)
 {
     // Black Kh8.  White: Kb1, Pa2, Bf6 (within two), Ra3 (its lines reach
-    // no square next to h8), Rg1 (slides to g7), Qh1 (slides to h7), Nc3.
-    TRootPosition root("7k/8/5B2/8/8/R1N5/P7/1K4RQ w - - 0 1", 9);
+    // no square next to h8), Rg1 (slides to g7), Qh1 (slides to h7), Nc3
+    // (too far) and Ne6 (a knight near the king).
+    TRootPosition root("7k/8/4NB2/8/8/R1N5/P7/1K4RQ w - - 0 1", 9);
     const TChessboard& b = root.Root();
-    EXPECT_TRUE(CanPieceApproachBlackKing(b, 45));  // Bf6
-    EXPECT_FALSE(CanPieceApproachBlackKing(b, 16)); // Ra3
-    EXPECT_TRUE(CanPieceApproachBlackKing(b, 6));   // Rg1
-    EXPECT_TRUE(CanPieceApproachBlackKing(b, 7));   // Qh1
-    EXPECT_FALSE(CanPieceApproachBlackKing(b, 18)); // Nc3
-    TMove moves[MOVE_LIST_SIZE] = {Move(1, 0),   Move(8, 16 + 8), Move(45, 54), Move(16, 17),
-                                   Move(6, 14),  Move(7, 15),     Move(18, 35), Move(30, 31)};
-    const uint8_t n = KeepMovesOfOfficersNearBlackKing(b, moves, 8);
-    EXPECT_EQ(Texts(moves, n), (std::vector<std::string>{"f6g7", "g1g2", "h1h2"}));
+    TMove moves[MOVE_LIST_SIZE] = {Move(1, 0),  Move(8, 16 + 8), Move(45, 54),  Move(16, 17), Move(6, 14),
+                                   Move(7, 15), Move(18, 35),    Move(30, 31), Move(44, 34)};
+    const uint8_t n = KeepMovesOfOfficersNearBlackKing(b, moves, 9);
+    EXPECT_EQ(Texts(moves, n), (std::vector<std::string>{"f6g7", "g1g2", "h1h2", "e6c5"}));
     // King and pawn moves alone leave nothing.
     TMove kingAndPawn[MOVE_LIST_SIZE] = {Move(1, 2), Move(8, 16)};
     EXPECT_EQ(KeepMovesOfOfficersNearBlackKing(b, kingAndPawn, 2), 0);

@@ -11,6 +11,7 @@
 
 #include "board/texts/MoveText.h"
 #include "board/texts/RootPosition.h"
+#include "board/movegen/BlackDiscoveringMoves.h"
 #include "board/predicates/reach/DiscoveringMoves.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "support/RandomPlay.h"

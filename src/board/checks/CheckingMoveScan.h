@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "board/movegen/BlackDiscoveringMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/QueenCheckTable.h"
@@ -402,6 +403,22 @@ int PieceMoves(const TChessboard& b, int s, TMove* out)
     }
 }
 
+// The moves by which the man on s may unmask a line: a black king or pawn
+// has generators of its own that leave out the steps along its line to the
+// white king; every other man offers all its moves.
+template <bool kWhite>
+int UnmaskingMoves(const TChessboard& b, int s, TMove* out)
+{
+    if constexpr (!kWhite) {
+        const int kind = b.m_squares[s] & KIND_MASK;
+        if (kind == KIND_KING)
+            return GenerateBlackKingDiscoveringMoves(b, s & 7, s >> 3, out);
+        if (kind == KIND_PAWN)
+            return GenerateBlackPawnDiscoveringMoves(b, s & 7, s >> 3, out);
+    }
+    return PieceMoves<kWhite>(b, s, out);
+}
+
 // The checking moves of the man on s: its direct checks when bDirect, then
 // its discovered checks.  `occupied` holds the board's occupied squares: a
 // visitor that changes the board puts it back before it answers.
@@ -443,7 +460,7 @@ bool VisitManChecks(const TChessboard& b, int s, int K, bool bDirect, uint64_t o
     if (p < 0 || (sq[p] & need) != need || (sq[p] & KIND_MASK) == KIND_KING)
         return false;
     TMove moves[32];
-    const int n = PieceMoves<kWhite>(b, s, moves);
+    const int n = UnmaskingMoves<kWhite>(b, s, moves);
     for (int i = 0; i < n; ++i) {
         const TMove& m = moves[i];
         const bool castling = (sq[s] & KIND_MASK) == KIND_KING && (m.m_to == s + 2 || m.m_to == s - 2);

@@ -2,6 +2,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 
 using namespace geometry;
 
@@ -32,46 +33,13 @@ uint8_t AddWhiteKingApproachMoves(const TChessboard& b, TMove* moves, uint8_t n)
     return count;
 }
 
-bool CanPieceApproachBlackKing(const TChessboard& b, int square)
-{
-    const TPieceCode code = b.m_squares[square];
-    const int blackKing = b.BlackKingSquare();
-    const int distance = SquareDistance(square, blackKing);
-    int first = 0, last = 0;
-    switch (code) {
-    case WHITE_BISHOP:
-        if (distance <= 2)
-            return true;
-        first = DIR_FIRST_DIAGONAL, last = DIR_COUNT;
-        break;
-    case WHITE_QUEEN:
-        if (distance <= 2)
-            return true;
-        first = 0, last = DIR_COUNT;
-        break;
-    case WHITE_ROOK:
-        if (distance <= 1)
-            return true;
-        first = 0, last = DIR_FIRST_DIAGONAL;
-        break;
-    default: return false;
-    }
-    for (int d = first; d < last; ++d) {
-        int f = SquareFile(square) + kDirFile[d], r = SquareRank(square) + kDirRank[d];
-        for (; f >= 0 && f < 8 && r >= 0 && r < 8 && b.m_squares[MakeSquare(f, r)] == EMPTY; f += kDirFile[d], r += kDirRank[d])
-            if (SquareDistance(MakeSquare(f, r), blackKing) == 1)
-                return true;
-    }
-    return false;
-}
-
 uint8_t KeepMovesOfOfficersNearBlackKing(const TChessboard& b, TMove* moves, uint8_t n)
 {
     uint8_t count = n;
     for (int i = n - 1; i >= 0; --i) {
         const TPieceCode code = b.m_squares[moves[i].m_from];
         const int kind = PieceKind(code);
-        if (code == EMPTY || kind == KIND_KING || kind == KIND_PAWN || !CanPieceApproachBlackKing(b, moves[i].m_from)) {
+        if (code == EMPTY || kind == KIND_KING || kind == KIND_PAWN || !DoesWhitePieceBearOnBlackKingZone(b, moves[i].m_from)) {
             for (int j = i; j + 1 < count; ++j)
                 moves[j] = moves[j + 1];
             --count;

@@ -12,7 +12,3 @@ class TChessboard;
 // target square and its attacker's square (255 when the attacker entry was
 // unknown); their number.  Under SH_SWEEPINGWHITEROOK only rooks count.
 uint8_t FindWinningLineCapturesThroughSquare(TChessboard& b, int s, uint8_t* targets, uint8_t* attackers);
-// The same for the squares Black's last move emptied: its origin and, after
-// an en-passant capture, the square of the white pawn taken.  The lists
-// hold 32 entries each; their number.
-uint8_t CountLastMoveSquares(TChessboard& b, uint8_t* targets, uint8_t* attackers);

@@ -37,7 +37,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/figures/KingForks.h"
 #include "board/predicates/reach/KingLines.h"
-#include "board/predicates/reach/LineCapturesThroughSquare.h"
+#include "board/predicates/reach/OpenedLines.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/reach/MoveScoring.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
@@ -1834,7 +1834,7 @@ int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& chil
     if (child.m_whiteKingChecker != NO_CHECK)
         return 0;
     uint8_t targets[32], attackers[32];
-    const int n = CountLastMoveSquares(child, targets, attackers);
+    const int n = ListWhiteLinePiecesOpenedByLastMove(child, targets, attackers);
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const int q = targets[i];
