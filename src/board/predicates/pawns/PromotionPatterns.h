@@ -7,9 +7,8 @@ class TChessboard;
 // solving.  They read the node only.
 
 // Some white pawn on the seventh rank has a legal promotion (push, or
-// capture of a black man) whose new piece Black cannot take at once
-// (IsWhitePromotionSafe).  The pawn is lifted for the test and put back.
-bool CanWhitePawnPromoteOnNextMove(TChessboard& node);
+// capture of a black man): not pinned off its line, and meeting a check.
+bool CanWhitePawnPromoteOnNextMove(const TChessboard& node);
 // The black man on the square (not a pawn) can take a white pawn of the
 // seventh rank: a king where White does not cover it, a slider along an open
 // line or a knight by a jump, neither pinned off that line.
