@@ -3,7 +3,6 @@
 #include "board/predicates/reach/KingLines.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
@@ -26,13 +25,10 @@ uint8_t CountReach(const TChessboard& b, int square, int firstDir, TPieceCode co
     const uint64_t occupied = OccupiedSquares(b.m_squares);
     int n = 0;
     for (int d = firstDir; d < firstDir + 4; ++d) {
-        const uint64_t ray = g_RayMask[square][d];
+        // Steps along a line are its king steps: the squares before the
+        // first man number one less than its distance.
         const int first = FirstOnRay(occupied, square, d);
-        if (first < 0) {
-            n += std::popcount(ray);
-            continue;
-        }
-        n += std::popcount(ray & ~g_RayMask[first][d]) - 1 + ((b.m_squares[first] & counted) != 0);
+        n += first < 0 ? g_RayLength[square][d] : SquareDistance(square, first) - 1 + ((b.m_squares[first] & counted) != 0);
     }
     return static_cast<uint8_t>(n);
 }
