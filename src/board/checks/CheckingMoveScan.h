@@ -186,6 +186,13 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
         return VisitPromotions<kWhite>(b, s, K, visit);
     if (VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::OpensLine, visit))
         return true;
+    // The pawn's own checks land on the rank before the king, one step or
+    // two ahead of the pawn, beside the king's file: a king farther off
+    // leaves only the en-passant captures to look at.
+    const int ahead = kWhite ? (K >> 3) - (s >> 3) : (s >> 3) - (K >> 3);
+    const int aside = (K & 7) - (s & 7);
+    if (ahead < 2 || ahead > 3 || aside < -2 || aside > 2)
+        return VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::ByThePawn, visit);
     const uint8_t from = static_cast<uint8_t>(s);
     if (!sq[one]) {
         if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))
