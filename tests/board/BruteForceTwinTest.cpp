@@ -9,6 +9,7 @@
 #include <set>
 
 #include "board/node/BoardGeometry.h"
+#include "board/node/KingNeighbours.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -149,6 +150,10 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
             ASSERT_EQ(b->SquaresAttackedByWhiteAmong(~uint64_t{0}), one);
             const uint64_t zone = uint64_t{0x070507} << 8 * 2 << 2; // the ring around d4
             ASSERT_EQ(b->SquaresAttackedByWhiteAmong(zone), one & zone);
+            // The black king's ring, the set its flight tests ask about: few
+            // squares, so that most lines of the sliders hold none of them.
+            const uint64_t ring = king_neighbours::kKingStepSets[b->BlackKingSquare()];
+            ASSERT_EQ(b->SquaresAttackedByWhiteAmong(ring), one & ring);
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include "board/predicates/reach/KingLines.h"
 #include "support/BoardFixtures.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -50,4 +51,41 @@ TEST(KingLines, HeavyPieceAtTwo)
     EXPECT_FALSE(CanWhiteHeavyPieceReachKingLineAtTwo(BoardFromFen("4k3/2P5/8/2R5/8/8/8/7K w")));
     EXPECT_TRUE(CanWhiteHeavyPieceReachKingLineAtTwo(BoardFromFen("4k3/8/Q7/8/8/8/8/7K w"))); // along rank 6
     EXPECT_FALSE(CanWhiteHeavyPieceReachKingLineAtTwo(BoardFromFen("4k3/8/8/8/8/8/8/R6K w")));
+}
+
+namespace {
+
+// The counts walked square by square, as a reader would count them.
+int WalkedReach(const TChessboard& b, int square, bool bDiagonals, TPieceCode counted)
+{
+    static constexpr int kSteps[2][4][2] = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}, {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
+    int n = 0;
+    for (const auto& d : kSteps[bDiagonals ? 1 : 0])
+        for (int f = (square & 7) + d[0], r = (square >> 3) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8; f += d[0], r += d[1]) {
+            if (const TPieceCode c = b.m_squares[f + 8 * r]) {
+                n += (c & counted) != 0;
+                break;
+            }
+            ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(KingLines, ReachCountsMatchASquareWalkInRandomPlay)
+{
+    uint32_t seed = 40;
+    int nodes = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 6, 60, seed++, [&](TChessboard& node) {
+            ++nodes;
+            for (int s = 0; s < 64; ++s) {
+                ASSERT_EQ(CountFreeLineSquares(node, s), WalkedReach(node, s, false, COLOR_WHITE)) << s;
+                ASSERT_EQ(CountFreeDiagonalSquares(node, s), WalkedReach(node, s, true, COLOR_WHITE)) << s;
+                ASSERT_EQ(CountFreeLineSquaresForWhite(node, s), WalkedReach(node, s, false, COLOR_BLACK)) << s;
+                ASSERT_EQ(CountFreeDiagonalSquaresForWhite(node, s), WalkedReach(node, s, true, COLOR_BLACK)) << s;
+            }
+        });
+    EXPECT_GT(nodes, 1000);
 }

@@ -19,6 +19,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -311,6 +312,55 @@ TEST(HeuristicReplyRules, LineSquaresNearAKing)
         EXPECT_EQ(heuristic_rules::CountLineSquaresNearSquare(b, b.WhiteKingSquare(), MoveOf(std::string(c.piece) + "a8").m_from),
                   c.count);
     }
+}
+
+namespace {
+
+// The count walked square by square along the man's lines towards a.
+int WalkedLineSquaresNear(const TChessboard& b, int a, int p)
+{
+    auto sign = [](int x) { return (x > 0) - (x < 0); };
+    const TPieceCode piece = b.m_squares[p];
+    uint64_t seen = 0;
+    auto walk = [&](int sf, int sr) {
+        for (int f = (p & 7) + sf, r = (p >> 3) + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
+            const int x = f + 8 * r;
+            if (std::abs((x & 7) - (a & 7)) <= 1 && std::abs((x >> 3) - (a >> 3)) <= 1)
+                seen |= uint64_t{1} << x;
+            if (b.m_squares[x] != EMPTY)
+                break;
+        }
+    };
+    const int df = (a & 7) - (p & 7), dr = (a >> 3) - (p >> 3);
+    if (piece & KIND_ROOK) {
+        if (std::abs(df) <= 1 && dr != 0)
+            walk(0, sign(dr));
+        if (std::abs(dr) <= 1 && df != 0)
+            walk(sign(df), 0);
+    }
+    if (piece & KIND_BISHOP) {
+        if (std::abs(df - dr) <= 2 && (df || dr))
+            walk(df ? sign(df) : sign(dr), dr ? sign(dr) : sign(df));
+        if (std::abs(df + dr) <= 2 && (df || dr))
+            walk(df ? sign(df) : -sign(dr), dr ? sign(dr) : -sign(df));
+    }
+    return __builtin_popcountll(seen);
+}
+
+} // namespace
+
+TEST(HeuristicReplyRules, LineSquaresNearAKingMatchASquareWalkInRandomPlay)
+{
+    uint32_t seed = 70;
+    int nodes = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 6, 60, seed++, [&](TChessboard& node) {
+            ++nodes;
+            for (int p = 0; p < 64; ++p)
+                for (int a : {node.WhiteKingSquare(), node.BlackKingSquare(), (p * 7 + 3) & 63})
+                    ASSERT_EQ(heuristic_rules::CountLineSquaresNearSquare(node, a, p), WalkedLineSquaresNear(node, a, p)) << p << " " << a;
+        });
+    EXPECT_GT(nodes, 1000);
 }
 
 TEST(HeuristicReplyRules, AReplyThatOpensTheKingsWayToTheCentre)

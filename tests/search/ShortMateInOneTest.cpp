@@ -68,6 +68,48 @@ TEST(ShortMateInOne, AgreesWithOracleInRandomPlay)
         }, short_test::NewSearchStack);
 }
 
+// White in check: the crowded positions where a black man checks the white
+// king, and the Black moves of random play that check it.  Only an answer to
+// the check may mate there.
+TEST(ShortMateInOne, AgreesWithOracleOutOfCheck)
+{
+    std::mt19937 random(17);
+    int nodes = 0, mates = 0;
+    for (int i = 0; i < 200000 && nodes < 4000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, true);
+        TSearchRoot position(fen, 1);
+        if (position.Root().m_whiteKingChecker < 0)
+            continue;
+        ++nodes;
+        mates += ExpectSameMateInOne(position.Root(), fen);
+    }
+    uint32_t seed = 31;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove())
+                return;
+            TMove replies[1024];
+            const int k = GeneratePseudoLegalMoves(node, replies);
+            for (int j = 0; j < k; ++j) {
+                TChessboard& child = CopyToChildSlot(node);
+                if (child.MakeBlackMove(replies[j], false) != BLACK_MOVE_MADE || child.m_whiteKingChecker < 0)
+                    continue;
+                ++nodes;
+                mates += ExpectSameMateInOne(child, "out of check after " + MoveToCoordinates(replies[j]));
+            }
+        }, short_test::NewSearchStack);
+    EXPECT_GT(nodes, 4000);
+    EXPECT_GT(mates, 5);
+    // The answers that mate: the king steps off the rook's line, the
+    // checking rook is taken with check.
+    for (const char* fen : {"kr6/1p6/8/1p6/K7/8/8/R7 w - - 0 1", "3r3k/6pp/8/Q7/8/8/3K4/8 w - - 0 1"}) {
+        TSearchRoot position(fen, 1);
+        ASSERT_GE(position.Root().m_whiteKingChecker, 0) << fen;
+        EXPECT_TRUE(OracleMatesWithin(position.Root(), 1)) << fen;
+        EXPECT_TRUE(FindMateInOne(position.Root())) << fen;
+    }
+}
+
 // Crowded black kings against few white pieces: the early rejection of the
 // lone-piece cases and the rarer checks.
 TEST(ShortMateInOne, AgreesWithOracleAroundCrowdedKings)

@@ -124,9 +124,23 @@ bool VisitPromotions(const TChessboard& b, int s, int K, V& visit)
 // discovered check.
 enum class TEnPassantCheck : uint8_t { OpensLine, ByThePawn };
 
+// The last move was an enemy man's two-square step along a file that ended
+// beside the pawn on s, on its fifth rank: the one case where the pawn may
+// take en passant.  Asked for every pawn of every check scan, so that it is
+// kept apart from the captures' own test.
+template <bool kWhite>
+inline bool FollowsDoubleStepBeside(const TChessboard& b, int s)
+{
+    using S = TSide<kWhite>;
+    const TMove& last = b.m_lastMove;
+    const int victim = last.m_to;
+    return (s >> 3) == S::FIFTH_RANK && (victim == s - 1 || victim == s + 1) && (victim >> 3) == (s >> 3) &&
+           last.m_from == victim + 2 * S::FORWARD && b.m_pParent;
+}
+
 // En-passant captures of the pawn on s of the given kind that give check.
 template <bool kWhite, class V>
-bool VisitEnPassant(const TChessboard& b, int s, int K, TEnPassantCheck kind, V& visit)
+bool VisitEnPassantCaptures(const TChessboard& b, int s, int K, TEnPassantCheck kind, V& visit)
 {
     using S = TSide<kWhite>;
     if ((s >> 3) != S::FIFTH_RANK || !b.m_pParent)
@@ -158,6 +172,12 @@ bool VisitEnPassant(const TChessboard& b, int s, int K, TEnPassantCheck kind, V&
 }
 
 template <bool kWhite, class V>
+inline bool VisitEnPassant(const TChessboard& b, int s, int K, TEnPassantCheck kind, V& visit)
+{
+    return FollowsDoubleStepBeside<kWhite>(b, s) && VisitEnPassantCaptures<kWhite>(b, s, K, kind, visit);
+}
+
+template <bool kWhite, class V>
 bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
 {
     using S = TSide<kWhite>;
@@ -167,6 +187,13 @@ bool VisitPawnChecks(const TChessboard& b, int s, int K, V& visit)
         return VisitPromotions<kWhite>(b, s, K, visit);
     if (VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::OpensLine, visit))
         return true;
+    // The pawn's own checks land on the rank before the king, one step or
+    // two ahead of the pawn, beside the king's file: a king farther off
+    // leaves only the en-passant captures to look at.
+    const int ahead = kWhite ? (K >> 3) - (s >> 3) : (s >> 3) - (K >> 3);
+    const int aside = (K & 7) - (s & 7);
+    if (ahead < 2 || ahead > 3 || aside < -2 || aside > 2)
+        return VisitEnPassant<kWhite>(b, s, K, TEnPassantCheck::ByThePawn, visit);
     const uint8_t from = static_cast<uint8_t>(s);
     if (!sq[one]) {
         if (PawnAttacks<kWhite>(one, K) && visit(PackMove(from, static_cast<uint8_t>(one))))

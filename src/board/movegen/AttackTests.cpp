@@ -160,6 +160,45 @@ inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupie
     return false;
 }
 
+// The squares among `open` that a slider on `from` reaches along the
+// directions [first, end) over `occupied`: on one of its rays, up to and
+// including the first man met.
+inline uint64_t SliderReachAmong(int from, int first, int end, uint64_t open, uint64_t occupied)
+{
+    uint64_t reached = 0;
+    for (int d = first; d < end; ++d) {
+        uint64_t ray = g_RayMask[from][d];
+        if (!(ray & open))
+            continue;
+        const int blocker = FirstOnRay(occupied, from, d);
+        if (blocker >= 0)
+            ray &= ~g_RayMask[blocker][d];
+        reached |= ray & open;
+    }
+    return reached;
+}
+
+// The squares among `open` that the tracked white sliders reach: for each
+// square the answer of the tracked walk of IsReachedByWhiteSlider, found a
+// ray at a time for all the squares at once.
+inline uint64_t TrackedSliderReachAmong(const TChessboard& b, uint64_t open, uint64_t occupied)
+{
+    uint64_t reached = 0;
+    if (b.m_nWhiteQueens)
+        reached |= SliderReachAmong(b.m_whiteQueenSquare, DIR_UP, DIR_COUNT, open, occupied);
+    if (b.m_nWhiteRooks) {
+        reached |= SliderReachAmong(b.m_whiteRookSquares[0], DIR_UP, DIR_FIRST_DIAGONAL, open, occupied);
+        if (b.m_nWhiteRooks == 2)
+            reached |= SliderReachAmong(b.m_whiteRookSquares[1], DIR_UP, DIR_FIRST_DIAGONAL, open, occupied);
+    }
+    if (b.m_nWhiteBishops) {
+        reached |= SliderReachAmong(b.m_whiteBishopSquares[0], DIR_FIRST_DIAGONAL, DIR_COUNT, open, occupied);
+        if (b.m_nWhiteBishops == 2)
+            reached |= SliderReachAmong(b.m_whiteBishopSquares[1], DIR_FIRST_DIAGONAL, DIR_COUNT, open, occupied);
+    }
+    return reached;
+}
+
 // Whether White attacks s = (f, r).  With kXRay a slider also attacks through
 // White's men other than pawns: at most one of them in the way of a tracked
 // slider, any number on the lines scanned when the tracking is off.  Without
@@ -216,7 +255,9 @@ uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
     uint64_t open = targets & ~attacked;
     if (!open)
         return attacked;
-    const uint64_t occupied = m_bWhitePieceSquaresValid ? 0 : OccupiedSquares(sq);
+    const uint64_t occupied = OccupiedSquares(sq);
+    if (m_bWhitePieceSquaresValid)
+        return attacked | TrackedSliderReachAmong(*this, open, occupied);
     for (; open; open &= open - 1) {
         const int s = std::countr_zero(open);
         if (IsReachedByWhiteSlider<false, true>(*this, s, occupied))

@@ -94,6 +94,7 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
 // Whether the move may check: its man, or the piece it promotes to, attacks
 // the king from its target, or a white line piece sees the king through the
 // square it leaves.  En passant may open a second line and is let through.
+// Castling, whose rook may check, is never asked about.
 inline bool MayGiveCheck(const TChessboard& b, const TMove& move)
 {
     const int from = move.m_from, to = move.m_to;
@@ -111,6 +112,11 @@ inline bool MayGiveCheck(const TChessboard& b, const TMove& move)
     const int p = FirstOnRay(occupied, king, d);
     const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
     return p >= 0 && p != to && (b.m_squares[p] & need) == need;
+}
+
+inline bool IsCastling(const TChessboard& b, const TMove& move)
+{
+    return b.m_squares[move.m_from] == WHITE_KING && (move.m_to - move.m_from == 2 || move.m_from - move.m_to == 2);
 }
 
 // A move kept from another node that the quick maker may be given here: a
@@ -150,9 +156,11 @@ bool FindMateInOneOf(TChessboard& b)
         TMove moves[MOVE_LIST_SIZE];
         const int n = b.GenerateWhiteMovesOutOfCheck(moves);
         bMate = false;
+        // Only a checking answer mates: the others are passed over before
+        // the free squares are asked or the move is made.
         for (int i = 0; i < n && !bMate; ++i) {
             moves[i].m_score = 0;
-            bMate = test(moves[i], false);
+            bMate = (IsCastling(b, moves[i]) || MayGiveCheck(b, moves[i])) && test(moves[i], false);
         }
     } else {
         const TScope scope = ScopeOfDirectChecks(b, flights);
@@ -172,8 +180,7 @@ bool FindMateInOneOf(TChessboard& b)
     if constexpr (kRecord) {
         if (bMate) {
             TMove& slot = SolveStateOf(b).m_moveMateFound;
-            const bool castling = b.m_squares[found.m_from] == WHITE_KING && (found.m_to - found.m_from == 2 || found.m_from - found.m_to == 2);
-            if (castling)
+            if (IsCastling(b, found))
                 found.m_score = slot.m_score;
             slot = found;
         }

@@ -15,25 +15,26 @@ namespace {
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 int Sign(int x) { return (x > 0) - (x < 0); }
 
-uint8_t CountReach(const TChessboard& b, int square, const int (&dirs)[4][2], TPieceCode counted)
+// The empty squares along the rays of `dirs` from the square up to the
+// first man, and that man when it has a bit of `counted`.  Asked for every
+// reply the ordering scores, so that each ray is read in the board's bits.
+uint8_t CountReach(const TChessboard& b, int square, int firstDir, TPieceCode counted)
 {
     if (square < 0 || square > 63)
         return 0;
+    const uint64_t occupied = OccupiedSquares(b.m_squares);
     int n = 0;
-    for (const auto& d : dirs)
-        for (int f = (square & 7) + d[0], r = (square >> 3) + d[1]; OnBoard(f, r); f += d[0], r += d[1]) {
-            const TPieceCode c = b.m_squares[f + 8 * r];
-            if (c) {
-                n += (c & counted) != 0;
-                break;
-            }
-            ++n;
-        }
+    for (int d = firstDir; d < firstDir + 4; ++d) {
+        // Steps along a line are its king steps: the squares before the
+        // first man number one less than its distance.
+        const int first = FirstOnRay(occupied, square, d);
+        n += first < 0 ? g_RayLength[square][d] : SquareDistance(square, first) - 1 + ((b.m_squares[first] & counted) != 0);
+    }
     return static_cast<uint8_t>(n);
 }
 
-constexpr int kDiagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int kLines[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int kDiagonals = DIR_FIRST_DIAGONAL;
+constexpr int kLines = DIR_UP;
 
 // The white queens, then rooks: tracked squares when valid, else the board.
 template <class F>

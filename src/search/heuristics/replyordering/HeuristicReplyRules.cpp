@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "board/node/BoardGeometry.h"
+#include "board/node/KingNeighbours.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/CandidateAdders.h"
@@ -276,15 +277,22 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
 {
     const TPieceCode piece = b.m_squares[p];
     uint64_t seen = 0;
+    // The squares next to a and a itself, met on the ray up to its first man.
+    const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
+    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
     auto walk = [&](int sf, int sr) {
-        int f = SquareFile(p) + sf, r = SquareRank(p) + sr;
-        for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
-            const int x = f + 8 * r;
-            if (SquareDistance(x, a) <= 1)
-                seen |= uint64_t{1} << x;
-            if (b.m_squares[x] != EMPTY)
-                break;
-        }
+        // The direction of the step (file, rank), each -1, 0 or 1.
+        static constexpr int8_t kDirectionOfStep[3][3] = {
+            {geometry::DIR_DOWN_LEFT, geometry::DIR_LEFT, geometry::DIR_UP_LEFT},
+            {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
+            {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
+        };
+        const int d = kDirectionOfStep[sf + 1][sr + 1];
+        uint64_t ray = geometry::g_RayMask[p][d];
+        const int first = geometry::FirstOnRay(occupied, p, d);
+        if (first >= 0)
+            ray &= ~geometry::g_RayMask[first][d];
+        seen |= ray & zone;
     };
     const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
     if (piece & KIND_ROOK) {
