@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/reach/ChecksProbe.h"
 
@@ -34,7 +35,7 @@ TEST(ChecksProbe, WhiteChecksAndBlackReplies)
         EXPECT_EQ(Probe(c.fen, c.plies), c.answer) << c.fen;
 }
 
-TEST(ChecksProbe, ProbeBlackRepliesFindsACheckNoCaptureAnswers)
+TEST(ChecksProbe, SafeCheckProbeFindsACheckNoCaptureAnswers)
 {
     const struct {
         const char* fen;
@@ -48,11 +49,12 @@ TEST(ChecksProbe, ProbeBlackRepliesFindsACheckNoCaptureAnswers)
         {"8/8/8/4k3/4p3/2P5/3P4/7K w - - 0 1", 0},     // d4+ is taken en passant
         {"8/7p/8/4k3/8/2P5/3P4/7K w - - 0 1", 1},      // the same check with no pawn to take it
         {"8/8/8/4k3/4p3/2P5/3P4/4R2K w - - 0 1", 1},   // the same check, the taker pinned on its file
-        {"7k/8/6K1/8/8/8/8/6Q1 b - - 0 1", 0},         // Black to move
+        {"7k/8/6K1/8/8/8/8/6Q1 b - - 0 1", 1},         // Black to move: asked after a Black pass
     };
     for (const auto& c : cases) {
         // The side to move follows the parity of the plies left.
         TRootPosition position(c.fen, std::string(c.fen).find(" b ") != std::string::npos ? 2 : 3);
-        EXPECT_EQ(position.Root().ProbeBlackReplies(255, 0), c.answer) << c.fen;
+        TChessboard& root = position.Root();
+        EXPECT_EQ(root.CanWhiteGiveSafeCheck(root.m_pContext->RepetitionHorizon(root)), c.answer != 0) << c.fen;
     }
 }

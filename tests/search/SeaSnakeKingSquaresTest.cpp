@@ -6,7 +6,9 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/BlackDefenceTests.h"
 #include "search/short/ExhaustiveMateSearch.h"
+#include "search/short/ShortRegisterSolvers.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "ShortTestSupport.h"
@@ -142,4 +144,30 @@ TEST(SeaSnakeKingSquares, FirstMemberSearchesRepliesAfterWonOfficer)
             node.m_shPliesLeft = plies;
         }, short_test::NewSearchStack);
     EXPECT_GT(wins, 0);
+}
+
+// At four or five plies a mate test opens with the selective three-move
+// search.  In these positions it mates where the register solver of the
+// replies' step does not; every member then answers 1, and the exhaustive
+// search confirms the mate.
+TEST(SeaSnakeKingSquares, EntryTestIsTheSelectiveMateInThree)
+{
+    const char* fens[] = {
+        "8/PkpK4/p1bp4/P7/8/8/2Q5/1BN5 w - - 0 1",
+        "5B2/1bk5/3p4/K1p3Q1/1R6/5PP1/8/8 w - - 0 1",
+        "8/p2K4/1kr5/p1pp4/3b4/Q3B1P1/7P/3R4 w - - 0 1",
+        "8/4Q3/1k1B4/n7/1P6/5K2/6P1/3B4 w - - 0 1",
+    };
+    const TSeaSnakeRecord none;
+    for (const char* fen : fens) {
+        TSearchRoot selective(fen, 5), solver(fen, 5), oracle(fen, 5);
+        EXPECT_TRUE(FindSelectiveMateInThree(selective.Root())) << fen;
+        EXPECT_FALSE(SolveShortWithRegisterEx2(solver.Root())) << fen;
+        EXPECT_TRUE(MatesWithinPlies(oracle.Root(), 5)) << fen;
+        for (uint8_t (*member)(TChessboard&, const TMove&, TSquareList*, const TSeaSnakeRecord&) :
+             {&QuickMateTestByDepth<SEA_SNAKE_0>, &QuickMateTestByDepth<SEA_SNAKE_1>, &QuickMateTestByDepth<SEA_SNAKE_3>}) {
+            TSearchRoot tested(fen, 5);
+            EXPECT_EQ(member(tested.Root(), tested.Root().m_lastMove, nullptr, none), 1) << fen;
+        }
+    }
 }

@@ -739,7 +739,6 @@ public:
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
-    uint8_t ProbeBlackReplies(uint8_t a, uint8_t b);
     // 64 squares, then the count.
     void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);

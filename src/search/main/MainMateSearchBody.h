@@ -203,7 +203,7 @@ inline uint8_t RunQuickerMateSolver(TChessboard& child, unsigned u)
     if (u == 0 || u > 18)
         return 0;
     switch ((u - 1) | 1) {
-    case 1: return FindMateInOne(child) ? 1 : 0;
+    case 1: return LookForQuickerMate<1>(child);
     case 3: return LookForQuickerMateBy<bLevel, 3>(child);
     case 5: return LookForQuickerMateBy<bLevel, 5>(child);
     case 7: return LookForQuickerMateBy<bLevel, 7>(child);

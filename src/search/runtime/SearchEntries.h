@@ -33,6 +33,9 @@ uint8_t FindMateWithinDepthRange(TChessboard& node, uint16_t fromDepth, uint16_t
 constexpr int QUICKER_MATE_UNBOUNDED = 0x7FFF;
 template <int kBound>
 uint8_t LookForQuickerMate(TChessboard& node);
+// The bound of one move is the mate-in-one test itself.
+template <>
+uint8_t LookForQuickerMate<1>(TChessboard& node);
 // The same with one try only, at min(plies left, 9) plies.
 uint8_t LookForQuickerMateSingleTry(TChessboard& node);
 

@@ -75,7 +75,11 @@ bool FindMateInTwoByPatterns(TChessboard& node)
     auto trial = [&](const TMove& m, bool bDirect) {
         if (bDirect && !MayForceMateNextMove(node, m, king))
             return TryMoveGivesMate(node, m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3);
-        return TryMoveGivesMate(node, m.m_from, m.m_to, static_cast<uint8_t>(m.m_flags & MOVE_PROMOTION_MASK));
+        if (const uint8_t kind = m.PromotionKind())
+            return TryMoveGivesMate(node, m.m_from, m.m_to, kind);
+        if (m.m_from == 4 && node.m_squares[4] == WHITE_KING && (m.m_to == 2 || m.m_to == 6))
+            return TryMoveGivesMate(node, m.m_to); // castling
+        return TryMoveGivesMate(node, m.m_from, m.m_to);
     };
     if (checking_moves::VisitCheckingMoves<true>(node, scope != TScope::PawnsOnly, trial))
         return true;

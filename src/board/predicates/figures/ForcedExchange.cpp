@@ -45,7 +45,7 @@ TChessboard* TChessboard::FindForcedExchange()
         m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights == 0)
         return nullptr;
     TMaskCleared cleared(*this);
-    if (ProbeBlackReplies(255, 0))
+    if (CanWhiteGiveSafeCheck(m_pContext->RepetitionHorizon(*this)))
         return nullptr;
 
     // The lone black officer that White can win.

@@ -75,7 +75,7 @@ bool IsCheckDecisive(TChessboard& child, int t)
 uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 {
     if (plies <= 1)
-        return node.ProbeBlackReplies(255, 0) == 0 ? 1 : 0;
+        return node.m_pContext && node.CanWhiteGiveSafeCheck(node.m_pContext->RepetitionHorizon(node)) ? 0 : 1;
     TMove checks[MOVE_LIST_SIZE];
     const int n = node.GenerateWhiteCheckingMoves(checks);
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
@@ -96,19 +96,4 @@ uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies)
 {
     return node.IsWhiteToMove() ? ProbeWhiteToMove(node, plies) : ProbeBlackToMove(node, plies);
-}
-
-uint8_t TChessboard::ProbeBlackReplies(uint8_t, uint8_t)
-{
-    if (!IsWhiteToMove())
-        return 0;
-    TMove checks[MOVE_LIST_SIZE];
-    const int n = GenerateWhiteCheckingMoves(checks);
-    for (TLegalWhiteMoves walk(*this, checks, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        const TMove& move = walk.Move();
-        if (IsCheckDecisive(child, move.m_to))
-            return 1;
-    }
-    return 0;
 }

@@ -10,10 +10,6 @@ class TChessboard;
 // not looked at; nothing is stored.
 uint8_t TryBlackMovesAgainstMate(TChessboard& node, int plies);
 
-// TChessboard::ProbeBlackReplies (defined beside this probe, on the same
-// static rules): 1 when one of White's checks cannot be answered by a
-// capture, else 0 (also with Black to move).
-
 // Black takes the single checker on t of the child (the king where White
 // does not cover t, another man, or a pawn's double step en passant).
 bool IsCheckAnswered(TChessboard& child, int t);

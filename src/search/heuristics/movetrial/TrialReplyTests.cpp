@@ -19,6 +19,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 
 using namespace geometry;
@@ -233,7 +234,7 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     if (white.m_from == white.m_to || endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
         reply.m_to == white.m_to)
         return 0;
-    if (b.ProbeBlackReplies(255, 0) || HasSafeForcingWhiteMove(b))
+    if (CanWhiteGiveSafeCheck(b) || HasSafeForcingWhiteMove(b))
         return 0;
     const int bk = b.BlackKingSquare();
     const int key = (b.m_specialHeuristics & SH_KEYWHITEFIGURE) ? FindKeyLinePiece(b).m_square : NO_SQUARE;

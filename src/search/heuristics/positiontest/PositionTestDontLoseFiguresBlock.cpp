@@ -8,6 +8,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 
 using endgame_material::BlackOfficers;
@@ -135,7 +136,7 @@ int8_t TestDontLoseFiguresBlock(TChessboard& node, TMove* pReply, bool&)
     const bool bThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1 &&
                        node.m_nWhitePawns <= 1;
     if (node.HasKingFlightSquare(bkf, bkr) || WhiteOfficers(node) == 0 || bThin) {
-        if (node.CountBlackKingFlightSquaresAround(bkf, bkr) > 1 || WhiteOfficers(node) <= 1 || !node.ProbeBlackReplies(0xFF, 0))
+        if (node.CountBlackKingFlightSquaresAround(bkf, bkr) > 1 || WhiteOfficers(node) <= 1 || !CanWhiteGiveSafeCheck(node))
             return PT_REJECTED;
     }
     if (pReply)

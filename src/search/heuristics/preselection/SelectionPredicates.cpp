@@ -95,7 +95,7 @@ uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes)
 
 bool ProbeRepliesOrStalemate(TChessboard& node)
 {
-    return node.ProbeBlackReplies(255, 0) != 0 || HasSafeForcingWhiteMove(node);
+    return CanWhiteGiveSafeCheck(node) || HasSafeForcingWhiteMove(node);
 }
 
 bool HasBlackEscapeFromMateInFour(TChessboard& node)

@@ -10,6 +10,7 @@
 #include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/runtime/Repetition.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -70,7 +71,7 @@ bool IsMateByUncapturableChecks(TChessboard& node, int n)
     if (n < 3 && FindMateInOne(node))
         return true;
     if (n == 1)
-        return node.ProbeBlackReplies(255, 0) != 0;
+        return CanWhiteGiveSafeCheck(node);
     TMove candidates[MOVE_LIST_SIZE];
     const uint8_t nCandidates = GenerateUncapturableChecks(node, candidates);
     for (TLegalWhiteMoves walk(node, candidates, nCandidates); walk.Next();) {

@@ -63,6 +63,7 @@
 #include "search/heuristics/common/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace heuristic_rules {
@@ -473,7 +474,7 @@ void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, 
     // position test rejected the reply's position).
     const int start = s.major;
     s.major = start + c;
-    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && child.ProbeBlackReplies(255, 0) == 0) {
+    if (!t.bShallow13 && t.nBlackKingFlights >= 2 && !CanWhiteGiveSafeCheck(child)) {
         t.bQuietPass = true;
         s.major = start + c - 1;
     }
@@ -1924,7 +1925,7 @@ void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply
     if (t.bShallow13 || !(node.m_specialHeuristics & SH_FINDFORCEDMATE) || node.m_shPliesLeft <= 19 ||
         SolveStateOf(node).m_nFFMKind >= 3 || r.moverKind == KIND_KING)
         return;
-    if (!child.ProbeBlackReplies(255, 0) && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
+    if (!CanWhiteGiveSafeCheck(child) && !TestWhiteKingNeighbourhoodForSquare(child, r.to))
         s.minor -= 14;
 }
 

@@ -17,7 +17,6 @@
 #include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
-#include "search/short/ShortRegisterSolvers.h"
 #include "search/short/ShortSolvers.h"
 
 using attacker_scan::IsPinnedFor;
@@ -40,7 +39,9 @@ TChessboard& WhitePassed(TChessboard& node)
     return passed;
 }
 
-// The entry search of a mate test by plies.
+// The entry search of a mate test by plies: beyond two moves the selective
+// mates of three and four moves (a deeper node asked through a copy capped
+// at nine plies).
 bool EntryMate(TChessboard& n, bool bTwoMoves)
 {
     const uint16_t p = n.m_shPliesLeft;
@@ -49,8 +50,8 @@ bool EntryMate(TChessboard& n, bool bTwoMoves)
     if (bTwoMoves || p <= 3)
         return FindMateInTwoCapped(n);
     if (p <= 5)
-        return SolveShortWithRegisterEx2(n);
-    return SolveShortWithRegisterEx(CappedCopy(n, 9));
+        return FindSelectiveMateInThree(n);
+    return FindSelectiveMateInFour(CappedCopy(n, 9));
 }
 
 // The pendulum piece's square: none without key square, else where the
