@@ -3,8 +3,7 @@
 
 class TChessboard;
 
-// Pattern tests of the pre-solve analysis and of some search nodes (Part
-// 1.133).  All leave the node as they found it unless said otherwise.
+// Pattern tests of the pre-solve analysis and of some search nodes.  All leave the node as they found it unless said otherwise.
 
 // The black king's flight squares against White's rooks, bishops, knights,
 // pawns and king (no queen is looked at), on a 3 x 3 box of flags: lines stop
