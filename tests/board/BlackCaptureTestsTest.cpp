@@ -50,6 +50,8 @@ TEST(BlackCaptureTests, AfterAMoveAndPromotions)
         {"8/8/8/8/8/8/8/k1K5 b - - 0 1", false},     // stalemated, not mated
         {"8/4P3/8/8/8/8/8/k5K1 b - - 0 1", true},    // the king is far from e8
         {"8/4P3/8/8/8/8/r7/k5K1 b - - 0 1", false},  // ...Ra8 guards e8
+        {"7k/P7/8/8/8/8/8/K7 b - - 0 1", true},      // every king step leaves a8 free
+        {"1k6/P7/8/8/8/8/8/K7 b - - 0 1", false},    // ...Kxa7
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);

@@ -32,20 +32,3 @@ TEST(PawnBreakthrough, SurvivesEveryCaptureOfTheCheckingPawn)
     }
 }
 
-// Every legal reply must leave a seventh-rank pawn that promotes at once;
-// without a reply nothing is promised.
-TEST(PawnBreakthrough, PromotionAfterEveryReply)
-{
-    const struct {
-        const char* fen;
-        bool bPromotes;
-    } cases[] = {
-        {"7k/P7/8/8/8/8/8/K7 b - - 0 1", true},
-        {"1k6/P7/8/8/8/8/8/K7 b - - 0 1", false}, // Kxa7
-        {"k7/P7/1K6/8/8/8/8/8 b - - 0 1", false}, // stalemate
-    };
-    for (const auto& c : cases) {
-        TRootPosition p(c.fen, 8);
-        EXPECT_EQ(CanPromoteAfterEveryBlackReply(p.Root()), c.bPromotes) << c.fen;
-    }
-}

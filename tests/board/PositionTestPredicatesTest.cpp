@@ -7,6 +7,9 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
+#include "support/BruteForce.h"
+#include "support/MateCorpus.h"
+#include "support/RandomPlay.h"
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
 {
@@ -136,4 +139,51 @@ TEST(PositionTestPredicates, BlackManExposedToTheQueen)
         EXPECT_EQ(FindBlackPieceExposedToQueens(b), c.square) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
     }
+}
+
+// Against the move maker on random play: a square is named exactly when the
+// lone queen's legal capture of the first man on one of the black king's
+// lines leaves Black no move onto that square.
+TEST(PositionTestPredicates, ExposedManAgreesWithTheMoveMaker)
+{
+    int nodes = 0, exposed = 0;
+    auto check = [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || node.m_whiteKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 ||
+            !node.m_bWhitePieceSquaresValid)
+            return;
+        ++nodes;
+        const int bk = node.BlackKingSquare(), q = node.m_whiteQueenSquare;
+        bool bAny = false;
+        for (const TMove& m : test_support::MovesAcceptedByMaker(node)) {
+            if (m.m_from != q || !IsBlackPiece(node.m_squares[m.m_to]))
+                continue;
+            const int t = m.m_to, df = (t & 7) - (bk & 7), dr = (t >> 3) - (bk >> 3);
+            if (!(df == 0 || dr == 0 || df == dr || df == -dr))
+                continue;
+            const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+            bool bFirst = true;
+            for (int s = bk + sf + 8 * sr; s != t; s += sf + 8 * sr)
+                bFirst = bFirst && node.m_squares[s] == EMPTY;
+            if (!bFirst)
+                continue;
+            TChessboard& child = CopyToChildSlot(node);
+            TMove made = m;
+            if (!child.MakeWhiteMove(made))
+                continue;
+            bool bRetaken = false;
+            for (const TMove& r : test_support::MovesAcceptedByMaker(child))
+                bRetaken = bRetaken || r.m_to == t;
+            bAny = bAny || !bRetaken;
+        }
+        const uint8_t found = test_support::Unchanged(node, [&] { return FindBlackPieceExposedToQueen(node); });
+        EXPECT_EQ(found != 255, bAny);
+        exposed += bAny;
+    };
+    uint32_t seed = 77;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 6, 60, seed++, check);
+    for (const std::string& fen : test_support::CorpusFens())
+        test_support::PlayRandomGames(fen, 2, 20, seed++, check);
+    EXPECT_GT(exposed, 10);
+    EXPECT_GT(nodes, 200);
 }

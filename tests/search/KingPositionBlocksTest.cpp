@@ -367,6 +367,22 @@ TEST(SurroundBlock, APromotionNextToTheKingIsAResource)
               PT_REJECTED);
 }
 
+// The queen's capture of the man that shields the free king on a line lets
+// the king go only when Black cannot take back: Qxb2 axb2.
+TEST(SurroundBlock, AQueenCaptureOnTheKingLineMustWinTheMan)
+{
+    const struct {
+        const char* fen;
+        int8_t verdict;
+        const char* why;
+    } cases[] = {
+        {"7N/8/8/4k3/8/8/1n6/Q6K w - - 0 1", PT_CONTINUE, "Qxb2 wins the knight"},
+        {"7N/8/8/4k3/8/p7/1n6/Q6K w - - 0 1", PT_REJECTED, "a3 takes back on b2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunBlock(c.fen, 5, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock), c.verdict) << c.why;
+}
+
 TEST(SurroundMeasure, EdgeSquaresCountHalfInTheWeightedForm)
 {
     // b4 with a3, a4, a5 and b5 free: four flight squares, three on the rim.

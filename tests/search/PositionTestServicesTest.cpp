@@ -106,7 +106,7 @@ TEST(OfficerChecks, FixedCases)
     }
 }
 
-TEST(KingFreedomSubSearch, WhiteLeavesTheKingBesiegedAndStuck)
+TEST(KingFreedomSubSearch, WhiteWinsWithTheKingBesiegedAndStuck)
 {
     const struct {
         const char* fen;
@@ -115,7 +115,8 @@ TEST(KingFreedomSubSearch, WhiteLeavesTheKingBesiegedAndStuck)
         const char* why;
     } cases[] = {
         {"7k/R7/8/5N2/8/8/8/KR6 w - - 0 1", 5, true, "Rb8 mates with three officers on the king's squares"},
-        {"7k/R7/8/8/8/8/8/KR6 w - - 0 1", 5, false, "the same mate with two officers only"},
+        {"7k/R7/8/8/8/8/8/KR6 w - - 0 1", 5, true, "a mate wins, whatever the officers around the king"},
+        {"7k/8/8/8/8/8/r7/KR6 w - - 0 1", 5, false, "Kxa2 wins a rook, but one officer besieges nothing"},
         {"7k/R7/8/5N2/8/8/8/KR6 w - - 0 1", 3, false, "fewer than five plies"},
     };
     for (const auto& c : cases) {

@@ -245,6 +245,24 @@ TEST(SelectionServices, ManyGuardedMinorPiecesSwitchTheRepetitionTest)
     }
 }
 
+// White's men count by their useful moves: c4-c5 loses the pawn to d6, so
+// the king is White's only mobile man against the guarded knight, Black's
+// only one, and Black is short of waiting moves.  With the pawn's push safe
+// (no d6 pawn) the pawn counts and the guarded knight settles nothing.
+TEST(SelectionServices, WhiteMenCountByUsefulMovesAgainstALoneGuardedFigure)
+{
+    for (const auto& [fen, answer] : {std::pair{"kn6/pp6/3p4/8/2P5/6p1/6P1/4K2B w - - 0 1", 1},
+                                      std::pair{"kn6/pp6/8/8/2P5/6p1/6P1/4K2B w - - 0 1", 0}}) {
+        TRootFixture f(fen, 15);
+        f.SetMask(SH_DONTLETFIGUREUNBLOCK);
+        TSolveState& st = SolveStateOf(f.root);
+        st.m_guardedFigures.m_nCount = 1;
+        st.m_guardedFigures.m_currentSquares[0] = st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(SquareOf("b8"));
+        f.root.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(SquareOf("b8"));
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), answer) << fen;
+    }
+}
+
 // The key rook h1 pins the h2 knight against the edge king h4.  With a
 // white bishop on f1 only the capture on h2 leaves the rook unable to come
 // to the g-file squares beside the king: Black is short of waiting moves.

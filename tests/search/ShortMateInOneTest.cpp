@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ShortTestSupport.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/texts/MoveText.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
@@ -137,6 +138,42 @@ TEST(ShortMateInOne, AgreesWithOracleWithLoneOfficer)
         mates += ExpectSameMateInOne(position.Root(), fen);
     }
     EXPECT_GT(mates, 100);
+}
+
+// The king's box, which decides how far those cases are searched, counts
+// the free squares that the brute-force attack test finds and gives their
+// shape: two on one diagonal, three on one rank.
+TEST(ShortMateInOne, KingBoxCountsTheFreeSquaresOfALoneOfficer)
+{
+    std::mt19937 random(23);
+    int shapes[4] = {};
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 2, false, false, 6 + i % 4);
+        TSearchRoot position(fen, 1);
+        TChessboard& b = position.Root();
+        if (!b.m_bWhitePieceSquaresValid)
+            continue;
+        int free[8], n = 0;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int s = b.BlackKingSquare() + df + 8 * dr;
+                if ((df || dr) && !IsBlackPiece(b.m_squares[s]) && !AttackedByMoves(b, s, true))
+                    free[n++] = s;
+            }
+        uint8_t pair = 9, row = 9;
+        ASSERT_EQ(AnalyzeBlackKingBox(b, &pair, &row), n) << fen;
+        if (n == 2) {
+            const int df = (free[0] & 7) - (free[1] & 7), dr = (free[0] >> 3) - (free[1] >> 3);
+            EXPECT_EQ(pair, df == dr || df == -dr ? 1 : 0) << fen;
+            ++shapes[pair];
+        }
+        if (n == 3) {
+            EXPECT_EQ(row, (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3) ? 1 : 0) << fen;
+            ++shapes[2 + row];
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        EXPECT_GT(shapes[k], 10) << k;
 }
 
 // Mates that a construction limited to the usual checking patterns misses.

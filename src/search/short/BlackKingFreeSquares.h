@@ -3,6 +3,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/KingNeighbours.h"
+#include "board/predicates/combined/PositionPatterns.h"
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, in visiting order (file offset outer, rank offset inner).
@@ -24,8 +25,8 @@ struct TFlightSquares {
 
 // With no queen, at most one officer, no pawn about to promote and the black
 // king off the edge, the king's free squares bound which direct checks can
-// mate.  Finds them into `flights` and answers true in such a position only.
-inline bool FindFreeSquaresBoundingChecks(const TChessboard& b, TFlightSquares& flights)
+// mate.  Answers true in such a position only.
+inline bool IsScarceMaterialAgainstKingOffEdge(const TChessboard& b)
 {
     if (b.m_nWhiteQueens || (b.m_nodeFlags & NF_MANY_PIECES) || !b.m_bWhitePieceSquaresValid ||
         b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights > 1)
@@ -36,7 +37,6 @@ inline bool FindFreeSquaresBoundingChecks(const TChessboard& b, TFlightSquares& 
     for (int s = 48; s < 56; ++s)
         if (b.m_squares[s] == WHITE_PAWN)
             return false;
-    flights.Find(b);
     return true;
 }
 
@@ -51,32 +51,28 @@ enum class TScope : uint8_t {
 // them, a knight's one, a bishop's two on one diagonal, a rook's two, or three
 // when it lands next to the king, which it can only do from the king's lines
 // or from next to it (coming from elsewhere it already covers one of them).
-// The free squares found here serve the candidates' tests as well.
-inline TScope ScopeOfDirectChecks(const TChessboard& b, TFlightSquares& flights)
+// The free squares are counted on the king's box.
+inline TScope ScopeOfDirectChecks(const TChessboard& b)
 {
-    if (!FindFreeSquaresBoundingChecks(b, flights))
+    if (!IsScarceMaterialAgainstKingOffEdge(b))
         return TScope::AllKinds;
     const int officers = b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-    const uint8_t* free = flights.m_squares;
-    const int nFree = flights.m_nCount;
+    uint8_t bOneDiagonal = 0, bOneRank = 0;
+    const int nFree = AnalyzeBlackKingBox(b, &bOneDiagonal, &bOneRank);
     if (officers == 0)
         return nFree >= 1 ? TScope::NoMate : TScope::AllKinds;
     if (b.m_nWhiteBishops) {
         if (nFree >= 3)
             return TScope::NoMate;
-        if (nFree == 2) {
-            const int df = (free[0] & 7) - (free[1] & 7), dr = (free[0] >> 3) - (free[1] >> 3);
-            return df == dr || df == -dr ? TScope::AllKinds : TScope::PawnsOnly;
-        }
+        if (nFree == 2)
+            return bOneDiagonal ? TScope::AllKinds : TScope::PawnsOnly;
         return TScope::AllKinds;
     }
     if (b.m_nWhiteKnights) {
         if (nFree >= 4)
             return TScope::NoMate;
-        if (nFree == 3) {
-            const bool oneRank = (free[0] >> 3) == (free[1] >> 3) && (free[1] >> 3) == (free[2] >> 3);
-            return oneRank ? TScope::PawnsOnly : TScope::NoMate;
-        }
+        if (nFree == 3)
+            return bOneRank ? TScope::PawnsOnly : TScope::NoMate;
         return TScope::AllKinds;
     }
     const int rook = b.m_whiteRookSquares[0], king = b.BlackKingSquare();

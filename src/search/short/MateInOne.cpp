@@ -163,7 +163,7 @@ bool FindMateInOneOf(TChessboard& b)
             bMate = (IsCastling(b, moves[i]) || MayGiveCheck(b, moves[i])) && test(moves[i], false);
         }
     } else {
-        const TScope scope = ScopeOfDirectChecks(b, flights);
+        const TScope scope = ScopeOfDirectChecks(b);
         if (scope == TScope::NoMate)
             return false;
         // Sibling nodes often share their mate: the last one of this ply is

@@ -54,8 +54,7 @@ void Record(TChessboard& node, const TMove& move)
 // narrows what is tried.
 bool DirectChecksOfAllKinds(const TChessboard& b, bool& bNothing)
 {
-    TFlightSquares flights;
-    const TScope scope = ScopeOfDirectChecks(b, flights);
+    const TScope scope = ScopeOfDirectChecks(b);
     bNothing = scope == TScope::NoMate;
     return scope == TScope::AllKinds;
 }

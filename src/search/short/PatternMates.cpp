@@ -64,8 +64,7 @@ bool FindMateInTwoByPatterns(TChessboard& node)
     }
     // With little material the black king's free squares may show that no
     // direct check of an officer (or of any man) can do it.
-    TFlightSquares flights;
-    const TScope scope = ScopeOfDirectChecks(node, flights);
+    const TScope scope = ScopeOfDirectChecks(node);
     if (scope == TScope::NoMate)
         return false;
     // Each check by its shape: the plain direct checks of a man must mate at

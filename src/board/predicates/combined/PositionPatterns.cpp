@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
+#include "board/predicates/combined/MaterialGain.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -324,29 +325,6 @@ bool TestSingleWhiteRookMaterial(TChessboard& b)
     return b.TestBlackRepliesOnPlySlot() < 2;
 }
 
-bool RunShortSubSearch(TChessboard& b, int depth, bool (*leafTest)(TChessboard&))
-{
-    if (depth <= 0)
-        return leafTest(b);
-    TMove moves[MOVE_LIST_SIZE];
-    if (b.IsWhiteToMove()) {
-        const uint8_t n = GenerateWhiteMovesBySquare(b, moves);
-        for (TLegalWhiteMoves walk(b, moves, n); walk.Next();)
-            if (RunShortSubSearch(walk.Child(), depth - 1, leafTest))
-                return true;
-        return false;
-    }
-    const uint8_t n = GenerateBlackMovesBySquare(b, moves);
-    TLegalBlackReplies walk(b, moves, n);
-    while (walk.Next())
-        if (!RunShortSubSearch(walk.Child(), depth - 1, leafTest))
-            return false;
-    if (walk.Refuted())
-        return false;
-    // No legal reply: the position itself is the end of the line.
-    return walk.AnyMade() || leafTest(b);
-}
-
 bool IsBlackKingBesiegedAndStuck(TChessboard& b)
 {
     return CountBlackKingFlightsByReach(b) > 2 && TestBlackLegalOnPlySlot(b) < 1;
@@ -354,7 +332,12 @@ bool IsBlackKingBesiegedAndStuck(TChessboard& b)
 
 bool RunKingFreedomSubSearch(TChessboard& b)
 {
-    if (b.m_shPliesLeft < 5)
+    if (b.m_shPliesLeft < 5 || !b.m_pContext)
         return false;
-    return RunShortSubSearch(b, 3, IsBlackKingBesiegedAndStuck);
+    auto& test = b.m_pContext->Fields().m_pfnGainTest;
+    const auto saved = test;
+    test = IsBlackKingBesiegedAndStuck;
+    const bool bWins = CanWhiteWinMaterial(b, 3, 0);
+    test = saved;
+    return bWins;
 }

@@ -3,8 +3,7 @@
 
 class TChessboard;
 
-// Pattern tests of the pre-solve analysis and of some search nodes (Part
-// 1.133).  All leave the node as they found it unless said otherwise.
+// Pattern tests of the pre-solve analysis and of some search nodes.  All leave the node as they found it unless said otherwise.
 
 // The black king's flight squares against White's rooks, bishops, knights,
 // pawns and king (no queen is looked at), on a 3 x 3 box of flags: lines stop
@@ -56,16 +55,10 @@ uint8_t CountUnblockedWhitePawns(const TChessboard& b);
 // in pins), black pawns, the first rank clear but for the rook when the
 // black king is off it, and fewer than two Black replies after a pass.
 bool TestSingleWhiteRookMaterial(TChessboard& b);
-// A short search of `depth` plies from a node with White to move: White's
-// moves at the odd plies, Black's replies at the even ones, each made on the
-// node's child slots.  True when White has a move such that every Black
-// reply leads on to a line where `leafTest` holds on the node reached after
-// the last ply (a Black node without a legal reply is a leaf too).  A reply
-// that shows White cannot force mate any more spoils the White move.
-bool RunShortSubSearch(TChessboard& b, int depth, bool (*leafTest)(TChessboard&));
-// White can besiege the black king and leave Black without a move within
-// three plies: false with fewer than five plies left, else the short search
-// of depth 3 with IsBlackKingBesiegedAndStuck at its leaves.
+// Within three plies White mates, or wins two points net in a position where
+// the black king is besieged and Black has no move: false with fewer than
+// five plies left, else the material-gain search of three plies with
+// IsBlackKingBesiegedAndStuck as its gain test.
 bool RunKingFreedomSubSearch(TChessboard& b);
 // More than two distinct white officers reach the black king's neighbour
 // squares, and no black man has a legal move.

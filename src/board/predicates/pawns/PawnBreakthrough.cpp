@@ -42,12 +42,3 @@ bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
         b, [square](const TMove& m) { return m.m_to == square && m.m_from != m.m_to; },
         [](TChessboard& after) { return TestMovesRecursively(after) || CanWhitePawnPromoteInTime(after); }, made);
 }
-
-bool CanPromoteAfterEveryBlackReply(TChessboard& b)
-{
-    int made = 0;
-    return DoesEveryBlackReplyHold(
-               b, [](const TMove&) { return true; }, [](TChessboard& after) { return CanSeventhRankPawnPromoteAtOnce(after); },
-               made) &&
-           made > 0;
-}

@@ -14,7 +14,3 @@ inline bool TestMovesRecursively(TChessboard& node) { return HasPawnPromotionThr
 // True when Black has no move at all, or none onto the square.
 bool DoesPawnBreakthroughSurviveCaptures(TChessboard& board, int square);
 
-// Black to move: Black has a legal reply, and after each one a white pawn
-// on the seventh rank promotes at once; false as soon as a reply avoids it
-// or ends the search.
-bool CanPromoteAfterEveryBlackReply(TChessboard& board);

@@ -17,6 +17,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -244,24 +245,12 @@ int CountBlackDefendersOfKingZone(const TChessboard& node)
     return n;
 }
 
-// A white queen takes, legally along an open line, the black man first on a
-// line from the black king (or, in check, the checker).
-bool CanQueenTakeOnKingLine(TChessboard& node)
+// A white queen wins the black man that shields the black king on one of its
+// lines (or, in check, the checker) and Black cannot take back.
+bool CanQueenWinKingLineShield(TChessboard& node)
 {
-    const int bk = node.BlackKingSquare();
-    TMove moves[64];
-    return AnyWhitePiece(node, WHITE_QUEEN, [&](int q) {
-        uint8_t n = node.GenerateWhiteMovesFromSquare(q, moves);
-        n = node.FilterLegalWhiteMoves(moves, n);
-        for (uint8_t i = 0; i < n; ++i) {
-            const int t = moves[i].m_to;
-            if (!IsBlackPiece(node.m_squares[t]))
-                continue;
-            if (node.m_whiteKingChecker != NO_CHECK ? t == node.m_whiteKingChecker : IsOpenLineBetween(node.m_squares, bk, t))
-                return true;
-        }
-        return false;
-    });
+    const uint8_t s = node.m_bWhitePieceSquaresValid ? FindBlackPieceExposedToQueen(node) : FindBlackPieceExposedToQueens(node);
+    return s != NO_SQUARE;
 }
 
 // The short-mate check that ends the block.
@@ -370,7 +359,7 @@ int8_t TestPlainSurround(TChessboard& node)
     if (node.m_shPliesLeft != 1 && officers >= 2) {
         if (AnyWhitePiece(node, WHITE_QUEEN, [&](int q) { return CanWhiteQueenMakeSupportedContact(node, q); }))
             return PT_CONTINUE;
-        if (node.m_nWhiteQueens && CountBlackDefendersOfKingZone(node) == 0 && CanQueenTakeOnKingLine(node))
+        if (node.m_nWhiteQueens && CountBlackDefendersOfKingZone(node) == 0 && CanQueenWinKingLineShield(node))
             return PT_CONTINUE;
     }
     if (node.m_nWhiteQueens && officers >= 4 && (node.m_shPliesLeft <= 1 || CanWhiteQueenGiveCheck(node)))

@@ -184,7 +184,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
         m.baseScore -= 2;
     // A capture after which a seventh-rank pawn still promotes whatever
     // Black replies.
-    if (v.promotingPawnSquare != NO_SQUARE && m.move.PromotionKind() == 0 && CanPromoteAfterEveryBlackReply(child))
+    if (v.promotingPawnSquare != NO_SQUARE && m.move.PromotionKind() == 0 && CanWhiteAlwaysPromote(child))
         m.bonusCount -= 2;
     if (v.nBlackOfficers == 1)
         m.baseScore -= 2;

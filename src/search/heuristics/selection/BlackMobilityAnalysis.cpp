@@ -8,6 +8,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/combined/PositionPatterns.h"
+#include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -114,7 +115,7 @@ void RemoveFromList(TSquareList& list, int square)
 struct TMobility {
     TChessboard& b;
     TSquareList black;  // black men with a legal move (pawns by their captures)
-    TSquareList white;  // white men with a legal move
+    TSquareList white;  // white men with a useful move
     int L = 0, K = 0, X = -1;
     int W = 0, B = 0;
 };
@@ -392,7 +393,10 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeurist
     if (b.m_whiteKingChecker == NO_CHECK) {
         m.L = CountBlackPiecesWithLegalMove(b, &m.black);
         m.X = m.black.m_nCount ? m.black.m_squares[0] : -1;
-        m.K = CountWhiteMobileFigures(b, 1, 0, &m.white);
+        TSquareList64 useful;
+        m.K = CountWhitePiecesWithUsefulMove(b, 1, &useful);
+        for (int i = 0; i < useful.m_nCount && m.white.m_nCount < TSquareList::CAPACITY; ++i)
+            m.white.m_squares[m.white.m_nCount++] = useful.m_squares[i];
         if (m.L == 1 && (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && m.X >= 0 && IsGuardedSquare(b, m.X) &&
             ListHoldsPiece(b, m.white, [](TPieceCode c) { return c == WHITE_PAWN; }))
             return 0;

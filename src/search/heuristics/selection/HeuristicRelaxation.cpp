@@ -608,17 +608,7 @@ bool HasWhiteMateThreat(TChessboard& node)
     return false;
 }
 
-namespace {
-
-void AddMobileSquare(TSquareList* pList, int square)
-{
-    if (pList && pList->m_nCount < TSquareList::CAPACITY)
-        pList->m_squares[pList->m_nCount++] = static_cast<uint8_t>(square);
-}
-
-} // namespace
-
-uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquareList* pList)
+uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b)
 {
     if (!node.m_pContext)
         return 0;
@@ -649,7 +639,6 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquare
             continue;
         if (s == x) {
             ++count;
-            AddMobileSquare(pList, s);
             continue;
         }
         TMove moves[MAX_MOVES];
@@ -662,10 +651,8 @@ uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquare
             if (bGuarded && EvaluateBlackPieceMobility(node, t) == 0 && node.IsSquareAttackedByBlackExceptKing(t & 7, t >> 3))
                 continue;
         }
-        if (n && node.FilterLegalWhiteMoves(moves, n) > 0) {
+        if (n && node.FilterLegalWhiteMoves(moves, n) > 0)
             ++count;
-            AddMobileSquare(pList, s);
-        }
     }
     return count;
 }

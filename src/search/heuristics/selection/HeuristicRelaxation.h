@@ -36,10 +36,8 @@ void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore);
 // End-game predicates of the relaxation that search the node's next plies.
 // White to move: some White move threatens mate in one.
 bool HasWhiteMateThreat(TChessboard& node);
-// White's men with a useful move (White to move); the two bytes are passed on.
-// With a list, the squares of the men counted (White not in check) are
-// added to it.
-uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b, TSquareList* pList = nullptr);
+// White's men with a legal move (White to move); the two bytes are passed on.
+uint8_t CountWhiteMobileFigures(TChessboard& node, uint8_t a, uint8_t b);
 // With a queen and a minor piece among the guarded figures, only the other
 // figures stay guarded; true when the list was shortened.
 bool RemoveMinorPiecesFromGuardedFigures(TChessboard& node);
