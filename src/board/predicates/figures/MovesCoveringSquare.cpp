@@ -300,8 +300,16 @@ bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     if ((code == S::kBishop && bDiagonal) || (code == S::kRook && !bDiagonal) || S::LinePieces(b, bDiagonal) == 0)
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, s, d);
-    if (behind < 0 || !board_scratch::IsSliderFor(sq[behind], S::kColour, d))
+    if (behind < 0)
         return false;
+    if constexpr (kWhite) {
+        const bool bBehind = bDiagonal ? b.IsWhiteBishopLineAttackedFrom(SquareFile(s), SquareRank(s), geometry::kDirFile[d], geometry::kDirRank[d])
+                                       : b.IsWhiteRookLineAttackedFrom(SquareFile(s), SquareRank(s), geometry::kDirFile[d], geometry::kDirRank[d]);
+        if (!bBehind)
+            return false;
+    } else if (!board_scratch::IsSliderFor(sq[behind], S::kColour, d)) {
+        return false;
+    }
     TMove moves[MOVE_LIST_SIZE];
     const int n = S::GenerateFrom(b, s, moves);
     for (int i = 0; i < n; ++i) {
