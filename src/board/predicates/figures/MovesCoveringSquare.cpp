@@ -474,6 +474,11 @@ bool DoesMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
     // The origin opens a line towards the target, unless the man stays on
     // it between the line piece and the target.
     const int d = g_Direction[target][from];
+    if constexpr (kWhite) {
+        if (!b.DoesMoveUncoverWhiteLine(move, target))
+            return false;
+        return !IsSquareStrictlyBetween(to, geometry::FirstPieceOnRay(sq, from, d), target);
+    }
     if (d == DIR_NONE || !IsLineClear(sq, target, from))
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, from, d);
