@@ -743,11 +743,11 @@ TEST(SmallPositionTests, PinsOnLines)
     }
 
     TChessboard white = BoardFromFen("4k3/8/8/4r3/8/8/4B3/r2QK3 w");
-    uint8_t record[24] = {};
+    TSquareList record;
     white.CollectPinnedWhitePieces(record);
     white.CollectPinnedWhitePieces(record);
-    EXPECT_EQ(record[23], 1);
-    EXPECT_EQ(record[0], S("e2"));
+    EXPECT_EQ(record.m_nCount, 1);
+    EXPECT_EQ(record.m_squares[0], S("e2"));
 }
 
 TEST(SmallPositionTests, KingConfinementSwitches)
