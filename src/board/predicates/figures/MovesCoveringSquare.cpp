@@ -303,9 +303,8 @@ bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     if (behind < 0)
         return false;
     if constexpr (kWhite) {
-        const bool bBehind = bDiagonal ? b.IsWhiteBishopLineAttackedFrom(SquareFile(s), SquareRank(s), geometry::kDirFile[d], geometry::kDirRank[d])
-                                       : b.IsWhiteRookLineAttackedFrom(SquareFile(s), SquareRank(s), geometry::kDirFile[d], geometry::kDirRank[d]);
-        if (!bBehind)
+        const int sf = SquareFile(s), sr = SquareRank(s), df = geometry::kDirFile[d], dr = geometry::kDirRank[d];
+        if (!(bDiagonal ? b.IsWhiteBishopLineAttackedFrom(sf, sr, df, dr) : b.IsWhiteRookLineAttackedFrom(sf, sr, df, dr)))
             return false;
     } else if (!board_scratch::IsSliderFor(sq[behind], S::kColour, d)) {
         return false;
