@@ -743,11 +743,32 @@ TEST(SmallPositionTests, PinsOnLines)
     }
 
     TChessboard white = BoardFromFen("4k3/8/8/4r3/8/8/4B3/r2QK3 w");
-    uint8_t record[24] = {};
+    TSquareList record;
     white.CollectPinnedWhitePieces(record);
     white.CollectPinnedWhitePieces(record);
-    EXPECT_EQ(record[23], 1);
-    EXPECT_EQ(record[0], S("e2"));
+    EXPECT_EQ(record.m_nCount, 1);
+    EXPECT_EQ(record.m_squares[0], S("e2"));
+}
+
+TEST(SmallPositionTests, KingConfinementSwitches)
+{
+    // The surround assertion confines the king only when the caller counts it.
+    const struct {
+        uint32_t mask;
+        bool bPlain, bWithAssert;
+    } cases[] = {
+        {0, false, false},
+        {SH_KEEPKINGONTHEEDGE, true, true},
+        {SH_KEEPKINGWITHINEXTEDGE, true, true},
+        {SH_ASSERTBLACKKINGSURROUNDED, false, true},
+        {SH_ZUGZWANG | SH_SEASNAKE, false, false},
+    };
+    TChessboard b = BoardFromFen("4k3/8/8/8/3Q4/8/8/4K3 w");
+    for (const auto& c : cases) {
+        b.m_specialHeuristics = c.mask;
+        EXPECT_EQ(b.IsKingConfinementHeuristicActive(false), c.bPlain) << c.mask;
+        EXPECT_EQ(b.IsKingConfinementHeuristicActive(true), c.bWithAssert) << c.mask;
+    }
 }
 
 TEST(SmallPositionTests, Lists)

@@ -100,10 +100,13 @@ TEST(SeaSnakePredicates, BlackPiecePinnedToItsKing)
         TRootPosition p(c.fen, 9);
         EXPECT_EQ(IsBlackPiecePinnedToKing(p.Root(), Sq(c.square)), c.bPinned) << c.fen;
     }
-    // The diagonal pinner of the rook on d7 is the bishop on a4.
+    // The diagonal pinner of the rook on d7 is the bishop on a4: the first
+    // man on the ray beyond the rook, away from the king; a rook beyond it
+    // on that ray pins nothing.
     TRootPosition diagonal("4k3/3r4/8/8/B7/8/8/K7 w - - 0 1", 9);
-    EXPECT_EQ(FindDiagonalPinner(diagonal.Root(), Sq("d7")), Sq("a4"));
-    EXPECT_EQ(FindDiagonalPinner(diagonal.Root(), Sq("e8")), NO_SQUARE);
+    EXPECT_EQ(diagonal.Root().FindWhiteBishopLineAttackerFrom(3, 6, -1, -1), Sq("a4"));
+    TRootPosition rookBeyond("4k3/3r4/8/8/R7/8/8/K7 w - - 0 1", 9);
+    EXPECT_EQ(rookBeyond.Root().FindWhiteBishopLineAttackerFrom(3, 6, -1, -1), NO_SQUARE);
 }
 
 TEST(SeaSnakePredicates, FigureStepsPawnGuardsAndHaven)

@@ -48,4 +48,9 @@ TEST(BlackReplyProbes, WhiteWinsAnOfficer)
     EXPECT_TRUE(CanWhiteWinBlackOfficer(loose.Root()));
     TSearchRoot none("7k/8/8/3n4/8/8/8/K7 w - - 0 1", 5);
     EXPECT_FALSE(CanWhiteWinBlackOfficer(none.Root()));
+    // Rxd5 opens the long diagonal: the bishop on a1 then takes g7.
+    TSearchRoot uncovers("k7/6B1/8/3n4/3R4/8/8/b6K w - - 0 1", 5);
+    EXPECT_FALSE(CanWhiteWinBlackOfficer(uncovers.Root()));
+    TSearchRoot shut("k7/6B1/8/3n4/3R4/8/8/7K w - - 0 1", 5);
+    EXPECT_TRUE(CanWhiteWinBlackOfficer(shut.Root()));
 }

@@ -90,6 +90,23 @@ TEST(ChecksWithSingleReply, APinnedManStillGuardsTheCheckingSquare)
     }
 }
 
+// exd6 e.p. empties e5 and d5 and uncovers the rook on a5 against the king
+// on h5: the check is answered by taking the rook, not the pawn.
+TEST(ChecksWithSingleReply, EnPassantCheckIsJudgedByTheUncoveredRook)
+{
+    const struct {
+        const char* fen;
+        bool bTakeable;
+    } cases[] = {
+        {"r7/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", true},
+        {"8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 3);
+        EXPECT_EQ(Unchanged(root.Root(), [&] { return CanTakeChecker(root.Root(), PackMove(36, 43)); }), c.bTakeable) << c.fen;
+    }
+}
+
 TEST(ChecksWithSingleReply, EveryClaimedMateIsReal)
 {
     int claimed = 0;

@@ -99,4 +99,13 @@ TEST(FirstPassPredicates, PawnSafeSquaresOnARay)
     const TChessboard held = test_support::BoardFromFen("8/6p1/5p2/8/8/8/8/K6k w - - 0 1");
     EXPECT_EQ(CountPawnSafeSquaresOnRay(held, 1, 1, 1, 1), 5);
     EXPECT_EQ(CountPawnSafeSquaresOnRay(free, 7, 7, 1, 1), 0); // off the board at once
+    // Any other black man but the king holds the square it covers: a knight
+    // on g8 holds f6, a rook on c8 holds c3 and h8; the black king on g6 holds f6 and
+    // g7 only as a king, which leaves them safe.
+    const TChessboard knight = test_support::BoardFromFen("6n1/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(knight, 1, 1, 1, 1), 5);
+    const TChessboard rook = test_support::BoardFromFen("2r5/8/8/8/8/8/8/K6k w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(rook, 1, 1, 1, 1), 4);
+    const TChessboard king = test_support::BoardFromFen("8/8/6k1/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CountPawnSafeSquaresOnRay(king, 1, 1, 1, 1), 6);
 }

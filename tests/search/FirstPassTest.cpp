@@ -694,7 +694,9 @@ TEST(FirstPass, PinnedWhiteMenCounted)
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
-        EXPECT_EQ(CollectWhiteKingZone(position.Root()), c.pinned) << c.fen;
+        TSquareList zone;
+        position.Root().CollectPinnedWhitePieces(zone);
+        EXPECT_EQ(zone.m_nCount, c.pinned) << c.fen;
     }
 }
 

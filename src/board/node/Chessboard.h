@@ -675,8 +675,9 @@ public:
 
     // Small position tests.
     bool IsPinnedOnLineToBlackKing(int file, int rank) const;
-    // Appends to a record of 23 squares and its count (TSquareList).
-    void CollectPinnedWhitePieces(uint8_t* record) const;
+    // Appends White's rooks, bishops and knights pinned on a line to their
+    // king (the white king's zone) to the list, each square once.
+    void CollectPinnedWhitePieces(struct TSquareList& list) const;
     uint8_t FindWhitePieceLeftHanging();
     uint8_t FindUnderDefendedCoveredPiece(int square);
     bool CanWhiteCaptureChecker();

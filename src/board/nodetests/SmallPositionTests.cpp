@@ -2,6 +2,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/SquareList.h"
 
 using namespace geometry;
 using board_scratch::IsSliderFor;
@@ -32,17 +33,13 @@ bool TChessboard::IsPinnedOnLineToBlackKing(int file, int rank) const
     return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
 }
 
-void TChessboard::CollectPinnedWhitePieces(uint8_t* record) const
+void TChessboard::CollectPinnedWhitePieces(TSquareList& list) const
 {
-    uint8_t& count = record[23];
     auto add = [&](int s) {
-        if (!IsPinnedOnLineToWhiteKing(s & 7, s >> 3))
+        if (!IsPinnedOnLineToWhiteKing(s & 7, s >> 3) || list.Holds(static_cast<uint8_t>(s)))
             return;
-        for (int i = 0; i < count && i < 23; ++i)
-            if (record[i] == s)
-                return;
-        if (count < 23)
-            record[count++] = static_cast<uint8_t>(s);
+        if (list.m_nCount < TSquareList::CAPACITY)
+            list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
     };
     if (m_bWhitePieceSquaresValid) {
         for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)

@@ -94,7 +94,7 @@ int ChooseQuickMateTestBound(TChessboard& b)
             const int half = n / 2 + 3;
             n = half < P && half <= 7 ? half : n / 2 + 1;
         }
-        if ((mask & SH_ZUGZWANG) && !(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+        if ((mask & SH_ZUGZWANG) && !b.IsKingConfinementHeuristicActive(true))
             n = std::min(n, 11);
     }
     if (b.m_kingFlags & KF_PRESELECTION)

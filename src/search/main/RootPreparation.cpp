@@ -542,8 +542,7 @@ bool IsEndgameForPreselection(TChessboard& root)
         if (!onEdge) {
             if (kings > 3 && blackMinors <= 1 && !blackHeavy && nearPawns == 0 && adjacent == 0)
                 return true;
-            constexpr uint32_t kConfining = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-            if (root.m_nWhiteBishops == 0 && root.m_nWhitePawns == 0 && !(root.m_specialHeuristics & kConfining))
+            if (root.m_nWhiteBishops == 0 && root.m_nWhitePawns == 0 && !root.IsKingConfinementHeuristicActive(true))
                 return true;
         } else if (root.m_nWhiteBishops == 0 && root.m_nWhiteKnights <= 1 && blackMinors == 1 && !blackHeavy &&
                    kings > 4 && nearPawns == 0 && adjacent == 0) {

@@ -24,13 +24,13 @@ int EdgeDistance(int square)
     return std::min(g_EdgeDistance[SquareFile(square)], g_EdgeDistance[SquareRank(square)]);
 }
 
-// After White's capture on t (the child, Black to move): Black takes some
-// other white officer.
-bool CanBlackTakeAnotherOfficer(TChessboard& child, int t)
+// After White's capture on t (not yet made on the node), Black can take a
+// white officer other than the capturing one.
+bool CanBlackTakeAnotherOfficer(TChessboard& node, const TMove& capture)
 {
     for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = child.m_squares[s];
-        if (s != t && IsWhitePiece(code) && IsOfficer(code) && CanBlackTakeMovedMan(child, s))
+        const TPieceCode code = node.m_squares[s];
+        if (s != capture.m_from && IsWhitePiece(code) && IsOfficer(code) && node.CanBlackReachSquareAfterWhiteMove(s, capture))
             return true;
     }
     return false;
@@ -118,11 +118,9 @@ bool CanWhiteWinBlackOfficer(TChessboard& node)
             continue;
         TMove captures[16];
         const int k = node.GenerateWhiteCapturesOnSquare(t, captures);
-        for (TLegalWhiteMoves walk(node, captures, k); walk.Next();) {
-            TChessboard& child = walk.Child();
-            if (!CanBlackTakeAnotherOfficer(child, t))
+        for (TLegalWhiteMoves walk(node, captures, k); walk.Next();)
+            if (!CanBlackTakeAnotherOfficer(node, captures[walk.Index()]))
                 return true;
-        }
     }
     return false;
 }

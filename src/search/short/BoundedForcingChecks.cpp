@@ -22,30 +22,6 @@ bool IsWhiteSliderFor(TPieceCode piece, int dir)
     return (piece & COLOR_WHITE) && (piece & SliderBit(dir));
 }
 
-// The white line piece beyond `vacated` on the line from the black king,
-// with the squares in `empty` counted as empty and `filled` as occupied;
-// -1 when the line from the king to `vacated` is not open or no white line
-// piece of the line's kind stands beyond.
-int UncoveredSlider(const TPieceCode* sq, int bk, int vacated, int empty1, int empty2, int filled)
-{
-    const int d = g_Direction[bk][vacated];
-    if (d == DIR_NONE)
-        return -1;
-    auto occupied = [&](int s) { return s == filled || (s != empty1 && s != empty2 && sq[s] != EMPTY); };
-    int s = bk;
-    for (int n = g_RayLength[bk][d]; n > 0; --n) {
-        s += kDirStep[d];
-        if (s == vacated)
-            continue;
-        if (occupied(s)) {
-            // Beyond the vacated square only: a man before it blocks the line.
-            const bool bBeyond = g_Direction[vacated][s] == d;
-            return bBeyond && IsWhiteSliderFor(sq[s], d) ? s : -1;
-        }
-    }
-    return -1;
-}
-
 // The man whose line to the black king the checking move m uncovers, or -1
 // when m checks by itself.
 int UncoveringPiece(const TChessboard& node, const TMove& m)
@@ -53,13 +29,11 @@ int UncoveringPiece(const TChessboard& node, const TMove& m)
     const TPieceCode* sq = node.m_squares;
     const int a = m.m_from, b = m.m_to, bk = node.BlackKingSquare();
     if (sq[a] == WHITE_PAWN && (a & 7) != (b & 7) && sq[b] == EMPTY) {
-        const int taken = (b & 7) + (a & ~7);
-        for (int v : {a, taken}) {
-            const int u = UncoveredSlider(sq, bk, v, a, taken, b);
-            if (u >= 0)
-                return u;
-        }
-        return -1;
+        // The board's en passant line test lifts the two pawns in turn, on
+        // a copy here (en passant checks are rare).
+        TChessboard scratch = node;
+        const uint8_t u = scratch.FindEnPassantDiscoveredChecker(m);
+        return u < 64 ? u : -1;
     }
     const int d = g_Direction[bk][a];
     if (d == DIR_NONE || !IsLineClear(sq, bk, a))

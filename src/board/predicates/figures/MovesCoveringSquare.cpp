@@ -300,8 +300,15 @@ bool PutUncoveringMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
     if ((code == S::kBishop && bDiagonal) || (code == S::kRook && !bDiagonal) || S::LinePieces(b, bDiagonal) == 0)
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, s, d);
-    if (behind < 0 || !board_scratch::IsSliderFor(sq[behind], S::kColour, d))
+    if (behind < 0)
         return false;
+    if constexpr (kWhite) {
+        const int sf = SquareFile(s), sr = SquareRank(s), df = geometry::kDirFile[d], dr = geometry::kDirRank[d];
+        if (!(bDiagonal ? b.IsWhiteBishopLineAttackedFrom(sf, sr, df, dr) : b.IsWhiteRookLineAttackedFrom(sf, sr, df, dr)))
+            return false;
+    } else if (!board_scratch::IsSliderFor(sq[behind], S::kColour, d)) {
+        return false;
+    }
     TMove moves[MOVE_LIST_SIZE];
     const int n = S::GenerateFrom(b, s, moves);
     for (int i = 0; i < n; ++i) {
@@ -466,6 +473,11 @@ bool DoesMoveCoverSquare(const TChessboard& b, const TMove& move, int target)
     // The origin opens a line towards the target, unless the man stays on
     // it between the line piece and the target.
     const int d = g_Direction[target][from];
+    if constexpr (kWhite) {
+        if (!b.DoesMoveUncoverWhiteLine(move, target))
+            return false;
+        return !IsSquareStrictlyBetween(to, geometry::FirstPieceOnRay(sq, from, d), target);
+    }
     if (d == DIR_NONE || !IsLineClear(sq, target, from))
         return false;
     const int behind = geometry::FirstPieceOnRay(sq, from, d);

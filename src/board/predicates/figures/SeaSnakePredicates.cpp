@@ -395,20 +395,6 @@ uint8_t FindPendulumPieceSquare(const TChessboard& b, const TSeaSnakeRecord& rec
     return NO_SQUARE;
 }
 
-
-uint8_t FindDiagonalPinner(TChessboard& b, int square)
-{
-    const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, f = square & 7, r = square >> 3;
-    const int df = f - kf, dr = r - kr;
-    if (df == 0 || (df != dr && df != -dr) || !IsClearBetween(b, kf, kr, f, r))
-        return NO_SQUARE;
-    const int beyond = FirstOccupied(b, f, r, Sign(df), Sign(dr));
-    if (beyond < 0)
-        return NO_SQUARE;
-    const TPieceCode c = b.m_squares[beyond];
-    return IsWhitePiece(c) && (c & KIND_BISHOP) ? static_cast<uint8_t>(beyond) : NO_SQUARE;
-}
-
 uint8_t LocateKeyFigure(const TChessboard& b, const TSeaSnakeRecord& record)
 {
     if (record.m_sqKeyFigure < 64 && b.m_squares[record.m_sqKeyFigure] == record.m_pcKeyFigure)

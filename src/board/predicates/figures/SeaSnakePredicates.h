@@ -88,5 +88,3 @@ bool IsDoubleStepOpenToEnPassant(TChessboard& after, int pawn);
 
 // The black man on the square is pinned to its king (a rook: along a diagonal).
 bool IsBlackPiecePinnedToKing(TChessboard& b, int square);
-// The white bishop or queen pinning the black man on the square along a diagonal; 255 none.
-uint8_t FindDiagonalPinner(TChessboard& b, int square);

@@ -97,17 +97,3 @@ uint8_t FindBlackBishopSquare(const TChessboard& node)
     return 255;
 }
 
-uint8_t CollectWhiteKingZone(TChessboard& node, TSquareList* pList)
-{
-    uint8_t n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const TPieceCode code = node.m_squares[sq];
-        if ((code == WHITE_ROOK || code == WHITE_BISHOP || code == WHITE_KNIGHT) &&
-            node.IsPinnedOnLineToWhiteKing(SquareFile(sq), SquareRank(sq))) {
-            ++n;
-            if (pList)
-                pList->m_squares[pList->m_nCount++] = static_cast<uint8_t>(sq);
-        }
-    }
-    return n;
-}

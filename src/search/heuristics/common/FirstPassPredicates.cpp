@@ -160,16 +160,15 @@ int CountPawnSafeSquaresOnRay(const TChessboard& board, int file, int rank, int 
         return 0;
     int n = 0;
     for (int f = file + df, r = rank + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+        // Black holds the square with any man but its king; only an
+        // undefended pawn among the men covering it leaves it safe.
+        uint8_t covering[MAX_ATTACKERS];
+        const uint8_t k = board.CollectBlackPiecesCoveringSquareExceptKing(f, r, covering);
         bool bSafe = true;
-        for (int side : {-1, 1}) {
-            const int pf = f + side, pr = r + 1;
-            if (pf < 0 || pf > 7 || pr > 7 || board.m_squares[MakeSquare(pf, pr)] != BLACK_PAWN)
-                continue;
+        for (uint8_t i = 0; i < k && bSafe; ++i) {
+            const int c = covering[i] & 63;
             uint8_t defenders[MAX_ATTACKERS * 2];
-            if (board.ListBlackPiecesAttackingSquare(pf, pr, defenders) > 0) {
-                bSafe = false;
-                break;
-            }
+            bSafe = board.m_squares[c] == BLACK_PAWN && board.ListBlackPiecesAttackingSquare(c & 7, c >> 3, defenders) == 0;
         }
         n += bSafe ? 1 : 0;
     }

@@ -12,10 +12,6 @@ struct TMoveTrial;
 // in pending.cpp until they are: no threat, no pattern, no extra depth,
 // nothing claimed for White or for Black.
 
-// White's rooks, bishops and knights pinned against their king so that they
-// cannot move along the pin line: their number, their squares appended to
-// the list when one is given.
-uint8_t CollectWhiteKingZone(TChessboard& node, struct TSquareList* pList = nullptr);
 // The plain variants' first reply test near the root: White mates by a
 // check at once or, with more than one ply left, in two (the recording
 // mate-in-one scan without its record).

@@ -37,9 +37,9 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     next.m_heurParams = next.ComputeHeurParams();
     if (mates(next))
         return true;
-    constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
-    if (!(mask & kKingConfinement))
+    if (!next.IsKingConfinementHeuristicActive(true))
         return false;
+    constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     // The king confinement missed the mate: keep White's heavy pieces and
     // promoted men instead, and the black officer where it blocks.
     mask = (mask & ~kKingConfinement) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;

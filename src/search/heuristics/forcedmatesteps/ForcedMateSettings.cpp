@@ -290,7 +290,7 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
     if (!bToBishopFallback) {
         // A pinned rook, bishop or knight counts as a pawn.
         TSquareList pinned;
-        CollectWhiteKingZone(b, &pinned);
+        b.CollectPinnedWhitePieces(pinned);
         for (int i = 0; i < pinned.m_nCount; ++i)
             O = static_cast<int16_t>(O + 1 - PieceValueOf(b.m_squares[pinned.m_squares[i]]));
         bool bFallback = false;

@@ -8,6 +8,7 @@
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
@@ -528,8 +529,11 @@ TChessboard* PlayTrialMove(TChessboard& N, TMoveTrial& T, const TTrialFacts& fac
     T.m_bGivesCheck = C.m_blackKingChecker != NO_CHECK;
     if (T.m_bGivesCheck && C.m_blackKingChecker != t)
         T.m_bDiscoveredCheck = 1;
-    if (zone)
-        T.m_nKingZone = CollectWhiteKingZone(C);
+    if (zone) {
+        TSquareList pinned;
+        C.CollectPinnedWhitePieces(pinned);
+        T.m_nKingZone = pinned.m_nCount;
+    }
     if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
         T.m_bRepeatsPosition = 1;
         answer = TRIAL_REPEATS;

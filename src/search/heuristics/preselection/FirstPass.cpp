@@ -12,6 +12,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
+#include "board/node/SquareList.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
@@ -226,7 +227,9 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     v.bLoneQueenCaptureCap = IsLoneQueenCaptureCapped(node, frame.nLoneQueenClass);
     if (HasKingsNearInOneColour(node))
         v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
-    v.nPinnedWhitePieces = CollectWhiteKingZone(node);
+    TSquareList zone;
+    node.CollectPinnedWhitePieces(zone);
+    v.nPinnedWhitePieces = zone.m_nCount;
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;
     const TChessboard* up2 = up1 ? up1->m_pParent : nullptr;

@@ -123,18 +123,15 @@ bool FindRouteOpeningMove(TChessboard& node, int s, TMove& out)
 
 namespace {
 
-// A black pawn close to its king (two king steps at most) attacks the square.
+// A black pawn close to its king (two king steps at most) is among the black
+// men other than the king that cover the square.
 bool IsCoveredByNearBlackPawn(const TChessboard& node, int square, int king)
 {
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (r >= 7)
-        return false;
-    for (const int df : {-1, 1}) {
-        const int pf = f + df;
-        if (pf < 0 || pf > 7)
-            continue;
-        const int pawn = MakeSquare(pf, r + 1);
-        if (node.m_squares[pawn] == BLACK_PAWN && SquareDistance(pawn, king) <= 2)
+    uint8_t covering[MAX_ATTACKERS];
+    const uint8_t n = node.CollectBlackPiecesCoveringSquareExceptKing(SquareFile(square), SquareRank(square), covering);
+    for (uint8_t i = 0; i < n; ++i) {
+        const int from = covering[i] & 63;
+        if (node.m_squares[from] == BLACK_PAWN && SquareDistance(from, king) <= 2)
             return true;
     }
     return false;

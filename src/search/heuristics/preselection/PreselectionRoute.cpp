@@ -75,7 +75,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
         return false;
     if ((flags & kSettled) && WR + WQ == 0) {
         if (endgame_material::BlackOfficers(node) == 0 &&
-            !(mask & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
+            !node.IsKingConfinementHeuristicActive(true))
             return false;
         if (bNearEdge && CountLiftedBlackKingFlights(node) >= 3)
             return false;

@@ -164,7 +164,10 @@ uint8_t FindBlackRookGuardingKeyFigure(TChessboard& b, const TSeaSnakeRecord& re
     for (int s = 0; s < 64; ++s) {
         if (b.m_squares[s] != BLACK_ROOK || !IsBlackPiecePinnedToKing(b, s))
             continue;
-        const int pinner = FindDiagonalPinner(b, s);
+        // The pin runs along a diagonal: its pinner is the white bishop or
+        // queen first on the ray beyond the rook, seen from the black king.
+        const auto step = [](int v) { return (v > 0) - (v < 0); };
+        const int pinner = b.FindWhiteBishopLineAttackerFrom(s & 7, s >> 3, step((s & 7) - (bk & 7)), step((s >> 3) - (bk >> 3)));
         if (pinner >= 64)
             continue;
         bool bUncovered;
