@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -41,4 +42,32 @@ TEST(NodeCounter, BulkChangesAndResetsKeepTheSum)
     counter.CountOne();
     counter = 55;
     EXPECT_EQ(counter.load(), 55u);
+}
+
+// A thread that counts for long and one that starts after a level's worth
+// of threads came and went: the two never add to one slot while both live.
+TEST(NodeCounter, ThreadsAliveTogetherCountInSlotsOfTheirOwn)
+{
+    TNodeCounter counter;
+    std::atomic<unsigned> nFirst{TNodeCounter::kSlots};
+    std::atomic<bool> bDone{false};
+    std::thread first([&] {
+        counter.CountOne();
+        nFirst.store(TNodeCounter::SlotOfThisThread());
+        while (!bDone.load())
+            std::this_thread::yield();
+    });
+    while (nFirst.load() == TNodeCounter::kSlots)
+        std::this_thread::yield();
+    for (unsigned i = 0; i + 1 < TNodeCounter::kSlots; ++i)
+        std::thread([&] { counter.CountOne(); }).join();
+    unsigned nLater = 0;
+    std::thread([&] {
+        counter.CountOne();
+        nLater = TNodeCounter::SlotOfThisThread();
+    }).join();
+    bDone.store(true);
+    first.join();
+    EXPECT_NE(nLater, nFirst.load());
+    EXPECT_EQ(counter.load(), uint64_t{TNodeCounter::kSlots} + 1);
 }

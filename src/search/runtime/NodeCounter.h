@@ -2,12 +2,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/node/Locks.h"
+
 // A node count that every searching thread adds to once per node.  Each
 // thread adds to a slot of its own cache line, so that the threads of one
 // solve do not pass one shared line between their cores; a read sums the
-// slots.  Two threads may share a slot (its adds stay atomic), so the sum is
-// exact however many threads a run starts.  The slots are made at the first
-// node counted: a problem that is only loaded keeps one word.  The members
+// slots.  A thread's slot is its live-thread shard number, so threads that
+// run at the same time keep apart however many level and scheduler threads
+// came and went before them; past 64 live threads two may share a slot (its
+// adds stay atomic), so the sum is exact however many threads a run starts.
+// The slots are made at the first node counted: a problem that is only
+// loaded keeps one word.  The members
 // read and set it as an atomic count is read and set; a write that replaces
 // the count is meant for the times no thread counts.
 class TNodeCounter {
@@ -61,17 +66,17 @@ public:
     void fetch_add(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_add(n, order); }
     void fetch_sub(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_sub(n, order); }
 
+    // The calling thread's slot.
+    static unsigned SlotOfThisThread()
+    {
+        thread_local const unsigned t_nSlot = ThisThreadShard() % kSlots;
+        return t_nSlot;
+    }
+
 private:
     struct alignas(64) TSlot {
         std::atomic<uint64_t> m_n{0};
     };
-
-    static unsigned SlotOfThisThread()
-    {
-        static std::atomic<unsigned> s_nNext{0};
-        thread_local const unsigned t_nSlot = s_nNext.fetch_add(1, std::memory_order_relaxed) % kSlots;
-        return t_nSlot;
-    }
 
     // The first thread to count puts its slots in place; one that comes
     // second takes those and drops its own.
