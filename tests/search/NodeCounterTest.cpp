@@ -9,7 +9,8 @@
 
 #include "search/runtime/NodeCounter.h"
 
-// More threads than slots, so that some share one: no count is lost.
+// More threads than slots, so that some share one, each taking back part
+// of what it counted as a quicker-mate probe does: no count is lost.
 TEST(NodeCounter, SumsEveryThreadsCountsExactly)
 {
     TNodeCounter counter;
@@ -18,12 +19,16 @@ TEST(NodeCounter, SumsEveryThreadsCountsExactly)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < kEach; ++i)
+            for (int i = 0; i < kEach; ++i) {
                 counter.CountOne();
+                if (i % 10 == 9)
+                    counter.fetch_sub(3);
+            }
+            counter.fetch_add(7);
         });
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(counter.load(), 1000u + uint64_t{kThreads} * kEach);
+    EXPECT_EQ(counter.load(), 1000u + uint64_t{kThreads} * (kEach - 3 * (kEach / 10) + 7));
 }
 
 // Taking back more than the shared word holds (the counts sit in the
