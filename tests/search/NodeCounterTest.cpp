@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "search/runtime/NodeCounter.h"
 
-// More threads than slots, so that some share one: no count is lost.
+// More threads than slots, so that some share one, each taking back part
+// of what it counted as a quicker-mate probe does: no count is lost.
 TEST(NodeCounter, SumsEveryThreadsCountsExactly)
 {
     TNodeCounter counter;
@@ -17,12 +19,16 @@ TEST(NodeCounter, SumsEveryThreadsCountsExactly)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < kEach; ++i)
+            for (int i = 0; i < kEach; ++i) {
                 counter.CountOne();
+                if (i % 10 == 9)
+                    counter.fetch_sub(3);
+            }
+            counter.fetch_add(7);
         });
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(counter.load(), 1000u + uint64_t{kThreads} * kEach);
+    EXPECT_EQ(counter.load(), 1000u + uint64_t{kThreads} * (kEach - 3 * (kEach / 10) + 7));
 }
 
 // Taking back more than the shared word holds (the counts sit in the
@@ -41,4 +47,32 @@ TEST(NodeCounter, BulkChangesAndResetsKeepTheSum)
     counter.CountOne();
     counter = 55;
     EXPECT_EQ(counter.load(), 55u);
+}
+
+// A thread that counts for long and one that starts after a level's worth
+// of threads came and went: the two never add to one slot while both live.
+TEST(NodeCounter, ThreadsAliveTogetherCountInSlotsOfTheirOwn)
+{
+    TNodeCounter counter;
+    std::atomic<unsigned> nFirst{TNodeCounter::kSlots};
+    std::atomic<bool> bDone{false};
+    std::thread first([&] {
+        counter.CountOne();
+        nFirst.store(TNodeCounter::SlotOfThisThread());
+        while (!bDone.load())
+            std::this_thread::yield();
+    });
+    while (nFirst.load() == TNodeCounter::kSlots)
+        std::this_thread::yield();
+    for (unsigned i = 0; i + 1 < TNodeCounter::kSlots; ++i)
+        std::thread([&] { counter.CountOne(); }).join();
+    unsigned nLater = 0;
+    std::thread([&] {
+        counter.CountOne();
+        nLater = TNodeCounter::SlotOfThisThread();
+    }).join();
+    bDone.store(true);
+    first.join();
+    EXPECT_NE(nLater, nFirst.load());
+    EXPECT_EQ(counter.load(), uint64_t{TNodeCounter::kSlots} + 1);
 }

@@ -2,15 +2,23 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/node/Locks.h"
+
 // A node count that every searching thread adds to once per node.  Each
 // thread adds to a slot of its own cache line, so that the threads of one
 // solve do not pass one shared line between their cores; a read sums the
-// slots.  Two threads may share a slot (its adds stay atomic), so the sum is
-// exact however many threads a run starts.  The slots are made at the first
-// node counted: a problem that is only loaded keeps one word.  The members
-// read and set it as an atomic count is read and set; a write that replaces
-// the count is meant for the times no thread counts.
-class TNodeCounter {
+// slots.  A thread's slot is its live-thread shard number, so threads that
+// run at the same time keep apart however many level and scheduler threads
+// came and went before them; past 64 live threads two may share a slot (its
+// adds stay atomic), so the sum is exact however many threads a run starts.
+// The slots are made at the first node counted: a problem that is only
+// loaded keeps one word.  Bulk changes go to the caller's slot as well, and
+// the counter has a cache line of its own: the slot pointer that every
+// count reads then shares its line with nothing another thread writes while
+// the searches run.  The members read and set it as an atomic count is read
+// and set; a write that replaces the count is meant for the times no thread
+// counts.
+class alignas(64) TNodeCounter {
 public:
     static constexpr unsigned kSlots = 64;
 
@@ -20,13 +28,7 @@ public:
     TNodeCounter& operator=(const TNodeCounter&) = delete;
 
     // The calling thread's one node.
-    void CountOne()
-    {
-        TSlot* pSlots = m_pSlots.load(std::memory_order_acquire);
-        if (!pSlots) [[unlikely]]
-            pSlots = MakeSlots();
-        pSlots[SlotOfThisThread()].m_n.fetch_add(1, std::memory_order_relaxed);
-    }
+    void CountOne() { Slot().fetch_add(1, std::memory_order_relaxed); }
 
     uint64_t load(std::memory_order order = std::memory_order_seq_cst) const
     {
@@ -56,21 +58,31 @@ public:
         store(value);
         return before;
     }
-    // Bulk changes go to the shared word.  They answer nothing: the count
-    // before would cost a sum that no caller needs.
-    void fetch_add(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_add(n, order); }
-    void fetch_sub(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { m_base.fetch_sub(n, order); }
+    // Bulk changes, such as the take-back of a quicker-mate probe's nodes,
+    // which every searching thread makes often.  They answer nothing: the
+    // count before would cost a sum that no caller needs.  A slot may go
+    // below zero (it wraps); the sum stays right.
+    void fetch_add(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { Slot().fetch_add(n, order); }
+    void fetch_sub(uint64_t n, std::memory_order order = std::memory_order_seq_cst) { Slot().fetch_sub(n, order); }
+
+    // The calling thread's slot.
+    static unsigned SlotOfThisThread()
+    {
+        thread_local const unsigned t_nSlot = ThisThreadShard() % kSlots;
+        return t_nSlot;
+    }
 
 private:
     struct alignas(64) TSlot {
         std::atomic<uint64_t> m_n{0};
     };
 
-    static unsigned SlotOfThisThread()
+    std::atomic<uint64_t>& Slot()
     {
-        static std::atomic<unsigned> s_nNext{0};
-        thread_local const unsigned t_nSlot = s_nNext.fetch_add(1, std::memory_order_relaxed) % kSlots;
-        return t_nSlot;
+        TSlot* pSlots = m_pSlots.load(std::memory_order_acquire);
+        if (!pSlots) [[unlikely]]
+            pSlots = MakeSlots();
+        return pSlots[SlotOfThisThread()].m_n;
     }
 
     // The first thread to count puts its slots in place; one that comes
@@ -85,8 +97,7 @@ private:
         return pExpected;
     }
 
-    // Stores, bulk adds and the subtractions of counts taken back; a
-    // subtraction may take this word below zero (it wraps), the sum stays right.
+    // The count a store set.
     std::atomic<uint64_t> m_base{0};
     std::atomic<TSlot*> m_pSlots{nullptr};
 };
