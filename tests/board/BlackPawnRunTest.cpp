@@ -41,6 +41,13 @@ TEST(BlackPawnRun, Verdicts)
         EXPECT_EQ(EvaluateBlackPawnRun(b, s & 7, s >> 3), c.verdict) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
     }
+    // The recapturing pawn marked as blocked still takes back.
+    {
+        TRootPosition p("7k/8/8/8/8/2p5/3p4/1N5K w - - 0 1", 5);
+        TChessboard& b = p.Root();
+        b.m_squares[SquareOf("c3")] = BLOCKED_BLACK_PAWN;
+        EXPECT_EQ(EvaluateBlackPawnRun(b, 3, 1), -1);
+    }
     // A rook pinned along the file still moves; a pinned knight does not.
     TRootPosition rook("4k3/4r3/8/8/8/8/8/4R2K w - - 0 1", 5);
     EXPECT_EQ(CountMobileBlackMaterial(rook.Root()), 5);

@@ -299,7 +299,7 @@ TEST(MakeBlackMove, KeyWhiteFigureLapsesWhenTheKingLeavesItsLine)
     TBoardSolveFields& st = root.m_pContext->Fields();
     root.m_specialHeuristics = SH_KEYWHITEFIGURE;
     st.m_keyFigure.m_sqKey = static_cast<uint8_t>(SquareOf("a8"));
-    st.m_bKeyLineIsFileOrRank = 1; // a rook: the king keeps to its rank or file
+    st.m_keyFigure.m_bRook = 1; // a rook: the king keeps to its rank or file
     root.m_heurParams = root.ComputeHeurParams();
     TChessboard* along = PlayMove(root, "e8d8");
     ASSERT_NE(along, nullptr);

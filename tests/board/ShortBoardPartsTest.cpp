@@ -211,15 +211,19 @@ TEST(ShortCheckCapability, KingDiscoveringMovesLeaveTheKingsLines)
 
 TEST(ShortKingZone, BoxesAreClampedToTheBoard)
 {
-    // Black king h8: the box of three covers e5-h8, the pawn box f6-h7.
+    // Black king h8: the box of three covers e5-h8, the pawn box e5-h7.
     TRootPosition corner("4R2k/8/5P2/4N3/3B4/8/8/K7 w - - 0 1");
     const TChessboard& b = corner.Root();
     EXPECT_EQ(b.CountWhitePiecesWithin3OfBlackKing(), 2); // e8 and e5
     EXPECT_EQ(b.CountWhitePiecesWithin2OfBlackKing(), 0);
     EXPECT_EQ(b.CountWhitePawnsNearBlackKing(), 1);
-    // Black king a1: the pawn box is a2-c2 only.
+    // Black king a1: the pawn box is a2-d2 only.
     TRootPosition low("8/8/8/8/8/1P6/PP6/k6K w - - 0 1");
     EXPECT_EQ(low.Root().CountWhitePawnsNearBlackKing(), 2);
+    // Three files and three ranks away still counts (d4 on the king g7),
+    // four does not (c4, d3).
+    TRootPosition far("8/6k1/8/8/2PP4/3P4/8/K7 w - - 0 1");
+    EXPECT_EQ(far.Root().CountWhitePawnsNearBlackKing(), 1);
     TRootPosition lone("7k/8/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_EQ(lone.Root().CountBlackPiecesWithin2OfBlackKing(), 0);
     TRootPosition crowd("5rbk/6n1/8/8/8/8/8/K7 w - - 0 1");

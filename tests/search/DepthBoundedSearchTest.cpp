@@ -140,6 +140,44 @@ TEST(DepthBoundedSearch, ForcedMateKindRestrictsWhiteMoves)
     }
 }
 
+// Under the key-figure heuristic the bishop b7, which holds the black
+// knight d5 against the king e4, keeps to that diagonal: every mate in two
+// here (Bb7-c8) leaves it, so with the figure recorded none is found and the
+// failure proves nothing.  A node whose marker is negative takes the square
+// recorded above it.  (When a second line piece keeps the line: the filter's
+// own tests.)
+TEST(DepthBoundedSearch, KeyFigureKeepsToItsLine)
+{
+    struct TCase {
+        const char* m_name;
+        const char* m_fen;
+        int8_t m_marker;     // negative: the record is not this node's to write
+        uint8_t m_current;   // the recorded square before the search
+        uint8_t m_expected;
+    };
+    constexpr const char* kHeld = "8/1B6/8/2Kn4/4k3/6Q1/5P2/8 w - - 0 1";
+    const TCase cases[] = {
+        {"the node records the figure", kHeld, 0, 255, BOUNDED_ESCAPE},
+        {"the figure recorded above", kHeld, -1, 49, BOUNDED_ESCAPE},
+        {"no figure recorded", kHeld, -1, 255, BOUNDED_MATE},
+    };
+    for (const TCase& c : cases) {
+        TBoundedRoot v;
+        TChessboard& root = v.Start(c.m_fen, 3);
+        ASSERT_TRUE(OracleMatesWithin(root, 2)) << c.m_name;
+        root.m_passState = PASS_HEURISTICS;
+        root.m_specialHeuristics = SH_KEYWHITEFIGURE;
+        root.m_heurParams = root.ComputeHeurParams();
+        TSolveState& st = SolveStateOf(root);
+        st.m_keyFigure.m_sqKey = 49;
+        st.m_keyFigure.m_bRook = 0;
+        st.m_chKeyLinePieceMarker = c.m_marker;
+        st.m_sqKeyLinePiece = c.m_current;
+        EXPECT_EQ(Bounded(root, 2), c.m_expected) << c.m_name;
+        EXPECT_EQ(st.m_sqKeyLinePiece, c.m_marker < 0 ? c.m_current : 49) << c.m_name << ": the node's own square after its moves";
+    }
+}
+
 // Under heuristics a White node that finds no mate within the plies it
 // searched keeps that under its heuristics key, where a later search under
 // the same heuristics reads it; a search without heuristics stores nothing.

@@ -531,8 +531,8 @@ TEST(SecondPass, CapturesOfTargets)
 
     // In the far lone-queen ending: whether White takes on such a pawn at
     // once (the queen from a3, not from a1).
-    for (const auto& [fen, bReach] : {std::pair{"k7/8/3p4/3P4/8/Q7/8/7K w - - 0 1", true},
-                                      std::pair{"k7/8/3p4/3P4/8/8/8/Q6K w - - 0 1", false}}) {
+    for (const auto& [fen, bReach] : {std::pair{"7k/8/3p4/3P4/8/Q7/8/7K w - - 0 1", true},
+                                      std::pair{"7k/8/3p4/3P4/8/8/8/Q6K w - - 0 1", false}}) {
         TLongNode far(fen, 17);
         const TSecondPassNode w = AnalyzeSecondPassNode(far.Root(), TPreselectionFrame{});
         ASSERT_TRUE(w.bQueenEndgameFar) << fen;

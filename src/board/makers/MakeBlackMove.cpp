@@ -246,7 +246,7 @@ void TChessboard::ApplyBlackKingHeuristics(const TMove& move, int rookTo)
         st.m_bKeyWhiteFigureTestActive = 1;
         int key = st.m_keyFigure.m_sqKey;
         int df = (to & 7) - (key & 7), dr = (to >> 3) - (key >> 3);
-        bool onLine = st.m_bKeyLineIsFileOrRank ? (df == 0 || dr == 0) : (df == dr || df == -dr);
+        bool onLine = st.m_keyFigure.m_bRook ? (df == 0 || dr == 0) : (df == dr || df == -dr);
         if (!onLine) {
             TMove savedLast = m_lastMove;
             int8_t savedWhiteChecker = m_whiteKingChecker, savedBlackChecker = m_blackKingChecker;

@@ -140,7 +140,6 @@ struct TBoardSolveFields : THeuristicState {
     // Set by FindMate after a Black move with kind bits: White's mate ended on
     // that move's square.  Cleared by MakeBlackMove.
     uint8_t m_bPromotionCapture = 0;
-    uint8_t m_bKeyLineIsFileOrRank = 0;    // else a diagonal
     // The key-line piece the reply orderings found at their last node under
     // SH_KEYWHITEFIGURE (255 none); a negative marker stops the recording.
     int8_t m_chKeyLinePieceMarker = 0;

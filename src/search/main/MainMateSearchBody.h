@@ -29,6 +29,7 @@
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
+#include "search/main/QuickerMateTries.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SchedulerHandOver.h"
@@ -1016,11 +1017,12 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
     return bGranted ? TLevelOpening::Extra : TLevelOpening::None;
 }
 
-// The precalculated table of the node's material, where the node may ask it:
-// true with its answer when the table knows the position.
+// The precalculated table of the node's material, where the node may ask it
+// (deep inside a quicker-mate search a packed table only in a fresh small
+// ending): true with its answer when the table knows the position.
 inline bool ProbePrecalculatedTable(TChessboard& node, TSolveState& st, TSearchResult& answer)
 {
-    const int16_t v = LookUpTableMateLength(node);
+    const int16_t v = LookUpTableMateLength(node, MayQuickerMateSearchReadTable);
     if (v < 0)
         return false;
     const uint16_t r = node.m_shPliesLeft;

@@ -126,3 +126,36 @@ bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firs
     }
     return false;
 }
+
+namespace {
+
+// One of the last n moves down to the node (its own first) promoted, castled,
+// took en passant or took a queen, rook, bishop or knight of either side.
+bool ChangedMaterialWithin(const TChessboard& node, int n)
+{
+    const TChessboard* p = &node;
+    for (int i = 0; i < n && p->m_pParent; ++i, p = p->m_pParent) {
+        const TMove& m = p->m_lastMove;
+        if (m.IsPass())
+            continue;
+        const TChessboard& before = *p->m_pParent;
+        const int moved = PieceKind(before.m_squares[m.m_from]);
+        const int taken = PieceKind(before.m_squares[m.m_to]);
+        const bool bCastling = moved == KIND_KING && (SquareFile(m.m_from) - SquareFile(m.m_to) == 2 ||
+                                                      SquareFile(m.m_to) - SquareFile(m.m_from) == 2);
+        if (m.PromotionKind() || m.m_score == 1 || bCastling || taken == KIND_QUEEN || taken == KIND_ROOK ||
+            taken == KIND_BISHOP || taken == KIND_KNIGHT)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MayQuickerMateSearchReadTable(const TChessboard& node, bool bPackedTable)
+{
+    const TSolveState& st = SolveStateOf(node);
+    if (!st.m_bQuickerMateMode || !bPackedTable || node.m_shPliesAtRoot <= st.m_nQuickerMateStartPlies + 13)
+        return true;
+    return st.m_nAdditionalPlies >= 5 && WhiteOfficers(node) + BlackOfficers(node) <= 1 && ChangedMaterialWithin(node, 13);
+}

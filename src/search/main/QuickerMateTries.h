@@ -53,3 +53,12 @@ using TQuickerMatePrecheck = bool (*)(TChessboard& node);
 // that the tables find.  The node is as before after every try.
 bool RunQuickerMateTries(TChessboard& node, TQuickerMateLookUp& lookUp, int firstDepth, int lastDepth, bool bPrecheckAllowed,
                          TQuickerMateTrySearch search = nullptr, TQuickerMatePrecheck precheck = nullptr);
+
+// Deep below the root (more than 13 plies between the root and the outermost
+// quicker-mate node) a quicker-mate search reads a table held packed, whose
+// every answer unpacks a block, only where the line has just reached a small
+// ending: at least 5 additional plies allowed, at most one queen, rook,
+// bishop or knight on the board, and one of the last 13 moves promoted,
+// castled, took en passant or took an officer.  Plain tables, and every
+// table outside quicker-mate searches, are always read.
+bool MayQuickerMateSearchReadTable(const TChessboard& node, bool bPackedTable);

@@ -17,6 +17,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
+#include "search/heuristics/common/ForcedReturns.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
@@ -39,23 +40,13 @@
 
 bool DoesEveryReplyLoseWithinThree(TChessboard& child)
 {
-    TMove replies[MOVE_LIST_SIZE];
-    const uint8_t nReplies = child.GenerateBlackMoves(replies);
     bool bAnyMade = false;
-    for (uint8_t j = 0; j < nReplies; ++j) {
-        TChessboard& after = CopyToChildSlot(child);
-        TMove reply = replies[j];
-        const TBlackMoveResult made = after.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUTES)
-            return false;
-        if (made != BLACK_MOVE_MADE)
-            continue;
+    const bool bAllLose = AllBlackRepliesPass(child, [](const TMove&) { return false; }, [&bAnyMade](TChessboard& after, const TMove&) {
         bAnyMade = true;
-        if (!IsWhiteWinWithinThree(after))
-            return false;
-    }
+        return IsWhiteWinWithinThree(after);
+    });
     // Without a reply Black is mated, or stalemated, which wins nothing.
-    return bAnyMade || child.m_blackKingChecker != NO_CHECK;
+    return bAllLose && (bAnyMade || child.m_blackKingChecker != NO_CHECK);
 }
 
 namespace {

@@ -130,14 +130,14 @@ TMove FindMoveProvenByRegisters(TChessboard& node, uint16_t depth, std::vector<T
     return pAll && !pAll->empty() ? pAll->front() : NO_MOVE;
 }
 
-int16_t LookUpTableMateLength(TChessboard& node)
+int16_t LookUpTableMateLength(TChessboard& node, TTableReadGate pMayRead)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
         !node.IsFreeOfCastlingAndEnPassant())
         return -1;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
-    if (!table)
+    if (!table || (pMayRead && !pMayRead(node, table.Get()->HasPackedData())))
         return -1;
     const int16_t length = table.Get()->IsMateByIndex(node);
     return length < 0 ? int16_t(-1) : length;

@@ -77,5 +77,8 @@ int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies);
 // node's material gives, where the node may ask a table: tables at hand for
 // it, no defence analysis running, and the squares alone define the position
 // (no castling right, no en-passant capture, no pass mode).  -1: not asked,
-// no table, or the table holds no length for the position.
-int16_t LookUpTableMateLength(TChessboard& node);
+// no table, or the table holds no length for the position.  pMayRead, when
+// given, is told whether the table found is held packed and may refuse it
+// (-1 then too).
+using TTableReadGate = bool (*)(const TChessboard& node, bool bPackedTable);
+int16_t LookUpTableMateLength(TChessboard& node, TTableReadGate pMayRead = nullptr);

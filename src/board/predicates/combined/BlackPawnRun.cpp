@@ -81,7 +81,7 @@ bool IsThinWhiteDefence(TChessboard& b)
     if ((b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE) && blackOfficers > 0) {
         int lowPawns = 0;
         for (int s = 0; s < 24; ++s)
-            lowPawns += b.m_squares[s] == BLACK_PAWN;
+            lowPawns += IsBlackPawnCode(b.m_squares[s]);
         if (lowPawns >= 3)
             return true;
     }
@@ -123,7 +123,7 @@ int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
         const TPieceCode code = b.m_squares[s];
         if (IsWhitePiece(code))
             return BlockerVerdict(b, file, rank, s, bThin);
-        if (code == BLACK_PAWN || code == BLOCKED_BLACK_PAWN)
+        if (IsBlackPawnCode(code))
             return 0;
         uint8_t men[32];
         const int n = bThin ? ListWhitePiecesReachingSquareExt(b, file, r, men) : b.GetWhitePiecesReachingSquare(file, r, men);
@@ -173,7 +173,7 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
         return 0;
     uint8_t attacker;
     if (FindWhiteAttackerOfSquare(b, file, rank, &attacker) && !(attacker & TChessboard::ATTACKER_PINNED)) {
-        if (b.m_squares[p] != BLACK_PAWN && b.m_squares[p] != BLOCKED_BLACK_PAWN)
+        if (!IsBlackPawnCode(b.m_squares[p]))
             return 0;
         if (WhiteOfficers(b) != 1)
             return 0;
@@ -182,7 +182,7 @@ int8_t EvaluateBlackPawnRun(TChessboard& b, int file, int rank)
             for (int df : {-1, 1}) {
                 const int f = file + df;
                 const int pawn = p + 8 + df;
-                if (f >= 0 && f < 8 && b.m_squares[pawn] == BLACK_PAWN && !attacker_scan::IsPinnedFor<false>(b, pawn, p)) {
+                if (f >= 0 && f < 8 && IsBlackPawnCode(b.m_squares[pawn]) && !attacker_scan::IsPinnedFor<false>(b, pawn, p)) {
                     bRecapture = true;
                     break;
                 }

@@ -76,10 +76,11 @@ uint8_t CollectDefenders(const TChessboard& b, TSquareList& set, bool bPawnsToo)
 
 uint8_t TChessboard::CountWhitePawnsNearBlackKing() const
 {
-    // Two files either side, from two ranks below the king to one above,
-    // within the pawns' ranks: the box the heuristics reading this count use.
+    // Three files either side, from three ranks below the king to one above,
+    // within the ranks a white pawn can stand on: the pawns that can still
+    // reach the king's field or close its squares.
     const int kr = m_blackKingRank;
-    return CountInBox(*this, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
+    return CountInBox(*this, 3, kr - 3 < 1 ? 1 : kr - 3, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }
 
 uint8_t TChessboard::CountWhitePiecesWithin1OfBlackKing() const

@@ -65,7 +65,7 @@ bool ArePawnAttackersTaken(const TChessboard& node, int square, const uint8_t* r
         const int pawn = square + 8 + df;
         // A marked pawn may not advance but still takes.
         const TPieceCode code = node.m_squares[pawn];
-        if ((code == BLACK_PAWN || code == BLOCKED_BLACK_PAWN) && std::memchr(route, pawn, static_cast<size_t>(length)) == nullptr)
+        if (IsBlackPawnCode(code) && std::memchr(route, pawn, static_cast<size_t>(length)) == nullptr)
             return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/CheckAnswers.h"
+#include "search/heuristics/common/GuardedListScope.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -562,20 +563,9 @@ uint8_t FindBlockedBlackFiguresAfterBlackMove(TChessboard& node, const TMove& mo
     // The guarded-figure list the search works with comes back as it was;
     // what the analysis learns of blocked rooks and of the list's
     // relaxability stays for the relaxation to use.
-    TSolveState& st = SolveStateOf(node);
-    const TGuardedFigureList savedList = st.m_guardedFigures;
-    const uint8_t savedCount = st.m_nGuardedFiguresSaved, savedDynamic = st.m_bGuardedFiguresDynamic,
-                  savedFromRoot = st.m_bGuardedFiguresFromRoot, savedAtRoot = st.m_bGuardedListAtRoot;
-    const uint16_t savedPly = st.m_shGuardedListPly;
+    TGuardedListScope guards(SolveStateOf(node), GUARDED_LIST_ORIGIN);
     uint8_t squares[8];
-    const uint8_t count = FindBlockedBlackFigures(child, squares, false);
-    st.m_guardedFigures = savedList;
-    st.m_nGuardedFiguresSaved = savedCount;
-    st.m_bGuardedFiguresDynamic = savedDynamic;
-    st.m_bGuardedFiguresFromRoot = savedFromRoot;
-    st.m_bGuardedListAtRoot = savedAtRoot;
-    st.m_shGuardedListPly = savedPly;
-    return count;
+    return FindBlockedBlackFigures(child, squares, false);
 }
 
 void KeepOnlyGuardedFigure(TChessboard& node, uint8_t square)

@@ -129,7 +129,7 @@ int8_t TestSweepingRookBlock(TChessboard& node, TMove*, bool&)
     const int s0 = node.TraceSquareBackToRoot(b);
     // A bishop that was a pawn at the top of the line guards nothing there:
     // only a short mate keeps the line.
-    if (pTop->m_squares[s0] == BLACK_PAWN || pTop->m_squares[s0] == BLOCKED_BLACK_PAWN)
+    if (IsBlackPawnCode(pTop->m_squares[s0]))
         return FindMateInTwoCapped(node) ? PT_PASSES : PT_REJECTED;
     // The bishop may stay on the diagonals it held at the top, and on those
     // of the square beside the king that it covered from next to the king.

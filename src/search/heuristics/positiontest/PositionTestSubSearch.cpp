@@ -13,6 +13,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
+#include "search/heuristics/common/GuardedListScope.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
@@ -37,19 +38,8 @@ namespace {
 // guarded-list state is put back as it was.
 bool MatesBySecondChanceKeepingGuards(TChessboard& node, TChessboard& child, TChessboard& reply)
 {
-    TBoardSolveFields& st = reply.m_pContext->Fields();
-    const TGuardedFigureList list = st.m_guardedFigures;
-    const uint8_t pawnAtRoot = st.m_bGuardedPawnAtRoot, listAtRoot = st.m_bGuardedListAtRoot;
-    const uint8_t minorPieces = st.m_nGuardedMinorPieces, eff = st.m_bGuardedFiguresEff;
-    const uint16_t listPly = st.m_shGuardedListPly;
-    const bool bMate = MatesBySecondChance(node, child, reply);
-    st.m_guardedFigures = list;
-    st.m_bGuardedPawnAtRoot = pawnAtRoot;
-    st.m_bGuardedListAtRoot = listAtRoot;
-    st.m_nGuardedMinorPieces = minorPieces;
-    st.m_bGuardedFiguresEff = eff;
-    st.m_shGuardedListPly = listPly;
-    return bMate;
+    TGuardedListScope guards(reply.m_pContext->Fields(), GUARDED_LIST_CONTENTS);
+    return MatesBySecondChance(node, child, reply);
 }
 
 uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind);

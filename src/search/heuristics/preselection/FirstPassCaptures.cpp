@@ -11,8 +11,6 @@ namespace {
 
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
-bool IsBlackPawn(TPieceCode code) { return IsBlackPiece(code) && PieceKind(code) == KIND_PAWN; }
-
 bool IsPawn(TPieceCode code) { return code != EMPTY && PieceKind(code) == KIND_PAWN; }
 
 // Every diagonal neighbour of the square on the board holds a man that
@@ -42,7 +40,7 @@ int IsBishopTrapped(const TChessboard& board, int square)
         if (bWalled) {
             const int step = f > wkFile ? 1 : -1;
             for (int g = f; g >= 0 && g < 8; g += step)
-                if (IsBlackPawn(board.m_squares[MakeSquare(g, 1)]))
+                if (IsBlackPawnCode(board.m_squares[MakeSquare(g, 1)]))
                     return 2;
         }
     }
@@ -55,14 +53,14 @@ bool IsWallStone(const TChessboard& board, int rook, int square)
 {
     const TPieceCode code = board.m_squares[square];
     const int f = SquareFile(square), r = SquareRank(square);
-    if (IsBlackPawn(code)) {
+    if (IsBlackPawnCode(code)) {
         if (r > 0 && board.m_squares[square - 8] == EMPTY)
             return false;
         for (int df : {-1, 1})
             if (OnBoard(f + df, r - 1) && IsWhitePiece(board.m_squares[MakeSquare(f + df, r - 1)]))
                 return false;
     } else if (code == BLACK_BISHOP) {
-        if (!AllDiagonalNeighbours(board, square, IsBlackPawn))
+        if (!AllDiagonalNeighbours(board, square, IsBlackPawnCode))
             return false;
     } else {
         return false;

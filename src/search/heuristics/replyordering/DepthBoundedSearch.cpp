@@ -12,6 +12,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/MoveCutoffs.h"
 #include "search/heuristics/common/VerificationNodeServices.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -68,6 +69,24 @@ uint8_t Probe(TChessboard& node, uint16_t plies)
         return 1;
     return 255;
 }
+
+// While a move of the key figure is searched, the recorded square is the one
+// the figure moved to; the node's own square again for the next move.
+class TKeyFigureSquareFollowing {
+public:
+    TKeyFigureSquareFollowing(TSolveState& st, uint8_t key, const TMove& move) : m_st(st), m_key(key)
+    {
+        if (key < 64 && move.m_from == key)
+            m_st.m_sqKeyLinePiece = move.m_to;
+    }
+    ~TKeyFigureSquareFollowing() { m_st.m_sqKeyLinePiece = m_key; }
+    TKeyFigureSquareFollowing(const TKeyFigureSquareFollowing&) = delete;
+    TKeyFigureSquareFollowing& operator=(const TKeyFigureSquareFollowing&) = delete;
+
+private:
+    TSolveState& m_st;
+    uint8_t m_key;
+};
 
 TControlPoll Poll(TChessboard& node)
 {
@@ -128,6 +147,12 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // Deeper searches try the moves that keep the black king confined first.
     if (!bRestricted && d > 3 && n > 0)
         n = ScoreAndSortWhiteMoves(W, moves, n);
+    // The key figure as this node finds it, unless an outer search holds the
+    // record (a negative marker): the moves below keep it on its line.
+    const bool bKeyFigure = (W.m_specialHeuristics & SH_KEYWHITEFIGURE) != 0;
+    if (bKeyFigure && st.m_chKeyLinePieceMarker >= 0)
+        st.m_sqKeyLinePiece = FindKeyLinePiece(W).m_square;
+    const uint8_t key = st.m_sqKeyLinePiece;
     if (n == 0)
         return bRestricted ? BOUNDED_ESCAPE : BOUNDED_NO_MATE;
     bool bLegal = false, bSkipped = bRestricted;
@@ -146,10 +171,12 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
             need = std::max<int>(need, x->m_shPliesLeft);
             continue;
         }
-        if (FindHeuristicCut(W, child, move) != 0) {
+        if (FindHeuristicCut(W, child, move) != 0 || (bKeyFigure && DoesMoveLeaveKeyFigureLine(W, key, move))) {
             bSkipped = true;
             continue;
         }
+        // The key figure's square follows it into the line below.
+        TKeyFigureSquareFollowing following(st, key, move);
         switch (FindMateWithinDepthForAllReplies(child, static_cast<uint16_t>(d - 1), horizon)) {
         case BOUNDED_MATE:
             StoreWhiteResult(W, static_cast<uint16_t>(d + 1), false);
