@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "board/node/ChessException.h"
 
 #include "endgame/CustomType.h"
@@ -15,12 +17,16 @@
 #include "endgame/TableVerification.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
+#include "platform/SystemInfo.h"
+#include "platform/Thread.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
 #include "ui/CommandTable.h"
+#include "ui/GuiDispatcher.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
@@ -45,6 +51,39 @@ public:
 
 private:
     int32_t m_nNumber;
+};
+
+// The problem's temporary register while a tool on tables runs: a small
+// hash table (its entries kept) and at most 3 % of memory, so that the
+// tables get the memory; the limits are given back at the end.
+class TToolTempRegister {
+public:
+    explicit TToolTempRegister(TChessProblem& problem)
+        : m_pRegister(problem.m_TempRegister.get()), m_nRatio(MaxMemRatioForTempReg.load()),
+          m_nLimitMB(TempRegMemoryLimitMB.load())
+    {
+        const uint8_t ratio = std::min<uint8_t>(m_nRatio, 3);
+        MaxMemRatioForTempReg.store(ratio);
+        TempRegMemoryLimitMB.store(ComputeTempRegMemoryLimitMB(platform::GetTotalPhysicalMemory(), ratio));
+        if (m_pRegister != nullptr) {
+            m_pRegister->SetHashTableSize(0x4000, true);
+            m_pRegister->SetMemoryLimits();
+        }
+    }
+    ~TToolTempRegister()
+    {
+        MaxMemRatioForTempReg.store(m_nRatio);
+        TempRegMemoryLimitMB.store(m_nLimitMB);
+        if (m_pRegister != nullptr)
+            m_pRegister->SetMemoryLimits();
+    }
+    TToolTempRegister(const TToolTempRegister&) = delete;
+    TToolTempRegister& operator=(const TToolTempRegister&) = delete;
+
+private:
+    TAggregatedTemporaryChessboardRegister* m_pRegister;
+    uint8_t m_nRatio;
+    uint32_t m_nLimitMB;
 };
 
 } // namespace
@@ -177,6 +216,28 @@ bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
     return true;
 }
 
+// The check runs on a thread of its own, its parallel loop on more; this
+// thread keeps the window answering (its questions, the progress and Stop
+// included) until the check ends.  Running the loop here instead would let
+// a loop thread's question wait for this thread while it waits for the
+// question's lock.
+TVerifyResult TMainWindow::RunVerification(TVerifyRun run, TChessProblem& problem)
+{
+    run.m_progress = [this](const std::string& line) { PostToGui([this, line] { ShowStatus(line); }); };
+    TVerifyResult result;
+    platform::TThread thread;
+    if (!thread.Start([&] { result = VerifyPrecalculatedData(run); })) {
+        result.m_sError = "The check could not start a thread";
+        return result;
+    }
+    while (!thread.Join(1)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (m_bClosing)
+            problem.m_nCommand.store(CMD_STOP);
+    }
+    return result;
+}
+
 void TMainWindow::RunTableTool(int id)
 {
     TChessProblem* problem = CurrentProblem();
@@ -195,6 +256,7 @@ void TMainWindow::RunTableTool(int id)
     if (id == ID_PRECALCULATE_TYPE && !IsPrecalculableSetup(*problem->GetStartBoard()))
         return;
     TTableRunMark mark(*problem);
+    const TToolTempRegister tempRegister(*problem);
     UpdateToolbar();
     if (id == ID_PRECALCULATE_TYPE && CountPawnsOnPromotionSquares(*problem->GetStartBoard()) == 1) {
         // A pawn on its promotion square marks the single-queen form of a
@@ -234,22 +296,18 @@ void TMainWindow::RunTableTool(int id)
         run.m_bPartial = id == ID_VERIFY_PARTIAL_TABLE;
         run.m_fix = TFixMode::Ask;
         run.m_secondPass = TSecondPass::Ask;
+        run.m_bAsk = true;
         run.m_pCommand = &problem->m_nCommand;
-        run.m_progress = progress;
-        const TVerifyResult result = VerifyPrecalculatedData(run);
-        if (!result.m_sError.empty()) {
-            Ask("Check failed because of the following reason:\n" + result.m_sError, CaptionInformation(),
-                platform::MB_ICONWARNING);
-            ShowStatus("Failure");
-        } else {
-            if (!result.m_vFileFaults.empty()) {
-                std::string text;
-                for (const std::string& fault : result.m_vFileFaults)
-                    text += fault + "\n";
-                Ask(text, CaptionInformation(), platform::MB_ICONWARNING);
-            }
-            ShowStatus(result.m_sStatus);
+        const TVerifyResult result = RunVerification(run, *problem);
+        if (!result.m_sError.empty())
+            Ask(result.m_sError, result.m_bCancelled ? CaptionError() : CaptionInformation(), platform::MB_ICONINFORMATION);
+        if (!result.m_vFileFaults.empty()) {
+            std::string text;
+            for (const std::string& fault : result.m_vFileFaults)
+                text += fault + "\n";
+            Ask(text, CaptionInformation(), platform::MB_ICONWARNING);
         }
+        ShowStatus(result.m_sStatus);
     }
     UpdateToolbar();
     m_pView->update();
