@@ -256,8 +256,14 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
             result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
             return TFixMode::Off;
         }
-        firstPass.assign(n, false);
-        if (!ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
+        try {
+            firstPass.assign(n, false);
+        } catch (const std::bad_alloc&) {
+            platform::ShowMessageBox("Not enough memory to run fast second pass - full pass will be run.",
+                                     CaptionInformationText(), platform::MB_ICONINFORMATION);
+            bSecondPass = false;
+        }
+        if (bSecondPass && !ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
             result.m_sError = "Cannot open file " + firstList;
             return TFixMode::Off;
         }

@@ -29,8 +29,6 @@ class QAction;
 class TChessProblem;
 struct TTablebaseAnswer;
 struct TPrecalcProgress;
-struct TVerifyRun;
-struct TVerifyResult;
 class TChessboard;
 class TProblemCollection;
 
@@ -199,7 +197,7 @@ public:
     bool RunViewCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
-    TVerifyResult RunVerification(TVerifyRun run, TChessProblem& problem);
+    void RunOffTheWindowThread(const std::function<void()>& work, TChessProblem& problem);
     // The start position has at most one pawn on its promotion square and,
     // with one, a type the tables can hold; otherwise the user is told.
     bool IsPrecalculableSetup(const TChessboard& start);

@@ -169,10 +169,7 @@ void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TP
 {
     const uint32_t nTemp = problem.m_TempRegister ? problem.m_TempRegister->GetElementsCount() : 0;
     ShowStatus(PrecalcProgressText(progress, nTemp, TGlobalRegisterManager::Instance().GetRegistersMemoryUsage()));
-    m_pView->repaint();
-    // With one thread a level leaves the window nothing else to answer Stop.
-    if (NumberOfThreads.load() == 1)
-        QCoreApplication::processEvents();
+    m_pView->update();
 }
 
 namespace {
@@ -216,26 +213,24 @@ bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
     return true;
 }
 
-// The check runs on a thread of its own, its parallel loop on more; this
-// thread keeps the window answering (its questions, the progress and Stop
-// included) until the check ends.  Running the loop here instead would let
-// a loop thread's question wait for this thread while it waits for the
-// question's lock.
-TVerifyResult TMainWindow::RunVerification(TVerifyRun run, TChessProblem& problem)
+// A long tool on tables runs on a thread of its own (and its loops on
+// more); this thread keeps the window answering, the tool's questions, its
+// progress and Stop included, until the tool ends.  Running the tool here
+// would leave the window dead while a loop runs, and a loop thread's
+// question would wait for this thread while it waits for the question's
+// lock.  Without a thread the tool runs here.
+void TMainWindow::RunOffTheWindowThread(const std::function<void()>& work, TChessProblem& problem)
 {
-    run.m_progress = [this](const std::string& line) { PostToGui([this, line] { ShowStatus(line); }); };
-    TVerifyResult result;
     platform::TThread thread;
-    if (!thread.Start([&] { result = VerifyPrecalculatedData(run); })) {
-        result.m_sError = "The check could not start a thread";
-        return result;
+    if (!thread.Start(work)) {
+        work();
+        return;
     }
     while (!thread.Join(1)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (m_bClosing)
             problem.m_nCommand.store(CMD_STOP);
     }
-    return result;
 }
 
 void TMainWindow::RunTableTool(int id)
@@ -247,12 +242,8 @@ void TMainWindow::RunTableTool(int id)
         Ask("Analysis is pending.", CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
-    // The work runs here, on the window's thread; its progress lines keep the
-    // window painted and let Stop reach the run through the problem's command.
-    const auto progress = [this](const std::string& line) {
-        ShowStatus(line);
-        QCoreApplication::processEvents();
-    };
+    // The tool's progress comes from its threads: the window shows it on its own.
+    const auto progress = [this](const std::string& line) { PostToGui([this, line] { ShowStatus(line); }); };
     if (id == ID_PRECALCULATE_TYPE && !IsPrecalculableSetup(*problem->GetStartBoard()))
         return;
     TTableRunMark mark(*problem);
@@ -264,22 +255,28 @@ void TMainWindow::RunTableTool(int id)
         ReleaseAllGlobalRegistersCommand(*problem->GetStartBoard());
         ShowStatus("Failure");
     } else if (id == ID_PRECALCULATE_TYPE) {
-        const TChessboard& start = *problem->GetStartBoard();
+        const TChessboard start = *problem->GetStartBoard();
         const std::string letters = GetSimplePositionTypeString(start);
         TPrecalculateRun run;
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
-        run.m_tick = [this, problem](const TPrecalcProgress& p) { PrecalcProgressCallback(*problem, p); };
+        run.m_tick = [this, problem](const TPrecalcProgress& p) {
+            PostToGui([this, problem, p] { PrecalcProgressCallback(*problem, p); });
+        };
         run.m_answers.m_bAsk = true;
         std::string error;
-        int8_t result;
-        if (letters.empty() || letters.size() > MAX_TYPE_LETTERS) {
-            result = PrecalculateCustomType(start, run, error);
-        } else {
-            run.m_types = {letters};
-            error = RunPrecalculation(run);
-            result = error.empty() ? 1 : error == "Cancelled" ? -1 : 0;
-        }
+        int8_t result = 0;
+        RunOffTheWindowThread(
+            [&] {
+                if (letters.empty() || letters.size() > MAX_TYPE_LETTERS) {
+                    result = PrecalculateCustomType(start, run, error);
+                } else {
+                    run.m_types = {letters};
+                    error = RunPrecalculation(run);
+                    result = error.empty() ? 1 : error == "Cancelled" ? -1 : 0;
+                }
+            },
+            *problem);
         if (result == 1) {
             Ask("Success", CaptionInformation(), platform::MB_ICONINFORMATION);
             ShowStatus("");
@@ -298,7 +295,9 @@ void TMainWindow::RunTableTool(int id)
         run.m_secondPass = TSecondPass::Ask;
         run.m_bAsk = true;
         run.m_pCommand = &problem->m_nCommand;
-        const TVerifyResult result = RunVerification(run, *problem);
+        run.m_progress = progress;
+        TVerifyResult result;
+        RunOffTheWindowThread([&] { result = VerifyPrecalculatedData(run); }, *problem);
         if (!result.m_sError.empty())
             Ask(result.m_sError, result.m_bCancelled ? CaptionError() : CaptionInformation(), platform::MB_ICONINFORMATION);
         if (!result.m_vFileFaults.empty()) {
