@@ -5,7 +5,9 @@
 
 #include "board/node/Chessboard.h"
 #include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/NodeStack.h"
 #include "board/node/SquareList.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
@@ -213,11 +215,19 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
 
 } // namespace
 
-uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists)
+uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists, bool bPrecalcMode)
 {
     lists = {};
     if (const uint64_t simple = GetPositionTypeNumberSimple(board); simple != 0 || MenOnBoard(board) <= 7)
         return simple;
+    if ((bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) ||
+        (board.m_pContext && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0)) {
+        lists = CollectCustomTypeLists(board);
+        const uint64_t custom = GetCustomPositionTypeNumber(board, lists);
+        if (custom == 0)
+            lists = {};
+        return custom;
+    }
     if (board.m_shPliesLeft != board.m_shPliesAtRoot)
         return 0;
     return CustomNumberIfFrozen(board, lists, true);

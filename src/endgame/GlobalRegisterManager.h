@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,12 @@ struct TGlobalRegisterStatus {
 // The key of the manager's map: the type number of the node's men (see
 // TableType.h); 0 with more than five men besides the kings.
 uint64_t GetPositionTypeNumberSimple(const TChessboard& node);
+
+// The board and fixed squares a custom type's register is made from.
+struct TCustomTypeOfBoard {
+    const TChessboard& m_board;
+    const std::set<uint8_t>& m_fixed;
+};
 
 // What a request may load, beyond the types loaded already.
 enum class TLoadRule : uint8_t {
@@ -70,7 +77,10 @@ public:
     // (the other requesters wait for that load), null for a type that has
     // none or failed to load before.  bShortcut: the request comes from
     // inside a quicker-mate search that already shortened the mate.
-    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const std::atomic<bool>* pStop = nullptr);
+    // A custom type's register is made from the board and its fixed
+    // squares (pCustom); any other from its number.
+    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const std::atomic<bool>* pStop = nullptr,
+                               const TCustomTypeOfBoard* pCustom = nullptr);
 
     // Enters a loaded table under the type number with one use, held by the
     // returned handle.  When the type has a table already, the new one is

@@ -62,7 +62,7 @@ public:
             m_pTable = pBefore;
             return;
         }
-        m_use = TGlobalRegister::GetForPositionTypeForVerification(after);
+        m_use = TGlobalRegister::GetForPositionTypeForStats(after);
         m_pTable = m_use.Get();
     }
     const TGlobalRegister* Get() const { return m_pTable; }
