@@ -193,6 +193,17 @@ std::string GetCustomPositionTypeString(const TChessboard& b, const std::set<uin
 
 namespace {
 
+// The board's custom number with its lists; none (and empty lists) with too
+// many free men.
+uint64_t CustomNumberOfBoard(const TChessboard& board, TCustomTypeLists& lists)
+{
+    lists = CollectCustomTypeLists(board);
+    const uint64_t number = GetCustomPositionTypeNumber(board, lists);
+    if (number == 0)
+        lists = {};
+    return number;
+}
+
 uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists, bool bRootOnly)
 {
     const int blackOfficers = board.m_nBlackQueens + board.m_nBlackRooks + board.m_nBlackBishops + board.m_nBlackKnights;
@@ -209,8 +220,7 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
                          AreWhitePiecesBlockedByBlackPawns(test);
     if (!bFrozen)
         return 0;
-    lists = CollectCustomTypeLists(board);
-    return GetCustomPositionTypeNumber(board, lists);
+    return CustomNumberOfBoard(board, lists);
 }
 
 } // namespace
@@ -222,11 +232,7 @@ uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists
         return simple;
     if ((bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) ||
         (board.m_pContext && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0)) {
-        lists = CollectCustomTypeLists(board);
-        const uint64_t custom = GetCustomPositionTypeNumber(board, lists);
-        if (custom == 0)
-            lists = {};
-        return custom;
+        return CustomNumberOfBoard(board, lists);
     }
     if (board.m_shPliesLeft != board.m_shPliesAtRoot)
         return 0;
