@@ -528,6 +528,15 @@ bool IsShortcut(const TChessboard& node)
 
 namespace {
 
+std::atomic<TNodeProblemFactsQuery> g_nodeProblemFacts{nullptr};
+
+// The precalculation mode matters only where a single-queen mate is played:
+// the query is asked only then.
+bool PrecalcModeOf(const TChessboard& node, bool bPrecalcMode)
+{
+    return bPrecalcMode || ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && NodeProblemFacts(node).m_bPrecalcMode);
+}
+
 // The table of a board's type: a custom type's register is made from the
 // board.  Boards whose fixed men stand on other squares can share a custom
 // type's number: a table of other fixed squares is no answer.
@@ -545,21 +554,33 @@ TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TC
 
 } // namespace
 
+void InstallNodeProblemFacts(TNodeProblemFactsQuery query)
+{
+    g_nodeProblemFacts.store(query);
+}
+
+TNodeProblemFacts NodeProblemFacts(const TChessboard& node)
+{
+    const TNodeProblemFactsQuery query = g_nodeProblemFacts.load(std::memory_order_relaxed);
+    return query ? query(node) : TNodeProblemFacts{};
+}
+
 TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node, bool bPrecalcMode)
 {
     TCustomTypeLists lists;
-    const uint64_t t = GetPositionTypeNumber(node, lists, bPrecalcMode);
+    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
     return RequestForBoard(node, t, lists, IsShortcut(node));
 }
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions, bool bPrecalcMode)
 {
     TCustomTypeLists lists;
-    const uint64_t t = GetPositionTypeNumber(node, lists, bPrecalcMode);
+    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
     if (t == 0)
         return {};
     // The rules hold only for types not known yet.
-    if (!TGlobalRegisterManager::Instance().IsKnown(t) && (!NodeMayLoad(node, bAllSolutions) || !ContextMayLoad(node)))
+    if (!TGlobalRegisterManager::Instance().IsKnown(t) &&
+        (!NodeMayLoad(node, bAllSolutions || NodeProblemFacts(node).m_bAllSolutions) || !ContextMayLoad(node)))
         return {};
     return RequestForBoard(node, t, lists, IsShortcut(node));
 }
