@@ -70,7 +70,7 @@ int RunPrecalculateCommand(const TCommandLine& cl)
             run.m_nThreads = cl.m_run.m_nThreads;
             run.m_pCommand = &g_nTablesCommand;
             const TVerifyResult result = VerifyPrecalculatedData(run);
-            if (!result.m_sError.empty()) {
+            if (!result.m_sError.empty() && !result.m_bCancelled) {
                 error = type + ": " + result.m_sError;
                 break;
             }
@@ -81,7 +81,8 @@ int RunPrecalculateCommand(const TCommandLine& cl)
             // that follow from a wrong value go with it.
             const bool bMended = cl.m_bFix && result.m_nFixable > 0 && result.m_nFixed == result.m_nFixable;
             if (result.m_bCancelled) {
-                std::fprintf(stderr, "torvale: %s: the check was stopped before its end\n", type.c_str());
+                std::fprintf(stderr, "torvale: %s: the check was stopped before its end\n%s\n", type.c_str(),
+                             result.m_sError.c_str());
                 bTablesSound = false;
             } else if (result.m_nFaults > 0 && !bMended) {
                 std::fprintf(stderr, "torvale: %s: %zu fault(s) found and left in the table\n", type.c_str(), result.m_nFaults);

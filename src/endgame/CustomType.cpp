@@ -5,7 +5,9 @@
 
 #include "board/node/Chessboard.h"
 #include "board/nodetests/SmallPositionPredicates.h"
+#include "board/node/NodeStack.h"
 #include "board/node/SquareList.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
@@ -191,6 +193,17 @@ std::string GetCustomPositionTypeString(const TChessboard& b, const std::set<uin
 
 namespace {
 
+// The board's custom number with its lists; none (and empty lists) with too
+// many free men.
+uint64_t CustomNumberOfBoard(const TChessboard& board, TCustomTypeLists& lists)
+{
+    lists = CollectCustomTypeLists(board);
+    const uint64_t number = GetCustomPositionTypeNumber(board, lists);
+    if (number == 0)
+        lists = {};
+    return number;
+}
+
 uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists, bool bRootOnly)
 {
     const int blackOfficers = board.m_nBlackQueens + board.m_nBlackRooks + board.m_nBlackBishops + board.m_nBlackKnights;
@@ -207,17 +220,20 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
                          AreWhitePiecesBlockedByBlackPawns(test);
     if (!bFrozen)
         return 0;
-    lists = CollectCustomTypeLists(board);
-    return GetCustomPositionTypeNumber(board, lists);
+    return CustomNumberOfBoard(board, lists);
 }
 
 } // namespace
 
-uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists)
+uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists, bool bPrecalcMode)
 {
     lists = {};
     if (const uint64_t simple = GetPositionTypeNumberSimple(board); simple != 0 || MenOnBoard(board) <= 7)
         return simple;
+    if ((bPrecalcMode && (board.m_specialHeuristics & SH_SINGLEQUEENMATE)) ||
+        (board.m_pContext && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0)) {
+        return CustomNumberOfBoard(board, lists);
+    }
     if (board.m_shPliesLeft != board.m_shPliesAtRoot)
         return 0;
     return CustomNumberIfFrozen(board, lists, true);

@@ -41,9 +41,13 @@ std::string GetPositionTypeString(const TChessboard& board);
 // search (remaining plies equal to the plies at the root), has more than 7
 // plies left, exactly one white queen, at least two black officers, and
 // every black man but the king stays where it is (without the queen) while
-// the white men are held by the black pawns; else 0.  The lists are filled
-// for a custom number.
-uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists);
+// the white men are held by the black pawns; else 0.  At any node a board
+// of more men is of its custom type while a single-queen mate is played:
+// the node's heuristics hold SH_SINGLEQUEENMATE in a problem solved to
+// make tables (bPrecalcMode, the caller's to say), or the solving state
+// holds a single-queen-mate pattern.  The lists are filled for a custom
+// number.
+uint64_t GetPositionTypeNumber(const TChessboard& board, TCustomTypeLists& lists, bool bPrecalcMode = false);
 // The same without the two conditions that tie a custom type to the root of
 // a search (the window's commands on the displayed position).
 uint64_t GetPositionTypeNumberForMenu(const TChessboard& board, TCustomTypeLists& lists);

@@ -135,13 +135,21 @@ public:
 
     // The table of a node's position type, loaded on first use, with one use
     // held by the handle; an empty handle when the material has no table.
-    static TGlobalRegisterUse GetForPositionType(const TChessboard& node);
+    // Custom types count (CustomType.h; bPrecalcMode: the node's problem is
+    // solved to make tables).
+    static TGlobalRegisterUse GetForPositionType(const TChessboard& node, bool bPrecalcMode = false);
     // At search nodes: a table not loaded yet is loaded only where the
     // node's depth and material make the load pay.  bAllSolutions: the
     // problem is solved for all solutions.
-    static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions = false);
+    static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions = false,
+                                                       bool bPrecalcMode = false);
     // For the tools: the simple type of the node, no shortcut.
     static TGlobalRegisterUse GetForPositionTypeForVerification(const TChessboard& node);
+    // For statistics and the look-ups of a recomputation: the simple type.
+    static TGlobalRegisterUse GetForPositionTypeForStats(const TChessboard& node);
+    // For the window's displayed position: its custom type whether or not
+    // it is the root of a search.
+    static TGlobalRegisterUse GetForPositionTypeFromMenu(const TChessboard& node);
 
     // Loading (TableLoading.cpp): only files that match their check record
     // (TableIntegrity.h) are read.

@@ -14,6 +14,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "endgame/CustomType.h"
 #include "endgame/GenerationErrors.h"
 #include "endgame/TableType.h"
 #include "platform/MessageBox.h"
@@ -114,7 +115,8 @@ TGlobalRegisterUse TGlobalRegisterManager::AcquireForBoard(const TChessboard& no
     return TGlobalRegisterUse(*this, it->second);
 }
 
-TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, const std::atomic<bool>* pStop)
+TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, const std::atomic<bool>* pStop,
+                                                   const TCustomTypeOfBoard* pCustom)
 {
     if (t == 0)
         return {};
@@ -164,7 +166,8 @@ TGlobalRegisterUse TGlobalRegisterManager::Request(uint64_t t, bool bShortcut, c
     BeginLoad();
     bool bGate = true;
     try {
-        table = new TGlobalRegister(t);
+        // A custom type's pawns with their ranges, as its files are named.
+        table = pCustom ? new TGlobalRegister(t, pCustom->m_board, pCustom->m_fixed, false) : new TGlobalRegister(t);
         {
             std::lock_guard<platform::TCriticalSection> useLock(m_csUse);
             m_Uses[table] = TUse{1, 0};
@@ -523,26 +526,80 @@ bool IsShortcut(const TChessboard& node)
 
 } // namespace
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node)
+namespace {
+
+std::atomic<TNodeProblemFactsQuery> g_nodeProblemFacts{nullptr};
+
+// The precalculation mode matters only where a single-queen mate is played:
+// the query is asked only then.
+bool PrecalcModeOf(const TChessboard& node, bool bPrecalcMode)
 {
-    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), IsShortcut(node));
+    return bPrecalcMode || ((node.m_specialHeuristics & SH_SINGLEQUEENMATE) && NodeProblemFacts(node).m_bPrecalcMode);
 }
 
-TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions)
+// The table of a board's type: a custom type's register is made from the
+// board.  Boards whose fixed men stand on other squares can share a custom
+// type's number: a table of other fixed squares is no answer.
+TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TCustomTypeLists& lists, bool bShortcut)
 {
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    const uint64_t t = GetPositionTypeNumberSimple(node);
+    if (lists.m_fixed.empty())
+        return manager.Request(t, bShortcut);
+    const TCustomTypeOfBoard custom{node, lists.m_fixed};
+    TGlobalRegisterUse use = manager.Request(t, bShortcut, nullptr, &custom);
+    if (use && use->GetTypeString() != GetCustomPositionTypeString(node, lists.m_fixed, false))
+        return {};
+    return use;
+}
+
+} // namespace
+
+void InstallNodeProblemFacts(TNodeProblemFactsQuery query)
+{
+    g_nodeProblemFacts.store(query);
+}
+
+TNodeProblemFacts NodeProblemFacts(const TChessboard& node)
+{
+    const TNodeProblemFactsQuery query = g_nodeProblemFacts.load(std::memory_order_relaxed);
+    return query ? query(node) : TNodeProblemFacts{};
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node, bool bPrecalcMode)
+{
+    TCustomTypeLists lists;
+    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
+    return RequestForBoard(node, t, lists, IsShortcut(node));
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions, bool bPrecalcMode)
+{
+    TCustomTypeLists lists;
+    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
     if (t == 0)
         return {};
     // The rules hold only for types not known yet.
-    if (!manager.IsKnown(t) && (!NodeMayLoad(node, bAllSolutions) || !ContextMayLoad(node)))
+    if (!TGlobalRegisterManager::Instance().IsKnown(t) &&
+        (!NodeMayLoad(node, bAllSolutions || NodeProblemFacts(node).m_bAllSolutions) || !ContextMayLoad(node)))
         return {};
-    return manager.Request(t, IsShortcut(node));
+    return RequestForBoard(node, t, lists, IsShortcut(node));
 }
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeForVerification(const TChessboard& node)
 {
     return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), false);
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeForStats(const TChessboard& node)
+{
+    return TGlobalRegisterManager::Instance().Request(GetPositionTypeNumberSimple(node), IsShortcut(node));
+}
+
+TGlobalRegisterUse TGlobalRegister::GetForPositionTypeFromMenu(const TChessboard& node)
+{
+    TCustomTypeLists lists;
+    const uint64_t t = GetPositionTypeNumberForMenu(node, lists);
+    return RequestForBoard(node, t, lists, IsShortcut(node));
 }
 
 void UnloadGlobalRegisterForBoard(const TChessboard& node)

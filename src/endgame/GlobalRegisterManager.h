@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,24 @@ struct TGlobalRegisterStatus {
 // The key of the manager's map: the type number of the node's men (see
 // TableType.h); 0 with more than five men besides the kings.
 uint64_t GetPositionTypeNumberSimple(const TChessboard& node);
+
+// What a node's problem says about the tables asked at its nodes: it is
+// solved for all solutions (more nodes may load a table), or solved to make
+// tables (a single-queen-mate node is of its custom type).  The problem lies
+// above this room: the search installs the query; without one neither holds.
+struct TNodeProblemFacts {
+    bool m_bAllSolutions = false;
+    bool m_bPrecalcMode = false;
+};
+using TNodeProblemFactsQuery = TNodeProblemFacts (*)(const TChessboard& node);
+void InstallNodeProblemFacts(TNodeProblemFactsQuery query);
+TNodeProblemFacts NodeProblemFacts(const TChessboard& node);
+
+// The board and fixed squares a custom type's register is made from.
+struct TCustomTypeOfBoard {
+    const TChessboard& m_board;
+    const std::set<uint8_t>& m_fixed;
+};
 
 // What a request may load, beyond the types loaded already.
 enum class TLoadRule : uint8_t {
@@ -70,7 +89,10 @@ public:
     // (the other requesters wait for that load), null for a type that has
     // none or failed to load before.  bShortcut: the request comes from
     // inside a quicker-mate search that already shortened the mate.
-    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const std::atomic<bool>* pStop = nullptr);
+    // A custom type's register is made from the board and its fixed
+    // squares (pCustom); any other from its number.
+    TGlobalRegisterUse Request(uint64_t typeNumber, bool bShortcut, const std::atomic<bool>* pStop = nullptr,
+                               const TCustomTypeOfBoard* pCustom = nullptr);
 
     // Enters a loaded table under the type number with one use, held by the
     // returned handle.  When the type has a table already, the new one is

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
+#include "settings/LangText.h"
 #include "settings/Options.h"
 
 namespace {
@@ -56,7 +57,7 @@ public:
 private:
     int Ask(const std::string& text, unsigned flags, int given) const
     {
-        return m_run.m_answers.m_bAsk ? platform::ShowMessageBox(text, "Question", flags) : given;
+        return m_run.m_answers.m_bAsk ? platform::ShowMessageBox(text, CaptionQuestionText(), flags) : given;
     }
     void Say(const std::string& line) const
     {
@@ -306,6 +307,11 @@ int8_t TTypeGeneration::Run()
     if (m_nMen < 6 && bytes > platform::GetTotalPhysicalMemory() / 4 * 3)
         return Fail("Not enough memory to allocate buffer for data generation.");
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[bytes]);
+    if (!data) {
+        // The tables no one holds make room for one more try.
+        TGlobalRegisterManager::Instance().ReleaseAll(true);
+        data.reset(new (std::nothrow) uint8_t[bytes]);
+    }
     if (!data)
         return Fail("Not enough memory to allocate buffer for data generation.");
     std::fill(data.get(), data.get() + bytes, m_bBitData ? 0 : 0x7F);
@@ -365,35 +371,28 @@ int8_t TTypeGeneration::Run()
 
 } // namespace
 
-int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error)
+namespace {
+
+// The questions before a generation starts; a headless run takes the
+// answers given (and goes on past the extra folder).
+bool AskPrecalculationOptions(const TPrecalculateRun& run, uint8_t& packed, bool& disk)
+{
+    const auto ask = [&](const std::string& text, unsigned flags) {
+        return run.m_answers.m_bAsk ? platform::ShowMessageBox(text, CaptionQuestionText(), flags)
+               : (flags & 0xF) == platform::MB_YESNO ? platform::IDYES
+                                                     : run.m_answers.m_nSlowOptions;
+    };
+    return AskToolRunOptions(ask,
+                             "There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that "
+                             "significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue "
+                             "with adjusted value of the parameter (to load data into memory)",
+                             packed, disk);
+}
+
+// One type's generation with the options as the questions left them.
+int8_t PrecalculateTypeWith(const std::string& letters, const TPrecalculateRun& run, uint8_t packed, bool disk, std::string& error)
 {
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    const auto ask = [&](const std::string& text) {
-        return run.m_answers.m_bAsk ? platform::ShowMessageBox(text, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)
-                                    : run.m_answers.m_nSlowOptions;
-    };
-    // The options that slow generation down, and the memory limit, hold
-    // for this run only.
-    uint8_t packed = UseDataPackedForRandomAccess.load();
-    bool disk = GlobalRegisterForceDiskAccess.load();
-    if (packed != 0) {
-        const int a = ask("Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
-                          "slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
-                          "with changed setting to force unpack data to memory (for better performance)");
-        if (a == platform::IDNO)
-            return -1;
-        if (a == platform::IDCANCEL)
-            packed = 0;
-    }
-    if (disk) {
-        const int a = ask("There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that "
-                          "significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue "
-                          "with adjusted value of the parameter (to load data into memory)");
-        if (a == platform::IDNO)
-            return -1;
-        if (a == platform::IDCANCEL)
-            disk = false;
-    }
     // One generator of the folder at a time; what a dead one left half
     // written goes first.
     const TTableFolderLock lock(TablesFolder(), run.m_pCommand, run.m_progress);
@@ -402,6 +401,9 @@ int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run,
     RemoveStaleTableTemps(TablesFolder());
     const TToolRunSettings settings(packed, disk);
     ClearGenerationErrors();
+    // The memory of the tables no one holds goes to the generation; tables a
+    // running solve holds stay (waiting for it would hold up the tool).
+    manager.ReleaseAll(true);
     manager.AddUse(letters, true);
     int8_t result;
     {
@@ -412,6 +414,19 @@ int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run,
     // The next request reads the files just written.
     manager.Unload(TypeNumberOfLetters(letters));
     return result;
+}
+
+} // namespace
+
+int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error)
+{
+    // The options that slow generation down, and the memory limit, hold
+    // for this run only.
+    uint8_t packed = UseDataPackedForRandomAccess.load();
+    bool disk = GlobalRegisterForceDiskAccess.load();
+    if (!AskPrecalculationOptions(run, packed, disk))
+        return -1;
+    return PrecalculateTypeWith(letters, run, packed, disk, error);
 }
 
 int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error)
@@ -428,12 +443,16 @@ int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& 
     int answer = platform::IDNO;
     if (bFreePawn)
         answer = run.m_answers.m_bAsk ? platform::ShowMessageBox("Should short analysis for unblocked black pawns be used?",
-                                                                 "Question", platform::MB_YESNO | platform::MB_ICONQUESTION)
+                                                                 CaptionQuestionText(), platform::MB_YESNO | platform::MB_ICONQUESTION)
                                       : run.m_answers.m_nPawnRanges;
     TGlobalRegister reg(number, start, lists.m_fixed, answer != platform::IDYES);
     reg.m_bGenerating = 1;
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
-    const TToolRunSettings settings(0, false);
+    uint8_t packed = UseDataPackedForRandomAccess.load();
+    bool disk = GlobalRegisterForceDiskAccess.load();
+    if (!AskPrecalculationOptions(run, packed, disk))
+        return -1;
+    const TToolRunSettings settings(packed, disk);
     manager.AddUse(reg.GetTypeString(), true);
     TFillRun fill;
     fill.m_blockedPawns = lists.m_blockedPawns;
@@ -477,6 +496,11 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
             return "'" + t + "': " + error;
         types.push_back(letters);
     }
+    // Asked once for the types and the smaller types they need.
+    uint8_t packed = UseDataPackedForRandomAccess.load();
+    bool disk = GlobalRegisterForceDiskAccess.load();
+    if (!AskPrecalculationOptions(run, packed, disk))
+        return "Cancelled";
     // The whole run holds the folder: a second generator waits for it.
     const TTableFolderLock lock(TablesFolder(), run.m_pCommand, run.m_progress);
     if (!lock.IsHeld())
@@ -501,7 +525,7 @@ std::string RunPrecalculation(const TPrecalculateRun& run)
                 Remove(f);
         }
         std::string error;
-        const int8_t r = PrecalculateType(letters, run, error);
+        const int8_t r = PrecalculateTypeWith(letters, run, packed, disk, error);
         if (r < 0)
             return error.empty() ? "Cancelled" : error;
         if (r == 0)

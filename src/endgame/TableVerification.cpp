@@ -23,6 +23,7 @@
 #include "platform/ParallelFor.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
+#include "settings/LangText.h"
 #include "settings/Options.h"
 
 namespace {
@@ -55,6 +56,8 @@ private:
     std::mutex m_mutex;
     std::unordered_map<std::thread::id, std::unique_ptr<TTableMateLengthWorker>> m_workers;
 };
+
+const std::string CHECK_FAILED = "Check failed because of the following reason:\n";
 
 const char* const NO_RECOMPUTATION = "The mate lengths of the table cannot be recomputed: no search is installed";
 
@@ -199,6 +202,29 @@ size_t CountFaults(const TGlobalRegister& table, TWorkerSlots& slots, int bound,
 
 namespace {
 
+// The questions of the window's run before it starts; false when the user
+// refused the run.  packed and disk: the options as the run takes them.
+bool AskVerificationOptions(uint8_t& packed, bool& disk, TFixMode& fix)
+{
+    const auto ask = [](const std::string& text, unsigned flags) {
+        return platform::ShowMessageBox(text, CaptionQuestionText(), flags);
+    };
+    packed = UseDataPackedForRandomAccess.load();
+    disk = GlobalRegisterForceDiskAccess.load();
+    if (!AskToolRunOptions(ask,
+                           "Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on "
+                           "- it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select "
+                           "CANCEL to continue wit changed setting (load data to memory for much better performance)",
+                           packed, disk))
+        return false;
+    if (fix == TFixMode::Ask) {
+        const int a = ask("Should program try to fix data, in case an error is encountered?\n\nNote: select CANCEL to ask later",
+                          platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+        fix = a == platform::IDYES ? TFixMode::On : a == platform::IDNO ? TFixMode::Off : TFixMode::Ask;
+    }
+    return true;
+}
+
 TVerifyResult& Finished(TVerifyResult& result)
 {
     result.m_sStatus = result.m_bCancelled ? "Cancelled" : StatusText(result.m_nFaults, result.m_nFixable, result.m_nFixed);
@@ -209,7 +235,7 @@ TVerifyResult& Finished(TVerifyResult& result)
 // faults go to the failure list, and with fixing on a fixable one is set in
 // the table in memory.  Returns the fixing as it stands at the end (a
 // question answered).
-TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalRegister& table, TWorkerSlots& slots,
+TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string& letters, TGlobalRegister& table, TWorkerSlots& slots,
                      TVerifyResult& result)
 {
     std::error_code ec;
@@ -223,15 +249,21 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
     if (run.m_secondPass != TSecondPass::No && fs::file_size(firstList, ec) > 0 && !ec) {
         bSecondPass = run.m_secondPass == TSecondPass::Yes ||
                       platform::ShowMessageBox("Unempty log file " + firstList + " already exists\nApply second-pass fixes to data?",
-                                               "Question", platform::MB_YESNO) == platform::IDYES;
+                                               CaptionQuestionText(), platform::MB_YESNO) == platform::IDYES;
     }
     if (bSecondPass) {
         if (fs::exists(secondList, ec)) {
             result.m_sError = "Istnieje plik 2-giego passu " + secondList + "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + firstList;
             return TFixMode::Off;
         }
-        firstPass.assign(n, false);
-        if (!ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
+        try {
+            firstPass.assign(n, false);
+        } catch (const std::bad_alloc&) {
+            platform::ShowMessageBox("Not enough memory to run fast second pass - full pass will be run.",
+                                     CaptionInformationText(), platform::MB_ICONINFORMATION);
+            bSecondPass = false;
+        }
+        if (bSecondPass && !ReadFirstPassList(firstList, n, firstPass, result.m_nListLinesSkipped)) {
             result.m_sError = "Cannot open file " + firstList;
             return TFixMode::Off;
         }
@@ -240,16 +272,65 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
     if (run.m_bPartial) {
         std::set<uint64_t> none;
         const int m = table.FindMaxMate(none, 0, false);
+        platform::ShowMessageBox("Max. mate in the partially generated file is #" + std::to_string(m), CaptionInformationText(),
+                                 platform::MB_ICONINFORMATION);
         bound = m > 0 ? 2 * m - 1 : 0;
     }
-    TFixMode fix = run.m_bPartial ? TFixMode::Off : run.m_fix;
+    // A partial check reads the saved level of a generation under way, a
+    // file the generation alone writes (whole, at each level): it fixes
+    // nothing.
+    TFixMode fix = run.m_bPartial ? TFixMode::Off : startFix;
+    if (fix != TFixMode::Off && !(table.PlainData() && table.m_nStorage == TTableStorage::Plain)) {
+        // A table kept packed in memory takes no fix.
+        platform::ShowMessageBox("Cannot open file " + table.GetFileName(TTableFileKind::Plain, false, false) +
+                                     " for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
+                                     "AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
+                                 CaptionInformationText(), platform::MB_ICONINFORMATION);
+        fix = TFixMode::Off;
+    }
     // The tables of the types a move leads to stay loaded for the whole loop.
     const TSubTypeTables subs(letters);
     std::mutex logMutex;
     std::atomic<uint64_t> processed{0};
-    uint64_t lastReport = 0; // under logMutex
+    std::atomic<uint64_t> lastReport{0}; // raised under logMutex
     const std::string listName = bSecondPass ? secondList : firstList;
     const unsigned threads = run.m_nThreads ? run.m_nThreads : platform::GetPhysicalCoreCount();
+    // A fault goes to the list; a fixable one (nothing stored where a mate
+    // is found, or a shorter mate found) is set in the table in memory, so
+    // that the positions before it are checked against the mended value,
+    // and counts as fixed when the fixing is not off.  The files are written
+    // from the table at the end.
+    const auto RecordFault = [&](uint64_t i, int c, int g) {
+        const bool bFixable = c == 0 || (g > 0 && g < c);
+        TTablePlacement p;
+        uint8_t squares[64] = {};
+        table.PlacementOfIndex(i, p);
+        squares[p.m_whiteKing] = 0x41;
+        squares[p.m_blackKing] = 0x81;
+        for (int k = 0; k < p.m_nMen; ++k)
+            squares[p.m_square[k]] = p.m_code[k];
+        std::lock_guard lock(logMutex);
+        if (fix == TFixMode::Ask && c == 0)
+            fix = platform::ShowMessageBox("Error encountered. Try fix?", CaptionQuestionText(), platform::MB_YESNO) ==
+                          platform::IDYES
+                      ? TFixMode::On
+                      : TFixMode::Off;
+        if (std::FILE* list = std::fopen(listName.c_str(), "a")) {
+            std::fprintf(list, "%" PRIu64 ",%s,%d,%d\n", i, FenPlacementOfSquares(squares).c_str(), c, g);
+            std::fclose(list);
+        }
+        ++result.m_nFaults;
+        if (!bFixable)
+            return;
+        ++result.m_nFixable;
+        try {
+            // A packed table takes no value.
+            table.SetMateByIndex(i, static_cast<int16_t>(g / 2 + 1));
+            if (fix != TFixMode::Off)
+                ++result.m_nFixed;
+        } catch (...) {
+        }
+    };
     const auto chunk = [&](int64_t signedIndex) {
         const uint64_t i = static_cast<uint64_t>(signedIndex);
         const uint64_t done = processed.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -263,60 +344,31 @@ TFixMode CheckValues(const TVerifyRun& run, const std::string& letters, TGlobalR
         if (bSecondPass && !firstPass[i] && c != 0)
             return;
         const int g = slots.MateLengthOfIndex(table, i);
-        if (g < 0 || c == g || (bound > 0 && c == 0 && g >= bound)) {
-            if (run.m_progress && done % 500000 == 0) {
-                std::lock_guard lock(logMutex);
-                if (done > lastReport) {
-                    lastReport = done;
-                    char text[160];
-                    std::snprintf(text, sizeof text, "%0.1f%% (%zu fault(s) found, %zu fixable, %zu fixed)",
-                                  static_cast<double>(done) * 100.0 / static_cast<double>(n), result.m_nFaults,
-                                  result.m_nFixable, result.m_nFixed);
-                    run.m_progress(text);
-                }
+        if (!(g < 0 || c == g || (bound > 0 && c == 0 && g >= bound)))
+            RecordFault(i, c, g);
+        if (run.m_progress && done - lastReport.load(std::memory_order_relaxed) >= 500000) {
+            std::lock_guard lock(logMutex);
+            if (done - lastReport.load(std::memory_order_relaxed) >= 500000) {
+                lastReport.store(done, std::memory_order_relaxed);
+                char text[160];
+                std::snprintf(text, sizeof text, "%0.1f%% (%zu fault(s) found, %zu fixable, %zu fixed)",
+                              static_cast<double>(done) * 100.0 / static_cast<double>(n), result.m_nFaults, result.m_nFixable,
+                              result.m_nFixed);
+                run.m_progress(text);
             }
-            return;
-        }
-        const bool bFixable = c == 0 || (g > 0 && g < c);
-        TTablePlacement p;
-        uint8_t squares[64] = {};
-        table.PlacementOfIndex(i, p);
-        squares[p.m_whiteKing] = 0x41;
-        squares[p.m_blackKing] = 0x81;
-        for (int k = 0; k < p.m_nMen; ++k)
-            squares[p.m_square[k]] = p.m_code[k];
-        std::lock_guard lock(logMutex);
-        if (fix == TFixMode::Ask && c == 0)
-            fix = platform::ShowMessageBox("Error encountered. Try fix?", "Question", platform::MB_YESNO) == platform::IDYES
-                      ? TFixMode::On
-                      : TFixMode::Off;
-        if (std::FILE* list = std::fopen(listName.c_str(), "a")) {
-            std::fprintf(list, "%" PRIu64 ",%s,%d,%d\n", i, FenPlacementOfSquares(squares).c_str(), c, g);
-            std::fclose(list);
-        }
-        ++result.m_nFaults;
-        if (!bFixable)
-            return;
-        ++result.m_nFixable;
-        if (fix != TFixMode::On)
-            return;
-        // The fix goes to the table in memory; the files are written from it
-        // at the end.  A packed table takes no fix.
-        try {
-            table.SetMateByIndex(i, static_cast<int16_t>(g / 2 + 1));
-            ++result.m_nFixed;
-        } catch (...) {
         }
     };
     try {
         platform::ParallelFor(0, static_cast<int64_t>(n), threads, chunk);
     } catch (const TBreakLoop&) {
-        result.m_bCancelled = true;
+        result.m_sError = CHECK_FAILED + "Cancelled by user";
     } catch (const std::exception& e) {
-        result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
+        result.m_sError = CHECK_FAILED + e.what();
     } catch (const std::string& e) {
-        result.m_sError = "Check failed because of the following reason:\n" + e;
+        result.m_sError = CHECK_FAILED + e;
     }
+    // Whatever ends the loop early stops the check.
+    result.m_bCancelled = !result.m_sError.empty();
     return fix;
 }
 
@@ -334,13 +386,19 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         return result;
     }
     TWorkerSlots slots(maker);
-    // Packed and disk access slow the check down: off for the run.
-    const TToolRunSettings settings(0, false);
+    // Packed and disk access slow the check down: off for the run, unless
+    // the user keeps them.
+    uint8_t packed = 0;
+    bool disk = false;
+    TFixMode startFix = run.m_fix;
+    if (run.m_bAsk && !AskVerificationOptions(packed, disk, startFix))
+        return result;
+    const TToolRunSettings settings(packed, disk);
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     const uint64_t t = TypeNumberOfLetters(letters);
     // A check that fixes writes table files: one writer of the folder at a time.
     std::optional<TTableFolderLock> lock;
-    if (run.m_fix != TFixMode::Off && !run.m_bPartial) {
+    if (startFix != TFixMode::Off && !run.m_bPartial) {
         lock.emplace(TablesFolder(), run.m_pCommand, run.m_progress);
         if (!lock->IsHeld()) {
             result.m_bCancelled = true;
@@ -355,6 +413,8 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         const std::string& s;
         ~TEndUse() { m.AddUse(s, false); }
     } endUse{manager, letters};
+    // The memory of the tables no one holds goes to the check.
+    manager.ReleaseAll(true);
     manager.Unload(t);
     TGlobalRegister table(t);
     const std::string A = table.GetFileName(TTableFileKind::Plain, false, false);
@@ -402,7 +462,7 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
             return result;
         }
     }
-    TFixMode fix = CheckValues(run, letters, table, slots, result);
+    TFixMode fix = CheckValues(run, startFix, letters, table, slots, result);
     size_t valueFaults = result.m_nFaults;
     const size_t valueFixed = result.m_nFixed;
     // The files that fail their record count as faults; they are mended from
@@ -417,9 +477,9 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         try {
             valueFaults = CountFaults(table, slots, 0, threads);
         } catch (const std::exception& e) {
-            result.m_sError = std::string("Check failed because of the following reason:\n") + e.what();
+            result.m_sError = CHECK_FAILED + e.what();
         } catch (const std::string& e) {
-            result.m_sError = "Check failed because of the following reason:\n" + e;
+            result.m_sError = CHECK_FAILED + e;
         }
         if (!result.m_sError.empty())
             return Finished(result);
@@ -428,10 +488,12 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
         result.m_nFixable += failed.size();
     if (fix == TFixMode::Ask && valueFaults == 0 && !failed.empty())
         fix = platform::ShowMessageBox("Some files of the table fail their check.\nWrite them anew from the checked table?",
-                                       "Question", platform::MB_YESNO) == platform::IDYES
+                                       CaptionQuestionText(), platform::MB_YESNO) == platform::IDYES
                   ? TFixMode::On
                   : TFixMode::Off;
-    if (fix != TFixMode::On)
+    // Fixes made while the fixing was on or still undecided are written
+    // whatever was answered later.
+    if (valueFixed == 0 && fix != TFixMode::On)
         return Finished(result);
     // With values fixed every file of the type is written anew; otherwise
     // the files that failed their record, from the checked table.

@@ -29,6 +29,11 @@ struct TVerifyRun {
     unsigned m_nThreads = 0;   // 0: one per physical core
     std::atomic<uint8_t>* m_pCommand = nullptr; // 0 run, 1 and 2 pause, 3 stop
     std::function<void(const std::string& status)> m_progress;
+    // The window's run: before it starts it asks about the options that slow
+    // it down, an extra tables folder and, with m_fix Ask, the fixing
+    // (Cancel asks at the first lost mate).  Otherwise those options are off
+    // for the run and m_fix holds.
+    bool m_bAsk = false;
 };
 
 struct TVerifyResult {
@@ -37,10 +42,13 @@ struct TVerifyResult {
     // written anew from the checked table) when the values hold no fault.
     std::string m_sStatus;
     std::vector<std::string> m_vFileFaults; // what is wrong with the files themselves
-    std::string m_sError;  // the check could not be made
+    // The check could not be made, or was cut short: the message to show as
+    // it stands ("Check failed because of the following reason:\n..." for a
+    // loop ended by a stop or an error).
+    std::string m_sError;
     size_t m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
     size_t m_nListLinesSkipped = 0; // second pass: lines of the list that name no index of the table
-    bool m_bCancelled = false;
+    bool m_bCancelled = false; // stopped, or ended by an error in its loop
 };
 
 TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run);

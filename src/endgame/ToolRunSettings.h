@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/SystemInfo.h"
 #include "settings/Options.h"
@@ -30,3 +32,15 @@ private:
     bool m_disk;
     uint64_t m_quota;
 };
+
+// The questions a long tool asks before it starts: the options that slow it
+// down (packed random access, disk access: Yes keeps the option, Cancel
+// switches it off for the run, No refuses the run) and an extra tables
+// folder (No refuses).  ask shows a question with its box flags and gives
+// the answer.  packed and disk come in as the options stand and go out as
+// the run takes them; false when the user refused the run.
+using TToolQuestion = std::function<int(const std::string& text, unsigned flags)>;
+bool AskToolRunOptions(const TToolQuestion& ask, const std::string& diskQuestion, uint8_t& packed, bool& disk);
+
+// The question on the packed random access option both tools ask.
+extern const char* const PACKED_ACCESS_QUESTION;

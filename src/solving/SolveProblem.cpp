@@ -18,6 +18,8 @@
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
+#include "endgame/TablebaseCacheFiles.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
@@ -97,6 +99,8 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
         if (use && use->IsLoaded())
             return;
     }
+    // What earlier runs learnt of this problem's positions is asked first.
+    ReadLichessCacheFile(startBoard.m_squares, true);
     const uint64_t t0 = platform::GetTickCount64();
     QueueProbeProblem(&problem);
     const int16_t saved = problem.m_shPendingTasks.load();
@@ -505,6 +509,9 @@ private:
             *m_args.m_pElapsedMs = ms;
         if ((m_args.m_bWithWindow && !m_args.m_bRegressionRunning) || m_problem.m_byHybridPhase == 1)
             return m_result;
+        // The answers belong to this problem's positions: the next problem
+        // starts from its own file.
+        ClearTablebaseCache();
         WriteResultLine(ms);
         return m_result;
     }

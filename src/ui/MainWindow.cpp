@@ -1223,7 +1223,7 @@ TBoardPaintState TMainWindow::PaintState() const
     const bool bTableType = bFewMen || (bBoardFree && TryEnableSingleQueenMateForDisplay(*m_pDisplayed));
     // While a tool run holds the tables' files the window shows no table.
     const bool bTable =
-        bTableType && !TGlobalRegisterManager::Instance().IsUsed() && TGlobalRegister::GetForPositionType(*m_pDisplayed);
+        bTableType && !TGlobalRegisterManager::Instance().IsUsed() && TGlobalRegister::GetForPositionTypeFromMenu(*m_pDisplayed);
     // Without a table, the online tablebase's cached answer for a board of
     // seven men or fewer.
     std::optional<TTablebaseAnswer> online;

@@ -197,6 +197,7 @@ public:
     bool RunViewCommand(int id);
     void BrowseTablePositions(int id);
     void RunTableTool(int id);
+    void RunOffTheWindowThread(const std::function<void()>& work, TChessProblem& problem);
     // The start position has at most one pawn on its promotion square and,
     // with one, a type the tables can hold; otherwise the user is told.
     bool IsPrecalculableSetup(const TChessboard& start);

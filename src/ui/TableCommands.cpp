@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "board/node/ChessException.h"
 
 #include "endgame/CustomType.h"
@@ -15,12 +17,16 @@
 #include "endgame/TableVerification.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
+#include "platform/SystemInfo.h"
+#include "platform/Thread.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
 #include "ui/CommandTable.h"
+#include "ui/GuiDispatcher.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
@@ -45,6 +51,39 @@ public:
 
 private:
     int32_t m_nNumber;
+};
+
+// The problem's temporary register while a tool on tables runs: a small
+// hash table (its entries kept) and at most 3 % of memory, so that the
+// tables get the memory; the limits are given back at the end.
+class TToolTempRegister {
+public:
+    explicit TToolTempRegister(TChessProblem& problem)
+        : m_pRegister(problem.m_TempRegister.get()), m_nRatio(MaxMemRatioForTempReg.load()),
+          m_nLimitMB(TempRegMemoryLimitMB.load())
+    {
+        const uint8_t ratio = std::min<uint8_t>(m_nRatio, 3);
+        MaxMemRatioForTempReg.store(ratio);
+        TempRegMemoryLimitMB.store(ComputeTempRegMemoryLimitMB(platform::GetTotalPhysicalMemory(), ratio));
+        if (m_pRegister != nullptr) {
+            m_pRegister->SetHashTableSize(0x4000, true);
+            m_pRegister->SetMemoryLimits();
+        }
+    }
+    ~TToolTempRegister()
+    {
+        MaxMemRatioForTempReg.store(m_nRatio);
+        TempRegMemoryLimitMB.store(m_nLimitMB);
+        if (m_pRegister != nullptr)
+            m_pRegister->SetMemoryLimits();
+    }
+    TToolTempRegister(const TToolTempRegister&) = delete;
+    TToolTempRegister& operator=(const TToolTempRegister&) = delete;
+
+private:
+    TAggregatedTemporaryChessboardRegister* m_pRegister;
+    uint8_t m_nRatio;
+    uint32_t m_nLimitMB;
 };
 
 } // namespace
@@ -130,10 +169,7 @@ void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TP
 {
     const uint32_t nTemp = problem.m_TempRegister ? problem.m_TempRegister->GetElementsCount() : 0;
     ShowStatus(PrecalcProgressText(progress, nTemp, TGlobalRegisterManager::Instance().GetRegistersMemoryUsage()));
-    m_pView->repaint();
-    // With one thread a level leaves the window nothing else to answer Stop.
-    if (NumberOfThreads.load() == 1)
-        QCoreApplication::processEvents();
+    m_pView->update();
 }
 
 namespace {
@@ -177,6 +213,26 @@ bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
     return true;
 }
 
+// A long tool on tables runs on a thread of its own (and its loops on
+// more); this thread keeps the window answering, the tool's questions, its
+// progress and Stop included, until the tool ends.  Running the tool here
+// would leave the window dead while a loop runs, and a loop thread's
+// question would wait for this thread while it waits for the question's
+// lock.  Without a thread the tool runs here.
+void TMainWindow::RunOffTheWindowThread(const std::function<void()>& work, TChessProblem& problem)
+{
+    platform::TThread thread;
+    if (!thread.Start(work)) {
+        work();
+        return;
+    }
+    while (!thread.Join(1)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (m_bClosing)
+            problem.m_nCommand.store(CMD_STOP);
+    }
+}
+
 void TMainWindow::RunTableTool(int id)
 {
     TChessProblem* problem = CurrentProblem();
@@ -186,15 +242,12 @@ void TMainWindow::RunTableTool(int id)
         Ask("Analysis is pending.", CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
-    // The work runs here, on the window's thread; its progress lines keep the
-    // window painted and let Stop reach the run through the problem's command.
-    const auto progress = [this](const std::string& line) {
-        ShowStatus(line);
-        QCoreApplication::processEvents();
-    };
+    // The tool's progress comes from its threads: the window shows it on its own.
+    const auto progress = [this](const std::string& line) { PostToGui([this, line] { ShowStatus(line); }); };
     if (id == ID_PRECALCULATE_TYPE && !IsPrecalculableSetup(*problem->GetStartBoard()))
         return;
     TTableRunMark mark(*problem);
+    const TToolTempRegister tempRegister(*problem);
     UpdateToolbar();
     if (id == ID_PRECALCULATE_TYPE && CountPawnsOnPromotionSquares(*problem->GetStartBoard()) == 1) {
         // A pawn on its promotion square marks the single-queen form of a
@@ -202,22 +255,28 @@ void TMainWindow::RunTableTool(int id)
         ReleaseAllGlobalRegistersCommand(*problem->GetStartBoard());
         ShowStatus("Failure");
     } else if (id == ID_PRECALCULATE_TYPE) {
-        const TChessboard& start = *problem->GetStartBoard();
+        const TChessboard start = *problem->GetStartBoard();
         const std::string letters = GetSimplePositionTypeString(start);
         TPrecalculateRun run;
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
-        run.m_tick = [this, problem](const TPrecalcProgress& p) { PrecalcProgressCallback(*problem, p); };
+        run.m_tick = [this, problem](const TPrecalcProgress& p) {
+            PostToGui([this, problem, p] { PrecalcProgressCallback(*problem, p); });
+        };
         run.m_answers.m_bAsk = true;
         std::string error;
-        int8_t result;
-        if (letters.empty() || letters.size() > MAX_TYPE_LETTERS) {
-            result = PrecalculateCustomType(start, run, error);
-        } else {
-            run.m_types = {letters};
-            error = RunPrecalculation(run);
-            result = error.empty() ? 1 : error == "Cancelled" ? -1 : 0;
-        }
+        int8_t result = 0;
+        RunOffTheWindowThread(
+            [&] {
+                if (letters.empty() || letters.size() > MAX_TYPE_LETTERS) {
+                    result = PrecalculateCustomType(start, run, error);
+                } else {
+                    run.m_types = {letters};
+                    error = RunPrecalculation(run);
+                    result = error.empty() ? 1 : error == "Cancelled" ? -1 : 0;
+                }
+            },
+            *problem);
         if (result == 1) {
             Ask("Success", CaptionInformation(), platform::MB_ICONINFORMATION);
             ShowStatus("");
@@ -234,22 +293,20 @@ void TMainWindow::RunTableTool(int id)
         run.m_bPartial = id == ID_VERIFY_PARTIAL_TABLE;
         run.m_fix = TFixMode::Ask;
         run.m_secondPass = TSecondPass::Ask;
+        run.m_bAsk = true;
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
-        const TVerifyResult result = VerifyPrecalculatedData(run);
-        if (!result.m_sError.empty()) {
-            Ask("Check failed because of the following reason:\n" + result.m_sError, CaptionInformation(),
-                platform::MB_ICONWARNING);
-            ShowStatus("Failure");
-        } else {
-            if (!result.m_vFileFaults.empty()) {
-                std::string text;
-                for (const std::string& fault : result.m_vFileFaults)
-                    text += fault + "\n";
-                Ask(text, CaptionInformation(), platform::MB_ICONWARNING);
-            }
-            ShowStatus(result.m_sStatus);
+        TVerifyResult result;
+        RunOffTheWindowThread([&] { result = VerifyPrecalculatedData(run); }, *problem);
+        if (!result.m_sError.empty())
+            Ask(result.m_sError, result.m_bCancelled ? CaptionError() : CaptionInformation(), platform::MB_ICONINFORMATION);
+        if (!result.m_vFileFaults.empty()) {
+            std::string text;
+            for (const std::string& fault : result.m_vFileFaults)
+                text += fault + "\n";
+            Ask(text, CaptionInformation(), platform::MB_ICONWARNING);
         }
+        ShowStatus(result.m_sStatus);
     }
     UpdateToolbar();
     m_pView->update();

@@ -7,6 +7,7 @@
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
 #include "endgame/TableType.h"
+#include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "TableTestSupport.h"
@@ -149,6 +150,53 @@ TEST(CustomTypes, FillingLevelByLevel)
     TGlobalRegister again(1, start, fixed, true);
     EXPECT_EQ(FillDataLevelByLevel(again, run, error), 1) << error;
     EXPECT_TRUE(FileBytes(A) == table);
+}
+
+// Below the root of a search a board of fixed men is of its custom type
+// while a single-queen mate is played, and its table answers there; a board
+// whose fixed men stand elsewhere shares the number but not the table.
+TEST(CustomTypes, ASingleQueenMateNodeReadsItsCustomTable)
+{
+    TDataFolder folder("customnode");
+    const char* fen = "8/7R/8/8/8/pp6/PP6/K3Q2k w - - 0 1";
+    TRootPosition position(fen, 41);
+    TChessboard& node = position.Root();
+    TCustomTypeLists lists = CollectCustomTypeLists(node);
+    const uint64_t number = GetCustomPositionTypeNumber(node, lists);
+    ASSERT_EQ(number & 1, 1u);
+    {
+        TGlobalRegister reg(number, node, lists.m_fixed, false);
+        TFillRun run;
+        std::string error;
+        ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
+    }
+    TGlobalRegister probe(number, node, lists.m_fixed, false);
+    const std::vector<uint8_t> table = FileBytes(probe.GetFileName(TTableFileKind::Plain, false, false));
+    uint64_t index = 0;
+    ASSERT_TRUE(probe.TryIndexOfBoard(node, index));
+    ASSERT_LT(table[index], 0x7F);
+
+    node.m_shPliesAtRoot = 45; // below the root
+    EXPECT_FALSE(TGlobalRegister::GetForPositionType(node));
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(node));
+    position.Stack().Fields().m_bSingleQueenMatePawnMode = 0;
+    {
+        TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeAtNode(node);
+        ASSERT_TRUE(use);
+        EXPECT_EQ(use->GetTypeString(), probe.GetTypeString());
+        EXPECT_EQ(use->IsMateByIndex(node), table[index] == 0 ? 0 : 2 * table[index] - 1);
+    }
+    position.Stack().Fields().m_bSingleQueenMatePawnMode = -1;
+    node.m_specialHeuristics |= SH_SINGLEQUEENMATE;
+    EXPECT_FALSE(TGlobalRegister::GetForPositionType(node));
+    EXPECT_TRUE(TGlobalRegister::GetForPositionType(node, true)) << "a problem solved to make tables";
+
+    // The rook on g7 in place of h7: the same number, another table.
+    TRootPosition moved("8/6R1/8/8/8/pp6/PP6/K3Q2k w - - 0 1", 41);
+    moved.Stack().Fields().m_bSingleQueenMatePawnMode = 0;
+    TCustomTypeLists movedLists;
+    EXPECT_EQ(GetPositionTypeNumber(moved.Root(), movedLists), number);
+    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(moved.Root()));
 }
 
 } // namespace

@@ -209,7 +209,8 @@ TEST(TableLoading, TablesOfTheWrongSizeAreRefusedAndRemembered)
 
 // A search node loads a new table only where it pays: the first solution,
 // no confining heuristics, a white queen, 17 plies: a type of two men is
-// loaded, one of three is not; with 23 plies and no queen any type is.
+// loaded, one of three is not (for all solutions it is); with 23 plies and
+// no queen any type is.
 TEST(TableLoading, SearchNodesLoadOnlyWhereItPays)
 {
     TDataFolder folder("rules");
@@ -232,6 +233,11 @@ TEST(TableLoading, SearchNodesLoadOnlyWhereItPays)
     // A loaded type serves every node.
     EXPECT_TRUE(TGlobalRegister::GetForPositionType(shallow.Root()));
     EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(shallow.Root()));
+    // A problem solved for all solutions loads from 13 plies on: the node of
+    // three men now gets its table.
+    InstallNodeProblemFacts([](const TChessboard&) { return TNodeProblemFacts{true, false}; });
+    EXPECT_TRUE(TGlobalRegister::GetForPositionTypeAtNode(three.Root()));
+    InstallNodeProblemFacts(nullptr);
 }
 
 // The quota: loading evicts the table used longest ago that nobody uses,

@@ -10,6 +10,8 @@
 
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
+#include "endgame/ToolRunSettings.h"
+#include "platform/MessageBox.h"
 #include "endgame/TableTestSupport.h"
 #include "search/WiredTableMateLength.h"
 
@@ -150,6 +152,100 @@ TEST(TableVerification, ATableBeingGeneratedIsNotVerified)
     EXPECT_NE(r.m_sError, "");
     EXPECT_TRUE(FileBytes(A + ".level") == before);
     EXPECT_FALSE(std::filesystem::exists(A));
+}
+
+// The window's run asks before it starts: about the options that slow it
+// down (Cancel switches one off for this run only), an extra tables folder
+// and the fixing.  Fixing left to be asked later still writes a shorter
+// mate found (only a lost mate is asked about); No to a question refuses
+// the run.
+TEST(TableVerification, TheWindowRunAsksBeforeItStarts)
+{
+    TDataFolder folder("asks");
+    ASSERT_EQ(Generate({"R"}), "");
+    const std::string A = folder.Precalc("R.precalc");
+    std::vector<uint8_t> bytes = FileBytes(A);
+    const uint64_t longer = IndexWithValue(bytes, "R", 5);
+    ASSERT_NE(longer, 0u);
+    bytes[longer] = 6;
+    WriteBytes(A, bytes);
+    fs::remove(A + ".lz4");
+    const uint8_t packed = UseDataPackedForRandomAccess.exchange(2);
+    const bool disk = GlobalRegisterForceDiskAccess.exchange(true);
+    const std::string extra = PrecalcPath;
+    PrecalcPath = (folder.Dir() / "extra").string();
+
+    std::vector<std::string> asked;
+    int answer = platform::IDCANCEL;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        asked.push_back(text);
+        return answer;
+    });
+    TVerifyRun run;
+    run.m_sType = "R";
+    run.m_fix = TFixMode::Ask;
+    run.m_bAsk = true;
+    run.m_sListFolder = folder.Dir().string();
+    const TVerifyResult r = VerifyPrecalculatedData(run);
+    EXPECT_EQ(r.m_sError, "");
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(asked[0], PACKED_ACCESS_QUESTION);
+    EXPECT_EQ(asked[1].rfind("Option to use data from disk (ini: GlobalRegisterForceDiskAccess)", 0), 0u);
+    EXPECT_EQ(asked[2], "There is an additional PrecalcPath = " + PrecalcPath + "\nDo you want to continue?");
+    EXPECT_EQ(asked[3].rfind("Should program try to fix data", 0), 0u);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Error encountered. Try fix?"), 0);
+    EXPECT_GE(r.m_nFixed, 1u);
+    EXPECT_EQ(FileBytes(A)[longer], 5);
+    EXPECT_EQ(UseDataPackedForRandomAccess.load(), 2);
+    EXPECT_TRUE(GlobalRegisterForceDiskAccess.load());
+
+    // No to the first question: nothing is checked, nothing written.
+    bytes[longer] = 6;
+    WriteBytes(A, bytes);
+    fs::remove(folder.Dir() / "PrecalcFailuresR.txt");
+    asked.clear();
+    answer = platform::IDNO;
+    const TVerifyResult refused = VerifyPrecalculatedData(run);
+    EXPECT_EQ(asked, std::vector<std::string>{PACKED_ACCESS_QUESTION});
+    EXPECT_EQ(refused.m_sStatus, "");
+    EXPECT_EQ(FileBytes(A)[longer], 6);
+    EXPECT_FALSE(fs::exists(folder.Dir() / "PrecalcFailuresR.txt"));
+
+    // The generation asks the same, once for the types it makes.
+    asked.clear();
+    TPrecalculateRun generation;
+    generation.m_types = {"Q"};
+    generation.m_answers.m_bAsk = true;
+    answer = platform::IDNO;
+    EXPECT_EQ(RunPrecalculation(generation), "Cancelled");
+    EXPECT_EQ(asked, std::vector<std::string>{PACKED_ACCESS_QUESTION});
+    UseDataPackedForRandomAccess.store(0);
+    GlobalRegisterForceDiskAccess.store(false);
+    asked.clear();
+    EXPECT_EQ(RunPrecalculation(generation), "Cancelled");
+    EXPECT_EQ(asked, std::vector<std::string>{"There is an additional PrecalcPath = " + PrecalcPath + "\nDo you want to continue?"});
+    EXPECT_FALSE(fs::exists(folder.Precalc("Q.precalc")));
+
+    platform::SetMessageBoxHandler({});
+    PrecalcPath = extra;
+    UseDataPackedForRandomAccess.store(packed);
+    GlobalRegisterForceDiskAccess.store(disk);
+}
+
+// A stop ends the check with the status "Cancelled" and says why.
+TEST(TableVerification, AStopEndsTheCheckAndSaysWhy)
+{
+    TDataFolder folder("stop");
+    ASSERT_EQ(Generate({"R"}), "");
+    std::atomic<uint8_t> command{3};
+    TVerifyRun run;
+    run.m_sType = "R";
+    run.m_sListFolder = folder.Dir().string();
+    run.m_pCommand = &command;
+    const TVerifyResult r = VerifyPrecalculatedData(run);
+    EXPECT_TRUE(r.m_bCancelled);
+    EXPECT_EQ(r.m_sStatus, "Cancelled");
+    EXPECT_EQ(r.m_sError, "Check failed because of the following reason:\nCancelled by user");
 }
 
 TEST(TableStatus, TheWalkOverTheFilesOnDisk)

@@ -23,6 +23,7 @@
 #include "solving/RegressionTest.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
+#include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
 
 using namespace solving_test;
@@ -164,6 +165,33 @@ TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
     // Without the file the requirement fails.
     const std::string without = RunAndReadLog(collection, false, bAllOk, [] { ClearTablebaseCache(); });
     EXPECT_NE(without.find("RequiresSyzygy not satisfied"), std::string::npos) << without;
+    ClearTablebaseCache();
+}
+
+// A problem's tablebase answers are its own: a solve of a short endgame
+// reads the problem's cache file before it asks the service, a solve in the
+// window keeps what it holds, and a console solve leaves the cache empty for
+// the next problem.
+TEST(RegressionRun, ASolveReadsItsTablebaseCacheFileAndAConsoleSolveEmptiesTheCache)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8 NoMirror\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byRequestedThreads = 1;
+    TTablebaseAnswer answer;
+    ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
+    std::filesystem::create_directory("SavedTmpSyzygyData");
+    ASSERT_TRUE(WriteLichessCacheFile(tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
+    ClearTablebaseCache();
+    TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1); // no probe leaves the machine
+    const std::string fen = tablebase_fixture::kAnswerKey;
+    TSolveProblemArgs window;
+    window.m_bWithWindow = true;
+    SolveProblem(problem, window);
+    EXPECT_TRUE(FindTablebaseAnswer(fen)) << "read from the problem's file";
+    MergeTablebaseAnswer(fen, answer);
+    SolveProblem(problem, {});
+    EXPECT_FALSE(FindTablebaseAnswer(fen));
     ClearTablebaseCache();
 }
 

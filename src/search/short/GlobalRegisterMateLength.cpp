@@ -10,6 +10,7 @@
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableMateLength.h"
+#include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"
 
@@ -62,7 +63,7 @@ public:
             m_pTable = pBefore;
             return;
         }
-        m_use = TGlobalRegister::GetForPositionTypeForVerification(after);
+        m_use = TGlobalRegister::GetForPositionTypeForStats(after);
         m_pTable = m_use.Get();
     }
     const TGlobalRegister* Get() const { return m_pTable; }
@@ -211,7 +212,21 @@ std::unique_ptr<TTableMateLengthWorker> MakeSearchTableMateLength()
 
 } // namespace
 
+namespace {
+
+TNodeProblemFacts FactsOfNodeProblem(const TChessboard& node)
+{
+    const TSearchProblem* problem = node.m_pProblem;
+    if (!problem)
+        return {};
+    return {(problem->m_byMode & MODE_ALL_SOLUTIONS) != 0, problem->m_bPrecalcMode.load(std::memory_order_relaxed) != 0};
+}
+
+} // namespace
+
 void WireTableMateLength()
 {
     InstallTableMateLength(&MakeSearchTableMateLength);
+    // The tables asked at search nodes know their problem's solving mode.
+    InstallNodeProblemFacts(&FactsOfNodeProblem);
 }

@@ -25,6 +25,7 @@ uint16_t FindEnPassantMateLengthByGlobalRegister(TChessboard& node, const TGloba
 
 // Installs the recomputation of a table's entries by the function above for
 // the verification of the tables (endgame/TableMateLength.h): each worker a
-// node of its own, decoded from the index, 13 plies deep.  The program calls
-// it once at start-up.
+// node of its own, decoded from the index, 13 plies deep; and the query of a
+// node's problem the table requests at search nodes ask (its solving mode).
+// The program calls it once at start-up.
 void WireTableMateLength();
