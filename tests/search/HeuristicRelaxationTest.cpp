@@ -492,3 +492,36 @@ TEST(RelaxationThreads, TimeStepsOfOneProblemOnSeveralThreads)
     EXPECT_EQ(folder.Lines("TryRelaxSpecialHeuristics.log").size(), 2u * kThreads);
     SetRelaxationClock(nullptr);
 }
+
+// The guarded-figure rung that turns the relaxed list on leaves the next pass
+// a repeat of the last exactly when no search can use the list.
+TEST(HeuristicRelaxation, RelaxedGuardedListOutOfPlayLeavesThePassAsIs)
+{
+    struct TCase {
+        const char* m_pszName;
+        uint32_t m_nMask;
+        uint8_t m_bCanApplyDynamically;
+        bool m_bAsIs;
+    };
+    const TCase cases[] = {
+        {"list out of the mask", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 0, true},
+        {"searches may apply the list", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 1, false},
+        {"list in the mask", SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK | SH_3MOVESTOMATE, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TRelaxFixture f(kThreePieces);
+        f.st.m_guardedFigures.m_nCount = 1;
+        f.st.m_guardedFigures.m_currentSquares[0] = f.st.m_guardedFigures.m_rootSquares[0] = 0;
+        f.st.m_bCanApplyDlfuDynamically = c.m_bCanApplyDynamically;
+        f.SetMask(c.m_nMask);
+        const TRelaxationMark before = MarkBeforeRelaxation(f.node);
+        EXPECT_EQ(f.Step(), 1) << c.m_pszName;
+        EXPECT_EQ(f.st.m_bGuardedFiguresEff, 1) << c.m_pszName;
+        EXPECT_EQ(f.node.m_specialHeuristics, c.m_nMask) << c.m_pszName;
+        EXPECT_EQ(RelaxationLeavesPassAsIs(before, f.node), c.m_bAsIs) << c.m_pszName;
+        // The step after it (the edge rung) changes the mask: a new pass.
+        const TRelaxationMark next = MarkBeforeRelaxation(f.node);
+        f.Step();
+        EXPECT_FALSE(RelaxationLeavesPassAsIs(next, f.node)) << c.m_pszName;
+    }
+}

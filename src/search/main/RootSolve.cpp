@@ -350,8 +350,16 @@ private:
             pass == PASS_HEURISTICS && m_board.m_specialHeuristics == 0 && m_board.m_passState == PASS_FINAL;
         m_board.m_passState = bStartFinal ? PASS_FINAL : pass;
         while (m_board.m_passState <= PASS_FINAL && !m_bStopped) {
+            const int nUndecided = m_nUndecided;
             if (!EnterPass())
                 break;
+            if (m_bRepeatPass) {
+                // The moves stay as the last pass left them.
+                m_bRepeatPass = false;
+                m_nUndecided = nUndecided;
+                ++m_board.m_passState;
+                continue;
+            }
             if (const std::optional<TSearchResult> early = RunFirstMoveLoop())
                 return *early;
             if (m_problem.m_nCommand.load() == CMD_JUMP && m_problem.CommandAppliesTo(kWorker))
@@ -397,8 +405,11 @@ private:
         if (m_nPlies > 1 && !m_problem.m_bRelaxationStopped.load() &&
             ((m_problem.m_byMode & MODE_ALL_SOLUTIONS) || !m_pSolutions || m_pSolutions->Empty())) {
             m_board.m_passState = PASS_HEURISTICS;
+            const TRelaxationMark before = MarkBeforeRelaxation(m_board);
             const uint8_t relaxed = RelaxRootHeuristics(m_board);
             if (relaxed != 0) {
+                // The step counts as made; only its pass is left out.
+                m_bRepeatPass = RelaxationLeavesPassAsIs(before, m_board);
                 // A time-dependent step counts as one more pass.
                 if (relaxed & 0x80)
                     m_problem.m_nExpectedPasses.fetch_add(1);
@@ -538,6 +549,7 @@ private:
     bool m_bAtRoot = false;
     bool m_bClearing = false;
     bool m_bStopped = false;
+    bool m_bRepeatPass = false; // the relaxation left the next pass a repeat of the last
     uint16_t m_wPliesAtRoot = 0;
     TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
     TSearchResult m_result = SR_NO_MATE;

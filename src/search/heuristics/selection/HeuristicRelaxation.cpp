@@ -468,6 +468,30 @@ private:
 
 void SetRelaxationClock(TRelaxationClock clock) { g_clock.store(clock); }
 
+TRelaxationMark MarkBeforeRelaxation(const TChessboard& node)
+{
+    TRelaxationMark mark;
+    mark.m_nMask = node.m_specialHeuristics;
+    mark.m_nHeurParams = node.m_heurParams;
+    if (node.m_pContext)
+        mark.m_bGuardedFiguresEff = SolveStateOf(node).m_bGuardedFiguresEff;
+    return mark;
+}
+
+bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node)
+{
+    if (!node.m_pContext || node.m_specialHeuristics != before.m_nMask || node.m_heurParams != before.m_nHeurParams)
+        return false;
+    const TSolveState& st = SolveStateOf(node);
+    // Only the guarded-figure rung that turns the relaxed list on changes
+    // this flag, and a step takes one rung: the mask and its parameters
+    // being the same, nothing else changed.
+    if (before.m_bGuardedFiguresEff || !st.m_bGuardedFiguresEff)
+        return false;
+    return !(node.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_FINDFORCEDMATE)) && !st.m_bGuardedFiguresPending &&
+           !st.m_bCanApplyDlfuDynamically;
+}
+
 void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore)
 {
     if (!TryRelaxSpecialHeuristicsLog.load())

@@ -13,6 +13,21 @@ struct TSquareList;
 // the top bit: it counts as one more pass).  HeurParams follows the mask.
 uint8_t TryRelaxSpecialHeuristics(TChessboard& node);
 
+// What a relaxation step may change that a pass's searches read.
+struct TRelaxationMark {
+    uint32_t m_nMask = 0;
+    uint32_t m_nHeurParams = 0;
+    uint8_t m_bGuardedFiguresEff = 0;
+};
+TRelaxationMark MarkBeforeRelaxation(const TChessboard& node);
+
+// True when the step since the mark only made the relaxed form of a
+// guarded-figure list effective that no search of the next pass can use:
+// the switch is out of the mask, the forced-mate search (which may set it
+// again) is off, and the searches may not apply it by themselves.  The next
+// pass would then repeat the last one move for move.
+bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node);
+
 // Before the passes: with the preliminary forced-mate pass asked for, the
 // first pass runs with the ext edge in place of the edge and the assertion;
 // the first relaxation step restores the saved mask.

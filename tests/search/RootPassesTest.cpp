@@ -1,0 +1,44 @@
+// The root solve's passes over the first moves under relaxed heuristics.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/texts/MoveText.h"
+#include "registers/ProblemRegisters.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+
+namespace {
+
+// A mate in four whose relaxation turns on the relaxed guarded-figure list
+// after the list has left the mask: that step leaves the next pass a repeat
+// of the last, which the solve does not search again.
+TEST(RootPasses, StepThatChangesNothingSearchedGetsNoPassOfItsOwn)
+{
+    const std::string fen = "8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8 w - - 0 1";
+    TSearchProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_wPlies = 7;
+    TSearchRoot position(fen, 7);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    TMoveVector keys(true);
+    ASSERT_EQ(SolvePosition<false>(root, 7, &keys, {}), SR_MATE);
+    std::vector<std::string> texts;
+    for (const TMove& key : keys)
+        texts.push_back(MoveToCoordinates(key));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string> {"d5a2", "d5b3", "d5c4", "d5e6", "d5f7", "d5g8"}));
+    // Every pass with or without heuristics counts each first move once: the
+    // passes the dry run expects, less the one left out.
+    ASSERT_GT(problem.m_byFirstMoves, 0);
+    EXPECT_EQ(problem.m_nFirstMovesTried.load(), (problem.m_nExpectedPasses.load() - 1) * problem.m_byFirstMoves);
+}
+
+} // namespace
