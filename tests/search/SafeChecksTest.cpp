@@ -81,6 +81,9 @@ TEST(SafeChecks, HandBuiltCases)
         {"3r3k/R7/8/8/8/8/8/K7 w - - 0 1", "a7", false},
         // A discovered check whose moving man lands en prise is still safe.
         {"6rk/8/8/8/8/8/7B/K6R w - - 0 1", "h2", true},
+        // ... and so is one whose unmasked rook Black can take after every
+        // bishop move: only the man that moved is looked at.
+        {"7k/8/8/3b4/8/K7/7B/7R w - - 0 1", "h2", true},
         // A queen that masks a rook gets no discovered checks: its own checks
         // only.
         {"k7/8/8/8/8/8/8/QK6 w - - 0 1", "a1", true},
