@@ -34,7 +34,9 @@ void CountReport(TChessboard* node, uint64_t)
         g_nReports.fetch_add(1);
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+// Generous: a sanitizer build on a busy machine can take a minute to open
+// the workers' levels.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(240))
 {
     const auto end = TClock::now() + limit;
     while (!done()) {
