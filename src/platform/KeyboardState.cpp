@@ -1,27 +1,21 @@
 #include "platform/KeyboardState.h"
 
-#include <mutex>
+#include "platform/HandlerSlot.h"
 
 namespace platform {
 
 namespace {
-std::mutex g_queryMutex;
-TControlShiftQuery g_query;
+THandlerSlot<TControlShiftQuery> g_query;
 } // namespace
 
 void SetControlShiftQuery(TControlShiftQuery query)
 {
-    std::lock_guard lock(g_queryMutex);
-    g_query = std::move(query);
+    g_query.Set(std::move(query));
 }
 
 bool AreControlAndShiftHeld()
 {
-    TControlShiftQuery query;
-    {
-        std::lock_guard lock(g_queryMutex);
-        query = g_query;
-    }
+    const TControlShiftQuery query = g_query.Get();
     return query && query();
 }
 

@@ -1,28 +1,23 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
-#include <mutex>
+
+#include "platform/HandlerSlot.h"
 
 namespace platform {
 
 namespace {
-std::mutex g_handlerMutex;
-TMessageBoxHandler g_handler;
+THandlerSlot<TMessageBoxHandler> g_handler;
 } // namespace
 
 void SetMessageBoxHandler(TMessageBoxHandler handler)
 {
-    std::lock_guard lock(g_handlerMutex);
-    g_handler = std::move(handler);
+    g_handler.Set(std::move(handler));
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    TMessageBoxHandler handler;
-    {
-        std::lock_guard lock(g_handlerMutex);
-        handler = g_handler;
-    }
+    const TMessageBoxHandler handler = g_handler.Get();
     if (handler)
         return handler(text, caption, flags);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

@@ -557,7 +557,7 @@ bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)
                               " already exists.\nDo you want to replace it with a new file?",
                               " вже існує.\nЗамінити його на новий файл?");
             (void)bWithWindow;
-            const int answer = platform::ShowMessageBox(question, GetLangText("Pytanie", "Question", "Питання"),
+            const int answer = platform::ShowMessageBox(question, CaptionQuestionText(),
                                                         platform::MB_YESNO | platform::MB_ICONQUESTION);
             if (answer == platform::IDNO)
                 return false;

@@ -140,7 +140,7 @@ bool TChessProblem::WarnTooManyQueens(bool bWithWindow)
         const std::string question = text
                                      + GetLangText("\nCzy mimo to chcesz kontynuować?", "\nDo you want to continue anyway?",
                                                    "\nВи все одно хочете продовжити?");
-        const int answer = platform::ShowMessageBox(question, GetLangText("Pytanie", "Question", "Питання"),
+        const int answer = platform::ShowMessageBox(question, CaptionQuestionText(),
                                                     platform::MB_YESNO | platform::MB_ICONQUESTION);
         return answer != platform::IDNO;
     }

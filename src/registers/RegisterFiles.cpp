@@ -268,7 +268,7 @@ bool LoadFile(TAggregatedTemporaryChessboardRegister& reg, std::FILE* pFile, uin
 
 void ShowInformation(const std::string& text)
 {
-    platform::ShowMessageBox(text, GetLangText("Informacja", "Information", "Інформація"),
+    platform::ShowMessageBox(text, CaptionInformationText(),
                              platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 

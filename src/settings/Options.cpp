@@ -288,6 +288,6 @@ bool WriteOptions(const std::filesystem::path& file)
     std::string text = GetLangText("Błąd zapisu do pliku", "Error writing to file", "Помилка запису до файлу");
     text += "\n";
     text += file.string();
-    platform::ShowMessageBox(text, GetLangText("Błąd", "Error", "Помилка"), platform::MB_ICONWARNING);
+    platform::ShowMessageBox(text, CaptionErrorText(), platform::MB_ICONWARNING);
     return false;
 }

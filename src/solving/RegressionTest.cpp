@@ -342,7 +342,7 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
 {
     std::lock_guard<std::mutex> lock(g_TestThreadMutex);
     if (GetRunningSessionsCount() != 0 || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
-        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+        SolvingHost().ShowMessage(CaptionInformationText(),
                                   GetLangText("Rozwiązywanie w toku.", "Solving is pending.", "Очікується вирішення."),
                                   TMessageIcon::Information);
         return false;
@@ -351,7 +351,7 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
         g_TestThread.Join();
     auto folderLock = std::make_shared<TRegressionFolderLock>();
     if (!folderLock->TryAcquire()) {
-        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+        SolvingHost().ShowMessage(CaptionInformationText(),
                                   "Another regression test is running in this folder (RegressionTest.log).",
                                   TMessageIcon::Information);
         return false;
@@ -368,14 +368,14 @@ bool StartRegressionTest(TProblemCollection& collection, bool bMirror, bool bQui
         // The log is complete: another test may have the folder.
         folderLock.reset();
         if (!failure.empty())
-            SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"), failure, TMessageIcon::Warning);
+            SolvingHost().ShowMessage(CaptionErrorText(), failure, TMessageIcon::Warning);
         g_bRegressionThreadAlive.store(false);
         SolvingHost().Refresh();
     });
     if (!bStarted) {
         g_bRegressionTestRunning.store(false);
         g_bRegressionThreadAlive.store(false);
-        SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+        SolvingHost().ShowMessage(CaptionErrorText(),
                                   GetLangText("Zbyt mało pamięci.", "Not enough memory.", "Недостатньо пам'яті."),
                                   TMessageIcon::Information);
     }

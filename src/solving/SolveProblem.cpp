@@ -388,7 +388,7 @@ private:
                 ApplyPredefinedIndications(problem);
             } catch (const ChessException&) {
                 if (m_args.m_bWithWindow)
-                    SolvingHost().ShowMessage(GetLangText("Błąd", "Error", "Помилка"),
+                    SolvingHost().ShowMessage(CaptionErrorText(),
                                               "Error in predefined sort indications.", TMessageIcon::Information);
             }
         }
@@ -475,7 +475,7 @@ private:
                 bAccept = false;
             else
                 bAccept = SolvingHost().AskYesNo(
-                    GetLangText("Pytanie", "Question", "Питання"),
+                    CaptionQuestionText(),
                     std::string(GetLangText("Silnik chce wymusić inną liczbę wątków (",
                                             "Engine wants to force a different number of threads (",
                                             "Двигун хоче форсувати різну кількість потоків ("))

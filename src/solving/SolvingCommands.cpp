@@ -132,7 +132,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     if (StoppingProblems.Contains(n))
         return TStartResult::Stopping;
     if (SolvingProblems.Contains(n) || HasSolvingThread(problem)) {
-        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"),
+        SolvingHost().ShowMessage(CaptionInformationText(),
                                   GetLangText("Poszukiwanie mata bieżącego problemu w toku.",
                                               "Search for solution of the current problem is pending",
                                               "Пошук вирішення поточної проблеми триває"),
@@ -142,7 +142,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // A selfmate is never searched as a direct mate, at its start or at a
     // position reached from it.
     if (const std::string refusal = problem.UnsupportedStipulationText(); !refusal.empty()) {
-        SolvingHost().ShowMessage(GetLangText("Informacja", "Information", "Інформація"), refusal, TMessageIcon::Information);
+        SolvingHost().ShowMessage(CaptionInformationText(), refusal, TMessageIcon::Information);
         return TStartResult::Unsupported;
     }
     TChessboard* pStart = problem.GetStartBoard();

@@ -119,7 +119,7 @@ const TPredefinedTable& PredefinedTable()
 
 void ShowDirectiveError(const std::string& text)
 {
-    platform::ShowMessageBox(text, GetLangText("Informacja", "Information", "Інформація"), platform::MB_ICONINFORMATION);
+    platform::ShowMessageBox(text, CaptionInformationText(), platform::MB_ICONINFORMATION);
 }
 
 } // namespace
