@@ -528,8 +528,6 @@ bool IsShortcut(const TChessboard& node)
 
 namespace {
 
-std::atomic<TNodeProblemFactsQuery> g_nodeProblemFacts{nullptr};
-
 // The precalculation mode matters only where a single-queen mate is played:
 // the query is asked only then.
 bool PrecalcModeOf(const TChessboard& node, bool bPrecalcMode)
@@ -553,17 +551,6 @@ TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TC
 }
 
 } // namespace
-
-void InstallNodeProblemFacts(TNodeProblemFactsQuery query)
-{
-    g_nodeProblemFacts.store(query);
-}
-
-TNodeProblemFacts NodeProblemFacts(const TChessboard& node)
-{
-    const TNodeProblemFactsQuery query = g_nodeProblemFacts.load(std::memory_order_relaxed);
-    return query ? query(node) : TNodeProblemFacts{};
-}
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node, bool bPrecalcMode)
 {

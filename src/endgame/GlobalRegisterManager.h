@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/node/NodeProblemFacts.h"
 #include "endgame/GlobalRegister.h"
 #include "platform/CriticalSection.h"
 
@@ -24,18 +25,6 @@ struct TGlobalRegisterStatus {
 // The key of the manager's map: the type number of the node's men (see
 // TableType.h); 0 with more than five men besides the kings.
 uint64_t GetPositionTypeNumberSimple(const TChessboard& node);
-
-// What a node's problem says about the tables asked at its nodes: it is
-// solved for all solutions (more nodes may load a table), or solved to make
-// tables (a single-queen-mate node is of its custom type).  The problem lies
-// above this room: the search installs the query; without one neither holds.
-struct TNodeProblemFacts {
-    bool m_bAllSolutions = false;
-    bool m_bPrecalcMode = false;
-};
-using TNodeProblemFactsQuery = TNodeProblemFacts (*)(const TChessboard& node);
-void InstallNodeProblemFacts(TNodeProblemFactsQuery query);
-TNodeProblemFacts NodeProblemFacts(const TChessboard& node);
 
 // The board and fixed squares a custom type's register is made from.
 struct TCustomTypeOfBoard {

@@ -4,6 +4,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
+#include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -107,6 +108,25 @@ TEST_F(THeurParamsTest, GuardedFigureList)
     Root().RemoveDontLetFigureUnblockSquare(0, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list.m_nCount, 1); // the given count was lowered instead
+}
+
+// The guarded figures are numbered among the black men of the search's root
+// board, and in precalculation mode among those at the top of the node's own
+// line, which an analysis may start below the root board.
+TEST_F(THeurParamsTest, GuardedFiguresAreNumberedOnTheRootOfTheMode)
+{
+    Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("d6")));
+    Root().AddDontLetFigureUnblockSquare(static_cast<uint8_t>(SquareOf("c4")));
+    State().m_bGuardedListAtRoot = 1;
+    TChessboard* node = PlayLine(Root(), {"e1d1", "e8f8"});
+    ASSERT_NE(node, nullptr);
+    // A root board with one black rook more, on a1 below both figures.
+    TRootPosition other("4k3/8/3n4/8/2b5/8/8/r3K3 w - - 0 1");
+    State().m_pRootBoard = &other.Root();
+    // Three black men: bit 4 for the list, c4 and d6 the second and third.
+    EXPECT_EQ(node->ComputeHeurParams(), 0x2Cu);
+    const TProblemFactsScope precalc({.m_bPrecalcMode = true});
+    EXPECT_EQ(node->ComputeHeurParams(), 0x16u);
 }
 
 TEST_F(THeurParamsTest, GuardedFiguresFollowTheirMoves)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 
 using test_support::PlayLine;
+using test_support::TProblemFactsScope;
 using test_support::SquareOf;
 
 TEST(MoveListUtilities, ScoreSortIsSigned)
@@ -50,6 +52,26 @@ TEST(PieceTrace, FollowsBlackMovesBackToAPawn)
     TRootPosition setUp("7k/8/8/3p4/8/8/6K1/3Q4 w - d6 0 1", 21);
     ASSERT_NE(setUp.Root().m_pParent, nullptr);
     EXPECT_FALSE(setUp.Root().IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("d5"))));
+}
+
+TEST(PieceTrace, ARootFollowsTheMovesAboveItOnlyInPrecalculationMode)
+{
+    // The node after the queen's last move made a root, as a search started
+    // there makes it: the moves above it belong to no line of its own.
+    TRootPosition root("7k/8/8/3p4/8/8/p5K1/3Q4 w - - 0 1", 21);
+    TChessboard* node = PlayLine(root.Root(), {"g2h2", "a2a1q", "h2g2", "a1a3", "g2h2", "a3b3"});
+    ASSERT_NE(node, nullptr);
+    node->m_shPliesAtRoot = node->m_shPliesLeft;
+    TRootPosition setUp("7k/8/8/3p4/8/8/6K1/3Q4 w - d6 0 1", 21);
+    const uint8_t b3 = static_cast<uint8_t>(SquareOf("b3")), d5 = static_cast<uint8_t>(SquareOf("d5"));
+    EXPECT_FALSE(node->IsPieceTracedToBlackPawn(b3));
+    EXPECT_FALSE(setUp.Root().IsPieceTracedToBlackPawn(d5));
+    // Analysing a position after the start, the line above the root counts,
+    // down to the set-up's double step.
+    const TProblemFactsScope precalc({.m_bPrecalcMode = true});
+    EXPECT_TRUE(node->IsPieceTracedToBlackPawn(b3));
+    EXPECT_TRUE(setUp.Root().IsPieceTracedToBlackPawn(d5));
+    EXPECT_FALSE(node->IsPieceTracedToBlackPawn(static_cast<uint8_t>(SquareOf("h8"))));
 }
 
 TEST(PieceTrace, HistoryLeavesOutTheFirstMoveBelowTheRoot)

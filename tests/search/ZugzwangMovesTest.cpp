@@ -66,6 +66,7 @@ struct TZugzwangCase {
     const char* move;
     bool bKept;
     const char* why;
+    uint8_t oneColour = 0; // one-colour play (Black may pass), White's moves onto one colour
 };
 
 TEST(ZugzwangMoves, SwingBackRefillAndStalemate)
@@ -88,12 +89,20 @@ TEST(ZugzwangMoves, SwingBackRefillAndStalemate)
         {"6k1/7p/6K1/8/8/8/8/R7 b - - 0 1", {"g8h8"}, "a1a2", true, "other replies mated"},
         // Qb6 stalemates: no reply refutes it.
         {"1k6/8/2K5/8/3Q4/8/8/8 b - - 0 1", {"b8a8"}, "d4b6", true, "stalemate"},
+        // In one-colour play the boxed king can only pass: after a pass, a
+        // second pass is the swing back, new to the line, and need not be
+        // mated; White (dark squares only) has no mate in two anyway.
+        {"7k/5K2/6P1/8/8/8/P7/8 b - - 0 1", {"h8h8"}, "a2a3", true, "pass after pass", 2},
+        // At a fresh root there was no pass before (its empty last move
+        // reads as a1-a1, the king's pass here): the pass must be mated.
+        {"8/8/8/8/8/2N5/2K3P1/k7 w - - 0 1", {}, "g2g3", false, "no pass before the root", 2},
     };
     // The quick variant asks the node test for each reply's mate: the same
     // answers.
     for (const TKeeperList list : {TKeeperList{ListWhiteMovesKeepingZugzwang}, TKeeperList{ListWhiteMovesKeepingZugzwangQuick}})
         for (const TZugzwangCase& c : cases) {
-            TSearchRoot root(c.fen, 8);
+            TSearchRoot root(c.fen, std::string(c.fen).find(" w ") != std::string::npos ? 7 : 8);
+            root.Root().m_moveFlags = static_cast<uint8_t>(root.Root().m_moveFlags | c.oneColour);
             EXPECT_EQ(Has(Keepers(Line(root, c.line), list), c.move), c.bKept) << c.why;
         }
 }

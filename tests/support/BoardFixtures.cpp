@@ -5,6 +5,28 @@
 
 namespace test_support {
 
+namespace {
+
+TNodeProblemFacts g_scopeFacts;
+
+TNodeProblemFacts ScopeFacts(const TChessboard&)
+{
+    return g_scopeFacts;
+}
+
+} // namespace
+
+TProblemFactsScope::TProblemFactsScope(TNodeProblemFacts facts)
+{
+    g_scopeFacts = facts;
+    m_pPrevious = InstallNodeProblemFacts(&ScopeFacts);
+}
+
+TProblemFactsScope::~TProblemFactsScope()
+{
+    InstallNodeProblemFacts(m_pPrevious);
+}
+
 TChessboard BoardFromFen(const std::string& fen, int plies)
 {
     std::istringstream in(fen);

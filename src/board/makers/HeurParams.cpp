@@ -1,4 +1,5 @@
 #include "board/node/Chessboard.h"
+#include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 
@@ -28,6 +29,19 @@ const TBoardSolveFields& SettingsOf(const TNodeStack* pContext)
 
 inline uint32_t Signed(uint8_t value) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(value))); }
 
+// The position whose black men number the guarded figures: in precalculation
+// mode the top of the node's own line (the analysed position may stand below
+// the search's root board), else the search's root board.
+const TChessboard* GuardedFigureRoot(const TChessboard& node)
+{
+    if (!NodeProblemFacts(node).m_bPrecalcMode)
+        return node.GetCastlingRootBoard();
+    const TChessboard* top = &node;
+    while (top->m_pParent)
+        top = top->m_pParent;
+    return top;
+}
+
 } // namespace
 
 uint32_t TChessboard::ComputeHeurParams() const
@@ -40,7 +54,7 @@ uint32_t TChessboard::ComputeHeurParams() const
 
     uint32_t g = 0;
     if (mask & SH_DONTLETFIGUREUNBLOCK) {
-        const TChessboard* root = GetCastlingRootBoard();
+        const TChessboard* root = GuardedFigureRoot(*this);
         const uint32_t atRoot = Flag(st.m_bGuardedListAtRoot);
         const bool bPawns = st.m_bGuardedPawnAtRoot != 0;
         uint32_t k = root->m_nBlackKnights + root->m_nBlackBishops + root->m_nBlackRooks + root->m_nBlackQueens +

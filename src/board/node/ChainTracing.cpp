@@ -1,5 +1,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/LineFromRoot.h"
+#include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 
 uint8_t TChessboard::CountBlackPawnsOnSecondRank() const
@@ -100,9 +101,10 @@ bool TChessboard::IsPieceTracedToBlackPawn(uint8_t square) const
     // Black's moves only, from this node's last move back two plies at a
     // time: the piece began the line as a pawn when the square it came from
     // held a black pawn before that move.  A pass moves no man.  A root
-    // answers from its line only when it hangs below one (a position analysed
-    // after its start); an ordinary root's parent is only its set-up.
-    if (!m_pParent || (m_shPliesLeft == m_shPliesAtRoot && !m_pParent->m_pParent))
+    // answers from the moves above it only in precalculation mode, where a
+    // position after the problem's start is analysed; any other root begins
+    // the line itself, whatever set-up or earlier search hangs above it.
+    if (!m_pParent || (m_shPliesLeft == m_shPliesAtRoot && !NodeProblemFacts(*this).m_bPrecalcMode))
         return false;
     int s = square;
     auto follow = [&s](const TMove& m, const TChessboard& before) {

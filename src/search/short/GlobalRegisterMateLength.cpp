@@ -6,6 +6,7 @@
 
 #include "board/texts/Fen.h"
 #include "board/nodetests/MaterialQuickVerdict.h"
+#include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -227,6 +228,7 @@ TNodeProblemFacts FactsOfNodeProblem(const TChessboard& node)
 void WireTableMateLength()
 {
     InstallTableMateLength(&MakeSearchTableMateLength);
-    // The tables asked at search nodes know their problem's solving mode.
+    // The board and the tables asked at search nodes know their problem's
+    // solving mode.
     InstallNodeProblemFacts(&FactsOfNodeProblem);
 }

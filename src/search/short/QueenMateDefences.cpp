@@ -4,7 +4,6 @@
 
 #include "board/node/BoardTables.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
@@ -18,7 +17,8 @@ namespace {
 
 // White takes the black man on `square`: the white king beside it, the
 // square then not covered by Black (the king lifted off its own square), or
-// another white man that can take there, pins respected.
+// another white man that can move there (the king-less list of the men that
+// reach a square, pins respected; on an occupied square only captures).
 bool CanWhiteTakeCheckingRook(TChessboard& b, int square)
 {
     const int king = b.WhiteKingSquare();
@@ -26,7 +26,7 @@ bool CanWhiteTakeCheckingRook(TChessboard& b, int square)
     if (SquareDistance(king, square) == 1 && !b.IsSquareAttackedByBlackWithout(f, r, king))
         return true;
     uint8_t takers[64];
-    return ListWhitePiecesReachingSquareExt(b, f, r, takers) != 0;
+    return b.ListWhitePiecesAttackingSquareDirect(f, r, takers) != 0;
 }
 
 // A black man that uncovered a check stands next to the white king
@@ -141,6 +141,10 @@ uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
                 s -= promotion == KIND_QUEEN ? 2 : 1;
             const TPieceCode mover = node.m_squares[m.m_from];
             const int kind = PieceKind(mover);
+            // An officer that White can take where it went: by a pawn (the
+            // pawn test above the second rank), else by any man, the king's
+            // capture only onto a square Black does not cover.  One point in
+            // either case.
             if (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT) {
                 if (CanWhitePawnCaptureOnSquareExt(child, m.m_to) ||
                     CanWhiteCaptureOnSquare(child, SquareFile(m.m_to), SquareRank(m.m_to), NO_SQUARE))

@@ -10,12 +10,15 @@ namespace {
 
 // The reply that made `g` does not refute White's move w (swing back not
 // repeating, refill that Black could not use anyway, or a mate follows).
-bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove& previous, TReplyMateTest mates)
+// A pass after a pass is a swing back like any other (from and to are both
+// the king's square).  A node without parent whose last move reads as a pass
+// has no previous Black move (a fresh root's empty move): nothing is passed
+// over.
+bool IsReplyHarmless(TChessboard& g, const TMove& reply, const TMove* previous, TReplyMateTest mates)
 {
-    const bool bPreviousIsMove = previous.m_from != previous.m_to;
-    if (bPreviousIsMove && reply.m_from == previous.m_to && reply.m_to == previous.m_from)
+    if (previous && reply.m_from == previous->m_to && reply.m_to == previous->m_from)
         return !RepeatsEarlierPosition(g);
-    if (bPreviousIsMove && reply.m_from != reply.m_to && reply.m_to == previous.m_from && g.m_shPliesLeft > 1) {
+    if (previous && reply.m_to == previous->m_from && g.m_shPliesLeft > 1) {
         const uint8_t avoids =
             (g.m_specialHeuristics & SH_SEASNAKE) ? CanBlackAvoidMateInTwo(g) : CanBlackAvoidMateInOneAfterPass(g);
         if (avoids == 0)
@@ -37,7 +40,8 @@ uint8_t ListWhiteMovesKeepingZugzwangBy(TChessboard& node, TMove* out, TReplyMat
 {
     if (!node.m_pContext || !node.IsWhiteToMove() || node.m_shPliesLeft < 1)
         return 0;
-    const TMove previous = node.m_lastMove;
+    const TMove last = node.m_lastMove;
+    const TMove* previous = !last.IsPass() || node.m_pParent ? &last : nullptr;
     const auto harmless = [&](TBlackMoveResult made, TChessboard& g, const TMove& reply) {
         return made == BLACK_MOVE_MADE && IsReplyHarmless(g, reply, previous, mates);
     };
