@@ -86,15 +86,20 @@ TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
 // walks to b8: a structure, stored as a reduced position of the problem (the
 // key squares as the king's approach names them: the rook met on a8).  The
 // white king on c8 shuts the eighth rank: no shift of the rook goes onto its
-// square.  A white bishop without a duty spoils it.
+// square.  A white bishop without a duty spoils it.  The finder leaves the
+// depth of the refutations it needed as the sea-snake level.
 TEST(SeaSnakeFinder, RookShuttleStructure)
 {
     TSearchProblem problem;
     TSearchRoot p("2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1", 19);
     p.Root().m_pProblem = &problem;
     const TChessboard before = p.Root();
+    SolveStateOf(p.Root()).m_chSeaSnakeCount = 7; // left by an earlier structure
     const TSeaSnakeRecord record = FindSeaSnake(p.Root());
     EXPECT_EQ(record.m_sqKeyFigure, Sq("a8"));
+    // No refutation here needed more than a mate in one: the searches build
+    // this structure's king maps at sea-snake level 0.
+    EXPECT_EQ(SolveStateOf(p.Root()).m_chSeaSnakeCount, 0);
     EXPECT_EQ(record.m_sqKeyFigureTarget, Sq("a7"));
     EXPECT_EQ(record.m_pcKeyFigure, BLACK_ROOK);
     // Where the white king starts its march waits on the route grid's line
