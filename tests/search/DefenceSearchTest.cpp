@@ -34,9 +34,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mtx);
         m_reported.push_back(reply);
+        if (m_pWatched)
+            m_levelSearchSeen.push_back(m_pWatched->m_nLevelSearchNesting);
     }
     std::mutex m_mtx;
     std::vector<TMove> m_reported;
+    // The context whose level-search count each report records.
+    const TBoardSolveFields* m_pWatched = nullptr;
+    std::vector<uint8_t> m_levelSearchSeen;
 };
 
 struct TDefencePosition {
@@ -319,6 +324,23 @@ TEST(DefenceRoot, ReportsEveryEscapeTheOracleFinds)
     });
     EXPECT_GT(refuted, 10);
     EXPECT_GT(mated, 5);
+}
+
+// The defence root runs as the level search of its context: every report
+// of an escape comes from inside it, and the context is clear of it after.
+TEST(DefenceRoot, RunsAsTheLevelSearch)
+{
+    int reports = 0;
+    ForEachDefenceRoot([&](TDefencePosition& p, TChessboard& black, const std::string& where) {
+        const TBoardSolveFields& fields = black.m_pContext->Fields();
+        p.problem.m_pWatched = &fields;
+        SearchDefenceRoot(black);
+        for (const uint8_t seen : p.problem.m_levelSearchSeen)
+            EXPECT_EQ(seen, 1) << where;
+        reports += static_cast<int>(p.problem.m_levelSearchSeen.size());
+        EXPECT_EQ(fields.m_nLevelSearchNesting, 0) << where;
+    });
+    EXPECT_GT(reports, 10);
 }
 
 // A second run on the same root: the known refutations are not searched

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <random>
 
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/KingRoutes.h"
+#include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -51,25 +53,39 @@ void ExpectWalk(const uint8_t* route, int length, int from, int to, const uint8_
 // Against the brute-force walk on random maps and move budgets: the walk is
 // the shortest one whenever it fits the budget (p plies allow p/2 + 2
 // squares, the target test coming before the bound), and none otherwise.
+// Inside the level search the budget does not bind: always the shortest
+// (reachable targets only: without the budget, proving a target out of
+// reach on a dense map walks every detour-free path).
 TEST(KingRoutes, ShortestWalkAgreesWithBreadthFirstSearch)
 {
-    TSearchRoot position("8/8/8/8/8/8/8/k6K w - - 0 1", 41);
-    TChessboard& node = position.Root();
-    std::mt19937 rng(34);
-    for (int trial = 0; trial < 2000; ++trial) {
-        uint8_t admission[64];
-        const int density = 40 + static_cast<int>(rng() % 50);
-        for (uint8_t& a : admission)
-            a = static_cast<int>(rng() % 100) < density ? static_cast<uint8_t>(1 + rng() % 2) : 0;
-        const int from = static_cast<int>(rng() % 64), to = static_cast<int>(rng() % 64);
-        node.m_shPliesLeft = static_cast<uint16_t>(rng() % 18);
-        uint8_t route[64];
-        const int8_t length = FindKingPath(node, from, to, admission, route);
-        const int shortest = ShortestWalk(from, to, admission);
-        const int expected = shortest >= 0 && shortest <= node.m_shPliesLeft / 2 + 2 ? shortest : -1;
-        ASSERT_EQ(length, expected) << "trial " << trial;
-        if (length > 0)
-            ExpectWalk(route, length, from, to, admission);
+    for (const bool bLevelSearch : {false, true}) {
+        TSearchRoot position("8/8/8/8/8/8/8/k6K w - - 0 1", 41);
+        TChessboard& node = position.Root();
+        const TLevelSearchNesting level(node, bLevelSearch);
+        std::mt19937 rng(34);
+        int overBudget = 0;
+        const int trials = 2000;
+        for (int trial = 0; trial < trials; ++trial) {
+            uint8_t admission[64];
+            const int density = 40 + static_cast<int>(rng() % 50);
+            for (uint8_t& a : admission)
+                a = static_cast<int>(rng() % 100) < density ? static_cast<uint8_t>(1 + rng() % 2) : 0;
+            const int from = static_cast<int>(rng() % 64), to = static_cast<int>(rng() % 64);
+            node.m_shPliesLeft = static_cast<uint16_t>(rng() % 18);
+            uint8_t route[64];
+            const int shortest = ShortestWalk(from, to, admission);
+            if (bLevelSearch && shortest < 0)
+                continue;
+            const int8_t length = FindKingPath(node, from, to, admission, route);
+            const bool bFits = shortest <= node.m_shPliesLeft / 2 + 2;
+            overBudget += shortest >= 0 && !bFits;
+            const int expected = shortest >= 0 && (bFits || bLevelSearch) ? shortest : -1;
+            ASSERT_EQ(length, expected) << "trial " << trial << (bLevelSearch ? " in the level search" : "");
+            if (length > 0)
+                ExpectWalk(route, length, from, to, admission);
+        }
+        EXPECT_GT(overBudget, trials / 20);
+        EXPECT_EQ(node.m_pContext->Fields().m_nLevelSearchNesting, bLevelSearch ? 1 : 0);
     }
 }
 

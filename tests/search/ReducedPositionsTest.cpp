@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
@@ -198,4 +200,58 @@ TEST(ReducedPositions, KingMapOpensTheRecordedFiguresWhenNoTurnBackIsFound)
     EXPECT_TRUE(build(true, restricted, restrictedMap));
     EXPECT_EQ(restrictedMap[Sq("b3")], 1);
     EXPECT_EQ(restrictedMap[Sq("a7")], 0);
+}
+
+// The searches build a king map with the member the solving state's
+// sea-snake level chooses: here each level admits a different set of
+// squares (level 1's mate tests see the mate after ...c7 with the king on
+// c7 that level 0's shorter ones miss, level 2's full tests also the one
+// with the king on b2), and the map stored for the reduced position is that
+// of the level in force; 3 counts as 2.
+TEST(ReducedPositions, KingMapFollowsTheSeaSnakeLevel)
+{
+    const char* const fen = "2K5/rp6/kp2Q3/pp6/P5Nb/1P6/8/8 w - - 0 1";
+    const auto record = [] {
+        TSeaSnakeRecord data;
+        data.m_sqKeyFigure = static_cast<uint8_t>(Sq("a7"));
+        data.m_sqKeyFigureTarget = static_cast<uint8_t>(Sq("a8"));
+        data.m_pcKeyFigure = BLACK_ROOK;
+        data.m_sqSeaSnakeFrom = static_cast<uint8_t>(Sq("b8"));
+        return data;
+    };
+    // The admitted squares of the map the member of a level builds.
+    const auto admittedAt = [&](int level) {
+        TSearchProblem problem;
+        TSearchRoot p(fen, 11);
+        p.Root().m_pProblem = &problem;
+        TSeaSnakeRecord data = record();
+        uint8_t map[64];
+        TResolvedSquares resolved;
+        CollectKingPathsAtLevel(p.Root(), data, map, resolved, level);
+        p.Root().m_pProblem = nullptr;
+        std::string admitted;
+        for (const uint8_t v : map)
+            admitted += v != 0 ? '1' : '.';
+        return admitted;
+    };
+    const std::string byMember[3] = {admittedAt(0), admittedAt(1), admittedAt(2)};
+    EXPECT_EQ(byMember[0][Sq("c7")], '.');
+    EXPECT_EQ(byMember[1][Sq("c7")], '1');
+    EXPECT_EQ(byMember[1][Sq("b2")], '.');
+    EXPECT_EQ(byMember[2][Sq("b2")], '1');
+
+    for (const int level : {0, 1, 2, 3}) {
+        TSearchProblem problem;
+        TSearchRoot p(fen, 11);
+        p.Root().m_pProblem = &problem;
+        SolveStateOf(p.Root()).m_chSeaSnakeCount = static_cast<int8_t>(level);
+        TSeaSnakeRecord data = record();
+        const TKingRouteDataPtr stored = FindOrBuildReducedPosition(p.Root(), data, Sq("a7"), Sq("a8"));
+        ASSERT_NE(stored, nullptr) << "level " << level;
+        std::string admitted;
+        for (const uint8_t v : stored->m_kingMap)
+            admitted += v != 0 ? '1' : '.';
+        EXPECT_EQ(admitted, byMember[std::min(level, 2)]) << "level " << level;
+        p.Root().m_pProblem = nullptr;
+    }
 }

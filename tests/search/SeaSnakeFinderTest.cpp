@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -86,15 +89,20 @@ TEST(SeaSnakeFinder, KeyFigureSafeSquareAndNearestSquare)
 // walks to b8: a structure, stored as a reduced position of the problem (the
 // key squares as the king's approach names them: the rook met on a8).  The
 // white king on c8 shuts the eighth rank: no shift of the rook goes onto its
-// square.  A white bishop without a duty spoils it.
+// square.  A white bishop without a duty spoils it.  The finder leaves the
+// depth of the refutations it needed as the sea-snake level.
 TEST(SeaSnakeFinder, RookShuttleStructure)
 {
     TSearchProblem problem;
     TSearchRoot p("2K5/rp6/pp6/kp6/p7/P7/1P6/8 w - - 0 1", 19);
     p.Root().m_pProblem = &problem;
     const TChessboard before = p.Root();
+    SolveStateOf(p.Root()).m_chSeaSnakeCount = 7; // left by an earlier structure
     const TSeaSnakeRecord record = FindSeaSnake(p.Root());
     EXPECT_EQ(record.m_sqKeyFigure, Sq("a8"));
+    // No refutation here needed more than a mate in one: the searches build
+    // this structure's king maps at sea-snake level 0.
+    EXPECT_EQ(SolveStateOf(p.Root()).m_chSeaSnakeCount, 0);
     EXPECT_EQ(record.m_sqKeyFigureTarget, Sq("a7"));
     EXPECT_EQ(record.m_pcKeyFigure, BLACK_ROOK);
     // Where the white king starts its march waits on the route grid's line
@@ -133,5 +141,56 @@ TEST(SeaSnakeFinder, KeyBishopChannel)
         EXPECT_EQ(record.m_bKeyBishopChannel, c.bChannel) << c.fen;
         EXPECT_EQ(record.m_lstKeyChannel.m_nCount, c.count < 0 ? 99 % 24 : c.count) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
+// From the finder to the search: the structure's refutations needed the
+// two-ply search (level 2), the finder leaves that level in the solving
+// state, and the search's find-or-build of the reduced position then builds
+// the king map with that level's member, which here admits other squares
+// than level 0's.
+TEST(SeaSnakeFinder, TheSearchesBuildKingMapsAtTheFindersLevel)
+{
+    const struct {
+        const char* fen;
+        int level;
+    } cases[] = {
+        {"2K5/rpb5/pp6/kp6/p7/P2R4/1P3Q2/8 w - - 0 1", 2},
+        {"2K5/rp2Q3/pp6/kp3N2/p7/P5b1/1P6/8 w - - 0 1", 2},
+    };
+    const auto admitted = [](const uint8_t* map) {
+        std::string squares;
+        for (int s = 0; s < 64; ++s)
+            squares += map[s] != 0 ? '1' : '.';
+        return squares;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchProblem analysed;
+        TSearchRoot p(c.fen, 19);
+        p.Root().m_pProblem = &analysed;
+        const TSeaSnakeRecord record = FindSeaSnake(p.Root());
+        ASSERT_LT(record.m_sqKeyFigure, 64);
+        EXPECT_EQ(SolveStateOf(p.Root()).m_chSeaSnakeCount, c.level);
+
+        std::string byLevel[3];
+        for (int level = 0; level < 3; ++level) {
+            TSearchProblem scratch;
+            p.Root().m_pProblem = &scratch;
+            TSeaSnakeRecord data = record;
+            uint8_t map[64];
+            TResolvedSquares resolved;
+            CollectKingPathsAtLevel(p.Root(), data, map, resolved, level);
+            byLevel[level] = admitted(map);
+        }
+        EXPECT_NE(byLevel[c.level], byLevel[0]);
+
+        TSearchProblem searched;
+        p.Root().m_pProblem = &searched;
+        TSeaSnakeRecord data = record;
+        const TKingRouteDataPtr stored = FindOrBuildReducedPosition(p.Root(), data, record.m_sqKeyFigure, record.m_sqKeyFigureTarget);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(admitted(stored->m_kingMap), byLevel[c.level]);
+        p.Root().m_pProblem = nullptr;
     }
 }

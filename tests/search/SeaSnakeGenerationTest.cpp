@@ -167,20 +167,28 @@ std::vector<std::string> ProvedFirstMoves(TChessboard& node)
 
 // At the depth guard's bound every White move comes back with the mask as it
 // was; one ply more the sea snake chooses (here the king's march only).
+// Each sea-snake level widens the bound by one move.
 TEST(SeaSnakeGeneration, DepthGuardAnswersEveryMove)
 {
     const std::string fen = "7k/5p1p/5PpP/6P1/8/8/1b6/K7 w - - 0 1";
     const TSeaSnakeRecord record = KeyRecord("b2", "a3", BLACK_BISHOP, "e5");
-    for (const int plies : {5, 7}) {
+    const struct {
+        int level, plies;
+        bool bAll;
+    } cases[] = {{0, 5, true}, {0, 7, false}, {1, 7, true}, {1, 9, false}, {2, 9, true}};
+    for (const auto& c : cases) {
+        const int plies = c.plies;
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", plies " + std::to_string(plies));
         TSeaSnakePosition p(fen, plies);
         p.SwitchOnWith(record);
         TChessboard& node = p.Node();
+        SolveStateOf(node).m_chSeaSnakeCount = static_cast<int8_t>(c.level);
         TMove all[MOVE_LIST_SIZE], moves[MOVE_LIST_SIZE];
         const uint8_t nAll = GenerateWhiteMovesBySquare(node, all);
         bool bMate = true;
         const uint8_t n = GenerateWhiteMovesWithHeuristics(node, moves, bMate);
         EXPECT_FALSE(bMate);
-        if (plies == 5) {
+        if (c.bAll) {
             EXPECT_EQ(Sorted(moves, n), Sorted(all, nAll));
             EXPECT_EQ(node.m_specialHeuristics, SH_SEASNAKE);
         } else {

@@ -114,6 +114,10 @@ struct TBoardSolveFields : THeuristicState {
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
     uint8_t m_nOrderingNesting = 0;
     uint8_t m_nDepthRangeNesting = 0;
+    // Non-zero while the best-defence analysis's search (the level search)
+    // runs on this context: the king's walks are then not held to the
+    // White moves left.
+    uint8_t m_nLevelSearchNesting = 0;
     uint8_t m_bQuickerMateMode = 0;   // nesting count: no thread level, no log while set
     uint8_t m_nHeavyGuardedFigures = 0;    // rooks and queens among the other guarded figures
     uint8_t m_nFFMKind = 2;           // forced-mate kind 0 to 9

@@ -109,6 +109,9 @@ uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams)
     SolveStateOf(*record.m_pNode).m_nWorkerId = record.m_nWorkerId;
     const TSearchResult answer = RunGuarded(record, [&]() -> TSearchResult {
         TChessboard& node = *record.m_pNode;
+        // The workers of the best-defence families search inside the level
+        // search of their driver's context.
+        const TLevelSearchNesting level(node, record.m_nLevelKind != 0);
         try {
             switch (record.m_nLevelKind) {
             case 0: return record.m_bLog ? FindMateNode<TPlainSearchLog>(node, 1) : FindMateNode<TPlainSearch>(node, 1);

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/runtime/SearchResults.h"
 
 // The main mate search: FindMate at White-to-move nodes and
@@ -91,6 +92,27 @@ TSearchResult FindMateForAllRepliesWithRetry(TChessboard& node);
 // black king is boxed in where Black's last move took it, so the search first
 // tries to keep it on the edge.
 bool IsBlackKingTrapped(TChessboard& node);
+
+// Marks the node's search context as running the level search (the
+// best-defence analysis's searches of level kinds 1 and 2) for the lifetime
+// of the scope, unless bRaise is false; the count is put back as it was
+// found.
+class TLevelSearchNesting {
+public:
+    explicit TLevelSearchNesting(TChessboard& node, bool bRaise = true)
+        : m_pCount(&node.m_pContext->Fields().m_nLevelSearchNesting), m_nSaved(*m_pCount)
+    {
+        if (bRaise)
+            *m_pCount = static_cast<uint8_t>(m_nSaved + 1);
+    }
+    ~TLevelSearchNesting() { *m_pCount = m_nSaved; }
+    TLevelSearchNesting(const TLevelSearchNesting&) = delete;
+    TLevelSearchNesting& operator=(const TLevelSearchNesting&) = delete;
+
+private:
+    uint8_t* m_pCount;
+    uint8_t m_nSaved;
+};
 
 // The best-defence root step on a node with Black to move: the node becomes
 // the defence root of its search context for the call.  1 every reply is

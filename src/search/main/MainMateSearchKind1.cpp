@@ -15,6 +15,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node)
     TSolveState& st = SolveStateOf(node);
     const uint16_t saved = st.m_wDefenceRootPly;
     st.m_wDefenceRootPly = node.m_shPliesLeft;
+    TLevelSearchNesting level(node);
     const TSearchResult result = FindMateForAllReplies<TDefenceRootSearch>(node);
     st.m_wDefenceRootPly = saved;
     return result;

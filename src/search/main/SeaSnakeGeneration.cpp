@@ -127,7 +127,7 @@ uint8_t CapturesOnto(const TChessboard& node, int square, TMove* out) { return n
 // Depth guard: too few plies for the march.
 TAnswer DepthGuard(TCall& c)
 {
-    const int bound = 2 * (c.rec.m_bPawnsChecked + SEA_SNAKE_LEVEL) + 5;
+    const int bound = 2 * (c.rec.m_bPawnsChecked + SeaSnakeLevelOf(c.node)) + 5;
     if (c.node.m_shPliesLeft > bound)
         return {};
     const uint8_t n = WithoutSeaSnake(c.node, [&] { return AllMoves(c.node, c.out); });

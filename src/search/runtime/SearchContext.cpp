@@ -214,6 +214,7 @@ void ResetSolvingStatistics(TSolveState& s, bool bKeepLinks)
     s.m_nMaskAtRelaxation = 0;
     s.m_nPreselectionNesting = 0;
     s.m_nOrderingNesting = 0;
+    s.m_nLevelSearchNesting = 0;
     s.m_nMoveSource = 0;
     s.m_bLogEnabled = 1;
     s.CloseLogFile();

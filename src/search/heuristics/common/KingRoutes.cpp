@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/PieceCodes.h"
 #include "search/heuristics/common/SquareGeometry.h"
@@ -49,6 +50,11 @@ bool MayGoOn(TChessboard& node)
         }
     }
     return true;
+}
+
+bool IsLevelSearchRunning(const TChessboard& node)
+{
+    return node.m_pContext && node.m_pContext->Fields().m_nLevelSearchNesting != 0;
 }
 
 // Every black pawn attacking the square stands on a square the walk has
@@ -97,9 +103,9 @@ int8_t FindKingPath(TChessboard& node, int fromFile, int fromRank, int toFile, i
     const int length = depth + 1;
     if (from == target)
         return static_cast<int8_t>(length);
-    // The king cannot use more steps than White has moves left (inside the
-    // level searches too: they keep no nesting count that would lift it).
-    if (node.m_shPliesLeft / 2 + 1 < length)
+    // The king cannot use more steps than White has moves left, except in
+    // the level search, whose walks serve the best-defence analysis.
+    if (node.m_shPliesLeft / 2 + 1 < length && !IsLevelSearchRunning(node))
         return -1;
     if (length > DETOUR_CUT_LENGTH && HasDetour(route, length, restrictions))
         return -1;

@@ -25,7 +25,9 @@ constexpr uint8_t ADMIT_AFTER_PAWNS = 0xFF;
 // the square at route[depth]; top-level callers pass depth 0, no best
 // length (-1) and test for a negative result (no walk, or the search was
 // stopped).  On success the length in squares is returned, start and target
-// included, and route[0..length-1] holds the walk.
+// included, and route[0..length-1] holds the walk.  Outside the level search
+// of the best-defence analysis no walk needs more steps than White has
+// moves left (p plies: at most p/2 + 2 squares).
 int8_t FindKingPath(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank, const uint8_t* admission,
                     uint8_t* route, int depth, const TKingRouteRestrictions* restrictions, int8_t bestLength);
 // The same from square to square at the top level.

@@ -244,7 +244,7 @@ TKingRouteDataPtr FindOrBuildReducedPosition(TChessboard& node, TSeaSnakeRecord&
         return record;
     uint8_t kingMap[64];
     TResolvedSquares resolved;
-    CollectKingPathsAtLevel(node, data, kingMap, resolved, SEA_SNAKE_LEVEL);
+    CollectKingPathsAtLevel(node, data, kingMap, resolved, SeaSnakeLevelOf(node));
     if (data.m_sqSeaSnakeTo >= 64)
         return nullptr;
     AddReducedPosition(node, data, kingMap, data.m_sqKeyFigure, data.m_sqKeyFigureTarget, data.m_sqSeaSnakeFrom, resolved);

@@ -94,6 +94,9 @@ void CollectReachableKingSquares(TChessboard& node, TSquareList64& list, int fil
 void CollectKingPaths(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved);
 // The same during the search, by the sea-snake level: 2 or more asks the
 // analysis's own square test, 1 and 0 the members with shorter mate tests.
-// No analysis sets the level yet, so the search runs at level 0.
-constexpr int SEA_SNAKE_LEVEL = 0;
 void CollectKingPathsAtLevel(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved, int level);
+// The sea-snake level of the node's search: the deepest refutation the
+// sea-snake finder needed to tie the structure's figures (0, 1, 2), which
+// the searches' king maps and the generator's depth guard follow.  0 for a
+// node outside a search.
+int SeaSnakeLevelOf(const TChessboard& node);

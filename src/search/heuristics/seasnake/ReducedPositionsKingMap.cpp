@@ -7,6 +7,7 @@
 #include <map>
 
 #include "board/node/Chessboard.h"
+#include "board/node/NodeStack.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"
@@ -99,6 +100,11 @@ void CollectKingPathsOf(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingM
 void CollectKingPaths(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved)
 {
     CollectKingPathsOf<SEA_SNAKE_0>(node, data, kingMap, resolved);
+}
+
+int SeaSnakeLevelOf(const TChessboard& node)
+{
+    return node.m_pContext ? node.m_pContext->Fields().m_chSeaSnakeCount : 0;
 }
 
 void CollectKingPathsAtLevel(TChessboard& node, TSeaSnakeRecord& data, uint8_t* kingMap, TResolvedSquares& resolved, int level)

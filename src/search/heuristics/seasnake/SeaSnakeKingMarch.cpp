@@ -565,7 +565,7 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         TSeaSnakeRecord data = record;
         uint8_t kingMap[64];
         TResolvedSquares resolved;
-        CollectKingPathsAtLevel(node, data, kingMap, resolved, SEA_SNAKE_LEVEL);
+        CollectKingPathsAtLevel(node, data, kingMap, resolved, SeaSnakeLevelOf(node));
     }
     const bool bOfficerTaken = m.parent && IsWhiteOfficerCode(m.parent->m_squares[m.last.m_to]);
     if (bOfficerTaken || (record.m_bPawnsChecked && IsShuffling(node))) {
