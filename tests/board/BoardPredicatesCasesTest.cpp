@@ -626,6 +626,24 @@ TEST(PawnTests, Cases)
     TRootPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
     EXPECT_TRUE(push.Root().CanBlackPawnOnSecondRankMove());
 
+    // White to move stops the pawn by a move that attacks b1 from a square
+    // Black cannot take, even when no white man can go to b1 itself; the
+    // king's moves count only while Black does not attack b1.
+    struct TSecondRankCase {
+        const char* fen;
+        bool bMoves;
+        const char* why;
+    };
+    for (const TSecondRankCase& c : {
+             TSecondRankCase{"K7/8/8/4k3/8/7R/1p6/8 w - - 0 1", false, "Rh1 or Rb3 attacks b1 and stays"},
+             TSecondRankCase{"K7/8/8/8/3n4/7R/1p4k1/8 w - - 0 1", true, "Rh1 is taken by the king, Rb3 by the knight"},
+             TSecondRankCase{"8/8/8/8/8/5k2/1p1K4/8 w - - 0 1", false, "Kc1 or Kc2 attacks b1"},
+             TSecondRankCase{"8/8/8/8/8/5k2/1p1K4/r7 w - - 0 1", true, "Black's rook attacks b1: the king's moves do not count"},
+         }) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(p.Root().CanBlackPawnOnSecondRankMove(), c.bMoves) << c.fen << ": " << c.why;
+    }
+
     TRootPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(covered.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7"))); // b7xa8 is safe
     TRootPosition onlyPush("1r2k3/1P6/8/8/8/8/8/4K3 w - - 0 1");

@@ -1,6 +1,8 @@
 // The double-check box test looks only at the men that shield a battery
 // aimed at the black king.  Every double check comes from such a man, so a
-// walk over all of White's legal moves must give the same answer.
+// walk over all of White's legal moves must give the same answer, except
+// where an en-passant capture may unmask two lines: the test leaves that
+// one out, so there it may only miss a box.
 
 #include <gtest/gtest.h>
 
@@ -66,15 +68,24 @@ TEST(DoubleCheckBox, BatteryFrontsGiveTheAnswerOfAllLegalMoves)
         "6rk/5Npp/8/8/8/2B5/1Q6/K7 w - - 0 1",
         "k7/pp6/8/3N4/8/8/1R6/1R4K1 w - - 0 1",
         "5rk1/5ppp/8/6N1/8/8/B7/K3R3 w - - 0 1",
+        // En passant: a capture with check, and one that unmasks two lines.
+        "3rbr2/4kp2/1N6/1N1pP3/8/8/8/K3R3 w - d6 0 1",
+        "4R3/8/2B2p2/3pP3/3pk2K/3p4/8/8 w - d6 0 1",
     });
     int positions = 0, boxed = 0;
     for (const std::string& fen : starts) {
         test_support::PlayRandomGames(
             fen, 8, 40, 17,
             [&](TChessboard& node) {
-                if (!node.IsWhiteToMove() || AllowsEnPassant(node))
+                if (!node.IsWhiteToMove())
                     return;
                 const bool bExpected = IsBoxedByAnyDoubleCheck(node);
+                if (AllowsEnPassant(node)) {
+                    // The test may miss a box there, never find one no move makes.
+                    if (IsBlackKingBoxedByDoubleCheck(node))
+                        ASSERT_TRUE(bExpected) << fen << " ply " << node.m_shPliesLeft;
+                    return;
+                }
                 ASSERT_EQ(IsBlackKingBoxedByDoubleCheck(node), bExpected) << fen << " ply " << node.m_shPliesLeft;
                 ++positions;
                 boxed += bExpected;

@@ -426,6 +426,29 @@ TEST(SurroundedKingStrictness, OnlyADoubleCheckThatKeepsTheKingBoxedCounts)
     EXPECT_FALSE(IsBlackKingBoxedByDoubleCheck(open.root));
 }
 
+TEST(SurroundedKingStrictness, APawnShieldCountsOnlyWithACheckingCapture)
+{
+    struct TCase {
+        const char* fen;
+        bool bBoxed;
+        const char* why;
+    };
+    for (const TCase& c : {
+             // exd6 e.p. unmasks the e8 rook and, through d5, the c6 bishop:
+             // a double check by a pawn that gives no check itself, which the
+             // test leaves out.
+             TCase{"4R3/8/2B2p2/3pP3/3pk2K/3p4/8/8 w - d6 0 1", false, "en passant unmasking two lines"},
+             // exd6 e.p. checks from d6 and unmasks the e1 rook.
+             TCase{"3rbr2/4kp2/1N6/1N1pP3/8/8/8/K3R3 w - d6 0 1", true, "en passant with check"},
+             // gxf7 takes the bishop that pins the pawn along the pin line:
+             // the capture is legal and checks beside the g1 rook's check.
+             TCase{"5rkr/5b1p/6P1/7K/8/1B6/8/6R1 w - - 0 1", true, "the capture of the pinning bishop"},
+         }) {
+        TStageFixture p(c.fen);
+        EXPECT_EQ(IsBlackKingBoxedByDoubleCheck(p.root), c.bBoxed) << c.fen << ": " << c.why;
+    }
+}
+
 TEST(SelectionStages, PromotedQueenMayBeRelaxedWhenWhiteDominates)
 {
     // White's force outweighs Black's: three heavy pieces against none, or a

@@ -732,8 +732,6 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
-    bool HasUnanswerableWhiteMoveToSquare(int file);
-    bool HasUnanswerableWhiteMoveToAttackedSquare(int file);
     bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
     bool DoesPromotionGiveCheck(const TMove& move);
     bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);

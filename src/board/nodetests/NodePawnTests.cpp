@@ -69,34 +69,6 @@ bool TChessboard::AreWhitePawnsOnOneRookFile() const
     return true;
 }
 
-bool TChessboard::CanBlackPawnOnSecondRankMove()
-{
-    if (m_nBlackPawns == 0)
-        return false;
-    for (int s = 8; s < 16; ++s) {
-        if (m_squares[s] != BLACK_PAWN || m_squares[s - 8] != EMPTY)
-            continue;
-        int file = s & 7;
-        if (!IsWhiteToMove()) {
-            if (!IsPinnedFor<false>(*this, s, s - 8))
-                return true;
-            continue;
-        }
-        // White stops the pawn by taking it, by covering its promotion
-        // square, or by a move there that Black cannot answer.
-        if (ScoreBlackKingMobility(file, 1, NO_SQUARE) || CanWhiteCoverPromotionSquare(file, s))
-            continue;
-        bool stopped;
-        {
-            TLiftedMan pawn(*this, s);
-            stopped = IsSquareAttackedByBlack(file, 0) ? HasUnanswerableWhiteMoveToAttackedSquare(file) : HasUnanswerableWhiteMoveToSquare(file);
-        }
-        if (!stopped)
-            return true;
-    }
-    return false;
-}
-
 bool TChessboard::CanWhitePawnPromoteSafely(int file, int rank)
 {
     int p = file + 8 * rank;
@@ -220,43 +192,6 @@ bool TChessboard::CanWhiteCoverPromotionSquare(int file, int pawnSquare)
     covered = covered || ListWhitePiecesAttackingSquareDirect(file, 0, list) > 0;
     m_whiteKingChecker = checker;
     return covered;
-}
-
-// White's legal moves onto the black pawn's promotion square after which
-// Black cannot occupy it (the mover lifted from its square).
-namespace {
-
-bool HasUnanswerableMove(TChessboard& b, int file, bool bWithKing)
-{
-    int target = file;
-    TMove moves[MOVE_LIST_SIZE];
-    int n = 0;
-    for (int s = 0; s < 64; ++s) {
-        if (!(b.m_squares[s] & COLOR_WHITE) || (!bWithKing && b.m_squares[s] == WHITE_KING))
-            continue;
-        TMove own[32];
-        int k = b.GenerateWhiteMovesFromSquare(s, own);
-        for (int i = 0; i < k; ++i)
-            if (own[i].m_to == target && n < MAX_MOVES)
-                moves[n++] = own[i];
-    }
-    n = b.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
-    for (int i = 0; i < n; ++i)
-        if (!b.IsBlackMoveLegal(file, 0, moves[i].m_from))
-            return true;
-    return false;
-}
-
-} // namespace
-
-bool TChessboard::HasUnanswerableWhiteMoveToSquare(int file)
-{
-    return HasUnanswerableMove(*this, file, true);
-}
-
-bool TChessboard::HasUnanswerableWhiteMoveToAttackedSquare(int file)
-{
-    return HasUnanswerableMove(*this, file, false);
 }
 
 uint8_t TChessboard::CountBlackPawnsNearBlackKing() const

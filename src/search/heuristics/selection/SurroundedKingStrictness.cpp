@@ -1,5 +1,8 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 
+#include <cstdlib>
+
+#include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -53,11 +56,50 @@ void DecideAssertBKSStrict(TChessboard& node)
 
 namespace {
 
+// A white pawn below the seventh rank gives double check only by a capture
+// that lands beside the black king's file one rank below it, with the king
+// two ranks above the pawn; a capture a pin forbids does not count.  The
+// en-passant capture is tested with the taken pawn lifted, for the pin
+// along the fifth rank that opens only then.
+bool CanPawnFrontCaptureWithCheck(TChessboard& node, int pawn)
+{
+    const int pf = SquareFile(pawn), pr = SquareRank(pawn);
+    if (node.m_blackKingRank != pr + 2)
+        return false;
+    for (int df : {-1, 1}) {
+        const int tf = pf + df;
+        if (tf < 0 || tf > 7 || std::abs(tf - node.m_blackKingFile) != 1)
+            continue;
+        const int t = MakeSquare(tf, pr + 1), beside = MakeSquare(tf, pr);
+        if (IsBlackPiece(node.m_squares[t]) && !IsWhitePiecePinnedForMove(node, pf, pr, tf, pr + 1, NO_SQUARE))
+            return true;
+        if (pr == 4 && node.m_squares[t] == EMPTY && node.m_squares[beside] == BLACK_PAWN && node.IsLastMoveFromTo(beside + 16, beside) &&
+            !IsWhitePiecePinnedForMove(node, pf, pr, tf, pr + 1, beside))
+            return true;
+    }
+    return false;
+}
+
+// Which first men on the king's lines can give double check by moving: a
+// bishop before a rook or queen only on the king's colour (it must check on
+// a diagonal of its own colour), a pawn on the seventh rank or with a
+// checking capture, rooks, queens and knights always, the king never.
+bool CountsAsBatteryFront(TChessboard& node, int s, bool bDiagonal)
+{
+    switch (node.m_squares[s]) {
+    case WHITE_BISHOP: return bDiagonal || SquareColor(s) == SquareColor(node.BlackKingSquare());
+    case WHITE_PAWN: return SquareRank(s) == 6 || CanPawnFrontCaptureWithCheck(node, s);
+    case WHITE_KING: return false;
+    default: return true;
+    }
+}
+
 // The white men that shield a battery aimed at the black king: the first man
 // on a line from the king, with a white line piece moving along that line
-// right behind it.  A double check needs the shield to move off the line,
-// so only these men can give one.
-void CollectBatteryFronts(const TChessboard& node, TSquareList& fronts)
+// right behind it.  A double check needs the shield to move off the line and
+// give check itself, so only these men are tried; an en-passant capture
+// that unmasks a second line through the taken pawn is left out.
+void CollectBatteryFronts(TChessboard& node, TSquareList& fronts)
 {
     fronts.m_nCount = 0;
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
@@ -72,7 +114,7 @@ void CollectBatteryFronts(const TChessboard& node, TSquareList& fronts)
                 if (code == EMPTY)
                     continue;
                 if (front >= 0) {
-                    if (code == WHITE_QUEEN || code == (bDiagonal ? WHITE_BISHOP : WHITE_ROOK))
+                    if ((code == WHITE_QUEEN || code == (bDiagonal ? WHITE_BISHOP : WHITE_ROOK)) && CountsAsBatteryFront(node, front, bDiagonal))
                         if (!fronts.Holds(static_cast<uint8_t>(front)) && fronts.m_nCount < TSquareList::CAPACITY)
                             fronts.m_squares[fronts.m_nCount++] = static_cast<uint8_t>(front);
                     break;
