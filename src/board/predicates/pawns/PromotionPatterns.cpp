@@ -171,12 +171,14 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
         bPawn |= b.m_squares[s] == WHITE_PAWN;
     if (!bPawn || b.m_shPliesLeft <= 2)
         return false;
-    TMove captures[16];
-    const int n = b.GenerateWhiteCapturesOnSquare(target, captures);
+    // The exchange on the target is played by the men other than the kings,
+    // each list empty while its side is in check from another square.
+    TMove captures[MAX_ATTACKERS];
+    const int n = b.ListWhiteMovesOntoSquare(target, captures);
     for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        TMove answers[32];
-        const int k = child.GenerateBlackMovesToSquare(target, answers);
+        TMove answers[MAX_ATTACKERS];
+        const int k = child.ListBlackMovesOntoSquare(target, answers);
         bool bRefuted = false;
         for (int j = 0; j < k && !bRefuted; ++j) {
             TChessboard& grand = CopyToChildSlot(child);
