@@ -19,7 +19,9 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/figures/BlackCounterplay.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
+#include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/pawns/PromotionWins.h"
@@ -175,7 +177,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     m.baseScore = queenPromotionFlag;
     // A capture after which a white pawn breaks through, or Black's
     // remaining men cannot help (where no pawn promotes already).
-    if (!v.bPawnPromotes && (TestMovesRecursively(child) || IsBlackHelplessAfterCapture(child)))
+    if (!v.bPawnPromotes && (IsPromotionForced(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
@@ -629,7 +631,7 @@ void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const 
 {
     const int to = m.move.m_to;
     if (v.bNodePawnBreakthrough) {
-        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !TestMovesRecursively(child))
+        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !IsPromotionForced(child))
             return;
         // A pawn taken high up was no danger: only one low and unguarded counts.
         if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || node.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
@@ -690,7 +692,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.nPawnRaceClass = frame.nPawnRaceClass;
     v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
     v.bBlackMayPass = BlackMayPass(node);
-    v.bNodePawnBreakthrough = TestMovesRecursively(node);
+    v.bNodePawnBreakthrough = IsPromotionForced(node);
     v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
     v.promotingPawnSquare = FindSeventhRankPawnPromotingAtOnce(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
