@@ -9,7 +9,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
-#include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;
 
@@ -229,8 +228,9 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
     if (node.m_whiteKingRank != 0 || !IsBlackPawnCode(node.m_squares[wk + 8]) ||
         !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
         return 0;
-    // Last the two tests that search a ply.
-    if (node.HasMobileBlackOfficer() || HasPawnPromotionThreat(node, false))
+    // Last the black officers' mobility, which searches a ply, and the
+    // static test of a white pawn that promotes whatever Black does.
+    if (node.HasMobileBlackOfficer() || node.TestWhitePawnPromotionPath(nullptr))
         return 0;
     return node.m_blackKingRank == 3 ? 255 : 1;
 }
