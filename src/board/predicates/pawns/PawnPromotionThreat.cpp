@@ -207,7 +207,6 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict)
 
 bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node) { return AnySeventhRankPawnPromotes(node); }
 
-uint8_t FindSeventhRankPawnPromotingAtOnce(TChessboard& node) { return FirstSeventhRankPawnPromoting(node); }
 
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node)
 {

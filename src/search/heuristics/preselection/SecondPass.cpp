@@ -21,7 +21,6 @@
 #include "board/predicates/pawns/BlackPawnAssessment.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
-#include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/pawns/PromotionWins.h"
@@ -694,7 +693,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bBlackMayPass = BlackMayPass(node);
     v.bNodePawnBreakthrough = IsPromotionForced(node);
     v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
-    v.promotingPawnSquare = FindSeventhRankPawnPromotingAtOnce(node);
+    v.promotingPawnSquare = FindPawnPromotingByForce(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
