@@ -207,7 +207,6 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict)
 
 bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node) { return AnySeventhRankPawnPromotes(node); }
 
-
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node)
 {
     const int bkf = node.m_blackKingFile, bkr = node.m_blackKingRank;
