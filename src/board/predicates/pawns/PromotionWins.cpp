@@ -149,8 +149,7 @@ bool CanWhitePromoteSafelyAfterQueening(TChessboard& b)
 
 bool IsPromotionWin(TChessboard& b)
 {
-    // With Black to move every reply must leave White a forced promotion:
-    // the reply test of the promotion threat.
+    // With Black to move every reply must leave White a forced promotion.
     if (!b.IsWhiteToMove())
         return IsPromotionForced(b);
     if (SafePromotionRule(b))
