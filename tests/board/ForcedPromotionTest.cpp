@@ -5,6 +5,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/pawns/PromotionWins.h"
 #include "support/RandomPlay.h"
 
 TEST(ForcedPromotion, SeventhAndSixthRankPawns)
@@ -62,4 +63,28 @@ TEST(ForcedPromotion, AgreesWithThePromotionThreatOnRandomPlay)
         });
     EXPECT_GT(nodes, 1000);
     EXPECT_GT(forced, 20) << "the lines reach forced promotions";
+}
+
+// The black king beside the c-pawn's file and White covering c7 and c8: the
+// heuristics' promotion threat lets the pawn walk up past the knight pinned
+// on the eighth rank, while the forced-promotion test counts the pinned
+// knight as guarding c7.  Black's replies (here a pass in one-colour play,
+// Black being stalemated otherwise) are judged by the forced-promotion test,
+// by the threat itself and by the promotion win alike.
+TEST(ForcedPromotion, PinnedManStillGuardsTheEscortedPawnsPath)
+{
+    TRootPosition white("1k2n2R/8/1KPN4/8/8/8/8/R7 w - - 0 1", 5);
+    EXPECT_FALSE(IsPromotionForced(white.Root()));
+    EXPECT_TRUE(HasPawnPromotionThreat(white.Root(), true));
+    EXPECT_TRUE(HasPawnPromotionThreat(white.Root(), false));
+
+    TRootPosition black("1k2n2R/8/1KPN4/8/8/8/8/R7 b - - 0 1", 4);
+    TChessboard& b = black.Root();
+    b.m_moveFlags = static_cast<uint8_t>((b.m_moveFlags & ~MF_ONE_COLOR_MASK) | 3);
+    const TChessboard before = b;
+    EXPECT_FALSE(IsPromotionForced(b));
+    EXPECT_FALSE(HasPawnPromotionThreat(b, true));
+    EXPECT_FALSE(HasPawnPromotionThreat(b, false));
+    EXPECT_FALSE(IsPromotionWin(b));
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
 }

@@ -95,3 +95,22 @@ TEST(PromotionWins, CaptureThenPromote)
     TRootPosition late("4k3/1P6/8/4n3/8/8/8/K3R3 w - - 0 1", 1);
     EXPECT_FALSE(CanWhiteCaptureThenPromote(late.Root(), 36)) << "two plies or fewer";
 }
+
+// The exchange on the target is between the men other than the kings: a
+// capture only the white king could make does not count, nor does the black
+// king's recapture, even one that uncovers a check on the white king.
+TEST(PromotionWins, CaptureThenPromoteLeavesTheKingsOut)
+{
+    const struct {
+        const char* fen;
+        int target;
+        bool holds;
+    } cases[] = {
+        {"4k3/1P6/8/8/8/8/1n6/K7 w - - 0 1", 9, false},
+        {"7b/1P6/8/R2n4/3k4/8/8/K7 w - - 0 1", 35, true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 5);
+        EXPECT_EQ(CanWhiteCaptureThenPromote(p.Root(), c.target), c.holds) << c.fen;
+    }
+}

@@ -179,6 +179,9 @@ TEST(StaticPatterns, QueenAgainstPawnWall)
         {"4Q3/8/1p1p4/2k5/2p5/2P4p/6p1/6K1 b - - 0 1", 0, "king two squares from the edge"},
         {"4Q3/8/p1p5/1k6/1p6/1P5p/6p1/6K1 w - - 0 1", 1, "White to move"},
         {"4Q3/3P4/p1p5/1k6/1p6/1P5p/6p1/6K1 w - - 0 1", 0, "d7 promotes"},
+        // With twenty moves left and no black man in its way, the e-pawn
+        // outruns Black by the pawn race count.
+        {"4Q3/8/p1p5/1k6/1p6/1P5p/4P1p1/6K1 b - - 0 1", 0, "the e-pawn runs"},
     };
     for (const TCase& c : cases) {
         TRootPosition root(c.fen, -1);

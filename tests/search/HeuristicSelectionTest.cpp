@@ -196,3 +196,17 @@ TEST(HeuristicSelection, NotesAnEdgeRuleOfItsOwn)
     EXPECT_GT(withEdge, 0);
     EXPECT_GT(without, 0);
 }
+
+// Two white bishops take the bishop on e4, one from each side: the first
+// bishop in the list of White's moves onto e4 is the one the pin is judged
+// by.  Both forms of the list give the f3 bishop, on the king's side of e4,
+// first, so e4 does not lie between the king and it and no pin is chosen.
+TEST(HeuristicSelection, MainDiagonalPinTakesTheFirstListedBishop)
+{
+    for (const bool bTracked : {true, false}) {
+        TSelectionFixture f("8/8/2B5/8/4b3/5B2/5KP1/5N1k w - - 0 1");
+        f.root.m_bWhitePieceSquaresValid = bTracked && f.root.m_bWhitePieceSquaresValid;
+        f.Select();
+        EXPECT_FALSE(f.root.m_specialHeuristics & SH_DONTLEAVEMAINDIAGONAL) << bTracked;
+    }
+}

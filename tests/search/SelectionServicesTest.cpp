@@ -320,3 +320,15 @@ TEST(SelectionServices, CheckingMenDecideTheFirstForcedMateStage)
     // White and Black both have 16 in material.
     EXPECT_EQ(ChooseFFMSettingsFirstStage(f.root, 16, 16, flights), 1);
 }
+
+// The forced-mate choice counts a pawn as mobile by what stands in front of
+// it alone: a pinned pawn and one blocked by a piece count, which the
+// board's own count of pawns with a legal move leaves out.
+TEST(SelectionServices, ForcedMateChoiceCountsPawnsByTheSquareInFront)
+{
+    TRootFixture f("k7/8/8/8/3b4/6N1/1P4P1/K7 w - - 0 1", 9);
+    EXPECT_EQ(CountMobileWhitePawns(f.root), 2);
+    EXPECT_EQ(f.root.CountMobileWhitePawns(), 0);
+    TRootFixture blocked("k7/8/8/3p4/3P4/1p6/PP6/K7 w - - 0 1", 9);
+    EXPECT_EQ(CountMobileWhitePawns(blocked.root), 1); // a2 only: b2 and d4 face pawns
+}

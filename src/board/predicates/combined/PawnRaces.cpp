@@ -10,6 +10,7 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/combined/PawnStops.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
@@ -181,7 +182,7 @@ namespace {
 // Black move (Black has one) leaves a pawn breakthrough.
 bool DoesPawnWinForSideToMove(TChessboard& b)
 {
-    return b.IsWhiteToMove() ? HasWhitePromotionRun(b, TKingBesidePawn::ThenItsSteps) : TestMovesRecursively(b);
+    return b.IsWhiteToMove() ? HasWhitePromotionRun(b, TKingBesidePawn::ThenItsSteps) : IsPromotionForced(b);
 }
 
 } // namespace

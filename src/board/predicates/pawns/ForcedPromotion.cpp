@@ -157,12 +157,23 @@ bool SixthRankPawnForcesPromotion(TChessboard& b)
     return false;
 }
 
+} // namespace
+
+uint8_t FindPawnPromotingByForce(TChessboard& node)
+{
+    for (int p = 48; p < 56; ++p)
+        if (node.m_squares[p] == WHITE_PAWN && SeventhRankPawn(node, p))
+            return static_cast<uint8_t>(p);
+    return NO_SQUARE;
+}
+
+namespace {
+
 template <bool kStrict>
 bool WhiteForcesPromotion(TChessboard& b)
 {
-    for (int p = 48; p < 56; ++p)
-        if (b.m_squares[p] == WHITE_PAWN && SeventhRankPawn(b, p))
-            return true;
+    if (FindPawnPromotingByForce(b) != NO_SQUARE)
+        return true;
     if (b.m_whiteKingChecker != NO_CHECK)
         return AnyWhitePawnSatisfies(b);
     return SixthRankPawnForcesPromotion<kStrict>(b);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class TChessboard;
 
 // Whether a white pawn can no longer be stopped from queening: with White to
@@ -10,6 +12,9 @@ class TChessboard;
 // written.
 bool IsPromotionForced(TChessboard& node);
 bool IsPromotionForcedLoose(TChessboard& node);
+// The first white pawn from a7 to h7 that the forced-promotion test lets
+// promote at once, with White to move; 255 when none.
+uint8_t FindPawnPromotingByForce(TChessboard& node);
 
 // With White to move and out of check: a sixth-rank pawn steps to the
 // seventh rank where Black cannot take it, nor stop its promotion, nor move

@@ -1,6 +1,7 @@
 #include "board/predicates/pawns/PawnBreakthrough.h"
 
 #include "board/node/Chessboard.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/pawns/PawnFreeRunner.h"
 #include "board/node/NodeStack.h"
@@ -40,5 +41,5 @@ bool DoesPawnBreakthroughSurviveCaptures(TChessboard& b, int square)
     int made = 0;
     return DoesEveryBlackReplyHold(
         b, [square](const TMove& m) { return m.m_to == square && m.m_from != m.m_to; },
-        [](TChessboard& after) { return TestMovesRecursively(after) || CanWhitePawnPromoteInTime(after); }, made);
+        [](TChessboard& after) { return IsPromotionForced(after) || CanWhitePawnPromoteInTime(after); }, made);
 }

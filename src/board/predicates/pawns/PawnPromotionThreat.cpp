@@ -5,6 +5,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/movegen/SideMoves.h"
 
 using board_scratch::TLiftedMan;
@@ -189,7 +190,9 @@ bool BlackToMoveThreat(TChessboard& b, bool bStrict)
         if (result == BLACK_MOVE_REFUTES)
             return false;
         ++made;
-        if (!WhiteToMoveThreat(child, bStrict))
+        // After a reply the pawns are judged as every breakthrough after a
+        // Black move is: by the forced-promotion test.
+        if (!(bStrict ? IsPromotionForced(child) : IsPromotionForcedLoose(child)))
             return false;
     }
     return made > 0;
@@ -203,8 +206,6 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict)
 }
 
 bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node) { return AnySeventhRankPawnPromotes(node); }
-
-uint8_t FindSeventhRankPawnPromotingAtOnce(TChessboard& node) { return FirstSeventhRankPawnPromoting(node); }
 
 uint8_t CountWhitePawnsAroundBlackKing(const TChessboard& node)
 {

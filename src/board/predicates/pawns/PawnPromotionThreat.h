@@ -13,8 +13,6 @@ bool HasPawnPromotionThreat(TChessboard& node, bool bStrict);
 // The first test of the threat alone: a white pawn on the 7th rank promotes
 // at once (whichever side is to move on the node).
 bool CanSeventhRankPawnPromoteAtOnce(TChessboard& node);
-// The first such pawn from a7 to h7; 255 when none.
-uint8_t FindSeventhRankPawnPromotingAtOnce(TChessboard& node);
 
 // White pawns in the box of files bkf-3..bkf+3 and ranks lo..bkr+3 around the
 // black king (clamped to the board), where lo = max(bkr-3, 0) and a lower

@@ -9,7 +9,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
-#include "board/predicates/pawns/PawnPromotionThreat.h"
 
 using namespace geometry;
 
@@ -171,12 +170,14 @@ bool CanWhiteCaptureThenPromote(TChessboard& b, int target)
         bPawn |= b.m_squares[s] == WHITE_PAWN;
     if (!bPawn || b.m_shPliesLeft <= 2)
         return false;
-    TMove captures[16];
-    const int n = b.GenerateWhiteCapturesOnSquare(target, captures);
+    // The exchange on the target is played by the men other than the kings,
+    // each list empty while its side is in check from another square.
+    TMove captures[MAX_ATTACKERS];
+    const int n = b.ListWhiteMovesOntoSquare(target, captures);
     for (TLegalWhiteMoves walk(b, captures, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        TMove answers[32];
-        const int k = child.GenerateBlackMovesToSquare(target, answers);
+        TMove answers[MAX_ATTACKERS];
+        const int k = child.ListBlackMovesOntoSquare(target, answers);
         bool bRefuted = false;
         for (int j = 0; j < k && !bRefuted; ++j) {
             TChessboard& grand = CopyToChildSlot(child);
@@ -227,8 +228,9 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
     if (node.m_whiteKingRank != 0 || !IsBlackPawnCode(node.m_squares[wk + 8]) ||
         !node.IsSquareAttackedByBlackExceptKing(SquareFile(wk), 1))
         return 0;
-    // Last the two tests that search a ply.
-    if (node.HasMobileBlackOfficer() || HasPawnPromotionThreat(node, false))
+    // Last the black officers' mobility, which searches a ply, and the
+    // static test of a white pawn that promotes whatever Black does.
+    if (node.HasMobileBlackOfficer() || node.TestWhitePawnPromotionPath(nullptr))
         return 0;
     return node.m_blackKingRank == 3 ? 255 : 1;
 }

@@ -8,6 +8,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 
@@ -148,10 +149,9 @@ bool CanWhitePromoteSafelyAfterQueening(TChessboard& b)
 
 bool IsPromotionWin(TChessboard& b)
 {
-    // With Black to move every reply must leave White a forced promotion:
-    // the reply test of the promotion threat.
+    // With Black to move every reply must leave White a forced promotion.
     if (!b.IsWhiteToMove())
-        return TestMovesRecursively(b);
+        return IsPromotionForced(b);
     if (SafePromotionRule(b))
         return true;
     if (b.m_whiteKingChecker == NO_CHECK)

@@ -5,6 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "board/movegen/PinAwareMobility.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
@@ -170,7 +171,9 @@ bool CanWhiteStalemateInOne(TChessboard& b)
         }
         if (remaining.m_nCount > 0) {
             TMove moves[MOVE_LIST_SIZE];
-            const int n = officers == 1 ? b.GenerateWhiteCapturesOnSquare(remaining.m_squares[0], moves) : GenerateWhiteMovesBySquare(b, moves);
+            const int n = officers != 1                 ? GenerateWhiteMovesBySquare(b, moves)
+                          : b.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(b, moves, remaining.m_squares[0])
+                                                        : ListWhiteMovesOntoSquare(b, moves, remaining.m_squares[0]);
             if (AnyStalemates(b, moves, n))
                 return true;
             int pins = 0;

@@ -19,6 +19,7 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/figures/BlackCounterplay.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
+#include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
@@ -175,7 +176,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     m.baseScore = queenPromotionFlag;
     // A capture after which a white pawn breaks through, or Black's
     // remaining men cannot help (where no pawn promotes already).
-    if (!v.bPawnPromotes && (TestMovesRecursively(child) || IsBlackHelplessAfterCapture(child)))
+    if (!v.bPawnPromotes && (IsPromotionForced(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
         (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
@@ -629,7 +630,7 @@ void ScoreBreakthroughAfterCapture(TChessboard& node, TChessboard& child, const 
 {
     const int to = m.move.m_to;
     if (v.bNodePawnBreakthrough) {
-        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !TestMovesRecursively(child))
+        if (endgame_material::BlackOfficers(child) != 0 || child.m_nWhitePawns == 0 || !IsPromotionForced(child))
             return;
         // A pawn taken high up was no danger: only one low and unguarded counts.
         if (PieceKind(m.capturedPiece) == KIND_PAWN && (to >= 16 || node.IsSquareAttackedByWhite(SquareFile(to), SquareRank(to))))
@@ -690,9 +691,9 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.nPawnRaceClass = frame.nPawnRaceClass;
     v.bSplitPawnsVsRook = frame.bSplitPawnsVsRook;
     v.bBlackMayPass = BlackMayPass(node);
-    v.bNodePawnBreakthrough = TestMovesRecursively(node);
+    v.bNodePawnBreakthrough = IsPromotionForced(node);
     v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
-    v.promotingPawnSquare = FindSeventhRankPawnPromotingAtOnce(node);
+    v.promotingPawnSquare = FindPawnPromotingByForce(node);
     v.queenLineSquare = node.FindCapturableWhitePiece();
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));

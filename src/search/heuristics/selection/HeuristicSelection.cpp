@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/QueenLost.h"
+#include "board/predicates/reach/WhiteMovesOntoSquare.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -99,7 +100,8 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
         !OnDiagonalThrough(s, bk))
         return;
     TMove captures[MAX_MOVES];
-    const uint8_t n = root.GenerateWhiteMovesOntoSquare(s, captures);
+    const uint8_t n = root.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(root, captures, s)
+                                                     : ListWhiteMovesOntoSquare(root, captures, s);
     if (n == 0)
         return;
     int bishop = -1;
