@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
+#include "settings/Options.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootSolve.h"
@@ -19,6 +20,8 @@ struct TRun {
     std::vector<std::string> keys;
     uint64_t nTried = 0;   // first-move searches of all passes
     bool bStopped = false; // a key stopped the relaxation
+    uint64_t nExpectedPasses = 0;
+    uint64_t nFirstMoves = 0;
 };
 
 // The two-thread all-solutions solve of the #4, started under the mask given.
@@ -31,7 +34,8 @@ TRun Solve(const std::string& fen, uint32_t mask, bool bStopRelax)
     EXPECT_GE(solve.threads, 2);
     EXPECT_EQ(solve.result, SR_MATE);
     const TChessProblem& problem = *collection.Find(1);
-    return {solve.keys, problem.m_nFirstMovesTried.load(), problem.m_bRelaxationStopped.load() != 0};
+    return {solve.keys, problem.m_nFirstMovesTried.load(), problem.m_bRelaxationStopped.load() != 0,
+            problem.m_nExpectedPasses.load(), problem.m_byFirstMoves};
 }
 
 } // namespace
@@ -50,6 +54,22 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
     EXPECT_TRUE(stopped.bStopped);
     EXPECT_EQ(stopped.keys, ladder.keys);
     EXPECT_LE(stopped.nTried, ladder.nTried);
+}
+
+// The #4's relaxation turns the relaxed guarded-figure list on after the list
+// has left the mask: that level repeats the one before move for move, so no
+// worker searches a move there again.  With a move searched by one worker at
+// a time, the moves still open at the level before (four) are all left out:
+// 36 first-move searches become 32.
+TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesNoMoveAgain)
+{
+    const bool bSameMove = LetAnalyzeTheSameMoveInTwoThreads.exchange(false);
+    const std::string fen = "8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8";
+    const uint32_t mask = SH_DONTLETFIGUREUNBLOCK | SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_3MOVESTOMATE;
+    const TRun run = Solve(fen, mask, false);
+    LetAnalyzeTheSameMoveInTwoThreads.store(bSameMove);
+    EXPECT_EQ(run.keys, (std::vector<std::string> {"d5a2", "d5b3", "d5c4", "d5e6", "d5f7", "d5g8"}));
+    EXPECT_EQ(run.nTried, 32u);
 }
 
 namespace {

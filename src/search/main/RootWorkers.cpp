@@ -11,6 +11,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/FirstMovePretest.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/RootDriver.h"
@@ -134,6 +135,7 @@ private:
     // The main loop: take a move, reach its level, search it.
     void RunMoves()
     {
+        m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
         bool bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
         for (;;) {
             TTakenFirstMove taken;
@@ -151,6 +153,8 @@ private:
                 break;
             if (ObeyCommands(m_problem, m_nId))
                 break;
+            if (m_bLevelRepeats && m_table.LeaveRepeatedSearch(taken.m_nIndex, m_pass, m_passBefore))
+                continue;
             if (SearchTakenMove(taken.m_nIndex, taken.m_move))
                 break;
         }
@@ -168,6 +172,8 @@ private:
             // pass without heuristics: searching the move again under the
             // same mask would leave it open for ever.
             bool bRelaxed = false;
+            const TRelaxationMark before = MarkBeforeRelaxation(m_node);
+            m_bLevelRepeats = false;
             if (m_problem.m_bRelaxationStopped.load()) {
                 m_node.m_specialHeuristics = 0;
                 m_node.m_heurParams = m_node.ComputeHeurParams();
@@ -175,11 +181,15 @@ private:
             } else {
                 const uint8_t relaxed = RelaxRootHeuristics(m_node);
                 bRelaxed = relaxed != 0;
+                // The step counts as made; only its searches may be left out.
+                m_bLevelRepeats = bRelaxed && RelaxationLeavesPassAsIs(before, m_node);
                 // A time-dependent step counts as one more pass, once for
                 // all the workers that make it.
                 if (relaxed & 0x80)
                     m_problem.AddHeuristicsCombination(m_node.m_specialHeuristics, m_node.m_heurParams);
             }
+            m_passBefore = m_pass;
+            m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
             if (bRelaxed) {
                 m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
                 UseHeuristicsKey(m_problem, m_node);
@@ -201,7 +211,7 @@ private:
             // When the first forced-mate run proves nothing the move waits
             // for a pass without the switch.
             if (!TryFirstMoveByForcedMate(m_node, move, static_cast<int>(k), m_bLog)) {
-                m_table.Close(k, failed);
+                CloseSearched(k, failed);
                 return false;
             }
             if (RecordMate(k, move))
@@ -211,7 +221,7 @@ private:
             return false;
         }
         if ((m_node.m_specialHeuristics & SH_ZUGZWANG) && !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
-            m_table.Close(k, failed);
+            CloseSearched(k, failed);
             return false;
         }
         TChessboard& child = CopyToChildSlot(m_node);
@@ -224,7 +234,7 @@ private:
         if (m_bLog)
             LogMoveTried(child, move, true);
         if (m_node.m_passState == PASS_HEURISTICS && PretestFirstMove(child)) {
-            m_table.Close(k, FIRST_MOVE_OPEN);
+            CloseSearched(k, FIRST_MOVE_OPEN);
             m_problem.CountFirstMoveTried();
             return false;
         }
@@ -234,7 +244,7 @@ private:
             child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
             child.m_heurParams = child.ComputeHeurParams();
             if (!IsMoveInProblemMoveSet(child, move)) {
-                m_table.Close(k, failed);
+                CloseSearched(k, failed);
                 return false;
             }
         }
@@ -244,7 +254,7 @@ private:
             if (RecordMate(k, move))
                 return true;
         } else if (!m_problem.StopAppliesTo(m_nId)) {
-            m_table.Close(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+            CloseSearched(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
                                                                        : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
         } else {
             // A stopped search proves nothing: the move stays open.
@@ -253,6 +263,13 @@ private:
         ReportProgress(m_node);
         m_problem.CountFirstMoveTried();
         return false;
+    }
+
+    // Closes move k after its search at the worker's level; a search that a
+    // stop or a jump cut short leaves no pass a later level could repeat.
+    void CloseSearched(size_t k, int8_t state)
+    {
+        m_table.Close(k, state, m_problem.JumpOrStopAppliesTo(m_nId) ? nullptr : &m_pass);
     }
 
     // A proved first move goes into the table and the worker's moves; true
@@ -283,6 +300,11 @@ private:
     // With the moves log on, each worker writes its own log.
     const bool m_bLog;
     uint8_t m_nLevel = 0;
+    // The heuristics of the worker's level and of the one before, and
+    // whether the step between left the searches as they were.
+    TFirstMovePass m_pass;
+    TFirstMovePass m_passBefore;
+    bool m_bLevelRepeats = false;
     bool m_bMate = false;
 };
 

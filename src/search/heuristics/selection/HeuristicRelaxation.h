@@ -18,6 +18,7 @@ struct TRelaxationMark {
     uint32_t m_nMask = 0;
     uint32_t m_nHeurParams = 0;
     uint8_t m_bGuardedFiguresEff = 0;
+    bool operator==(const TRelaxationMark&) const = default;
 };
 TRelaxationMark MarkBeforeRelaxation(const TChessboard& node);
 
