@@ -71,6 +71,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TWhiteAnalysis a;
         uint64_t ms = 0;
         {
+            TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
             a = AnalyzeWhiteToMove(problem, work);
