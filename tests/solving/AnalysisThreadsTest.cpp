@@ -49,6 +49,8 @@ public:
         if (m_pWatched && bRunning) {
             m_bPrecalcWhileRunning = m_pWatched->m_bPrecalcMode.load() != 0;
             m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
+            m_bProgressFreshWhileRunning =
+                m_pWatched->m_fProgress.load() == 0.0f && m_pWatched->m_nFirstMovesTried.load() == 0;
         }
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
@@ -73,6 +75,7 @@ public:
     bool m_bPrecalcWhileRunning = false;
     bool m_bPrecalcAtReport = false;
     uint16_t m_wSearchPliesWhileRunning = 0;
+    bool m_bProgressFreshWhileRunning = false;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -300,7 +303,8 @@ TEST_F(AnalysisThreads, ASelfmateIsRefusedWhereverItsSolveStarts)
 // The analysis of a position reached on the board runs in precalculation
 // mode, with the node's plies as the search plies, and leaves both on every
 // way out: after a mate found, a stop and a failure the mode is off before
-// the thread reports, and the search plies are the stipulation's.
+// the thread reports, and the search plies are the stipulation's.  The
+// progress an earlier solve left is gone once the analysis runs.
 TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
 {
     struct TCase {
@@ -328,6 +332,9 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         }
         if (c.bFails)
             pNode->SetSquare(8, COLOR_WHITE | KIND_BISHOP); // Ba2 checks Kg8
+        // What an earlier solve left on the progress display.
+        p.m_fProgress.store(0.5f);
+        p.m_nFirstMovesTried.store(7);
         m_host.m_pWatched = &p;
         m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
         m_host.m_Messages.clear();
@@ -342,6 +349,7 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         m_host.m_pWatched = nullptr;
         EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
         EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
+        EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
         EXPECT_FALSE(m_host.m_bPrecalcAtReport) << c.what;
         EXPECT_EQ(p.m_bPrecalcMode.load(), 0) << c.what;
         EXPECT_EQ(p.m_wSearchPlies, p.m_wPlies) << c.what;
