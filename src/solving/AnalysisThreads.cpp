@@ -71,6 +71,10 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TWhiteAnalysis a;
         uint64_t ms = 0;
         {
+            TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
+            // The progress shown is this analysis' own from its start.
+            problem.m_fProgress.store(0.0f);
+            problem.m_nFirstMovesTried.store(0);
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
             a = AnalyzeWhiteToMove(problem, work);

@@ -35,6 +35,18 @@ TBusyPeriod::~TBusyPeriod()
     SetBusyIndicator(0);
 }
 
+TPositionAnalysisScope::TPositionAnalysisScope(TChessProblem& problem, uint16_t wPlies) : m_problem(problem)
+{
+    m_problem.m_bPrecalcMode.store(1);
+    m_problem.m_wSearchPlies = wPlies;
+}
+
+TPositionAnalysisScope::~TPositionAnalysisScope()
+{
+    m_problem.m_bPrecalcMode.store(0);
+    m_problem.SaveSearchPlies();
+}
+
 void ReportSolveError(TChessProblem& problem, const std::string& text)
 {
     TSolvingHost& host = SolvingHost();

@@ -52,6 +52,22 @@ private:
     std::unique_ptr<TAggregatedTemporaryChessboardRegister> m_pKept;
 };
 
+// The analysis of a position other than the problem's start: for its whole
+// run the problem is in precalculation mode (a line may hang above the
+// search's root, the root solve keeps the problem's registers) and the search
+// plies are the node's; on every way out, a stop or a failure included, the
+// mode is off and the search plies are the stipulation's again.
+class TPositionAnalysisScope {
+public:
+    TPositionAnalysisScope(TChessProblem& problem, uint16_t wPlies);
+    ~TPositionAnalysisScope();
+    TPositionAnalysisScope(const TPositionAnalysisScope&) = delete;
+    TPositionAnalysisScope& operator=(const TPositionAnalysisScope&) = delete;
+
+private:
+    TChessProblem& m_problem;
+};
+
 // A solve that failed: the message, and during a regression test a failed
 // line in its log naming the problem, so that the run does not pass it over.
 void ReportSolveError(TChessProblem& problem, const std::string& text);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/node/LineFromRoot.h"
 #include "board/texts/RootPosition.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/reach/CapturePredicates.h"

@@ -33,11 +33,25 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sStatus = text;
+        if (m_pWatched)
+            m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
     void ShowMessage(const std::string&, const std::string& text, TMessageIcon) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
+        if (m_pWatched)
+            m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
+    }
+    void SetElapsedClock(uint32_t, bool bRunning) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pWatched && bRunning) {
+            m_bPrecalcWhileRunning = m_pWatched->m_bPrecalcMode.load() != 0;
+            m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
+            m_bProgressFreshWhileRunning =
+                m_pWatched->m_fProgress.load() == 0.0f && m_pWatched->m_nFirstMovesTried.load() == 0;
+        }
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
     {
@@ -56,6 +70,12 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<TMove> m_Played;
     TChessboard* m_pFrom = nullptr;
+    // The problem whose precalculation mode is read as the thread reports.
+    TChessProblem* m_pWatched = nullptr;
+    bool m_bPrecalcWhileRunning = false;
+    bool m_bPrecalcAtReport = false;
+    uint16_t m_wSearchPliesWhileRunning = 0;
+    bool m_bProgressFreshWhileRunning = false;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -278,4 +298,61 @@ TEST_F(AnalysisThreads, ASelfmateIsRefusedWhereverItsSolveStarts)
     }
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_THROW(SolveProblem(p, TSolveProblemArgs{}), ChessException);
+}
+
+// The analysis of a position reached on the board runs in precalculation
+// mode, with the node's plies as the search plies, and leaves both on every
+// way out: after a mate found, a stop and a failure the mode is off before
+// the thread reports, and the search plies are the stipulation's.  The
+// progress an earlier solve left is gone once the analysis runs.
+TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
+{
+    struct TCase {
+        const char* what;
+        uint32_t nNumber;
+        const char* header;
+        const char* fen;
+        std::vector<const char*> line;
+        bool bStop;
+        bool bFails;
+    };
+    const TCase cases[] = {
+        {"mate found", 1, "#3", "7k/8/6K1/8/8/8/8/1R6", {"Rb1-b7", "Kh8-g8"}, false, false},
+        {"stopped", 2, "#7", "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR", {"Bc4-b5", "a7-a6"}, true, false},
+        // A board edit left Black in check with White to move.
+        {"failed", 3, "#3", "7k/8/6K1/8/8/8/8/1R6", {"Rb1-b7", "Kh8-g8"}, false, true},
+    };
+    for (const TCase& c : cases) {
+        TChessProblem& p = Load("UTF-8\n" + std::to_string(c.nNumber) + " " + c.header + "\n{\n FEN: " + c.fen + "\n}\n",
+                                c.nNumber);
+        TChessboard* pNode = p.GetStartBoard();
+        for (const char* move : c.line) {
+            pNode = MakeMove(*pNode, move);
+            ASSERT_NE(pNode, nullptr) << c.what << " " << move;
+        }
+        if (c.bFails)
+            pNode->SetSquare(8, COLOR_WHITE | KIND_BISHOP); // Ba2 checks Kg8
+        // What an earlier solve left on the progress display.
+        p.m_fProgress.store(0.5f);
+        p.m_nFirstMovesTried.store(7);
+        m_host.m_pWatched = &p;
+        m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
+        m_host.m_Messages.clear();
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        if (c.bStop) {
+            for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            StopSolving(p);
+        }
+        WaitForSolvingThread(p);
+        m_host.m_pWatched = nullptr;
+        EXPECT_TRUE(m_host.m_bPrecalcWhileRunning) << c.what;
+        EXPECT_EQ(m_host.m_wSearchPliesWhileRunning, pNode->m_shPliesLeft) << c.what;
+        EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
+        EXPECT_FALSE(m_host.m_bPrecalcAtReport) << c.what;
+        EXPECT_EQ(p.m_bPrecalcMode.load(), 0) << c.what;
+        EXPECT_EQ(p.m_wSearchPlies, p.m_wPlies) << c.what;
+        EXPECT_EQ(m_host.m_Messages.size(), c.bFails ? 1u : 0u) << c.what;
+    }
 }

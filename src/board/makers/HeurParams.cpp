@@ -1,4 +1,5 @@
 #include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"
 #include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -36,10 +37,7 @@ const TChessboard* GuardedFigureRoot(const TChessboard& node)
 {
     if (!NodeProblemFacts(node).m_bPrecalcMode)
         return node.GetCastlingRootBoard();
-    const TChessboard* top = &node;
-    while (top->m_pParent)
-        top = top->m_pParent;
-    return top;
+    return &FindRootNode(node);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/node/LineFromRoot.h"
 #include "board/node/MoveWriting.h"
 #include "board/node/NodeStack.h"
 
@@ -29,10 +30,7 @@ const TChessboard* TChessboard::GetCastlingRootBoard() const
 {
     if (m_pContext && m_pContext->Fields().m_pRootBoard)
         return m_pContext->Fields().m_pRootBoard;
-    const TChessboard* top = this;
-    while (top->m_pParent)
-        top = top->m_pParent;
-    return top;
+    return &FindRootNode(*this);
 }
 
 uint8_t TChessboard::LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const

@@ -77,6 +77,14 @@ uint8_t TChessboard::GetBlackOfficerSurplus() const
     return static_cast<uint8_t>(officers - recorded);
 }
 
+const TChessboard& FindRootNode(const TChessboard& b)
+{
+    const TChessboard* p = &b;
+    while (p->m_pParent)
+        p = p->m_pParent;
+    return *p;
+}
+
 uint8_t TChessboard::TraceSquareFromRoot(int square) const
 {
     return TLineFromRoot(*this).Follow(square);

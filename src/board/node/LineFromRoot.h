@@ -2,6 +2,10 @@
 #include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
 
+// The topmost node of the parent chain: where the line began, above the
+// search's root board when the search started below a line of its own.
+const TChessboard& FindRootNode(const TChessboard& b);
+
 // The nodes of the line from the root of the search (or from a given
 // ancestor) down to a node, collected once so that men can be followed
 // forward along its moves:

@@ -167,10 +167,3 @@ bool HasBlackPawnInFileRange(const uint8_t* sq, int fileFrom, int rankFrom, int 
     return false;
 }
 
-const TChessboard& FindRootNode(const TChessboard& b)
-{
-    const TChessboard* p = &b;
-    while (p->m_pParent)
-        p = p->m_pParent;
-    return *p;
-}

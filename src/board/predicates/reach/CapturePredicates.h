@@ -42,5 +42,3 @@ bool IsBlackMoveTargetSafe(TChessboard& b, int from, int to);
 bool IsWhitePawnBelowInert(const uint8_t* squares, int a, int rank);
 // A black pawn on files fileFrom..fileTo from rankFrom up to the seventh rank.
 bool HasBlackPawnInFileRange(const uint8_t* squares, int fileFrom, int rankFrom, int fileTo);
-// The topmost node of the parent chain.
-const TChessboard& FindRootNode(const TChessboard& b);

@@ -9,6 +9,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/node/LineFromRoot.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/positiontest/PositionTest.h"
