@@ -241,6 +241,23 @@ TEST_F(WithRegister, DeadlineFormGivesThePromotionItsTime)
     EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_REJECTED);
 }
 
+// Black to move, armed without a deadline, White with neither queen, rook
+// nor pawn.  Were it White's turn Bb2 would mate, but Black takes the bishop
+// first: the checking sub-search, which plays White's moves, has nothing to
+// say here.  The line goes to the books, which cut it, and no mate is stored.
+TEST_F(WithRegister, WithBlackToMoveTheLossGoesToTheBooks)
+{
+    TChessboard& root = Start("7k/5K2/8/8/4N3/8/8/r1B5 w - - 0 1", 5);
+    TChessboard* node = Line(root, {"e4g5"});
+    ASSERT_NE(node, nullptr);
+    node->m_kingFlags |= KF_SAVED_PIECE_LOST;
+    const uint16_t plies = node->m_shPliesLeft;
+    ASSERT_FALSE(OracleAllRepliesMated(*node, plies / 2 + 1));
+    bool bDoubtful = false;
+    EXPECT_EQ(TestSaveQueenBlock(*node, nullptr, bDoubtful), PT_REJECTED);
+    EXPECT_NE(short_solvers::LookUpResult(*node, plies), 1);
+}
+
 TEST_F(WithRegister, DeadlinePassedCutsOrDisarms)
 {
     const struct {

@@ -82,6 +82,19 @@ TEST(SecondPassSearches, PromotionLines)
     EXPECT_EQ(SearchPromotionLines(free.Root(), 9, nullptr, 0), 1);
 }
 
+// The man on the promotion square is taken in the order of White's moves
+// onto a square, knights before line pieces, not in board order: both
+// captures win the rook, the knight's is stored first.
+TEST(SecondPassSearches, PromotionLinesTakeTheBlockerKnightFirst)
+{
+    TMove out[MOVE_LIST_SIZE];
+    TSearchRoot root("1r6/1P6/N7/8/6k1/8/7B/K7 w - - 0 1", 15);
+    const std::vector<TMove> found = Listed(out, SearchPromotionLines(root.Root(), 9, out, 0));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], MoveOf("a6b8"));
+    EXPECT_EQ(found[1], MoveOf("h2b8"));
+}
+
 // The black bishop's moves to a square of its colour beside its king, the
 // white queen lifted: one along an open diagonal, two round a corner, none
 // behind its own pawn.

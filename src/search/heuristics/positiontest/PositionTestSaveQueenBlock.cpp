@@ -115,8 +115,10 @@ int8_t AnalyseLoss(TChessboard& node, TMove* pReply, TPieceCode taken)
     // White to move: a pawn Black cannot stop gives White its new queen in
     // time, so the line is kept for the books; without one only a forced
     // mate by checks saves it.  With Black to move the checking sub-search
-    // has no move of White's to start from, so whether or not the pawns get
-    // through after every Black move the line goes to the books.
+    // would play White's checks in Black's turn: it answers mates that
+    // Black's move prevents and stores them as mates of this node.  Without
+    // it every outcome of trying Black's moves leads to the books, so the
+    // line goes there at once, pawns or none.
     if ((node.m_shPliesLeft & 1) && !HasPromotionResource(node) && SubSearchForTest(node, 10))
         return PT_PASSES;
     return KeepBooks(node, pReply, taken);

@@ -152,6 +152,15 @@ bool HasWhitePawnOnSeventh(const TChessboard& b)
     return false;
 }
 
+// White's moves onto a square holding a black man: the check-aware list of
+// the moves onto it, or, when that has none, every move ending there (the
+// pieces its tracked squares miss, en passant).
+int WhiteMovesTaking(const TChessboard& b, int square, TMove* out)
+{
+    const int n = b.GenerateWhiteMovesOntoSquare(square, out);
+    return n ? n : b.GenerateWhiteMovesToSquare(square, out);
+}
+
 // The candidates of a White node out of check: the lines of the seventh-rank
 // pawns, then the captures of Black's officers.
 int CollectPromotionCandidates(const TChessboard& b, TMove* out)
@@ -166,12 +175,12 @@ int CollectPromotionCandidates(const TChessboard& b, TMove* out)
         if (nGuards >= 2)
             continue;
         if (nGuards == 1)
-            n += b.GenerateWhiteMovesToSquare(guards[0] & 63, out + n);
+            n += WhiteMovesTaking(b, guards[0] & 63, out + n);
         const TPieceCode there = b.m_squares[promotion];
         if (IsWhitePiece(there))
             n += b.GenerateWhiteMovesFromSquare(promotion, out + n);
         else if (IsBlackPiece(there))
-            n += b.GenerateWhiteMovesToSquare(promotion, out + n);
+            n += WhiteMovesTaking(b, promotion, out + n);
         if (n > MAX_MOVES - 64)
             return n;
     }
