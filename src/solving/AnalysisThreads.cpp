@@ -8,7 +8,11 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
+#include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
@@ -60,6 +64,18 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
     host.PlaySolvingMove(problem, pDisplayed, move);
 }
 
+// The register, safe mode and scheduler this analysis runs with: the
+// register sized for the problem's length, whatever an earlier solve left;
+// the user's quick mode unless the problem asks for safety; as many
+// scheduler levels as the position's length allows.
+void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
+{
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    problem.m_bySchedulerLevels =
+        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+}
+
 } // namespace
 
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
@@ -75,6 +91,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             // The progress shown is this analysis' own from its start.
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
+            PrepareSettingsForAnalysis(problem, work);
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
             a = AnalyzeWhiteToMove(problem, work);

@@ -20,6 +20,7 @@
 #include "solving/SessionScopes.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
+#include "settings/Options.h"
 #include "solving/SolvingHost.h"
 
 using namespace solving_test;
@@ -51,6 +52,9 @@ public:
             m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
             m_bProgressFreshWhileRunning =
                 m_pWatched->m_fProgress.load() == 0.0f && m_pWatched->m_nFirstMovesTried.load() == 0;
+            m_nHashSizeWhileRunning = m_pWatched->m_TempRegister ? m_pWatched->m_TempRegister->m_nHashTableSize.load() : 0;
+            m_bSafeModeWhileRunning = m_pWatched->m_bSafeMode;
+            m_bySchedulerLevelsWhileRunning = m_pWatched->m_bySchedulerLevels;
         }
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
@@ -76,6 +80,9 @@ public:
     bool m_bPrecalcAtReport = false;
     uint16_t m_wSearchPliesWhileRunning = 0;
     bool m_bProgressFreshWhileRunning = false;
+    uint32_t m_nHashSizeWhileRunning = 0;
+    uint8_t m_bSafeModeWhileRunning = 0xFF;
+    uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -355,4 +362,57 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         EXPECT_EQ(p.m_wSearchPlies, p.m_wPlies) << c.what;
         EXPECT_EQ(m_host.m_Messages.size(), c.bFails ? 1u : 0u) << c.what;
     }
+}
+
+// The analysis runs with the settings of its own: the temporary register
+// sized for the problem's length, safe mode from the user's quick mode or
+// the problem's option, and the scheduler levels the position's length
+// allows, whatever an earlier solve left in them.
+TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
+{
+    struct TCase {
+        const char* what;
+        uint32_t nNumber;
+        const char* header;
+        bool bQuickMode;
+        bool bSafeOption;
+        uint32_t nHashSize;
+        uint8_t bSafeMode;
+    };
+    const TCase cases[] = {
+        {"short, quick", 1, "#3", true, false, 0x4000, 0},
+        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1},
+        {"short, not quick", 3, "#3", false, false, 0x4000, 1},
+        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0},
+    };
+    const bool bQuick = QuickMode.load();
+    const uint16_t nLevels = SchedulerLevels.load();
+    SchedulerLevels.store(6);
+    for (const TCase& c : cases) {
+        TChessProblem& p = Load("UTF-8\n" + std::to_string(c.nNumber) + " " + c.header +
+                                    "\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+                                c.nNumber);
+        if (c.bSafeOption)
+            p.m_nOptions |= OPT_SAFEMODE;
+        TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+        ASSERT_NE(pNode, nullptr);
+        pNode = MakeMove(*pNode, "Kh8-g8");
+        ASSERT_NE(pNode, nullptr);
+        QuickMode.store(c.bQuickMode);
+        // What an earlier solve left.
+        p.m_TempRegister->SetHashTableSize(0x400000, true);
+        p.m_bSafeMode = c.bSafeMode ? 0 : 1;
+        p.m_bySchedulerLevels = 5;
+        m_host.m_pWatched = &p;
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        WaitForSolvingThread(p);
+        m_host.m_pWatched = nullptr;
+        EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
+        EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
+        // The position has fewer plies than a scheduler needs.
+        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, 0) << c.what;
+        ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
+    }
+    QuickMode.store(bQuick);
+    SchedulerLevels.store(nLevels);
 }
