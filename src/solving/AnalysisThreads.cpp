@@ -92,6 +92,12 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
             PrepareSettingsForAnalysis(problem, work);
+            // Settings kept from the user's watching of this problem's
+            // solve carry over; without them the shorter depths do not count
+            // towards the progress shown (the last depth clears the flag).
+            problem.m_bWatchedSettingsUsed = problem.RestoreWatchedSettings(work) ? 1 : 0;
+            if (!problem.m_bWatchedSettingsUsed)
+                problem.m_bSuppressProgress.store(1);
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
             a = AnalyzeWhiteToMove(problem, work);

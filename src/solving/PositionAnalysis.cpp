@@ -119,6 +119,9 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
     for (const uint16_t depth : depths) {
         if (!out.m_Keys.empty() && !bAllSolutions)
             break;
+        // The progress shown is the last depth's.
+        if (depth == last)
+            problem.m_bSuppressProgress.store(0);
         // What the tables and registers already prove at this depth needs no
         // search, not even under a stop.
         TChessboard atDepth = node;

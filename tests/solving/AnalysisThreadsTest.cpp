@@ -55,6 +55,8 @@ public:
             m_nHashSizeWhileRunning = m_pWatched->m_TempRegister ? m_pWatched->m_TempRegister->m_nHashTableSize.load() : 0;
             m_bSafeModeWhileRunning = m_pWatched->m_bSafeMode;
             m_bySchedulerLevelsWhileRunning = m_pWatched->m_bySchedulerLevels;
+            m_bSuppressWhileRunning = m_pWatched->m_bSuppressProgress.load();
+            m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
@@ -83,6 +85,8 @@ public:
     uint32_t m_nHashSizeWhileRunning = 0;
     uint8_t m_bSafeModeWhileRunning = 0xFF;
     uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
+    uint8_t m_bSuppressWhileRunning = 0xFF;
+    uint8_t m_bWatchedUsedWhileRunning = 0xFF;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -415,4 +419,31 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
     }
     QuickMode.store(bQuick);
     SchedulerLevels.store(nLevels);
+}
+
+// Without settings kept from watching the problem's solve, the shorter
+// depths of the analysis do not count towards the progress shown; with
+// them they do, and the thread says it used them.  Either way the flag is
+// clear once the analysis has ended.
+TEST_F(AnalysisThreads, ProgressOfTheShorterDepthsIsSuppressedUnlessWatchedSettingsApply)
+{
+    for (const bool bWatched : {false, true}) {
+        const uint32_t n = bWatched ? 2 : 1;
+        TChessProblem& p = Load("UTF-8\n" + std::to_string(n) + " #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", n);
+        if (bWatched)
+            p.StoreWatchedPosition(*p.GetStartBoard());
+        TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+        ASSERT_NE(pNode, nullptr);
+        pNode = MakeMove(*pNode, "Kh8-g8");
+        ASSERT_NE(pNode, nullptr);
+        p.m_bWatchedSettingsUsed = bWatched ? 0 : 1;
+        m_host.m_pWatched = &p;
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << bWatched;
+        WaitForSolvingThread(p);
+        m_host.m_pWatched = nullptr;
+        EXPECT_EQ(m_host.m_bWatchedUsedWhileRunning, bWatched ? 1 : 0) << bWatched;
+        EXPECT_EQ(m_host.m_bSuppressWhileRunning, bWatched ? 0 : 1) << bWatched;
+        EXPECT_EQ(p.m_bSuppressProgress.load(), 0) << bWatched;
+        ASSERT_EQ(m_host.m_Played.size(), n) << bWatched << " " << m_host.Status();
+    }
 }

@@ -802,3 +802,23 @@ TEST(PositionAnalysis, TheOneColourBishopStepGivesThePrecalculationFlagBack)
         EXPECT_EQ(problem.m_bPrecalcMode.load(), 0);
     }
 }
+
+// An analysis whose shorter depths do not count towards the progress shown
+// counts its last depth: once a mate is found there, the flag is clear.
+TEST(PositionAnalysis, TheLastDepthCountsTowardsTheProgress)
+{
+    TCorpusProblems problems;
+    int nChecked = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 3, 3)) {
+        problem.m_bPrecalcMode.store(1);
+        problem.m_bSuppressProgress.store(1);
+        const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+        problem.m_bPrecalcMode.store(0);
+        ASSERT_EQ(a.m_verdict, TMateVerdict::Mate) << fen;
+        if (a.MatePlies() != start.m_shPliesLeft || a.m_nRegisterKeys != 0)
+            continue;
+        EXPECT_EQ(problem.m_bSuppressProgress.load(), 0) << fen;
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 0);
+}
