@@ -100,7 +100,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                 problem.m_bSuppressProgress.store(1);
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
-            a = AnalyzeWhiteToMove(problem, work);
+            a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work));
             ms = platform::GetTickCount64() - t0;
         }
         TThreatMap threats;

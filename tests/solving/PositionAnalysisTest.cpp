@@ -822,3 +822,71 @@ TEST(PositionAnalysis, TheLastDepthCountsTowardsTheProgress)
     }
     EXPECT_GT(nChecked, 0);
 }
+
+// A mate length the register knows is searched as a depth of its own when
+// it is shorter than the plies and of White's side; 13 plies is left out
+// when the rules say so.
+TEST(PositionAnalysis, DepthsTakeTheKnownMateAndMayLeaveOutThirteen)
+{
+    struct TCase {
+        uint16_t plies;
+        TAnalysisDepthRules rules;
+        std::vector<uint16_t> depths;
+    };
+    const TCase cases[] = {
+        {17, {7, true}, {1, 3, 5, 7, 9, 11, 13, 17}},
+        {21, {15, true}, {1, 3, 5, 7, 9, 11, 13, 15, 21}},
+        {9, {-1, true}, {1, 3, 5, 9}},
+        {9, {4, true}, {1, 3, 5, 9}},
+        {9, {9, true}, {1, 3, 5, 9}},
+        {17, {15, false}, {1, 3, 5, 7, 9, 11, 15, 17}},
+        {17, {0, false}, {1, 3, 5, 7, 9, 11, 17}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(AnalysisDepths(c.plies, c.rules), c.depths) << c.plies << " " << c.rules.m_shKnownMate;
+}
+
+// The window's depth rules read the register's shortest known mate of the
+// node, and allow 13 plies only where nothing speaks against it.
+TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#9", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard node = *problem.GetStartBoard();
+    node.m_kingFlags = static_cast<uint16_t>(node.m_kingFlags & ~KF_FRESH);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    TAnalysisDepthRules rules = WindowAnalysisDepthRules(problem, node);
+    EXPECT_LE(rules.m_shKnownMate, 0);
+    EXPECT_TRUE(rules.m_bThirteen);
+    // A mate within 15 plies, nothing known of 13.
+    ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(15, node.m_squares, true));
+    rules = WindowAnalysisDepthRules(problem, node);
+    EXPECT_EQ(rules.m_shKnownMate, 15);
+    EXPECT_TRUE(rules.m_bThirteen);
+    // The analysis searches the depths the rules give (and stops at the
+    // mate at once).
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node, rules);
+    EXPECT_EQ(a.MatePlies(), 1);
+    EXPECT_NE(std::find(a.m_Depths.begin(), a.m_Depths.end(), 15), a.m_Depths.end());
+
+    struct TCase {
+        const char* what;
+        bool bWatched;
+        bool bFresh;
+        uint32_t nMask;
+    };
+    const TCase against[] = {
+        {"watched settings with a known mate", true, false, 0},
+        {"a fresh node", false, true, 0},
+        {"zugzwang triangles", false, false, SH_ZUGZWANGTRIANGLES},
+    };
+    for (const TCase& c : against) {
+        TChessboard n = node;
+        problem.m_bWatchedSettingsUsed = c.bWatched ? 1 : 0;
+        if (c.bFresh)
+            n.m_kingFlags |= KF_FRESH;
+        n.m_specialHeuristics = c.nMask;
+        EXPECT_FALSE(WindowAnalysisDepthRules(problem, n).m_bThirteen) << c.what;
+    }
+    problem.m_bWatchedSettingsUsed = 0;
+}
