@@ -10,6 +10,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
+#include "search/runtime/SearchContext.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -64,6 +65,21 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
     host.PlaySolvingMove(problem, pDisplayed, move);
 }
 
+// The search state of the analysed node starts afresh, with the pass
+// without heuristics allowed, and no earlier search stays on the progress
+// display.
+void ResetStateForAnalysis(TChessboard& node)
+{
+    if (node.m_pContext) {
+        TSolveState& state = SolveStateOf(node);
+        ResetSolvingStatisticsForAnalysis(state);
+        state.m_nRelaxationStep = 0;
+        state.m_bPassWithoutHeuristicsAllowed = 1;
+    }
+    std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+    g_pDisplayedState.store(nullptr);
+}
+
 // The register, safe mode and scheduler this analysis runs with: the
 // register sized for the problem's length, whatever an earlier solve left;
 // the user's quick mode unless the problem asks for safety; as many
@@ -78,6 +94,23 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 
 } // namespace
 
+void ResetSolvingStatisticsForAnalysis(TSolveState& state)
+{
+    const uint16_t wSelectionWord = state.m_wSelectionWord;
+    const int16_t nWorkerId = state.m_nWorkerId;
+    const uint8_t nLevelThreads = state.m_nLevelThreads;
+    const uint8_t bNoLog = state.m_bNoLog;
+    const uint8_t bLogEnabled = state.m_bLogEnabled;
+    const uint8_t bTestMode = state.m_bTestMode;
+    ResetSolvingStatistics(state, true);
+    state.m_wSelectionWord = wSelectionWord;
+    state.m_nWorkerId = nWorkerId;
+    state.m_nLevelThreads = nLevelThreads;
+    state.m_bNoLog = bNoLog;
+    state.m_bLogEnabled = bLogEnabled;
+    state.m_bTestMode = bTestMode;
+}
+
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     RunReported(problem, [&](TSessionEnd& session) {
@@ -87,6 +120,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TWhiteAnalysis a;
         uint64_t ms = 0;
         {
+            ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
             // The progress shown is this analysis' own from its start.
             problem.m_fProgress.store(0.0f);

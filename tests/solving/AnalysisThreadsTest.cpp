@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
@@ -15,6 +16,7 @@
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
@@ -56,6 +58,11 @@ public:
             m_bSafeModeWhileRunning = m_pWatched->m_bSafeMode;
             m_bySchedulerLevelsWhileRunning = m_pWatched->m_bySchedulerLevels;
             m_bSuppressWhileRunning = m_pWatched->m_bSuppressProgress.load();
+            if (m_pWatchedState) {
+                m_StateWhileRunning = {m_pWatchedState->m_bQuickerMateMode, m_pWatchedState->m_nRelaxationStep,
+                                       m_pWatchedState->m_bPassWithoutHeuristicsAllowed, m_pWatchedState->m_nWorkerId};
+                m_bDisplayedStateClearWhileRunning = g_pDisplayedState.load() == nullptr;
+            }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
     }
@@ -87,6 +94,10 @@ public:
     uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
     uint8_t m_bSuppressWhileRunning = 0xFF;
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
+    // The solving state of the analysed node, read as the analysis starts.
+    TSolveState* m_pWatchedState = nullptr;
+    std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
+    bool m_bDisplayedStateClearWhileRunning = false;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -446,4 +457,38 @@ TEST_F(AnalysisThreads, ProgressOfTheShorterDepthsIsSuppressedUnlessWatchedSetti
         EXPECT_EQ(p.m_bSuppressProgress.load(), 0) << bWatched;
         ASSERT_EQ(m_host.m_Played.size(), n) << bWatched << " " << m_host.Status();
     }
+}
+
+// The analysis starts from a fresh search state of the analysed node: what
+// an earlier search left in it is reset, the pass without heuristics is
+// allowed, and the progress display no longer shows the earlier search; the
+// worker identity its owner gave the state stays.
+TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pNode, nullptr);
+    pNode = MakeMove(*pNode, "Kh8-g8");
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(*pNode);
+    // What an earlier search left.
+    st.m_bQuickerMateMode = 1;
+    st.m_nRelaxationStep = 5;
+    st.m_bPassWithoutHeuristicsAllowed = 0;
+    st.m_nWorkerId = 3;
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(&st);
+    }
+    m_host.m_pWatched = &p;
+    m_host.m_pWatchedState = &st;
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pWatched = nullptr;
+    m_host.m_pWatchedState = nullptr;
+    EXPECT_EQ(m_host.m_StateWhileRunning, std::make_tuple(0, 0, 1, 3));
+    EXPECT_TRUE(m_host.m_bDisplayedStateClearWhileRunning);
+    EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
+    st.m_nWorkerId = 0;
 }
