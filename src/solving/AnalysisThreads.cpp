@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/node/ChessException.h"
+#include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
@@ -66,7 +67,8 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
 }
 
 // The search state of the analysed node starts afresh, with the pass
-// without heuristics allowed, and no earlier search stays on the progress
+// without heuristics allowed and the line's first position as the search's
+// start, and no earlier search stays on the progress
 // display.
 void ResetStateForAnalysis(TChessboard& node)
 {
@@ -75,6 +77,9 @@ void ResetStateForAnalysis(TChessboard& node)
         ResetSolvingStatisticsForAnalysis(state);
         state.m_nRelaxationStep = 0;
         state.m_bPassWithoutHeuristicsAllowed = 1;
+        // The line the node was reached by starts the search: castling
+        // rights and the position tests look back to its first position.
+        state.m_pRootBoard = const_cast<TChessboard*>(&FindRootNode(node));
     }
     std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
     g_pDisplayedState.store(nullptr);

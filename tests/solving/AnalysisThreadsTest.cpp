@@ -62,6 +62,7 @@ public:
                 m_StateWhileRunning = {m_pWatchedState->m_bQuickerMateMode, m_pWatchedState->m_nRelaxationStep,
                                        m_pWatchedState->m_bPassWithoutHeuristicsAllowed, m_pWatchedState->m_nWorkerId};
                 m_bDisplayedStateClearWhileRunning = g_pDisplayedState.load() == nullptr;
+                m_pRootBoardWhileRunning = m_pWatchedState->m_pRootBoard;
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
@@ -98,6 +99,7 @@ public:
     TSolveState* m_pWatchedState = nullptr;
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
+    const TChessboard* m_pRootBoardWhileRunning = nullptr;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -461,8 +463,9 @@ TEST_F(AnalysisThreads, ProgressOfTheShorterDepthsIsSuppressedUnlessWatchedSetti
 
 // The analysis starts from a fresh search state of the analysed node: what
 // an earlier search left in it is reset, the pass without heuristics is
-// allowed, and the progress display no longer shows the earlier search; the
-// worker identity its owner gave the state stays.
+// allowed, the search starts at the line's first position, and the progress
+// display no longer shows the earlier search; the worker identity its owner
+// gave the state stays.
 TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
 {
     TChessProblem& p = Load(kRook, 1);
@@ -477,6 +480,7 @@ TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
     st.m_nRelaxationStep = 5;
     st.m_bPassWithoutHeuristicsAllowed = 0;
     st.m_nWorkerId = 3;
+    st.m_pRootBoard = pNode->m_pParent;
     {
         std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
         g_pDisplayedState.store(&st);
@@ -489,6 +493,7 @@ TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
     m_host.m_pWatchedState = nullptr;
     EXPECT_EQ(m_host.m_StateWhileRunning, std::make_tuple(0, 0, 1, 3));
     EXPECT_TRUE(m_host.m_bDisplayedStateClearWhileRunning);
+    EXPECT_EQ(m_host.m_pRootBoardWhileRunning, p.GetStartBoard());
     EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
     st.m_nWorkerId = 0;
 }
