@@ -889,4 +889,20 @@ TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
         EXPECT_FALSE(WindowAnalysisDepthRules(problem, n).m_bThirteen) << c.what;
     }
     problem.m_bWatchedSettingsUsed = 0;
+
+    // The zugzwang triangle the solve recorded: only a node it matches
+    // loses 13 plies.
+    TProblemCollection other;
+    TChessProblem& queen = OneThreadProblem(other, "#9", "r6k/8/6K1/8/8/8/8/1Q6");
+    TChessboard& start = *queen.GetStartBoard();
+    start.m_kingFlags = static_cast<uint16_t>(start.m_kingFlags & ~KF_FRESH);
+    ASSERT_NE(start.m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(start);
+    std::copy(std::begin(start.m_squares), std::end(start.m_squares), st.m_zugzwangTriangle.m_referenceSquares);
+    ASSERT_TRUE(start.IsZugzwangTriangleMatch(st.m_zugzwangTriangle));
+    for (const bool bRecorded : {false, true}) {
+        st.m_bTriangleSet = bRecorded ? 1 : 0;
+        EXPECT_EQ(WindowAnalysisDepthRules(queen, start).m_bThirteen, !bRecorded) << bRecorded;
+    }
+    st.m_bTriangleSet = 0;
 }
