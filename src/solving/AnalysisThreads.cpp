@@ -4,11 +4,17 @@
 #include <string>
 
 #include "board/node/ChessException.h"
+#include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
+#include "search/runtime/SearchContext.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
+#include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
@@ -60,7 +66,55 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
     host.PlaySolvingMove(problem, pDisplayed, move);
 }
 
+// The search state of the analysed node starts afresh, with the pass
+// without heuristics allowed and the line's first position as the search's
+// start, and no earlier search stays on the progress
+// display.
+void ResetStateForAnalysis(TChessboard& node)
+{
+    if (node.m_pContext) {
+        TSolveState& state = SolveStateOf(node);
+        ResetSolvingStatisticsForAnalysis(state);
+        state.m_nRelaxationStep = 0;
+        state.m_bPassWithoutHeuristicsAllowed = 1;
+        // The line the node was reached by starts the search: castling
+        // rights and the position tests look back to its first position.
+        state.m_pRootBoard = const_cast<TChessboard*>(&FindRootNode(node));
+    }
+    std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+    g_pDisplayedState.store(nullptr);
+}
+
+// The register, safe mode and scheduler this analysis runs with: the
+// register sized for the problem's length, whatever an earlier solve left;
+// the user's quick mode unless the problem asks for safety; as many
+// scheduler levels as the position's length allows.
+void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
+{
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    problem.m_bySchedulerLevels =
+        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+}
+
 } // namespace
+
+void ResetSolvingStatisticsForAnalysis(TSolveState& state)
+{
+    const uint16_t wSelectionWord = state.m_wSelectionWord;
+    const int16_t nWorkerId = state.m_nWorkerId;
+    const uint8_t nLevelThreads = state.m_nLevelThreads;
+    const uint8_t bNoLog = state.m_bNoLog;
+    const uint8_t bLogEnabled = state.m_bLogEnabled;
+    const uint8_t bTestMode = state.m_bTestMode;
+    ResetSolvingStatistics(state, true);
+    state.m_wSelectionWord = wSelectionWord;
+    state.m_nWorkerId = nWorkerId;
+    state.m_nLevelThreads = nLevelThreads;
+    state.m_bNoLog = bNoLog;
+    state.m_bLogEnabled = bLogEnabled;
+    state.m_bTestMode = bTestMode;
+}
 
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
@@ -71,13 +125,21 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TWhiteAnalysis a;
         uint64_t ms = 0;
         {
+            ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
             // The progress shown is this analysis' own from its start.
             problem.m_fProgress.store(0.0f);
             problem.m_nFirstMovesTried.store(0);
+            PrepareSettingsForAnalysis(problem, work);
+            // Settings kept from the user's watching of this problem's
+            // solve carry over; without them the shorter depths do not count
+            // towards the progress shown (the last depth clears the flag).
+            problem.m_bWatchedSettingsUsed = problem.RestoreWatchedSettings(work) ? 1 : 0;
+            if (!problem.m_bWatchedSettingsUsed)
+                problem.m_bSuppressProgress.store(1);
             TBusyPeriod busy(problem.GetNumber());
             const uint64_t t0 = platform::GetTickCount64();
-            a = AnalyzeWhiteToMove(problem, work);
+            a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work));
             ms = platform::GetTickCount64() - t0;
         }
         TThreatMap threats;

@@ -3,6 +3,7 @@
 
 class TChessProblem;
 class TChessboard;
+struct TSolveState;
 
 // The solving threads of a position reached on the board.  Each works on a
 // copy of the displayed node (the window goes on painting the node itself),
@@ -17,6 +18,11 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
 // A problem without stipulation: the move a static evaluation rates best.
 void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
+
+// The solving state of a position analysis starts as a solve's does, but
+// keeps what its owner set for itself: the worker's identity and level
+// threads, the logging switches, the test mode and the selection word.
+void ResetSolvingStatisticsForAnalysis(TSolveState& state);
 
 // Set while a play thread runs: a second one ends at once.
 extern std::atomic<bool> g_bPlayThreadRunning;

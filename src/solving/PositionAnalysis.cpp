@@ -119,6 +119,9 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
     for (const uint16_t depth : depths) {
         if (!out.m_Keys.empty() && !bAllSolutions)
             break;
+        // The progress shown is the last depth's.
+        if (depth == last)
+            problem.m_bSuppressProgress.store(0);
         // What the tables and registers already prove at this depth needs no
         // search, not even under a stop.
         TChessboard atDepth = node;
@@ -343,22 +346,39 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
     return bSettled && problem.m_nCommand.load() != CMD_STOP && problem.m_bLineSkipped.load() == 0;
 }
 
-std::vector<uint16_t> AnalysisDepths(uint16_t plies)
+std::vector<uint16_t> AnalysisDepths(uint16_t plies, const TAnalysisDepthRules& rules)
 {
     std::vector<uint16_t> depths;
     auto add = [&](uint16_t d, bool bIf) {
-        if (bIf && d < plies)
+        if (bIf && d < plies && std::find(depths.begin(), depths.end(), d) == depths.end())
             depths.push_back(d);
     };
     add(1, plies > 1);
+    // A depth of the other side to move would be no mate search of White.
+    const int k = rules.m_shKnownMate;
+    add(static_cast<uint16_t>(k), k > 0 && (k & 1) == (plies & 1));
     add(3, plies > 4);
     add(5, plies > 6);
     add(7, plies > 9);
     add(9, plies > 11);
     add(11, plies > 13);
-    add(13, plies > 15);
+    add(13, plies > 15 && rules.m_bThirteen);
+    std::sort(depths.begin(), depths.end());
     depths.push_back(plies);
     return depths;
+}
+
+TAnalysisDepthRules WindowAnalysisDepthRules(const TChessProblem& problem, const TChessboard& node)
+{
+    TAnalysisDepthRules rules;
+    if (problem.m_TempRegister)
+        rules.m_shKnownMate = problem.m_TempRegister->FindShortestMateDepth(
+            static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+    const TSolveState* pState = node.m_pContext ? &SolveStateOf(node) : nullptr;
+    rules.m_bThirteen = (!problem.m_bWatchedSettingsUsed || rules.m_shKnownMate <= 0) &&
+                        !(node.m_kingFlags & KF_FRESH) && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) &&
+                        !(pState && pState->m_bTriangleSet && node.IsZugzwangTriangleMatch(pState->m_zugzwangTriangle));
+    return rules;
 }
 
 int CountDepthsBeyondShortMates(const std::vector<uint16_t>& depths)
@@ -402,14 +422,14 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
-TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node)
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules)
 {
     problem.EnsureSearchContext();
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
     if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
         return AnalysisFromTables(std::move(*verdicts), plies, bAllSolutions);
-    const std::vector<uint16_t> depths = AnalysisDepths(plies);
+    const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);
     SetExpectedPasses(problem, node, depths);
     TWhiteAnalysis out = AnalyzeAtDepths(problem, node, depths, bAllSolutions);
     out.m_Depths = depths;

@@ -75,10 +75,26 @@ struct TWhiteAnalysis {
     uint16_t FewestPossiblePlies(uint16_t wPlies) const;
 };
 
+// What, beyond the plies, decides the depths of an analysis: a mate length
+// the temporary register already knows for the position (searched as a
+// depth of its own when shorter than the plies; 0 or less: none known), and
+// whether 13 plies may be a depth of a longer analysis.
+struct TAnalysisDepthRules {
+    int16_t m_shKnownMate = 0;
+    bool m_bThirteen = true;
+};
+
 // The depths the analysis of a position with `plies` remaining plies (odd)
 // searches, ascending: the short mates first, which settle many positions
 // cheaply, then the full depth.
-std::vector<uint16_t> AnalysisDepths(uint16_t plies);
+std::vector<uint16_t> AnalysisDepths(uint16_t plies, const TAnalysisDepthRules& rules = {});
+
+// The depth rules of the window's analysis of `node` (White to move): the
+// register's shortest known mate under the node's heuristics, and no depth
+// of 13 where that mate comes with the settings kept from watching the
+// solve, on a node the line has not yet left fresh, under zugzwang-triangle
+// heuristics, or where the node matches the triangle the solve recorded.
+TAnalysisDepthRules WindowAnalysisDepthRules(const TChessProblem& problem, const TChessboard& node);
 
 // The depths of an analysis beyond the short mates: one less for each of
 // the ranges {1}, {2, 3}, {4, 5}, {6, 7} that holds a depth.
@@ -98,7 +114,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // of 13 plies or more whose key the squares fully state goes into the problem's
 // register of analysed positions.  The node is left as it was.  Throws
 // ChessException for a position that cannot be analysed (Black in check).
-TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node);
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules = {});
 
 // The precalculated tables' verdict on every Black reply at a Black-to-move
 // node: 0 some reply escapes (a table position without mate, or White can no

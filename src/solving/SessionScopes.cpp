@@ -44,6 +44,8 @@ TPositionAnalysisScope::TPositionAnalysisScope(TChessProblem& problem, uint16_t 
 TPositionAnalysisScope::~TPositionAnalysisScope()
 {
     m_problem.m_bPrecalcMode.store(0);
+    // A stop or a mate before the last depth leaves the flag set.
+    m_problem.m_bSuppressProgress.store(0);
     m_problem.SaveSearchPlies();
 }
 

@@ -56,7 +56,8 @@ private:
 // run the problem is in precalculation mode (a line may hang above the
 // search's root, the root solve keeps the problem's registers) and the search
 // plies are the node's; on every way out, a stop or a failure included, the
-// mode is off and the search plies are the stipulation's again.
+// mode is off, progress counts again and the search plies are the
+// stipulation's again.
 class TPositionAnalysisScope {
 public:
     TPositionAnalysisScope(TChessProblem& problem, uint16_t wPlies);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "SolvingFixtures.h"
 #include "board/node/ChessException.h"
@@ -15,11 +16,13 @@
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/AnalysisThreads.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
+#include "settings/Options.h"
 #include "solving/SolvingHost.h"
 
 using namespace solving_test;
@@ -51,6 +54,17 @@ public:
             m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
             m_bProgressFreshWhileRunning =
                 m_pWatched->m_fProgress.load() == 0.0f && m_pWatched->m_nFirstMovesTried.load() == 0;
+            m_nHashSizeWhileRunning = m_pWatched->m_TempRegister ? m_pWatched->m_TempRegister->m_nHashTableSize.load() : 0;
+            m_bSafeModeWhileRunning = m_pWatched->m_bSafeMode;
+            m_bySchedulerLevelsWhileRunning = m_pWatched->m_bySchedulerLevels;
+            m_bSuppressWhileRunning = m_pWatched->m_bSuppressProgress.load();
+            if (m_pWatchedState) {
+                m_StateWhileRunning = {m_pWatchedState->m_bQuickerMateMode, m_pWatchedState->m_nRelaxationStep,
+                                       m_pWatchedState->m_bPassWithoutHeuristicsAllowed, m_pWatchedState->m_nWorkerId};
+                m_bDisplayedStateClearWhileRunning = g_pDisplayedState.load() == nullptr;
+                m_pRootBoardWhileRunning = m_pWatchedState->m_pRootBoard;
+            }
+            m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
@@ -76,6 +90,16 @@ public:
     bool m_bPrecalcAtReport = false;
     uint16_t m_wSearchPliesWhileRunning = 0;
     bool m_bProgressFreshWhileRunning = false;
+    uint32_t m_nHashSizeWhileRunning = 0;
+    uint8_t m_bSafeModeWhileRunning = 0xFF;
+    uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
+    uint8_t m_bSuppressWhileRunning = 0xFF;
+    uint8_t m_bWatchedUsedWhileRunning = 0xFF;
+    // The solving state of the analysed node, read as the analysis starts.
+    TSolveState* m_pWatchedState = nullptr;
+    std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
+    bool m_bDisplayedStateClearWhileRunning = false;
+    const TChessboard* m_pRootBoardWhileRunning = nullptr;
 };
 
 class AnalysisThreads : public testing::Test {
@@ -355,4 +379,121 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         EXPECT_EQ(p.m_wSearchPlies, p.m_wPlies) << c.what;
         EXPECT_EQ(m_host.m_Messages.size(), c.bFails ? 1u : 0u) << c.what;
     }
+}
+
+// The analysis runs with the settings of its own: the temporary register
+// sized for the problem's length, safe mode from the user's quick mode or
+// the problem's option, and the scheduler levels the position's length
+// allows, whatever an earlier solve left in them.
+TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
+{
+    struct TCase {
+        const char* what;
+        uint32_t nNumber;
+        const char* header;
+        bool bQuickMode;
+        bool bSafeOption;
+        uint32_t nHashSize;
+        uint8_t bSafeMode;
+    };
+    const TCase cases[] = {
+        {"short, quick", 1, "#3", true, false, 0x4000, 0},
+        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1},
+        {"short, not quick", 3, "#3", false, false, 0x4000, 1},
+        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0},
+    };
+    const bool bQuick = QuickMode.load();
+    const uint16_t nLevels = SchedulerLevels.load();
+    SchedulerLevels.store(6);
+    for (const TCase& c : cases) {
+        TChessProblem& p = Load("UTF-8\n" + std::to_string(c.nNumber) + " " + c.header +
+                                    "\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
+                                c.nNumber);
+        if (c.bSafeOption)
+            p.m_nOptions |= OPT_SAFEMODE;
+        TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+        ASSERT_NE(pNode, nullptr);
+        pNode = MakeMove(*pNode, "Kh8-g8");
+        ASSERT_NE(pNode, nullptr);
+        QuickMode.store(c.bQuickMode);
+        // What an earlier solve left.
+        p.m_TempRegister->SetHashTableSize(0x400000, true);
+        p.m_bSafeMode = c.bSafeMode ? 0 : 1;
+        p.m_bySchedulerLevels = 5;
+        m_host.m_pWatched = &p;
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        WaitForSolvingThread(p);
+        m_host.m_pWatched = nullptr;
+        EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
+        EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
+        // The position has fewer plies than a scheduler needs.
+        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, 0) << c.what;
+        ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
+    }
+    QuickMode.store(bQuick);
+    SchedulerLevels.store(nLevels);
+}
+
+// Without settings kept from watching the problem's solve, the shorter
+// depths of the analysis do not count towards the progress shown; with
+// them they do, and the thread says it used them.  Either way the flag is
+// clear once the analysis has ended.
+TEST_F(AnalysisThreads, ProgressOfTheShorterDepthsIsSuppressedUnlessWatchedSettingsApply)
+{
+    for (const bool bWatched : {false, true}) {
+        const uint32_t n = bWatched ? 2 : 1;
+        TChessProblem& p = Load("UTF-8\n" + std::to_string(n) + " #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", n);
+        if (bWatched)
+            p.StoreWatchedPosition(*p.GetStartBoard());
+        TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+        ASSERT_NE(pNode, nullptr);
+        pNode = MakeMove(*pNode, "Kh8-g8");
+        ASSERT_NE(pNode, nullptr);
+        p.m_bWatchedSettingsUsed = bWatched ? 0 : 1;
+        m_host.m_pWatched = &p;
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << bWatched;
+        WaitForSolvingThread(p);
+        m_host.m_pWatched = nullptr;
+        EXPECT_EQ(m_host.m_bWatchedUsedWhileRunning, bWatched ? 1 : 0) << bWatched;
+        EXPECT_EQ(m_host.m_bSuppressWhileRunning, bWatched ? 0 : 1) << bWatched;
+        EXPECT_EQ(p.m_bSuppressProgress.load(), 0) << bWatched;
+        ASSERT_EQ(m_host.m_Played.size(), n) << bWatched << " " << m_host.Status();
+    }
+}
+
+// The analysis starts from a fresh search state of the analysed node: what
+// an earlier search left in it is reset, the pass without heuristics is
+// allowed, the search starts at the line's first position, and the progress
+// display no longer shows the earlier search; the worker identity its owner
+// gave the state stays.
+TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pNode, nullptr);
+    pNode = MakeMove(*pNode, "Kh8-g8");
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_NE(pNode->m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(*pNode);
+    // What an earlier search left.
+    st.m_bQuickerMateMode = 1;
+    st.m_nRelaxationStep = 5;
+    st.m_bPassWithoutHeuristicsAllowed = 0;
+    st.m_nWorkerId = 3;
+    st.m_pRootBoard = pNode->m_pParent;
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(&st);
+    }
+    m_host.m_pWatched = &p;
+    m_host.m_pWatchedState = &st;
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pWatched = nullptr;
+    m_host.m_pWatchedState = nullptr;
+    EXPECT_EQ(m_host.m_StateWhileRunning, std::make_tuple(0, 0, 1, 3));
+    EXPECT_TRUE(m_host.m_bDisplayedStateClearWhileRunning);
+    EXPECT_EQ(m_host.m_pRootBoardWhileRunning, p.GetStartBoard());
+    EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
+    st.m_nWorkerId = 0;
 }

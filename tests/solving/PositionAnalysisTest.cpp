@@ -802,3 +802,107 @@ TEST(PositionAnalysis, TheOneColourBishopStepGivesThePrecalculationFlagBack)
         EXPECT_EQ(problem.m_bPrecalcMode.load(), 0);
     }
 }
+
+// An analysis whose shorter depths do not count towards the progress shown
+// counts its last depth: once a mate is found there, the flag is clear.
+TEST(PositionAnalysis, TheLastDepthCountsTowardsTheProgress)
+{
+    TCorpusProblems problems;
+    int nChecked = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(6, 3, 3)) {
+        problem.m_bPrecalcMode.store(1);
+        problem.m_bSuppressProgress.store(1);
+        const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+        problem.m_bPrecalcMode.store(0);
+        ASSERT_EQ(a.m_verdict, TMateVerdict::Mate) << fen;
+        if (a.MatePlies() != start.m_shPliesLeft || a.m_nRegisterKeys != 0)
+            continue;
+        EXPECT_EQ(problem.m_bSuppressProgress.load(), 0) << fen;
+        ++nChecked;
+    }
+    EXPECT_GT(nChecked, 0);
+}
+
+// A mate length the register knows is searched as a depth of its own when
+// it is shorter than the plies and of White's side; 13 plies is left out
+// when the rules say so.
+TEST(PositionAnalysis, DepthsTakeTheKnownMateAndMayLeaveOutThirteen)
+{
+    struct TCase {
+        uint16_t plies;
+        TAnalysisDepthRules rules;
+        std::vector<uint16_t> depths;
+    };
+    const TCase cases[] = {
+        {17, {7, true}, {1, 3, 5, 7, 9, 11, 13, 17}},
+        {21, {15, true}, {1, 3, 5, 7, 9, 11, 13, 15, 21}},
+        {9, {-1, true}, {1, 3, 5, 9}},
+        {9, {4, true}, {1, 3, 5, 9}},
+        {9, {9, true}, {1, 3, 5, 9}},
+        {17, {15, false}, {1, 3, 5, 7, 9, 11, 15, 17}},
+        {17, {0, false}, {1, 3, 5, 7, 9, 11, 17}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(AnalysisDepths(c.plies, c.rules), c.depths) << c.plies << " " << c.rules.m_shKnownMate;
+}
+
+// The window's depth rules read the register's shortest known mate of the
+// node, and allow 13 plies only where nothing speaks against it.
+TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#9", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard node = *problem.GetStartBoard();
+    node.m_kingFlags = static_cast<uint16_t>(node.m_kingFlags & ~KF_FRESH);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    TAnalysisDepthRules rules = WindowAnalysisDepthRules(problem, node);
+    EXPECT_LE(rules.m_shKnownMate, 0);
+    EXPECT_TRUE(rules.m_bThirteen);
+    // A mate within 15 plies, nothing known of 13.
+    ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(15, node.m_squares, true));
+    rules = WindowAnalysisDepthRules(problem, node);
+    EXPECT_EQ(rules.m_shKnownMate, 15);
+    EXPECT_TRUE(rules.m_bThirteen);
+    // The analysis searches the depths the rules give (and stops at the
+    // mate at once).
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node, rules);
+    EXPECT_EQ(a.MatePlies(), 1);
+    EXPECT_NE(std::find(a.m_Depths.begin(), a.m_Depths.end(), 15), a.m_Depths.end());
+
+    struct TCase {
+        const char* what;
+        bool bWatched;
+        bool bFresh;
+        uint32_t nMask;
+    };
+    const TCase against[] = {
+        {"watched settings with a known mate", true, false, 0},
+        {"a fresh node", false, true, 0},
+        {"zugzwang triangles", false, false, SH_ZUGZWANGTRIANGLES},
+    };
+    for (const TCase& c : against) {
+        TChessboard n = node;
+        problem.m_bWatchedSettingsUsed = c.bWatched ? 1 : 0;
+        if (c.bFresh)
+            n.m_kingFlags |= KF_FRESH;
+        n.m_specialHeuristics = c.nMask;
+        EXPECT_FALSE(WindowAnalysisDepthRules(problem, n).m_bThirteen) << c.what;
+    }
+    problem.m_bWatchedSettingsUsed = 0;
+
+    // The zugzwang triangle the solve recorded: only a node it matches
+    // loses 13 plies.
+    TProblemCollection other;
+    TChessProblem& queen = OneThreadProblem(other, "#9", "r6k/8/6K1/8/8/8/8/1Q6");
+    TChessboard& start = *queen.GetStartBoard();
+    start.m_kingFlags = static_cast<uint16_t>(start.m_kingFlags & ~KF_FRESH);
+    ASSERT_NE(start.m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(start);
+    std::copy(std::begin(start.m_squares), std::end(start.m_squares), st.m_zugzwangTriangle.m_referenceSquares);
+    ASSERT_TRUE(start.IsZugzwangTriangleMatch(st.m_zugzwangTriangle));
+    for (const bool bRecorded : {false, true}) {
+        st.m_bTriangleSet = bRecorded ? 1 : 0;
+        EXPECT_EQ(WindowAnalysisDepthRules(queen, start).m_bThirteen, !bRecorded) << bRecorded;
+    }
+    st.m_bTriangleSet = 0;
+}
