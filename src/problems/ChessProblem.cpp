@@ -44,6 +44,8 @@ void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
     m_pCurrentBoard = m_pStartBoard;
 }
 
+bool TChessProblem::AsksForSafeMode() const { return !QuickMode.load() || (m_nOptions & OPT_SAFEMODE) != 0; }
+
 void TChessProblem::EnsureSearchContext()
 {
     if (!m_TempRegister)

@@ -191,6 +191,9 @@ public:
     // Adds d moves, keeping the plies within 1 to 599; the start node follows.
     void AddStipulationMoves(int32_t d);
     void SaveSearchPlies() { m_wSearchPlies = m_wPlies; }
+    // A solve runs in safe mode unless the user's quick mode is on and the
+    // problem does not ask for safety itself.
+    bool AsksForSafeMode() const;
     void ClearMarkedMoves() { m_MarkedMoves.clear(); }
     // "#n", "s#n" or empty; throws ChessException ONLY_MATE_PROBLEMS_TEXT
     // for any other type.

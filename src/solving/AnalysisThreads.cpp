@@ -92,7 +92,7 @@ void ResetStateForAnalysis(TChessboard& node)
 void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 {
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
-    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
         ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
 }

@@ -11,7 +11,6 @@
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/RootPreparation.h"
 #include "search/runtime/SearchContext.h"
-#include "settings/Options.h"
 #include "solving/ScopedRestore.h"
 
 namespace {
@@ -42,14 +41,10 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
     TChessboard& start = *problem.GetStartBoard();
     problem.m_nCommand.store(CMD_RUN);
     if (problem.m_TempRegister)
-        problem.m_TempRegister->SetHashTableSize(start.m_shPliesAtRoot < 15 ? 16384u
-                                                 : start.m_shPliesAtRoot < 23 || TempRegMemoryLimitMB.load() <= 8192
-                                                     ? 524288u
-                                                     : 4194304u,
-                                                 false);
+        problem.m_TempRegister->SetHashTableSize(TemporaryRegisterHashSize(start.m_shPliesAtRoot), false);
     problem.m_pCurrentBoard = &start;
     // As a solve of the problem would set it.
-    problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+    problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
     uint8_t count = start.m_whiteKingChecker != NO_CHECK ? start.GenerateWhiteMovesOutOfCheck(moves)
                                                          : GenerateWhiteMovesBySquare(start, moves);

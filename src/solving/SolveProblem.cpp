@@ -310,7 +310,7 @@ private:
     void StartPass()
     {
         TChessProblem& problem = m_problem;
-        problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+        problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
         problem.m_bStopRequested.store(0);
         problem.m_bThreadProposalMade = 0;
         problem.m_bRelaxationStopped.store(0);

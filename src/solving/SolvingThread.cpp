@@ -137,7 +137,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
     const uint32_t n = problem.GetNumber();
     try {
         g_nHeuristicsDialogMs.store(0);
-        problem.m_bSafeMode = (!QuickMode.load() || (problem.m_nOptions & OPT_SAFEMODE) || nSolvingMode != 0) ? 1 : 0;
+        problem.m_bSafeMode = (problem.AsksForSafeMode() || nSolvingMode != 0) ? 1 : 0;
         problem.m_byLevels = MultithreadingLevels.load();
         // A plain brute-force run is prepared under its phase's settings, so
         // that the thread count StartSolving set stays and the node with it.
