@@ -75,8 +75,6 @@ void ResetStateForAnalysis(TChessboard& node)
     if (node.m_pContext) {
         TSolveState& state = SolveStateOf(node);
         ResetSolvingStatisticsForAnalysis(state);
-        state.m_nRelaxationStep = 0;
-        state.m_bPassWithoutHeuristicsAllowed = 1;
         // The line the node was reached by starts the search: castling
         // rights and the position tests look back to its first position.
         state.m_pRootBoard = const_cast<TChessboard*>(&FindRootNode(node));

@@ -11,8 +11,7 @@ void TFirstMoveTable::Publish(const TMove* moves, uint8_t count)
     m_MoveStates.assign(count, FIRST_MOVE_NOT_STARTED);
     m_MoveWorkers.assign(count, 0);
     m_MoveAttempts.assign(count, 0);
-    m_MovePasses.assign(count, TFirstMovePass{});
-    m_MovePassSet.assign(count, 0);
+    m_MovePasses.assign(count, std::nullopt);
     for (uint8_t i = 0; i < count; ++i)
         m_FirstMoves.m_Moves.push_back(moves[i]);
     m_nFirstMoves = count;
@@ -57,9 +56,7 @@ void TFirstMoveTable::Close(size_t k, int8_t state, const TFirstMovePass* pSearc
     TCriticalSectionGuard guard(&m_cs);
     if (m_MoveStates[k] < 0)
         m_MoveStates[k] = state;
-    m_MovePassSet[k] = pSearched ? 1 : 0;
-    if (pSearched)
-        m_MovePasses[k] = *pSearched;
+    m_MovePasses[k] = pSearched ? std::optional<TFirstMovePass>(*pSearched) : std::nullopt;
     if (m_MoveWorkers[k] > 0)
         --m_MoveWorkers[k];
 }
@@ -67,7 +64,7 @@ void TFirstMoveTable::Close(size_t k, int8_t state, const TFirstMovePass* pSearc
 bool TFirstMoveTable::LeaveRepeatedSearch(size_t k, const TFirstMovePass& pass, const TFirstMovePass& repeated)
 {
     TCriticalSectionGuard guard(&m_cs);
-    if (!m_MovePassSet[k] || !(m_MovePasses[k] == repeated))
+    if (m_MovePasses[k] != repeated)
         return false;
     m_MovePasses[k] = pass;
     if (m_MoveWorkers[k] > 0)

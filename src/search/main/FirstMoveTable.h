@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "board/node/Move.h"
@@ -46,8 +47,9 @@ public:
     std::vector<int8_t> m_MoveStates;    // TFirstMoveState
     std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
     std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
-    std::vector<TFirstMovePass> m_MovePasses; // the pass of the move's last search
-    std::vector<uint8_t> m_MovePassSet;       // whether that search ran to its end
+    // The pass of the move's last search that ran to its end; none when its
+    // last search was cut short or none ran.
+    std::vector<std::optional<TFirstMovePass>> m_MovePasses;
     bool m_bFirstMovesPublished = false;
     uint64_t m_nNextMove = 0;
     uint64_t m_nFirstMoves = 0;

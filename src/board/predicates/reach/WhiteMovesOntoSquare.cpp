@@ -97,3 +97,8 @@ uint8_t ListWhiteMovesOntoSquareTracked(const TChessboard& node, TMove* out, int
     n += ListKing(node, out + n, target);
     return static_cast<uint8_t>(n);
 }
+
+uint8_t ListWhiteMovesOntoSquareByTracking(const TChessboard& node, TMove* out, int target)
+{
+    return node.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(node, out, target) : ListWhiteMovesOntoSquare(node, out, target);
+}

@@ -14,3 +14,6 @@ class TChessboard;
 // both give the same moves.  At most 25 moves; answers their count.
 uint8_t ListWhiteMovesOntoSquare(const TChessboard& node, TMove* out, int target);
 uint8_t ListWhiteMovesOntoSquareTracked(const TChessboard& node, TMove* out, int target);
+// The tracked form while the node's tracked squares are valid, else the
+// board scan: how every caller lists these moves.
+uint8_t ListWhiteMovesOntoSquareByTracking(const TChessboard& node, TMove* out, int target);

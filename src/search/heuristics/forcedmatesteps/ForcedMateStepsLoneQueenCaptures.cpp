@@ -18,8 +18,7 @@ uint8_t AddLoneBlackQueenCaptures(TChessboard& node, uint8_t start, TMove* list)
     if (queen >= 64)
         return start;
     TMove captures[32];
-    const uint8_t k = node.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(node, captures, queen)
-                                                    : ListWhiteMovesOntoSquare(node, captures, queen);
+    const uint8_t k = ListWhiteMovesOntoSquareByTracking(node, captures, queen);
     // Appended untried: the search's move maker judges legality.  A full
     // list takes no more.
     uint8_t count = start;

@@ -197,8 +197,7 @@ uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list)
             if (!CanBlackPieceReachKingZone(node, s) || node.IsSquareAttackedByBlack(f, r))
                 continue;
             TMove captures[32];
-            const int k = node.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(node, captures, s)
-                                                        : ListWhiteMovesOntoSquare(node, captures, s);
+            const int k = ListWhiteMovesOntoSquareByTracking(node, captures, s);
             for (int i = 0; i < k && count < MAX_MOVES; ++i) {
                 if (bJustArrived) {
                     TChessboard& child = CopyToChildSlot(node);

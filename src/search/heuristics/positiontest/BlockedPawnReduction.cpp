@@ -171,9 +171,8 @@ bool CanWhiteStalemateInOne(TChessboard& b)
         }
         if (remaining.m_nCount > 0) {
             TMove moves[MOVE_LIST_SIZE];
-            const int n = officers != 1                 ? GenerateWhiteMovesBySquare(b, moves)
-                          : b.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(b, moves, remaining.m_squares[0])
-                                                        : ListWhiteMovesOntoSquare(b, moves, remaining.m_squares[0]);
+            const int n = officers != 1 ? GenerateWhiteMovesBySquare(b, moves)
+                                        : ListWhiteMovesOntoSquareByTracking(b, moves, remaining.m_squares[0]);
             if (AnyStalemates(b, moves, n))
                 return true;
             int pins = 0;

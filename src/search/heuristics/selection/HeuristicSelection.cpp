@@ -100,8 +100,7 @@ void SelectMainDiagonalPin(TChessboard& root, TSolveState& st, TSelectionFacts& 
         !OnDiagonalThrough(s, bk))
         return;
     TMove captures[MAX_MOVES];
-    const uint8_t n = root.m_bWhitePieceSquaresValid ? ListWhiteMovesOntoSquareTracked(root, captures, s)
-                                                     : ListWhiteMovesOntoSquare(root, captures, s);
+    const uint8_t n = ListWhiteMovesOntoSquareByTracking(root, captures, s);
     if (n == 0)
         return;
     int bishop = -1;
