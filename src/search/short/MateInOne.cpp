@@ -75,8 +75,8 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
         return false;
     const int king = b.BlackKingSquare();
     const uint64_t occupied = ((flights.m_occupiedButKing & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
-    for (int i = 0; i < flights.m_nCount; ++i) {
-        const int x = flights.m_squares[i];
+    for (uint64_t open = flights.m_set; open; open &= open - 1) {
+        const int x = std::countr_zero(open);
         if (x == to || AttacksOver(kind, to, x, occupied))
             continue;
         const int d = g_Direction[x][from];
