@@ -158,6 +158,58 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
     });
 }
 
+// The attacker lists against a square-by-square walk from every man: the
+// same men (the king only in the answer), the answer the single attacker's
+// square, or DOUBLE_CHECK for two.
+TEST(BruteForceTwin, AttackerListsMatchAWalkFromEveryMan)
+{
+    auto attacks = [](const TChessboard& b, int p, int s) {
+        const TPieceCode code = b.m_squares[p];
+        const int df = (s & 7) - (p & 7), dr = (s >> 3) - (p >> 3);
+        const int kind = code & KIND_MASK;
+        if (kind == KIND_PAWN)
+            return (df == 1 || df == -1) && dr == ((code & COLOR_WHITE) ? 1 : -1) && (code == WHITE_PAWN || code == BLACK_PAWN);
+        if (kind == KIND_KNIGHT)
+            return df * df + dr * dr == 5;
+        const bool straight = df == 0 || dr == 0, diagonal = df == dr || df == -dr;
+        if (p == s || !((straight && (kind & KIND_ROOK)) || (diagonal && !straight && (kind & KIND_BISHOP))))
+            return false;
+        const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+        for (int x = p + step; x != s; x += step)
+            if (b.m_squares[x])
+                return false;
+        return true;
+    };
+    int doubles = 0;
+    ForRandomPositions(4, 40, [&](TChessboard& node) {
+        for (int s = 0; s < 64; ++s) {
+            for (const bool white : {true, false}) {
+                const TPieceCode colour = white ? COLOR_WHITE : COLOR_BLACK;
+                const int king = white ? node.WhiteKingSquare() : node.BlackKingSquare();
+                std::set<int> expected;
+                for (int p = 0; p < 64; ++p)
+                    if ((node.m_squares[p] & colour) && (node.m_squares[p] & KIND_MASK) != KIND_KING && attacks(node, p, s))
+                        expected.insert(p);
+                const bool byKing = SquareDistance(king, s) <= 1;
+                const size_t total = expected.size() + (byKing ? 1 : 0);
+                const int answer = total == 0 ? NO_CHECK : total > 1 ? DOUBLE_CHECK : byKing ? king : *expected.begin();
+                TAttackerSquare list[MAX_ATTACKERS];
+                uint64_t count = 0;
+                const int8_t found = white ? node.FindWhiteAttackers(s & 7, s >> 3, list, &count)
+                                           : node.FindBlackAttackers(s & 7, s >> 3, list, &count);
+                std::set<int> listed;
+                for (uint64_t i = 0; i < count; ++i)
+                    listed.insert(list[i].m_file + 8 * list[i].m_rank);
+                ASSERT_EQ(listed, expected) << s << (white ? " white" : " black");
+                ASSERT_EQ(count, expected.size()) << s;
+                ASSERT_EQ(found, answer) << s << (white ? " white" : " black");
+                doubles += found == DOUBLE_CHECK;
+            }
+        }
+    });
+    EXPECT_GT(doubles, 1000);
+}
+
 TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
 {
     ForRandomPositions(12, 60, [&](TChessboard& node) {
