@@ -8,8 +8,8 @@
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, as a set.  m_nCount is -1 until Find has run, then their
-// number.  Where it finds some, the occupied squares other than the king's
-// are kept for the candidates' tests.
+// number; the occupied squares other than the king's are kept for the
+// candidates' tests.
 struct TFlightSquares {
     int m_nCount = -1;
     uint64_t m_set = 0;
@@ -20,8 +20,7 @@ struct TFlightSquares {
         const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
         m_set = king_neighbours::BlackKingFreeNeighbours(b, kf, kr);
         m_nCount = std::popcount(m_set);
-        if (m_nCount)
-            m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
+        m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
     }
 };
 

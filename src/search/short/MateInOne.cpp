@@ -91,6 +91,54 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
     return false;
 }
 
+// A white man other than the one that moved guards `target` once the king
+// and the mover have left their squares (`occupied` holds neither).
+inline bool IsGuardedWithoutMover(const TChessboard& b, int target, int from, uint64_t occupied)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int f = target & 7, r = target >> 3;
+    const int kf = b.m_whiteKingFile - f, kr = b.m_whiteKingRank - r;
+    if (kf >= -1 && kf <= 1 && kr >= -1 && kr <= 1 && b.WhiteKingSquare() != from)
+        return true;
+    if (r >= 1) {
+        if (f > 0 && sq[target - 9] == WHITE_PAWN && target - 9 != from)
+            return true;
+        if (f < 7 && sq[target - 7] == WHITE_PAWN && target - 7 != from)
+            return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[target];
+        for (int i = 0; i < jumps.m_nTargets; ++i)
+            if (sq[jumps.m_targets[i]] == WHITE_KNIGHT && jumps.m_targets[i] != from)
+                return true;
+    }
+    for (int d = 0; d < DIR_COUNT; ++d) {
+        const int p = FirstOnRay(occupied, target, d);
+        const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+        if (p >= 0 && (sq[p] & need) == need)
+            return true;
+    }
+    return false;
+}
+
+// The candidate lands next to the black king and nothing guards it there
+// once it has moved: the king takes it (or steps there out of a discovered
+// check), so it does not mate.  Castling and en passant are left to the full
+// test.  Asked after the flight-square pre-test, which has found the occupied
+// squares.
+[[gnu::always_inline]] inline bool LetsKingTakeIt(const TChessboard& b, const TMove& move, const TFlightSquares& flights)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (!IsAdjacent(to, b.BlackKingSquare()) || flights.m_nCount < 0)
+        return false;
+    const int kind = b.m_squares[from] & KIND_MASK;
+    if (kind == KIND_KING && (to - from == 2 || from - to == 2))
+        return false;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
+        return false;
+    return !IsGuardedWithoutMover(b, to, from, flights.m_occupiedButKing & ~(uint64_t{1} << from));
+}
+
 // Whether the move may check: its man, or the piece it promotes to, attacks
 // the king from its target, or a white line piece sees the king through the
 // square it leaves.  En passant may open a second line and is let through.
@@ -145,7 +193,7 @@ bool FindMateInOneOf(TChessboard& b)
     TMove found = {};
     TFlightSquares flights;
     auto test = [&](const TMove& m, bool bDirect) {
-        if (LeavesFlightSquare(b, m, flights) || !IsMatingMove(b, m, bDirect))
+        if (LeavesFlightSquare(b, m, flights) || LetsKingTakeIt(b, m, flights) || !IsMatingMove(b, m, bDirect))
             return false;
         found = m;
         return true;
