@@ -191,6 +191,10 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         {"7k/7p/8/8/6Q1/8/8/6RK w - - 0 1", "g4g8"},
         // A contact check guarded by a knight.
         {"7k/8/8/6N1/8/3Q4/8/K7 w - - 0 1", "d3h7"},
+        // The one man that could take the queen is pinned to its king.
+        {"R4n1k/8/8/6N1/8/8/2Q5/K7 w - - 0 1", "c2h7"},
+        // A double check: taking the knight leaves the rook's check.
+        {"3qkb2/3p1pp1/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4f6"},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.m_fen, 1);

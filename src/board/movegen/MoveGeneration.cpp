@@ -1,7 +1,6 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
-#include "board/node/KingNeighbours.h"
 #include "board/node/MoveWriting.h"
 
 using namespace geometry;
@@ -277,8 +276,12 @@ bool TChessboard::CanBlackEscapeCheck()
     bool lift = c == DOUBLE_CHECK || (m_squares[c] & 0x0C) != 0;
     if (lift)
         m_squares[king] = EMPTY;
-    const uint64_t open = king_neighbours::kKingStepSets[king] & ~SquaresWithBit(m_squares, COLOR_BLACK);
-    const bool flight = open && (open & ~SquaresAttackedByWhiteAmong(open)) != 0;
+    const TKingTargets& steps = g_KingTargets[king];
+    bool flight = false;
+    for (int i = 0; i < steps.m_nTargets && !flight; ++i) {
+        int s = steps.m_targets[i];
+        flight = !(m_squares[s] & COLOR_BLACK) && !IsSquareAttackedByWhite(s & 7, s >> 3);
+    }
     if (lift)
         m_squares[king] = BLACK_KING;
     if (flight)

@@ -1,5 +1,4 @@
 #pragma once
-#include <bit>
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
@@ -7,11 +6,10 @@
 #include "board/predicates/combined/PositionPatterns.h"
 
 // The black king's neighbour squares that hold no black man and that White
-// does not attack, as a set.  m_nCount is -1 until Find has run, then their
-// number; the occupied squares other than the king's are kept for the
-// candidates' tests.
+// does not attack, as a set, once Find has run; the occupied squares other
+// than the king's are kept for the candidates' tests.
 struct TFlightSquares {
-    int m_nCount = -1;
+    bool m_bFound = false;
     uint64_t m_set = 0;
     uint64_t m_occupiedButKing = 0;
 
@@ -19,7 +17,7 @@ struct TFlightSquares {
     {
         const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
         m_set = king_neighbours::BlackKingFreeNeighbours(b, kf, kr);
-        m_nCount = std::popcount(m_set);
+        m_bFound = true;
         m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
     }
 };
