@@ -6,8 +6,8 @@
 
 namespace {
 
-// Whether the candidate mates.  A quiet direct check of a queen, rook, bishop
-// or knight is tested on the node itself; every other move is made with the
+// Whether the candidate mates.  A direct check of a queen, rook, bishop or
+// knight is tested on the node itself; every other move is made with the
 // quick maker on the child slot.
 // One-colour play forbids White some moves; only the full maker knows its rules.
 bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
@@ -22,7 +22,7 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
     if (node.m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]]
         return IsMatingMoveUnderOneColorPlay(node, move);
     const int from = move.m_from, to = move.m_to;
-    if (bDirect && node.m_squares[to] == EMPTY) {
+    if (bDirect) {
         switch (node.m_squares[from]) {
         case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
         case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
