@@ -195,6 +195,8 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         {"R4n1k/8/8/6N1/8/8/2Q5/K7 w - - 0 1", "c2h7"},
         // A double check: taking the knight leaves the rook's check.
         {"3qkb2/3p1pp1/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4f6"},
+        // The knight unmasks the rook and takes the one man that could take it.
+        {"RN5k/6pp/2b5/8/8/8/8/K7 w - - 0 1", "b8c6"},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.m_fen, 1);
