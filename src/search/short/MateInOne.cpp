@@ -152,7 +152,7 @@ inline bool MayBlackManTake(const TChessboard& b, int m, int checker, int to, in
     if (p < 0 || p == checker)
         return true;
     if (p == to)
-        return !(kind & SliderBit(e)) || kind == KIND_KING;
+        return !(kind & SliderBit(e)); // the mover pins it only along its own lines
     const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(e));
     return (b.m_squares[p] & need) != need;
 }
