@@ -139,26 +139,26 @@ inline bool IsGuardedWithoutMover(const TChessboard& b, int target, int from, ui
     return !IsGuardedWithoutMover(b, to, from, flights.m_occupiedButKing & ~(uint64_t{1} << from));
 }
 
-// After the move onto `to` of a man of kind `kind`, over the squares
-// `occupied` then: the black man on m may take the checker on `checker`,
-// being pinned to its king by no white line piece, or by the one it takes.
-inline bool MayBlackManTake(const TChessboard& b, int m, int checker, int to, int kind, uint64_t occupied)
+// After the move onto `to`, over the squares `occupied` then: the black man
+// on m may take on `to`, being pinned to its king by no white line piece but
+// the mover itself.
+inline bool MayBlackManTake(const TChessboard& b, int m, int to, uint64_t occupied)
 {
     const int king = b.BlackKingSquare();
     const int e = g_Direction[king][m];
     if (e == DIR_NONE || (occupied & SquaresBetween(king, m, e)))
         return true;
     const int p = FirstOnRay(occupied, m, e);
-    if (p < 0 || p == checker)
+    if (p < 0)
         return true;
     if (p == to)
-        return !(kind & SliderBit(e)); // the mover pins it only along its own lines
+        return true; // the mover pins it, or blocks the line: the capture is legal either way
     const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(e));
     return (b.m_squares[p] & need) != need;
 }
 
-// The candidate gives a single check, by the moved man or by the line piece
-// it unmasks, and a black man other than the king takes the checker
+// The candidate checks with the moved man alone (no line of another white
+// piece opens onto the king) and a black man other than the king takes it
 // legally: it does not mate.  Castling and en passant are left to the full
 // test.  Asked after the flight-square pre-test, which has found the
 // occupied squares.
@@ -170,39 +170,33 @@ inline bool MayBlackManTake(const TChessboard& b, int m, int checker, int to, in
         return false;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
     const int kind = promotion ? promotion : sq[from] & KIND_MASK;
-    if ((kind == KIND_KING && (to - from == 2 || from - to == 2)) || (kind == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY))
+    if (kind == KIND_KING || (kind == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY))
         return false;
     const uint64_t occupied = ((flights.m_occupiedButKing | uint64_t{1} << king) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
-    int checker = to;
     const int d = g_Direction[king][from];
     if (d != DIR_NONE) {
         const int p = FirstOnRay(occupied, king, d);
         const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-        if (p >= 0 && p != to && (sq[p] & need) == need) {
-            if (AttacksOver(kind, to, king, occupied))
-                return false; // a double check: only the king may answer
-            checker = p;
-        }
+        if (p >= 0 && p != to && (sq[p] & need) == need)
+            return false;
     }
-    // The man the mover took is no longer there to take.
-    auto takes = [&](int m) { return m != to && MayBlackManTake(b, m, checker, to, kind, occupied); };
-    const int f = checker & 7, r = checker >> 3;
+    const int f = to & 7, r = to >> 3;
     if (r <= 5) {
-        if (f > 0 && sq[checker + 7] == BLACK_PAWN && takes(checker + 7))
+        if (f > 0 && sq[to + 7] == BLACK_PAWN && MayBlackManTake(b, to + 7, to, occupied))
             return true;
-        if (f < 7 && sq[checker + 9] == BLACK_PAWN && takes(checker + 9))
+        if (f < 7 && sq[to + 9] == BLACK_PAWN && MayBlackManTake(b, to + 9, to, occupied))
             return true;
     }
     if (b.m_nBlackKnights) {
-        const TKnightTargets& jumps = g_KnightTargets[checker];
+        const TKnightTargets& jumps = g_KnightTargets[to];
         for (int i = 0; i < jumps.m_nTargets; ++i)
-            if (sq[jumps.m_targets[i]] == BLACK_KNIGHT && takes(jumps.m_targets[i]))
+            if (sq[jumps.m_targets[i]] == BLACK_KNIGHT && MayBlackManTake(b, jumps.m_targets[i], to, occupied))
                 return true;
     }
     for (int e = 0; e < DIR_COUNT; ++e) {
-        const int p = FirstOnRay(occupied, checker, e);
+        const int p = FirstOnRay(occupied, to, e);
         const TPieceCode need = static_cast<TPieceCode>(COLOR_BLACK | SliderBit(e));
-        if (p >= 0 && (sq[p] & need) == need && takes(p))
+        if (p >= 0 && (sq[p] & need) == need && MayBlackManTake(b, p, to, occupied))
             return true;
     }
     return false;
