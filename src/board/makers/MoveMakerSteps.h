@@ -89,7 +89,7 @@ inline bool UncoversOwnKing(const TChessboard& b, TOccupiedAfterMove& occupied, 
 // rookTo, and the sliders uncovered through the en-passant pawn's square
 // `vacated` and through `from` (-1: no such square).
 template <bool kWhite>
-inline int KingCheckerAfterMove(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int to, int vacated, int rookTo)
+[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int to, int vacated, int rookTo)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
