@@ -111,6 +111,40 @@ void ForRandomPositions(int games, int plies, F&& check)
     }
 }
 
+// Every move the makers accept at the node: the check they leave on the
+// king of the side to move (worked out from the lines the move opens and
+// closes) is the one a recount of the board finds, and the quick White maker
+// leaves the board and the check of the full one.  Counts the checks seen.
+int CheckMadeMovesAgainstARecount(TChessboard& node)
+{
+    int checks = 0;
+    if (node.m_shPliesLeft == 0)
+        return 0;
+    const bool white = node.IsWhiteToMove();
+    for (const TMove& move : MovesAcceptedByMaker(node)) {
+        SCOPED_TRACE(testing::Message() << int(move.m_from) << "-" << int(move.m_to) << " flags " << int(move.m_flags));
+        TChessboard& child = CopyToChildSlot(node);
+        TMove m = move;
+        if (white ? !child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_MADE)
+            continue;
+        const TChessboard made = child;
+        TChessboard recount = made;
+        EXPECT_TRUE(recount.RecountPieces(false));
+        const int8_t checker = white ? made.m_blackKingChecker : made.m_whiteKingChecker;
+        EXPECT_EQ(checker, white ? recount.m_blackKingChecker : recount.m_whiteKingChecker);
+        checks += checker != NO_CHECK;
+        if (!white)
+            continue;
+        TChessboard& quick = CopyToChildSlot(node);
+        TMove q = move;
+        if (!quick.MakeWhiteMoveQuick(q))
+            continue;
+        EXPECT_EQ(std::memcmp(quick.m_squares, made.m_squares, sizeof made.m_squares), 0);
+        EXPECT_EQ(quick.m_blackKingChecker, made.m_blackKingChecker);
+    }
+    return checks;
+}
+
 } // namespace
 
 TEST(BruteForceTwin, NodesStayConsistentAlongRandomLines)
@@ -121,6 +155,40 @@ TEST(BruteForceTwin, NodesStayConsistentAlongRandomLines)
         CheckNodeInvariants(node);
     });
     EXPECT_GT(nodes, 3000);
+}
+
+// Every move of random play, not only the one a line goes on with.  En
+// passant, castling rooks and promotions come from the start positions.
+TEST(BruteForceTwin, MakersLeaveTheCheckThatARecountFinds)
+{
+    int checks = 0;
+    ForRandomPositions(6, 40, [&](TChessboard& node) { checks += CheckMadeMovesAgainstARecount(node); });
+    EXPECT_GT(checks, 100);
+}
+
+// The checks random play hardly gives: a line opened only by the pawn taken
+// en passant, and a castling rook that checks.  White keeps mating material,
+// so that no Black move is cut for the ending it leaves.
+TEST(BruteForceTwin, MakersLeaveRareChecksThatARecountFinds)
+{
+    struct TCase {
+        const char* fen;
+        std::initializer_list<const char*> line;
+    };
+    const TCase cases[] = {
+        {"k7/3p4/8/4P3/8/8/6B1/4K3 b - - 0 1", {"d7d5"}},    // exd6 opens g2-a8 through d5
+        {"4k3/7K/8/8/3p4/8/4P3/Rb6 w - - 0 1", {"e2e4"}},    // dxe3 opens b1-h7 through e4
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", {}},              // O-O checks from f1
+        {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", {}},              // O-O-O checks from d8
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        // Plies to spare, their parity the side to move.
+        TRootPosition root(c.fen, std::string_view(c.fen).find(" w ") != std::string_view::npos ? 9 : 10);
+        TChessboard* node = PlayLine(root.Root(), c.line);
+        ASSERT_NE(node, nullptr);
+        EXPECT_GT(CheckMadeMovesAgainstARecount(*node), 0);
+    }
 }
 
 TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
