@@ -33,8 +33,8 @@ public:
     }
     uint64_t Get()
     {
-        // Both kings stand on the board, so no read gives 0.
-        if (!m_bits)
+        // Both kings stand on the board, so a read never gives 0.
+        if (!m_bits && m_pSquares)
             m_bits = OccupiedSquares(m_pSquares);
         return m_bits;
     }
