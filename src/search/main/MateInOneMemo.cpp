@@ -12,8 +12,9 @@
 
 namespace {
 
-// 32768 entries of 68 bytes: about 2 MB a thread, made at its first leaf.
-constexpr int kIndexBits = 15;
+// 65536 entries of 68 bytes: about 4.5 MB a thread, its pages touched as
+// entries are written.
+constexpr int kIndexBits = 16;
 
 struct TMemoEntry {
     TPieceCode m_squares[64];
