@@ -112,7 +112,7 @@ TEST(QuickMateTest, TakesItsNodesOutOfTheHeuristicPassCount)
     EXPECT_EQ(QuickMateTest(f.Root()), 1);
     EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u);
     EXPECT_EQ(f.m_problem.m_nHeuristicPassNodes.load(), 600u);
-    EXPECT_EQ(f.State().m_nHeuristicNodesCounted, 0u);
+    EXPECT_EQ(f.State().m_nUncountedLookUps, 0u);
 }
 
 TEST(QuickMateTest, NestedLookUpRestoresTheOuterFields)
