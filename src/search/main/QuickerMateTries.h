@@ -23,6 +23,11 @@ public:
     TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
     TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
 
+    // What a look-up on the node that searches nothing leaves behind, set
+    // without one: the solving state an outermost look-up starts and ends
+    // with (inside another look-up, nothing).
+    static void LeaveAsAfterNoTry(TChessboard& node, bool bShortening);
+
     bool IsOutermost() const;
     bool KeepsShortening() const { return m_bShortening; }
     void Restore();
