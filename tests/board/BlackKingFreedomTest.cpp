@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "board/node/KingNeighbours.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"
@@ -200,5 +201,26 @@ TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
         king_freedom::IsBlackKingFencedByWhiteRookOrQueen(b);
         EXPECT_LE(king_freedom::CountBlackKingOuterFreeSquares(b), 3) << fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << fen;
+    }
+}
+
+// The listing by files against the neighbour walk: every king square, every
+// subset of its neighbours.
+TEST(BlackKingFreedom, NeighboursListedByFileInTheWalkOrder)
+{
+    TRootPosition p("k7/8/8/8/8/8/8/7K w - - 0 1");
+    TChessboard b = p.Root();
+    for (int king = 0; king < 64; ++king) {
+        b.m_blackKingFile = static_cast<int8_t>(king & 7);
+        b.m_blackKingRank = static_cast<int8_t>(king >> 3);
+        const uint64_t ring = king_neighbours::kKingStepSets[king];
+        for (uint64_t set = ring;; set = (set - 1) & ring) {
+            uint8_t walk[8], byFile[8];
+            const int n = king_neighbours::ListNeighboursIn(set, king & 7, king >> 3, walk);
+            ASSERT_EQ(king_freedom::ListBlackKingNeighboursByFile(b, set, byFile), n) << king << " " << set;
+            EXPECT_EQ(std::vector<uint8_t>(walk, walk + n), std::vector<uint8_t>(byFile, byFile + n)) << king << " " << set;
+            if (!set)
+                break;
+        }
     }
 }

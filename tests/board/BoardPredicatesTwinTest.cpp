@@ -470,7 +470,7 @@ TEST(BoardPredicatesTwin, ChecksOfSingleMoves)
 
 TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
 {
-    int mates = 0, inPlace = 0, queensInPlace = 0;
+    int mates = 0, inPlace = 0, queensInPlace = 0, capturesInPlace = 0;
     ForTestNodes(4, 50, [&](TChessboard& node) {
         if (!node.IsWhiteToMove() || MayRefuseForMaterial(node))
             return;
@@ -500,16 +500,17 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
                 ASSERT_EQ(node.IsMateByMoveSquares(m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3), mate);
             }
 
-            // Quiet direct checks of a queen, rook, bishop or knight off its checking line.
+            // Direct checks of a queen, rook, bishop or knight off its checking
+            // line, captures among them.
             TPieceCode piece = node.m_squares[m.m_from];
             int bk = node.BlackKingSquare();
-            if (node.m_squares[m.m_to] != EMPTY ||
-                (piece != WHITE_ROOK && piece != WHITE_BISHOP && piece != WHITE_KNIGHT && piece != WHITE_QUEEN) ||
+            if ((piece != WHITE_ROOK && piece != WHITE_BISHOP && piece != WHITE_KNIGHT && piece != WHITE_QUEEN) ||
                 !full.CanPieceReach(bk, m.m_to))
                 continue;
             if (piece != WHITE_KNIGHT && geometry::g_Direction[m.m_to][bk] == geometry::g_Direction[m.m_from][bk])
                 continue;
             ++inPlace;
+            capturesInPlace += node.m_squares[m.m_to] != EMPTY;
             int ff = m.m_from & 7, fr = m.m_from >> 3, tf = m.m_to & 7, tr = m.m_to >> 3;
             bool place = Unchanged(node, [&] {
                 return piece == WHITE_ROOK     ? node.IsMateByRookMove(ff, fr, tf, tr)
@@ -522,6 +523,7 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
         }
     });
     EXPECT_GT(queensInPlace, 50);
+    EXPECT_GT(capturesInPlace, 30);
     EXPECT_GT(mates, 50);
     EXPECT_GT(inPlace, 300);
 }

@@ -111,6 +111,40 @@ void ForRandomPositions(int games, int plies, F&& check)
     }
 }
 
+// Every move the makers accept at the node: the check they leave on the
+// king of the side to move (worked out from the lines the move opens and
+// closes) is the one a recount of the board finds, and the quick White maker
+// leaves the board and the check of the full one.  Counts the checks seen.
+int CheckMadeMovesAgainstARecount(TChessboard& node)
+{
+    int checks = 0;
+    if (node.m_shPliesLeft == 0)
+        return 0;
+    const bool white = node.IsWhiteToMove();
+    for (const TMove& move : MovesAcceptedByMaker(node)) {
+        SCOPED_TRACE(testing::Message() << int(move.m_from) << "-" << int(move.m_to) << " flags " << int(move.m_flags));
+        TChessboard& child = CopyToChildSlot(node);
+        TMove m = move;
+        if (white ? !child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_MADE)
+            continue;
+        const TChessboard made = child;
+        TChessboard recount = made;
+        EXPECT_TRUE(recount.RecountPieces(false));
+        const int8_t checker = white ? made.m_blackKingChecker : made.m_whiteKingChecker;
+        EXPECT_EQ(checker, white ? recount.m_blackKingChecker : recount.m_whiteKingChecker);
+        checks += checker != NO_CHECK;
+        if (!white)
+            continue;
+        TChessboard& quick = CopyToChildSlot(node);
+        TMove q = move;
+        if (!quick.MakeWhiteMoveQuick(q))
+            continue;
+        EXPECT_EQ(std::memcmp(quick.m_squares, made.m_squares, sizeof made.m_squares), 0);
+        EXPECT_EQ(quick.m_blackKingChecker, made.m_blackKingChecker);
+    }
+    return checks;
+}
+
 } // namespace
 
 TEST(BruteForceTwin, NodesStayConsistentAlongRandomLines)
@@ -121,6 +155,40 @@ TEST(BruteForceTwin, NodesStayConsistentAlongRandomLines)
         CheckNodeInvariants(node);
     });
     EXPECT_GT(nodes, 3000);
+}
+
+// Every move of random play, not only the one a line goes on with.  En
+// passant, castling rooks and promotions come from the start positions.
+TEST(BruteForceTwin, MakersLeaveTheCheckThatARecountFinds)
+{
+    int checks = 0;
+    ForRandomPositions(6, 40, [&](TChessboard& node) { checks += CheckMadeMovesAgainstARecount(node); });
+    EXPECT_GT(checks, 100);
+}
+
+// The checks random play hardly gives: a line opened only by the pawn taken
+// en passant, and a castling rook that checks.  White keeps mating material,
+// so that no Black move is cut for the ending it leaves.
+TEST(BruteForceTwin, MakersLeaveRareChecksThatARecountFinds)
+{
+    struct TCase {
+        const char* fen;
+        std::initializer_list<const char*> line;
+    };
+    const TCase cases[] = {
+        {"k7/3p4/8/4P3/8/8/6B1/4K3 b - - 0 1", {"d7d5"}},    // exd6 opens g2-a8 through d5
+        {"4k3/7K/8/8/3p4/8/4P3/Rb6 w - - 0 1", {"e2e4"}},    // dxe3 opens b1-h7 through e4
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", {}},              // O-O checks from f1
+        {"r3k3/8/8/8/8/8/8/3K4 b q - 0 1", {}},              // O-O-O checks from d8
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        // Plies to spare, their parity the side to move.
+        TRootPosition root(c.fen, std::string_view(c.fen).find(" w ") != std::string_view::npos ? 9 : 10);
+        TChessboard* node = PlayLine(root.Root(), c.line);
+        ASSERT_NE(node, nullptr);
+        EXPECT_GT(CheckMadeMovesAgainstARecount(*node), 0);
+    }
 }
 
 TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
@@ -156,6 +224,58 @@ TEST(BruteForceTwin, AttackTestsMatchTheMovesOfTheMen)
             ASSERT_EQ(b->SquaresAttackedByWhiteAmong(ring), one & ring);
         }
     });
+}
+
+// The attacker lists against a square-by-square walk from every man: the
+// same men (the king only in the answer), the answer the single attacker's
+// square, or DOUBLE_CHECK for two.
+TEST(BruteForceTwin, AttackerListsMatchAWalkFromEveryMan)
+{
+    auto attacks = [](const TChessboard& b, int p, int s) {
+        const TPieceCode code = b.m_squares[p];
+        const int df = (s & 7) - (p & 7), dr = (s >> 3) - (p >> 3);
+        const int kind = code & KIND_MASK;
+        if (kind == KIND_PAWN)
+            return (df == 1 || df == -1) && dr == ((code & COLOR_WHITE) ? 1 : -1) && (code == WHITE_PAWN || code == BLACK_PAWN);
+        if (kind == KIND_KNIGHT)
+            return df * df + dr * dr == 5;
+        const bool straight = df == 0 || dr == 0, diagonal = df == dr || df == -dr;
+        if (p == s || !((straight && (kind & KIND_ROOK)) || (diagonal && !straight && (kind & KIND_BISHOP))))
+            return false;
+        const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+        for (int x = p + step; x != s; x += step)
+            if (b.m_squares[x])
+                return false;
+        return true;
+    };
+    int doubles = 0;
+    ForRandomPositions(4, 40, [&](TChessboard& node) {
+        for (int s = 0; s < 64; ++s) {
+            for (const bool white : {true, false}) {
+                const TPieceCode colour = white ? COLOR_WHITE : COLOR_BLACK;
+                const int king = white ? node.WhiteKingSquare() : node.BlackKingSquare();
+                std::set<int> expected;
+                for (int p = 0; p < 64; ++p)
+                    if ((node.m_squares[p] & colour) && (node.m_squares[p] & KIND_MASK) != KIND_KING && attacks(node, p, s))
+                        expected.insert(p);
+                const bool byKing = SquareDistance(king, s) <= 1;
+                const size_t total = expected.size() + (byKing ? 1 : 0);
+                const int answer = total == 0 ? NO_CHECK : total > 1 ? DOUBLE_CHECK : byKing ? king : *expected.begin();
+                TAttackerSquare list[MAX_ATTACKERS];
+                uint64_t count = 0;
+                const int8_t found = white ? node.FindWhiteAttackers(s & 7, s >> 3, list, &count)
+                                           : node.FindBlackAttackers(s & 7, s >> 3, list, &count);
+                std::set<int> listed;
+                for (uint64_t i = 0; i < count; ++i)
+                    listed.insert(list[i].m_file + 8 * list[i].m_rank);
+                ASSERT_EQ(listed, expected) << s << (white ? " white" : " black");
+                ASSERT_EQ(count, expected.size()) << s;
+                ASSERT_EQ(found, answer) << s << (white ? " white" : " black");
+                doubles += found == DOUBLE_CHECK;
+            }
+        }
+    });
+    EXPECT_GT(doubles, 1000);
 }
 
 TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)

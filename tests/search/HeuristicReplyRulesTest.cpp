@@ -15,6 +15,7 @@
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -361,6 +362,29 @@ TEST(HeuristicReplyRules, LineSquaresNearAKingMatchASquareWalkInRandomPlay)
                     ASSERT_EQ(heuristic_rules::CountLineSquaresNearSquare(node, a, p), WalkedLineSquaresNear(node, a, p)) << p << " " << a;
         });
     EXPECT_GT(nodes, 1000);
+}
+
+// White's lone queen by the tracked square where that is trusted: the square
+// a scan of the board finds, in random play with queens taken and promoted.
+TEST(HeuristicReplyRules, LoneQueenSquareMatchesAScanInRandomPlay)
+{
+    std::vector<std::string> starts = RandomPlayStartPositions();
+    starts.insert(starts.end(), {"4k3/1P6/8/8/8/8/1q6/4K2Q w - - 0 1", "r3k3/8/8/3Q4/8/8/5p2/4K3 b - - 0 1"});
+    uint32_t seed = 91;
+    int lone = 0, tracked = 0;
+    for (const std::string& fen : starts)
+        PlayRandomGames(fen, 6, 60, seed++, [&](TChessboard& node) {
+            int expected = -1;
+            if (node.m_nWhiteQueens == 1)
+                for (int q = 63; q >= 0; --q)
+                    if (node.m_squares[q] == WHITE_QUEEN)
+                        expected = q;
+            ASSERT_EQ(reply_ordering::FindLoneWhiteQueen(node), expected) << fen;
+            lone += expected >= 0;
+            tracked += expected >= 0 && node.m_bWhitePieceSquaresValid;
+        });
+    EXPECT_GT(lone, 500);
+    EXPECT_GT(tracked, 100);
 }
 
 TEST(HeuristicReplyRules, AReplyThatOpensTheKingsWayToTheCentre)

@@ -298,18 +298,22 @@ int8_t CountTryAndOthers(TChessboard& node, char)
 
 } // namespace
 
-// The look-up takes its own nodes out of the problem's count and keeps what
-// the other threads counted meanwhile.
+// The look-up's own nodes stay out of the problem's count, what the other
+// threads counted meanwhile stays in, and the nodes after it count again.
 TEST(LookForQuickerMate, KeepsNodesCountedByOtherThreads)
 {
     TSearchRoot position(kLoneQueen, 9);
     TSearchProblem problem;
     position.Root().m_pProblem = &problem;
+    position.Root().m_passState = PASS_HEURISTICS;
     problem.m_nProgressNodes = 100;
     {
         TQuickerMateLookUp lookUp(position.Root(), false);
         EXPECT_FALSE(RunQuickerMateTries(position.Root(), lookUp, 1, 9, true, CountTryAndOthers));
     }
     EXPECT_EQ(problem.m_nProgressNodes.load(), 100u + 5 * 3);
-    EXPECT_EQ(position.Context().m_state.m_nNodesCounted, 0u);
+    EXPECT_EQ(problem.m_nHeuristicPassNodes.load(), 0u);
+    CountSearchedNode(position.Root());
+    EXPECT_EQ(problem.m_nProgressNodes.load(), 100u + 5 * 3 + 1);
+    EXPECT_EQ(problem.m_nHeuristicPassNodes.load(), 1u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "board/node/SpecialHeuristics.h"
@@ -14,10 +15,17 @@ std::vector<int> g_order;
 std::vector<int8_t> g_answers(POSITION_TEST_BLOCKS, PT_CONTINUE);
 std::vector<bool> g_doubtful(POSITION_TEST_BLOCKS, false);
 
+// What each block does to the node's mask when it runs: bits cleared, then set.
+struct TMaskChange {
+    uint32_t clear = 0, set = 0;
+};
+std::vector<TMaskChange> g_maskChanges(POSITION_TEST_BLOCKS);
+
 template <int kIndex>
-int8_t RecordingBlock(TChessboard&, TMove*, bool& bDoubtful)
+int8_t RecordingBlock(TChessboard& node, TMove*, bool& bDoubtful)
 {
     g_order.push_back(kIndex);
+    node.m_specialHeuristics = (node.m_specialHeuristics & ~g_maskChanges[kIndex].clear) | g_maskChanges[kIndex].set;
     if (g_doubtful[kIndex])
         bDoubtful = true;
     return g_answers[kIndex];
@@ -41,6 +49,7 @@ protected:
         g_order.clear();
         std::fill(g_answers.begin(), g_answers.end(), PT_CONTINUE);
         std::fill(g_doubtful.begin(), g_doubtful.end(), false);
+        std::fill(g_maskChanges.begin(), g_maskChanges.end(), TMaskChange{});
     }
     void TearDown() override { std::copy(m_saved, m_saved + POSITION_TEST_BLOCKS, GetPositionTestBlocks()); }
     TChessboard& Node() { return m_position.Root(); }
@@ -137,4 +146,39 @@ TEST_F(PositionTestFrame, BlocksRunInsideThePositionTestNesting)
     TestPositionByHeuristics<false>(Node(), nullptr);
     EXPECT_EQ(g_nNestingSeen, 1);
     EXPECT_EQ(SolveStateOf(Node()).m_bNoLog, 0);
+}
+
+// Blocks that switch heuristics off or on: every block whose bits the mask
+// holds when its turn comes runs, as a walk over the whole table finds.
+TEST_F(PositionTestFrame, BlocksThatChangeTheMaskLeaveTheWalkOfTheWholeTable)
+{
+    Node().m_shPliesLeft = 19;
+    std::mt19937 random(77);
+    const uint32_t all = AllBlockBits();
+    auto someBits = [&] {
+        uint32_t bits = 0;
+        for (int k = 0; k < 3; ++k)
+            if (const uint32_t bit = uint32_t{1} << (random() % 32); bit & all)
+                bits |= bit;
+        return bits;
+    };
+    for (int round = 0; round < 300; ++round) {
+        for (TMaskChange& change : g_maskChanges)
+            change = random() % 3 ? TMaskChange{} : TMaskChange{someBits(), someBits()};
+        const uint32_t start = (random() & all) | (uint32_t{1} << (random() % 32));
+        std::vector<int> expected;
+        uint32_t mask = start;
+        for (int i = 0; i < POSITION_TEST_BLOCKS; ++i) {
+            if (!(mask & m_saved[i].m_nMask))
+                continue;
+            expected.push_back(i);
+            mask = (mask & ~g_maskChanges[i].clear) | g_maskChanges[i].set;
+        }
+        g_order.clear();
+        Node().m_specialHeuristics = start;
+        if (start == 0)
+            continue;
+        TestPositionByHeuristics<false>(Node(), nullptr);
+        ASSERT_EQ(g_order, expected) << "round " << round;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/main/QuickerMateTries.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -112,7 +114,7 @@ TEST(QuickMateTest, TakesItsNodesOutOfTheHeuristicPassCount)
     EXPECT_EQ(QuickMateTest(f.Root()), 1);
     EXPECT_EQ(f.m_problem.m_nProgressNodes.load(), 1000u);
     EXPECT_EQ(f.m_problem.m_nHeuristicPassNodes.load(), 600u);
-    EXPECT_EQ(f.State().m_nHeuristicNodesCounted, 0u);
+    EXPECT_EQ(f.State().m_nUncountedLookUps, 0u);
 }
 
 TEST(QuickMateTest, NestedLookUpRestoresTheOuterFields)
@@ -344,4 +346,76 @@ TEST(TryQuickerMate, DeepForcedMateKinds)
     EXPECT_TRUE(UsesDeepForcedMateKind(f.Root()));
     f.State().m_nFFMKind = 3;
     EXPECT_FALSE(UsesDeepForcedMateKind(f.Root()));
+}
+
+namespace {
+
+// The test as it runs with one ply left, look-up, bound and tries in full.
+uint8_t QuickMateTestInFullAtOnePly(TChessboard& node)
+{
+    TQuickerMateLookUp lookUp(node, true);
+    const int n = ChooseQuickMateTestBound(node);
+    if (n < 0)
+        return 0;
+    return RunQuickerMateTries(node, lookUp, 1, std::min<int>(node.m_shPliesLeft, n), !SolveStateOf(node).m_bNoDeepPrecheck) ? 1 : 0;
+}
+
+struct TLookUpFields {
+    uint8_t mode;
+    uint16_t additional, shortening, startPlies;
+    const TChessboard* root;
+    bool operator==(const TLookUpFields&) const = default;
+};
+
+TLookUpFields LookUpFieldsOf(const TSolveState& st)
+{
+    return {st.m_bQuickerMateMode, st.m_nAdditionalPlies, st.m_shQuickerMateShortening, st.m_nQuickerMateStartPlies, st.m_pQuickerMateRoot};
+}
+
+} // namespace
+
+// With one ply left the test answers, and leaves the look-up's fields, as the
+// look-up with its bound and tries does: outside another look-up and inside
+// one, under masks that raise the bound and under none.
+TEST(QuickMateTest, OnePlyLeftAnswersAsTheFullLookUpInRandomPlay)
+{
+    const uint32_t masks[] = {0, SH_KEEPKINGONTHEEDGE, SH_SWEEPINGWHITEROOK, SH_ONECOLORPLAYPOSSIBLE, SH_ZUGZWANG | SH_DONTLETFIGUREUNBLOCK};
+    uint32_t seed = 4242;
+    int asked = 0, mates = 0;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(
+            fen, 4, 40, seed++,
+            [&](TChessboard& node) {
+                if (!node.IsWhiteToMove())
+                    return;
+                const TChessboard saved = node;
+                TSolveState& st = SolveStateOf(node);
+                for (const uint32_t mask : masks)
+                    for (const uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
+                        node = saved;
+                        node.m_shPliesLeft = 1;
+                        node.m_specialHeuristics = mask;
+                        node.m_heurParams = node.ComputeHeurParams();
+                        auto start = [&] {
+                            st.m_bQuickerMateMode = mode;
+                            st.m_nAdditionalPlies = 3;
+                            st.m_shQuickerMateShortening = 2;
+                            st.m_nQuickerMateStartPlies = 7;
+                            st.m_pQuickerMateRoot = nullptr;
+                        };
+                        start();
+                        const uint8_t expected = QuickMateTestInFullAtOnePly(node);
+                        const TLookUpFields after = LookUpFieldsOf(st);
+                        start();
+                        ASSERT_EQ(QuickMateTest(node), expected) << fen << " mask " << mask;
+                        ASSERT_EQ(LookUpFieldsOf(st), after) << fen << " mask " << mask;
+                        ++asked;
+                        mates += expected;
+                    }
+                node = saved;
+                st.m_bQuickerMateMode = 0;
+            },
+            []() -> std::unique_ptr<TNodeStack> { return TSearchContext::Allocate(nullptr); });
+    EXPECT_GT(asked, 5000);
+    EXPECT_GT(mates, 0);
 }

@@ -187,6 +187,16 @@ TEST(ShortMateInOne, FindsRareMatingChecks)
         {"8/8/8/8/8/5N2/1pp5/1nk1K2R w K - 0 1", "e1g1"},
         // A capture-promotion checks back along the diagonal the pawn left.
         {"4n3/5P2/R7/6pk/7p/5P2/8/2K5 w - - 0 1", "f7e8b"},
+        // A contact check guarded only through the square the queen left.
+        {"7k/7p/8/8/6Q1/8/8/6RK w - - 0 1", "g4g8"},
+        // A contact check guarded by a knight.
+        {"7k/8/8/6N1/8/3Q4/8/K7 w - - 0 1", "d3h7"},
+        // The one man that could take the queen is pinned to its king.
+        {"R4n1k/8/8/6N1/8/8/2Q5/K7 w - - 0 1", "c2h7"},
+        // A double check: taking the knight leaves the rook's check.
+        {"3qkb2/3p1pp1/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4f6"},
+        // The knight unmasks the rook and takes the one man that could take it.
+        {"RN5k/6pp/2b5/8/8/8/8/K7 w - - 0 1", "b8c6"},
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.m_fen, 1);

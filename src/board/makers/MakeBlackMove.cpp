@@ -18,7 +18,8 @@ void MoveGuardedEntry(uint8_t* list, int from, int to)
 
 int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
 {
-    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
+    auto known = move_maker::TOccupiedAfterMove::Known(occupied);
+    return move_maker::KingCheckerAfterMove<false>(*this, known, from, to, vacated, rookTo);
 }
 
 template <TMoveRules kRules>
@@ -49,8 +50,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     bool enPassant = false;
     if (captured == WHITE_KING) [[unlikely]]
         return BLACK_MOVE_REFUSED;
-    // The occupied squares, read before the node changes and kept up to date below.
-    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+    move_maker::TOccupiedAfterMove occupied(sq);
 
     // Pawn moves.
     if (kind == KIND_PAWN) {
@@ -67,7 +67,6 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
             captureSquare = to + 8;
             captured = sq[captureSquare];
             sq[captureSquare] = EMPTY;
-            occupied &= ~(uint64_t{1} << captureSquare);
             if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
                 MoveGuardedEntry(m_dontLetFigureUnblockSquares, captureSquare, NO_SQUARE);
         }
@@ -75,7 +74,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 
     // The move is written back whole, not byte by byte, so that reading it
     // again does not wait for a partial store.
-    const TMove made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    const TMove made = move_maker::WithEnPassantByte(move, enPassant);
     move = made;
 
     // The pieces move.
@@ -103,7 +102,6 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         rookTo = corner == 63 ? 61 : 59;
         sq[rookTo] = BLACK_ROOK;
         sq[corner] = EMPTY;
-        occupied ^= (uint64_t{1} << corner) | (uint64_t{1} << rookTo);
         if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
             MoveGuardedEntry(m_dontLetFigureUnblockSquares, corner, rookTo);
     }
@@ -122,8 +120,11 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
         if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
             return BLACK_MOVE_REFUSED;
-        if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]]
+        if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]] {
+            // Read before the heuristics try moves on this node.
+            occupied.Get();
             ApplyBlackKingHeuristics(move, rookTo);
+        }
         if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
             if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
                 return BLACK_MOVE_REFUTES;
@@ -139,7 +140,8 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 
     // The move is stored; the white king's checker.
     m_lastMove = made;
-    m_whiteKingChecker = static_cast<int8_t>(ComputeWhiteKingChecker(occupied, from, to, enPassant ? captureSquare : -1, rookTo));
+    m_whiteKingChecker =
+        static_cast<int8_t>(move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, enPassant ? captureSquare : -1, rookTo));
     --m_shPliesLeft;
     if (!kRegister && (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) [[unlikely]]
         FollowGuardedFigure(from, to, piece);

@@ -17,10 +17,43 @@ struct TCheckers {
     void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
 };
 
+// The occupied squares once the move stands on the board, read from the
+// board by the first test that needs them: most moves are off every line
+// through either king and never ask.  The board must hold the whole move
+// (men, castling rook, a pawn taken en passant) before the first read.
+class TOccupiedAfterMove {
+public:
+    TOccupiedAfterMove() = default;
+    explicit TOccupiedAfterMove(const TPieceCode* squares) : m_pSquares(squares) {}
+    static TOccupiedAfterMove Known(uint64_t bits)
+    {
+        TOccupiedAfterMove known;
+        known.m_bits = bits;
+        return known;
+    }
+    uint64_t Get()
+    {
+        // Both kings stand on the board, so a read never gives 0.
+        if (!m_bits && m_pSquares)
+            m_bits = OccupiedSquares(m_pSquares);
+        return m_bits;
+    }
+
+private:
+    const TPieceCode* m_pSquares = nullptr;
+    uint64_t m_bits = 0;
+};
+
+// The move's four bytes with the en-passant byte in place of the score, as one word.
+inline TMove WithEnPassantByte(const TMove& move, bool enPassant)
+{
+    return TMove::FromWord((move.AsWord() & 0x00FFFFFFu) | (enPassant ? 0x01000000u : 0u));
+}
+
 // The line from the mover's king through the vacated square now ends on an
 // enemy slider that moves along it.
 template <bool kWhite>
-inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+inline bool ExposesKing(const TPieceCode* sq, TOccupiedAfterMove& occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
 {
     constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
     int d = g_Direction[king][vacated];
@@ -29,7 +62,7 @@ inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int v
     bool diag = IsDiagonal(d);
     if (diag ? !anyDiagonal : !anyStraight)
         return false;
-    int p = FirstOnRay(occupied, king, d);
+    int p = FirstOnRay(occupied.Get(), king, d);
     TPieceCode pattern = static_cast<TPieceCode>(enemy | (diag ? KIND_BISHOP : KIND_ROOK));
     return p >= 0 && (sq[p] & pattern) == pattern;
 }
@@ -37,13 +70,14 @@ inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int v
 // A move made out of no check uncovered the mover's king: through the
 // from-square, or through the en-passant pawn's square `vacated` (-1 none).
 template <bool kWhite>
-inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, int vacated)
+inline bool UncoversOwnKing(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int vacated)
 {
+    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    if (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE))
+        return false;
     const bool straight = kWhite ? b.m_nBlackRooks + b.m_nBlackQueens > 0 : b.m_nWhiteRooks + b.m_nWhiteQueens > 0;
     const bool diagonal = kWhite ? b.m_nBlackBishops + b.m_nBlackQueens > 0 : b.m_nWhiteBishops + b.m_nWhiteQueens > 0;
-    const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
-    if (!(straight || diagonal) ||
-        (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE)))
+    if (!(straight || diagonal))
         return false;
     if (vacated >= 0 && ExposesKing<kWhite>(b.m_squares, occupied, king, vacated, straight, diagonal))
         return true;
@@ -55,18 +89,13 @@ inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, i
 // rookTo, and the sliders uncovered through the en-passant pawn's square
 // `vacated` and through `from` (-1: no such square).
 template <bool kWhite>
-inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, int vacated, int rookTo)
+[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int to, int vacated, int rookTo)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
     TCheckers checkers;
     const int k = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
     const TPieceCode now = sq[to];
-    const bool straight = kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0;
-    const bool diagonal = kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0;
-    int dTo = g_Direction[to][k], dFrom = g_Direction[k][from];
-    int dVacated = vacated >= 0 ? g_Direction[k][vacated] : int{DIR_NONE};
-    int dRook = rookTo >= 0 ? g_Direction[rookTo][k] : int{DIR_NONE};
     switch (now & KIND_MASK) {
     case KIND_PAWN:
         if (kWhite ? (k == to + 7 && (to & 7) != 0) || (k == to + 9 && (to & 7) != 7)
@@ -78,24 +107,34 @@ inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int fro
             checkers.Add(to);
         break;
     case KIND_KING:
-        if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, k, dRook)))
-            checkers.Add(rookTo);
+        if (rookTo >= 0) {
+            const int dRook = g_Direction[rookTo][k];
+            if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied.Get() & SquaresBetween(rookTo, k, dRook)))
+                checkers.Add(rookTo);
+        }
         break;
-    default:
-        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, k, dTo)))
+    default: {
+        const int dTo = g_Direction[to][k];
+        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied.Get() & SquaresBetween(to, k, dTo)))
             checkers.Add(to);
         break;
     }
+    }
     auto discovered = [&](int d) {
-        if (d == DIR_NONE || !(IsDiagonal(d) ? diagonal : straight))
+        if (d == DIR_NONE)
             return;
-        int p = FirstOnRay(occupied, k, d);
-        TPieceCode pattern = static_cast<TPieceCode>(own | (IsDiagonal(d) ? KIND_BISHOP : KIND_ROOK));
+        const bool diagonal = IsDiagonal(d);
+        if (!(diagonal ? (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0)
+                       : (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0)))
+            return;
+        int p = FirstOnRay(occupied.Get(), k, d);
+        TPieceCode pattern = static_cast<TPieceCode>(own | (diagonal ? KIND_BISHOP : KIND_ROOK));
         if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
             checkers.Add(p);
     };
-    discovered(dVacated);
-    discovered(dFrom);
+    if (vacated >= 0)
+        discovered(g_Direction[k][vacated]);
+    discovered(g_Direction[k][from]);
     return checkers.m_value;
 }
 
@@ -192,7 +231,7 @@ struct TWhiteMenMoved {
     int m_captureSquare;     // where it stood
     int m_vacated;           // the en-passant pawn's square, -1 for none
     int m_rookTo;            // a castling rook's new square, -1 for none
-    uint64_t m_occupied;     // the occupied squares once the move stands
+    TOccupiedAfterMove m_occupied; // the occupied squares once the move stands
 };
 
 // The first half of both White makers, after the one-colour rules: the men
@@ -213,38 +252,33 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
     // A king is never taken; such a move only arises in a broken position.
     if (done.m_captured == BLACK_KING) [[unlikely]]
         return false;
-    // Read before the node changes and kept up to date below.
-    uint64_t occupied = (OccupiedSquares(sq) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+    done.m_occupied = TOccupiedAfterMove(sq);
 
     const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
     // The move is written back whole, not byte by byte, so that reading it
     // again does not wait for a partial store.
-    done.m_made = PackMove(move.m_from, move.m_to, move.m_flags, enPassant ? 1 : 0);
+    done.m_made = WithEnPassantByte(move, enPassant);
     move = done.m_made;
     PutWhiteMan<kRules>(b, done.m_made, piece);
 
     if (kind == KIND_KING) {
         if (!MoveWhiteKing<kRules>(b, from, to, done.m_rookTo))
             return false;
-        if (done.m_rookTo >= 0)
-            occupied ^= (uint64_t{1} << (done.m_rookTo == 5 ? 7 : 0)) | (uint64_t{1} << done.m_rookTo);
     } else {
         if (enPassant) {
             done.m_captureSquare = done.m_vacated = to - 8;
             done.m_captured = sq[done.m_vacated];
             sq[done.m_vacated] = EMPTY;
-            occupied &= ~(uint64_t{1} << done.m_vacated);
         } else if (kind != KIND_PAWN) {
             FollowTrackedWhitePiece(b, kind, from, to);
         }
         if (b.m_whiteKingChecker >= 0) {
             if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
                 return false;
-        } else if (UncoversOwnKing<true>(b, occupied, from, done.m_vacated)) {
+        } else if (UncoversOwnKing<true>(b, done.m_occupied, from, done.m_vacated)) {
             return false;
         }
     }
-    done.m_occupied = occupied;
     return true;
 }
 

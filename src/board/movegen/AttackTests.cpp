@@ -180,21 +180,31 @@ inline uint64_t SliderReachAmong(int from, int first, int end, uint64_t open, ui
 
 // The squares among `open` that the tracked white sliders reach: for each
 // square the answer of the tracked walk of IsReachedByWhiteSlider, found a
-// ray at a time for all the squares at once.
-inline uint64_t TrackedSliderReachAmong(const TChessboard& b, uint64_t open, uint64_t occupied)
+// ray at a time for all the squares at once.  Most sliders stand off every
+// line through the few squares asked about: they cost one test, and the
+// occupied squares are read only for a slider on such a line.
+inline uint64_t TrackedSliderReachAmong(const TChessboard& b, uint64_t open)
 {
-    uint64_t reached = 0;
+    uint64_t reached = 0, occupied = 0;
+    auto reach = [&](int from, bool straight, bool diagonal) {
+        const uint64_t lines = (straight ? g_StraightLines[from] : 0) | (diagonal ? g_DiagonalLines[from] : 0);
+        if (!(lines & open))
+            return;
+        if (!occupied)
+            occupied = OccupiedSquares(b.m_squares);
+        reached |= SliderReachAmong(from, straight ? DIR_UP : DIR_FIRST_DIAGONAL, diagonal ? DIR_COUNT : DIR_FIRST_DIAGONAL, open, occupied);
+    };
     if (b.m_nWhiteQueens)
-        reached |= SliderReachAmong(b.m_whiteQueenSquare, DIR_UP, DIR_COUNT, open, occupied);
+        reach(b.m_whiteQueenSquare, true, true);
     if (b.m_nWhiteRooks) {
-        reached |= SliderReachAmong(b.m_whiteRookSquares[0], DIR_UP, DIR_FIRST_DIAGONAL, open, occupied);
+        reach(b.m_whiteRookSquares[0], true, false);
         if (b.m_nWhiteRooks == 2)
-            reached |= SliderReachAmong(b.m_whiteRookSquares[1], DIR_UP, DIR_FIRST_DIAGONAL, open, occupied);
+            reach(b.m_whiteRookSquares[1], true, false);
     }
     if (b.m_nWhiteBishops) {
-        reached |= SliderReachAmong(b.m_whiteBishopSquares[0], DIR_FIRST_DIAGONAL, DIR_COUNT, open, occupied);
+        reach(b.m_whiteBishopSquares[0], false, true);
         if (b.m_nWhiteBishops == 2)
-            reached |= SliderReachAmong(b.m_whiteBishopSquares[1], DIR_FIRST_DIAGONAL, DIR_COUNT, open, occupied);
+            reach(b.m_whiteBishopSquares[1], false, true);
     }
     return reached;
 }
@@ -255,9 +265,9 @@ uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
     uint64_t open = targets & ~attacked;
     if (!open)
         return attacked;
-    const uint64_t occupied = OccupiedSquares(sq);
     if (m_bWhitePieceSquaresValid)
-        return attacked | TrackedSliderReachAmong(*this, open, occupied);
+        return attacked | TrackedSliderReachAmong(*this, open);
+    const uint64_t occupied = OccupiedSquares(sq);
     for (; open; open &= open - 1) {
         const int s = std::countr_zero(open);
         if (IsReachedByWhiteSlider<false, true>(*this, s, occupied))

@@ -98,6 +98,20 @@ inline constexpr std::array<std::array<uint8_t, 64>, 64> g_Direction = BuildDire
 // The squares beyond a square along each direction, as a set of squares.
 inline constexpr std::array<std::array<uint64_t, 8>, 64> g_RayMask = BuildRayMask();
 
+// The squares on the rays [first, end) of each square.
+constexpr std::array<uint64_t, 64> BuildLineSets(int first, int end)
+{
+    std::array<uint64_t, 64> t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = first; d < end; ++d)
+            t[sq] |= g_RayMask[sq][d];
+    return t;
+}
+
+// The squares a rook (straight) or a bishop (diagonal) would see on an empty board.
+inline constexpr std::array<uint64_t, 64> g_StraightLines = BuildLineSets(DIR_UP, DIR_FIRST_DIAGONAL);
+inline constexpr std::array<uint64_t, 64> g_DiagonalLines = BuildLineSets(DIR_FIRST_DIAGONAL, DIR_COUNT);
+
 // Directions with an even number step towards higher squares.
 constexpr bool StepsUp(int dir) { return (dir & 1) == 0; }
 

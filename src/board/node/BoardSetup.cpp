@@ -259,22 +259,30 @@ int8_t FindAttackers(const TChessboard& b, int f, int r, TAttackerSquare* pList,
 
     constexpr TPieceCode diagonal = kWhite ? 0x44 : 0x84;
     constexpr TPieceCode straight = kWhite ? 0x48 : 0x88;
-    auto walk = [&](int stepFile, int stepRank, TPieceCode pattern) {
-        int s = geometry::FirstPieceByStep(sq, f, r, stepFile, stepRank);
+    const bool diagonals = kWhite ? (b.m_nWhiteBishops || b.m_nWhiteQueens) : (b.m_nBlackBishops || b.m_nBlackQueens);
+    const bool lines = kWhite ? (b.m_nWhiteRooks || b.m_nWhiteQueens) : (b.m_nBlackRooks || b.m_nBlackQueens);
+    if (!diagonals && !lines)
+        return result;
+    // The first man on each ray from the square, found on the occupied set.
+    const uint64_t occupied = geometry::OccupiedSquares(sq);
+    const int target = f + 8 * r;
+    auto walk = [&](int dir, TPieceCode pattern) {
+        const int s = geometry::FirstOnRay(occupied, target, dir);
         if (s >= 0 && (sq[s] & pattern) == pattern)
             found(s & 7, s >> 3);
     };
-    if (kWhite ? (b.m_nWhiteBishops || b.m_nWhiteQueens) : (b.m_nBlackBishops || b.m_nBlackQueens)) {
-        walk(1, 1, diagonal);
-        walk(1, -1, diagonal);
-        walk(-1, 1, diagonal);
-        walk(-1, -1, diagonal);
+    using namespace geometry;
+    if (diagonals) {
+        walk(DIR_UP_RIGHT, diagonal);
+        walk(DIR_DOWN_RIGHT, diagonal);
+        walk(DIR_UP_LEFT, diagonal);
+        walk(DIR_DOWN_LEFT, diagonal);
     }
-    if (kWhite ? (b.m_nWhiteRooks || b.m_nWhiteQueens) : (b.m_nBlackRooks || b.m_nBlackQueens)) {
-        walk(0, -1, straight);
-        walk(0, 1, straight);
-        walk(-1, 0, straight);
-        walk(1, 0, straight);
+    if (lines) {
+        walk(DIR_DOWN, straight);
+        walk(DIR_UP, straight);
+        walk(DIR_LEFT, straight);
+        walk(DIR_RIGHT, straight);
     }
     return result;
 }

@@ -29,6 +29,7 @@
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
+#include "search/main/MateInOneMemo.h"
 #include "search/main/QuickerMateTries.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
@@ -1336,7 +1337,7 @@ struct TWhiteNodeEntry {
         }
         if (r == 1) {
             if constexpr (K::EntryProbes) {
-                answer = FindMateInOne(node) ? SR_MATE : SR_NO_MATE;
+                answer = FindMateInOneMemoized(node) ? SR_MATE : SR_NO_MATE;
             } else {
                 // The mate-recording node names its mate in one too.
                 answer = FindMateInOneRecordingMove(node) ? SR_MATE : SR_NO_MATE;

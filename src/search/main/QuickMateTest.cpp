@@ -298,10 +298,30 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
 
 } // namespace
 
+namespace {
+
+// With one ply left the bound is 0, so that the test tries nothing, unless
+// the problem sets it or one of the rules that raise it may hold: the
+// sweeping rook, one-colour play, zugzwang, or a new queen.
+bool IsBoundZeroWithOnePly(const TChessboard& b)
+{
+    if (b.m_shPliesLeft != 1 || (b.m_pProblem && b.m_pProblem->m_shShortMateDepth >= 0) ||
+        (b.m_specialHeuristics & (SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANG)))
+        return false;
+    return !(b.m_pParent && (b.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN);
+}
+
+} // namespace
+
 uint8_t QuickMateTest(TChessboard& node)
 {
     if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
         return 0;
+    // The nodes one ply above the leaves, the most numerous, mostly end here.
+    if (IsBoundZeroWithOnePly(node)) {
+        TQuickerMateLookUp::LeaveAsAfterNoTry(node, true);
+        return 0;
+    }
     const int P = node.m_shPliesLeft;
     int count;
     {

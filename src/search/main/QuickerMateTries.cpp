@@ -18,8 +18,7 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening, bool
       m_bKeepsProofCount(bKeepsProofCount)
 {
     ++m_state.m_bQuickerMateMode;
-    m_nSavedCounted = m_state.m_nNodesCounted;
-    m_nSavedHeuristicCounted = m_state.m_nHeuristicNodesCounted;
+    ++m_state.m_nUncountedLookUps;
     m_nSavedProofCounted = m_state.m_nProofNodesCounted;
     m_nSavedAllowance = m_state.m_nAdditionalPlies;
     m_nSavedShortening = m_state.m_shQuickerMateShortening;
@@ -30,6 +29,18 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening, bool
         m_state.m_nQuickerMateStartPlies = m_nPlies;
         m_state.m_pQuickerMateRoot = &node;
     }
+}
+
+void TQuickerMateLookUp::LeaveAsAfterNoTry(TChessboard& node, bool bShortening)
+{
+    TSolveState& st = SolveStateOf(node);
+    if (st.m_bQuickerMateMode != 0)
+        return;
+    st.m_nAdditionalPlies = 0;
+    if (bShortening)
+        st.m_shQuickerMateShortening = 0;
+    st.m_nQuickerMateStartPlies = node.m_shPliesLeft;
+    st.m_pQuickerMateRoot = &node;
 }
 
 bool TQuickerMateLookUp::IsOutermost() const
@@ -43,18 +54,12 @@ void TQuickerMateLookUp::Restore()
         return;
     m_bRestored = true;
     m_node.m_shPliesLeft = m_nPlies;
-    // The probe's nodes are not counted.  Only what this thread counted is
-    // taken back: the counters are shared, and putting back the values seen
-    // at entry would drop what other threads counted meanwhile.
-    const uint64_t counted = m_state.m_nNodesCounted - m_nSavedCounted;
-    if (m_pProblem && counted)
-        m_pProblem->m_nProgressNodes.fetch_sub(counted, std::memory_order_relaxed);
-    m_state.m_nNodesCounted = m_nSavedCounted;
-    const uint64_t heuristicCounted = m_state.m_nHeuristicNodesCounted - m_nSavedHeuristicCounted;
-    if (m_pProblem && heuristicCounted)
-        m_pProblem->m_nHeuristicPassNodes.fetch_sub(heuristicCounted, std::memory_order_relaxed);
-    m_state.m_nHeuristicNodesCounted = m_nSavedHeuristicCounted;
-    // The level searches of the best-defence analysis count proof nodes too.
+    // The probe's searched nodes were not counted (see CountSearchedNode).
+    --m_state.m_nUncountedLookUps;
+    // The level searches of the best-defence analysis count proof nodes too;
+    // only what this thread counted is taken back: the counter is shared, and
+    // putting back the value seen at entry would drop what other threads
+    // counted meanwhile.
     const uint64_t proofCounted = m_state.m_nProofNodesCounted - m_nSavedProofCounted;
     if (m_pProblem && proofCounted && !m_bKeepsProofCount)
         m_pProblem->m_nProofNodeCount.fetch_sub(proofCounted);

@@ -8,9 +8,10 @@ class TSolveState;
 
 // What a quicker-mate look-up changes in the solving state and the problem:
 // raised and saved on entry, put back on every exit (or earlier by Restore).
-// The nodes the look-up's own searches counted (and the proof nodes of the
-// best-defence analysis) are taken back out of the problem's counts, which
-// other threads go on raising meanwhile.
+// The nodes the look-up's own searches visit are not counted in the
+// problem's node counts; the proof nodes of the best-defence analysis they
+// count are taken back out of its count, which other threads go on raising
+// meanwhile.
 // With bShortening the look-up also keeps the whole moves by which its tries
 // shorten the search (the quick mate test reads them); otherwise that field
 // is left alone.
@@ -21,6 +22,11 @@ public:
     ~TQuickerMateLookUp() { Restore(); }
     TQuickerMateLookUp(const TQuickerMateLookUp&) = delete;
     TQuickerMateLookUp& operator=(const TQuickerMateLookUp&) = delete;
+
+    // What a look-up on the node that searches nothing leaves behind, set
+    // without one: the solving state an outermost look-up starts and ends
+    // with (inside another look-up, nothing).
+    static void LeaveAsAfterNoTry(TChessboard& node, bool bShortening);
 
     bool IsOutermost() const;
     bool KeepsShortening() const { return m_bShortening; }
@@ -33,8 +39,6 @@ private:
     uint16_t m_nPlies;
     bool m_bShortening;
     bool m_bKeepsProofCount;
-    uint64_t m_nSavedCounted = 0;
-    uint64_t m_nSavedHeuristicCounted = 0;
     uint64_t m_nSavedProofCounted = 0;
     uint16_t m_nSavedAllowance = 0;
     uint16_t m_nSavedShortening = 0;

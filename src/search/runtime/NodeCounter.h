@@ -58,7 +58,7 @@ public:
         store(value);
         return before;
     }
-    // Bulk changes, such as the take-back of a quicker-mate probe's nodes,
+    // Bulk changes, such as the nodes a register hit stands for,
     // which every searching thread makes often.  They answer nothing: the
     // count before would cost a sum that no caller needs.  A slot may go
     // below zero (it wraps); the sum stays right.

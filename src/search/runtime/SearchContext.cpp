@@ -256,18 +256,11 @@ void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source)
 
 void CountSearchedNode(TChessboard& node)
 {
-    const bool bHeuristicPass = node.m_passState != PASS_FINAL;
-    if (node.m_pProblem) {
-        node.m_pProblem->m_nProgressNodes.CountOne();
-        if (bHeuristicPass)
-            node.m_pProblem->m_nHeuristicPassNodes.CountOne();
-    }
-    if (node.m_pContext) {
-        TSolveState& state = SolveStateOf(node);
-        ++state.m_nNodesCounted;
-        if (bHeuristicPass)
-            ++state.m_nHeuristicNodesCounted;
-    }
+    if (!node.m_pProblem || (node.m_pContext && SolveStateOf(node).m_nUncountedLookUps != 0))
+        return;
+    node.m_pProblem->m_nProgressNodes.CountOne();
+    if (node.m_passState != PASS_FINAL)
+        node.m_pProblem->m_nHeuristicPassNodes.CountOne();
 }
 
 bool UsesDeepForcedMateKind(const TChessboard& node)

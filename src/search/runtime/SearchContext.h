@@ -174,23 +174,17 @@ struct TSolveStateFields : TBoardSolveFields {
     uint16_t m_shQuickMateTestDepthLimit = 0xFFFF;
     TChessboard* m_pDepthRangeRoot = nullptr; // node of the outermost depth-range search
     uint16_t m_shQuickerMateDepth = 0;        // bound chosen last by TryQuickerMate
-    // Searched nodes this context added to its problem's count; the
-    // quicker-mate look-ups take their own back out of the shared count.
-    uint64_t m_nNodesCounted = 0;
-    // Those of them searched before a final pass, for the problem's
-    // heuristic-pass count, which the look-ups correct the same way.
-    uint64_t m_nHeuristicNodesCounted = 0;
-    // The same for the proof-node count of the best-defence analysis: the
-    // net change this context made to it (searched nodes added, the work of
-    // refuted moves taken off again).
+    // The proof-node count of the best-defence analysis: the net change this
+    // context made to it (searched nodes added, the work of refuted moves
+    // taken off again), which the quicker-mate look-ups take back.
     uint64_t m_nProofNodesCounted = 0;
     // The remaining plies of the best-defence root, the Black node whose
     // replies the analysis weighs; 0xFFFF none.
     uint16_t m_wDefenceRootPly = 0xFFFF;
 };
 
-// Counts one searched node in the node's problem (shared by its threads) and
-// in its search context.
+// Counts one searched node in the node's problem (shared by its threads),
+// unless a quicker-mate look-up of its search context is open.
 void CountSearchedNode(TChessboard& node);
 
 // Everything a search needs besides the boards.  One per thread; workers get
@@ -202,6 +196,10 @@ public:
     std::map<uint16_t, TFirstMoveScheduler*> m_mapSchedulers; // at most one per level
     mutable platform::TCriticalSection m_csSchedulers{4000};
     std::vector<std::shared_ptr<const TKeyStructureRecord>> m_vKeyStructure;
+    // The quicker-mate look-ups open on this state.  The nodes searched
+    // inside one are not counted in the problem (a look-up's nodes are none
+    // of the search's); a worker's copy starts outside them, its nodes count.
+    uint16_t m_nUncountedLookUps = 0;
 
     TSolveState();
     // A copy that owns deep copies of the per-first-move vectors and has no

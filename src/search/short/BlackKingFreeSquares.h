@@ -6,20 +6,19 @@
 #include "board/predicates/combined/PositionPatterns.h"
 
 // The black king's neighbour squares that hold no black man and that White
-// does not attack, in visiting order (file offset outer, rank offset inner).
-// m_nCount is -1 until Find has run.  Where it finds some, the occupied
-// squares other than the king's are kept for the candidates' tests.
+// does not attack, as a set, once Find has run; the occupied squares other
+// than the king's are kept for the candidates' tests.
 struct TFlightSquares {
-    int m_nCount = -1;
-    uint8_t m_squares[8];
+    bool m_bFound = false;
+    uint64_t m_set = 0;
     uint64_t m_occupiedButKing = 0;
 
     void Find(const TChessboard& b)
     {
         const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;
-        m_nCount = king_neighbours::ListNeighboursIn(king_neighbours::BlackKingFreeNeighbours(b, kf, kr), kf, kr, m_squares);
-        if (m_nCount)
-            m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
+        m_set = king_neighbours::BlackKingFreeNeighbours(b, kf, kr);
+        m_bFound = true;
+        m_occupiedButKing = geometry::OccupiedSquares(b.m_squares) & ~(uint64_t{1} << (kf + 8 * kr));
     }
 };
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-// Whether the candidate mates.  A quiet direct check of a queen, rook, bishop
-// or knight is tested on the node itself; every other move is made with the
+// Whether the candidate mates.  A direct check of a queen, rook, bishop or
+// knight is tested on the node itself; every other move is made with the
 // quick maker on the child slot.
 // One-colour play forbids White some moves; only the full maker knows its rules.
 bool IsMatingMoveUnderOneColorPlay(TChessboard& node, const TMove& move)
@@ -22,7 +22,7 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
     if (node.m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]]
         return IsMatingMoveUnderOneColorPlay(node, move);
     const int from = move.m_from, to = move.m_to;
-    if (bDirect && node.m_squares[to] == EMPTY) {
+    if (bDirect) {
         switch (node.m_squares[from]) {
         case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
         case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
@@ -69,14 +69,14 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
         return false;
     if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
         return false;
-    if (flights.m_nCount < 0)
+    if (!flights.m_bFound)
         flights.Find(b);
-    if (flights.m_nCount == 0)
+    if (!flights.m_set)
         return false;
     const int king = b.BlackKingSquare();
     const uint64_t occupied = ((flights.m_occupiedButKing & ~(uint64_t{1} << from)) | (uint64_t{1} << to)) & ~(uint64_t{1} << king);
-    for (int i = 0; i < flights.m_nCount; ++i) {
-        const int x = flights.m_squares[i];
+    for (uint64_t open = flights.m_set; open; open &= open - 1) {
+        const int x = std::countr_zero(open);
         if (x == to || AttacksOver(kind, to, x, occupied))
             continue;
         const int d = g_Direction[x][from];
@@ -87,6 +87,117 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
                 continue;
         }
         return true;
+    }
+    return false;
+}
+
+// A white man other than the one that moved guards `target` once the king
+// and the mover have left their squares (`occupied` holds neither).
+inline bool IsGuardedWithoutMover(const TChessboard& b, int target, int from, uint64_t occupied)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int f = target & 7, r = target >> 3;
+    const int kf = b.m_whiteKingFile - f, kr = b.m_whiteKingRank - r;
+    if (kf >= -1 && kf <= 1 && kr >= -1 && kr <= 1 && b.WhiteKingSquare() != from)
+        return true;
+    if (r >= 1) {
+        if (f > 0 && sq[target - 9] == WHITE_PAWN && target - 9 != from)
+            return true;
+        if (f < 7 && sq[target - 7] == WHITE_PAWN && target - 7 != from)
+            return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[target];
+        for (int i = 0; i < jumps.m_nTargets; ++i)
+            if (sq[jumps.m_targets[i]] == WHITE_KNIGHT && jumps.m_targets[i] != from)
+                return true;
+    }
+    for (int d = 0; d < DIR_COUNT; ++d) {
+        const int p = FirstOnRay(occupied, target, d);
+        const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+        if (p >= 0 && (sq[p] & need) == need)
+            return true;
+    }
+    return false;
+}
+
+// The candidate lands next to the black king and nothing guards it there
+// once it has moved: the king takes it (or steps there out of a discovered
+// check), so it does not mate.  Castling and en passant are left to the full
+// test.  Asked after the flight-square pre-test, which has found the occupied
+// squares.
+[[gnu::always_inline]] inline bool LetsKingTakeIt(const TChessboard& b, const TMove& move, const TFlightSquares& flights)
+{
+    const int from = move.m_from, to = move.m_to;
+    if (!IsAdjacent(to, b.BlackKingSquare()) || !flights.m_bFound)
+        return false;
+    const int kind = b.m_squares[from] & KIND_MASK;
+    if (kind == KIND_KING && (to - from == 2 || from - to == 2))
+        return false;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && b.m_squares[to] == EMPTY)
+        return false;
+    return !IsGuardedWithoutMover(b, to, from, flights.m_occupiedButKing & ~(uint64_t{1} << from));
+}
+
+// After the move onto `to`, over the squares `occupied` then: the black man
+// on m may take on `to`, being pinned to its king by no white line piece but
+// the mover itself.
+inline bool MayBlackManTake(const TChessboard& b, int m, int to, uint64_t occupied)
+{
+    const int king = b.BlackKingSquare();
+    const int e = g_Direction[king][m];
+    if (e == DIR_NONE || (occupied & SquaresBetween(king, m, e)))
+        return true;
+    const int p = FirstOnRay(occupied, m, e);
+    if (p < 0)
+        return true;
+    if (p == to)
+        return true; // the mover pins it, or blocks the line: the capture is legal either way
+    const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(e));
+    return (b.m_squares[p] & need) != need;
+}
+
+// The candidate checks with the moved man alone (no line of another white
+// piece opens onto the king) and a black man other than the king takes it
+// legally: it does not mate.  Castling and en passant are left to the full
+// test.  Asked after the flight-square pre-test, which has found the
+// occupied squares.
+[[gnu::always_inline]] inline bool LetsBlackManTakeIt(const TChessboard& b, const TMove& move, const TFlightSquares& flights)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int from = move.m_from, to = move.m_to, king = b.BlackKingSquare();
+    if (!flights.m_bFound)
+        return false;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    const int kind = promotion ? promotion : sq[from] & KIND_MASK;
+    if (kind == KIND_KING || (kind == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY))
+        return false;
+    const uint64_t occupied = ((flights.m_occupiedButKing | uint64_t{1} << king) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+    const int d = g_Direction[king][from];
+    if (d != DIR_NONE) {
+        const int p = FirstOnRay(occupied, king, d);
+        const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+        if (p >= 0 && p != to && (sq[p] & need) == need)
+            return false;
+    }
+    const int f = to & 7, r = to >> 3;
+    if (r <= 5) {
+        if (f > 0 && sq[to + 7] == BLACK_PAWN && MayBlackManTake(b, to + 7, to, occupied))
+            return true;
+        if (f < 7 && sq[to + 9] == BLACK_PAWN && MayBlackManTake(b, to + 9, to, occupied))
+            return true;
+    }
+    if (b.m_nBlackKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[to];
+        for (int i = 0; i < jumps.m_nTargets; ++i)
+            if (sq[jumps.m_targets[i]] == BLACK_KNIGHT && MayBlackManTake(b, jumps.m_targets[i], to, occupied))
+                return true;
+    }
+    for (int e = 0; e < DIR_COUNT; ++e) {
+        const int p = FirstOnRay(occupied, to, e);
+        const TPieceCode need = static_cast<TPieceCode>(COLOR_BLACK | SliderBit(e));
+        if (p >= 0 && (sq[p] & need) == need && MayBlackManTake(b, p, to, occupied))
+            return true;
     }
     return false;
 }
@@ -145,7 +256,8 @@ bool FindMateInOneOf(TChessboard& b)
     TMove found = {};
     TFlightSquares flights;
     auto test = [&](const TMove& m, bool bDirect) {
-        if (LeavesFlightSquare(b, m, flights) || !IsMatingMove(b, m, bDirect))
+        if (LeavesFlightSquare(b, m, flights) || LetsKingTakeIt(b, m, flights) || LetsBlackManTakeIt(b, m, flights) ||
+            !IsMatingMove(b, m, bDirect))
             return false;
         found = m;
         return true;

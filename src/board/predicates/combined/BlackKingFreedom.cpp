@@ -1,5 +1,7 @@
 #include "board/predicates/combined/BlackKingFreedom.h"
 
+#include <bit>
+
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -38,8 +40,7 @@ int HeavyWhitePieces(const TChessboard& b)
 // The king's flight squares in the neighbour order (the king must be lifted).
 int CollectFlights(const TChessboard& b, uint8_t* out)
 {
-    return king_neighbours::ListNeighboursIn(king_neighbours::BlackKingFreeNeighbours(b, b.m_blackKingFile, b.m_blackKingRank),
-                                             b.m_blackKingFile, b.m_blackKingRank, out);
+    return king_freedom::ListBlackKingNeighboursByFile(b, king_neighbours::BlackKingFreeNeighbours(b, b.m_blackKingFile, b.m_blackKingRank), out);
 }
 
 int WeighFlights(const uint8_t* flights, int count, bool bEdgeWeighted)
@@ -339,6 +340,20 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node)
 }
 
 namespace king_freedom {
+
+int ListBlackKingNeighboursByFile(const TChessboard& b, uint64_t set, uint8_t* out)
+{
+    // A file's squares of the set come out from its lowest rank up.
+    constexpr uint64_t kFileA = 0x0101010101010101ull;
+    int n = 0;
+    for (int f = b.m_blackKingFile - 1; f <= b.m_blackKingFile + 1; ++f) {
+        if (f < 0 || f > 7)
+            continue;
+        for (uint64_t file = set & (kFileA << f); file; file &= file - 1)
+            out[n++] = static_cast<uint8_t>(std::countr_zero(file));
+    }
+    return n;
+}
 
 bool IsCornerPocket(const uint8_t* squares, int count)
 {

@@ -38,6 +38,10 @@ bool TestBlackPiecesBesideBlackKing(TChessboard& node);
 // Pieces of the rating, open to tests.
 namespace king_freedom {
 
+// The squares of `set` (a subset of the black king's neighbours, the king on
+// the board) in the neighbour order of king_neighbours::ListNeighboursIn:
+// file outer, rank inner, each upwards; their number.
+int ListBlackKingNeighboursByFile(const TChessboard& b, uint64_t set, uint8_t* out);
 // Among the listed squares: a corner with two rim squares next to a corner,
 // or with one such square N and another listed rim square (not a corner)
 // next to N.

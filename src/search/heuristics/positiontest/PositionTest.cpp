@@ -1,31 +1,85 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {
 
-TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
-    {SH_SAVEQUEENROOK, &TestSaveQueenBlock},
-    {SH_DONTLETFIGUREUNBLOCK, &TestGuardedFigureBlock},
-    {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedQueenBlock},
-    {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedFigureBlock},
-    {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineBlocks},
-    {SH_DONTLETBLACKQUEENCHECKTWICE, &TestQueenChecksBlock},
-    {SH_DONTLOSEANYFIGURES, &TestDontLoseFiguresBlock},
-    {SH_AREKINGSNEAR, &TestKingsNearBlock},
-    {SH_KEEPKINGNEARCORNER, &TestKingNearCornerBlock},
-    {SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdgeBlock},
-    {SH_KEEPKINGWITHINEXTEDGE, &TestExtEdgeBlock},
-    {SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock},
-    {SH_CAPTUREKNIGHT, &TestCaptureKnightBlock},
-    {SH_KEYWHITEFIGURE, &TestKeyFigureBlock},
-    {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &TestReductionBlock},
-    {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonalBlock},
-    {SH_SEASNAKE, &TestSeaSnakeBlock},
-    {SH_SWEEPINGWHITEROOK, &TestSweepingRookBlock},
-    {SH_ONECOLORPLAYPOSSIBLE, &TestOneColorPlayBlock},
+// The heuristic bits each block judges under, in the blocks' order.
+constexpr uint32_t kBlockMasks[POSITION_TEST_BLOCKS] = {
+    SH_SAVEQUEENROOK,
+    SH_DONTLETFIGUREUNBLOCK,
+    SH_DONTLETPROMOTEDQUEENMOVE,
+    SH_DONTLETPROMOTEDFIGUREMOVE,
+    SH_KEYLINE | SH_KEYDIAGONAL,
+    SH_DONTLETBLACKQUEENCHECKTWICE,
+    SH_DONTLOSEANYFIGURES,
+    SH_AREKINGSNEAR,
+    SH_KEEPKINGNEARCORNER,
+    SH_KEEPKINGONTHEEDGE,
+    SH_KEEPKINGWITHINEXTEDGE,
+    SH_ASSERTBLACKKINGSURROUNDED,
+    SH_CAPTUREKNIGHT,
+    SH_KEYWHITEFIGURE,
+    SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES,
+    SH_DONTLEAVEMAINDIAGONAL,
+    SH_SEASNAKE,
+    SH_SWEEPINGWHITEROOK,
+    SH_ONECOLORPLAYPOSSIBLE,
 };
+
+TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
+    {kBlockMasks[0], &TestSaveQueenBlock},
+    {kBlockMasks[1], &TestGuardedFigureBlock},
+    {kBlockMasks[2], &TestPromotedQueenBlock},
+    {kBlockMasks[3], &TestPromotedFigureBlock},
+    {kBlockMasks[4], &TestKeyLineBlocks},
+    {kBlockMasks[5], &TestQueenChecksBlock},
+    {kBlockMasks[6], &TestDontLoseFiguresBlock},
+    {kBlockMasks[7], &TestKingsNearBlock},
+    {kBlockMasks[8], &TestKingNearCornerBlock},
+    {kBlockMasks[9], &TestKeepKingOnTheEdgeBlock},
+    {kBlockMasks[10], &TestExtEdgeBlock},
+    {kBlockMasks[11], &TestSurroundBlock},
+    {kBlockMasks[12], &TestCaptureKnightBlock},
+    {kBlockMasks[13], &TestKeyFigureBlock},
+    {kBlockMasks[14], &TestReductionBlock},
+    {kBlockMasks[15], &TestMainDiagonalBlock},
+    {kBlockMasks[16], &TestSeaSnakeBlock},
+    {kBlockMasks[17], &TestSweepingRookBlock},
+    {kBlockMasks[18], &TestOneColorPlayBlock},
+};
+
+// For each heuristic bit, the blocks (a bit per block index) that judge
+// under it.
+constexpr std::array<uint32_t, 32> kBlocksOfBit = [] {
+    std::array<uint32_t, 32> blocks{};
+    for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
+        for (int bit = 0; bit < 32; ++bit)
+            if (kBlockMasks[i] & (uint32_t{1} << bit))
+                blocks[bit] |= uint32_t{1} << i;
+    return blocks;
+}();
+constexpr uint32_t kAnyBlockBits = [] {
+    uint32_t bits = 0;
+    for (uint32_t mask : kBlockMasks)
+        bits |= mask;
+    return bits;
+}();
+static_assert(POSITION_TEST_BLOCKS <= 31);
+
+// The blocks a node's mask lets run, as a bit per block index.
+uint32_t BlocksUnder(uint32_t mask)
+{
+    uint32_t blocks = 0;
+    for (uint32_t bits = mask & kAnyBlockBits; bits; bits &= bits - 1)
+        blocks |= kBlocksOfBit[std::countr_zero(bits)];
+    return blocks;
+}
 
 // The reduction and triangle block only pays with a long way to go.
 constexpr int kReductionBlock = 14;
@@ -84,12 +138,18 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
         return gate;
 
     if (node.m_specialHeuristics != 0 && node.m_shPliesLeft != 0) {
-        for (int i = 0; i < POSITION_TEST_BLOCKS; ++i) {
-            // Blocks may switch heuristics off: the mask is read afresh.
+        // Only the blocks under the mask's bits are visited, in their order.
+        uint32_t pending = BlocksUnder(node.m_specialHeuristics);
+        while (pending) {
+            const int i = std::countr_zero(pending);
+            pending &= pending - 1;
             const uint32_t bits = node.m_specialHeuristics & g_blocks[i].m_nMask;
             if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
                 continue;
             const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
+            // Blocks may switch heuristics off: the later ones are chosen
+            // afresh from the mask they leave.
+            pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
             // A block judges under its heuristic: whatever it refuses is a rejection.
             if (verdict > 0 && verdict != PT_CONTINUE)
                 return reject(PT_REJECTED, static_cast<int32_t>(g_blocks[i].m_nMask & bits));

@@ -942,6 +942,10 @@ int FindLoneWhiteQueen(const TChessboard& child)
 {
     if (child.m_nWhiteQueens != 1)
         return -1;
+    // The tracked square, where it is trusted and holds the queen: with one
+    // queen on the board it is the square the scan would find.
+    if (child.m_bWhitePieceSquaresValid && child.m_whiteQueenSquare < 64 && child.m_squares[child.m_whiteQueenSquare] == WHITE_QUEEN)
+        return child.m_whiteQueenSquare;
     for (int q = 0; q < 64; ++q)
         if (child.m_squares[q] == WHITE_QUEEN)
             return q;

@@ -1,0 +1,19 @@
+#pragma once
+
+class TChessboard;
+
+// The mate-in-one answers of White nodes with one ply left, kept per thread
+// by position.  The quicker-mate tries deepen step by step below every
+// reply, so the same leaves come back again and again: the tries of three
+// plies meet the positions whose own tries of one ply follow in the next
+// deeper search.  A position is kept only where its squares alone decide
+// the answer (see IsMateInOneDecidedBySquares), and the whole board is
+// compared, so a kept answer is the one FindMateInOne gives.
+bool FindMateInOneMemoized(TChessboard& node);
+
+// What FindMateInOne reads besides the squares, and what a memo can
+// therefore not stand for: one-colour play (its moves pass the full maker),
+// SH_SINGLEQUEENMATE (it holds the white king on squares of the solving
+// state), a castling the line may have forfeited, an en-passant capture
+// the last move allows, and Black already in check (answered at once).
+bool IsMateInOneDecidedBySquares(const TChessboard& node);
