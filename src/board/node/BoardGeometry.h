@@ -182,6 +182,16 @@ inline int FirstOnRay(uint64_t occupied, int from, int dir)
     return StepsUp(dir) ? std::countr_zero(hits) : 63 - std::countl_zero(hits);
 }
 
+// The first man along a direction over `occupied` when it is a line piece
+// of `colour` (COLOR_WHITE or COLOR_BLACK) that moves along it: its square,
+// else -1.
+inline int LinePieceFirstOnRay(const TPieceCode* squares, uint64_t occupied, int from, int dir, uint8_t colour)
+{
+    const int p = FirstOnRay(occupied, from, dir);
+    const uint8_t need = static_cast<uint8_t>(colour | SliderBit(dir));
+    return p >= 0 && (squares[p] & need) == need ? p : -1;
+}
+
 // The squares strictly between a and b, which lie on a line in direction d from a.
 inline uint64_t SquaresBetween(int a, int b, int d)
 {

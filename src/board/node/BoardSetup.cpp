@@ -257,8 +257,6 @@ int8_t FindAttackers(const TChessboard& b, int f, int r, TAttackerSquare* pList,
         }
     }
 
-    constexpr TPieceCode diagonal = kWhite ? 0x44 : 0x84;
-    constexpr TPieceCode straight = kWhite ? 0x48 : 0x88;
     const bool diagonals = kWhite ? (b.m_nWhiteBishops || b.m_nWhiteQueens) : (b.m_nBlackBishops || b.m_nBlackQueens);
     const bool lines = kWhite ? (b.m_nWhiteRooks || b.m_nWhiteQueens) : (b.m_nBlackRooks || b.m_nBlackQueens);
     if (!diagonals && !lines)
@@ -266,23 +264,23 @@ int8_t FindAttackers(const TChessboard& b, int f, int r, TAttackerSquare* pList,
     // The first man on each ray from the square, found on the occupied set.
     const uint64_t occupied = geometry::OccupiedSquares(sq);
     const int target = f + 8 * r;
-    auto walk = [&](int dir, TPieceCode pattern) {
-        const int s = geometry::FirstOnRay(occupied, target, dir);
-        if (s >= 0 && (sq[s] & pattern) == pattern)
+    auto walk = [&](int dir) {
+        const int s = geometry::LinePieceFirstOnRay(sq, occupied, target, dir, kWhite ? COLOR_WHITE : COLOR_BLACK);
+        if (s >= 0)
             found(s & 7, s >> 3);
     };
     using namespace geometry;
     if (diagonals) {
-        walk(DIR_UP_RIGHT, diagonal);
-        walk(DIR_DOWN_RIGHT, diagonal);
-        walk(DIR_UP_LEFT, diagonal);
-        walk(DIR_DOWN_LEFT, diagonal);
+        walk(DIR_UP_RIGHT);
+        walk(DIR_DOWN_RIGHT);
+        walk(DIR_UP_LEFT);
+        walk(DIR_DOWN_LEFT);
     }
     if (lines) {
-        walk(DIR_DOWN, straight);
-        walk(DIR_UP, straight);
-        walk(DIR_LEFT, straight);
-        walk(DIR_RIGHT, straight);
+        walk(DIR_DOWN);
+        walk(DIR_UP);
+        walk(DIR_LEFT);
+        walk(DIR_RIGHT);
     }
     return result;
 }

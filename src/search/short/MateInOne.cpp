@@ -81,14 +81,25 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
             continue;
         const int d = g_Direction[x][from];
         if (d != DIR_NONE) {
-            const int p = FirstOnRay(occupied, x, d);
-            const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-            if (p >= 0 && (b.m_squares[p] & need) == need && p != from)
+            const int p = LinePieceFirstOnRay(b.m_squares, occupied, x, d, COLOR_WHITE);
+            if (p >= 0 && p != from)
                 continue;
         }
         return true;
     }
     return false;
+}
+
+// A white line piece sees the black king through the square `from` that the
+// move from there to `to` leaves, over the squares `occupied` after it.
+inline bool UnmasksWhiteLine(const TChessboard& b, int from, int to, uint64_t occupied)
+{
+    const int king = b.BlackKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE)
+        return false;
+    const int p = LinePieceFirstOnRay(b.m_squares, occupied, king, d, COLOR_WHITE);
+    return p >= 0 && p != to;
 }
 
 // A white man other than the one that moved guards `target` once the king
@@ -113,9 +124,7 @@ inline bool IsGuardedWithoutMover(const TChessboard& b, int target, int from, ui
                 return true;
     }
     for (int d = 0; d < DIR_COUNT; ++d) {
-        const int p = FirstOnRay(occupied, target, d);
-        const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-        if (p >= 0 && (sq[p] & need) == need)
+        if (LinePieceFirstOnRay(sq, occupied, target, d, COLOR_WHITE) >= 0)
             return true;
     }
     return false;
@@ -148,13 +157,9 @@ inline bool MayBlackManTake(const TChessboard& b, int m, int to, uint64_t occupi
     const int e = g_Direction[king][m];
     if (e == DIR_NONE || (occupied & SquaresBetween(king, m, e)))
         return true;
-    const int p = FirstOnRay(occupied, m, e);
-    if (p < 0)
-        return true;
-    if (p == to)
-        return true; // the mover pins it, or blocks the line: the capture is legal either way
-    const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(e));
-    return (b.m_squares[p] & need) != need;
+    // The mover on `to` may pin it or block the line: the capture is legal
+    // either way, and the square holds no white man before the move.
+    return LinePieceFirstOnRay(b.m_squares, occupied, m, e, COLOR_WHITE) < 0;
 }
 
 // The candidate checks with the moved man alone (no line of another white
@@ -173,13 +178,8 @@ inline bool MayBlackManTake(const TChessboard& b, int m, int to, uint64_t occupi
     if (kind == KIND_KING || (kind == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY))
         return false;
     const uint64_t occupied = ((flights.m_occupiedButKing | uint64_t{1} << king) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
-    const int d = g_Direction[king][from];
-    if (d != DIR_NONE) {
-        const int p = FirstOnRay(occupied, king, d);
-        const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-        if (p >= 0 && p != to && (sq[p] & need) == need)
-            return false;
-    }
+    if (UnmasksWhiteLine(b, from, to, occupied))
+        return false;
     const int f = to & 7, r = to >> 3;
     if (r <= 5) {
         if (f > 0 && sq[to + 7] == BLACK_PAWN && MayBlackManTake(b, to + 7, to, occupied))
@@ -194,9 +194,8 @@ inline bool MayBlackManTake(const TChessboard& b, int m, int to, uint64_t occupi
                 return true;
     }
     for (int e = 0; e < DIR_COUNT; ++e) {
-        const int p = FirstOnRay(occupied, to, e);
-        const TPieceCode need = static_cast<TPieceCode>(COLOR_BLACK | SliderBit(e));
-        if (p >= 0 && (sq[p] & need) == need && MayBlackManTake(b, p, to, occupied))
+        const int p = LinePieceFirstOnRay(sq, occupied, to, e, COLOR_BLACK);
+        if (p >= 0 && MayBlackManTake(b, p, to, occupied))
             return true;
     }
     return false;
@@ -217,12 +216,7 @@ inline bool MayGiveCheck(const TChessboard& b, const TMove& move)
     const uint64_t occupied = (OccupiedSquares(b.m_squares) & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
     if (AttacksOver(kind, to, king, occupied))
         return true;
-    const int d = g_Direction[king][from];
-    if (d == DIR_NONE)
-        return false;
-    const int p = FirstOnRay(occupied, king, d);
-    const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-    return p >= 0 && p != to && (b.m_squares[p] & need) == need;
+    return UnmasksWhiteLine(b, from, to, occupied);
 }
 
 inline bool IsCastling(const TChessboard& b, const TMove& move)
