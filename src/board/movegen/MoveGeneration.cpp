@@ -1,3 +1,4 @@
+#include "board/movegen/PieceMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
@@ -29,21 +30,24 @@ inline void Reserve(int n, int more)
 namespace {
 
 // The moves of the man of colour kWhite on `square`; none for an empty or
-// marked square or a man of the other side.
+// marked square or a man of the other side.  The generators of the men but
+// the king run inline: this is called once per man of every node.
 template <bool kWhite>
 uint8_t MovesFromSquare(const TChessboard& b, int square, TMove* out)
 {
     constexpr TPieceCode color = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
+    const TPieceCode* sq = b.m_squares;
     int f = square & 7, r = square >> 3;
-    switch (b.m_squares[square]) {
+    switch (sq[square]) {
     case color | KIND_KING: return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
-    case color | KIND_PAWN: return kWhite ? b.GenerateWhitePawnMoves(f, r, out) : b.GenerateBlackPawnMoves(f, r, out);
-    case color | KIND_KNIGHT: return kWhite ? b.GenerateWhiteKnightMoves(f, r, out) : b.GenerateBlackKnightMoves(f, r, out);
-    case color | KIND_BISHOP: return kWhite ? b.GenerateWhiteBishopMoves(square, out) : b.GenerateBlackBishopMoves(square, out);
-    case color | KIND_ROOK: return kWhite ? b.GenerateWhiteRookMoves(square, out) : b.GenerateBlackRookMoves(square, out);
+    case color | KIND_PAWN: return kWhite ? b.GenerateWhitePawnMoves(f, r, out) : piece_moves::PawnMoves<false>(b, f, r, out);
+    case color | KIND_KNIGHT: return piece_moves::KnightMoves(sq, square, color, out);
+    case color | KIND_BISHOP: return piece_moves::BishopMoves(sq, square, enemy, out);
+    case color | KIND_ROOK: return piece_moves::RookMoves(sq, square, enemy, out);
     case color | KIND_QUEEN: {
-        uint8_t n = kWhite ? b.GenerateWhiteRookMoves(square, out) : b.GenerateBlackRookMoves(square, out);
-        return static_cast<uint8_t>(n + (kWhite ? b.GenerateWhiteBishopMoves(square, out + n) : b.GenerateBlackBishopMoves(square, out + n)));
+        uint8_t n = piece_moves::RookMoves(sq, square, enemy, out);
+        return static_cast<uint8_t>(n + piece_moves::BishopMoves(sq, square, enemy, out + n));
     }
     default: return 0;
     }

@@ -1,97 +1,13 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/movegen/PieceMoves.h"
 #include "board/node/MoveWriting.h"
 
 using namespace geometry;
 using move_writing::Put;
 using move_writing::PutPromotions;
 
-namespace {
-
-// One ray of a slider: empty squares, then the first piece when it belongs to
-// the other side.
-inline int SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy, TMove* out, int n)
-{
-    int step = kDirStep[dir], s = from;
-    for (int k = g_RayLength[from][dir]; k > 0; --k) {
-        s += step;
-        TPieceCode code = sq[s];
-        if (code) {
-            if (code & enemy)
-                Put(out + n++, from, s);
-            return n;
-        }
-        Put(out + n++, from, s);
-    }
-    return n;
-}
-
-inline uint8_t RookMoves(const TPieceCode* sq, int from, TPieceCode enemy, TMove* out)
-{
-    int n = SlideRay(sq, from, DIR_UP, enemy, out, 0);
-    n = SlideRay(sq, from, DIR_DOWN, enemy, out, n);
-    n = SlideRay(sq, from, DIR_RIGHT, enemy, out, n);
-    return static_cast<uint8_t>(SlideRay(sq, from, DIR_LEFT, enemy, out, n));
-}
-
-inline uint8_t BishopMoves(const TPieceCode* sq, int from, TPieceCode enemy, TMove* out)
-{
-    int n = SlideRay(sq, from, DIR_UP_RIGHT, enemy, out, 0);
-    n = SlideRay(sq, from, DIR_UP_LEFT, enemy, out, n);
-    n = SlideRay(sq, from, DIR_DOWN_RIGHT, enemy, out, n);
-    return static_cast<uint8_t>(SlideRay(sq, from, DIR_DOWN_LEFT, enemy, out, n));
-}
-
-inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove* out)
-{
-    const TKnightTargets& t = g_KnightTargets[from];
-    int n = 0;
-    for (int i = 0; i < t.m_nTargets; ++i)
-        if (!(sq[t.m_targets[i]] & own))
-            Put(out + n++, from, t.m_targets[i]);
-    return static_cast<uint8_t>(n);
-}
-
-// A pawn's pushes (unless kCapturesOnly), captures and en-passant captures
-// (kWhite its colour).
-template <bool kWhite, bool kCapturesOnly = false>
-uint8_t PawnMoves(const TChessboard& b, int f, int r, TMove* out)
-{
-    constexpr int forward = kWhite ? 8 : -8;
-    constexpr int startRank = kWhite ? 1 : 6, lastStepRank = kWhite ? 6 : 1, enPassantRank = kWhite ? 4 : 3;
-    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
-    constexpr TPieceCode enemyPawn = kWhite ? BLACK_PAWN : WHITE_PAWN;
-    const TPieceCode* sq = b.m_squares;
-    int s = f + 8 * r, n = 0;
-    if (kCapturesOnly) {
-        if (kWhite ? r > 6 : r < 1)
-            return 0;
-    } else if (sq[s + forward] == EMPTY) {
-        if (r == lastStepRank) {
-            n += PutPromotions(out, s, s + forward);
-        } else {
-            Put(out + n++, s, s + forward);
-            if (r == startRank && sq[s + 2 * forward] == EMPTY)
-                Put(out + n++, s, s + 2 * forward);
-        }
-    }
-    for (int side = -1; side <= 1; side += 2) {
-        if (f + side < 0 || f + side > 7)
-            continue;
-        int to = s + forward + side;
-        if (sq[to] & enemy) {
-            if (r == lastStepRank)
-                n += PutPromotions(out + n, s, to);
-            else
-                Put(out + n++, s, to);
-        }
-        if (r == enPassantRank && sq[s + side] == enemyPawn && b.IsLastMoveFromTo(s + side + 2 * forward, s + side))
-            Put(out + n++, s, to);
-    }
-    return static_cast<uint8_t>(n);
-}
-
-} // namespace
+using namespace piece_moves;
 
 uint8_t TChessboard::GenerateWhiteRookMoves(int square, TMove* out) const
 {

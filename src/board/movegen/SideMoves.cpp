@@ -1,5 +1,8 @@
 #include "board/movegen/SideMoves.h"
 
+#include <bit>
+
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
 
@@ -10,13 +13,12 @@ namespace {
 template <bool kWhite>
 uint8_t GenerateSquareBySquare(TChessboard& node, TMove* out)
 {
-    const TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     int n = 0;
     bool filtered = false;
-    for (int s = 0; s < 64; ++s) {
+    for (uint64_t men = geometry::SquaresWithBit(node.m_squares, own); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
         const TPieceCode code = node.m_squares[s];
-        if (!(code & own))
-            continue;
         if (!filtered && n + move_writing::kMaxMovesOfKind[code & KIND_MASK] > MAX_MOVES) [[unlikely]] {
             n = kWhite ? node.FilterLegalWhiteMoves(out, static_cast<uint8_t>(n)) : node.FilterLegalBlackMoves(out, static_cast<uint8_t>(n));
             filtered = true;
