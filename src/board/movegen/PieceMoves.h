@@ -12,21 +12,27 @@ using move_writing::Put;
 using move_writing::PutPromotions;
 
 // One ray of a slider: empty squares, then the first piece when it belongs to
-// the other side.
+// the other side.  The square and the move's word step along together.
 inline int SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy, TMove* out, int n)
 {
-    int step = kDirStep[dir], s = from;
-    for (int k = g_RayLength[from][dir]; k > 0; --k) {
-        s += step;
-        TPieceCode code = sq[s];
+    const int step = kDirStep[dir];
+    const TPieceCode* p = sq + from;
+    const TPieceCode* const end = p + step * g_RayLength[from][dir];
+    uint32_t word = static_cast<uint32_t>(from) | (static_cast<uint32_t>(from) << 8);
+    const uint32_t wordStep = static_cast<uint32_t>(step) << 8;
+    TMove* o = out + n;
+    while (p != end) {
+        p += step;
+        word += wordStep;
+        const TPieceCode code = *p;
         if (code) {
             if (code & enemy)
-                Put(out + n++, from, s);
-            return n;
+                move_writing::PutWord(o++, word);
+            break;
         }
-        Put(out + n++, from, s);
+        move_writing::PutWord(o++, word);
     }
-    return n;
+    return static_cast<int>(o - out);
 }
 
 inline uint8_t RookMoves(const TPieceCode* sq, int from, TPieceCode enemy, TMove* out)

@@ -13,14 +13,19 @@ namespace move_writing {
 // The move is written as one word (the old score byte merged in), so that
 // the filters and makers reading it whole right after do not wait for three
 // byte stores to drain.
+// `low` holds from, to and the promotion kind in its three low bytes.
+inline void PutWord(TMove* m, uint32_t low)
+{
+    uint32_t w;
+    std::memcpy(&w, m, sizeof w);
+    w = (w & 0xFF000000u) | low;
+    std::memcpy(m, &w, sizeof w);
+}
+
 inline void Put(TMove* m, int from, int to, int flags = 0)
 {
     static_assert(std::endian::native == std::endian::little, "from is the low byte of the word");
-    uint32_t w;
-    std::memcpy(&w, m, sizeof w);
-    w = (w & 0xFF000000u) | static_cast<uint32_t>(from & 0xFF) | (static_cast<uint32_t>(to & 0xFF) << 8) |
-        (static_cast<uint32_t>(flags & 0xFF) << 16);
-    std::memcpy(m, &w, sizeof w);
+    PutWord(m, static_cast<uint32_t>(from & 0xFF) | (static_cast<uint32_t>(to & 0xFF) << 8) | (static_cast<uint32_t>(flags & 0xFF) << 16));
 }
 
 // The four promotions in the order queen, rook, bishop, knight.
