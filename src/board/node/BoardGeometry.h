@@ -138,8 +138,19 @@ inline uint64_t OccupiedSquares(const TPieceCode* squares)
 inline uint64_t SquaresWithBit(const TPieceCode* squares, TPieceCode bit)
 {
 #if defined(__SSE2__)
-    const __m128i mask = _mm_set1_epi8(static_cast<char>(bit));
     uint64_t found = 0;
+    if (bit == COLOR_BLACK || bit == COLOR_WHITE) {
+        // The byte mask reads the top bit of each square; White's bit is
+        // doubled up into it.
+        for (int i = 0; i < 4; ++i) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
+            if (bit == COLOR_WHITE)
+                v = _mm_add_epi8(v, v);
+            found |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(v))) << (16 * i);
+        }
+        return found;
+    }
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(bit));
     for (int i = 0; i < 4; ++i) {
         __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i)), mask);
         uint16_t zeros = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
