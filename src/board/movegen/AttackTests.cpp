@@ -418,16 +418,21 @@ bool TChessboard::FindUnpinnedBlackPieceReachingSquare(int f, int r, uint8_t* ou
                 return accept(p);
         }
     }
+    const bool diagonal = m_nBlackBishops + m_nBlackQueens > 0, straight = m_nBlackRooks + m_nBlackQueens > 0;
+    if (!diagonal && !straight)
+        return false;
+    // The rays are looked up in the occupied squares, read once for all of them.
+    const uint64_t occupied = OccupiedSquares(sq);
     auto ray = [&](int d, TPieceCode pattern) {
-        int p = FirstPieceOnRay(sq, s, d);
+        int p = FirstOnRay(occupied, s, d);
         return p >= 0 && (sq[p] & pattern) == pattern && acceptable(p) ? p : -1;
     };
-    if (m_nBlackBishops + m_nBlackQueens) {
+    if (diagonal) {
         for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
             if (int p = ray(d, 0x84); p >= 0)
                 return accept(p);
     }
-    if (m_nBlackRooks + m_nBlackQueens) {
+    if (straight) {
         for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
             if (int p = ray(d, 0x88); p >= 0)
                 return accept(p);

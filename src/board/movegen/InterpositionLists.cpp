@@ -58,15 +58,21 @@ uint8_t ListInterposers(const TChessboard& b, int f, int r, TAttackerSquare* out
                 put(b.m_whiteBishopSquares[i]);
         return static_cast<uint8_t>(n);
     }
+    const bool diagonal = kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens : b.m_nBlackBishops + b.m_nBlackQueens;
+    const bool straight = kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens : b.m_nBlackRooks + b.m_nBlackQueens;
+    if (!diagonal && !straight)
+        return static_cast<uint8_t>(n);
+    // The rays are looked up in the occupied squares, read once for all of them.
+    const uint64_t occupied = OccupiedSquares(sq);
     auto ray = [&](int d, TPieceCode pattern) {
-        int p = FirstPieceOnRay(sq, t, d);
+        int p = FirstOnRay(occupied, t, d);
         if (p >= 0 && (sq[p] & pattern) == pattern)
             put(p);
     };
-    if (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens : b.m_nBlackBishops + b.m_nBlackQueens)
+    if (diagonal)
         for (int d : {DIR_UP_RIGHT, DIR_DOWN_RIGHT, DIR_UP_LEFT, DIR_DOWN_LEFT})
             ray(d, color | KIND_BISHOP);
-    if (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens : b.m_nBlackRooks + b.m_nBlackQueens)
+    if (straight)
         for (int d : {DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT})
             ray(d, color | KIND_ROOK);
     return static_cast<uint8_t>(n);
