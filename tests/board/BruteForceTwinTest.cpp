@@ -322,6 +322,62 @@ TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
     });
 }
 
+// The interposer lists (pins not looked at) against the men's own moves onto
+// each empty square, and the colour sets against a square walk.  The white
+// list is asked with and without the tracked squares.
+TEST(BruteForceTwin, InterposerListsAndColourSetsMatchTheMen)
+{
+    int listed = 0;
+    ForRandomPositions(4, 60, [&](TChessboard& node) {
+        for (TPieceCode bit : {COLOR_WHITE, COLOR_BLACK, PIECE_MARK, KIND_PAWN}) {
+            uint64_t walk = 0;
+            for (int s = 0; s < 64; ++s)
+                if (node.m_squares[s] & bit)
+                    walk |= uint64_t{1} << s;
+            ASSERT_EQ(geometry::SquaresWithBit(node.m_squares, bit), walk) << "bit " << int(bit);
+        }
+        TChessboard scratch = node;
+        scratch.m_whiteKingChecker = NO_CHECK; // White's pawn moves ignore the check
+        TChessboard untracked = scratch;
+        untracked.m_bWhitePieceSquaresValid = 0;
+        for (bool white : {true, false}) {
+            const TPieceCode king = white ? WHITE_KING : BLACK_KING;
+            std::set<int> onto[64];
+            for (int s = 0; s < 64; ++s) {
+                if (scratch.m_squares[s] == king)
+                    continue;
+                TMove moves[32];
+                const int n = white ? scratch.GenerateWhiteMovesFromSquare(s, moves) : scratch.GenerateBlackMovesFromSquare(s, moves);
+                for (int i = 0; i < n; ++i) {
+                    const int to = moves[i].m_to;
+                    const bool enPassant = (scratch.m_squares[s] & KIND_MASK) == KIND_PAWN && ((s ^ to) & 7);
+                    if (scratch.m_squares[to] == EMPTY && !enPassant)
+                        onto[to].insert(s);
+                }
+            }
+            for (TChessboard* b : {&scratch, &untracked}) {
+                if (!white && b == &untracked)
+                    continue;
+                for (int t = 0; t < 64; ++t) {
+                    if (b->m_squares[t] != EMPTY)
+                        continue;
+                    TAttackerSquare list[32];
+                    const int n = Unchanged(*b, [&] {
+                        return white ? b->ListWhitePiecesForInterposition(t & 7, t >> 3, list) : b->ListBlackPiecesForInterposition(t & 7, t >> 3, list);
+                    });
+                    std::set<int> got;
+                    for (int i = 0; i < n; ++i)
+                        got.insert(list[i].m_file + 8 * list[i].m_rank);
+                    ASSERT_EQ(static_cast<int>(got.size()), n) << "a man listed twice onto " << t;
+                    ASSERT_EQ(got, onto[t]) << (white ? "white" : "black") << " onto " << t << (b == &untracked ? " untracked" : "");
+                    listed += n;
+                }
+            }
+        }
+    });
+    EXPECT_GT(listed, 1000);
+}
+
 TEST(BruteForceTwin, IsMoveValidMatchesTheGenerators)
 {
     ForRandomPositions(2, 50, [&](TChessboard& node) {
