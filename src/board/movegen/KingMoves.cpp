@@ -1,3 +1,4 @@
+#include "board/movegen/PieceMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/LineFromRoot.h"
@@ -6,25 +7,7 @@
 
 using move_writing::Put;
 
-namespace {
-
-// Writes the steps onto squares that do not hold a piece of `own`; with
-// bCapturesOnly, only onto squares holding a piece of the other side.
-int KingSteps(const TPieceCode* sq, int f, int r, TPieceCode own, bool bCapturesOnly, TMove* out)
-{
-    const int from = f + 8 * r;
-    const TPieceCode enemy = own == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE;
-    const geometry::TKingTargets& t = geometry::g_KingTargets[from];
-    int n = 0;
-    for (int i = 0; i < t.m_nTargets; ++i) {
-        TPieceCode code = sq[t.m_targets[i]];
-        if (bCapturesOnly ? (code & enemy) != 0 : (code & own) == 0)
-            Put(out + n++, from, t.m_targets[i]);
-    }
-    return n;
-}
-
-} // namespace
+using piece_moves::KingSteps;
 
 const TChessboard* TChessboard::GetCastlingRootBoard() const
 {

@@ -40,7 +40,11 @@ uint8_t MovesFromSquare(const TChessboard& b, int square, TMove* out)
     const TPieceCode* sq = b.m_squares;
     int f = square & 7, r = square >> 3;
     switch (sq[square]) {
-    case color | KIND_KING: return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
+    case color | KIND_KING:
+        // Castling is looked for from the king's home square only.
+        if (square != (kWhite ? 4 : 60))
+            return static_cast<uint8_t>(piece_moves::KingSteps(sq, f, r, color, false, out));
+        return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
     case color | KIND_PAWN: return kWhite ? b.GenerateWhitePawnMoves(f, r, out) : piece_moves::PawnMoves<false>(b, f, r, out);
     case color | KIND_KNIGHT: return piece_moves::KnightMoves(sq, square, color, out);
     case color | KIND_BISHOP: return piece_moves::BishopMoves(sq, square, enemy, out);

@@ -64,7 +64,7 @@ inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove
 // A pawn's pushes (unless kCapturesOnly), captures and en-passant captures
 // (kWhite its colour).
 template <bool kWhite, bool kCapturesOnly = false>
-uint8_t PawnMoves(const TChessboard& b, int f, int r, TMove* out)
+[[gnu::always_inline]] inline uint8_t PawnMoves(const TChessboard& b, int f, int r, TMove* out)
 {
     constexpr int forward = kWhite ? 8 : -8;
     constexpr int startRank = kWhite ? 1 : 6, lastStepRank = kWhite ? 6 : 1, enPassantRank = kWhite ? 4 : 3;
@@ -99,4 +99,20 @@ uint8_t PawnMoves(const TChessboard& b, int f, int r, TMove* out)
     }
     return static_cast<uint8_t>(n);
 }
+// A king's steps onto squares that do not hold a man of `own`; with
+// bCapturesOnly, only onto squares holding a man of the other side.
+inline int KingSteps(const TPieceCode* sq, int f, int r, TPieceCode own, bool bCapturesOnly, TMove* out)
+{
+    const int from = f + 8 * r;
+    const TPieceCode enemy = own == COLOR_WHITE ? COLOR_BLACK : COLOR_WHITE;
+    const TKingTargets& t = g_KingTargets[from];
+    int n = 0;
+    for (int i = 0; i < t.m_nTargets; ++i) {
+        TPieceCode code = sq[t.m_targets[i]];
+        if (bCapturesOnly ? (code & enemy) != 0 : (code & own) == 0)
+            Put(out + n++, from, t.m_targets[i]);
+    }
+    return n;
+}
+
 } // namespace piece_moves
