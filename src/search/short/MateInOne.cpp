@@ -2,6 +2,7 @@
 #include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
+#include "search/short/MateInOneBlocks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -41,20 +42,8 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
 }
 
 using namespace geometry;
-
-// A man of the kind on `from` attacks `target` over the occupied squares.
-inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
-{
-    switch (kind) {
-    case KIND_PAWN: return target - from == 8 + 1 - 2 * ((target & 7) < (from & 7)) && IsAdjacent(from, target);
-    case KIND_KNIGHT: return IsKnightJump(from, target);
-    case KIND_KING: return IsAdjacent(from, target);
-    default: {
-        const int d = g_Direction[from][target];
-        return d != DIR_NONE && (kind & SliderBit(d)) && !(occupied & SquaresBetween(from, target, d));
-    }
-    }
-}
+using mate_in_one::AttacksOver;
+using mate_in_one::LetsBlackManBlockIt;
 
 // Before a candidate is made: one of the king's free squares stays free after
 // it (the moved man does not reach it and no line opens onto it through the
@@ -251,7 +240,7 @@ bool FindMateInOneOf(TChessboard& b)
     TFlightSquares flights;
     auto test = [&](const TMove& m, bool bDirect) {
         if (LeavesFlightSquare(b, m, flights) || LetsKingTakeIt(b, m, flights) || LetsBlackManTakeIt(b, m, flights) ||
-            !IsMatingMove(b, m, bDirect))
+            LetsBlackManBlockIt(b, m, flights) || !IsMatingMove(b, m, bDirect))
             return false;
         found = m;
         return true;

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ShortTestSupport.h"
+#include "board/checks/CheckingMoveScan.h"
+#include "board/texts/MoveText.h"
+#include "search/runtime/SearchRoot.h"
+#include "search/short/MateInOneBlocks.h"
+#include "support/RandomPlay.h"
+
+using namespace test_support;
+
+namespace {
+
+struct TBlockCounts {
+    int m_checks = 0;
+    int m_blocked = 0;
+};
+
+// A black man other than the king steps between the king and its one
+// distant line checker, found the slow way: every Black move of the child
+// made with the maker's legality test.
+bool CanBlackBlockByMoves(TChessboard& child)
+{
+    const int king = child.BlackKingSquare(), c = child.m_blackKingChecker;
+    const uint64_t between = geometry::SquaresBetween(king, c, geometry::g_Direction[king][c]);
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(child, replies);
+    for (int i = 0; i < n; ++i) {
+        const TMove& r = replies[i];
+        const bool enPassant = (child.m_squares[r.m_from] & KIND_MASK) == KIND_PAWN && ((r.m_from ^ r.m_to) & 7);
+        if (r.m_from == king || enPassant || !((between >> r.m_to) & 1))
+            continue;
+        TChessboard& g = board_scratch::CopyToChildSlot(child);
+        TMove made = r;
+        if (g.MakeBlackMove(made, false) == BLACK_MOVE_MADE)
+            return true;
+    }
+    return false;
+}
+
+// Every checking candidate of the node: the pre-test says "a black man
+// blocks" exactly for the legal moves that check along one line from afar
+// and that Black answers by stepping between (castling and en passant left
+// out, as the pre-test leaves them to the full test).
+void ExpectBlocksAsByMoves(TChessboard& b, TBlockCounts& counts, const std::string& where)
+{
+    if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0 || b.m_whiteKingChecker >= 0)
+        return;
+    TFlightSquares flights;
+    flights.Find(b);
+    auto visit = [&](const TMove& m, bool) {
+        const bool rule = mate_in_one::LetsBlackManBlockIt(b, m, flights);
+        const int kind = b.m_squares[m.m_from] & KIND_MASK;
+        const bool castling = kind == KIND_KING && (m.m_to - m.m_from == 2 || m.m_from - m.m_to == 2);
+        const bool enPassant = kind == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && b.m_squares[m.m_to] == EMPTY;
+        TChessboard& child = board_scratch::CopyToChildSlot(b);
+        TMove made = m;
+        if (!child.MakeWhiteMove(made))
+            return false; // an illegal move mates in no case, whatever the pre-test says
+        const int c = child.m_blackKingChecker, king = child.BlackKingSquare();
+        bool expected = false;
+        if (c >= 0 && c != DOUBLE_CHECK && (child.m_squares[c] & (KIND_BISHOP | KIND_ROOK)) && !geometry::IsAdjacent(c, king) &&
+            !castling && !enPassant) {
+            ++counts.m_checks;
+            expected = CanBlackBlockByMoves(child);
+        }
+        counts.m_blocked += expected;
+        EXPECT_EQ(rule, expected) << where << " " << MoveToCoordinates(m);
+        return false;
+    };
+    checking_moves::VisitCheckingMoves<true>(b, true, visit);
+}
+
+} // namespace
+
+TEST(ShortMateInOneBlock, AgreesWithBlackMovesInRandomPlay)
+{
+    TBlockCounts counts;
+    uint32_t seed = 5;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { ExpectBlocksAsByMoves(node, counts, "random play"); },
+                        short_test::NewSearchStack);
+    EXPECT_GT(counts.m_checks, 1000);
+    EXPECT_GT(counts.m_blocked, 300);
+}
+
+// Crowds of black men round the king, with queens and officers for White:
+// pawn steps and double steps, knights and line pieces between, pinned
+// blockers, and blockers pinned by the very man that unmasks the check.
+TEST(ShortMateInOneBlock, AgreesWithBlackMovesAroundCrowdedKings)
+{
+    std::mt19937 random(41);
+    TBlockCounts counts;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, true, i % 3 == 0);
+        TSearchRoot position(fen, 3); // the Black replies are made two plies down
+        ExpectBlocksAsByMoves(position.Root(), counts, fen);
+    }
+    EXPECT_GT(counts.m_checks, 2000);
+    EXPECT_GT(counts.m_blocked, 500);
+}
