@@ -4,9 +4,10 @@
 
 #include "ShortTestSupport.h"
 #include "board/checks/CheckingMoveScan.h"
+#include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/MateInOneBlocks.h"
+#include "search/short/MateInOneRefusals.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;
@@ -16,7 +17,24 @@ namespace {
 struct TBlockCounts {
     int m_checks = 0;
     int m_blocked = 0;
+    int m_refused = 0;
 };
+
+// The child is checkmate: in check, and no Black move that the maker accepts.
+bool IsMateByMoves(TChessboard& child)
+{
+    if (child.m_blackKingChecker < 0)
+        return false;
+    TMove replies[1024];
+    const int n = GeneratePseudoLegalMoves(child, replies);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& g = board_scratch::CopyToChildSlot(child);
+        TMove made = replies[i];
+        if (g.MakeBlackMove(made, false) != BLACK_MOVE_REFUSED)
+            return false;
+    }
+    return true;
+}
 
 // A black man other than the king steps between the king and its one
 // distant line checker, found the slow way: every Black move of the child
@@ -34,24 +52,23 @@ bool CanBlackBlockByMoves(TChessboard& child)
             continue;
         TChessboard& g = board_scratch::CopyToChildSlot(child);
         TMove made = r;
-        if (g.MakeBlackMove(made, false) == BLACK_MOVE_MADE)
+        if (g.MakeBlackMove(made, false) != BLACK_MOVE_REFUSED)
             return true;
     }
     return false;
 }
 
-// Every checking candidate of the node: the pre-test says "a black man
-// blocks" exactly for the legal moves that check along one line from afar
-// and that Black answers by stepping between (castling and en passant left
-// out, as the pre-test leaves them to the full test).
-void ExpectBlocksAsByMoves(TChessboard& b, TBlockCounts& counts, const std::string& where)
+// Every checking candidate of the node: the refusals before making a move
+// refuse no mate, and every legal move that checks along one line from afar
+// and that Black answers by stepping between (castling and en passant aside,
+// which are left to the full test).
+void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::string& where)
 {
     if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0 || b.m_whiteKingChecker >= 0)
         return;
     TFlightSquares flights;
-    flights.Find(b);
     auto visit = [&](const TMove& m, bool) {
-        const bool rule = mate_in_one::LetsBlackManBlockIt(b, m, flights);
+        const bool refused = mate_in_one::IsRefusedBeforeMaking(b, m, flights);
         const int kind = b.m_squares[m.m_from] & KIND_MASK;
         const bool castling = kind == KIND_KING && (m.m_to - m.m_from == 2 || m.m_from - m.m_to == 2);
         const bool enPassant = kind == KIND_PAWN && ((m.m_from ^ m.m_to) & 7) && b.m_squares[m.m_to] == EMPTY;
@@ -67,7 +84,11 @@ void ExpectBlocksAsByMoves(TChessboard& b, TBlockCounts& counts, const std::stri
             expected = CanBlackBlockByMoves(child);
         }
         counts.m_blocked += expected;
-        EXPECT_EQ(rule, expected) << where << " " << MoveToCoordinates(m);
+        counts.m_refused += refused;
+        if (expected)
+            EXPECT_TRUE(refused) << where << " " << MoveToCoordinates(m);
+        if (refused)
+            EXPECT_FALSE(IsMateByMoves(child)) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(m);
         return false;
     };
     checking_moves::VisitCheckingMoves<true>(b, true, visit);
@@ -75,12 +96,12 @@ void ExpectBlocksAsByMoves(TChessboard& b, TBlockCounts& counts, const std::stri
 
 } // namespace
 
-TEST(ShortMateInOneBlock, AgreesWithBlackMovesInRandomPlay)
+TEST(ShortMateInOneRefusals, RefuseNoMateAndEveryBlockInRandomPlay)
 {
     TBlockCounts counts;
     uint32_t seed = 5;
     for (const std::string& fen : RandomPlayStartPositions())
-        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { ExpectBlocksAsByMoves(node, counts, "random play"); },
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { ExpectRefusalsAsByMoves(node, counts, "random play"); },
                         short_test::NewSearchStack);
     EXPECT_GT(counts.m_checks, 1000);
     EXPECT_GT(counts.m_blocked, 300);
@@ -89,14 +110,14 @@ TEST(ShortMateInOneBlock, AgreesWithBlackMovesInRandomPlay)
 // Crowds of black men round the king, with queens and officers for White:
 // pawn steps and double steps, knights and line pieces between, pinned
 // blockers, and blockers pinned by the very man that unmasks the check.
-TEST(ShortMateInOneBlock, AgreesWithBlackMovesAroundCrowdedKings)
+TEST(ShortMateInOneRefusals, RefuseNoMateAndEveryBlockAroundCrowdedKings)
 {
     std::mt19937 random(41);
     TBlockCounts counts;
     for (int i = 0; i < 20000; ++i) {
         const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, true, i % 3 == 0);
         TSearchRoot position(fen, 3); // the Black replies are made two plies down
-        ExpectBlocksAsByMoves(position.Root(), counts, fen);
+        ExpectRefusalsAsByMoves(position.Root(), counts, fen);
     }
     EXPECT_GT(counts.m_checks, 2000);
     EXPECT_GT(counts.m_blocked, 500);
