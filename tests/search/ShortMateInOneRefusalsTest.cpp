@@ -17,7 +17,6 @@ namespace {
 struct TBlockCounts {
     int m_checks = 0;
     int m_blocked = 0;
-    int m_refused = 0;
 };
 
 // The child is checkmate: in check, and no Black move that the maker accepts.
@@ -59,9 +58,9 @@ bool CanBlackBlockByMoves(TChessboard& child)
 }
 
 // Every checking candidate of the node: the refusals before making a move
-// refuse no mate, and every legal move that checks along one line from afar
-// and that Black answers by stepping between (castling and en passant aside,
-// which are left to the full test).
+// refuse no mate, and they refuse every legal move that checks along one
+// line from afar and that Black answers by stepping between (castling and en
+// passant aside, which are left to the full test).
 void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::string& where)
 {
     if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0 || b.m_whiteKingChecker >= 0)
@@ -75,7 +74,7 @@ void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::st
         TChessboard& child = board_scratch::CopyToChildSlot(b);
         TMove made = m;
         if (!child.MakeWhiteMove(made))
-            return false; // an illegal move mates in no case, whatever the pre-test says
+            return false; // an illegal move mates in no case, whatever the refusals say
         const int c = child.m_blackKingChecker, king = child.BlackKingSquare();
         bool expected = false;
         if (c >= 0 && c != DOUBLE_CHECK && (child.m_squares[c] & (KIND_BISHOP | KIND_ROOK)) && !geometry::IsAdjacent(c, king) &&
@@ -84,9 +83,8 @@ void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::st
             expected = CanBlackBlockByMoves(child);
         }
         counts.m_blocked += expected;
-        counts.m_refused += refused;
         if (expected)
-            EXPECT_TRUE(refused) << where << " " << MoveToCoordinates(m);
+            EXPECT_TRUE(refused) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(m);
         if (refused)
             EXPECT_FALSE(IsMateByMoves(child)) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(m);
         return false;
