@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ShortTestSupport.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/MateInOneRefusals.h"
+#include "search/short/MateInOneCandidates.h"
 #include "support/RandomPlay.h"
 
 using namespace test_support;
@@ -83,10 +86,12 @@ void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::st
             expected = CanBlackBlockByMoves(child);
         }
         counts.m_blocked += expected;
-        if (expected)
+        if (expected) {
             EXPECT_TRUE(refused) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(m);
-        if (refused)
+        }
+        if (refused) {
             EXPECT_FALSE(IsMateByMoves(child)) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(m);
+        }
         return false;
     };
     checking_moves::VisitCheckingMoves<true>(b, true, visit);
@@ -119,4 +124,54 @@ TEST(ShortMateInOneRefusals, RefuseNoMateAndEveryBlockAroundCrowdedKings)
     }
     EXPECT_GT(counts.m_checks, 2000);
     EXPECT_GT(counts.m_blocked, 500);
+}
+
+// The leaf scan, which asks a pawn with no direct check for its discovered
+// checks only, offers the board scan's candidates in its order, each tagged
+// alike, for both scopes of direct checks.
+TEST(ShortMateInOneScan, OffersTheBoardScansCandidatesInItsOrder)
+{
+    using TOffer = std::pair<std::string, bool>;
+    int pawnDirect = 0, offers = 0;
+    auto expectSameScan = [&](const TChessboard& b, const std::string& where) {
+        if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0)
+            return;
+        for (const bool bAllKinds : {true, false}) {
+            std::vector<TOffer> board, leaf;
+            auto toBoard = [&](const TMove& m, bool bDirect) {
+                board.emplace_back(MoveToCoordinates(m), bDirect);
+                pawnDirect += bDirect && (b.m_squares[m.m_from] & KIND_MASK) == KIND_PAWN;
+                return false;
+            };
+            auto toLeaf = [&](const TMove& m, bool bDirect) {
+                leaf.emplace_back(MoveToCoordinates(m), bDirect);
+                return false;
+            };
+            checking_moves::VisitCheckingMoves<true>(b, bAllKinds, toBoard);
+            mate_in_one::VisitWhiteCheckingMoves(b, bAllKinds, toLeaf);
+            ASSERT_EQ(leaf, board) << where << " " << ToFen(b, false);
+            offers += static_cast<int>(board.size());
+        }
+    };
+    // The edges of the pawns' box: captures that check from two files aside,
+    // and an en passant far from the king that opens the rook's rank.
+    for (const char* fen : {"8/8/2k5/3n4/4P3/8/8/K7 w - - 0 1", "8/8/5k2/4n3/3P4/8/8/K7 w - - 0 1",
+                            "8/8/8/k2pP2R/8/8/8/4K3 w - d6 0 1"}) {
+        const int before = pawnDirect;
+        TSearchRoot position(fen, 1);
+        expectSameScan(position.Root(), fen);
+        EXPECT_GT(pawnDirect, before) << fen;
+    }
+    uint32_t seed = 9;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { expectSameScan(node, "random play"); },
+                        short_test::NewSearchStack);
+    std::mt19937 random(43);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, i % 3, i % 2 == 0, i % 3 == 0);
+        TSearchRoot position(fen, 1);
+        expectSameScan(position.Root(), fen);
+    }
+    EXPECT_GT(offers, 10000);
+    EXPECT_GT(pawnDirect, 200);
 }

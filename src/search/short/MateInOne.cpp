@@ -2,7 +2,7 @@
 #include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
-#include "search/short/MateInOneRefusals.h"
+#include "search/short/MateInOneCandidates.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -45,6 +45,7 @@ using namespace geometry;
 using mate_in_one::AttacksOver;
 using mate_in_one::IsRefusedBeforeMaking;
 using mate_in_one::UnmasksWhiteLine;
+using mate_in_one::VisitWhiteCheckingMoves;
 
 // Whether the move may check: its man, or the piece it promotes to, attacks
 // the king from its target, or a white line piece sees the king through the
@@ -123,7 +124,7 @@ bool FindMateInOneOf(TChessboard& b)
         if (!kRecord && IsPlausibleRepeat(b, first) && MayGiveCheck(b, first) && !IsRefusedBeforeMaking(b, first, flights) &&
             IsMatingMove(b, first, false))
             return true;
-        bMate = checking_moves::VisitCheckingMoves<true>(b, scope == TScope::AllKinds, test);
+        bMate = VisitWhiteCheckingMoves(b, scope == TScope::AllKinds, test);
         if (!kRecord && bMate)
             first = found;
     }

@@ -2,14 +2,15 @@
 #include <bit>
 #include <cstdint>
 
+#include "board/checks/CheckingMoveScan.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "search/short/BlackKingFreeSquares.h"
 
-// What the mate-in-one test asks of a candidate before it makes it, on the
-// board as it stands: the refusals answer true only for a move that cannot
-// mate.
+// The candidates of the mate-in-one test, and what it asks of one before it
+// makes it, on the board as it stands: the refusals answer true only for a
+// move that cannot mate.
 namespace mate_in_one {
 
 using namespace geometry;
@@ -263,6 +264,29 @@ inline bool IsTakenByBlackMan(const TChessboard& b, int to, uint64_t occupied)
     if (kind != KIND_KING && unmasked < 0 && IsTakenByBlackMan(b, to, occupied))
         return true;
     return !(b.m_moveFlags & MF_ONE_COLOR_MASK) && mate_in_one::IsBlockedByBlackMan(b, to, kind, occupied, unmasked);
+}
+
+// White's checking moves as checking_moves::VisitCheckingMoves offers them,
+// in its order.  A pawn that has no direct check is asked for its discovered
+// checks only: one off the seventh rank (promotions), off the fifth (en
+// passant) and not two or three ranks below the king within two files.
+template <class V>
+bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int king = b.BlackKingSquare();
+    const uint64_t occupied = OccupiedSquares(sq);
+    for (uint64_t men = SquaresWithBit(sq, COLOR_WHITE); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
+        bool bDirect = bAllKinds;
+        if ((sq[s] & KIND_MASK) == KIND_PAWN) {
+            const int rank = s >> 3, ahead = (king >> 3) - rank, aside = (king & 7) - (s & 7);
+            bDirect = rank == 6 || rank == 4 || (ahead >= 2 && ahead <= 3 && aside >= -2 && aside <= 2);
+        }
+        if (checking_moves::VisitManChecks<true>(b, s, king, bDirect, occupied, visit))
+            return true;
+    }
+    return false;
 }
 
 } // namespace mate_in_one
