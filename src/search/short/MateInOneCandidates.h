@@ -1,0 +1,292 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+
+#include "board/checks/CheckingMoveScan.h"
+#include "board/movegen/AttackerScan.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "search/short/BlackKingFreeSquares.h"
+
+// The candidates of the mate-in-one test, and what it asks of one before it
+// makes it, on the board as it stands: the refusals answer true only for a
+// move that cannot mate.
+namespace mate_in_one {
+
+using namespace geometry;
+
+// A man of the kind on `from` attacks `target` over the occupied squares.
+inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
+{
+    switch (kind) {
+    case KIND_PAWN: return target - from == 8 + 1 - 2 * ((target & 7) < (from & 7)) && IsAdjacent(from, target);
+    case KIND_KNIGHT: return IsKnightJump(from, target);
+    case KIND_KING: return IsAdjacent(from, target);
+    default: {
+        const int d = g_Direction[from][target];
+        return d != DIR_NONE && (kind & SliderBit(d)) && !(occupied & SquaresBetween(from, target, d));
+    }
+    }
+}
+
+// The board after a candidate that is not made: the mover, or the piece it
+// promotes to, of `kind` on `to`, over the squares `occupied` then.
+struct TAfterMove {
+    const TPieceCode* m_squares;
+    uint64_t m_occupied;
+    int m_to;
+    int m_kind;
+
+    TPieceCode At(int s) const
+    {
+        if (s == m_to)
+            return static_cast<TPieceCode>(COLOR_WHITE | m_kind);
+        return (m_occupied >> s) & 1 ? m_squares[s] : TPieceCode{EMPTY};
+    }
+};
+
+// The black man on m may not go to t: it stands on a line from its king,
+// nothing between, the first man behind it a white line piece of the line's
+// kind, and t off that line.  Every pin that the escape test sees is one.
+inline bool IsBlackManPinnedAfter(const TAfterMove& a, int king, int m, int t)
+{
+    const int e = g_Direction[king][m];
+    if (e == DIR_NONE || (a.m_occupied & SquaresBetween(king, m, e)) || attacker_scan::OnLineThrough(king, m, t))
+        return false;
+    const int p = FirstOnRay(a.m_occupied, m, e);
+    const uint8_t need = static_cast<uint8_t>(COLOR_WHITE | SliderBit(e));
+    return p >= 0 && (a.At(p) & need) == need;
+}
+
+// A black man not pinned steps onto the empty square t after the candidate:
+// the men that the escape test asks for and in its order (a straight pawn
+// step, its double step, knights, then line pieces), so that it finds one too.
+inline bool CanBlackManStepOnto(const TChessboard& b, const TAfterMove& a, int king, int t)
+{
+    const int r = t >> 3;
+    if (r <= 5) {
+        int p = -1;
+        if (a.At(t + 8) == BLACK_PAWN)
+            p = t + 8;
+        else if (r == 4 && !((a.m_occupied >> (t + 8)) & 1) && a.At(t + 16) == BLACK_PAWN)
+            p = t + 16;
+        if (p >= 0 && !IsBlackManPinnedAfter(a, king, p, t))
+            return true;
+    }
+    if (b.m_nBlackKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[t];
+        for (int i = 0; i < jumps.m_nTargets; ++i) {
+            const int p = jumps.m_targets[i];
+            if (a.At(p) == BLACK_KNIGHT && !IsBlackManPinnedAfter(a, king, p, t))
+                return true;
+        }
+    }
+    const bool diagonal = b.m_nBlackBishops + b.m_nBlackQueens > 0, straight = b.m_nBlackRooks + b.m_nBlackQueens > 0;
+    for (int e = 0; e < DIR_COUNT; ++e) {
+        if (!(IsDiagonal(e) ? diagonal : straight))
+            continue;
+        const int p = FirstOnRay(a.m_occupied, t, e);
+        const uint8_t need = static_cast<uint8_t>(COLOR_BLACK | SliderBit(e));
+        if (p >= 0 && (a.At(p) & need) == need && !IsBlackManPinnedAfter(a, king, p, t))
+            return true;
+    }
+    return false;
+}
+
+// The move onto `to` of a man of `kind` checks along one line only, from
+// afar (the moved line piece alone, or the line piece `unmasked` that it
+// uncovers while it does not check itself; -1 for none), and a black man
+// other than the king steps between: it does not mate.  `occupied` holds the
+// squares after the move.  Castling, en passant and one-colour play are the
+// full test's.
+inline bool IsBlockedByBlackMan(const TChessboard& b, int to, int kind, uint64_t occupied, int unmasked)
+{
+    const int king = b.BlackKingSquare();
+    const bool direct = AttacksOver(kind, to, king, occupied);
+    int checker;
+    if (unmasked >= 0) {
+        if (direct)
+            return false;
+        checker = unmasked;
+    } else {
+        if (!direct || !(kind & (KIND_BISHOP | KIND_ROOK)))
+            return false;
+        checker = to;
+    }
+    if (IsAdjacent(king, checker))
+        return false;
+    const TAfterMove after{b.m_squares, occupied, to, kind};
+    const int step = kDirStep[g_Direction[king][checker]];
+    for (int t = king + step; t != checker; t += step)
+        if (CanBlackManStepOnto(b, after, king, t))
+            return true;
+    return false;
+}
+
+// One of the king's free squares stays free after the move from `from` to
+// `to` of a man of `kind` (it does not reach the square and no line opens
+// onto it through the square it left; `occupied` holds the squares after the
+// move but the king's), so the king escapes and the move does not mate.
+inline bool LeavesFlightSquare(const TChessboard& b, int from, int to, int kind, uint64_t occupied, uint64_t flights)
+{
+    for (uint64_t open = flights; open; open &= open - 1) {
+        const int x = std::countr_zero(open);
+        if (x == to || AttacksOver(kind, to, x, occupied))
+            continue;
+        const int d = g_Direction[x][from];
+        if (d != DIR_NONE) {
+            const int p = LinePieceFirstOnRay(b.m_squares, occupied, x, d, COLOR_WHITE);
+            if (p >= 0 && p != from)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A white line piece sees the black king through the square `from` that the
+// move from there to `to` leaves, over the squares `occupied` after it.
+inline bool UnmasksWhiteLine(const TChessboard& b, int from, int to, uint64_t occupied)
+{
+    const int king = b.BlackKingSquare();
+    const int d = g_Direction[king][from];
+    if (d == DIR_NONE)
+        return false;
+    const int p = LinePieceFirstOnRay(b.m_squares, occupied, king, d, COLOR_WHITE);
+    return p >= 0 && p != to;
+}
+
+// A white man other than the one that moved guards `target` once the king
+// and the mover have left their squares (`occupied` holds neither).
+inline bool IsGuardedWithoutMover(const TChessboard& b, int target, int from, uint64_t occupied)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int f = target & 7, r = target >> 3;
+    const int kf = b.m_whiteKingFile - f, kr = b.m_whiteKingRank - r;
+    if (kf >= -1 && kf <= 1 && kr >= -1 && kr <= 1 && b.WhiteKingSquare() != from)
+        return true;
+    if (r >= 1) {
+        if (f > 0 && sq[target - 9] == WHITE_PAWN && target - 9 != from)
+            return true;
+        if (f < 7 && sq[target - 7] == WHITE_PAWN && target - 7 != from)
+            return true;
+    }
+    if (b.m_nWhiteKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[target];
+        for (int i = 0; i < jumps.m_nTargets; ++i)
+            if (sq[jumps.m_targets[i]] == WHITE_KNIGHT && jumps.m_targets[i] != from)
+                return true;
+    }
+    for (int d = 0; d < DIR_COUNT; ++d) {
+        if (LinePieceFirstOnRay(sq, occupied, target, d, COLOR_WHITE) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// After the move onto `to`, over the squares `occupied` then: the black man
+// on m may take on `to`, being pinned to its king by no white line piece but
+// the mover itself.
+inline bool MayBlackManTake(const TChessboard& b, int m, uint64_t occupied)
+{
+    const int king = b.BlackKingSquare();
+    const int e = g_Direction[king][m];
+    if (e == DIR_NONE || (occupied & SquaresBetween(king, m, e)))
+        return true;
+    // The mover on `to` may pin it or block the line: the capture is legal
+    // either way, and the square holds no white man before the move.
+    return LinePieceFirstOnRay(b.m_squares, occupied, m, e, COLOR_WHITE) < 0;
+}
+
+// A black man other than the king takes the moved man on `to` legally, over
+// the squares `occupied` after the move.
+inline bool IsTakenByBlackMan(const TChessboard& b, int to, uint64_t occupied)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int f = to & 7, r = to >> 3;
+    if (r <= 5) {
+        if (f > 0 && sq[to + 7] == BLACK_PAWN && MayBlackManTake(b, to + 7, occupied))
+            return true;
+        if (f < 7 && sq[to + 9] == BLACK_PAWN && MayBlackManTake(b, to + 9, occupied))
+            return true;
+    }
+    if (b.m_nBlackKnights) {
+        const TKnightTargets& jumps = g_KnightTargets[to];
+        for (int i = 0; i < jumps.m_nTargets; ++i)
+            if (sq[jumps.m_targets[i]] == BLACK_KNIGHT && MayBlackManTake(b, jumps.m_targets[i], occupied))
+                return true;
+    }
+    for (int e = 0; e < DIR_COUNT; ++e) {
+        const int p = LinePieceFirstOnRay(sq, occupied, to, e, COLOR_BLACK);
+        if (p >= 0 && MayBlackManTake(b, p, occupied))
+            return true;
+    }
+    return false;
+}
+
+// Before a candidate is made, on the board as it stands, the ways Black
+// answers it that need no move made: one of the king's free squares stays
+// free; it lands next to the king and nothing else guards it there (the king
+// takes it, or steps there out of a discovered check); it checks with the
+// moved man alone and a black man other than the king takes it; it checks
+// along one line from afar and a black man steps between.  True only for a
+// move that does not mate.  The free squares and occupied squares are found
+// on the first candidate asked about; castling and en passant are left to the
+// full test.
+[[gnu::always_inline]] inline bool IsRefusedBeforeMaking(const TChessboard& b, const TMove& move, TFlightSquares& flights)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    const int kind = promotion ? promotion : sq[from] & KIND_MASK;
+    if (kind == KIND_KING && (to - from == 2 || from - to == 2))
+        return false;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
+        return false;
+    if (!flights.m_bFound)
+        flights.Find(b);
+    const int king = b.BlackKingSquare();
+    const uint64_t withoutKing = (flights.m_occupiedButKing & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+    if (flights.m_set && LeavesFlightSquare(b, from, to, kind, withoutKing, flights.m_set))
+        return true;
+    // The guard test looks along lines out of `to` only, so that its own
+    // square may count as occupied.
+    if (IsAdjacent(to, king) && !IsGuardedWithoutMover(b, to, from, withoutKing))
+        return true;
+    const uint64_t occupied = withoutKing | uint64_t{1} << king;
+    const int line = g_Direction[king][from];
+    int unmasked = -1;
+    if (line != DIR_NONE) {
+        const int p = LinePieceFirstOnRay(sq, occupied, king, line, COLOR_WHITE);
+        if (p >= 0 && p != to)
+            unmasked = p;
+    }
+    if (kind != KIND_KING && unmasked < 0 && IsTakenByBlackMan(b, to, occupied))
+        return true;
+    return !(b.m_moveFlags & MF_ONE_COLOR_MASK) && mate_in_one::IsBlockedByBlackMan(b, to, kind, occupied, unmasked);
+}
+
+// White's checking moves as checking_moves::VisitCheckingMoves offers them,
+// in its order.  A pawn that has no direct check is asked for its discovered
+// checks only: one off the seventh rank (promotions), off the fifth (en
+// passant) and not two or three ranks below the king within two files.
+template <class V>
+bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
+{
+    const TPieceCode* sq = b.m_squares;
+    const int king = b.BlackKingSquare();
+    const uint64_t occupied = OccupiedSquares(sq);
+    for (uint64_t men = SquaresWithBit(sq, COLOR_WHITE); men; men &= men - 1) {
+        const int s = std::countr_zero(men);
+        bool bDirect = bAllKinds;
+        if ((sq[s] & KIND_MASK) == KIND_PAWN) {
+            const int rank = s >> 3, ahead = (king >> 3) - rank, aside = (king & 7) - (s & 7);
+            bDirect = rank == 6 || rank == 4 || (ahead >= 2 && ahead <= 3 && aside >= -2 && aside <= 2);
+        }
+        if (checking_moves::VisitManChecks<true>(b, s, king, bDirect, occupied, visit))
+            return true;
+    }
+    return false;
+}
+
+} // namespace mate_in_one
