@@ -102,10 +102,12 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
 
 namespace {
 
-// 2^18 cache lines of two entries: 16 MB a thread.  The hits keep growing
+// 2^17 cache lines of two entries: 8 MB a thread.  The hits keep growing
 // with the table (on the slowest problems, 65 % of the probes at 64K
-// entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan.
-constexpr int kIndexBits = 18;
+// entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan;
+// but with the last-level cache shared by busy neighbours a table twice
+// this size loses more to its misses than it gains.
+constexpr int kIndexBits = 17;
 
 // The node words, the answer and a written mark share the low 14 bits of
 // m_head with the bits of the mixed first word the index does not give.
