@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "search/main/MateInOneMemo.h"
 #include "search/runtime/SearchRoot.h"
@@ -69,4 +73,64 @@ TEST(MateInOneMemo, GivesTheAnswersOfFindMateInOneInRandomPlay)
     }
     EXPECT_GT(asked, 1000);
     EXPECT_GT(mates, 10);
+}
+
+// Every code a node holds packs on every square, any other code on any
+// square refuses the board, and no two boards a square apart pack alike:
+// a shared form would lend one board's answer to the other.
+TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
+{
+    const TPieceCode nodeCodes[] = {EMPTY,       WHITE_KING,  WHITE_PAWN,   WHITE_BISHOP, WHITE_ROOK,  WHITE_QUEEN,  WHITE_KNIGHT,
+                                    BLACK_KING,  BLACK_PAWN,  BLACK_BISHOP, BLACK_ROOK,   BLACK_QUEEN, BLACK_KNIGHT, BLOCKED_BLACK_PAWN};
+    // A busy background, so that a nibble leaking into its neighbour shows.
+    TPieceCode background[64];
+    for (int sq = 0; sq < 64; ++sq)
+        background[sq] = nodeCodes[(sq * 5 + 3) % 14];
+    std::set<std::array<uint64_t, 4>> forms;
+    int boards = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        for (int code = 0; code < 256; ++code) {
+            TPieceCode squares[64];
+            std::memcpy(squares, background, sizeof squares);
+            squares[sq] = static_cast<TPieceCode>(code);
+            const bool bNodeCode = std::find(std::begin(nodeCodes), std::end(nodeCodes), code) != std::end(nodeCodes);
+            TPackedSquares packed;
+            ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
+            if (bNodeCode && code != background[sq]) {
+                forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});
+                ++boards;
+            }
+        }
+    }
+    TPackedSquares packed;
+    ASSERT_TRUE(PackSquares(background, packed));
+    forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});
+    EXPECT_EQ(static_cast<int>(forms.size()), boards + 1);
+}
+
+// Boards a square apart with different answers, asked in turn: a hit on
+// part of the board would hand one the other's answer.
+TEST(MateInOneMemo, ABoardOneSquareApartIsNotAHit)
+{
+    const struct {
+        const char* mate;
+        const char* noMate;
+    } cases[] = {
+        // Without the h7 pawn the king flies from the back-rank mate.
+        {"6k1/5ppp/8/8/8/8/8/3R2K1 w - - 0 1", "6k1/5pp1/8/8/8/8/8/3R2K1 w - - 0 1"},
+        // A rook on g8, in the last word, takes on h8.
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "k5r1/8/1K6/8/8/8/8/7R w - - 0 1"},
+        // A bishop on a1, the first square of the word the index is mixed into.
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "k7/8/1K6/8/8/8/8/b6R w - - 0 1"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot mate(c.mate, 1);
+        TSearchRoot noMate(c.noMate, 1);
+        ASSERT_TRUE(FindMateInOne(mate.Root())) << c.mate;
+        ASSERT_FALSE(FindMateInOne(noMate.Root())) << c.noMate;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(FindMateInOneMemoized(mate.Root())) << c.mate << " " << round;
+            EXPECT_FALSE(FindMateInOneMemoized(noMate.Root())) << c.noMate << " " << round;
+        }
+    }
 }

@@ -1,10 +1,17 @@
 #include "search/main/MateInOneMemo.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
@@ -12,56 +19,193 @@
 
 namespace {
 
-// 65536 entries of 68 bytes: about 4.5 MB a thread, its pages touched as
-// entries are written.
-constexpr int kIndexBits = 16;
+// The codes a search node holds, each packed to a distinct nibble by the
+// top four bits of the 16-bit product code * kNibbleMultiplier (empty
+// stays 0).  A board holding any other code is not kept.
+constexpr TPieceCode kPackedCodes[] = {
+    EMPTY,       WHITE_KING,  WHITE_PAWN,  WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KNIGHT,
+    BLACK_KING,  BLACK_PAWN,  BLACK_BISHOP, BLACK_ROOK, BLACK_QUEEN, BLACK_KNIGHT, BLOCKED_BLACK_PAWN,
+};
+constexpr uint16_t kNibbleMultiplier = 5703;
+
+constexpr unsigned NibbleOf(unsigned code) { return (static_cast<uint16_t>(code * kNibbleMultiplier) >> 12) & 15u; }
+
+// Nibble of every packed code, 0xFF for the others.
+[[maybe_unused]] constexpr std::array<uint8_t, 256> kNibbleByCode = [] {
+    std::array<uint8_t, 256> table{};
+    for (uint8_t& nibble : table)
+        nibble = 0xFF;
+    for (TPieceCode code : kPackedCodes)
+        table[code] = static_cast<uint8_t>(NibbleOf(code));
+    return table;
+}();
+
+constexpr bool NibblesAreDistinct()
+{
+    unsigned seen = 0;
+    for (TPieceCode code : kPackedCodes) {
+        if (seen & (1u << NibbleOf(code)))
+            return false;
+        seen |= 1u << NibbleOf(code);
+    }
+    return NibbleOf(EMPTY) == 0;
+}
+static_assert(NibblesAreDistinct());
+
+} // namespace
+
+bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+{
+#if defined(__SSE2__)
+    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i colorBits = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i kindBits = _mm_set1_epi8(0x3F);
+    __m128i valid = _mm_set1_epi8(-1);
+    __m128i pairs[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
+        const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), multiplier), 12);
+        const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
+        pairs[i] = _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+        // A colour bit with no mark and a kind, the empty square, or the
+        // blocked black pawn.
+        const __m128i color = _mm_and_si128(v, colorBits);
+        const __m128i oneColor = _mm_or_si128(_mm_cmpeq_epi8(color, _mm_set1_epi8(COLOR_WHITE)),
+                                              _mm_cmpeq_epi8(color, _mm_set1_epi8(static_cast<char>(COLOR_BLACK))));
+        const __m128i kind = _mm_and_si128(v, kindBits);
+        const __m128i aKind = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_KING)), _mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_PAWN))),
+                         _mm_or_si128(_mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_BISHOP)), _mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_ROOK)))),
+            _mm_or_si128(_mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_QUEEN)), _mm_cmpeq_epi8(kind, _mm_set1_epi8(KIND_KNIGHT))));
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(BLOCKED_BLACK_PAWN))));
+        valid = _mm_and_si128(valid, _mm_or_si128(_mm_and_si128(oneColor, aKind), other));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
+    return _mm_movemask_epi8(valid) == 0xFFFF;
+#else
+    unsigned invalid = 0;
+    for (int w = 0; w < 4; ++w) {
+        uint64_t word = 0;
+        for (int i = 0; i < 16; ++i) {
+            const uint8_t nibble = kNibbleByCode[squares[16 * w + i]];
+            invalid |= nibble;
+            word |= static_cast<uint64_t>(nibble & 15u) << (4 * i);
+        }
+        packed.m_words[w] = word;
+    }
+    return (invalid & 0xF0u) == 0;
+#endif
+}
+
+namespace {
+
+// 2^17 cache lines of two entries: 8 MB a thread.  The hits keep growing
+// with the table (on the slowest problems, 65 % of the probes at 64K
+// entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan;
+// but with the last-level cache shared by busy neighbours a table twice
+// this size loses more to its misses than it gains.
+constexpr int kIndexBits = 17;
+
+// The node words, the answer and a written mark share the low 14 bits of
+// m_head with the bits of the mixed first word the index does not give.
+constexpr int kNodeWordBits = 14;
+constexpr uint64_t kWritten = 1u << 13;
+constexpr uint64_t kMate = 1u << 12;
 
 struct TMemoEntry {
-    TPieceCode m_squares[64];
-    // 0: empty.  Else 0x80 with the node words the answer was found under
-    // (the shortcuts of the scan read them; they are kept apart so that a
-    // shortcut's answer stands only for its own kind of node).
-    uint8_t m_tag;
-    int8_t m_whiteKingChecker;
-    uint8_t m_bMate;
+    uint64_t m_head;
+    uint64_t m_words[3];
+
+    bool Holds(uint64_t head, const TPackedSquares& packed) const
+    {
+        return (((m_head ^ head) & ~kMate) | (m_words[0] ^ packed.m_words[1]) | (m_words[1] ^ packed.m_words[2]) |
+                (m_words[2] ^ packed.m_words[3])) == 0;
+    }
 };
 
-struct TMemo {
-    TMemoEntry m_entries[1u << kIndexBits];
+// Two entries to a cache line, the later written first.
+struct alignas(64) TMemoBucket {
+    TMemoEntry m_entries[2];
 };
+static_assert(sizeof(TMemoBucket) == 64);
+// m_head keeps 50 bits of the mixed word; the index must give the other 14.
+static_assert(kIndexBits >= kNodeWordBits);
+
+constexpr size_t kTableBytes = sizeof(TMemoBucket) << kIndexBits;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+#if defined(__linux__)
+// Zeroed pages, mapped as entries are written, on huge pages where the
+// system grants them: the probes fall all over the table, and small pages
+// would cost a TLB miss on most of them.
+TMemoBucket* AllocateMemo()
+{
+    const size_t bytes = kTableBytes + kHugePage;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + bytes > aligned + kTableBytes)
+        munmap(reinterpret_cast<void*>(aligned + kTableBytes), start + bytes - (aligned + kTableBytes));
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(aligned), kTableBytes, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<TMemoBucket*>(aligned);
+}
 
 struct TFreeMemo {
-    void operator()(TMemo* p) const { std::free(p); }
+    void operator()(TMemoBucket* p) const { munmap(p, kTableBytes); }
 };
-
-// Zeroed pages, touched only where an entry is written.
-TMemo& ThisThreadMemo()
+#else
+TMemoBucket* AllocateMemo()
 {
-    thread_local std::unique_ptr<TMemo, TFreeMemo> t_pMemo;
-    if (!t_pMemo) [[unlikely]] {
-        t_pMemo.reset(static_cast<TMemo*>(std::calloc(1, sizeof(TMemo))));
-        if (!t_pMemo)
-            throw std::bad_alloc();
-    }
-    return *t_pMemo;
+    void* p = std::aligned_alloc(alignof(TMemoBucket), kTableBytes);
+    if (!p)
+        throw std::bad_alloc();
+    std::memset(p, 0, kTableBytes);
+    return static_cast<TMemoBucket*>(p);
 }
 
-uint32_t IndexOf(const TPieceCode* squares)
+struct TFreeMemo {
+    void operator()(TMemoBucket* p) const { std::free(p); }
+};
+#endif
+
+TMemoBucket* ThisThreadMemo()
 {
-    uint64_t h = 0;
-    for (int i = 0; i < 64; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, squares + i, sizeof word);
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    return static_cast<uint32_t>(h >> (64 - kIndexBits));
+    thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
+    if (!t_pMemo) [[unlikely]]
+        t_pMemo.reset(AllocateMemo());
+    return t_pMemo.get();
 }
 
-uint8_t TagOf(const TChessboard& node)
+// The first word mixed with the other three, one to one for given other
+// words, so that the index and the 50 kept bits together stand for it.
+uint64_t MixedFirstWord(const TPackedSquares& packed)
 {
-    return static_cast<uint8_t>(0x80 | ((node.m_nodeFlags & NF_MANY_PIECES) ? 1 : 0) | (node.m_bWhitePieceSquaresValid ? 2 : 0) |
-                                (node.BlackKingEdgeDistance() << 2));
+    uint64_t h = packed.m_words[1] * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h = (h ^ packed.m_words[2]) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    h = (h ^ packed.m_words[3]) * 0x94D049BB133111EBull;
+    h ^= h >> 32;
+    return (packed.m_words[0] ^ h) * 0xD6E8FEB86659FD93ull;
+}
+
+// The shortcuts of the scan read these words; they are kept apart so that a
+// shortcut's answer stands only for its own kind of node.
+uint64_t NodeWordsOf(const TChessboard& node)
+{
+    return kWritten | static_cast<uint64_t>(static_cast<uint8_t>(node.m_whiteKingChecker)) |
+           static_cast<uint64_t>(((node.m_nodeFlags & NF_MANY_PIECES) ? 1 : 0) | (node.m_bWhitePieceSquaresValid ? 2 : 0) |
+                                 (node.BlackKingEdgeDistance() << 2))
+               << 8;
 }
 
 } // namespace
@@ -83,17 +227,22 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
 
 bool FindMateInOneMemoized(TChessboard& node)
 {
-    if (!IsMateInOneDecidedBySquares(node))
+    TPackedSquares packed;
+    if (!IsMateInOneDecidedBySquares(node) || !PackSquares(node.m_squares, packed))
         return FindMateInOne(node);
-    TMemoEntry& entry = ThisThreadMemo().m_entries[IndexOf(node.m_squares)];
-    const uint8_t tag = TagOf(node);
-    if (entry.m_tag == tag && entry.m_whiteKingChecker == node.m_whiteKingChecker &&
-        std::memcmp(entry.m_squares, node.m_squares, sizeof entry.m_squares) == 0)
-        return entry.m_bMate != 0;
+    const uint64_t mixed = MixedFirstWord(packed);
+    TMemoBucket& bucket = ThisThreadMemo()[mixed >> (64 - kIndexBits)];
+    const uint64_t head = (mixed << kNodeWordBits) | NodeWordsOf(node);
+    if (bucket.m_entries[0].Holds(head, packed))
+        return (bucket.m_entries[0].m_head & kMate) != 0;
+    if (bucket.m_entries[1].Holds(head, packed))
+        return (bucket.m_entries[1].m_head & kMate) != 0;
     const bool bMate = FindMateInOne(node);
-    std::memcpy(entry.m_squares, node.m_squares, sizeof entry.m_squares);
-    entry.m_tag = tag;
-    entry.m_whiteKingChecker = node.m_whiteKingChecker;
-    entry.m_bMate = bMate ? 1 : 0;
+    bucket.m_entries[1] = bucket.m_entries[0];
+    TMemoEntry& entry = bucket.m_entries[0];
+    entry.m_head = head | (bMate ? kMate : 0);
+    entry.m_words[0] = packed.m_words[1];
+    entry.m_words[1] = packed.m_words[2];
+    entry.m_words[2] = packed.m_words[3];
     return bMate;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "board/node/PieceCodes.h"
+
 class TChessboard;
 
 // The mate-in-one answers of White nodes with one ply left, kept per thread
@@ -17,3 +21,11 @@ bool FindMateInOneMemoized(TChessboard& node);
 // state), a castling the line may have forfeited, an en-passant capture
 // the last move allows, and Black already in check (answered at once).
 bool IsMateInOneDecidedBySquares(const TChessboard& node);
+
+// The 64 squares at four bits each, square i in bits 4 * (i % 16) of word
+// i / 16, one nibble for each code a search node holds (empty is 0).  False
+// where a square holds any other code: such a board is not kept.
+struct TPackedSquares {
+    uint64_t m_words[4];
+};
+bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
