@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "board/node/Chessboard.h"
@@ -13,6 +16,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "SearchLine.h"
 
@@ -58,6 +62,64 @@ TEST(Repetition, BlackCastlingRightsAreCompared)
     EXPECT_FALSE(RepeatsEarlierPosition(*line.last));
     ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1", "d8e8"}));
     EXPECT_TRUE(RepeatsEarlierPosition(*line.last)) << "no rights on either side now";
+}
+
+namespace {
+
+// The repeated ancestor the plain way: every ply up in turn, the line ending
+// at the first move that cannot be undone, each candidate ply compared.
+const TChessboard* RepeatedAncestorByFullWalk(const TChessboard& node, int nFirst, int nLast, bool& passed)
+{
+    passed = false;
+    const TChessboard* y = &node;
+    for (int up = 1; up <= nLast; ++up) {
+        const TChessboard* p = y->m_pParent;
+        if (!p)
+            return nullptr;
+        const TMove& m = y->m_lastMove;
+        if (m.m_from != m.m_to && (PieceKind(y->m_squares[m.m_to]) == KIND_PAWN || p->m_squares[m.m_to] != EMPTY))
+            return nullptr;
+        y = p;
+        if (up >= nFirst && (up - nFirst) % 2 == 0 && std::memcmp(y->m_squares, node.m_squares, sizeof node.m_squares) == 0 &&
+            y->CastlingRightsValue(false) == node.CastlingRightsValue(false))
+            return y;
+    }
+    passed = true;
+    return nullptr;
+}
+
+} // namespace
+
+// Random lines of shuffling pieces repeat often; the pawns, captures and
+// castling of the other start positions end the walks early.  The walk that
+// only passes the plies below the first candidate finds what the full walk
+// finds, for the callers' windows and the odd ones (a first candidate at or
+// below one ply, a window that ends before it starts).
+TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
+{
+    std::vector<std::string> starts = test_support::RandomPlayStartPositions();
+    starts.push_back("8/8/3k4/8/8/3K4/8/8 w - - 0 1");
+    starts.push_back("r3k3/8/8/8/8/8/8/4K1N1 w q - 0 1");
+    starts.push_back("7k/8/8/8/8/8/1P6/N3K3 w - - 0 1");
+    const int windows[][2] = {{4, SEARCH_STACK_SLOTS}, {3, 9}, {4, 5}, {1, 8}, {0, 7}, {-2, 6}, {6, 3}, {2, 0}};
+    int found = 0, passedAll = 0;
+    uint32_t seed = 7;
+    for (const std::string& fen : starts) {
+        SCOPED_TRACE(fen);
+        test_support::PlayRandomGames(fen, 6, 40, seed++, [&](TChessboard& node) {
+            for (const auto& w : windows) {
+                bool expectedPassed = false, passed = true;
+                const TChessboard* expected = RepeatedAncestorByFullWalk(node, w[0], w[1], expectedPassed);
+                ASSERT_EQ(node.FindRepeatedAncestor(w[0], w[1], &passed), expected) << w[0] << ".." << w[1];
+                ASSERT_EQ(passed, expectedPassed) << w[0] << ".." << w[1];
+                ASSERT_EQ(node.FindRepeatedAncestor(w[0], w[1]), expected);
+                found += expected != nullptr;
+                passedAll += expectedPassed;
+            }
+        });
+    }
+    EXPECT_GT(found, 50) << "the lines must repeat for the comparison to mean anything";
+    EXPECT_GT(passedAll, 50);
 }
 
 TEST(Repetition, TempoWalkFindsTheSamePositionWithTheOtherSideToMove)

@@ -50,24 +50,25 @@ bool IsIrreversibleMove(const TChessboard& node, const TChessboard& parent)
     return (node.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN || parent.m_squares[m.m_to] != EMPTY;
 }
 
-} // namespace
-
-const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast) const
+// The walk on from `start` plies up (y, the ancestor start - 1 plies up, was
+// reached by reversible moves), comparing every second ply from `first` on up
+// to `last`.  Kept apart from the short walk in front of it: nearly every
+// walk ends there, at a capture or a pawn move, and should not pay the
+// set-up of the comparisons.
+[[gnu::noinline]] const TChessboard* FindRepeatedAbove(const TChessboard& node, const TChessboard* y, int start, int first,
+                                                       int last, bool* pbPassedLast)
 {
-    if (pbPassedLast)
-        *pbPassedLast = false;
     uint8_t blackRights = 255; // computed at the first comparison
-    const TChessboard* y = this;
-    for (int up = 1; up <= nLast; ++up) {
+    for (int up = start; up <= last; ++up) {
         const TChessboard* p = y->m_pParent;
         if (!p || IsIrreversibleMove(*y, *p))
             return nullptr;
         y = p;
-        if (up < nFirst || ((up - nFirst) & 1))
+        if (up < first || ((up - first) & 1))
             continue;
-        if (std::memcmp(y->m_squares, m_squares, sizeof m_squares) == 0) {
+        if (std::memcmp(y->m_squares, node.m_squares, sizeof node.m_squares) == 0) {
             if (blackRights == 255)
-                blackRights = CastlingRightsValue(false);
+                blackRights = node.CastlingRightsValue(false);
             if (y->CastlingRightsValue(false) == blackRights)
                 return y;
         }
@@ -75,4 +76,23 @@ const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool
     if (pbPassedLast)
         *pbPassedLast = true;
     return nullptr;
+}
+
+} // namespace
+
+const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast) const
+{
+    if (pbPassedLast)
+        *pbPassedLast = false;
+    // A repetition needs a chain of reversible moves back to it: the plies
+    // before the first candidate are only walked.
+    const int walked = nFirst - 1 < nLast ? nFirst - 1 : nLast;
+    const TChessboard* y = this;
+    for (int up = 1; up <= walked; ++up) {
+        const TChessboard* p = y->m_pParent;
+        if (!p || IsIrreversibleMove(*y, *p))
+            return nullptr;
+        y = p;
+    }
+    return FindRepeatedAbove(*this, y, walked < 0 ? 1 : walked + 1, nFirst, nLast, pbPassedLast);
 }

@@ -265,21 +265,18 @@ inline bool UsesFullReplyGeneration(TChessboard& node)
     return node.CountBlackKingFlightSquares() < 4;
 }
 
-// The next batch of the piece mode: the moves of the next black man, from
-// `next` on, that has any; false when none is left.
-inline bool NextBlackPieceBatch(const TChessboard& node, int& next, TMove* out, uint8_t& count)
+// The next batch of the piece mode: the moves of the next black man among
+// `men` (the node's black men not yet visited, lowest square first) that has
+// any; false when none is left.  The node's men stand still while its
+// replies are searched, so the set is read from the board once per node.
+inline bool NextBlackPieceBatch(const TChessboard& node, uint64_t& men, TMove* out, uint8_t& count)
 {
-    if (next < 64) {
-        // The black men's squares from `next` on, in one word.
-        for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_BLACK) & (~uint64_t{0} << next); men; men &= men - 1) {
-            const int s = std::countr_zero(men);
-            count = node.GenerateBlackMovesFromSquare(s, out);
-            if (count) {
-                next = s + 1;
-                return true;
-            }
-        }
-        next = 64;
+    while (men) {
+        const int s = std::countr_zero(men);
+        men &= men - 1;
+        count = node.GenerateBlackMovesFromSquare(s, out);
+        if (count)
+            return true;
     }
     count = 0;
     return false;
@@ -405,7 +402,7 @@ struct TBlackNodeSearch {
     const bool bFull;
     TMove replies[MOVE_LIST_SIZE];
     uint8_t count = 0;
-    int nextSquare = 0;
+    uint64_t pendingMen = 0; // the piece mode's black men still to visit
     bool bMorePieces = false;
     bool bLegalReply = false;
 
@@ -426,7 +423,7 @@ struct TBlackNodeSearch {
                 return answer;
             if (!bMorePieces)
                 break;
-            bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
+            bMorePieces = NextBlackPieceBatch(node, pendingMen, replies, count);
             AppendPassReply(node, replies, count);
             if (!count)
                 break;
@@ -448,7 +445,8 @@ struct TBlackNodeSearch {
             if (node.m_blackKingChecker >= 0) {
                 count = node.GenerateBlackMovesOutOfCheck(replies);
             } else {
-                bMorePieces = NextBlackPieceBatch(node, nextSquare, replies, count);
+                pendingMen = geometry::SquaresWithBit(node.m_squares, COLOR_BLACK);
+                bMorePieces = NextBlackPieceBatch(node, pendingMen, replies, count);
                 AppendPassReply(node, replies, count);
             }
             return false;

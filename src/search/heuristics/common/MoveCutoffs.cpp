@@ -158,12 +158,16 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     const bool bCheck = checker != NO_CHECK;
     const int officers = WhiteOfficers(child);
     int t = bCheck ? 3 : ((child.m_specialHeuristics & SH_SAVEQUEENROOK) && officers == 1 ? 3 : 2);
-    bool bHighPawn = false;
-    for (int s = 48; s < 64 && !bHighPawn; ++s)
-        bHighPawn = child.m_squares[s] == WHITE_PAWN;
+    // A white pawn on the last two ranks; looked for only where it counts.
+    const auto hasHighPawn = [&child] {
+        for (int s = 48; s < 64; ++s)
+            if (child.m_squares[s] == WHITE_PAWN)
+                return true;
+        return false;
+    };
     // The child's flags: White's move may just have taken Black's last man.
     if (child.m_nWhiteQueens >= 2 || (child.m_nodeFlags & NF_BLACK_BARE_KING) ||
-        (child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 0 && (child.m_nWhiteQueens == 1 || bHighPawn)))
+        (child.m_nWhiteRooks && child.BlackKingEdgeDistance() == 0 && (child.m_nWhiteQueens == 1 || hasHighPawn())))
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
     int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
