@@ -10,11 +10,11 @@
 #include <emmintrin.h>
 #endif
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
+#include "platform/LargeBlocks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -135,47 +135,20 @@ static_assert(sizeof(TMemoBucket) == 64);
 static_assert(kIndexBits >= kNodeWordBits);
 
 constexpr size_t kTableBytes = sizeof(TMemoBucket) << kIndexBits;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-#if defined(__linux__)
-// Zeroed pages, mapped as entries are written, on huge pages where the
+// Zeroed pages, mapped as entries are written, on large pages where the
 // system grants them: the probes fall all over the table, and small pages
-// would cost a TLB miss on most of them.
+// would cost a translation miss on most of them.
 TMemoBucket* AllocateMemo()
 {
-    const size_t bytes = kTableBytes + kHugePage;
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start)
-        munmap(p, aligned - start);
-    if (start + bytes > aligned + kTableBytes)
-        munmap(reinterpret_cast<void*>(aligned + kTableBytes), start + bytes - (aligned + kTableBytes));
-#if defined(MADV_HUGEPAGE)
-    madvise(reinterpret_cast<void*>(aligned), kTableBytes, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<TMemoBucket*>(aligned);
-}
-
-struct TFreeMemo {
-    void operator()(TMemoBucket* p) const { munmap(p, kTableBytes); }
-};
-#else
-TMemoBucket* AllocateMemo()
-{
-    void* p = std::aligned_alloc(alignof(TMemoBucket), kTableBytes);
+    void* p = platform::AllocateLargeBlock(kTableBytes);
     if (!p)
         throw std::bad_alloc();
-    std::memset(p, 0, kTableBytes);
     return static_cast<TMemoBucket*>(p);
 }
 
 struct TFreeMemo {
-    void operator()(TMemoBucket* p) const { std::free(p); }
+    void operator()(TMemoBucket* p) const { platform::FreeLargeBlock(p, kTableBytes); }
 };
-#endif
 
 TMemoBucket* ThisThreadMemo()
 {
