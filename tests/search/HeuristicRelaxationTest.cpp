@@ -16,7 +16,9 @@
 #include "platform/ProgramLog.h"
 #include "platform/TestTempDirectory.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
@@ -494,19 +496,23 @@ TEST(RelaxationThreads, TimeStepsOfOneProblemOnSeveralThreads)
 }
 
 // The guarded-figure rung that turns the relaxed list on leaves the next pass
-// a repeat of the last exactly when no search can use the list.
+// a repeat of the last exactly when no search can use the list, or when the
+// searches could but the last pass never read it.
 TEST(HeuristicRelaxation, RelaxedGuardedListOutOfPlayLeavesThePassAsIs)
 {
     struct TCase {
         const char* m_pszName;
         uint32_t m_nMask;
         uint8_t m_bCanApplyDynamically;
+        bool m_bLastPassLeftFlagUnread;
         bool m_bAsIs;
     };
     const TCase cases[] = {
-        {"list out of the mask", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 0, true},
-        {"searches may apply the list", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 1, false},
-        {"list in the mask", SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK | SH_3MOVESTOMATE, 0, false},
+        {"list out of the mask", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 0, false, true},
+        {"searches may apply the list", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 1, false, false},
+        {"searches may apply the list, last pass never read it", SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE, 1, true, true},
+        {"list in the mask", SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK | SH_3MOVESTOMATE, 0, false, false},
+        {"list in the mask, flag unread", SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK | SH_3MOVESTOMATE, 0, true, false},
     };
     for (const TCase& c : cases) {
         TRelaxFixture f(kThreePieces);
@@ -518,10 +524,34 @@ TEST(HeuristicRelaxation, RelaxedGuardedListOutOfPlayLeavesThePassAsIs)
         EXPECT_EQ(f.Step(), 1) << c.m_pszName;
         EXPECT_EQ(f.st.m_bGuardedFiguresEff, 1) << c.m_pszName;
         EXPECT_EQ(f.node.m_specialHeuristics, c.m_nMask) << c.m_pszName;
-        EXPECT_EQ(RelaxationLeavesPassAsIs(before, f.node), c.m_bAsIs) << c.m_pszName;
+        EXPECT_EQ(RelaxationLeavesPassAsIs(before, f.node, c.m_bLastPassLeftFlagUnread), c.m_bAsIs) << c.m_pszName;
         // The step after it (the edge rung) changes the mask: a new pass.
         const TRelaxationMark next = MarkBeforeRelaxation(f.node);
         f.Step();
-        EXPECT_FALSE(RelaxationLeavesPassAsIs(next, f.node)) << c.m_pszName;
+        EXPECT_FALSE(RelaxationLeavesPassAsIs(next, f.node, true)) << c.m_pszName;
     }
+}
+
+// A pass is taken for a repeat of the last only when the guarded-figure flag
+// went unread: every search that reads it, and every clone of the state
+// (whose reads the state cannot see), must move the count.
+TEST(HeuristicRelaxation, EveryReadOfTheGuardedFlagMovesTheCount)
+{
+    TRelaxFixture f(kThreePieces);
+    f.st.m_guardedFigures.m_nCount = 1;
+    f.st.m_guardedFigures.m_currentSquares[0] = f.st.m_guardedFigures.m_rootSquares[0] = 0;
+    uint32_t count = f.st.m_nGuardedFiguresEffReads;
+    f.SetMask(SH_KEEPKINGONTHEEDGE | SH_3MOVESTOMATE);
+    EXPECT_EQ(f.st.m_nGuardedFiguresEffReads, count) << "parameters without the list";
+    f.SetMask(SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_GT(f.st.m_nGuardedFiguresEffReads, count) << "parameters of the list";
+    count = f.st.m_nGuardedFiguresEffReads;
+    bool bDoubtful = false;
+    TestGuardedFigureBlock(f.node, nullptr, bDoubtful);
+    EXPECT_GT(f.st.m_nGuardedFiguresEffReads, count) << "the position test";
+    count = f.st.m_nGuardedFiguresEffReads;
+    TChessboard worker = f.node;
+    AttachClonedSearchContext(worker, f.node);
+    EXPECT_GT(f.st.m_nGuardedFiguresEffReads, count) << "a clone";
+    worker.ReleaseSearchContext();
 }

@@ -79,6 +79,8 @@ uint32_t TChessboard::ComputeHeurParams() const
                 movedBits += 6;
             }
         }
+        if (m_pContext)
+            ++m_pContext->Fields().m_nGuardedFiguresEffReads;
         if (st.m_bGuardedFiguresEff)
             g += 1;
         if (!atRoot)

@@ -74,6 +74,10 @@ struct TBoardSolveFields : THeuristicState {
     uint8_t m_nGuardedMinorPieces = 0; // listed squares holding a black bishop or knight
     uint16_t m_shGuardedListPly = 0;  // plies left of the node that started the list
     uint8_t m_bGuardedFiguresEff = 0; // "EFF"
+    // Counts the searches' reads of m_bGuardedFiguresEff, and the clones made
+    // of this state (which may read it out of this count's sight): a pass
+    // that leaves the count as it found it did not depend on the flag.
+    uint32_t m_nGuardedFiguresEffReads = 0;
 
     // Settings packed into HeurParams, by the heuristic they belong to.
     uint8_t m_bHeurParamsBaseBit = 0;

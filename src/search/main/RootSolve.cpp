@@ -360,6 +360,7 @@ private:
                 ++m_board.m_passState;
                 continue;
             }
+            m_nGuardedFlagReadsAtPass = m_state.m_nGuardedFiguresEffReads;
             if (const std::optional<TSearchResult> early = RunFirstMoveLoop())
                 return *early;
             if (m_problem.m_nCommand.load() == CMD_JUMP && m_problem.CommandAppliesTo(kWorker))
@@ -406,10 +407,11 @@ private:
             ((m_problem.m_byMode & MODE_ALL_SOLUTIONS) || !m_pSolutions || m_pSolutions->Empty())) {
             m_board.m_passState = PASS_HEURISTICS;
             const TRelaxationMark before = MarkBeforeRelaxation(m_board);
+            const bool bFlagUnread = m_state.m_nGuardedFiguresEffReads == m_nGuardedFlagReadsAtPass;
             const uint8_t relaxed = RelaxRootHeuristics(m_board);
             if (relaxed != 0) {
                 // The step counts as made; only its pass is left out.
-                m_bRepeatPass = RelaxationLeavesPassAsIs(before, m_board);
+                m_bRepeatPass = RelaxationLeavesPassAsIs(before, m_board, bFlagUnread);
                 // A time-dependent step counts as one more pass.
                 if (relaxed & 0x80)
                     m_problem.m_nExpectedPasses.fetch_add(1);
@@ -550,6 +552,7 @@ private:
     bool m_bClearing = false;
     bool m_bStopped = false;
     bool m_bRepeatPass = false; // the relaxation left the next pass a repeat of the last
+    uint32_t m_nGuardedFlagReadsAtPass = 0; // the state's count of guarded-flag reads when the last pass began
     uint16_t m_wPliesAtRoot = 0;
     TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
     TSearchResult m_result = SR_NO_MATE;

@@ -252,6 +252,9 @@ void AttachNewSearchContext(TChessboard& board)
 void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source)
 {
     copy.m_pContext = TSearchContext::Clone(SearchContextOf(source), &copy).release();
+    // Whatever the clone reads of the guarded-figure flag, the source's
+    // count must show it may have been read.
+    ++SolveStateOf(source).m_nGuardedFiguresEffReads;
 }
 
 void CountSearchedNode(TChessboard& node)

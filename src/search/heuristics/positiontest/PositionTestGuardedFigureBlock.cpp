@@ -55,7 +55,7 @@ int8_t TestStrictForm(TChessboard& node)
 
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful)
 {
-    const TSolveState& st = SolveStateOf(node);
+    TSolveState& st = SolveStateOf(node);
     if (st.m_bSaveQueenRookOption && BlackOfficers(node) <= 1 && CountFlightsKingLifted(node) <= 1)
         return PT_CONTINUE;
     if (WhiteOfficers(node) == 0) {
@@ -66,6 +66,7 @@ int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful)
         if (pawn < 40 && TryBlackMovesRecursive(node))
             return PT_REJECTED;
     }
+    ++st.m_nGuardedFiguresEffReads;
     if (st.m_bGuardedFiguresEff)
         return TestRelaxedGuardedFigures(node, pReply, bDoubtful);
     return TestStrictForm(node);

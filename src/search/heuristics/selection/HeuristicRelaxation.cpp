@@ -478,7 +478,7 @@ TRelaxationMark MarkBeforeRelaxation(const TChessboard& node)
     return mark;
 }
 
-bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node)
+bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node, bool bLastPassLeftFlagUnread)
 {
     if (!node.m_pContext || node.m_specialHeuristics != before.m_nMask || node.m_heurParams != before.m_nHeurParams)
         return false;
@@ -489,7 +489,7 @@ bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& 
     if (before.m_bGuardedFiguresEff || !st.m_bGuardedFiguresEff)
         return false;
     return !(node.m_specialHeuristics & (SH_DONTLETFIGUREUNBLOCK | SH_FINDFORCEDMATE)) && !st.m_bGuardedFiguresPending &&
-           !st.m_bCanApplyDlfuDynamically;
+           (!st.m_bCanApplyDlfuDynamically || bLastPassLeftFlagUnread);
 }
 
 void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore)

@@ -25,9 +25,11 @@ TRelaxationMark MarkBeforeRelaxation(const TChessboard& node);
 // True when the step since the mark only made the relaxed form of a
 // guarded-figure list effective that no search of the next pass can use:
 // the switch is out of the mask, the forced-mate search (which may set it
-// again) is off, and the searches may not apply it by themselves.  The next
+// again) is off, and the searches may not apply it by themselves, or
+// bLastPassLeftFlagUnread: they could, but the last pass under the same
+// mask never read the flag (so the next one would not either).  The next
 // pass would then repeat the last one move for move.
-bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node);
+bool RelaxationLeavesPassAsIs(const TRelaxationMark& before, const TChessboard& node, bool bLastPassLeftFlagUnread = false);
 
 // Before the passes: with the preliminary forced-mate pass asked for, the
 // first pass runs with the ext edge in place of the edge and the assertion;
