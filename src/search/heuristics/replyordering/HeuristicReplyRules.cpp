@@ -277,10 +277,10 @@ bool IsSafeForBlack(TChessboard& b, int square)
 int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
 {
     const TPieceCode piece = b.m_squares[p];
-    uint64_t seen = 0;
-    // The squares next to a and a itself, met on the ray up to its first man.
-    const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
-    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    // The rays that pass next to a, chosen first: most squares have none,
+    // and then the board is not read at all.
+    int dirs[4];
+    int nDirs = 0;
     auto walk = [&](int sf, int sr) {
         // The direction of the step (file, rank), each -1, 0 or 1.
         static constexpr int8_t kDirectionOfStep[3][3] = {
@@ -288,12 +288,7 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
             {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
             {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
         };
-        const int d = kDirectionOfStep[sf + 1][sr + 1];
-        uint64_t ray = geometry::g_RayMask[p][d];
-        const int first = geometry::FirstOnRay(occupied, p, d);
-        if (first >= 0)
-            ray &= ~geometry::g_RayMask[first][d];
-        seen |= ray & zone;
+        dirs[nDirs++] = kDirectionOfStep[sf + 1][sr + 1];
     };
     const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
     if (piece & KIND_ROOK) {
@@ -314,7 +309,21 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
                 walk(sf, sr);
         }
     }
-    return std::popcount(seen);
+    if (nDirs == 0)
+        return 0;
+    // The squares next to a and a itself, met on the ray up to its first man.
+    const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
+    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    uint64_t seen = 0;
+    for (int i = 0; i < nDirs; ++i) {
+        const int d = dirs[i];
+        uint64_t ray = geometry::g_RayMask[p][d];
+        const int first = geometry::FirstOnRay(occupied, p, d);
+        if (first >= 0)
+            ray &= ~geometry::g_RayMask[first][d];
+        seen |= ray & zone;
+    }
+    return seen ? std::popcount(seen) : 0;
 }
 
 namespace {
@@ -1641,7 +1650,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         }
         if (!r.capturedKind) {
             const int o = NodeFreeDiagonals(node, r.from, t) + NodeFreeLines(node, r.from, t);
-            const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
+            const int n = CountFreeQueenSquares(child, r.to);
             const int v = (n - o) / (o < 4 ? 4 : 6);
             if (v != 0) {
                 if (n < 11 || o < 11)

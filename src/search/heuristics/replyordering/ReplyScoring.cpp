@@ -935,6 +935,9 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
 
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
+    // Most replies meet no lone queen: the reply is described only for one.
+    if (FindLoneWhiteQueen(child) < 0)
+        return;
     ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
 }
 
@@ -966,6 +969,8 @@ void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMo
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
+    if (node.m_passState != 2)
+        return;
     ScoreFinalPass(node, child, DescribeReply(node, child, reply), s);
 }
 
