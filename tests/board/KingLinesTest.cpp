@@ -85,6 +85,9 @@ TEST(KingLines, ReachCountsMatchASquareWalkInRandomPlay)
                 ASSERT_EQ(CountFreeDiagonalSquares(node, s), WalkedReach(node, s, true, COLOR_WHITE)) << s;
                 ASSERT_EQ(CountFreeLineSquaresForWhite(node, s), WalkedReach(node, s, false, COLOR_BLACK)) << s;
                 ASSERT_EQ(CountFreeDiagonalSquaresForWhite(node, s), WalkedReach(node, s, true, COLOR_BLACK)) << s;
+                ASSERT_EQ(CountFreeQueenSquares(node, s),
+                          WalkedReach(node, s, false, COLOR_WHITE) + WalkedReach(node, s, true, COLOR_WHITE))
+                    << s;
             }
         });
     EXPECT_GT(nodes, 1000);

@@ -724,7 +724,10 @@ void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r,
 {
     if (!(r.mover & (KIND_BISHOP | KIND_ROOK)) || (!t.bBlackMaterialRich && t.bShallow7))
         return;
-    if (reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from))
+    int8_t& heldTaken = t.nodeHeldPinTaken[r.from];
+    if (heldTaken < 0)
+        heldTaken = reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from) ? 1 : 0;
+    if (heldTaken)
         return;
     if (t.bBlackMaterialRich) {
         s.major += reply_ordering::PinGradeTerm(node, child, r.to, pin_grading::GradeReplyPin(child));
@@ -2043,6 +2046,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
     std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
+    std::fill(std::begin(t.nodeHeldPinTaken), std::end(t.nodeHeldPinTaken), int8_t{-1});
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,

@@ -504,11 +504,13 @@ void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, cons
 // A reply that uncovers a black line piece on White's lone queen, which has
 // no safe line left, while White has no rook and at most one minor piece:
 // unless a pawn wins White a new queen, the queen is lost for nothing.
-void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScore& s)
+// The material is asked first: it settles most replies without a look at
+// the lines.
+void ScoreQueenLineOpened(TChessboard& child, int from, int q, TReplyScore& s)
 {
-    if (!geometry::IsOpenLineBetween(child.m_squares, r.from, q) ||
-        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || child.m_nWhiteRooks != 0 ||
-        child.m_nWhiteBishops + child.m_nWhiteKnights > 1 || HasWhiteQueenSafeLine(child, q))
+    if (child.m_nWhiteRooks != 0 || child.m_nWhiteBishops + child.m_nWhiteKnights > 1 ||
+        !geometry::IsOpenLineBetween(child.m_squares, from, q) ||
+        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || HasWhiteQueenSafeLine(child, q))
         return;
     if (IsLoneQueenTrapped(child))
         s.major -= 7;
@@ -520,7 +522,7 @@ void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r
     if (q < 0)
         return;
     ScoreAttackersOfLoneQueen(node, child, r, q, s);
-    ScoreQueenLineOpened(child, r, q, s);
+    ScoreQueenLineOpened(child, r.from, q, s);
 }
 
 // A man next to the king that steps away from an edge the king is kept on.
@@ -789,7 +791,8 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
                             bool bLineAfterReply)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    if (mask == 0)
+    // Only three switches have terms here; most masks hold none of them.
+    if (!(mask & (SH_ASSERTBLACKKINGSURROUNDED | SH_SEASNAKE | SH_SWEEPINGWHITEROOK)))
         return;
     const int from = reply.m_from, to = reply.m_to;
     const int moverKind = PieceKind(node.m_squares[from]);
@@ -936,9 +939,11 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     // Most replies meet no lone queen: the reply is described only for one.
-    if (FindLoneWhiteQueen(child) < 0)
+    const int q = FindLoneWhiteQueen(child);
+    if (q < 0)
         return;
-    ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+    ScoreAttackersOfLoneQueen(node, child, DescribeReply(node, child, reply), q, s);
+    ScoreQueenLineOpened(child, reply.m_from, q, s);
 }
 
 int FindLoneWhiteQueen(const TChessboard& child)
@@ -960,11 +965,11 @@ bool IsQueenAttackerPinned(const TChessboard& child, int t, int q)
     return IsReplyPinned(child, t, q);
 }
 
-void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+void ScoreLineOpenedToLoneQueen(TChessboard&, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     const int q = FindLoneWhiteQueen(child);
     if (q >= 0)
-        ScoreQueenLineOpened(child, DescribeReply(node, child, reply), q, s);
+        ScoreQueenLineOpened(child, reply.m_from, q, s);
 }
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
