@@ -1606,11 +1606,13 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
             s.major -= 3;
         } else {
-            s.minor -= (CountFreeLineSquares(child, r.to) - NodeFreeLines(node, r.from, t)) / 4;
+            // The rook's lines are read once for the count and the loose minor piece.
+            bool bLooseMinor = false;
+            const int free = CountFreeLineSquaresSeeingLooseMinor(child, r.to, bLooseMinor);
+            s.minor -= (free - NodeFreeLines(node, r.from, t)) / 4;
             const int wk = node.WhiteKingSquare();
             auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
-            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
-                       (IsWhiteBishopOrKnightAttackOnLine(child, r.to) ? 0 : 1);
+            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 + (bLooseMinor ? 0 : 1);
             if (node.m_nBlackQueens) {
                 int before, after;
                 KingLineCounts(node, child, r.from, r.to, t, before, after);

@@ -542,11 +542,11 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
-void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreFinalPass(const TChessboard& node, TChessboard& child, int to, int capturedKind, TReplyScore& s)
 {
     if (node.m_passState != 2)
         return;
-    if ((r.capturedKind & KIND_ROOK) && child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+    if ((capturedKind & KIND_ROOK) && child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
         s.major -= 2;
     const int c = child.m_whiteKingChecker;
     if (c == NO_CHECK)
@@ -556,16 +556,16 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
         return;
     const int wk = child.WhiteKingSquare();
     auto kingTakes = [&] {
-        return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
+        return SquareDistance(to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(to & 7, to >> 3, wk);
     };
     if (c == DOUBLE_CHECK) {
         // Only the king answers: the reply counts where it stands out of
         // the king's reach or covered.
-        if (SquareDistance(r.to, wk) > 1 || AttackedByBlack(child, r.to))
+        if (SquareDistance(to, wk) > 1 || AttackedByBlack(child, to))
             s.minor -= 6;
         return;
     }
-    if (c != r.to) {
+    if (c != to) {
         if (!kingTakes())
             s.minor -= 6;
         return;
@@ -573,13 +573,13 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
     // The king's capture is the step above: the list asks only for White's
     // other men, pinned ones left out.
     uint8_t takers[MAX_ATTACKERS + 2];
-    const int n = child.ListWhitePiecesAbleToCapture(r.to & 7, r.to >> 3, takers);
+    const int n = child.ListWhitePiecesAbleToCapture(to & 7, to >> 3, takers);
     const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
     if (kingTakes() || bManTakes)
         return;
     // Legally: the exposure test alone would let a pawn pinned on its file
     // take, and it never finds a line the checking pawn did not just close.
-    if (ListWhiteEnPassantTakers(child, r.to, TEnPassantTest::Legal) != 0)
+    if (ListWhiteEnPassantTakers(child, to, TEnPassantTest::Legal) != 0)
         return;
     s.minor -= 6;
 }
@@ -976,7 +976,8 @@ void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMov
 {
     if (node.m_passState != 2)
         return;
-    ScoreFinalPass(node, child, DescribeReply(node, child, reply), s);
+    const int capturedKind = reply.m_from != reply.m_to ? PieceKind(node.m_squares[reply.m_to]) : 0;
+    ScoreFinalPass(node, child, reply.m_to, capturedKind, s);
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
@@ -1004,7 +1005,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
     ScorePromotingPawnStopped(node, child, a.promotingPawn, r.to, a.whiteOfficers, s);
     ScoreKingNeighbourhood(node, child, r, s);
-    ScoreFinalPass(node, child, r, s);
+    ScoreFinalPass(node, child, r.to, r.capturedKind, s);
 }
 
 } // namespace reply_ordering
