@@ -845,7 +845,9 @@ void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
             s.minor -= 1;
     }
-    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
+    // Most masks have no switch with terms there: no call for those.
+    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
+        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
 }
 
 // Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's
@@ -1011,7 +1013,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 11;
             } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
                 s.minor -= 2;
-                if (material::WhiteValue(child) < material::BlackValue(child) - GetBestImmediateGain(child))
+                // The gain is never negative: Black not ahead in material
+                // needs no search for it.
+                const int white = material::WhiteValue(child), black = material::BlackValue(child);
+                if (white < black && white < black - GetBestImmediateGain(child))
                     s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
             }
         }

@@ -210,7 +210,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.major -= 11;
         } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
             s.minor -= 2;
-            if (material::BlackValue(child) - GetBestImmediateGain(child) > material::WhiteValue(child))
+            // The gain is never negative: Black not ahead in material needs
+            // no search for it.
+            const int white = material::WhiteValue(child), black = material::BlackValue(child);
+            if (black > white && black - GetBestImmediateGain(child) > white)
                 s.major -= 2;
         }
     }
@@ -792,7 +795,7 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
 {
     const uint32_t mask = node.m_specialHeuristics;
     // Only three switches have terms here; most masks hold none of them.
-    if (!(mask & (SH_ASSERTBLACKKINGSURROUNDED | SH_SEASNAKE | SH_SWEEPINGWHITEROOK)))
+    if (!(mask & kSwitchesWithReplyTerms))
         return;
     const int from = reply.m_from, to = reply.m_to;
     const int moverKind = PieceKind(node.m_squares[from]);
