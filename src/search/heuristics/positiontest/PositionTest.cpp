@@ -150,10 +150,13 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
             const uint32_t bits = node.m_specialHeuristics & g_blocks[i].m_nMask;
             if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
                 continue;
+            const uint32_t maskBefore = node.m_specialHeuristics;
             const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
             // Blocks may switch heuristics off: the later ones are chosen
-            // afresh from the mask they leave.
-            pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
+            // afresh from the mask they leave (under the same mask the
+            // pending ones are those already left).
+            if (node.m_specialHeuristics != maskBefore)
+                pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
             // A block judges under its heuristic: whatever it refuses is a rejection.
             if (verdict > 0 && verdict != PT_CONTINUE)
                 return reject(PT_REJECTED, static_cast<int32_t>(g_blocks[i].m_nMask & bits));
