@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/reach/KingLines.h"
 #include "support/BoardFixtures.h"
 #include "support/RandomPlay.h"
@@ -76,7 +77,7 @@ int WalkedReach(const TChessboard& b, int square, bool bDiagonals, TPieceCode co
 TEST(KingLines, ReachCountsMatchASquareWalkInRandomPlay)
 {
     uint32_t seed = 40;
-    int nodes = 0;
+    int nodes = 0, looseMinors = 0;
     for (const std::string& fen : RandomPlayStartPositions())
         PlayRandomGames(fen, 6, 60, seed++, [&](TChessboard& node) {
             ++nodes;
@@ -85,7 +86,15 @@ TEST(KingLines, ReachCountsMatchASquareWalkInRandomPlay)
                 ASSERT_EQ(CountFreeDiagonalSquares(node, s), WalkedReach(node, s, true, COLOR_WHITE)) << s;
                 ASSERT_EQ(CountFreeLineSquaresForWhite(node, s), WalkedReach(node, s, false, COLOR_BLACK)) << s;
                 ASSERT_EQ(CountFreeDiagonalSquaresForWhite(node, s), WalkedReach(node, s, true, COLOR_BLACK)) << s;
+                ASSERT_EQ(CountFreeQueenSquares(node, s),
+                          WalkedReach(node, s, false, COLOR_WHITE) + WalkedReach(node, s, true, COLOR_WHITE))
+                    << s;
+                bool bLooseMinor = true;
+                ASSERT_EQ(CountFreeLineSquaresSeeingLooseMinor(node, s, bLooseMinor), WalkedReach(node, s, false, COLOR_WHITE)) << s;
+                ASSERT_EQ(bLooseMinor, IsWhiteBishopOrKnightAttackOnLine(node, s)) << s;
+                looseMinors += bLooseMinor;
             }
         });
     EXPECT_GT(nodes, 1000);
+    EXPECT_GT(looseMinors, 100);
 }

@@ -18,6 +18,11 @@ uint8_t GetWhiteMajorPieceSquare(const TChessboard& node);
 // moving for the plain forms, White for the ...ForWhite forms).
 uint8_t CountFreeDiagonalSquares(const TChessboard& node, int square);
 uint8_t CountFreeLineSquares(const TChessboard& node, int square);
+// The two counts above added, the board read once.
+uint8_t CountFreeQueenSquares(const TChessboard& node, int square);
+// CountFreeLineSquares, read together with whether the first man on one of
+// those lines is a white bishop or knight no white man protects.
+uint8_t CountFreeLineSquaresSeeingLooseMinor(const TChessboard& node, int square, bool& bLooseMinor);
 uint8_t CountFreeDiagonalSquaresForWhite(const TChessboard& node, int square);
 uint8_t CountFreeLineSquaresForWhite(const TChessboard& node, int square);
 // A white queen or rook two files (ranks) from the black king can reach

@@ -64,21 +64,25 @@ constexpr std::array<uint32_t, 32> kBlocksOfBit = [] {
                 blocks[bit] |= uint32_t{1} << i;
     return blocks;
 }();
-constexpr uint32_t kAnyBlockBits = [] {
-    uint32_t bits = 0;
-    for (uint32_t mask : kBlockMasks)
-        bits |= mask;
-    return bits;
-}();
 static_assert(POSITION_TEST_BLOCKS <= 31);
+
+// The blocks of each value of each byte of a mask: asked for every reply,
+// so that a mask is looked up in four reads instead of bit by bit.
+constexpr std::array<std::array<uint32_t, 256>, 4> kBlocksOfByte = [] {
+    std::array<std::array<uint32_t, 256>, 4> blocks{};
+    for (int byte = 0; byte < 4; ++byte)
+        for (int value = 0; value < 256; ++value)
+            for (int bit = 0; bit < 8; ++bit)
+                if (value & (1 << bit))
+                    blocks[byte][value] |= kBlocksOfBit[8 * byte + bit];
+    return blocks;
+}();
 
 // The blocks a node's mask lets run, as a bit per block index.
 uint32_t BlocksUnder(uint32_t mask)
 {
-    uint32_t blocks = 0;
-    for (uint32_t bits = mask & kAnyBlockBits; bits; bits &= bits - 1)
-        blocks |= kBlocksOfBit[std::countr_zero(bits)];
-    return blocks;
+    return kBlocksOfByte[0][mask & 0xFF] | kBlocksOfByte[1][(mask >> 8) & 0xFF] | kBlocksOfByte[2][(mask >> 16) & 0xFF] |
+           kBlocksOfByte[3][mask >> 24];
 }
 
 // The reduction and triangle block only pays with a long way to go.
@@ -146,10 +150,13 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
             const uint32_t bits = node.m_specialHeuristics & g_blocks[i].m_nMask;
             if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
                 continue;
+            const uint32_t maskBefore = node.m_specialHeuristics;
             const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
             // Blocks may switch heuristics off: the later ones are chosen
-            // afresh from the mask they leave.
-            pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
+            // afresh from the mask they leave (under the same mask the
+            // pending ones are those already left).
+            if (node.m_specialHeuristics != maskBefore)
+                pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
             // A block judges under its heuristic: whatever it refuses is a rejection.
             if (verdict > 0 && verdict != PT_CONTINUE)
                 return reject(PT_REJECTED, static_cast<int32_t>(g_blocks[i].m_nMask & bits));

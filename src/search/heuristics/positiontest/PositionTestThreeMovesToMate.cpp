@@ -79,7 +79,8 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
 
     const int n = (node.m_shPliesLeft + 1) / 2;
     const int kings = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare());
-    const int promotion = node.GetMinWhitePawnPromotionDistance();
+    // The pawns' distance to promotion is asked on a few ways out only.
+    auto promotion = [&node] { return static_cast<int>(node.GetMinWhitePawnPromotionDistance()); };
     // The node where the outermost quicker-mate look-up started, through its parent.
     const TChessboard* pRoot = SolveStateOf(node).m_pQuickerMateRoot;
     const TChessboard* x = pRoot ? pRoot->m_pParent : nullptr;
@@ -92,7 +93,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
                 CountBlackPiecesNearBlackKing(node) != 0 || HasBlackPawnAboveKingOnItsFile(node) ||
                 GetSquareZone(node) != 0)
                 return PT_CONTINUE;
-            return !node.m_nWhitePawns || promotion > n + 1 ? PT_REJECTED : PT_CONTINUE;
+            return !node.m_nWhitePawns || promotion() > n + 1 ? PT_REJECTED : PT_CONTINUE;
         }
         if (CountBlackPiecesNextToKing(node) > 1 || CountInBox(node, WHITE_PAWN, -2, 2, -2, 1, 1, 6) > 1 || FlightCount(node) < 5)
             return PT_CONTINUE;
@@ -103,11 +104,11 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
         }
         if (outer < 12 || n > kings + d - 2)
             return PT_CONTINUE;
-        return !node.m_nWhitePawns || n < promotion + 3 ? PT_REJECTED : PT_CONTINUE;
+        return !node.m_nWhitePawns || n < promotion() + 3 ? PT_REJECTED : PT_CONTINUE;
     }
     // One heavy piece and one minor piece.
     if (minors != 1 || node.m_shPliesLeft >= 9 || kings - 2 < n || d < n || CountBlackPiecesNextToKing(node) != 0 ||
-        promotion < n)
+        promotion() < n)
         return PT_CONTINUE;
     int nearby;
     {

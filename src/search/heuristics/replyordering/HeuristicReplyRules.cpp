@@ -277,10 +277,10 @@ bool IsSafeForBlack(TChessboard& b, int square)
 int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
 {
     const TPieceCode piece = b.m_squares[p];
-    uint64_t seen = 0;
-    // The squares next to a and a itself, met on the ray up to its first man.
-    const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
-    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    // The rays that pass next to a, chosen first: most squares have none,
+    // and then the board is not read at all.
+    int dirs[4];
+    int nDirs = 0;
     auto walk = [&](int sf, int sr) {
         // The direction of the step (file, rank), each -1, 0 or 1.
         static constexpr int8_t kDirectionOfStep[3][3] = {
@@ -288,12 +288,7 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
             {geometry::DIR_DOWN, geometry::DIR_NONE, geometry::DIR_UP},
             {geometry::DIR_DOWN_RIGHT, geometry::DIR_RIGHT, geometry::DIR_UP_RIGHT},
         };
-        const int d = kDirectionOfStep[sf + 1][sr + 1];
-        uint64_t ray = geometry::g_RayMask[p][d];
-        const int first = geometry::FirstOnRay(occupied, p, d);
-        if (first >= 0)
-            ray &= ~geometry::g_RayMask[first][d];
-        seen |= ray & zone;
+        dirs[nDirs++] = kDirectionOfStep[sf + 1][sr + 1];
     };
     const int df = SquareFile(a) - SquareFile(p), dr = SquareRank(a) - SquareRank(p);
     if (piece & KIND_ROOK) {
@@ -314,7 +309,21 @@ int CountLineSquaresNearSquare(const TChessboard& b, int a, int p)
                 walk(sf, sr);
         }
     }
-    return std::popcount(seen);
+    if (nDirs == 0)
+        return 0;
+    // The squares next to a and a itself, met on the ray up to its first man.
+    const uint64_t zone = king_neighbours::kKingStepSets[a] | uint64_t{1} << a;
+    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    uint64_t seen = 0;
+    for (int i = 0; i < nDirs; ++i) {
+        const int d = dirs[i];
+        uint64_t ray = geometry::g_RayMask[p][d];
+        const int first = geometry::FirstOnRay(occupied, p, d);
+        if (first >= 0)
+            ray &= ~geometry::g_RayMask[first][d];
+        seen |= ray & zone;
+    }
+    return seen ? std::popcount(seen) : 0;
 }
 
 namespace {
@@ -715,7 +724,10 @@ void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r,
 {
     if (!(r.mover & (KIND_BISHOP | KIND_ROOK)) || (!t.bBlackMaterialRich && t.bShallow7))
         return;
-    if (reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from))
+    int8_t& heldTaken = t.nodeHeldPinTaken[r.from];
+    if (heldTaken < 0)
+        heldTaken = reply_ordering::HeldWhitePieceBeforeKing(node, r.from) && CanWhiteTakeOn(node, r.from) ? 1 : 0;
+    if (heldTaken)
         return;
     if (t.bBlackMaterialRich) {
         s.major += reply_ordering::PinGradeTerm(node, child, r.to, pin_grading::GradeReplyPin(child));
@@ -833,7 +845,9 @@ void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const
         if (!t.bShallow13 && AnalyzeBlackPawnPromotionDefence(child, r.fromFile, 1) <= 0)
             s.minor -= 1;
     }
-    reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
+    // Most masks have no switch with terms there: no call for those.
+    if (node.m_specialHeuristics & reply_ordering::kSwitchesWithReplyTerms)
+        reply_ordering::ScoreHeuristicSwitches(node, child, reply, s, true);
 }
 
 // Under SH_KEEPKINGWITHINEXTEDGE: a reply that shortens the black king's
@@ -999,7 +1013,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                     s.major -= 11;
             } else if (node.m_nBlackRooks + node.m_nBlackQueens > 0) {
                 s.minor -= 2;
-                if (material::WhiteValue(child) < material::BlackValue(child) - GetBestImmediateGain(child))
+                // The gain is never negative: Black not ahead in material
+                // needs no search for it.
+                const int white = material::WhiteValue(child), black = material::BlackValue(child);
+                if (white < black && white < black - GetBestImmediateGain(child))
                     s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
             }
         }
@@ -1594,11 +1611,13 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         } else if ((mask & SH_KEYLINE) && node.m_pProblem && r.toFile == node.m_pProblem->m_byKeyLineFile) {
             s.major -= 3;
         } else {
-            s.minor -= (CountFreeLineSquares(child, r.to) - NodeFreeLines(node, r.from, t)) / 4;
+            // The rook's lines are read once for the count and the loose minor piece.
+            bool bLooseMinor = false;
+            const int free = CountFreeLineSquaresSeeingLooseMinor(child, r.to, bLooseMinor);
+            s.minor -= (free - NodeFreeLines(node, r.from, t)) / 4;
             const int wk = node.WhiteKingSquare();
             auto sharesLine = [wk](int x) { return SquareFile(x) == SquareFile(wk) || SquareRank(x) == SquareRank(wk); };
-            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 +
-                       (IsWhiteBishopOrKnightAttackOnLine(child, r.to) ? 0 : 1);
+            s.minor += (sharesLine(r.from) ? 1 : 0) - (sharesLine(r.to) ? 1 : 0) - 1 + (bLooseMinor ? 0 : 1);
             if (node.m_nBlackQueens) {
                 int before, after;
                 KingLineCounts(node, child, r.from, r.to, t, before, after);
@@ -1641,7 +1660,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         }
         if (!r.capturedKind) {
             const int o = NodeFreeDiagonals(node, r.from, t) + NodeFreeLines(node, r.from, t);
-            const int n = CountFreeDiagonalSquares(child, r.to) + CountFreeLineSquares(child, r.to);
+            const int n = CountFreeQueenSquares(child, r.to);
             const int v = (n - o) / (o < 4 ? 4 : 6);
             if (v != 0) {
                 if (n < 11 || o < 11)
@@ -2034,6 +2053,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});
     std::fill(std::begin(t.nodeKingLines), std::end(t.nodeKingLines), int8_t{-1});
+    std::fill(std::begin(t.nodeHeldPinTaken), std::end(t.nodeHeldPinTaken), int8_t{-1});
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int nReplyKingFlights, const TNodeTerms& t,

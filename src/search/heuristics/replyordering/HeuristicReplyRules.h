@@ -72,6 +72,9 @@ struct TNodeTerms {
     mutable int8_t nodeFreeLines[64];
     mutable int8_t nodeFreeDiagonals[64];
     mutable int8_t nodeKingLines[64];
+    // 1 when the line piece on the square holds a white piece before
+    // White's king where White can take it, 0 when not.
+    mutable int8_t nodeHeldPinTaken[64];
 
     bool HasBlackPromoPawn() const { return sqBlackPromoPawn != 255; }
 };

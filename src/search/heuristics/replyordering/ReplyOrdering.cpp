@@ -270,10 +270,14 @@ private:
     // One pass over the list: each reply made on the child slot and scored.
     TPassEnd ScorePass()
     {
-        AnalyzeNode(m_node, m_a);
         if constexpr (kHeuristic) {
+            // The heuristic rules keep their own node terms: of the node
+            // analysis they read only the count of king replies.
+            m_a.kingReplies = 0;
             heuristic_rules::StartPass(m_node, m_terms);
             m_terms.bSecondPass = m_a.secondPass;
+        } else {
+            AnalyzeNode(m_node, m_a);
         }
         m_bRepetitionPending = false;
         m_repetitionPlies = SEARCH_STACK_SLOTS - 1;

@@ -210,7 +210,10 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
                 s.major -= 11;
         } else if (node.m_nBlackRooks + node.m_nBlackQueens != 0) {
             s.minor -= 2;
-            if (material::BlackValue(child) - GetBestImmediateGain(child) > material::WhiteValue(child))
+            // The gain is never negative: Black not ahead in material needs
+            // no search for it.
+            const int white = material::WhiteValue(child), black = material::BlackValue(child);
+            if (black > white && black - GetBestImmediateGain(child) > white)
                 s.major -= 2;
         }
     }
@@ -504,11 +507,13 @@ void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, cons
 // A reply that uncovers a black line piece on White's lone queen, which has
 // no safe line left, while White has no rook and at most one minor piece:
 // unless a pawn wins White a new queen, the queen is lost for nothing.
-void ScoreQueenLineOpened(TChessboard& child, const TReply& r, int q, TReplyScore& s)
+// The material is asked first: it settles most replies without a look at
+// the lines.
+void ScoreQueenLineOpened(TChessboard& child, int from, int q, TReplyScore& s)
 {
-    if (!geometry::IsOpenLineBetween(child.m_squares, r.from, q) ||
-        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || child.m_nWhiteRooks != 0 ||
-        child.m_nWhiteBishops + child.m_nWhiteKnights > 1 || HasWhiteQueenSafeLine(child, q))
+    if (child.m_nWhiteRooks != 0 || child.m_nWhiteBishops + child.m_nWhiteKnights > 1 ||
+        !geometry::IsOpenLineBetween(child.m_squares, from, q) ||
+        FindUncoveredLinePiece(child, SquareFile(q), SquareRank(q)) == NO_SQUARE || HasWhiteQueenSafeLine(child, q))
         return;
     if (IsLoneQueenTrapped(child))
         s.major -= 7;
@@ -520,7 +525,7 @@ void ScoreLoneQueenAttack(TChessboard& node, TChessboard& child, const TReply& r
     if (q < 0)
         return;
     ScoreAttackersOfLoneQueen(node, child, r, q, s);
-    ScoreQueenLineOpened(child, r, q, s);
+    ScoreQueenLineOpened(child, r.from, q, s);
 }
 
 // A man next to the king that steps away from an edge the king is kept on.
@@ -540,11 +545,11 @@ void ScoreKingNeighbourhood(const TChessboard& node, const TChessboard& child, c
 
 // The pass without heuristics: checks that White cannot simply take, and
 // the loss of White's last line piece.
-void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r, TReplyScore& s)
+void ScoreFinalPass(const TChessboard& node, TChessboard& child, int to, int capturedKind, TReplyScore& s)
 {
     if (node.m_passState != 2)
         return;
-    if ((r.capturedKind & KIND_ROOK) && child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
+    if ((capturedKind & KIND_ROOK) && child.m_nWhiteRooks + child.m_nWhiteQueens == 0)
         s.major -= 2;
     const int c = child.m_whiteKingChecker;
     if (c == NO_CHECK)
@@ -554,16 +559,16 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
         return;
     const int wk = child.WhiteKingSquare();
     auto kingTakes = [&] {
-        return SquareDistance(r.to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(r.to & 7, r.to >> 3, wk);
+        return SquareDistance(to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(to & 7, to >> 3, wk);
     };
     if (c == DOUBLE_CHECK) {
         // Only the king answers: the reply counts where it stands out of
         // the king's reach or covered.
-        if (SquareDistance(r.to, wk) > 1 || AttackedByBlack(child, r.to))
+        if (SquareDistance(to, wk) > 1 || AttackedByBlack(child, to))
             s.minor -= 6;
         return;
     }
-    if (c != r.to) {
+    if (c != to) {
         if (!kingTakes())
             s.minor -= 6;
         return;
@@ -571,13 +576,13 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, const TReply& r
     // The king's capture is the step above: the list asks only for White's
     // other men, pinned ones left out.
     uint8_t takers[MAX_ATTACKERS + 2];
-    const int n = child.ListWhitePiecesAbleToCapture(r.to & 7, r.to >> 3, takers);
+    const int n = child.ListWhitePiecesAbleToCapture(to & 7, to >> 3, takers);
     const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
     if (kingTakes() || bManTakes)
         return;
     // Legally: the exposure test alone would let a pawn pinned on its file
     // take, and it never finds a line the checking pawn did not just close.
-    if (ListWhiteEnPassantTakers(child, r.to, TEnPassantTest::Legal) != 0)
+    if (ListWhiteEnPassantTakers(child, to, TEnPassantTest::Legal) != 0)
         return;
     s.minor -= 6;
 }
@@ -789,7 +794,8 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
                             bool bLineAfterReply)
 {
     const uint32_t mask = node.m_specialHeuristics;
-    if (mask == 0)
+    // Only three switches have terms here; most masks hold none of them.
+    if (!(mask & kSwitchesWithReplyTerms))
         return;
     const int from = reply.m_from, to = reply.m_to;
     const int moverKind = PieceKind(node.m_squares[from]);
@@ -935,7 +941,12 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
 
 void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
-    ScoreLoneQueenAttack(node, child, DescribeReply(node, child, reply), s);
+    // Most replies meet no lone queen: the reply is described only for one.
+    const int q = FindLoneWhiteQueen(child);
+    if (q < 0)
+        return;
+    ScoreAttackersOfLoneQueen(node, child, DescribeReply(node, child, reply), q, s);
+    ScoreQueenLineOpened(child, reply.m_from, q, s);
 }
 
 int FindLoneWhiteQueen(const TChessboard& child)
@@ -957,16 +968,19 @@ bool IsQueenAttackerPinned(const TChessboard& child, int t, int q)
     return IsReplyPinned(child, t, q);
 }
 
-void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
+void ScoreLineOpenedToLoneQueen(TChessboard&, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
     const int q = FindLoneWhiteQueen(child);
     if (q >= 0)
-        ScoreQueenLineOpened(child, DescribeReply(node, child, reply), q, s);
+        ScoreQueenLineOpened(child, reply.m_from, q, s);
 }
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
-    ScoreFinalPass(node, child, DescribeReply(node, child, reply), s);
+    if (node.m_passState != 2)
+        return;
+    const int capturedKind = reply.m_from != reply.m_to ? PieceKind(node.m_squares[reply.m_to]) : 0;
+    ScoreFinalPass(node, child, reply.m_to, capturedKind, s);
 }
 
 void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNodeAnalysis& a, TReplyScore& s)
@@ -994,7 +1008,7 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, TNode
     ScoreScannedWhitePawn(node, child, reply, a.pawnScan, false, s);
     ScorePromotingPawnStopped(node, child, a.promotingPawn, r.to, a.whiteOfficers, s);
     ScoreKingNeighbourhood(node, child, r, s);
-    ScoreFinalPass(node, child, r, s);
+    ScoreFinalPass(node, child, r.to, r.capturedKind, s);
 }
 
 } // namespace reply_ordering

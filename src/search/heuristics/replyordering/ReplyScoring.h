@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Move.h"
+#include "board/node/SpecialHeuristics.h"
 
 class TChessboard;
 
@@ -106,6 +107,9 @@ bool UnblocksBackRankPawn(const TChessboard& node, int from, int to);
 // in the child, else in the node.
 void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s,
                             bool bLineAfterReply = false);
+// The switches that have terms there: under a mask without them the call
+// adds nothing and may be left out.
+inline constexpr uint32_t kSwitchesWithReplyTerms = SH_ASSERTBLACKKINGSURROUNDED | SH_SEASNAKE | SH_SWEEPINGWHITEROOK;
 
 // The bishop, rook or queen on `from` stands on a line of White's king with
 // exactly one man between, a white piece but a pawn that cannot move along
