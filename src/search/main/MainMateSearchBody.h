@@ -531,16 +531,9 @@ struct TBlackNodeSearch {
     void PrefetchMemoLinesAtReply(int i) const
     {
         if (i <= 1)
-            PrefetchMemoLineOfReply(i);
+            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i]);
         if (i > 0 && i + 1 < count)
-            PrefetchMemoLineOfReply(i + 1);
-    }
-
-    void PrefetchMemoLineOfReply(int i) const
-    {
-        TPackedSquares after;
-        if (PackSquaresAfterBlackMove(packedSquares, node.m_squares, replies[i], after))
-            PrefetchMateInOneMemo(after);
+            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i + 1]);
     }
 
     // The control block's poll finds nothing to do while the command is to

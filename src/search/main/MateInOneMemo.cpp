@@ -235,10 +235,12 @@ bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* s
     return true;
 }
 
-void PrefetchMateInOneMemo(const TPackedSquares& packed)
+void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move)
 {
-    if (TMemoBucket* memo = t_pMemo.get())
-        __builtin_prefetch(&memo[MixedFirstWord(packed) >> (64 - kIndexBits)]);
+    TMemoBucket* memo = t_pMemo.get();
+    TPackedSquares after;
+    if (memo && PackSquaresAfterBlackMove(packed, squares, move, after))
+        __builtin_prefetch(&memo[MixedFirstWord(after) >> (64 - kIndexBits)]);
 }
 
 bool FindMateInOneMemoized(TChessboard& node)

@@ -41,7 +41,8 @@ void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
 // guess at the child: what runs after the move may still rewrite squares.
 bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after);
 
-// Asks for the memo's table line of these squares ahead of their probe, so
-// that the probe does not wait for memory.  Changes no answer; does nothing
-// until the thread's first probe has made its table.
-void PrefetchMateInOneMemo(const TPackedSquares& packed);
+// Asks for the memo's table line of the squares after Black's move, as
+// PackSquaresAfterBlackMove guesses them, ahead of their probe, so that the
+// probe does not wait for memory.  Changes no answer; does nothing until the
+// thread's first probe has made its table.
+void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move);
