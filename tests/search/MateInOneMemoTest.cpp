@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "search/main/MateInOneMemo.h"
 #include "search/runtime/SearchRoot.h"
@@ -75,9 +78,10 @@ TEST(MateInOneMemo, GivesTheAnswersOfFindMateInOneInRandomPlay)
     EXPECT_GT(mates, 10);
 }
 
-// Every code a node holds packs on every square, any other code on any
-// square refuses the board, and no two boards a square apart pack alike:
-// a shared form would lend one board's answer to the other.
+// Every code a node holds packs on every square, alike with and without
+// the check of the codes, any other code on any square refuses the board,
+// and no two boards a square apart pack alike: a shared form would lend one
+// board's answer to the other.
 TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
 {
     const TPieceCode nodeCodes[] = {EMPTY,       WHITE_KING,  WHITE_PAWN,   WHITE_BISHOP, WHITE_ROOK,  WHITE_QUEEN,  WHITE_KNIGHT,
@@ -94,8 +98,12 @@ TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
             std::memcpy(squares, background, sizeof squares);
             squares[sq] = static_cast<TPieceCode>(code);
             const bool bNodeCode = std::find(std::begin(nodeCodes), std::end(nodeCodes), code) != std::end(nodeCodes);
-            TPackedSquares packed;
+            TPackedSquares packed, unchecked;
             ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
+            PackSquaresUnchecked(squares, unchecked);
+            if (bNodeCode) {
+                ASSERT_EQ(std::memcmp(&packed, &unchecked, sizeof packed), 0) << sq << " " << code;
+            }
             if (bNodeCode && code != background[sq]) {
                 forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});
                 ++boards;
@@ -133,4 +141,55 @@ TEST(MateInOneMemo, ABoardOneSquareApartIsNotAHit)
             EXPECT_FALSE(FindMateInOneMemoized(noMate.Root())) << c.noMate << " " << round;
         }
     }
+}
+
+// The squares guessed from a Black move alone, to ask for the memo line of
+// the White node below ahead of its probe, are the ones the maker leaves:
+// for captures, promotions and the pass too.  Castling and en passant,
+// which move a second man, are not guessed.
+TEST(MateInOneMemo, SquaresGuessedAfterABlackMoveAreTheOnesTheMakerLeaves)
+{
+    uint32_t seed = 4903;
+    int compared = 0, captures = 0, promotions = 0, passes = 0, secondMen = 0;
+    for (const std::string& fen : RandomPlayStartPositions()) {
+        PlayRandomGames(fen, 8, 40, seed++, [&](TChessboard& node) {
+            TPackedSquares packed, checked;
+            if (node.IsWhiteToMove() || !PackSquares(node.m_squares, checked))
+                return;
+            PackSquaresUnchecked(node.m_squares, packed);
+            std::vector<TMove> moves = MovesAcceptedByMaker(node);
+            const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
+            moves.push_back(PackMove(king, king));
+            for (const TMove& move : moves) {
+                TPackedSquares guessed;
+                const bool bGuessed = PackSquaresAfterBlackMove(packed, node.m_squares, move, guessed);
+                const bool bCapture = node.m_squares[move.m_to] != EMPTY && move.m_from != move.m_to;
+                const bool bCastling = node.m_squares[move.m_from] == BLACK_KING &&
+                                       std::abs((move.m_to & 7) - (move.m_from & 7)) == 2;
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = move;
+                if (child.MakeBlackMove(made, false) == BLACK_MOVE_REFUSED)
+                    continue;
+                const bool bEnPassant = made.m_score == 1;
+                ASSERT_EQ(bGuessed, !bCastling && !bEnPassant) << fen;
+                if (!bGuessed) {
+                    ++secondMen;
+                    continue;
+                }
+                TPackedSquares actual;
+                ASSERT_TRUE(PackSquares(child.m_squares, actual)) << fen;
+                for (int w = 0; w < 4; ++w)
+                    ASSERT_EQ(guessed.m_words[w], actual.m_words[w]) << fen << " " << int(move.m_from) << "-" << int(move.m_to);
+                ++compared;
+                captures += bCapture;
+                promotions += (move.m_flags & MOVE_PROMOTION_MASK) != 0;
+                passes += move.m_from == move.m_to;
+            }
+        });
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(captures, 200);
+    EXPECT_GT(promotions, 20);
+    EXPECT_GT(passes, 200);
+    EXPECT_GT(secondMen, 5);
 }

@@ -405,10 +405,21 @@ struct TBlackNodeSearch {
     uint64_t pendingMen = 0; // the piece mode's black men still to visit
     bool bMorePieces = false;
     bool bLegalReply = false;
+    // With two plies left every reply's White node asks the leaf memo, whose
+    // table misses the caches: the line of each reply is asked for ahead,
+    // from the node's packed squares and the reply alone.
+    bool bPrefetchesMemo = false;
+    TPackedSquares packedSquares;
 
     TBlackNodeSearch(TChessboard& n, TSolveState& state)
         : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n))
     {
+        // Where the White nodes are not decided by their squares the memo
+        // is not asked.
+        if (r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
+            PackSquaresUnchecked(n.m_squares, packedSquares);
+            bPrefetchesMemo = true;
+        }
     }
 
     // The batches in turn; the node is mated when every reply was answered.
@@ -505,10 +516,24 @@ struct TBlackNodeSearch {
                 return true;
             if (i >= count)
                 break;
+            if (bPrefetchesMemo)
+                PrefetchMemoLinesAtReply(i);
             if (EndsAtReply(i, answer))
                 return true;
         }
         return false;
+    }
+
+    // Most of these nodes end at their first reply, so its line is asked
+    // for only as it is made, and the next reply's only once a reply was
+    // answered; from then on each reply's line is asked for while the one
+    // before it runs.
+    void PrefetchMemoLinesAtReply(int i) const
+    {
+        if (i <= 1)
+            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i]);
+        if (i > 0 && i + 1 < count)
+            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i + 1]);
     }
 
     // The control block's poll finds nothing to do while the command is to

@@ -31,7 +31,7 @@ constexpr uint16_t kNibbleMultiplier = 5703;
 constexpr unsigned NibbleOf(unsigned code) { return (static_cast<uint16_t>(code * kNibbleMultiplier) >> 12) & 15u; }
 
 // Nibble of every packed code, 0xFF for the others.
-[[maybe_unused]] constexpr std::array<uint8_t, 256> kNibbleByCode = [] {
+constexpr std::array<uint8_t, 256> kNibbleByCode = [] {
     std::array<uint8_t, 256> table{};
     for (uint8_t& nibble : table)
         nibble = 0xFF;
@@ -52,9 +52,10 @@ constexpr bool NibblesAreDistinct()
 }
 static_assert(NibblesAreDistinct());
 
-} // namespace
-
-bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+// The nibbles of the squares, and without kChecksCodes nothing else: the
+// check of the codes costs more than the packing.
+template <bool kChecksCodes>
+inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(__SSE2__)
     const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
@@ -68,6 +69,8 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
         const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), multiplier), 12);
         const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
         pairs[i] = _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+        if constexpr (!kChecksCodes)
+            continue;
         // A colour bit with no mark and a kind, the empty square, or the
         // blocked black pawn.
         const __m128i color = _mm_and_si128(v, colorBits);
@@ -84,7 +87,7 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
-    return _mm_movemask_epi8(valid) == 0xFFFF;
+    return !kChecksCodes || _mm_movemask_epi8(valid) == 0xFFFF;
 #else
     unsigned invalid = 0;
     for (int w = 0; w < 4; ++w) {
@@ -96,8 +99,20 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
         }
         packed.m_words[w] = word;
     }
-    return (invalid & 0xF0u) == 0;
+    return !kChecksCodes || (invalid & 0xF0u) == 0;
 #endif
+}
+
+} // namespace
+
+bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return PackNibbles<true>(squares, packed);
+}
+
+void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed)
+{
+    PackNibbles<false>(squares, packed);
 }
 
 namespace {
@@ -150,9 +165,10 @@ struct TFreeMemo {
     void operator()(TMemoBucket* p) const { platform::FreeLargeBlock(p, kTableBytes); }
 };
 
+thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
+
 TMemoBucket* ThisThreadMemo()
 {
-    thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
     if (!t_pMemo) [[unlikely]]
         t_pMemo.reset(AllocateMemo());
     return t_pMemo.get();
@@ -196,6 +212,35 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
         (((to & 7) > 0 && sq[to - 1] == WHITE_PAWN) || ((to & 7) < 7 && sq[to + 1] == WHITE_PAWN)))
         return false;
     return true;
+}
+
+bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
+{
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = squares[from];
+    const int kind = piece & KIND_MASK;
+    const int fileStep = (to & 7) - (from & 7);
+    // Castling moves the rook as well, an en-passant capture takes a pawn
+    // from another square.
+    if (kind == KIND_KING && (fileStep > 1 || fileStep < -1))
+        return false;
+    if (kind == KIND_PAWN && fileStep != 0 && squares[to] == EMPTY)
+        return false;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    const uint64_t nibble = kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u;
+    after = packed;
+    after.m_words[from >> 4] &= ~(uint64_t{15} << (4 * (from & 15)));
+    uint64_t& target = after.m_words[to >> 4];
+    target = (target & ~(uint64_t{15} << (4 * (to & 15)))) | (nibble << (4 * (to & 15)));
+    return true;
+}
+
+void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move)
+{
+    TMemoBucket* memo = t_pMemo.get();
+    TPackedSquares after;
+    if (memo && PackSquaresAfterBlackMove(packed, squares, move, after))
+        __builtin_prefetch(&memo[MixedFirstWord(after) >> (64 - kIndexBits)]);
 }
 
 bool FindMateInOneMemoized(TChessboard& node)

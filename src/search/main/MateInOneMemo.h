@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/node/Move.h"
 #include "board/node/PieceCodes.h"
 
 class TChessboard;
@@ -29,3 +30,19 @@ struct TPackedSquares {
     uint64_t m_words[4];
 };
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
+// The same nibbles without the check of the codes: where another code
+// stands, a form that stands for no board, fit only for a guess.
+void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
+
+// The packed squares after Black's move, from the packed squares of the
+// node it is played from (its squares `squares`) by the move alone: the man
+// leaves its square and stands, or is promoted, on the target.  False where
+// the maker moves a second man (castling, an en-passant capture).  Only a
+// guess at the child: what runs after the move may still rewrite squares.
+bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after);
+
+// Asks for the memo's table line of the squares after Black's move, as
+// PackSquaresAfterBlackMove guesses them, ahead of their probe, so that the
+// probe does not wait for memory.  Changes no answer; does nothing until the
+// thread's first probe has made its table.
+void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move);
