@@ -16,9 +16,11 @@ bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 int Sign(int x) { return (x > 0) - (x < 0); }
 
 // The empty squares along the rays of `dirs` from the square up to the
-// first man, and that man when it has a bit of `counted`.  Asked for every
-// reply the ordering scores, so that each ray is read in the board's bits.
-uint8_t CountReach(const TChessboard& b, int square, int firstDir, TPieceCode counted, int nDirs = 4)
+// first man, and that man when it has a bit of `counted`; each first man is
+// shown to `onFirstMan`.  Asked for every reply the ordering scores, so that
+// each ray is read in the board's bits.
+template <class F>
+uint8_t CountReachVisiting(const TChessboard& b, int square, int firstDir, TPieceCode counted, int nDirs, F&& onFirstMan)
 {
     if (square < 0 || square > 63)
         return 0;
@@ -28,9 +30,19 @@ uint8_t CountReach(const TChessboard& b, int square, int firstDir, TPieceCode co
         // Steps along a line are its king steps: the squares before the
         // first man number one less than its distance.
         const int first = FirstOnRay(occupied, square, d);
-        n += first < 0 ? g_RayLength[square][d] : SquareDistance(square, first) - 1 + ((b.m_squares[first] & counted) != 0);
+        if (first < 0) {
+            n += g_RayLength[square][d];
+            continue;
+        }
+        n += SquareDistance(square, first) - 1 + ((b.m_squares[first] & counted) != 0);
+        onFirstMan(first);
     }
     return static_cast<uint8_t>(n);
+}
+
+uint8_t CountReach(const TChessboard& b, int square, int firstDir, TPieceCode counted, int nDirs = 4)
+{
+    return CountReachVisiting(b, square, firstDir, counted, nDirs, [](int) {});
 }
 
 constexpr int kDiagonals = DIR_FIRST_DIAGONAL;
@@ -110,22 +122,11 @@ uint8_t CountFreeQueenSquares(const TChessboard& b, int s) { return CountReach(b
 uint8_t CountFreeLineSquaresSeeingLooseMinor(const TChessboard& b, int s, bool& bLooseMinor)
 {
     bLooseMinor = false;
-    if (s < 0 || s > 63)
-        return 0;
-    const uint64_t occupied = OccupiedSquares(b.m_squares);
-    int n = 0;
-    for (int d = kLines; d < kLines + 4; ++d) {
-        const int first = FirstOnRay(occupied, s, d);
-        if (first < 0) {
-            n += g_RayLength[s][d];
-            continue;
-        }
+    return CountReachVisiting(b, s, kLines, COLOR_WHITE, 4, [&](int first) {
         const TPieceCode c = b.m_squares[first];
-        n += SquareDistance(s, first) - 1 + ((c & COLOR_WHITE) != 0);
         if (!bLooseMinor && (c == WHITE_BISHOP || c == WHITE_KNIGHT) && !b.IsSquareAttackedByWhite(first & 7, first >> 3))
             bLooseMinor = true;
-    }
-    return static_cast<uint8_t>(n);
+    });
 }
 uint8_t CountFreeDiagonalSquaresForWhite(const TChessboard& b, int s) { return CountReach(b, s, kDiagonals, COLOR_BLACK); }
 uint8_t CountFreeLineSquaresForWhite(const TChessboard& b, int s) { return CountReach(b, s, kLines, COLOR_BLACK); }
