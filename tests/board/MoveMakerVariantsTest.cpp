@@ -3,10 +3,12 @@
 // position, checkers and last move whichever maker made it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 
 #include "board/texts/MoveText.h"
 #include "board/node/NodeStack.h"
+#include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 
 namespace {
@@ -72,4 +74,113 @@ TEST(MoveMakerVariants, AgreeWithTheCheckedMakerOnRandomPlay)
     }
     EXPECT_GT(nMade, 5000);
     EXPECT_LT(nRegisterCuts, nMade / 10);
+}
+
+namespace {
+
+// The board after `move` on the node, written square by square: the man (or
+// the piece a pawn becomes), a pawn taken en passant, a castling rook.
+void PlaceMoveByHand(const TChessboard& node, const TMove& move, TChessboard& out)
+{
+    out = node;
+    TPieceCode* sq = out.m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    const bool white = IsWhitePiece(piece);
+    if ((piece & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) && sq[to] == EMPTY)
+        sq[white ? to - 8 : to + 8] = EMPTY;
+    const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
+    sq[to] = promotion ? static_cast<TPieceCode>((white ? COLOR_WHITE : COLOR_BLACK) | promotion) : piece;
+    sq[from] = EMPTY;
+    if ((piece & KIND_MASK) == KIND_KING) {
+        if ((to & 7) - (from & 7) == 2 || (from & 7) - (to & 7) == 2) {
+            const int corner = (to & 7) == 6 ? to + 1 : to - 2, rookTo = (from + to) / 2;
+            sq[rookTo] = sq[corner];
+            sq[corner] = EMPTY;
+        }
+        (white ? out.m_whiteKingFile : out.m_blackKingFile) = static_cast<int8_t>(to & 7);
+        (white ? out.m_whiteKingRank : out.m_blackKingRank) = static_cast<int8_t>(to >> 3);
+    }
+}
+
+int CheckerOf(uint64_t attackers)
+{
+    if (!attackers)
+        return NO_CHECK;
+    return (attackers & (attackers - 1)) ? DOUBLE_CHECK : std::countr_zero(attackers);
+}
+
+} // namespace
+
+// The search makers (and White's quick one) against moves placed by hand:
+// a move is refused exactly when it leaves the mover's king attacked, the
+// board after it is the one placed by hand, and the checker of the other
+// king is the one that brute force finds.  Castling refusals for the corner
+// rules and the bare-king material cut are left out.
+TEST(MoveMakerVariants, SearchMakersAgreeWithMovesPlacedByHand)
+{
+    int nMade = 0, nRefused = 0, nChecks = 0, nDoubleChecks = 0, nMismatches = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || test_support::MayRefuseForMaterial(node))
+            return;
+        const bool bWhite = node.IsWhiteToMove();
+        const int enemyKing = bWhite ? node.BlackKingSquare() : node.WhiteKingSquare();
+        for (const TMove& move : test_support::MovesOfferedToMaker(node)) {
+            if (move.m_from == move.m_to)
+                continue;
+            TChessboard byHand;
+            PlaceMoveByHand(node, move, byHand);
+            const int ownKing = bWhite ? byHand.WhiteKingSquare() : byHand.BlackKingSquare();
+            const bool bExpectMade = !test_support::AttackedByMoves(byHand, ownKing, !bWhite);
+            const int expectedChecker = CheckerOf(test_support::AttackersByMoves(byHand, enemyKing, bWhite));
+            const bool bCastling = PieceKind(node.m_squares[move.m_from]) == KIND_KING &&
+                                   ((move.m_to & 7) - (move.m_from & 7) == 2 || (move.m_from & 7) - (move.m_to & 7) == 2);
+            auto compare = [&](const char* maker, bool bMade, const TChessboard& child, int checker) {
+                if (!bMade && bCastling)
+                    return;
+                if (bMade != bExpectMade) {
+                    if (++nMismatches <= 5)
+                        ADD_FAILURE() << maker << " " << MoveToCoordinates(move) << " made " << bMade;
+                    return;
+                }
+                if (!bMade)
+                    return;
+                if (std::memcmp(child.m_squares, byHand.m_squares, 64) != 0 || checker != expectedChecker) {
+                    if (++nMismatches <= 5)
+                        ADD_FAILURE() << maker << " " << MoveToCoordinates(move) << " checker " << checker << " expected "
+                                      << expectedChecker;
+                }
+            };
+            TChessboard& child = CopyToChildSlot(node);
+            TMove m = move;
+            if (bWhite) {
+                const bool bMade = child.MakeWhiteMove(m);
+                compare("search", bMade, child, child.m_blackKingChecker);
+                TChessboard& quick = CopyToChildSlot(node);
+                m = move;
+                const bool bQuick = quick.MakeWhiteMoveQuick(m);
+                compare("quick", bQuick, quick, quick.m_blackKingChecker);
+            } else {
+                const TBlackMoveResult answer = child.MakeBlackMove(m, false);
+                if (answer == BLACK_MOVE_REFUTES)
+                    continue;
+                compare("search", answer == BLACK_MOVE_MADE, child, child.m_whiteKingChecker);
+            }
+            if (bExpectMade) {
+                ++nMade;
+                nChecks += expectedChecker != NO_CHECK;
+                nDoubleChecks += expectedChecker == DOUBLE_CHECK;
+            } else {
+                ++nRefused;
+            }
+        }
+    };
+    uint32_t seed = 907;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 6, 60, seed++, check);
+    EXPECT_EQ(nMismatches, 0);
+    EXPECT_GT(nMade, 50000);
+    EXPECT_GT(nRefused, 5000);
+    EXPECT_GT(nChecks, 3000);
+    EXPECT_GT(nDoubleChecks, 0);
 }

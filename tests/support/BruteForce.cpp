@@ -2,8 +2,12 @@
 
 namespace test_support {
 
-bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing)
+namespace {
+
+// The men that attack s, or only the first one found when firstOnly.
+uint64_t FindAttackersByMoves(const TChessboard& node, int s, bool byWhite, bool withKing, bool firstOnly)
 {
+    uint64_t attackers = 0;
     TChessboard scratch = node;
     scratch.m_squares[s] = byWhite ? BLACK_KNIGHT : WHITE_KNIGHT;
     scratch.m_whiteKingChecker = NO_CHECK;
@@ -21,11 +25,27 @@ bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing
             int from = moves[i].m_from, to = moves[i].m_to;
             bool straightPawn = (code & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) == 0;
             bool castling = king && ((from & 7) - (to & 7) > 1 || (to & 7) - (from & 7) > 1);
-            if (to == s && !straightPawn && !castling)
-                return true;
+            if (to == s && !straightPawn && !castling) {
+                attackers |= uint64_t{1} << p;
+                if (firstOnly)
+                    return attackers;
+                break;
+            }
         }
     }
-    return false;
+    return attackers;
+}
+
+} // namespace
+
+bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing)
+{
+    return FindAttackersByMoves(node, s, byWhite, withKing, true) != 0;
+}
+
+uint64_t AttackersByMoves(const TChessboard& node, int s, bool byWhite)
+{
+    return FindAttackersByMoves(node, s, byWhite, true, false);
 }
 
 bool MayRefuseForMaterial(const TChessboard& node)

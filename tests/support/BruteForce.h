@@ -21,6 +21,8 @@ auto Unchanged(TChessboard& node, F&& call)
 // Whether a man of one colour (its king only when withKing) attacks the
 // square, found from the moves its men would have if an enemy man stood there.
 bool AttackedByMoves(const TChessboard& node, int s, bool byWhite, bool withKing = true);
+// The squares of all the men of that colour that attack s, found the same way.
+uint64_t AttackersByMoves(const TChessboard& node, int s, bool byWhite);
 
 // White's captures that the maker refuses for the material they leave make
 // the legal moves of a node differ from the maker's; such endings are left

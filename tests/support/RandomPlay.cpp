@@ -26,7 +26,7 @@ const std::vector<std::string>& RandomPlayStartPositions()
     return positions;
 }
 
-std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
+std::vector<TMove> MovesOfferedToMaker(TChessboard& node)
 {
     bool white = node.IsWhiteToMove();
     // Pawns in check would only answer the check: generate from a copy
@@ -62,14 +62,19 @@ std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
     }
     if (!white && (node.m_moveFlags & MF_ONE_COLOR_MASK))
         moves[n++] = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(node.BlackKingSquare()));
+    return std::vector<TMove>(moves, moves + n);
+}
 
+std::vector<TMove> MovesAcceptedByMaker(TChessboard& node)
+{
+    const bool white = node.IsWhiteToMove();
     std::vector<TMove> accepted;
-    for (int i = 0; i < n; ++i) {
+    for (const TMove& move : MovesOfferedToMaker(node)) {
         TChessboard& child = CopyToChildSlot(node);
-        TMove m = moves[i];
+        TMove m = move;
         bool made = white ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
         if (made)
-            accepted.push_back(moves[i]);
+            accepted.push_back(move);
     }
     return accepted;
 }

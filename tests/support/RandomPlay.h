@@ -14,10 +14,13 @@ namespace test_support {
 // (castling, en passant, promotions, bare kings and minor pieces).
 const std::vector<std::string>& RandomPlayStartPositions();
 
-// The moves of the side to move found the slow way: every move of its men
-// by the per-square generators, the check ignored, made on a copy in the
-// child slot by the move maker with its legality test.  A Black move that
-// the maker answers 255 counts as made.
+// Every move of the side to move's men by the per-square generators, the
+// check ignored, and the node's castlings: the moves for the maker to judge.
+std::vector<TMove> MovesOfferedToMaker(TChessboard& node);
+
+// The moves of the side to move found the slow way: MovesOfferedToMaker made
+// on a copy in the child slot by the move maker with its legality test.  A
+// Black move that the maker answers 255 counts as made.
 std::vector<TMove> MovesAcceptedByMaker(TChessboard& node);
 
 // Plays `games` random games of at most `plies` plies from the position

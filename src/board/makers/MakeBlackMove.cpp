@@ -18,8 +18,7 @@ void MoveGuardedEntry(uint8_t* list, int from, int to)
 
 int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
 {
-    auto known = move_maker::TOccupiedAfterMove::Known(occupied);
-    return move_maker::KingCheckerAfterMove<false>(*this, known, from, to, vacated, rookTo);
+    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
 }
 
 template <TMoveRules kRules>
@@ -50,7 +49,8 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     bool enPassant = false;
     if (captured == WHITE_KING) [[unlikely]]
         return BLACK_MOVE_REFUSED;
-    move_maker::TOccupiedAfterMove occupied(sq);
+    // Read before the first store (see OccupiedAfterStep); it follows the men.
+    uint64_t occupied = OccupiedSquares(sq);
 
     // Pawn moves.
     if (kind == KIND_PAWN) {
@@ -67,6 +67,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
             captureSquare = to + 8;
             captured = sq[captureSquare];
             sq[captureSquare] = EMPTY;
+            occupied &= ~(uint64_t{1} << captureSquare);
             if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
                 MoveGuardedEntry(m_dontLetFigureUnblockSquares, captureSquare, NO_SQUARE);
         }
@@ -91,6 +92,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         sq[to] = piece;
     }
     sq[from] = EMPTY;
+    occupied = move_maker::OccupiedAfterStep(occupied, from, to);
 
     // Castling: the rook's corner must be as at the start of the search
     // and untouched by the line.
@@ -102,6 +104,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         rookTo = corner == 63 ? 61 : 59;
         sq[rookTo] = BLACK_ROOK;
         sq[corner] = EMPTY;
+        occupied = move_maker::OccupiedAfterStep(occupied, corner, rookTo);
         if (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)
             MoveGuardedEntry(m_dontLetFigureUnblockSquares, corner, rookTo);
     }
@@ -118,11 +121,9 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         m_blackKingFile = static_cast<int8_t>(to & 7);
         m_blackKingRank = static_cast<int8_t>(to >> 3);
         SetBlackKingEdgeDistance(g_EdgeDistance[to & 7] < g_EdgeDistance[to >> 3] ? g_EdgeDistance[to & 7] : g_EdgeDistance[to >> 3]);
-        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3))
+        if (!bSkipLegality && IsSquareAttackedByWhite(to & 7, to >> 3, occupied))
             return BLACK_MOVE_REFUSED;
         if (!kRegister && ((m_specialHeuristics & SH_KEYWHITEFIGURE) || (move.m_flags & MOVE_MARK_POSITION_TEST))) [[unlikely]] {
-            // Read before the heuristics try moves on this node.
-            occupied.Get();
             ApplyBlackKingHeuristics(move, rookTo);
         }
         if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
@@ -131,7 +132,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
         }
     } else if (!bSkipLegality) {
         if (m_blackKingChecker >= 0) {
-            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank))
+            if (IsSquareAttackedByWhite(m_blackKingFile, m_blackKingRank, occupied))
                 return BLACK_MOVE_REFUSED;
         } else if (move_maker::UncoversOwnKing<false>(*this, occupied, from, enPassant ? captureSquare : -1)) {
             return BLACK_MOVE_REFUSED;

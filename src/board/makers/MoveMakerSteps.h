@@ -17,32 +17,15 @@ struct TCheckers {
     void Add(int s) { m_value = m_value == NO_CHECK ? s : (m_value == s ? s : DOUBLE_CHECK); }
 };
 
-// The occupied squares once the move stands on the board, read from the
-// board by the first test that needs them: most moves are off every line
-// through either king and never ask.  The board must hold the whole move
-// (men, castling rook, a pawn taken en passant) before the first read.
-class TOccupiedAfterMove {
-public:
-    TOccupiedAfterMove() = default;
-    explicit TOccupiedAfterMove(const TPieceCode* squares) : m_pSquares(squares) {}
-    static TOccupiedAfterMove Known(uint64_t bits)
-    {
-        TOccupiedAfterMove known;
-        known.m_bits = bits;
-        return known;
-    }
-    uint64_t Get()
-    {
-        // Both kings stand on the board, so a read never gives 0.
-        if (!m_bits && m_pSquares)
-            m_bits = OccupiedSquares(m_pSquares);
-        return m_bits;
-    }
-
-private:
-    const TPieceCode* m_pSquares = nullptr;
-    uint64_t m_bits = 0;
-};
+// The makers read the occupied squares once, before their first store to the
+// squares: the board was just copied whole, and a wide read after their
+// single-byte stores would wait for those to reach the cache.  The set then
+// follows the men, and every test after the move is given it rather than
+// reading the squares back.  This is that set once a man went from -> to.
+inline uint64_t OccupiedAfterStep(uint64_t occupied, int from, int to)
+{
+    return (occupied & ~(uint64_t{1} << from)) | (uint64_t{1} << to);
+}
 
 // The move's four bytes with the en-passant byte in place of the score, as one word.
 inline TMove WithEnPassantByte(const TMove& move, bool enPassant)
@@ -53,7 +36,7 @@ inline TMove WithEnPassantByte(const TMove& move, bool enPassant)
 // The line from the mover's king through the vacated square now ends on an
 // enemy slider that moves along it.
 template <bool kWhite>
-inline bool ExposesKing(const TPieceCode* sq, TOccupiedAfterMove& occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
 {
     constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
     int d = g_Direction[king][vacated];
@@ -62,7 +45,7 @@ inline bool ExposesKing(const TPieceCode* sq, TOccupiedAfterMove& occupied, int 
     bool diag = IsDiagonal(d);
     if (diag ? !anyDiagonal : !anyStraight)
         return false;
-    int p = FirstOnRay(occupied.Get(), king, d);
+    int p = FirstOnRay(occupied, king, d);
     TPieceCode pattern = static_cast<TPieceCode>(enemy | (diag ? KIND_BISHOP : KIND_ROOK));
     return p >= 0 && (sq[p] & pattern) == pattern;
 }
@@ -70,7 +53,7 @@ inline bool ExposesKing(const TPieceCode* sq, TOccupiedAfterMove& occupied, int 
 // A move made out of no check uncovered the mover's king: through the
 // from-square, or through the en-passant pawn's square `vacated` (-1 none).
 template <bool kWhite>
-inline bool UncoversOwnKing(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int vacated)
+inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, int vacated)
 {
     const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
     if (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE))
@@ -89,7 +72,7 @@ inline bool UncoversOwnKing(const TChessboard& b, TOccupiedAfterMove& occupied, 
 // rookTo, and the sliders uncovered through the en-passant pawn's square
 // `vacated` and through `from` (-1: no such square).
 template <bool kWhite>
-[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, TOccupiedAfterMove& occupied, int from, int to, int vacated, int rookTo)
+[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, int vacated, int rookTo)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
@@ -109,13 +92,13 @@ template <bool kWhite>
     case KIND_KING:
         if (rookTo >= 0) {
             const int dRook = g_Direction[rookTo][k];
-            if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied.Get() & SquaresBetween(rookTo, k, dRook)))
+            if (dRook != DIR_NONE && !IsDiagonal(dRook) && !(occupied & SquaresBetween(rookTo, k, dRook)))
                 checkers.Add(rookTo);
         }
         break;
     default: {
         const int dTo = g_Direction[to][k];
-        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied.Get() & SquaresBetween(to, k, dTo)))
+        if (dTo != DIR_NONE && (now & SliderBit(dTo)) && !(occupied & SquaresBetween(to, k, dTo)))
             checkers.Add(to);
         break;
     }
@@ -127,7 +110,7 @@ template <bool kWhite>
         if (!(diagonal ? (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0)
                        : (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0)))
             return;
-        int p = FirstOnRay(occupied.Get(), k, d);
+        int p = FirstOnRay(occupied, k, d);
         TPieceCode pattern = static_cast<TPieceCode>(own | (diagonal ? KIND_BISHOP : KIND_ROOK));
         if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
             checkers.Add(p);
@@ -178,9 +161,10 @@ inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
 // over (rookTo its new square, else -1).  False when the castling is not
 // available (the rook's corner differs from the root board or a move of the
 // line ended on it), SH_SINGLEQUEENMATE holds the king on its square (a
-// search move only), or the target is attacked.
+// search move only), or the target is attacked.  `occupied`, the set with the
+// king moved, follows the rook.
 template <TMoveRules kRules = MOVE_RULES_SEARCH>
-inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
+inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo, uint64_t& occupied)
 {
     TPieceCode* sq = b.m_squares;
     rookTo = -1;
@@ -191,6 +175,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
         rookTo = to == 6 ? 5 : 3;
         sq[rookTo] = sq[corner];
         sq[corner] = EMPTY;
+        occupied = OccupiedAfterStep(occupied, corner, rookTo);
         if (b.m_whiteRookSquares[0] == corner)
             b.m_whiteRookSquares[0] = static_cast<uint8_t>(rookTo);
         else
@@ -202,7 +187,7 @@ inline bool MoveWhiteKing(TChessboard& b, int from, int to, int& rookTo)
                 return false;
         }
     }
-    if (b.IsSquareAttackedByBlack(to & 7, to >> 3))
+    if (b.IsSquareAttackedByBlack(to & 7, to >> 3, occupied))
         return false;
     b.m_whiteKingFile = static_cast<int8_t>(to & 7);
     b.m_whiteKingRank = static_cast<int8_t>(to >> 3);
@@ -231,7 +216,7 @@ struct TWhiteMenMoved {
     int m_captureSquare;     // where it stood
     int m_vacated;           // the en-passant pawn's square, -1 for none
     int m_rookTo;            // a castling rook's new square, -1 for none
-    TOccupiedAfterMove m_occupied; // the occupied squares once the move stands
+    uint64_t m_occupied;     // the occupied squares once the move stands
 };
 
 // The first half of both White makers, after the one-colour rules: the men
@@ -252,7 +237,8 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
     // A king is never taken; such a move only arises in a broken position.
     if (done.m_captured == BLACK_KING) [[unlikely]]
         return false;
-    done.m_occupied = TOccupiedAfterMove(sq);
+    // Read before the first store; it follows the men.
+    done.m_occupied = OccupiedAfterStep(OccupiedSquares(sq), from, to);
 
     const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
     // The move is written back whole, not byte by byte, so that reading it
@@ -262,18 +248,19 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
     PutWhiteMan<kRules>(b, done.m_made, piece);
 
     if (kind == KIND_KING) {
-        if (!MoveWhiteKing<kRules>(b, from, to, done.m_rookTo))
+        if (!MoveWhiteKing<kRules>(b, from, to, done.m_rookTo, done.m_occupied))
             return false;
     } else {
         if (enPassant) {
             done.m_captureSquare = done.m_vacated = to - 8;
             done.m_captured = sq[done.m_vacated];
             sq[done.m_vacated] = EMPTY;
+            done.m_occupied &= ~(uint64_t{1} << done.m_vacated);
         } else if (kind != KIND_PAWN) {
             FollowTrackedWhitePiece(b, kind, from, to);
         }
         if (b.m_whiteKingChecker >= 0) {
-            if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank))
+            if (b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank, done.m_occupied))
                 return false;
         } else if (UncoversOwnKing<true>(b, done.m_occupied, from, done.m_vacated)) {
             return false;

@@ -26,18 +26,12 @@ inline bool KingTouches(int kingFile, int kingRank, int f, int r)
     return df >= -1 && df <= 1 && dr >= -1 && dr <= 1;
 }
 
-} // namespace
-
-bool TChessboard::IsSquareAttackedByBlack(int f, int r) const
+// Whether a black man other than the king attacks s = (f, r).  `known`: the
+// occupied squares, or 0 to read them from the board (never 0 otherwise, as
+// the kings stand on it).
+inline bool IsSquareAttackedByBlackMen(const TChessboard& b, int f, int r, uint64_t known)
 {
-    if (KingTouches(m_blackKingFile, m_blackKingRank, f, r))
-        return true;
-    return IsSquareAttackedByBlackExceptKing(f, r);
-}
-
-bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
-{
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = b.m_squares;
     int s = f + 8 * r;
     if (r <= 5) {
         // 0x82 also matches a marked black pawn, which attacks as well.
@@ -46,16 +40,16 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
         if (f < 7 && (sq[s + 9] & 0x82) == 0x82)
             return true;
     }
-    if (m_nBlackKnights) {
+    if (b.m_nBlackKnights) {
         const TKnightJumps& j = g_KnightJumps[s];
         for (int i = 0; i < 8; ++i)
             if (sq[s + j.m_offsets[i]] == BLACK_KNIGHT)
                 return true;
     }
-    const bool diagonal = m_nBlackBishops + m_nBlackQueens > 0, straight = m_nBlackRooks + m_nBlackQueens > 0;
+    const bool diagonal = b.m_nBlackBishops + b.m_nBlackQueens > 0, straight = b.m_nBlackRooks + b.m_nBlackQueens > 0;
     if (!diagonal && !straight)
         return false;
-    const uint64_t occupied = OccupiedSquares(sq);
+    const uint64_t occupied = known ? known : OccupiedSquares(sq);
     if (diagonal) {
         for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d)
             if (RayHits(sq, occupied, s, d, 0x84))
@@ -67,6 +61,25 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
                 return true;
     }
     return false;
+}
+
+} // namespace
+
+bool TChessboard::IsSquareAttackedByBlack(int f, int r) const
+{
+    return IsSquareAttackedByBlack(f, r, 0);
+}
+
+bool TChessboard::IsSquareAttackedByBlack(int f, int r, uint64_t occupied) const
+{
+    if (KingTouches(m_blackKingFile, m_blackKingRank, f, r))
+        return true;
+    return IsSquareAttackedByBlackMen(*this, f, r, occupied);
+}
+
+bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
+{
+    return IsSquareAttackedByBlackMen(*this, f, r, 0);
 }
 
 namespace {
@@ -90,7 +103,8 @@ inline bool IsPassableForXRay(TPieceCode code)
 }
 
 // Whether a white queen, rook or bishop reaches s (see below).  `occupied`
-// is read only on the plain scan: neither x-ray nor tracked sliders.
+// is read on the plain scan (neither x-ray nor tracked sliders), and by the
+// tracked walk without x-ray when it is not 0.
 template <bool kXRay, bool kTracked>
 inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupied)
 {
@@ -99,7 +113,10 @@ inline bool IsReachedByWhiteSlider(const TChessboard& b, int s, uint64_t occupie
         // Walk only towards the tracked sliders.
         auto reaches = [&](int from, uint8_t sliderBits) {
             if constexpr (!kXRay) {
-                return SlidesTo(sq, from, s, sliderBits);
+                if (!occupied)
+                    return SlidesTo(sq, from, s, sliderBits);
+                const int d = g_Direction[from][s];
+                return d != DIR_NONE && (SliderBit(d) & sliderBits) && !(occupied & SquaresBetween(from, s, d));
             } else {
                 int d = g_Direction[from][s];
                 if (d == DIR_NONE || !(SliderBit(d) & sliderBits))
@@ -212,9 +229,10 @@ inline uint64_t TrackedSliderReachAmong(const TChessboard& b, uint64_t open)
 // Whether White attacks s = (f, r).  With kXRay a slider also attacks through
 // White's men other than pawns: at most one of them in the way of a tracked
 // slider, any number on the lines scanned when the tracking is off.  Without
-// kTracked the tracked white squares are never read.
+// kTracked the tracked white squares are never read.  `known`: the occupied
+// squares, or 0 to read them from the board where needed.
 template <bool kXRay, bool kTracked = true>
-bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
+bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r, uint64_t known = 0)
 {
     if (KingTouches(b.m_whiteKingFile, b.m_whiteKingRank, f, r))
         return true;
@@ -226,10 +244,22 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
         if (f < 7 && sq[s - 7] == WHITE_PAWN)
             return true;
     }
-    if (b.m_nWhiteKnights && (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT)))
-        return true;
-    const bool bPlainScan = !kXRay && !(kTracked && b.m_bWhitePieceSquaresValid);
-    return IsReachedByWhiteSlider<kXRay, kTracked>(b, s, bPlainScan ? OccupiedSquares(sq) : 0);
+    if (b.m_nWhiteKnights) {
+        if (!known) {
+            if (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT))
+                return true;
+        } else {
+            // Single-byte reads, which do not wait for a maker's stores.
+            const TKnightJumps& j = g_KnightJumps[s];
+            for (int i = 0; i < 8; ++i)
+                if (sq[s + j.m_offsets[i]] == WHITE_KNIGHT)
+                    return true;
+        }
+    }
+    if constexpr (kXRay)
+        return IsReachedByWhiteSlider<kXRay, kTracked>(b, s, 0);
+    const bool bPlainScan = !(kTracked && b.m_bWhitePieceSquaresValid);
+    return IsReachedByWhiteSlider<kXRay, kTracked>(b, s, known ? known : bPlainScan ? OccupiedSquares(sq) : 0);
 }
 
 } // namespace
@@ -237,6 +267,11 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r)
 bool TChessboard::IsSquareAttackedByWhite(int f, int r) const
 {
     return IsSquareAttackedByWhiteMen<false>(*this, f, r);
+}
+
+bool TChessboard::IsSquareAttackedByWhite(int f, int r, uint64_t occupied) const
+{
+    return IsSquareAttackedByWhiteMen<false>(*this, f, r, occupied);
 }
 
 uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const

@@ -188,6 +188,10 @@ public:
     bool IsSquareAttackedByBlack(int file, int rank) const;
     bool IsSquareAttackedByBlackExceptKing(int file, int rank) const;
     bool IsSquareAttackedByWhite(int file, int rank) const;
+    // The same tests given the board's occupied squares, which a move maker
+    // knows: reading them back right after its stores would wait for those.
+    bool IsSquareAttackedByBlack(int file, int rank, uint64_t occupied) const;
+    bool IsSquareAttackedByWhite(int file, int rank, uint64_t occupied) const;
     // The squares of `targets` that White attacks, each as
     // IsSquareAttackedByWhite answers for it.
     uint64_t SquaresAttackedByWhiteAmong(uint64_t targets) const;
