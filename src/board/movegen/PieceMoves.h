@@ -61,6 +61,13 @@ inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove
     return static_cast<uint8_t>(n);
 }
 
+// The node was reached by the move from `from` to `to`.  Inline so that the
+// pawn generator, which asks it on the en-passant rank, needs no call.
+inline bool IsLastMoveFromTo(const TChessboard& b, int from, int to)
+{
+    return b.m_pParent != nullptr && b.m_lastMove.m_from == from && b.m_lastMove.m_to == to;
+}
+
 // A pawn's pushes (unless kCapturesOnly), captures and en-passant captures
 // (kWhite its colour).
 template <bool kWhite, bool kCapturesOnly = false>
@@ -94,7 +101,7 @@ template <bool kWhite, bool kCapturesOnly = false>
             else
                 Put(out + n++, s, to);
         }
-        if (r == enPassantRank && sq[s + side] == enemyPawn && b.IsLastMoveFromTo(s + side + 2 * forward, s + side))
+        if (r == enPassantRank && sq[s + side] == enemyPawn && IsLastMoveFromTo(b, s + side + 2 * forward, s + side))
             Put(out + n++, s, to);
     }
     return static_cast<uint8_t>(n);
