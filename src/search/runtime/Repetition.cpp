@@ -52,11 +52,15 @@ bool AreFinalPassRulesInForce(const TChessboard& node)
 const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child)
 {
     const int r = node.m_shPliesLeft;
-    const bool bFinalRules = AreFinalPassRulesInForce(node);
-    if (bFinalRules && r <= 13)
+    // The problem's safe mode is read only once a repetition is found: the
+    // problem is seldom in the cache at the leaves, the short walk is.
+    if (node.m_passState >= PASS_FINAL && r <= 13)
         return nullptr;
     const TChessboard* x = RepeatedPosition(child);
     if (!x)
+        return nullptr;
+    const bool bFinalRules = AreFinalPassRulesInForce(node);
+    if (bFinalRules && r <= 13)
         return nullptr;
     if (!bFinalRules || r > 15)
         return x;
