@@ -278,6 +278,118 @@ TEST(BruteForceTwin, AttackerListsMatchAWalkFromEveryMan)
     EXPECT_GT(doubles, 1000);
 }
 
+namespace {
+
+// The pseudo-legal moves of the black man on `s` in the generators' order,
+// found by stepping over files and ranks: a pawn's push (promotions queen,
+// rook, bishop, knight) and double step, then towards the a-file and the
+// h-file its capture and its en-passant capture; a knight's and a king's
+// targets in the order of their tables (castling from e8 last); the rays of
+// a rook up, down, right, left; of a bishop up-right, up-left, down-right,
+// down-left; a queen's rook rays, then its bishop rays.
+std::vector<TMove> BlackMovesInOrder(const TChessboard& b, int s)
+{
+    std::vector<TMove> out;
+    const TPieceCode* sq = b.m_squares;
+    const int f = s & 7, r = s >> 3;
+    auto add = [&](int to, int flags = 0) { out.push_back(TMove{uint8_t(s), uint8_t(to), uint8_t(flags), 0}); };
+    auto addPawn = [&](int to) {
+        if (r == 1) {
+            for (int kind : {KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT})
+                add(to, kind);
+        } else {
+            add(to);
+        }
+    };
+    auto ray = [&](int df, int dr) {
+        for (int tf = f + df, tr = r + dr; tf >= 0 && tf < 8 && tr >= 0 && tr < 8; tf += df, tr += dr) {
+            const TPieceCode code = sq[tf + 8 * tr];
+            if (code == EMPTY || (code & COLOR_WHITE))
+                add(tf + 8 * tr);
+            if (code != EMPTY)
+                break;
+        }
+    };
+    switch (sq[s]) {
+    case BLACK_PAWN:
+        if (sq[s - 8] == EMPTY) {
+            addPawn(s - 8);
+            if (r == 6 && sq[s - 16] == EMPTY)
+                add(s - 16);
+        }
+        for (int side : {-1, 1}) {
+            if (f + side < 0 || f + side > 7)
+                continue;
+            if (sq[s - 8 + side] & COLOR_WHITE)
+                addPawn(s - 8 + side);
+            if (r == 3 && sq[s + side] == WHITE_PAWN && b.m_pParent && b.m_lastMove.m_from == s + side - 16 &&
+                b.m_lastMove.m_to == s + side)
+                add(s - 8 + side);
+        }
+        break;
+    case BLACK_KNIGHT:
+        for (int i = 0; i < geometry::g_KnightTargets[s].m_nTargets; ++i)
+            if (!(sq[geometry::g_KnightTargets[s].m_targets[i]] & COLOR_BLACK))
+                add(geometry::g_KnightTargets[s].m_targets[i]);
+        break;
+    case BLACK_KING:
+        if (s == 60) { // castling too
+            TMove moves[16];
+            out.assign(moves, moves + b.GenerateBlackKingMoves(f, r, moves));
+            break;
+        }
+        for (int i = 0; i < geometry::g_KingTargets[s].m_nTargets; ++i)
+            if (!(sq[geometry::g_KingTargets[s].m_targets[i]] & COLOR_BLACK))
+                add(geometry::g_KingTargets[s].m_targets[i]);
+        break;
+    case BLACK_ROOK:
+    case BLACK_QUEEN:
+        ray(0, 1), ray(0, -1), ray(1, 0), ray(-1, 0);
+        if (sq[s] == BLACK_ROOK)
+            break;
+        [[fallthrough]];
+    case BLACK_BISHOP: ray(1, 1), ray(-1, 1), ray(1, -1), ray(-1, -1); break;
+    default: break;
+    }
+    return out;
+}
+
+} // namespace
+
+// Black's moves square by square, as the search takes them, against the
+// stepped list move for move and in order over random play.  The generator
+// leaves the score byte it writes over and nothing past its count; a man
+// with a mark bit (a blocked pawn and the like), a white man and an empty
+// square give no moves.
+TEST(BruteForceTwin, BlackMovesBySquareInTheSteppedOrder)
+{
+    int listed = 0;
+    ForRandomPositions(12, 60, [&](TChessboard& node) {
+        for (int s = 0; s < 64; ++s) {
+            SCOPED_TRACE(testing::Message() << "square " << s << " code 0x" << std::hex << int(node.m_squares[s]));
+            const std::vector<TMove> expected = BlackMovesInOrder(node, s);
+            for (bool marked : {false, true}) {
+                if (marked && !(node.m_squares[s] & COLOR_BLACK))
+                    continue;
+                TChessboard probe = node;
+                if (marked)
+                    probe.m_squares[s] |= 0x20;
+                TMove moves[MOVE_LIST_SIZE];
+                std::memset(moves, 0xA5, sizeof moves);
+                const int n = probe.GenerateBlackMovesFromSquare(s, moves);
+                ASSERT_EQ(n, marked ? 0 : static_cast<int>(expected.size()));
+                for (int i = 0; i < n; ++i) {
+                    EXPECT_EQ(moves[i].AsWord() & 0xFFFFFFu, expected[i].AsWord() & 0xFFFFFFu) << "move " << i;
+                    EXPECT_EQ(moves[i].m_score, 0xA5) << "move " << i;
+                }
+                EXPECT_EQ(moves[n].AsWord(), 0xA5A5A5A5u) << "written past the count";
+                listed += n;
+            }
+        }
+    });
+    EXPECT_GT(listed, 20000);
+}
+
 TEST(BruteForceTwin, GeneratedMovesMatchTheMakers)
 {
     ForRandomPositions(12, 60, [&](TChessboard& node) {

@@ -94,7 +94,8 @@ const TChessboard* RepeatedAncestorByFullWalk(const TChessboard& node, int nFirs
 // castling of the other start positions end the walks early.  The walk that
 // only passes the plies below the first candidate finds what the full walk
 // finds, for the callers' windows and the odd ones (a first candidate at or
-// below one ply, a window that ends before it starts).
+// below one ply, a window that ends before it starts); so does the search's
+// position test, its plies within the horizon and of the node's parity.
 TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
 {
     std::vector<std::string> starts = test_support::RandomPlayStartPositions();
@@ -116,10 +117,54 @@ TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
                 found += expected != nullptr;
                 passedAll += expectedPassed;
             }
+            bool passed = false;
+            const TChessboard* x = RepeatedAncestorByFullWalk(node, 4, SEARCH_STACK_SLOTS, passed);
+            if (x && (x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1)))
+                x = nullptr;
+            ASSERT_EQ(FindRepeatedPosition(node), x) << "the search's position test";
         });
     }
     EXPECT_GT(found, 50) << "the lines must repeat for the comparison to mean anything";
     EXPECT_GT(passedAll, 50);
+}
+
+// Whether a repetition decides the White move: the pass, the safe mode,
+// the plies left at the node and the quicker-mate mode against the line's
+// repetition four plies up, which in the long line repeats in turn.
+TEST(Repetition, DecidingRepetitionFollowsThePassRules)
+{
+    struct TCase {
+        uint8_t pass;
+        bool safe;
+        int r;
+        bool quicker;
+        bool longLine;
+        bool decides;
+    };
+    const TCase cases[] = {
+        {PASS_HEURISTICS, false, 9, false, false, true}, {PASS_HEURISTICS, true, 9, false, false, false},
+        {PASS_HEURISTICS, true, 16, false, false, true}, {PASS_FINAL, false, 13, false, true, false},
+        {PASS_FINAL, false, 16, true, false, true},      {PASS_FINAL, false, 14, false, false, true},
+        {PASS_FINAL, false, 15, true, false, false},     {PASS_FINAL, false, 14, true, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pass " << int(c.pass) << " safe " << c.safe << " r " << c.r << " quicker "
+                                        << c.quicker << " long " << c.longLine);
+        TLine line("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", 21);
+        if (c.longLine) {
+            ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1", "d8e8"}));
+        }
+        ASSERT_TRUE(line.Play({"g1f3", "e8d8", "f3g1", "d8e8", "g1f3"}));
+        const TChessboard& child = *line.last;
+        TChessboard& node = *child.m_pParent;
+        const TChessboard* repeated = FindRepeatedPosition(child);
+        ASSERT_NE(repeated, nullptr);
+        node.m_passState = c.pass;
+        node.m_shPliesLeft = static_cast<int16_t>(c.r);
+        line.problem.m_bSafeMode = c.safe;
+        SolveStateOf(node).m_bQuickerMateMode = c.quicker;
+        EXPECT_EQ(FindDecidingRepetition(node, child), c.decides ? repeated : nullptr);
+    }
 }
 
 TEST(Repetition, TempoWalkFindsTheSamePositionWithTheOtherSideToMove)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/movegen/ReversibleMoves.h"
+
 // Castling rights are not stored in the node: they follow from the board the
 // search started from and the moves of the line.  A move that ended on the
 // king's square or on a rook's corner shows that the piece left it (or was
@@ -39,29 +41,16 @@ bool TChessboard::AreCastlingRightsSettled(bool bWhite) const
     return implied == 0 || CastlingRightsValue(bWhite) == implied;
 }
 
-namespace {
-
-// The node's move can never be undone: a pawn moved or a man was taken.
-bool IsIrreversibleMove(const TChessboard& node, const TChessboard& parent)
-{
-    const TMove& m = node.m_lastMove;
-    if (m.m_from == m.m_to)
-        return false;
-    return (node.m_squares[m.m_to] & KIND_MASK) == KIND_PAWN || parent.m_squares[m.m_to] != EMPTY;
-}
-
-// The walk on from `start` plies up (y, the ancestor start - 1 plies up, was
-// reached by reversible moves), comparing every second ply from `first` on up
-// to `last`.  Kept apart from the short walk in front of it: nearly every
-// walk ends there, at a capture or a pawn move, and should not pay the
-// set-up of the comparisons.
-[[gnu::noinline]] const TChessboard* FindRepeatedAbove(const TChessboard& node, const TChessboard* y, int start, int first,
-                                                       int last, bool* pbPassedLast)
+// Kept apart from the short walk in front of it: nearly every walk ends
+// there, at a capture or a pawn move, and should not pay the set-up of the
+// comparisons.
+[[gnu::noinline]] const TChessboard* reversible_moves::FindRepeatedAbove(const TChessboard& node, const TChessboard* y, int start,
+                                                                         int first, int last, bool* pbPassedLast)
 {
     uint8_t blackRights = 255; // computed at the first comparison
     for (int up = start; up <= last; ++up) {
         const TChessboard* p = y->m_pParent;
-        if (!p || IsIrreversibleMove(*y, *p))
+        if (!p || reversible_moves::IsIrreversibleMove(*y, *p))
             return nullptr;
         y = p;
         if (up < first || ((up - first) & 1))
@@ -78,8 +67,6 @@ bool IsIrreversibleMove(const TChessboard& node, const TChessboard& parent)
     return nullptr;
 }
 
-} // namespace
-
 const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool* pbPassedLast) const
 {
     if (pbPassedLast)
@@ -87,12 +74,8 @@ const TChessboard* TChessboard::FindRepeatedAncestor(int nFirst, int nLast, bool
     // A repetition needs a chain of reversible moves back to it: the plies
     // before the first candidate are only walked.
     const int walked = nFirst - 1 < nLast ? nFirst - 1 : nLast;
-    const TChessboard* y = this;
-    for (int up = 1; up <= walked; ++up) {
-        const TChessboard* p = y->m_pParent;
-        if (!p || IsIrreversibleMove(*y, *p))
-            return nullptr;
-        y = p;
-    }
-    return FindRepeatedAbove(*this, y, walked < 0 ? 1 : walked + 1, nFirst, nLast, pbPassedLast);
+    const TChessboard* y = reversible_moves::ReversibleAncestor(*this, walked);
+    if (!y)
+        return nullptr;
+    return reversible_moves::FindRepeatedAbove(*this, y, walked < 0 ? 1 : walked + 1, nFirst, nLast, pbPassedLast);
 }

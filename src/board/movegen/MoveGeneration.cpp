@@ -29,44 +29,73 @@ inline void Reserve(int n, int more)
 
 namespace {
 
-// The moves of the man of colour kWhite on `square`; none for an empty or
-// marked square or a man of the other side.  The generators of the men but
-// the king run inline: this is called once per man of every node.
-template <bool kWhite>
-uint8_t MovesFromSquare(const TChessboard& b, int square, TMove* out)
+// The moves of the white man on `square`; none for an empty or marked
+// square or a black man.  The generators of the men but the king run
+// inline: this is called once per man of every node.
+uint8_t WhiteMovesFromSquare(const TChessboard& b, int square, TMove* out)
 {
-    constexpr TPieceCode color = kWhite ? COLOR_WHITE : COLOR_BLACK;
-    constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
     const TPieceCode* sq = b.m_squares;
     int f = square & 7, r = square >> 3;
     switch (sq[square]) {
-    case color | KIND_KING:
+    case WHITE_KING:
         // Castling is looked for from the king's home square only.
-        if (square != (kWhite ? 4 : 60))
-            return static_cast<uint8_t>(piece_moves::KingSteps(sq, f, r, color, false, out));
-        return kWhite ? b.GenerateWhiteKingMoves(f, r, out) : b.GenerateBlackKingMoves(f, r, out);
-    case color | KIND_PAWN: return kWhite ? b.GenerateWhitePawnMoves(f, r, out) : piece_moves::PawnMoves<false>(b, f, r, out);
-    case color | KIND_KNIGHT: return piece_moves::KnightMoves(sq, square, color, out);
-    case color | KIND_BISHOP: return piece_moves::BishopMoves(sq, square, enemy, out);
-    case color | KIND_ROOK: return piece_moves::RookMoves(sq, square, enemy, out);
-    case color | KIND_QUEEN: {
-        uint8_t n = piece_moves::RookMoves(sq, square, enemy, out);
-        return static_cast<uint8_t>(n + piece_moves::BishopMoves(sq, square, enemy, out + n));
+        if (square != 4)
+            return static_cast<uint8_t>(piece_moves::KingSteps(sq, f, r, COLOR_WHITE, false, out));
+        return b.GenerateWhiteKingMoves(f, r, out);
+    case WHITE_PAWN: return b.GenerateWhitePawnMoves(f, r, out);
+    case WHITE_KNIGHT: return piece_moves::KnightMoves(sq, square, COLOR_WHITE, out);
+    case WHITE_BISHOP: return piece_moves::BishopMoves(sq, square, COLOR_BLACK, out);
+    case WHITE_ROOK: return piece_moves::RookMoves(sq, square, COLOR_BLACK, out);
+    case WHITE_QUEEN: {
+        uint8_t n = piece_moves::RookMoves(sq, square, COLOR_BLACK, out);
+        return static_cast<uint8_t>(n + piece_moves::BishopMoves(sq, square, COLOR_BLACK, out + n));
     }
     default: return 0;
     }
+}
+
+// The moves of the black man on `square` that is not an unmarked pawn
+// (`code` its code).  Tested kind by kind rather than through a jump table:
+// the search asks man by man with much work in between, so an indirect jump
+// here finds no history to predict it and its table is often out of the
+// cache.  A queen's moves are a rook's, then a bishop's, so the two bits of
+// the slider kinds pick the ray sets.
+[[gnu::noinline]] uint8_t BlackOfficerMoves(const TChessboard& b, int square, TPieceCode code, TMove* out)
+{
+    const TPieceCode* sq = b.m_squares;
+    if ((code & ~TPieceCode{KIND_QUEEN}) == COLOR_BLACK && (code & KIND_QUEEN) != 0) {
+        uint8_t n = 0;
+        if (code & KIND_ROOK)
+            n = piece_moves::RookMoves(sq, square, COLOR_WHITE, out);
+        if (code & KIND_BISHOP)
+            n = static_cast<uint8_t>(n + piece_moves::BishopMoves(sq, square, COLOR_WHITE, out + n));
+        return n;
+    }
+    if (code == BLACK_KNIGHT)
+        return piece_moves::KnightMoves(sq, square, COLOR_BLACK, out);
+    if (code != BLACK_KING)
+        return 0;
+    // Castling is looked for from the king's home square only.
+    if (square != 60)
+        return static_cast<uint8_t>(piece_moves::KingSteps(sq, square & 7, square >> 3, COLOR_BLACK, false, out));
+    return b.GenerateBlackKingMoves(square & 7, square >> 3, out);
 }
 
 } // namespace
 
 uint8_t TChessboard::GenerateWhiteMovesFromSquare(int square, TMove* out) const
 {
-    return MovesFromSquare<true>(*this, square, out);
+    return WhiteMovesFromSquare(*this, square, out);
 }
 
+// Pawns are most of the black men asked for, and many of them cannot move:
+// their test runs here, before any set-up of the other kinds' generators.
 uint8_t TChessboard::GenerateBlackMovesFromSquare(int square, TMove* out) const
 {
-    return MovesFromSquare<false>(*this, square, out);
+    const TPieceCode code = m_squares[square];
+    if (code == BLACK_PAWN)
+        return piece_moves::PawnMoves<false>(*this, square & 7, square >> 3, out);
+    return BlackOfficerMoves(*this, square, code, out);
 }
 
 bool TChessboard::GenerateWhiteMovesFrom(TMove* out, uint8_t& count, uint8_t& next) const

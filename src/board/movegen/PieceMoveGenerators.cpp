@@ -41,7 +41,7 @@ uint8_t TChessboard::GenerateBlackKnightMoves(int file, int rank, TMove* out) co
 
 bool TChessboard::IsLastMoveFromTo(int from, int to) const
 {
-    return m_pParent != nullptr && m_lastMove.m_from == from && m_lastMove.m_to == to;
+    return piece_moves::IsLastMoveFromTo(*this, from, to);
 }
 
 uint8_t TChessboard::GenerateWhitePawnMoves(int f, int r, TMove* out) const

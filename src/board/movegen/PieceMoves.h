@@ -12,15 +12,16 @@ using move_writing::Put;
 using move_writing::PutPromotions;
 
 // One ray of a slider: empty squares, then the first piece when it belongs to
-// the other side.  The square and the move's word step along together.
-inline int SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy, TMove* out, int n)
+// the other side, written from `o` on; returns the end of the moves.  The
+// square and the move's word step along together, and the rays of one man
+// chain through the pointer rather than a count turned back into one.
+inline TMove* SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy, TMove* o)
 {
     const int step = kDirStep[dir];
     const TPieceCode* p = sq + from;
     const TPieceCode* const end = p + step * g_RayLength[from][dir];
     uint32_t word = static_cast<uint32_t>(from) | (static_cast<uint32_t>(from) << 8);
     const uint32_t wordStep = static_cast<uint32_t>(step) << 8;
-    TMove* o = out + n;
     while (p != end) {
         p += step;
         word += wordStep;
@@ -32,23 +33,23 @@ inline int SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy, T
         }
         move_writing::PutWord(o++, word);
     }
-    return static_cast<int>(o - out);
+    return o;
 }
 
 inline uint8_t RookMoves(const TPieceCode* sq, int from, TPieceCode enemy, TMove* out)
 {
-    int n = SlideRay(sq, from, DIR_UP, enemy, out, 0);
-    n = SlideRay(sq, from, DIR_DOWN, enemy, out, n);
-    n = SlideRay(sq, from, DIR_RIGHT, enemy, out, n);
-    return static_cast<uint8_t>(SlideRay(sq, from, DIR_LEFT, enemy, out, n));
+    TMove* o = SlideRay(sq, from, DIR_UP, enemy, out);
+    o = SlideRay(sq, from, DIR_DOWN, enemy, o);
+    o = SlideRay(sq, from, DIR_RIGHT, enemy, o);
+    return static_cast<uint8_t>(SlideRay(sq, from, DIR_LEFT, enemy, o) - out);
 }
 
 inline uint8_t BishopMoves(const TPieceCode* sq, int from, TPieceCode enemy, TMove* out)
 {
-    int n = SlideRay(sq, from, DIR_UP_RIGHT, enemy, out, 0);
-    n = SlideRay(sq, from, DIR_UP_LEFT, enemy, out, n);
-    n = SlideRay(sq, from, DIR_DOWN_RIGHT, enemy, out, n);
-    return static_cast<uint8_t>(SlideRay(sq, from, DIR_DOWN_LEFT, enemy, out, n));
+    TMove* o = SlideRay(sq, from, DIR_UP_RIGHT, enemy, out);
+    o = SlideRay(sq, from, DIR_UP_LEFT, enemy, o);
+    o = SlideRay(sq, from, DIR_DOWN_RIGHT, enemy, o);
+    return static_cast<uint8_t>(SlideRay(sq, from, DIR_DOWN_LEFT, enemy, o) - out);
 }
 
 inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove* out)
@@ -59,6 +60,13 @@ inline uint8_t KnightMoves(const TPieceCode* sq, int from, TPieceCode own, TMove
         if (!(sq[t.m_targets[i]] & own))
             Put(out + n++, from, t.m_targets[i]);
     return static_cast<uint8_t>(n);
+}
+
+// The node was reached by the move from `from` to `to`.  Inline so that the
+// pawn generator, which asks it on the en-passant rank, needs no call.
+inline bool IsLastMoveFromTo(const TChessboard& b, int from, int to)
+{
+    return b.m_pParent != nullptr && b.m_lastMove.m_from == from && b.m_lastMove.m_to == to;
 }
 
 // A pawn's pushes (unless kCapturesOnly), captures and en-passant captures
@@ -94,7 +102,7 @@ template <bool kWhite, bool kCapturesOnly = false>
             else
                 Put(out + n++, s, to);
         }
-        if (r == enPassantRank && sq[s + side] == enemyPawn && b.IsLastMoveFromTo(s + side + 2 * forward, s + side))
+        if (r == enPassantRank && sq[s + side] == enemyPawn && IsLastMoveFromTo(b, s + side + 2 * forward, s + side))
             Put(out + n++, s, to);
     }
     return static_cast<uint8_t>(n);
