@@ -163,26 +163,44 @@ struct TFreeMemo {
 };
 
 thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
+// The same table as a plain pointer, read without the owner's guard of
+// first use: null until the thread's first probe.
+thread_local TMemoBucket* t_memoTable = nullptr;
 
 TMemoBucket* ThisThreadMemo()
 {
-    if (!t_pMemo) [[unlikely]]
+    if (!t_memoTable) [[unlikely]] {
         t_pMemo.reset(AllocateMemo());
-    return t_pMemo.get();
+        t_memoTable = t_pMemo.get();
+    }
+    return t_memoTable;
+}
+
+// Each word's term: an odd multiple folded onto itself, a bijection of the
+// word.  The terms are summed by exclusive or, so that a Black move, which
+// changes one or two words, changes only their terms.
+constexpr uint64_t kWordMultipliers[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                          0xD6E8FEB86659FD93ull};
+constexpr uint64_t kSumMultiplier = 0xFF51AFD7ED558CCDull;
+
+inline uint64_t TermOf(int word, uint64_t value)
+{
+    const uint64_t product = value * kWordMultipliers[word];
+    return product ^ (product >> 23);
+}
+
+inline uint64_t TermSum(const TPackedSquares& packed)
+{
+    return TermOf(0, packed.m_words[0]) ^ TermOf(1, packed.m_words[1]) ^ TermOf(2, packed.m_words[2]) ^
+           TermOf(3, packed.m_words[3]);
 }
 
 // The first word mixed with the other three, one to one for given other
-// words, so that the index and the 50 kept bits together stand for it.
-uint64_t MixedFirstWord(const TPackedSquares& packed)
-{
-    uint64_t h = packed.m_words[1] * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    h = (h ^ packed.m_words[2]) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    h = (h ^ packed.m_words[3]) * 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return (packed.m_words[0] ^ h) * 0xD6E8FEB86659FD93ull;
-}
+// words (its term is a bijection, and so is the odd multiple of the sum),
+// so that the index and the 50 kept bits together stand for it.
+inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
+
+inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
@@ -211,33 +229,86 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
     return true;
 }
 
-bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
+namespace {
+
+// What Black's move does to the packed squares: its man leaves `from` and
+// the nibble `nibble` stands on `to`.  False where the maker moves a second
+// man: castling moves the rook as well, an en-passant capture takes a pawn
+// from another square.
+struct TNibbleMove {
+    int from, to;
+    uint64_t nibble;
+};
+
+inline bool NibbleMoveOf(const TPieceCode* squares, const TMove& move, TNibbleMove& change)
 {
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = squares[from];
     const int kind = piece & KIND_MASK;
     const int fileStep = (to & 7) - (from & 7);
-    // Castling moves the rook as well, an en-passant capture takes a pawn
-    // from another square.
     if (kind == KIND_KING && (fileStep > 1 || fileStep < -1))
         return false;
     if (kind == KIND_PAWN && fileStep != 0 && squares[to] == EMPTY)
         return false;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
-    const uint64_t nibble = kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u;
-    after = packed;
-    after.m_words[from >> 4] &= ~(uint64_t{15} << (4 * (from & 15)));
-    uint64_t& target = after.m_words[to >> 4];
-    target = (target & ~(uint64_t{15} << (4 * (to & 15)))) | (nibble << (4 * (to & 15)));
+    change = {from, to, kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u};
     return true;
 }
 
-void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move)
+inline uint64_t NibbleMask(int square) { return uint64_t{15} << (4 * (square & 15)); }
+
+} // namespace
+
+bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
 {
-    TMemoBucket* memo = t_pMemo.get();
-    TPackedSquares after;
-    if (memo && PackSquaresAfterBlackMove(packed, squares, move, after))
-        __builtin_prefetch(&memo[MixedFirstWord(after) >> (64 - kIndexBits)]);
+    TNibbleMove change;
+    if (!NibbleMoveOf(squares, move, change))
+        return false;
+    after = packed;
+    after.m_words[change.from >> 4] &= ~NibbleMask(change.from);
+    uint64_t& target = after.m_words[change.to >> 4];
+    target = (target & ~NibbleMask(change.to)) | (change.nibble << (4 * (change.to & 15)));
+    return true;
+}
+
+void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PackSquaresUnchecked(squares, base.packed);
+    for (int w = 0; w < 4; ++w)
+        base.terms[w] = TermOf(w, base.packed.m_words[w]);
+    base.sum = base.terms[0] ^ base.terms[1] ^ base.terms[2] ^ base.terms[3];
+}
+
+size_t MemoIndexOf(const TPackedSquares& packed)
+{
+    return MixedFirstWord(packed) >> (64 - kIndexBits);
+}
+
+// Only the terms of the words the move changes are made again; the words
+// are changed in registers (where the move stays in one word, the target's
+// word is the one the man left).
+bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move, size_t& index)
+{
+    TNibbleMove change;
+    if (!NibbleMoveOf(squares, move, change))
+        return false;
+    const int fromWord = change.from >> 4, toWord = change.to >> 4;
+    const bool bOneWord = fromWord == toWord;
+    const uint64_t left = base.packed.m_words[fromWord] & ~NibbleMask(change.from);
+    const uint64_t target = ((bOneWord ? left : base.packed.m_words[toWord]) & ~NibbleMask(change.to)) |
+                            (change.nibble << (4 * (change.to & 15)));
+    const uint64_t fromTerms = base.terms[fromWord] ^ TermOf(fromWord, bOneWord ? target : left);
+    const uint64_t toTerms = bOneWord ? 0 : base.terms[toWord] ^ TermOf(toWord, target);
+    index = MixedOfTermSum(base.sum ^ fromTerms ^ toTerms) >> (64 - kIndexBits);
+    return true;
+}
+
+void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move)
+{
+    TMemoBucket* memo = t_memoTable;
+    size_t index;
+    if (memo && MemoIndexAfterBlackMove(base, squares, move, index))
+        __builtin_prefetch(&memo[index]);
 }
 
 bool FindMateInOneMemoized(TChessboard& node)
