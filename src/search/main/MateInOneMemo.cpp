@@ -7,6 +7,7 @@
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "board/node/Chessboard.h"
@@ -49,23 +50,37 @@ constexpr bool NibblesAreDistinct()
 }
 static_assert(NibblesAreDistinct());
 
+#if defined(__SSE2__)
+// The nibbles of 16 squares, two to a byte of the low eight bytes of each
+// 16-bit lane (the pack of two such halves makes two words).
+inline __m128i NibblePairsOf(__m128i v)
+{
+    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
+    const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), multiplier), 12);
+    const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
+    return _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+}
+
+inline void StoreNibblePairs(const __m128i (&pairs)[4], TPackedSquares& packed)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
+}
+#endif
+
 // The nibbles of the squares, and without kChecksCodes nothing else: the
 // check of the codes costs more than the packing.
 template <bool kChecksCodes>
 inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(__SSE2__)
-    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i colorBits = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i kindBits = _mm_set1_epi8(0x3F);
     __m128i valid = _mm_set1_epi8(-1);
     __m128i pairs[4];
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
-        const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), multiplier), 12);
-        const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
-        pairs[i] = _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+        pairs[i] = NibblePairsOf(v);
         if constexpr (!kChecksCodes)
             continue;
         // A colour bit with no mark and a kind, the empty square, or the
@@ -82,8 +97,7 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(BLOCKED_BLACK_PAWN))));
         valid = _mm_and_si128(valid, _mm_or_si128(_mm_and_si128(oneColor, aKind), other));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
+    StoreNibblePairs(pairs, packed);
     return !kChecksCodes || _mm_movemask_epi8(valid) == 0xFFFF;
 #else
     unsigned invalid = 0;
@@ -100,9 +114,54 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 #endif
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define TORVALE_MEMO_BYTE_SHUFFLE 1
+// With byte shuffles the check of the codes is a lookup by each half of the
+// code: the node codes are three blocks of high halves times low halves
+// (empty and the knights; the men of either colour but the knights; the
+// blocked pawn), one bit each, and a code is a node code exactly when its
+// halves share a bit.
+[[gnu::target("ssse3")]] bool PackNibblesByShuffle(const TPieceCode* squares, TPackedSquares& packed)
+{
+    const __m128i lowHalves = _mm_set1_epi8(0x0F);
+    // The blocks by the low half: the first for 0 (empty, the knights), the
+    // second for 1, 2, 4, 8 and 12 (the other men), the third for 2 (the
+    // blocked pawn).
+    const __m128i byLow = _mm_setr_epi8(1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0);
+    // The blocks by the high half: the first for 0, 5 and 9, the second for
+    // 4 and 8 (white, black), the third for 10.
+    const __m128i byHigh = _mm_setr_epi8(1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0);
+    __m128i invalid = _mm_setzero_si128();
+    __m128i pairs[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
+        pairs[i] = NibblePairsOf(v);
+        const __m128i blocks = _mm_and_si128(_mm_shuffle_epi8(byLow, _mm_and_si128(v, lowHalves)),
+                                             _mm_shuffle_epi8(byHigh, _mm_and_si128(_mm_srli_epi16(v, 4), lowHalves)));
+        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(blocks, _mm_setzero_si128()));
+    }
+    StoreNibblePairs(pairs, packed);
+    return _mm_movemask_epi8(invalid) == 0;
+}
+
+const bool g_bHasByteShuffle = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
 } // namespace
 
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+{
+#if defined(TORVALE_MEMO_BYTE_SHUFFLE)
+    if (g_bHasByteShuffle)
+        return PackNibblesByShuffle(squares, packed);
+#endif
+    return PackNibbles<true>(squares, packed);
+}
+
+bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
 {
     return PackNibbles<true>(squares, packed);
 }
@@ -271,12 +330,30 @@ bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* s
     return true;
 }
 
+namespace {
+
+// The word in a general register: left to itself the compiler makes the
+// four terms with vector multiplies of 32-bit halves, twice the
+// instructions of the scalar ones.
+inline uint64_t InGeneralRegister(uint64_t word)
+{
+#if defined(__GNUC__)
+    asm("" : "+r"(word));
+#endif
+    return word;
+}
+
+} // namespace
+
 void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
 {
-    PackSquaresUnchecked(squares, base.packed);
-    for (int w = 0; w < 4; ++w)
-        base.terms[w] = TermOf(w, base.packed.m_words[w]);
-    base.sum = base.terms[0] ^ base.terms[1] ^ base.terms[2] ^ base.terms[3];
+    PackNibbles<false>(squares, base.packed);
+    uint64_t sum = 0;
+    for (int w = 0; w < 4; ++w) {
+        base.terms[w] = TermOf(w, InGeneralRegister(base.packed.m_words[w]));
+        sum ^= base.terms[w];
+    }
+    base.sum = sum;
 }
 
 size_t MemoIndexOf(const TPackedSquares& packed)

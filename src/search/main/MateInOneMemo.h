@@ -31,6 +31,9 @@ struct TPackedSquares {
     uint64_t m_words[4];
 };
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
+// The same with the portable check of the codes, which PackSquares uses
+// only where the processor has no byte shuffles.
+bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed);
 // The same nibbles without the check of the codes: where another code
 // stands, a form that stands for no board, fit only for a guess.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
