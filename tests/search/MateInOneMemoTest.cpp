@@ -79,9 +79,9 @@ TEST(MateInOneMemo, GivesTheAnswersOfFindMateInOneInRandomPlay)
 }
 
 // Every code a node holds packs on every square, alike with and without
-// the check of the codes, any other code on any square refuses the board,
-// and no two boards a square apart pack alike: a shared form would lend one
-// board's answer to the other.
+// the check of the codes (either way of checking), any other code on any
+// square refuses the board, and no two boards a square apart pack alike: a
+// shared form would lend one board's answer to the other.
 TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
 {
     const TPieceCode nodeCodes[] = {EMPTY,       WHITE_KING,  WHITE_PAWN,   WHITE_BISHOP, WHITE_ROOK,  WHITE_QUEEN,  WHITE_KNIGHT,
@@ -98,11 +98,13 @@ TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
             std::memcpy(squares, background, sizeof squares);
             squares[sq] = static_cast<TPieceCode>(code);
             const bool bNodeCode = std::find(std::begin(nodeCodes), std::end(nodeCodes), code) != std::end(nodeCodes);
-            TPackedSquares packed, unchecked;
+            TPackedSquares packed, portable, unchecked;
             ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
+            ASSERT_EQ(PackSquaresWithoutShuffles(squares, portable), bNodeCode) << sq << " " << code;
             PackSquaresUnchecked(squares, unchecked);
             if (bNodeCode) {
                 ASSERT_EQ(std::memcmp(&packed, &unchecked, sizeof packed), 0) << sq << " " << code;
+                ASSERT_EQ(std::memcmp(&portable, &unchecked, sizeof packed), 0) << sq << " " << code;
             }
             if (bNodeCode && code != background[sq]) {
                 forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});
@@ -146,23 +148,32 @@ TEST(MateInOneMemo, ABoardOneSquareApartIsNotAHit)
 // The squares guessed from a Black move alone, to ask for the memo line of
 // the White node below ahead of its probe, are the ones the maker leaves:
 // for captures, promotions and the pass too.  Castling and en passant,
-// which move a second man, are not guessed.
+// which move a second man, are not guessed.  The line asked for, made
+// again from the words the move changes alone, is the one the probe of
+// the guessed squares reads.
 TEST(MateInOneMemo, SquaresGuessedAfterABlackMoveAreTheOnesTheMakerLeaves)
 {
     uint32_t seed = 4903;
     int compared = 0, captures = 0, promotions = 0, passes = 0, secondMen = 0;
     for (const std::string& fen : RandomPlayStartPositions()) {
         PlayRandomGames(fen, 8, 40, seed++, [&](TChessboard& node) {
-            TPackedSquares packed, checked;
+            TPackedSquares checked;
             if (node.IsWhiteToMove() || !PackSquares(node.m_squares, checked))
                 return;
-            PackSquaresUnchecked(node.m_squares, packed);
+            TMemoReplyBase base;
+            PrepareMemoReplyBase(node.m_squares, base);
+            const TPackedSquares& packed = base.packed;
             std::vector<TMove> moves = MovesAcceptedByMaker(node);
             const uint8_t king = static_cast<uint8_t>(node.BlackKingSquare());
             moves.push_back(PackMove(king, king));
             for (const TMove& move : moves) {
                 TPackedSquares guessed;
                 const bool bGuessed = PackSquaresAfterBlackMove(packed, node.m_squares, move, guessed);
+                size_t line = 0;
+                ASSERT_EQ(MemoIndexAfterBlackMove(base, node.m_squares, move, line), bGuessed) << fen;
+                if (bGuessed) {
+                    ASSERT_EQ(line, MemoIndexOf(guessed)) << fen << " " << int(move.m_from) << "-" << int(move.m_to);
+                }
                 const bool bCapture = node.m_squares[move.m_to] != EMPTY && move.m_from != move.m_to;
                 const bool bCastling = node.m_squares[move.m_from] == BLACK_KING &&
                                        std::abs((move.m_to & 7) - (move.m_from & 7)) == 2;

@@ -409,7 +409,7 @@ struct TBlackNodeSearch {
     // table misses the caches: the line of each reply is asked for ahead,
     // from the node's packed squares and the reply alone.
     bool bPrefetchesMemo = false;
-    TPackedSquares packedSquares;
+    TMemoReplyBase memoBase;
 
     TBlackNodeSearch(TChessboard& n, TSolveState& state)
         : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n))
@@ -417,7 +417,7 @@ struct TBlackNodeSearch {
         // Where the White nodes are not decided by their squares the memo
         // is not asked.
         if (r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
-            PackSquaresUnchecked(n.m_squares, packedSquares);
+            PrepareMemoReplyBase(n.m_squares, memoBase);
             bPrefetchesMemo = true;
         }
     }
@@ -531,9 +531,9 @@ struct TBlackNodeSearch {
     void PrefetchMemoLinesAtReply(int i) const
     {
         if (i <= 1)
-            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i]);
+            PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i]);
         if (i > 0 && i + 1 < count)
-            PrefetchMateInOneMemoAfterBlackMove(packedSquares, node.m_squares, replies[i + 1]);
+            PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i + 1]);
     }
 
     // The control block's poll finds nothing to do while the command is to

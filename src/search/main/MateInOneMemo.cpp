@@ -7,6 +7,7 @@
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include "board/node/Chessboard.h"
@@ -49,23 +50,37 @@ constexpr bool NibblesAreDistinct()
 }
 static_assert(NibblesAreDistinct());
 
+#if defined(__SSE2__)
+// The nibbles of 16 squares, two to a byte of the low eight bytes of each
+// 16-bit lane (the pack of two such halves makes two words).
+inline __m128i NibblePairsOf(__m128i v)
+{
+    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
+    const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), multiplier), 12);
+    const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
+    return _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+}
+
+inline void StoreNibblePairs(const __m128i (&pairs)[4], TPackedSquares& packed)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
+}
+#endif
+
 // The nibbles of the squares, and without kChecksCodes nothing else: the
 // check of the codes costs more than the packing.
 template <bool kChecksCodes>
 inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(__SSE2__)
-    const __m128i multiplier = _mm_set1_epi16(static_cast<short>(kNibbleMultiplier));
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i colorBits = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i kindBits = _mm_set1_epi8(0x3F);
     __m128i valid = _mm_set1_epi8(-1);
     __m128i pairs[4];
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
-        const __m128i even = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(v, lowBytes), multiplier), 12);
-        const __m128i odd = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(v, 8), multiplier), 12);
-        pairs[i] = _mm_or_si128(even, _mm_slli_epi16(odd, 4));
+        pairs[i] = NibblePairsOf(v);
         if constexpr (!kChecksCodes)
             continue;
         // A colour bit with no mark and a kind, the empty square, or the
@@ -82,8 +97,7 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
                                            _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(BLOCKED_BLACK_PAWN))));
         valid = _mm_and_si128(valid, _mm_or_si128(_mm_and_si128(oneColor, aKind), other));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[0]), _mm_packus_epi16(pairs[0], pairs[1]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed.m_words[2]), _mm_packus_epi16(pairs[2], pairs[3]));
+    StoreNibblePairs(pairs, packed);
     return !kChecksCodes || _mm_movemask_epi8(valid) == 0xFFFF;
 #else
     unsigned invalid = 0;
@@ -100,9 +114,54 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 #endif
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define TORVALE_MEMO_BYTE_SHUFFLE 1
+// With byte shuffles the check of the codes is a lookup by each half of the
+// code: the node codes are three blocks of high halves times low halves
+// (empty and the knights; the men of either colour but the knights; the
+// blocked pawn), one bit each, and a code is a node code exactly when its
+// halves share a bit.
+[[gnu::target("ssse3")]] bool PackNibblesByShuffle(const TPieceCode* squares, TPackedSquares& packed)
+{
+    const __m128i lowHalves = _mm_set1_epi8(0x0F);
+    // The blocks by the low half: the first for 0 (empty, the knights), the
+    // second for 1, 2, 4, 8 and 12 (the other men), the third for 2 (the
+    // blocked pawn).
+    const __m128i byLow = _mm_setr_epi8(1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0);
+    // The blocks by the high half: the first for 0, 5 and 9, the second for
+    // 4 and 8 (white, black), the third for 10.
+    const __m128i byHigh = _mm_setr_epi8(1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0);
+    __m128i invalid = _mm_setzero_si128();
+    __m128i pairs[4];
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + 16 * i));
+        pairs[i] = NibblePairsOf(v);
+        const __m128i blocks = _mm_and_si128(_mm_shuffle_epi8(byLow, _mm_and_si128(v, lowHalves)),
+                                             _mm_shuffle_epi8(byHigh, _mm_and_si128(_mm_srli_epi16(v, 4), lowHalves)));
+        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(blocks, _mm_setzero_si128()));
+    }
+    StoreNibblePairs(pairs, packed);
+    return _mm_movemask_epi8(invalid) == 0;
+}
+
+const bool g_bHasByteShuffle = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
 } // namespace
 
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+{
+#if defined(TORVALE_MEMO_BYTE_SHUFFLE)
+    if (g_bHasByteShuffle)
+        return PackNibblesByShuffle(squares, packed);
+#endif
+    return PackNibbles<true>(squares, packed);
+}
+
+bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
 {
     return PackNibbles<true>(squares, packed);
 }
@@ -163,26 +222,44 @@ struct TFreeMemo {
 };
 
 thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
+// The same table as a plain pointer, read without the owner's guard of
+// first use: null until the thread's first probe.
+thread_local TMemoBucket* t_memoTable = nullptr;
 
 TMemoBucket* ThisThreadMemo()
 {
-    if (!t_pMemo) [[unlikely]]
+    if (!t_memoTable) [[unlikely]] {
         t_pMemo.reset(AllocateMemo());
-    return t_pMemo.get();
+        t_memoTable = t_pMemo.get();
+    }
+    return t_memoTable;
+}
+
+// Each word's term: an odd multiple folded onto itself, a bijection of the
+// word.  The terms are summed by exclusive or, so that a Black move, which
+// changes one or two words, changes only their terms.
+constexpr uint64_t kWordMultipliers[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                          0xD6E8FEB86659FD93ull};
+constexpr uint64_t kSumMultiplier = 0xFF51AFD7ED558CCDull;
+
+inline uint64_t TermOf(int word, uint64_t value)
+{
+    const uint64_t product = value * kWordMultipliers[word];
+    return product ^ (product >> 23);
+}
+
+inline uint64_t TermSum(const TPackedSquares& packed)
+{
+    return TermOf(0, packed.m_words[0]) ^ TermOf(1, packed.m_words[1]) ^ TermOf(2, packed.m_words[2]) ^
+           TermOf(3, packed.m_words[3]);
 }
 
 // The first word mixed with the other three, one to one for given other
-// words, so that the index and the 50 kept bits together stand for it.
-uint64_t MixedFirstWord(const TPackedSquares& packed)
-{
-    uint64_t h = packed.m_words[1] * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    h = (h ^ packed.m_words[2]) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    h = (h ^ packed.m_words[3]) * 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return (packed.m_words[0] ^ h) * 0xD6E8FEB86659FD93ull;
-}
+// words (its term is a bijection, and so is the odd multiple of the sum),
+// so that the index and the 50 kept bits together stand for it.
+inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
+
+inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
@@ -211,33 +288,104 @@ bool IsMateInOneDecidedBySquares(const TChessboard& node)
     return true;
 }
 
-bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
+namespace {
+
+// What Black's move does to the packed squares: its man leaves `from` and
+// the nibble `nibble` stands on `to`.  False where the maker moves a second
+// man: castling moves the rook as well, an en-passant capture takes a pawn
+// from another square.
+struct TNibbleMove {
+    int from, to;
+    uint64_t nibble;
+};
+
+inline bool NibbleMoveOf(const TPieceCode* squares, const TMove& move, TNibbleMove& change)
 {
     const int from = move.m_from, to = move.m_to;
     const TPieceCode piece = squares[from];
     const int kind = piece & KIND_MASK;
     const int fileStep = (to & 7) - (from & 7);
-    // Castling moves the rook as well, an en-passant capture takes a pawn
-    // from another square.
     if (kind == KIND_KING && (fileStep > 1 || fileStep < -1))
         return false;
     if (kind == KIND_PAWN && fileStep != 0 && squares[to] == EMPTY)
         return false;
     const int promotion = move.m_flags & MOVE_PROMOTION_MASK;
-    const uint64_t nibble = kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u;
-    after = packed;
-    after.m_words[from >> 4] &= ~(uint64_t{15} << (4 * (from & 15)));
-    uint64_t& target = after.m_words[to >> 4];
-    target = (target & ~(uint64_t{15} << (4 * (to & 15)))) | (nibble << (4 * (to & 15)));
+    change = {from, to, kNibbleByCode[promotion ? (COLOR_BLACK | promotion) : piece] & 15u};
     return true;
 }
 
-void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move)
+inline uint64_t NibbleMask(int square) { return uint64_t{15} << (4 * (square & 15)); }
+
+} // namespace
+
+bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after)
 {
-    TMemoBucket* memo = t_pMemo.get();
-    TPackedSquares after;
-    if (memo && PackSquaresAfterBlackMove(packed, squares, move, after))
-        __builtin_prefetch(&memo[MixedFirstWord(after) >> (64 - kIndexBits)]);
+    TNibbleMove change;
+    if (!NibbleMoveOf(squares, move, change))
+        return false;
+    after = packed;
+    after.m_words[change.from >> 4] &= ~NibbleMask(change.from);
+    uint64_t& target = after.m_words[change.to >> 4];
+    target = (target & ~NibbleMask(change.to)) | (change.nibble << (4 * (change.to & 15)));
+    return true;
+}
+
+namespace {
+
+// The word in a general register: left to itself the compiler makes the
+// four terms with vector multiplies of 32-bit halves, twice the
+// instructions of the scalar ones.
+inline uint64_t InGeneralRegister(uint64_t word)
+{
+#if defined(__GNUC__)
+    asm("" : "+r"(word));
+#endif
+    return word;
+}
+
+} // namespace
+
+void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PackNibbles<false>(squares, base.packed);
+    uint64_t sum = 0;
+    for (int w = 0; w < 4; ++w) {
+        base.terms[w] = TermOf(w, InGeneralRegister(base.packed.m_words[w]));
+        sum ^= base.terms[w];
+    }
+    base.sum = sum;
+}
+
+size_t MemoIndexOf(const TPackedSquares& packed)
+{
+    return MixedFirstWord(packed) >> (64 - kIndexBits);
+}
+
+// Only the terms of the words the move changes are made again; the words
+// are changed in registers (where the move stays in one word, the target's
+// word is the one the man left).
+bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move, size_t& index)
+{
+    TNibbleMove change;
+    if (!NibbleMoveOf(squares, move, change))
+        return false;
+    const int fromWord = change.from >> 4, toWord = change.to >> 4;
+    const bool bOneWord = fromWord == toWord;
+    const uint64_t left = base.packed.m_words[fromWord] & ~NibbleMask(change.from);
+    const uint64_t target = ((bOneWord ? left : base.packed.m_words[toWord]) & ~NibbleMask(change.to)) |
+                            (change.nibble << (4 * (change.to & 15)));
+    const uint64_t fromTerms = base.terms[fromWord] ^ TermOf(fromWord, bOneWord ? target : left);
+    const uint64_t toTerms = bOneWord ? 0 : base.terms[toWord] ^ TermOf(toWord, target);
+    index = MixedOfTermSum(base.sum ^ fromTerms ^ toTerms) >> (64 - kIndexBits);
+    return true;
+}
+
+void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move)
+{
+    TMemoBucket* memo = t_memoTable;
+    size_t index;
+    if (memo && MemoIndexAfterBlackMove(base, squares, move, index))
+        __builtin_prefetch(&memo[index]);
 }
 
 bool FindMateInOneMemoized(TChessboard& node)

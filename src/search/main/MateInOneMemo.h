@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/node/Move.h"
@@ -30,6 +31,9 @@ struct TPackedSquares {
     uint64_t m_words[4];
 };
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
+// The same with the portable check of the codes, which PackSquares uses
+// only where the processor has no byte shuffles.
+bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed);
 // The same nibbles without the check of the codes: where another code
 // stands, a form that stands for no board, fit only for a guess.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
@@ -41,8 +45,24 @@ void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
 // guess at the child: what runs after the move may still rewrite squares.
 bool PackSquaresAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move, TPackedSquares& after);
 
+// The packed squares of a Black node and each word's share of the table
+// index, made once per node, from which the index after each reply follows
+// with the words the reply changes alone.
+struct TMemoReplyBase {
+    TPackedSquares packed;
+    uint64_t terms[4];
+    uint64_t sum;
+};
+void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base);
+
+// The table line of the packed squares, and the one of the squares after
+// Black's move as PackSquaresAfterBlackMove guesses them (false where it
+// guesses none).
+size_t MemoIndexOf(const TPackedSquares& packed);
+bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move, size_t& index);
+
 // Asks for the memo's table line of the squares after Black's move, as
 // PackSquaresAfterBlackMove guesses them, ahead of their probe, so that the
 // probe does not wait for memory.  Changes no answer; does nothing until the
 // thread's first probe has made its table.
-void PrefetchMateInOneMemoAfterBlackMove(const TPackedSquares& packed, const TPieceCode* squares, const TMove& move);
+void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move);
