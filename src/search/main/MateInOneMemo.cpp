@@ -261,6 +261,9 @@ inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
 
 inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
+// The table line of a mixed first word: its top bits.
+inline size_t LineOfMixed(uint64_t mixed) { return static_cast<size_t>(mixed >> (64 - kIndexBits)); }
+
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
 uint64_t NodeWordsOf(const TChessboard& node)
@@ -347,7 +350,7 @@ inline uint64_t InGeneralRegister(uint64_t word)
 
 void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
 {
-    PackNibbles<false>(squares, base.packed);
+    PackSquaresUnchecked(squares, base.packed);
     uint64_t sum = 0;
     for (int w = 0; w < 4; ++w) {
         base.terms[w] = TermOf(w, InGeneralRegister(base.packed.m_words[w]));
@@ -358,7 +361,7 @@ void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
 
 size_t MemoIndexOf(const TPackedSquares& packed)
 {
-    return MixedFirstWord(packed) >> (64 - kIndexBits);
+    return LineOfMixed(MixedFirstWord(packed));
 }
 
 // Only the terms of the words the move changes are made again; the words
@@ -376,7 +379,7 @@ bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squar
                             (change.nibble << (4 * (change.to & 15)));
     const uint64_t fromTerms = base.terms[fromWord] ^ TermOf(fromWord, bOneWord ? target : left);
     const uint64_t toTerms = bOneWord ? 0 : base.terms[toWord] ^ TermOf(toWord, target);
-    index = MixedOfTermSum(base.sum ^ fromTerms ^ toTerms) >> (64 - kIndexBits);
+    index = LineOfMixed(MixedOfTermSum(base.sum ^ fromTerms ^ toTerms));
     return true;
 }
 
@@ -394,7 +397,7 @@ bool FindMateInOneMemoized(TChessboard& node)
     if (!IsMateInOneDecidedBySquares(node) || !PackSquares(node.m_squares, packed))
         return FindMateInOne(node);
     const uint64_t mixed = MixedFirstWord(packed);
-    TMemoBucket& bucket = ThisThreadMemo()[mixed >> (64 - kIndexBits)];
+    TMemoBucket& bucket = ThisThreadMemo()[LineOfMixed(mixed)];
     const uint64_t head = (mixed << kNodeWordBits) | NodeWordsOf(node);
     if (bucket.m_entries[0].Holds(head, packed))
         return (bucket.m_entries[0].m_head & kMate) != 0;
