@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "board/checks/CheckingMoveScan.h"
+#include "board/node/QueenCheckTable.h"
 #include "board/texts/MoveText.h"
 #include "board/texts/RootPosition.h"
 #include "support/BoardFixtures.h"
@@ -114,7 +116,81 @@ std::string RandomPosition(std::mt19937& random)
     }
 }
 
+// The queen's checks off its line to the king as a walk of the check
+// table's list: direction by direction from the queen outwards, each square
+// that shares a line with the king and sees it, until a man stops the
+// queen (an enemy man taken, an own man not).
+std::vector<std::string> QueenChecksByTable(const TChessboard& b, int q, int K, bool bWhite)
+{
+    std::vector<std::string> found;
+    const uint16_t entry = QueenCheckIndex[K * 64 + q];
+    if (entry == QUEEN_CHECK_NO_LIST)
+        return found;
+    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    const TPieceCode own = bWhite ? COLOR_WHITE : COLOR_BLACK;
+    const uint8_t* list = &QueenCheckSquares[entry & QUEEN_CHECK_OFFSET_MASK];
+    bool stopped = false;
+    for (int i = 1; i <= list[0]; ++i) {
+        const int x = list[i] & QUEEN_CHECK_SQUARE_MASK;
+        if (list[i] & QUEEN_CHECK_FIRST_IN_DIRECTION)
+            stopped = false;
+        const int d = geometry::g_Direction[q][x];
+        if (stopped || (occupied & geometry::SquaresBetween(q, x, d)) || (b.m_squares[x] & own))
+            continue;
+        if (!(occupied & geometry::SquaresBetween(x, K, geometry::g_Direction[x][K])))
+            found.push_back(MoveToCoordinates(PackMove(static_cast<uint8_t>(q), static_cast<uint8_t>(x))));
+        stopped = b.m_squares[x] != EMPTY;
+    }
+    return found;
+}
+
+// Every queen of the side to move offers its checks off the line to the
+// king in the table's order.
+void ExpectQueenChecksInTableOrder(const TChessboard& b, int& offers, const std::string& where)
+{
+    const bool bWhite = b.IsWhiteToMove();
+    const int K = bWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    const TPieceCode queen = bWhite ? WHITE_QUEEN : BLACK_QUEEN;
+    const uint64_t occupied = geometry::OccupiedSquares(b.m_squares);
+    for (int q = 0; q < 64; ++q) {
+        if (b.m_squares[q] != queen)
+            continue;
+        std::vector<std::string> scanned;
+        auto note = [&](const TMove& m) {
+            // The capture of the one man between queen and king comes first
+            // and is not in the table.
+            if (scanned.empty() && geometry::g_Direction[q][K] != geometry::DIR_NONE &&
+                geometry::g_Direction[q][m.m_to] == geometry::g_Direction[q][K])
+                return false;
+            scanned.push_back(MoveToCoordinates(m));
+            return false;
+        };
+        if (bWhite)
+            checking_moves::VisitQueenChecks<true>(b, q, K, occupied, note);
+        else
+            checking_moves::VisitQueenChecks<false>(b, q, K, occupied, note);
+        EXPECT_EQ(scanned, QueenChecksByTable(b, q, K, bWhite)) << where;
+        offers += static_cast<int>(scanned.size());
+    }
+}
+
 } // namespace
+
+TEST(ShortCheckingMoves, QueenChecksFollowTheTableOrder)
+{
+    std::mt19937 random(17);
+    int offers = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = RandomPosition(random);
+        TRootPosition white(fen, 1);
+        ExpectQueenChecksInTableOrder(white.Root(), offers, fen);
+        const std::string mirrored = Mirrored(fen);
+        TRootPosition black(mirrored, 2);
+        if (black.Root().m_whiteKingChecker < 0)
+            ExpectQueenChecksInTableOrder(black.Root(), offers, mirrored);
+    }
+    EXPECT_GT(offers, 20000);
+}
 
 TEST(ShortCheckingMoves, BothColoursEqualBruteForceInRandomPlay)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "board/movegen/BlackDiscoveringMoves.h"
@@ -317,6 +318,10 @@ bool VisitRookChecks(const TChessboard& b, int s, int K, uint64_t occupied, V& v
     return false;
 }
 
+// The queen's checks off its line to the king, in the order of the check
+// table (directions as it lists them, each walked from the queen outwards):
+// the squares the queen reaches, an enemy man that stops it included, that
+// lie on a line of the king with nothing between.
 template <bool kWhite, class V>
 bool VisitQueenChecks(const TChessboard& b, int q, int K, uint64_t occupied, V& visit)
 {
@@ -326,37 +331,35 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, uint64_t occupied, V& 
     if (entry == QUEEN_CHECK_NO_LIST)
         return false;
     const uint8_t from = static_cast<uint8_t>(q);
+    int line = DIR_NONE;
     if (entry & QUEEN_CHECK_SHARES_LINE) {
         // A single enemy man between queen and king is taken.
-        const int d = g_Direction[q][K];
-        int p = FirstOnRay(occupied, q, d);
+        line = g_Direction[q][K];
+        int p = FirstOnRay(occupied, q, line);
         if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsClearBetween(occupied, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
             return true;
     }
-    const uint8_t* list = &QueenCheckSquares[entry & QUEEN_CHECK_OFFSET_MASK];
-    const int n = list[0];
-    int reference = q;
-    bool skip = false;
-    for (int i = 1; i <= n; ++i) {
-        const uint8_t byte = list[i];
-        const int x = byte & QUEEN_CHECK_SQUARE_MASK;
-        if (byte & QUEEN_CHECK_FIRST_IN_DIRECTION) {
-            reference = q;
-            skip = false;
-        }
-        if (skip)
+    constexpr uint8_t kTableOrder[DIR_COUNT] = {DIR_DOWN_LEFT, DIR_LEFT,       DIR_UP_LEFT, DIR_DOWN,
+                                                DIR_UP,        DIR_DOWN_RIGHT, DIR_RIGHT,   DIR_UP_RIGHT};
+    const uint64_t kingLines = g_StraightLines[K] | g_DiagonalLines[K];
+    for (const int d : kTableOrder) {
+        // Along the line to the king the queen checks nowhere new, and away
+        // from it neither.
+        if ((d | 1) == (line | 1) || !(g_RayMask[q][d] & kingLines))
             continue;
-        if ((sq[x] & S::OWN) || !IsClearBetween(occupied, reference, x)) {
-            skip = true;
-            continue;
+        uint64_t reach = g_RayMask[q][d];
+        const int p = FirstOnRay(occupied, q, d);
+        if (p >= 0) {
+            reach ^= g_RayMask[p][d];
+            if (sq[p] & S::OWN)
+                reach &= ~(uint64_t{1} << p);
         }
-        if (IsClearBetween(occupied, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
-            return true;
-        if (sq[x]) {
-            skip = true;
-            continue;
+        for (uint64_t xs = reach & kingLines; xs;) {
+            const int x = StepsUp(d) ? std::countr_zero(xs) : 63 - std::countl_zero(xs);
+            xs &= ~(uint64_t{1} << x);
+            if (IsClearBetween(occupied, x, K) && visit(PackMove(from, static_cast<uint8_t>(x))))
+                return true;
         }
-        reference = x;
     }
     return false;
 }

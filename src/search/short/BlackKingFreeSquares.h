@@ -7,11 +7,27 @@
 
 // The black king's neighbour squares that hold no black man and that White
 // does not attack, as a set, once Find has run; the occupied squares other
-// than the king's are kept for the candidates' tests.
+// than the king's are kept for the candidates' tests, and so are Black's
+// knights and line pieces once FindBlackMen has run.
 struct TFlightSquares {
     bool m_bFound = false;
+    bool m_bBlackMenFound = false;
     uint64_t m_set = 0;
     uint64_t m_occupiedButKing = 0;
+    // Black knights, and black men with the bishop's bit (bishops, queens)
+    // and with the rook's.
+    uint64_t m_blackKnights = 0;
+    uint64_t m_blackDiagonal = 0;
+    uint64_t m_blackStraight = 0;
+
+    void FindBlackMen(const TChessboard& b)
+    {
+        const uint64_t black = geometry::SquaresWithBit(b.m_squares, COLOR_BLACK);
+        m_blackKnights = b.m_nBlackKnights ? geometry::SquaresHoldingCode(b.m_squares, BLACK_KNIGHT) : 0;
+        m_blackDiagonal = black & geometry::SquaresWithBit(b.m_squares, KIND_BISHOP);
+        m_blackStraight = black & geometry::SquaresWithBit(b.m_squares, KIND_ROOK);
+        m_bBlackMenFound = true;
+    }
 
     void Find(const TChessboard& b)
     {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -59,9 +60,12 @@ inline bool IsBlackManPinnedAfter(const TAfterMove& a, int king, int m, int t)
 }
 
 // A black man not pinned steps onto the empty square t after the candidate:
-// the men that the escape test asks for and in its order (a straight pawn
-// step, its double step, knights, then line pieces), so that it finds one too.
-inline bool CanBlackManStepOnto(const TChessboard& b, const TAfterMove& a, int king, int t)
+// the men that the escape test asks for (a straight pawn step, its double
+// step, knights, line pieces), so that it finds one too.
+// `knights`, `diagonal` and `straight` hold Black's knights and line pieces
+// after the move: a ray from t that holds none of its kind is not looked
+// along.
+inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t knights, uint64_t diagonal, uint64_t straight)
 {
     const int r = t >> 3;
     if (r <= 5) {
@@ -73,17 +77,15 @@ inline bool CanBlackManStepOnto(const TChessboard& b, const TAfterMove& a, int k
         if (p >= 0 && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
-    if (b.m_nBlackKnights) {
-        const TKnightTargets& jumps = g_KnightTargets[t];
-        for (int i = 0; i < jumps.m_nTargets; ++i) {
-            const int p = jumps.m_targets[i];
-            if (a.At(p) == BLACK_KNIGHT && !IsBlackManPinnedAfter(a, king, p, t))
-                return true;
-        }
+    for (uint64_t left = knights; left; left &= left - 1) {
+        const int p = std::countr_zero(left);
+        if (IsKnightJump(p, t) && !IsBlackManPinnedAfter(a, king, p, t))
+            return true;
     }
-    const bool diagonal = b.m_nBlackBishops + b.m_nBlackQueens > 0, straight = b.m_nBlackRooks + b.m_nBlackQueens > 0;
+    if (!((g_StraightLines[t] & straight) | (g_DiagonalLines[t] & diagonal)))
+        return false;
     for (int e = 0; e < DIR_COUNT; ++e) {
-        if (!(IsDiagonal(e) ? diagonal : straight))
+        if (!((IsDiagonal(e) ? diagonal : straight) & g_RayMask[t][e]))
             continue;
         const int p = FirstOnRay(a.m_occupied, t, e);
         const uint8_t need = static_cast<uint8_t>(COLOR_BLACK | SliderBit(e));
@@ -98,8 +100,8 @@ inline bool CanBlackManStepOnto(const TChessboard& b, const TAfterMove& a, int k
 // uncovers while it does not check itself; -1 for none), and a black man
 // other than the king steps between: it does not mate.  `occupied` holds the
 // squares after the move.  Castling, en passant and one-colour play are the
-// full test's.
-inline bool IsBlockedByBlackMan(const TChessboard& b, int to, int kind, uint64_t occupied, int unmasked)
+// full test's.  Black's line pieces are found into `facts` on first need.
+inline bool IsBlockedByBlackMan(const TChessboard& b, int to, int kind, uint64_t occupied, int unmasked, TFlightSquares& facts)
 {
     const int king = b.BlackKingSquare();
     const bool direct = AttacksOver(kind, to, king, occupied);
@@ -115,10 +117,16 @@ inline bool IsBlockedByBlackMan(const TChessboard& b, int to, int kind, uint64_t
     }
     if (IsAdjacent(king, checker))
         return false;
+    if (!facts.m_bBlackMenFound)
+        facts.FindBlackMen(b);
+    // The black men after the move: those before but one taken on `to`.
+    const uint64_t kept = ~(uint64_t{1} << to);
+    const uint64_t knights = facts.m_blackKnights & kept;
+    const uint64_t diagonal = facts.m_blackDiagonal & kept, straight = facts.m_blackStraight & kept;
     const TAfterMove after{b.m_squares, occupied, to, kind};
     const int step = kDirStep[g_Direction[king][checker]];
     for (int t = king + step; t != checker; t += step)
-        if (CanBlackManStepOnto(b, after, king, t))
+        if (CanBlackManStepOnto(after, king, t, knights, diagonal, straight))
             return true;
     return false;
 }
@@ -216,11 +224,19 @@ inline bool IsTakenByBlackMan(const TChessboard& b, int to, uint64_t occupied)
             if (sq[jumps.m_targets[i]] == BLACK_KNIGHT && MayBlackManTake(b, jumps.m_targets[i], occupied))
                 return true;
     }
-    for (int e = 0; e < DIR_COUNT; ++e) {
+    // Only the lines of the kinds Black still has are looked along.
+    auto takesAlong = [&](int e) {
         const int p = LinePieceFirstOnRay(sq, occupied, to, e, COLOR_BLACK);
-        if (p >= 0 && MayBlackManTake(b, p, occupied))
-            return true;
-    }
+        return p >= 0 && MayBlackManTake(b, p, occupied);
+    };
+    if (b.m_nBlackRooks + b.m_nBlackQueens)
+        for (int e = DIR_UP; e < DIR_FIRST_DIAGONAL; ++e)
+            if (takesAlong(e))
+                return true;
+    if (b.m_nBlackBishops + b.m_nBlackQueens)
+        for (int e = DIR_FIRST_DIAGONAL; e < DIR_COUNT; ++e)
+            if (takesAlong(e))
+                return true;
     return false;
 }
 
@@ -263,20 +279,98 @@ inline bool IsTakenByBlackMan(const TChessboard& b, int to, uint64_t occupied)
     }
     if (kind != KIND_KING && unmasked < 0 && IsTakenByBlackMan(b, to, occupied))
         return true;
-    return !(b.m_moveFlags & MF_ONE_COLOR_MASK) && mate_in_one::IsBlockedByBlackMan(b, to, kind, occupied, unmasked);
+    return !(b.m_moveFlags & MF_ONE_COLOR_MASK) && mate_in_one::IsBlockedByBlackMan(b, to, kind, occupied, unmasked, flights);
+}
+
+// The squares two knight's jumps from each square (the square itself left
+// out): the only ones from which a knight has a direct check.
+constexpr std::array<uint64_t, 64> BuildKnightCheckOrigins()
+{
+    std::array<uint64_t, 64> t{};
+    for (int k = 0; k < 64; ++k) {
+        const TKnightTargets& near = g_KnightTargets[k];
+        for (int i = 0; i < near.m_nTargets; ++i) {
+            const TKnightTargets& far = g_KnightTargets[near.m_targets[i]];
+            for (int j = 0; j < far.m_nTargets; ++j)
+                t[k] |= uint64_t{1} << far.m_targets[j];
+        }
+        t[k] &= ~(uint64_t{1} << k);
+    }
+    return t;
+}
+inline constexpr std::array<uint64_t, 64> kKnightCheckOrigins = BuildKnightCheckOrigins();
+
+// The squares two or three ranks below each square within two files: where
+// a white pawn may check it by a step or a capture.
+constexpr std::array<uint64_t, 64> BuildPawnCheckOrigins()
+{
+    std::array<uint64_t, 64> t{};
+    for (int k = 0; k < 64; ++k)
+        for (int s = 0; s < 64; ++s) {
+            const int ahead = (k >> 3) - (s >> 3), aside = (k & 7) - (s & 7);
+            if (ahead >= 2 && ahead <= 3 && aside >= -2 && aside <= 2)
+                t[k] |= uint64_t{1} << s;
+        }
+    return t;
+}
+inline constexpr std::array<uint64_t, 64> kPawnCheckOrigins = BuildPawnCheckOrigins();
+
+// The white men that the scan may pass over: on no line through the black
+// king (so without a discovered check) and without a direct check for where
+// they stand.  That is a pawn off the seventh rank, off the king's box and
+// beside no black pawn that has just stepped two squares; a knight more than
+// two jumps from the king; a bishop on the other colour; the king off its
+// home square; any officer when only pawns are asked for direct checks.
+inline uint64_t MenWithoutChecks(const TChessboard& b, int king, uint64_t white, bool bAllKinds)
+{
+    const TPieceCode* sq = b.m_squares;
+    constexpr uint64_t kSeventhRank = uint64_t{0xFF} << 48, kLightSquares = 0x55AA55AA55AA55AAull;
+    const uint64_t pawns = white & SquaresWithBit(sq, KIND_PAWN);
+    uint64_t takers = 0;
+    const TMove& last = b.m_lastMove;
+    const int victim = last.m_to;
+    if ((victim >> 3) == 4 && last.m_from == victim + 16 && b.m_pParent) {
+        if (victim & 7)
+            takers |= uint64_t{1} << (victim - 1);
+        if ((victim & 7) != 7)
+            takers |= uint64_t{1} << (victim + 1);
+    }
+    uint64_t none = pawns & ~(kSeventhRank | kPawnCheckOrigins[king] | takers);
+    if (!bAllKinds) {
+        none |= white & ~pawns;
+    } else {
+        // The knights and bishops are read from their tracked squares, the
+        // first two of each kind, while those are trusted.
+        if (b.m_bWhitePieceSquaresValid) {
+            const uint64_t farKnights = ~kKnightCheckOrigins[king];
+            const uint64_t otherColour = (kLightSquares >> king) & 1 ? ~kLightSquares : kLightSquares;
+            for (int i = 0; i < b.m_nWhiteKnights && i < 2; ++i)
+                if (const int s = b.m_whiteKnightSquares[i]; sq[s] == WHITE_KNIGHT)
+                    none |= farKnights & (uint64_t{1} << s);
+            for (int i = 0; i < b.m_nWhiteBishops && i < 2; ++i)
+                if (const int s = b.m_whiteBishopSquares[i]; sq[s] == WHITE_BISHOP)
+                    none |= otherColour & (uint64_t{1} << s);
+        }
+        const int own = b.WhiteKingSquare();
+        if (own != 4 && own >= 0 && own < 64 && sq[own] == WHITE_KING)
+            none |= uint64_t{1} << own;
+    }
+    return none & ~(g_StraightLines[king] | g_DiagonalLines[king]);
 }
 
 // White's checking moves as checking_moves::VisitCheckingMoves offers them,
 // in its order.  A pawn that has no direct check is asked for its discovered
 // checks only: one off the seventh rank (promotions), off the fifth (en
-// passant) and not two or three ranks below the king within two files.
+// passant) and not two or three ranks below the king within two files.  The
+// men that MenWithoutChecks names are not asked at all.
 template <class V>
 bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
 {
     const TPieceCode* sq = b.m_squares;
     const int king = b.BlackKingSquare();
     const uint64_t occupied = OccupiedSquares(sq);
-    for (uint64_t men = SquaresWithBit(sq, COLOR_WHITE); men; men &= men - 1) {
+    const uint64_t white = SquaresWithBit(sq, COLOR_WHITE);
+    for (uint64_t men = white & ~MenWithoutChecks(b, king, white, bAllKinds); men; men &= men - 1) {
         const int s = std::countr_zero(men);
         bool bDirect = bAllKinds;
         if ((sq[s] & KIND_MASK) == KIND_PAWN) {
