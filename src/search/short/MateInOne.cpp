@@ -121,8 +121,11 @@ bool FindMateInOneOf(TChessboard& b)
         // tried first, and made only when it checks and covers the king's
         // free squares.  The recording twin keeps the order of the scan.
         TMove& first = SolveStateOf(b).m_MateInOneFirstTry[b.m_shPliesLeft];
-        if (!kRecord && IsPlausibleRepeat(b, first) && MayGiveCheck(b, first) && !IsRefusedBeforeMaking(b, first, flights) &&
-            IsMatingMove(b, first, false))
+        // The cheap half of the plausibility test comes before the check
+        // test, which passes over most kept moves, and the move generator's
+        // validity test after it.
+        if (!kRecord && first.m_from != first.m_to && (b.m_squares[first.m_from] & COLOR_WHITE) && MayGiveCheck(b, first) &&
+            IsPlausibleRepeat(b, first) && !IsRefusedBeforeMaking(b, first, flights) && IsMatingMove(b, first, false))
             return true;
         bMate = VisitWhiteCheckingMoves(b, scope == TScope::AllKinds, test);
         if (!kRecord && bMate)
