@@ -184,11 +184,6 @@ template <bool kChecksCodes>
     return PackNibblesWide<true>(squares, packed);
 }
 
-[[gnu::target("avx2")]] void PackSquaresWideUnchecked(const TPieceCode* squares, TPackedSquares& packed)
-{
-    PackNibblesWide<false>(squares, packed);
-}
-
 const bool g_bHasWideVectors = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -201,19 +196,20 @@ const bool g_bHasByteShuffle = [] {
 }();
 #endif
 
+#if !defined(TORVALE_MEMO_WIDE_VECTORS)
+constexpr bool g_bHasWideVectors = false;
+
+bool PackSquaresWide(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return PackSquaresWithoutWideVectors(squares, packed);
+}
+#endif
+
 } // namespace
 
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
 {
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-    if (g_bHasWideVectors)
-        return PackSquaresWide(squares, packed);
-#endif
-#if defined(TORVALE_MEMO_BYTE_SHUFFLE)
-    if (g_bHasByteShuffle)
-        return PackNibblesByShuffle(squares, packed);
-#endif
-    return PackNibbles<true>(squares, packed);
+    return g_bHasWideVectors ? PackSquaresWide(squares, packed) : PackSquaresWithoutWideVectors(squares, packed);
 }
 
 bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
@@ -230,15 +226,12 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
     return PackNibbles<true>(squares, packed);
 }
 
+// The packing the reply base makes.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed)
 {
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-    if (g_bHasWideVectors) {
-        PackSquaresWideUnchecked(squares, packed);
-        return;
-    }
-#endif
-    PackNibbles<false>(squares, packed);
+    TMemoReplyBase base;
+    PrepareMemoReplyBase(squares, base);
+    packed = base.packed;
 }
 
 namespace {
@@ -463,19 +456,18 @@ inline void PrepareBase(const TPieceCode* squares, TMemoReplyBase& base)
 {
     PrepareBase<true>(squares, base);
 }
+#else
+void PrepareBaseWide(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PrepareBase<false>(squares, base);
+}
 #endif
 
 } // namespace
 
 void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
 {
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-    if (g_bHasWideVectors) {
-        PrepareBaseWide(squares, base);
-        return;
-    }
-#endif
-    PrepareBase<false>(squares, base);
+    g_bHasWideVectors ? PrepareBaseWide(squares, base) : PrepareBase<false>(squares, base);
 }
 
 size_t MemoIndexOf(const TPackedSquares& packed)
@@ -535,10 +527,21 @@ inline bool ProbeMemo(TChessboard& node)
     return bMate;
 }
 
+// Apart, so that the choice of the width saves no registers for it.
+[[gnu::noinline]] bool ProbeMemoNarrow(TChessboard& node)
+{
+    return ProbeMemo<false>(node);
+}
+
 #if defined(TORVALE_MEMO_WIDE_VECTORS)
 [[gnu::target("avx2"), gnu::flatten]] bool ProbeMemoWide(TChessboard& node)
 {
     return ProbeMemo<true>(node);
+}
+#else
+bool ProbeMemoWide(TChessboard& node)
+{
+    return ProbeMemoNarrow(node);
 }
 #endif
 
@@ -546,9 +549,5 @@ inline bool ProbeMemo(TChessboard& node)
 
 bool FindMateInOneMemoized(TChessboard& node)
 {
-#if defined(TORVALE_MEMO_WIDE_VECTORS)
-    if (g_bHasWideVectors)
-        return ProbeMemoWide(node);
-#endif
-    return ProbeMemo<false>(node);
+    return g_bHasWideVectors ? ProbeMemoWide(node) : ProbeMemoNarrow(node);
 }
