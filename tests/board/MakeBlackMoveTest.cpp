@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "board/makers/MoveMakerSteps.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
@@ -328,4 +329,36 @@ TEST(MakeBlackMove, GuardedFigureMovesAndKeySquareLapses)
     EXPECT_FALSE(moved->m_specialHeuristics & SH_KEYSQUARE);
     EXPECT_FALSE(moved->m_kingFlags & KF_KEY_SQUARE_SWITCH);
     EXPECT_EQ(moved->m_heurParams, moved->ComputeHeurParams());
+}
+
+// Pins told from the board before the move, each case against the maker: a
+// pinned man off its line, along it and taking its pinner; the pinner the
+// last white slider of its kind; a pawn taken en passant that opens the rank.
+TEST(MakeBlackMove, PinnedRepliesAreRefusedBeforeTheMove)
+{
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool bRefused;
+    };
+    const TCase cases[] = {
+        {"R5bk/8/8/8/8/8/8/4K3 b - - 0 1", "g8f7", true},     // a bishop pinned on the rank
+        {"R4rk1/8/8/8/8/8/8/4K3 b - - 0 1", "f8c8", false},   // a rook along its pin
+        {"R4rk1/8/8/8/8/8/8/4K3 b - - 0 1", "f8a8", false},   // ... taking the last white rook
+        {"R4rk1/8/8/8/8/8/8/4K3 b - - 0 1", "f8f1", true},    // ... leaving the line
+        {"6k1/8/4b3/8/8/1B6/8/4K3 b - - 0 1", "e6b3", false}, // a bishop taking its pinner
+        {"6k1/8/4n3/8/8/1Q6/8/4K3 b - - 0 1", "e6c5", true},  // a knight before the king
+        {"6k1/5p2/8/8/8/1B6/8/4K3 b - - 0 1", "f7f6", true},  // a pawn pinned on the diagonal
+        {"8/8/8/8/R2pP1k1/8/8/4K3 b - e3 0 1", "d4e3", true}, // the rank opened en passant
+        {"8/8/8/8/R2pP2k/8/8/4K3 b - e3 0 1", "d4e3", true},
+        {"8/8/8/8/R1PpP1k1/8/8/4K3 b - e3 0 1", "d4e3", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        auto p = Position(c.fen);
+        TChessboard& root = p->Root();
+        const TMove move = MoveOf(c.move);
+        EXPECT_EQ(move_maker::TBlackRefusalTest(root).Refuses(move), c.bRefused);
+        EXPECT_EQ(Answer(root, c.move) == BLACK_MOVE_REFUSED, c.bRefused);
+    }
 }

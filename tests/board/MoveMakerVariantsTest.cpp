@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "board/makers/MoveMakerSteps.h"
 #include "board/texts/MoveText.h"
 #include "board/node/NodeStack.h"
 #include "support/BruteForce.h"
@@ -183,4 +184,37 @@ TEST(MoveMakerVariants, SearchMakersAgreeWithMovesPlacedByHand)
     EXPECT_GT(nRefused, 5000);
     EXPECT_GT(nChecks, 3000);
     EXPECT_GT(nDoubleChecks, 0);
+}
+
+// The refusal told from the board before a Black move against the search
+// maker itself: never a move the maker makes, and every move of a man but
+// the king, out of no check and not a promotion, that the maker refuses.
+TEST(MoveMakerVariants, BlackRefusalBeforeTheMoveAgreesWithTheMaker)
+{
+    int nRefused = 0, nMade = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || node.IsWhiteToMove())
+            return;
+        move_maker::TBlackRefusalTest refusals(node); // one for all the node's moves
+        for (const TMove& move : test_support::MovesOfferedToMaker(node)) {
+            const bool bUnmade = refusals.Refuses(move);
+            TChessboard& child = CopyToChildSlot(node);
+            TMove m = move;
+            const bool bRefused = child.MakeBlackMove(m, false) == BLACK_MOVE_REFUSED;
+            const bool bTold = (node.m_squares[move.m_from] & KIND_MASK) != KIND_KING && node.m_blackKingChecker < 0 &&
+                               !(move.m_flags & MOVE_PROMOTION_MASK) && move.m_from != move.m_to;
+            if (bUnmade) {
+                EXPECT_TRUE(bRefused) << MoveToCoordinates(move);
+            } else if (bTold) {
+                EXPECT_FALSE(bRefused) << MoveToCoordinates(move);
+            }
+            if (bTold)
+                ++(bRefused ? nRefused : nMade);
+        }
+    };
+    uint32_t seed = 311;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 6, 60, seed++, check);
+    EXPECT_GT(nRefused, 500);
+    EXPECT_GT(nMade, 20000);
 }

@@ -79,9 +79,10 @@ TEST(MateInOneMemo, GivesTheAnswersOfFindMateInOneInRandomPlay)
 }
 
 // Every code a node holds packs on every square, alike with and without
-// the check of the codes (either way of checking), any other code on any
-// square refuses the board, and no two boards a square apart pack alike: a
-// shared form would lend one board's answer to the other.
+// the check of the codes (every way of checking, with either width of
+// vectors), any other code on any square refuses the board, and no two
+// boards a square apart pack alike: a shared form would lend one board's
+// answer to the other.
 TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
 {
     const TPieceCode nodeCodes[] = {EMPTY,       WHITE_KING,  WHITE_PAWN,   WHITE_BISHOP, WHITE_ROOK,  WHITE_QUEEN,  WHITE_KNIGHT,
@@ -98,13 +99,15 @@ TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
             std::memcpy(squares, background, sizeof squares);
             squares[sq] = static_cast<TPieceCode>(code);
             const bool bNodeCode = std::find(std::begin(nodeCodes), std::end(nodeCodes), code) != std::end(nodeCodes);
-            TPackedSquares packed, portable, unchecked;
+            TPackedSquares packed, portable, narrow, unchecked;
             ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
             ASSERT_EQ(PackSquaresWithoutShuffles(squares, portable), bNodeCode) << sq << " " << code;
+            ASSERT_EQ(PackSquaresWithoutWideVectors(squares, narrow), bNodeCode) << sq << " " << code;
             PackSquaresUnchecked(squares, unchecked);
             if (bNodeCode) {
                 ASSERT_EQ(std::memcmp(&packed, &unchecked, sizeof packed), 0) << sq << " " << code;
                 ASSERT_EQ(std::memcmp(&portable, &unchecked, sizeof packed), 0) << sq << " " << code;
+                ASSERT_EQ(std::memcmp(&narrow, &unchecked, sizeof packed), 0) << sq << " " << code;
             }
             if (bNodeCode && code != background[sq]) {
                 forms.insert({packed.m_words[0], packed.m_words[1], packed.m_words[2], packed.m_words[3]});

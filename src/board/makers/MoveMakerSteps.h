@@ -34,9 +34,12 @@ inline TMove WithEnPassantByte(const TMove& move, bool enPassant)
 }
 
 // The line from the mover's king through the vacated square now ends on an
-// enemy slider that moves along it.
+// enemy slider that moves along it.  `arrived` is the mover's target when
+// `sq` is the board before the move, where that square still shows what it
+// held (-1 when `sq` is the board after it).
 template <bool kWhite>
-inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal)
+inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int vacated, bool anyStraight, bool anyDiagonal,
+                        int arrived = -1)
 {
     constexpr TPieceCode enemy = kWhite ? COLOR_BLACK : COLOR_WHITE;
     int d = g_Direction[king][vacated];
@@ -47,7 +50,24 @@ inline bool ExposesKing(const TPieceCode* sq, uint64_t occupied, int king, int v
         return false;
     int p = FirstOnRay(occupied, king, d);
     TPieceCode pattern = static_cast<TPieceCode>(enemy | (diag ? KIND_BISHOP : KIND_ROOK));
-    return p >= 0 && (sq[p] & pattern) == pattern;
+    return p >= 0 && p != arrived && (sq[p] & pattern) == pattern;
+}
+
+// The king on `king` is uncovered through `from` or through the en-passant
+// pawn's square `vacated` (-1 none), given the enemy's straight and diagonal
+// slider counts; see ExposesKing for `arrived`.
+template <bool kWhite>
+inline bool UncoversKingWith(const TPieceCode* sq, uint64_t occupied, int king, int from, int vacated, int straightSliders,
+                             int diagonalSliders, int arrived = -1)
+{
+    if (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE))
+        return false;
+    const bool straight = straightSliders > 0, diagonal = diagonalSliders > 0;
+    if (!(straight || diagonal))
+        return false;
+    if (vacated >= 0 && ExposesKing<kWhite>(sq, occupied, king, vacated, straight, diagonal, arrived))
+        return true;
+    return ExposesKing<kWhite>(sq, occupied, king, from, straight, diagonal, arrived);
 }
 
 // A move made out of no check uncovered the mover's king: through the
@@ -56,16 +76,117 @@ template <bool kWhite>
 inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, int vacated)
 {
     const int king = kWhite ? b.WhiteKingSquare() : b.BlackKingSquare();
+    return UncoversKingWith<kWhite>(b.m_squares, occupied, king, from, vacated,
+                                    kWhite ? b.m_nBlackRooks + b.m_nBlackQueens : b.m_nWhiteRooks + b.m_nWhiteQueens,
+                                    kWhite ? b.m_nBlackBishops + b.m_nBlackQueens : b.m_nWhiteBishops + b.m_nWhiteQueens);
+}
+
+// The search's Black maker, asked to test legality, refuses this move of a
+// man other than the king out of no check because it takes the white king
+// or uncovers the black king: read on the board before the move, so that
+// such a reply costs neither the copy into the child nor the make.  The
+// maker takes the same way to its refusal and on it changes nothing but the
+// child and the write-only capture log.  False for every other move, among
+// them the promotions: the maker clears the search's promotion-capture mark
+// before it tests them.  `occupied` holds the board's occupied squares, or 0
+// to have them read here when a move needs them (and kept for the next).
+inline bool IsBlackMoveRefusedUnmade(const TChessboard& b, const TMove& move, uint64_t& occupied)
+{
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode* sq = b.m_squares;
+    TPieceCode captured = sq[to];
+    // A pass stands on the black king's square: a king move.
+    if (captured == WHITE_KING)
+        return true;
+    const int kind = sq[from] & KIND_MASK;
+    if (kind == KIND_KING || b.m_blackKingChecker >= 0 || (move.m_flags & MOVE_PROMOTION_MASK))
+        return false;
+    const int king = b.BlackKingSquare();
+    int vacated = -1;
+    if (kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY) {
+        vacated = to + 8;
+        captured = sq[vacated];
+    }
+    // Most men stand off every line through the king.
     if (g_Direction[king][from] == DIR_NONE && (vacated < 0 || g_Direction[king][vacated] == DIR_NONE))
         return false;
-    const bool straight = kWhite ? b.m_nBlackRooks + b.m_nBlackQueens > 0 : b.m_nWhiteRooks + b.m_nWhiteQueens > 0;
-    const bool diagonal = kWhite ? b.m_nBlackBishops + b.m_nBlackQueens > 0 : b.m_nWhiteBishops + b.m_nWhiteQueens > 0;
-    if (!(straight || diagonal))
-        return false;
-    if (vacated >= 0 && ExposesKing<kWhite>(b.m_squares, occupied, king, vacated, straight, diagonal))
-        return true;
-    return ExposesKing<kWhite>(b.m_squares, occupied, king, from, straight, diagonal);
+    if (!occupied)
+        occupied = OccupiedSquares(sq);
+    uint64_t after = vacated >= 0 ? occupied & ~(uint64_t{1} << vacated) : occupied;
+    after = OccupiedAfterStep(after, from, to);
+    // The counts as the maker's capture bookkeeping leaves them.
+    uint8_t rooks = b.m_nWhiteRooks, bishops = b.m_nWhiteBishops, queens = b.m_nWhiteQueens;
+    if (captured == WHITE_ROOK)
+        --rooks;
+    else if (captured == WHITE_BISHOP)
+        --bishops;
+    else if (captured == WHITE_QUEEN)
+        --queens;
+    return UncoversKingWith<false>(sq, after, king, from, vacated, rooks + queens, bishops + queens, to);
 }
+
+// IsBlackMoveRefusedUnmade for the replies of one Black node, which come man
+// by man: the line of a man's pin is found once for all its moves.  A move
+// of a pinned man is refused unless it lands between the king and the
+// pinner or on the pinner, or takes the last white slider of the pin's kind;
+// en-passant captures, which open two squares, are told one by one.
+class TBlackRefusalTest {
+public:
+    explicit TBlackRefusalTest(const TChessboard& b) : m_board(b) {}
+
+    [[gnu::always_inline]] bool Refuses(const TMove& move)
+    {
+        const int from = move.m_from, to = move.m_to;
+        const TPieceCode* sq = m_board.m_squares;
+        const TPieceCode captured = sq[to];
+        if (captured == WHITE_KING)
+            return true;
+        const int kind = sq[from] & KIND_MASK;
+        if (kind == KIND_KING || m_board.m_blackKingChecker >= 0 || (move.m_flags & MOVE_PROMOTION_MASK))
+            return false;
+        if (kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY)
+            return IsBlackMoveRefusedUnmade(m_board, move, m_occupied);
+        if (from != m_from)
+            FindPin(from);
+        if (!m_pinKind || (m_keptSquares >> to) & 1)
+            return false;
+        // The counts as the maker's capture bookkeeping leaves them.
+        uint8_t sliders = m_board.m_nWhiteQueens, line = m_pinKind == KIND_BISHOP ? m_board.m_nWhiteBishops : m_board.m_nWhiteRooks;
+        if (captured == WHITE_QUEEN)
+            --sliders;
+        else if (captured == (COLOR_WHITE | m_pinKind))
+            --line;
+        return sliders + line > 0;
+    }
+
+private:
+    // The pin of the man on `from`: m_pinKind the slider bit of the white
+    // man behind it on its line from the king (0 for none), m_keptSquares
+    // the squares from the king's neighbour to that man.
+    [[gnu::noinline]] void FindPin(int from)
+    {
+        m_from = from;
+        m_pinKind = 0;
+        const int king = m_board.BlackKingSquare();
+        const int d = g_Direction[king][from];
+        if (d == DIR_NONE)
+            return;
+        if (!m_occupied)
+            m_occupied = OccupiedSquares(m_board.m_squares);
+        const int p = FirstOnRay(m_occupied & ~(uint64_t{1} << from), king, d);
+        const TPieceCode pattern = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
+        if (p < 0 || (m_board.m_squares[p] & pattern) != pattern)
+            return;
+        m_pinKind = SliderBit(d);
+        m_keptSquares = g_RayMask[king][d] ^ g_RayMask[p][d];
+    }
+
+    const TChessboard& m_board;
+    uint64_t m_occupied = 0; // read when a man first needs it
+    uint64_t m_keptSquares = 0;
+    int m_from = -1;
+    uint8_t m_pinKind = 0;
+};
 
 // The checker of the enemy king once the move from -> to stands on the board
 // (`occupied` its occupied squares): the man on `to`, a castling rook on

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "board/makers/MoveMakerSteps.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
@@ -410,9 +411,12 @@ struct TBlackNodeSearch {
     // from the node's packed squares and the reply alone.
     bool bPrefetchesMemo = false;
     TMemoReplyBase memoBase;
+    move_maker::TBlackRefusalTest refusals;
+    uint32_t aheadWord = 0; // the reply whose refusal was told ahead
+    bool bAheadKnown = false, bAheadRefused = false;
 
     TBlackNodeSearch(TChessboard& n, TSolveState& state)
-        : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n))
+        : node(n), st(state), pProblem(n.m_pProblem), r(n.m_shPliesLeft), book(n), bFull(UsesFullReplyGeneration(n)), refusals(n)
     {
         // Where the White nodes are not decided by their squares the memo
         // is not asked.
@@ -516,9 +520,10 @@ struct TBlackNodeSearch {
                 return true;
             if (i >= count)
                 break;
+            const bool bRefused = IsRefusedUnmade(i);
             if (bPrefetchesMemo)
-                PrefetchMemoLinesAtReply(i);
-            if (EndsAtReply(i, answer))
+                PrefetchMemoLinesAtReply(i, bRefused);
+            if (EndsAtReply(i, bRefused, answer))
                 return true;
         }
         return false;
@@ -528,12 +533,33 @@ struct TBlackNodeSearch {
     // for only as it is made, and the next reply's only once a reply was
     // answered; from then on each reply's line is asked for while the one
     // before it runs.
-    void PrefetchMemoLinesAtReply(int i) const
+    // A reply refused unmade asks for nothing; the next reply's refusal,
+    // told here, is kept for its turn.
+    void PrefetchMemoLinesAtReply(int i, bool bRefused)
     {
-        if (i <= 1)
+        if (i <= 1 && !bRefused)
             PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i]);
-        if (i > 0 && i + 1 < count)
-            PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i + 1]);
+        if (i > 0 && i + 1 < count) {
+            aheadWord = replies[i + 1].AsWord();
+            bAheadKnown = true;
+            bAheadRefused = !bFull && refusals.Refuses(replies[i + 1]);
+            if (!bAheadRefused)
+                PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i + 1]);
+        }
+    }
+
+    // The piece mode's replies are made with their legality tested, and
+    // near the leaves most of those the maker refuses are a pinned man's:
+    // they are told from the node's own board, before the copy and the make.
+    // The full generation's replies are all legal.  A refusal told ahead
+    // is known by the reply's word, which stays right when the list changes.
+    bool IsRefusedUnmade(int i)
+    {
+        if (bFull)
+            return false;
+        if (bAheadKnown && replies[i].AsWord() == aheadWord)
+            return bAheadRefused;
+        return refusals.Refuses(replies[i]);
     }
 
     // The control block's poll finds nothing to do while the command is to
@@ -568,16 +594,18 @@ struct TBlackNodeSearch {
 
     // ---- One reply.
 
-    // Reply i: made on the child, then settled by the register, a table or a
-    // quick test, or searched.  An answered promotion passes over Black's
+    // Reply i: made on the child (unless refused unmade), then settled by the
+    // register, a table or a quick test, or searched.  An answered promotion passes over Black's
     // other promotions on the same squares.  True with the node's answer when
     // the reply ends the node.
-    bool EndsAtReply(int& i, TSearchResult& answer)
+    bool EndsAtReply(int& i, bool bRefused, TSearchResult& answer)
     {
         if constexpr (K::KeepsDefenceBook)
             if (book.SkipsKnownRefutation(replies[i]))
                 return false;
 
+        if (bRefused)
+            return false;
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = replies[i];
         const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);

@@ -9,6 +9,9 @@
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
@@ -144,15 +147,77 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
     return _mm_movemask_epi8(invalid) == 0;
 }
 
+#if defined(__x86_64__)
+#define TORVALE_MEMO_WIDE_VECTORS 1
+// With 32-byte vectors the board is two loads: the same nibbles and, with
+// kChecksCodes, the same lookup of the codes, in half the instructions.
+// The pack works within each 16-byte half, so that its words come out as
+// the first, third, second and fourth, and are put in order.
+template <bool kChecksCodes>
+[[gnu::target("avx2")]] inline bool PackNibblesWide(const TPieceCode* squares, TPackedSquares& packed)
+{
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(kNibbleMultiplier));
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
+    const __m256i byLow = _mm256_setr_epi8(1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0);
+    const __m256i byHigh = _mm256_setr_epi8(1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0);
+    __m256i invalid = _mm256_setzero_si256();
+    __m256i pairs[2];
+    for (int i = 0; i < 2; ++i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + 32 * i));
+        const __m256i even = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, lowBytes), multiplier), 12);
+        const __m256i odd = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(v, 8), multiplier), 12);
+        pairs[i] = _mm256_or_si256(even, _mm256_slli_epi16(odd, 4));
+        if constexpr (kChecksCodes) {
+            const __m256i blocks = _mm256_and_si256(_mm256_shuffle_epi8(byLow, _mm256_and_si256(v, lowHalves)),
+                                                    _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), lowHalves)));
+            invalid = _mm256_or_si256(invalid, _mm256_cmpeq_epi8(blocks, _mm256_setzero_si256()));
+        }
+    }
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs[0], pairs[1]), _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(packed.m_words), words);
+    return !kChecksCodes || _mm256_movemask_epi8(invalid) == 0;
+}
+
+[[gnu::target("avx2")]] bool PackSquaresWide(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return PackNibblesWide<true>(squares, packed);
+}
+
+const bool g_bHasWideVectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 const bool g_bHasByteShuffle = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
 }();
 #endif
 
+#if !defined(TORVALE_MEMO_WIDE_VECTORS)
+constexpr bool g_bHasWideVectors = false;
+
+bool PackSquaresWide(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return PackSquaresWithoutWideVectors(squares, packed);
+}
+#endif
+
 } // namespace
 
 bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return g_bHasWideVectors ? PackSquaresWide(squares, packed) : PackSquaresWithoutWideVectors(squares, packed);
+}
+
+bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
+{
+    return PackNibbles<true>(squares, packed);
+}
+
+bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& packed)
 {
 #if defined(TORVALE_MEMO_BYTE_SHUFFLE)
     if (g_bHasByteShuffle)
@@ -161,14 +226,12 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed)
     return PackNibbles<true>(squares, packed);
 }
 
-bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed)
-{
-    return PackNibbles<true>(squares, packed);
-}
-
+// The packing the reply base makes.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed)
 {
-    PackNibbles<false>(squares, packed);
+    TMemoReplyBase base;
+    PrepareMemoReplyBase(squares, base);
+    packed = base.packed;
 }
 
 namespace {
@@ -348,15 +411,63 @@ inline uint64_t InGeneralRegister(uint64_t word)
 
 } // namespace
 
-void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
+namespace {
+
+// The packing of either width of vectors, the checked one and the other.
+template <bool kWide>
+inline bool PackChecked(const TPieceCode* squares, TPackedSquares& packed)
 {
-    PackSquaresUnchecked(squares, base.packed);
+#if defined(TORVALE_MEMO_WIDE_VECTORS)
+    if constexpr (kWide)
+        return PackNibblesWide<true>(squares, packed);
+#endif
+    return PackSquaresWithoutWideVectors(squares, packed);
+}
+
+template <bool kWide>
+inline void PackUnchecked(const TPieceCode* squares, TPackedSquares& packed)
+{
+#if defined(TORVALE_MEMO_WIDE_VECTORS)
+    if constexpr (kWide) {
+        PackNibblesWide<false>(squares, packed);
+        return;
+    }
+#endif
+    PackNibbles<false>(squares, packed);
+}
+
+// The reply base and the probe below are made once for each width, so
+// that the wide packing, which needs its own instruction set, is part of
+// its caller.
+template <bool kWide>
+inline void PrepareBase(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PackUnchecked<kWide>(squares, base.packed);
     uint64_t sum = 0;
     for (int w = 0; w < 4; ++w) {
         base.terms[w] = TermOf(w, InGeneralRegister(base.packed.m_words[w]));
         sum ^= base.terms[w];
     }
     base.sum = sum;
+}
+
+#if defined(TORVALE_MEMO_WIDE_VECTORS)
+[[gnu::target("avx2"), gnu::flatten]] void PrepareBaseWide(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PrepareBase<true>(squares, base);
+}
+#else
+void PrepareBaseWide(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    PrepareBase<false>(squares, base);
+}
+#endif
+
+} // namespace
+
+void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
+{
+    g_bHasWideVectors ? PrepareBaseWide(squares, base) : PrepareBase<false>(squares, base);
 }
 
 size_t MemoIndexOf(const TPackedSquares& packed)
@@ -391,10 +502,13 @@ void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPiec
         __builtin_prefetch(&memo[index]);
 }
 
-bool FindMateInOneMemoized(TChessboard& node)
+namespace {
+
+template <bool kWide>
+inline bool ProbeMemo(TChessboard& node)
 {
     TPackedSquares packed;
-    if (!IsMateInOneDecidedBySquares(node) || !PackSquares(node.m_squares, packed))
+    if (!IsMateInOneDecidedBySquares(node) || !PackChecked<kWide>(node.m_squares, packed))
         return FindMateInOne(node);
     const uint64_t mixed = MixedFirstWord(packed);
     TMemoBucket& bucket = ThisThreadMemo()[LineOfMixed(mixed)];
@@ -411,4 +525,29 @@ bool FindMateInOneMemoized(TChessboard& node)
     entry.m_words[1] = packed.m_words[2];
     entry.m_words[2] = packed.m_words[3];
     return bMate;
+}
+
+// Apart, so that the choice of the width saves no registers for it.
+[[gnu::noinline]] bool ProbeMemoNarrow(TChessboard& node)
+{
+    return ProbeMemo<false>(node);
+}
+
+#if defined(TORVALE_MEMO_WIDE_VECTORS)
+[[gnu::target("avx2"), gnu::flatten]] bool ProbeMemoWide(TChessboard& node)
+{
+    return ProbeMemo<true>(node);
+}
+#else
+bool ProbeMemoWide(TChessboard& node)
+{
+    return ProbeMemoNarrow(node);
+}
+#endif
+
+} // namespace
+
+bool FindMateInOneMemoized(TChessboard& node)
+{
+    return g_bHasWideVectors ? ProbeMemoWide(node) : ProbeMemoNarrow(node);
 }

@@ -34,6 +34,9 @@ bool PackSquares(const TPieceCode* squares, TPackedSquares& packed);
 // The same with the portable check of the codes, which PackSquares uses
 // only where the processor has no byte shuffles.
 bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packed);
+// The same with 16-byte vectors, which PackSquares (and, without the check,
+// the reply base) uses only where the processor has no 32-byte ones.
+bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& packed);
 // The same nibbles without the check of the codes: where another code
 // stands, a form that stands for no board, fit only for a guess.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
