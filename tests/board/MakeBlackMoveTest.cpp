@@ -361,4 +361,19 @@ TEST(MakeBlackMove, PinnedRepliesAreRefusedBeforeTheMove)
         EXPECT_EQ(move_maker::TBlackRefusalTest(root).Refuses(move), c.bRefused);
         EXPECT_EQ(Answer(root, c.move) == BLACK_MOVE_REFUSED, c.bRefused);
     }
+
+    // One test for a node's replies, which come man by man: a pinned man's
+    // pin is not lent to a man off its line, on no line or back again.
+    auto p = Position("R5bk/8/8/8/7r/8/n7/4K3 b - - 0 1");
+    TChessboard& root = p->Root();
+    move_maker::TBlackRefusalTest refusals(root);
+    const TCase sequence[] = {
+        {nullptr, "g8f7", true}, {nullptr, "h4a4", false}, {nullptr, "a2c3", false},
+        {nullptr, "g8h7", true}, {nullptr, "a2c1", false}, {nullptr, "h4h1", false},
+    };
+    for (const TCase& c : sequence) {
+        SCOPED_TRACE(c.move);
+        EXPECT_EQ(refusals.Refuses(MoveOf(c.move)), c.bRefused);
+        EXPECT_EQ(Answer(root, c.move) == BLACK_MOVE_REFUSED, c.bRefused);
+    }
 }
