@@ -175,3 +175,53 @@ TEST(ShortMateInOneScan, OffersTheBoardScansCandidatesInItsOrder)
     EXPECT_GT(offers, 10000);
     EXPECT_GT(pawnDirect, 200);
 }
+
+// The men that the leaf scan passes over for the king's free squares have no
+// mating move: every move of theirs is made and Black's replies tried.
+TEST(ShortMateInOneScan, PassesOverNoManWithAMate)
+{
+    int passed = 0;
+    auto expectNoMateOfPassedMen = [&](TChessboard& b, const std::string& where) {
+        if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0 || b.m_whiteKingChecker >= 0)
+            return;
+        TFlightSquares flights;
+        flights.Find(b);
+        const uint64_t men = mate_in_one::MenLeavingFlightSquare(b, geometry::SquaresWithBit(b.m_squares, COLOR_WHITE), flights);
+        if (!men)
+            return;
+        TMove moves[1024];
+        const int n = GeneratePseudoLegalMoves(b, moves);
+        for (int i = 0; i < n; ++i) {
+            if (!((men >> moves[i].m_from) & 1))
+                continue;
+            ++passed;
+            TChessboard& child = board_scratch::CopyToChildSlot(b);
+            TMove made = moves[i];
+            if (child.MakeWhiteMove(made)) {
+                EXPECT_FALSE(IsMateByMoves(child)) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(moves[i]);
+            }
+        }
+    };
+    // The free squares g8 and h7: a knight and a dark bishop that reach
+    // neither are passed over, a knight that reaches h7 and the king are not.
+    {
+        TSearchRoot position("7k/8/5K2/8/4N3/8/8/1NB5 w - - 0 1", 1);
+        TChessboard& b = position.Root();
+        TFlightSquares flights;
+        flights.Find(b);
+        const uint64_t men = mate_in_one::MenLeavingFlightSquare(b, geometry::SquaresWithBit(b.m_squares, COLOR_WHITE), flights);
+        EXPECT_EQ(flights.m_set, (uint64_t{1} << 62) | (uint64_t{1} << 55));
+        EXPECT_EQ(men, (uint64_t{1} << 1) | (uint64_t{1} << 2)) << ToFen(b, false);
+    }
+    uint32_t seed = 13;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { expectNoMateOfPassedMen(node, "random play"); },
+                        short_test::NewSearchStack);
+    std::mt19937 random(47);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 3 == 0);
+        TSearchRoot position(fen, 1);
+        expectNoMateOfPassedMen(position.Root(), fen);
+    }
+    EXPECT_GT(passed, 5000);
+}
