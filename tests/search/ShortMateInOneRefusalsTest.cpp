@@ -97,6 +97,22 @@ void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::st
     checking_moves::VisitCheckingMoves<true>(b, true, visit);
 }
 
+// The nodes of random play from `seed` on, then `nCrowded` crowded positions
+// from `crowdSeed` with at least `officers` officers, each given to the check
+// with where it comes from.
+template <class F>
+void OnRandomScanNodes(uint32_t seed, uint32_t crowdSeed, int nCrowded, int officers, F& check)
+{
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { check(node, "random play"); }, short_test::NewSearchStack);
+    std::mt19937 random(crowdSeed);
+    for (int i = 0; i < nCrowded; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, officers + i % 3, i % 2 == 0, i % 3 == 0);
+        TSearchRoot position(fen, 1);
+        check(position.Root(), fen);
+    }
+}
+
 } // namespace
 
 TEST(ShortMateInOneRefusals, RefuseNoMateAndEveryBlockInRandomPlay)
@@ -162,16 +178,7 @@ TEST(ShortMateInOneScan, OffersTheBoardScansCandidatesInItsOrder)
         expectSameScan(position.Root(), fen);
         EXPECT_GT(pawnDirect, before) << fen;
     }
-    uint32_t seed = 9;
-    for (const std::string& fen : RandomPlayStartPositions())
-        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { expectSameScan(node, "random play"); },
-                        short_test::NewSearchStack);
-    std::mt19937 random(43);
-    for (int i = 0; i < 5000; ++i) {
-        const std::string fen = short_test::RandomCrowdedPosition(random, i % 3, i % 2 == 0, i % 3 == 0);
-        TSearchRoot position(fen, 1);
-        expectSameScan(position.Root(), fen);
-    }
+    OnRandomScanNodes(9, 43, 5000, 0, expectSameScan);
     EXPECT_GT(offers, 10000);
     EXPECT_GT(pawnDirect, 200);
 }
@@ -213,15 +220,6 @@ TEST(ShortMateInOneScan, PassesOverNoManWithAMate)
         EXPECT_EQ(flights.m_set, (uint64_t{1} << 62) | (uint64_t{1} << 55));
         EXPECT_EQ(men, (uint64_t{1} << 1) | (uint64_t{1} << 2)) << ToFen(b, false);
     }
-    uint32_t seed = 13;
-    for (const std::string& fen : RandomPlayStartPositions())
-        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { expectNoMateOfPassedMen(node, "random play"); },
-                        short_test::NewSearchStack);
-    std::mt19937 random(47);
-    for (int i = 0; i < 20000; ++i) {
-        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 3 == 0);
-        TSearchRoot position(fen, 1);
-        expectNoMateOfPassedMen(position.Root(), fen);
-    }
+    OnRandomScanNodes(13, 47, 20000, 1, expectNoMateOfPassedMen);
     EXPECT_GT(passed, 5000);
 }
