@@ -97,6 +97,22 @@ void ExpectRefusalsAsByMoves(TChessboard& b, TBlockCounts& counts, const std::st
     checking_moves::VisitCheckingMoves<true>(b, true, visit);
 }
 
+// The nodes of random play from `seed` on, then `nCrowded` crowded positions
+// from `crowdSeed` with at least `officers` officers, each given to the check
+// with where it comes from.
+template <class F>
+void OnRandomScanNodes(uint32_t seed, uint32_t crowdSeed, int nCrowded, int officers, F& check)
+{
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { check(node, "random play"); }, short_test::NewSearchStack);
+    std::mt19937 random(crowdSeed);
+    for (int i = 0; i < nCrowded; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, officers + i % 3, i % 2 == 0, i % 3 == 0);
+        TSearchRoot position(fen, 1);
+        check(position.Root(), fen);
+    }
+}
+
 } // namespace
 
 TEST(ShortMateInOneRefusals, RefuseNoMateAndEveryBlockInRandomPlay)
@@ -162,16 +178,48 @@ TEST(ShortMateInOneScan, OffersTheBoardScansCandidatesInItsOrder)
         expectSameScan(position.Root(), fen);
         EXPECT_GT(pawnDirect, before) << fen;
     }
-    uint32_t seed = 9;
-    for (const std::string& fen : RandomPlayStartPositions())
-        PlayRandomGames(fen, 20, 80, seed++, [&](TChessboard& node) { expectSameScan(node, "random play"); },
-                        short_test::NewSearchStack);
-    std::mt19937 random(43);
-    for (int i = 0; i < 5000; ++i) {
-        const std::string fen = short_test::RandomCrowdedPosition(random, i % 3, i % 2 == 0, i % 3 == 0);
-        TSearchRoot position(fen, 1);
-        expectSameScan(position.Root(), fen);
-    }
+    OnRandomScanNodes(9, 43, 5000, 0, expectSameScan);
     EXPECT_GT(offers, 10000);
     EXPECT_GT(pawnDirect, 200);
+}
+
+// The men that the leaf scan passes over for the king's free squares have no
+// mating move: every move of theirs is made and Black's replies tried.
+TEST(ShortMateInOneScan, PassesOverNoManWithAMate)
+{
+    int passed = 0;
+    auto expectNoMateOfPassedMen = [&](TChessboard& b, const std::string& where) {
+        if (!b.IsWhiteToMove() || b.m_blackKingChecker >= 0 || b.m_whiteKingChecker >= 0)
+            return;
+        TFlightSquares flights;
+        flights.Find(b);
+        const uint64_t men = mate_in_one::MenLeavingFlightSquare(b, geometry::SquaresWithBit(b.m_squares, COLOR_WHITE), flights);
+        if (!men)
+            return;
+        TMove moves[1024];
+        const int n = GeneratePseudoLegalMoves(b, moves);
+        for (int i = 0; i < n; ++i) {
+            if (!((men >> moves[i].m_from) & 1))
+                continue;
+            ++passed;
+            TChessboard& child = board_scratch::CopyToChildSlot(b);
+            TMove made = moves[i];
+            if (child.MakeWhiteMove(made)) {
+                EXPECT_FALSE(IsMateByMoves(child)) << where << " " << ToFen(b, false) << " " << MoveToCoordinates(moves[i]);
+            }
+        }
+    };
+    // The free squares g8 and h7: a knight and a dark bishop that reach
+    // neither are passed over, a knight that reaches h7 and the king are not.
+    {
+        TSearchRoot position("7k/8/5K2/8/4N3/8/8/1NB5 w - - 0 1", 1);
+        TChessboard& b = position.Root();
+        TFlightSquares flights;
+        flights.Find(b);
+        const uint64_t men = mate_in_one::MenLeavingFlightSquare(b, geometry::SquaresWithBit(b.m_squares, COLOR_WHITE), flights);
+        EXPECT_EQ(flights.m_set, (uint64_t{1} << 62) | (uint64_t{1} << 55));
+        EXPECT_EQ(men, (uint64_t{1} << 1) | (uint64_t{1} << 2)) << ToFen(b, false);
+    }
+    OnRandomScanNodes(13, 47, 20000, 1, expectNoMateOfPassedMen);
+    EXPECT_GT(passed, 5000);
 }

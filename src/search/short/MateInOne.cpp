@@ -127,7 +127,11 @@ bool FindMateInOneOf(TChessboard& b)
         if (!kRecord && first.m_from != first.m_to && (b.m_squares[first.m_from] & COLOR_WHITE) && MayGiveCheck(b, first) &&
             IsPlausibleRepeat(b, first) && !IsRefusedBeforeMaking(b, first, flights) && IsMatingMove(b, first, false))
             return true;
-        bMate = VisitWhiteCheckingMoves(b, scope == TScope::AllKinds, test);
+        // The free squares, found before the scan, spare it the men that
+        // can take none of them away.
+        if (!flights.m_bFound)
+            flights.Find(b);
+        bMate = VisitWhiteCheckingMoves(b, scope == TScope::AllKinds, test, &flights);
         if (!kRecord && bMate)
             first = found;
     }

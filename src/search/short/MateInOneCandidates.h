@@ -358,19 +358,98 @@ inline uint64_t MenWithoutChecks(const TChessboard& b, int king, uint64_t white,
     return none & ~(g_StraightLines[king] | g_DiagonalLines[king]);
 }
 
+// The squares from which a white man of the kind attacks a square, or lands
+// on it, after one move of its own (castling, en passant and promotion
+// aside): a knight two jumps off or one, a pawn two or three ranks below
+// within two files or one step below, the king two steps off at most.
+struct TCoverOrigins {
+    std::array<uint64_t, 64> m_knight{}, m_pawn{}, m_king{};
+};
+constexpr TCoverOrigins BuildCoverOrigins()
+{
+    TCoverOrigins t{};
+    for (int x = 0; x < 64; ++x) {
+        uint64_t jumps = 0;
+        for (int i = 0; i < g_KnightTargets[x].m_nTargets; ++i)
+            jumps |= uint64_t{1} << g_KnightTargets[x].m_targets[i];
+        t.m_knight[x] = kKnightCheckOrigins[x] | jumps;
+        t.m_pawn[x] = kPawnCheckOrigins[x] | (x >= 8 ? uint64_t{1} << (x - 8) : 0);
+        for (int s = 0; s < 64; ++s)
+            if (SquareDistance(s, x) <= 2)
+                t.m_king[x] |= uint64_t{1} << s;
+    }
+    return t;
+}
+inline constexpr TCoverOrigins kCoverOrigins = BuildCoverOrigins();
+
+// The white knights, bishops, pawns and king among `men` none of whose moves
+// takes one of the black king's free squares from it: the man cannot reach
+// the square from where it stands, and no white line piece sees the square
+// through the man's own.  Every move of such a man is refused by the free
+// squares' test, so the scan may pass it over.  A pawn that may promote or
+// take en passant, the king on its home square (castling) and a man on a
+// free square are kept.
+inline uint64_t MenLeavingFlightSquare(const TChessboard& b, uint64_t men, const TFlightSquares& flights)
+{
+    const uint64_t open = flights.m_set;
+    if (!open)
+        return 0;
+    constexpr uint64_t kLightSquares = 0x55AA55AA55AA55AAull;
+    constexpr uint64_t kKeptPawnRanks = (uint64_t{0xFF} << 48) | (uint64_t{0xFF} << 32);
+    const TPieceCode* sq = b.m_squares;
+    const uint64_t occupied = flights.m_occupiedButKing;
+    uint64_t passed = 0;
+    for (uint64_t left = men & ~open; left; left &= left - 1) {
+        const int s = std::countr_zero(left);
+        const std::array<uint64_t, 64>* origins;
+        switch (sq[s] & KIND_MASK) {
+        case KIND_KNIGHT: origins = &kCoverOrigins.m_knight; break;
+        case KIND_PAWN:
+            if ((kKeptPawnRanks >> s) & 1)
+                continue;
+            origins = &kCoverOrigins.m_pawn;
+            break;
+        case KIND_KING:
+            if (s == 4)
+                continue;
+            origins = &kCoverOrigins.m_king;
+            break;
+        case KIND_BISHOP: origins = nullptr; break;
+        default: continue;
+        }
+        const bool light = (kLightSquares >> s) & 1;
+        for (uint64_t xs = open; xs; xs &= xs - 1) {
+            const int x = std::countr_zero(xs);
+            const bool reaches = origins ? ((*origins)[x] >> s) & 1 : light == ((kLightSquares >> x) & 1);
+            if (reaches)
+                continue;
+            const int d = g_Direction[x][s];
+            if (d != DIR_NONE && !(occupied & SquaresBetween(x, s, d)) && LinePieceFirstOnRay(sq, occupied, s, d, COLOR_WHITE) >= 0)
+                continue;
+            passed |= uint64_t{1} << s;
+            break;
+        }
+    }
+    return passed;
+}
+
 // White's checking moves as checking_moves::VisitCheckingMoves offers them,
 // in its order.  A pawn that has no direct check is asked for its discovered
 // checks only: one off the seventh rank (promotions), off the fifth (en
 // passant) and not two or three ranks below the king within two files.  The
-// men that MenWithoutChecks names are not asked at all.
+// men that MenWithoutChecks names are not asked at all, nor, given the king's
+// free squares, those that MenLeavingFlightSquare names.
 template <class V>
-bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit)
+bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit, const TFlightSquares* flights = nullptr)
 {
     const TPieceCode* sq = b.m_squares;
     const int king = b.BlackKingSquare();
     const uint64_t occupied = OccupiedSquares(sq);
     const uint64_t white = SquaresWithBit(sq, COLOR_WHITE);
-    for (uint64_t men = white & ~MenWithoutChecks(b, king, white, bAllKinds); men; men &= men - 1) {
+    uint64_t asked = white & ~MenWithoutChecks(b, king, white, bAllKinds);
+    if (flights)
+        asked &= ~MenLeavingFlightSquare(b, asked, *flights);
+    for (uint64_t men = asked; men; men &= men - 1) {
         const int s = std::countr_zero(men);
         bool bDirect = bAllKinds;
         if ((sq[s] & KIND_MASK) == KIND_PAWN) {
