@@ -27,6 +27,10 @@ bool IsMateByMoves(TChessboard& child)
 {
     if (child.m_blackKingChecker < 0)
         return false;
+    // A child of a node with one ply left has none for Black's replies, and
+    // the maker would count below zero: two more keep Black to move.
+    if (child.m_shPliesLeft == 0)
+        child.m_shPliesLeft = 2;
     TMove replies[1024];
     const int n = GeneratePseudoLegalMoves(child, replies);
     for (int i = 0; i < n; ++i) {
