@@ -90,17 +90,50 @@ inline bool UncoversOwnKing(const TChessboard& b, uint64_t occupied, int from, i
 // them the promotions: the maker clears the search's promotion-capture mark
 // before it tests them.  `occupied` holds the board's occupied squares, or 0
 // to have them read here when a move needs them (and kept for the next).
+// How the first tests of a Black move read before the move decide it: it
+// takes the white king (refused), it is left to the maker (a king move, and
+// a pass, which stands on the king's square; a move out of check; a
+// promotion), or it is a man's move that only the lines through the black
+// king can refuse.
+enum class TUnmadeBlackMove { Refused, ToMaker, ManMove };
+
+[[gnu::always_inline]] inline TUnmadeBlackMove ClassifyUnmadeBlackMove(const TChessboard& b, const TMove& move)
+{
+    const TPieceCode* sq = b.m_squares;
+    if (sq[move.m_to] == WHITE_KING)
+        return TUnmadeBlackMove::Refused;
+    if ((sq[move.m_from] & KIND_MASK) == KIND_KING || b.m_blackKingChecker >= 0 || (move.m_flags & MOVE_PROMOTION_MASK))
+        return TUnmadeBlackMove::ToMaker;
+    return TUnmadeBlackMove::ManMove;
+}
+
+// White's straight and diagonal slider counts as the maker's capture
+// bookkeeping leaves them once `captured` is taken.
+struct TWhiteSliderCounts {
+    int straight, diagonal;
+};
+
+[[gnu::always_inline]] inline TWhiteSliderCounts WhiteSlidersAfterCapture(const TChessboard& b, TPieceCode captured)
+{
+    int rooks = b.m_nWhiteRooks, bishops = b.m_nWhiteBishops, queens = b.m_nWhiteQueens;
+    if (captured == WHITE_ROOK)
+        --rooks;
+    else if (captured == WHITE_BISHOP)
+        --bishops;
+    else if (captured == WHITE_QUEEN)
+        --queens;
+    return {rooks + queens, bishops + queens};
+}
+
 inline bool IsBlackMoveRefusedUnmade(const TChessboard& b, const TMove& move, uint64_t& occupied)
 {
+    const TUnmadeBlackMove opening = ClassifyUnmadeBlackMove(b, move);
+    if (opening != TUnmadeBlackMove::ManMove)
+        return opening == TUnmadeBlackMove::Refused;
     const int from = move.m_from, to = move.m_to;
     const TPieceCode* sq = b.m_squares;
     TPieceCode captured = sq[to];
-    // A pass stands on the black king's square: a king move.
-    if (captured == WHITE_KING)
-        return true;
     const int kind = sq[from] & KIND_MASK;
-    if (kind == KIND_KING || b.m_blackKingChecker >= 0 || (move.m_flags & MOVE_PROMOTION_MASK))
-        return false;
     const int king = b.BlackKingSquare();
     int vacated = -1;
     if (kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY) {
@@ -114,15 +147,8 @@ inline bool IsBlackMoveRefusedUnmade(const TChessboard& b, const TMove& move, ui
         occupied = OccupiedSquares(sq);
     uint64_t after = vacated >= 0 ? occupied & ~(uint64_t{1} << vacated) : occupied;
     after = OccupiedAfterStep(after, from, to);
-    // The counts as the maker's capture bookkeeping leaves them.
-    uint8_t rooks = b.m_nWhiteRooks, bishops = b.m_nWhiteBishops, queens = b.m_nWhiteQueens;
-    if (captured == WHITE_ROOK)
-        --rooks;
-    else if (captured == WHITE_BISHOP)
-        --bishops;
-    else if (captured == WHITE_QUEEN)
-        --queens;
-    return UncoversKingWith<false>(sq, after, king, from, vacated, rooks + queens, bishops + queens, to);
+    const TWhiteSliderCounts sliders = WhiteSlidersAfterCapture(b, captured);
+    return UncoversKingWith<false>(sq, after, king, from, vacated, sliders.straight, sliders.diagonal, to);
 }
 
 // IsBlackMoveRefusedUnmade for the replies of one Black node, which come man
@@ -136,27 +162,20 @@ public:
 
     [[gnu::always_inline]] bool Refuses(const TMove& move)
     {
+        const TUnmadeBlackMove opening = ClassifyUnmadeBlackMove(m_board, move);
+        if (opening != TUnmadeBlackMove::ManMove)
+            return opening == TUnmadeBlackMove::Refused;
         const int from = move.m_from, to = move.m_to;
         const TPieceCode* sq = m_board.m_squares;
         const TPieceCode captured = sq[to];
-        if (captured == WHITE_KING)
-            return true;
-        const int kind = sq[from] & KIND_MASK;
-        if (kind == KIND_KING || m_board.m_blackKingChecker >= 0 || (move.m_flags & MOVE_PROMOTION_MASK))
-            return false;
-        if (kind == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY)
+        if ((sq[from] & KIND_MASK) == KIND_PAWN && ((from ^ to) & 7) != 0 && captured == EMPTY)
             return IsBlackMoveRefusedUnmade(m_board, move, m_occupied);
         if (from != m_from)
             FindPin(from);
         if (!m_pinKind || (m_keptSquares >> to) & 1)
             return false;
-        // The counts as the maker's capture bookkeeping leaves them.
-        uint8_t sliders = m_board.m_nWhiteQueens, line = m_pinKind == KIND_BISHOP ? m_board.m_nWhiteBishops : m_board.m_nWhiteRooks;
-        if (captured == WHITE_QUEEN)
-            --sliders;
-        else if (captured == (COLOR_WHITE | m_pinKind))
-            --line;
-        return sliders + line > 0;
+        const TWhiteSliderCounts sliders = WhiteSlidersAfterCapture(m_board, captured);
+        return (m_pinKind == KIND_BISHOP ? sliders.diagonal : sliders.straight) > 0;
     }
 
 private:

@@ -112,6 +112,9 @@ constexpr std::array<uint64_t, 64> BuildLineSets(int first, int end)
 inline constexpr std::array<uint64_t, 64> g_StraightLines = BuildLineSets(DIR_UP, DIR_FIRST_DIAGONAL);
 inline constexpr std::array<uint64_t, 64> g_DiagonalLines = BuildLineSets(DIR_FIRST_DIAGONAL, DIR_COUNT);
 
+// The light squares (b1, a2, ...); a1 is dark.
+inline constexpr uint64_t kLightSquares = 0x55AA55AA55AA55AAull;
+
 // Directions with an even number step towards higher squares.
 constexpr bool StepsUp(int dir) { return (dir & 1) == 0; }
 

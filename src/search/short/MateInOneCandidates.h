@@ -324,7 +324,7 @@ inline constexpr std::array<uint64_t, 64> kPawnCheckOrigins = BuildPawnCheckOrig
 inline uint64_t MenWithoutChecks(const TChessboard& b, int king, uint64_t white, bool bAllKinds)
 {
     const TPieceCode* sq = b.m_squares;
-    constexpr uint64_t kSeventhRank = uint64_t{0xFF} << 48, kLightSquares = 0x55AA55AA55AA55AAull;
+    constexpr uint64_t kSeventhRank = uint64_t{0xFF} << 48;
     const uint64_t pawns = white & SquaresWithBit(sq, KIND_PAWN);
     uint64_t takers = 0;
     const TMove& last = b.m_lastMove;
@@ -394,7 +394,6 @@ inline uint64_t MenLeavingFlightSquare(const TChessboard& b, uint64_t men, const
     const uint64_t open = flights.m_set;
     if (!open)
         return 0;
-    constexpr uint64_t kLightSquares = 0x55AA55AA55AA55AAull;
     constexpr uint64_t kKeptPawnRanks = (uint64_t{0xFF} << 48) | (uint64_t{0xFF} << 32);
     const TPieceCode* sq = b.m_squares;
     const uint64_t occupied = flights.m_occupiedButKing;
