@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "board/movegen/MovableMen.h"
 #include "board/node/ChessException.h"
+#include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
 #include "board/makers/Perft.h"
 #include "board/texts/RootPosition.h"
+#include "support/MateCorpus.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -27,6 +32,8 @@ std::vector<std::string> Texts(const TMove* moves, int n)
 }
 
 using Strings = std::vector<std::string>;
+
+std::string SquareText(int s) { return {static_cast<char>('a' + (s & 7)), static_cast<char>('1' + (s >> 3))}; }
 
 } // namespace
 
@@ -91,6 +98,64 @@ TEST(PieceGenerators, PawnMovesOffTheKingLine)
     EXPECT_EQ(Texts(m, p->Root().GenerateWhitePawnMovesOffKingLine(4, 3, m)), (Strings{"e4e5", "e4d5"}));
     auto onFile = Position("4k3/8/8/8/4P3/8/8/K7 w - - 0 1");
     EXPECT_EQ(onFile->Root().GenerateWhitePawnMovesOffKingLine(4, 3, m), 0);
+}
+
+// Every black man with a move is among the men that may move, on every node
+// of random games and of the corpus problems' games.
+TEST(PieceGenerators, BlackMenThatMayMoveHoldEveryMover)
+{
+    int nodes = 0, leftOut = 0;
+    auto check = [&](TChessboard& node) {
+        ++nodes;
+        const uint64_t mayMove = BlackMenThatMayMove(node);
+        TMove m[MOVE_LIST_SIZE];
+        for (int s = 0; s < 64; ++s) {
+            if (!IsBlackPiece(node.m_squares[s]))
+                continue;
+            const bool kept = (mayMove >> s) & 1;
+            leftOut += !kept;
+            if (!kept) {
+                EXPECT_EQ(node.GenerateBlackMovesFromSquare(s, m), 0) << SquareText(s) << " " << ToFen(node, false);
+            }
+        }
+    };
+    uint32_t seed = 4242;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 4, 60, seed++, check);
+    for (const std::string& fen : CorpusFens())
+        PlayRandomGames(fen, 2, 12, seed++, check);
+    EXPECT_GT(nodes, 1000);
+    EXPECT_GT(leftOut, 100);
+}
+
+// The men left out: the king walled in by its own men, and pawns before a
+// blocker with nothing to take, the board's edges not wrapping round.
+TEST(PieceGenerators, BlackMenThatMayMoveLeaveOutTheWalledIn)
+{
+    struct TCase {
+        const char* fen;
+        Strings kept;
+    };
+    const TCase cases[] = {
+        // The king and five pawns cannot move; the bishop and d7 can.
+        {"7Q/3pK3/1p1BB3/1P4p1/1P4p1/4P1P1/4P1pp/R5bk b - - 0 1", {"g1", "d7"}},
+        // h3 is no capture for a5, nor a7 for h7.
+        {"8/8/8/p7/n7/7P/8/K5k1 b - - 0 1", {"g1", "a4"}},
+        {"8/P5pp/6pr/6pp/8/8/8/K5k1 b - - 0 1", {"g1", "g5", "h5", "h6"}},
+        // A blocked pawn on the fourth rank may still take en passant the
+        // white man beside it, but not the one on the far edge.
+        {"4k3/8/8/8/pP6/P7/8/4K3 b - - 0 1", {"a4", "e8"}},
+        {"4k3/8/8/8/p6P/P7/8/4K3 b - - 0 1", {"e8"}},
+    };
+    for (const TCase& c : cases) {
+        auto p = Position(c.fen);
+        Strings kept;
+        for (uint64_t men = BlackMenThatMayMove(p->Root()); men; men &= men - 1)
+            kept.push_back(SquareText(std::countr_zero(men)));
+        Strings expected = c.kept;
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) { return SquareOf(a) < SquareOf(b); });
+        EXPECT_EQ(kept, expected) << c.fen;
+    }
 }
 
 TEST(KingGenerators, StepsAndCastling)

@@ -9,6 +9,7 @@
 
 #include "board/makers/MoveMakerSteps.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/movegen/MovableMen.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -433,11 +434,19 @@ struct TBlackNodeSearch {
         if (EndsAtFirstBatch(answer))
             return answer;
         const TShownPlyEntry shownReplies(st, r);
+        // Most nodes end in their first batch; those that go on visit the
+        // rest of their men, many of which cannot move, so these are sifted
+        // out then, once.
+        bool bMenSifted = false;
         for (;;) {
             if (EndsInBatch(answer))
                 return answer;
             if (!bMorePieces)
                 break;
+            if (!bMenSifted) {
+                pendingMen &= BlackMenThatMayMove(node);
+                bMenSifted = true;
+            }
             bMorePieces = NextBlackPieceBatch(node, pendingMen, replies, count);
             AppendPassReply(node, replies, count);
             if (!count)
