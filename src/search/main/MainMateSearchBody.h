@@ -1074,6 +1074,10 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
 // ending): true with its answer when the table knows the position.
 inline bool ProbePrecalculatedTable(TChessboard& node, TSolveState& st, TSearchResult& answer)
 {
+    // Most nodes have no table of their material: they are told here,
+    // without the call.
+    if (!(node.m_nodeFlags & NF_PRECALCULATED))
+        return false;
     const int16_t v = LookUpTableMateLength(node, MayQuickerMateSearchReadTable);
     if (v < 0)
         return false;
@@ -1551,7 +1555,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         }
         if constexpr (K::UsesScheduler) {
             batch.Close();
-            if (IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {
+            if (r >= kSchedulerLevelMinPlies && IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {
                 answer = SR_NO_MATE;
                 return true;
             }
