@@ -103,7 +103,7 @@ TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
     starts.push_back("r3k3/8/8/8/8/8/8/4K1N1 w q - 0 1");
     starts.push_back("7k/8/8/8/8/8/1P6/N3K3 w - - 0 1");
     const int windows[][2] = {{4, SEARCH_STACK_SLOTS}, {3, 9}, {4, 5}, {1, 8}, {0, 7}, {-2, 6}, {6, 3}, {2, 0}};
-    int found = 0, passedAll = 0;
+    int found = 0, passedAll = 0, closed = 0;
     uint32_t seed = 7;
     for (const std::string& fen : starts) {
         SCOPED_TRACE(fen);
@@ -122,10 +122,17 @@ TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
             if (x && (x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1)))
                 x = nullptr;
             ASSERT_EQ(FindRepeatedPosition(node), x) << "the search's position test";
+            // The parent's own test, made once for all its children, never
+            // passes over a repetition.
+            if (node.m_pParent && !MayChildRepeatPosition(*node.m_pParent)) {
+                ASSERT_EQ(x, nullptr) << "a child whose parent ruled repetitions out";
+                ++closed;
+            }
         });
     }
     EXPECT_GT(found, 50) << "the lines must repeat for the comparison to mean anything";
     EXPECT_GT(passedAll, 50);
+    EXPECT_GT(closed, 50) << "the parent's test must rule some children out";
 }
 
 // Whether a repetition decides the White move: the pass, the safe mode,

@@ -1083,6 +1083,10 @@ inline TLevelOpening DecideLevelOpening(const TChessboard& node, const TWhiteNod
 // ending): true with its answer when the table knows the position.
 inline bool ProbePrecalculatedTable(TChessboard& node, TSolveState& st, TSearchResult& answer)
 {
+    // Most nodes have no table of their material: they are told here,
+    // without the call.
+    if (!(node.m_nodeFlags & NF_PRECALCULATED))
+        return false;
     const int16_t v = LookUpTableMateLength(node, MayQuickerMateSearchReadTable);
     if (v < 0)
         return false;
@@ -1468,12 +1472,15 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     bool& bRecorded;
     TWhiteNode w;
     const TShownPlyEntry shownMoves;
+    // Known once for the node: whether any child can repeat a position.
+    const bool bChildMayRepeat;
     // The first-move scheduler of the batch (scheduler levels only); the
     // node's exits destroy it, which ends every slot.
     TSchedulerBatch<K::Log> batch;
 
     TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
-        : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r), batch(node, w, st)
+        : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r),
+          bChildMayRepeat(MayChildRepeatPosition(entry.node)), batch(node, w, st)
     {
         w.moveSource = st.m_nMoveSource;
     }
@@ -1557,7 +1564,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         }
         if constexpr (K::UsesScheduler) {
             batch.Close();
-            if (IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {
+            if (r >= kSchedulerLevelMinPlies && IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {
                 answer = SR_NO_MATE;
                 return true;
             }
@@ -1648,6 +1655,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     // needed depth above the node names the repeated position.
     bool RepeatsPosition(TChessboard& child)
     {
+        if (!bChildMayRepeat)
+            return false;
         const TChessboard* repeated = FindDecidingRepetition(node, child);
         if (!repeated)
             return false;

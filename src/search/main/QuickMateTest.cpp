@@ -311,17 +311,10 @@ bool IsBoundZeroWithOnePly(const TChessboard& b)
     return !(b.m_pParent && (b.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN);
 }
 
-} // namespace
-
-uint8_t QuickMateTest(TChessboard& node)
+// The test past its first gates.  Out of line: its frame, with its move
+// lists, is not set up for the nodes that end at the gates.
+[[gnu::noinline]] uint8_t RunQuickMateTest(TChessboard& node)
 {
-    if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
-        return 0;
-    // The nodes one ply above the leaves, the most numerous, mostly end here.
-    if (IsBoundZeroWithOnePly(node)) {
-        TQuickerMateLookUp::LeaveAsAfterNoTry(node, true);
-        return 0;
-    }
     const int P = node.m_shPliesLeft;
     int count;
     {
@@ -391,4 +384,18 @@ uint8_t QuickMateTest(TChessboard& node)
             return 1;
     }
     return 0;
+}
+
+} // namespace
+
+uint8_t QuickMateTest(TChessboard& node)
+{
+    if (!node.m_pContext || SolveStateOf(node).m_nDepthRangeNesting != 0)
+        return 0;
+    // The nodes one ply above the leaves, the most numerous, mostly end here.
+    if (IsBoundZeroWithOnePly(node)) {
+        TQuickerMateLookUp::LeaveAsAfterNoTry(node, true);
+        return 0;
+    }
+    return RunQuickMateTest(node);
 }

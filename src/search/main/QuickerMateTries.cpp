@@ -31,18 +31,6 @@ TQuickerMateLookUp::TQuickerMateLookUp(TChessboard& node, bool bShortening, bool
     }
 }
 
-void TQuickerMateLookUp::LeaveAsAfterNoTry(TChessboard& node, bool bShortening)
-{
-    TSolveState& st = SolveStateOf(node);
-    if (st.m_bQuickerMateMode != 0)
-        return;
-    st.m_nAdditionalPlies = 0;
-    if (bShortening)
-        st.m_shQuickerMateShortening = 0;
-    st.m_nQuickerMateStartPlies = node.m_shPliesLeft;
-    st.m_pQuickerMateRoot = &node;
-}
-
 bool TQuickerMateLookUp::IsOutermost() const
 {
     return m_state.m_bQuickerMateMode == 1;

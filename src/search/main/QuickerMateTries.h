@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
+#include "search/runtime/SearchContext.h"
 
 class TSearchProblem;
-class TSolveState;
 
 // What a quicker-mate look-up changes in the solving state and the problem:
 // raised and saved on entry, put back on every exit (or earlier by Restore).
@@ -26,7 +26,19 @@ public:
     // What a look-up on the node that searches nothing leaves behind, set
     // without one: the solving state an outermost look-up starts and ends
     // with (inside another look-up, nothing).
-    static void LeaveAsAfterNoTry(TChessboard& node, bool bShortening);
+    // Inline: the quick mate test asks it of nearly every node one ply
+    // above the leaves.
+    static void LeaveAsAfterNoTry(TChessboard& node, bool bShortening)
+    {
+        TSolveState& st = SolveStateOf(node);
+        if (st.m_bQuickerMateMode != 0)
+            return;
+        st.m_nAdditionalPlies = 0;
+        if (bShortening)
+            st.m_shQuickerMateShortening = 0;
+        st.m_nQuickerMateStartPlies = node.m_shPliesLeft;
+        st.m_pQuickerMateRoot = &node;
+    }
 
     bool IsOutermost() const;
     bool KeepsShortening() const { return m_bShortening; }

@@ -186,10 +186,10 @@ int SquareColour(int square)
 
 } // namespace
 
-bool ApplyOneColourBishopReduction(TChessboard& node)
+bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node)
 {
     const bool bAtRoot = node.m_shPliesLeft == node.m_shPliesAtRoot;
-    if (!(node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) || !node.m_bWhitePieceSquaresValid ||
+    if (!node.m_bWhitePieceSquaresValid ||
         (node.m_moveFlags & MF_ONE_COLOR_MASK) || node.m_shPliesLeft <= 12 ||
         (bAtRoot && !(node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load())))
         return false;

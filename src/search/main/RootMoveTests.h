@@ -3,6 +3,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/Move.h"
+#include "board/node/SpecialHeuristics.h"
 
 // Tests the root solve makes on the node after a White first move (Black to
 // move), and the register probes they use.
@@ -23,8 +24,14 @@ int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root);
 
 // One-colour play: Black's bishop is taken off the board when White can keep
 // to the other colour (SH_ONECOLORPLAYPOSSIBLE), and Black may pass instead.
-// Never at a root outside precalculation mode.  True when applied.
-bool ApplyOneColourBishopReduction(TChessboard& node);
+// Never at a root outside precalculation mode.  True when applied.  The
+// switch is tested inline: every Black reply of the pass with heuristics
+// asks, and few nodes have it.
+bool ApplyOneColourBishopReductionWithSwitch(TChessboard& node);
+inline bool ApplyOneColourBishopReduction(TChessboard& node)
+{
+    return (node.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE) && ApplyOneColourBishopReductionWithSwitch(node);
+}
 
 // White to move: a move after which Black is mated or every reply is proved
 // mated by the register, written to *pMove; false when there is none or the

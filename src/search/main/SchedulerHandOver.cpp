@@ -37,7 +37,7 @@ bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint)
         return false;
     const int s = ClampSchedulerLevels(pProblem->m_bySchedulerLevels);
     const int r = node.m_shPliesLeft;
-    if (s == 0 || !(r >= 17 || (r >= 15 && !(node.m_nodeFlags & NF_PRESELECTED))))
+    if (s == 0 || !(r >= 17 || (r >= kSchedulerLevelMinPlies && !(node.m_nodeFlags & NF_PRESELECTED))))
         return false;
     const int levels = pProblem->m_byLevels;
     const int played = node.m_shPliesAtRoot - r;

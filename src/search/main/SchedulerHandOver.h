@@ -14,6 +14,9 @@
 // to a hint above 1 and more than one white officer), with enough plies
 // left, and no mode forbids it.
 bool IsSchedulerLevel(const TChessboard& node, uint8_t byHint);
+// No node with fewer plies left is a scheduler level: the nodes near the
+// leaves, nearly all, are told so without the call.
+inline constexpr int kSchedulerLevelMinPlies = 15;
 
 // Makes the node's scheduler and registers it in its context's map under the
 // node's plies (its destruction removes the entry).  First waits out a hold

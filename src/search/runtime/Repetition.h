@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-class TChessboard;
+#include "board/movegen/ReversibleMoves.h"
 
 // The plies beyond which a repeated position does not count: the problem's
 // current search length.
@@ -31,3 +31,12 @@ bool AreFinalPassRulesInForce(const TChessboard& node);
 // the longer-mate mode) or whose earlier position repeats in turn.  Null when
 // the move is searched as usual.
 const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child);
+
+// A child of the node can repeat a position only over the node's own move
+// and the one before it, both reversible: asked once for the node, this
+// spares its children the test (FindDecidingRepetition finds nothing for
+// any of them when it fails).
+inline bool MayChildRepeatPosition(const TChessboard& node)
+{
+    return reversible_moves::ReversibleAncestor(node, 2) != nullptr;
+}

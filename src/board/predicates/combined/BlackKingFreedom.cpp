@@ -264,7 +264,18 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
     int count, n;
     {
         board_scratch::TSquareOverride lifted(node, bk, EMPTY);
-        count = CollectFlights(node, flights);
+        // Most kings are within the limit at once: unweighted, the count is
+        // the set's size (counted only up to the limit, a few squares), and
+        // the list is made only for the tests below.
+        const uint64_t open = king_neighbours::BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank);
+        if (!bEdgeWeighted) {
+            int within = 0;
+            for (uint64_t rest = open; rest && within <= limit; rest &= rest - 1)
+                ++within;
+            if (within <= limit)
+                return within;
+        }
+        count = king_freedom::ListBlackKingNeighboursByFile(node, open, flights);
         n = WeighFlights(flights, count, bEdgeWeighted);
         if (n <= limit)
             return n;
@@ -286,12 +297,15 @@ int RateBlackKingFreedom(TChessboard& node, int limit, uint8_t modeByte, bool bE
             }
             return false;
         });
-        for (int i = 0; i < nRemoved; ++i)
-            node.m_squares[removed[i]] = EMPTY;
-        count = CollectFlights(node, flights);
-        n = WeighFlights(flights, count, bEdgeWeighted);
-        for (int i = 0; i < nRemoved; ++i)
-            node.m_squares[removed[i]] = codes[i];
+        // With no man to take away the recount would find the same flights.
+        if (nRemoved) {
+            for (int i = 0; i < nRemoved; ++i)
+                node.m_squares[removed[i]] = EMPTY;
+            count = CollectFlights(node, flights);
+            n = WeighFlights(flights, count, bEdgeWeighted);
+            for (int i = 0; i < nRemoved; ++i)
+                node.m_squares[removed[i]] = codes[i];
+        }
     }
     if (n <= limit || mode == 0)
         return n;

@@ -269,12 +269,8 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
 
 } // namespace
 
-int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
+int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
 {
-    constexpr uint32_t kGate = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
-                               SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
-    if (node.m_passState != PASS_HEURISTICS || !(child.m_specialHeuristics & kGate))
-        return 0;
     return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
 }
 
