@@ -30,6 +30,17 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
     }
 }
 
+// The squares a knight on each square jumps to, as sets.
+constexpr std::array<uint64_t, 64> BuildKnightJumps()
+{
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int i = 0; i < g_KnightTargets[s].m_nTargets; ++i)
+            t[s] |= uint64_t{1} << g_KnightTargets[s].m_targets[i];
+    return t;
+}
+inline constexpr std::array<uint64_t, 64> kKnightJumps = BuildKnightJumps();
+
 // The board after a candidate that is not made: the mover, or the piece it
 // promotes to, of `kind` on `to`, over the squares `occupied` then.
 struct TAfterMove {
@@ -63,8 +74,8 @@ inline bool IsBlackManPinnedAfter(const TAfterMove& a, int king, int m, int t)
 // the men that the escape test asks for (a straight pawn step, its double
 // step, knights, line pieces), so that it finds one too.
 // `knights`, `diagonal` and `straight` hold Black's knights and line pieces
-// after the move: a ray from t that holds none of its kind is not looked
-// along.
+// after the move: only those that stand a jump or a line of their kind from t
+// are looked at.
 inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t knights, uint64_t diagonal, uint64_t straight)
 {
     const int r = t >> 3;
@@ -77,19 +88,16 @@ inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t k
         if (p >= 0 && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
-    for (uint64_t left = knights; left; left &= left - 1) {
-        const int p = std::countr_zero(left);
-        if (IsKnightJump(p, t) && !IsBlackManPinnedAfter(a, king, p, t))
+    for (uint64_t left = knights & kKnightJumps[t]; left; left &= left - 1)
+        if (!IsBlackManPinnedAfter(a, king, std::countr_zero(left), t))
             return true;
-    }
-    if (!((g_StraightLines[t] & straight) | (g_DiagonalLines[t] & diagonal)))
-        return false;
-    for (int e = 0; e < DIR_COUNT; ++e) {
-        if (!((IsDiagonal(e) ? diagonal : straight) & g_RayMask[t][e]))
-            continue;
-        const int p = FirstOnRay(a.m_occupied, t, e);
+    // Each line piece on a line of its kind through t, with nothing between,
+    // is the first man on its ray from t.
+    for (uint64_t left = (g_StraightLines[t] & straight) | (g_DiagonalLines[t] & diagonal); left; left &= left - 1) {
+        const int p = std::countr_zero(left);
+        const int e = g_Direction[t][p];
         const uint8_t need = static_cast<uint8_t>(COLOR_BLACK | SliderBit(e));
-        if (p >= 0 && (a.At(p) & need) == need && !IsBlackManPinnedAfter(a, king, p, t))
+        if (!(a.m_occupied & SquaresBetween(t, p, e)) && (a.At(p) & need) == need && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
     return false;
@@ -369,10 +377,7 @@ constexpr TCoverOrigins BuildCoverOrigins()
 {
     TCoverOrigins t{};
     for (int x = 0; x < 64; ++x) {
-        uint64_t jumps = 0;
-        for (int i = 0; i < g_KnightTargets[x].m_nTargets; ++i)
-            jumps |= uint64_t{1} << g_KnightTargets[x].m_targets[i];
-        t.m_knight[x] = kKnightCheckOrigins[x] | jumps;
+        t.m_knight[x] = kKnightCheckOrigins[x] | kKnightJumps[x];
         t.m_pawn[x] = kPawnCheckOrigins[x] | (x >= 8 ? uint64_t{1} << (x - 8) : 0);
         for (int s = 0; s < 64; ++s)
             if (SquareDistance(s, x) <= 2)
