@@ -30,17 +30,6 @@ inline bool AttacksOver(int kind, int from, int target, uint64_t occupied)
     }
 }
 
-// The squares a knight on each square jumps to, as sets.
-constexpr std::array<uint64_t, 64> BuildKnightJumps()
-{
-    std::array<uint64_t, 64> t{};
-    for (int s = 0; s < 64; ++s)
-        for (int i = 0; i < g_KnightTargets[s].m_nTargets; ++i)
-            t[s] |= uint64_t{1} << g_KnightTargets[s].m_targets[i];
-    return t;
-}
-inline constexpr std::array<uint64_t, 64> kKnightJumps = BuildKnightJumps();
-
 // The board after a candidate that is not made: the mover, or the piece it
 // promotes to, of `kind` on `to`, over the squares `occupied` then.
 struct TAfterMove {
@@ -88,7 +77,7 @@ inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t k
         if (p >= 0 && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
-    for (uint64_t left = knights & kKnightJumps[t]; left; left &= left - 1)
+    for (uint64_t left = knights & g_KnightJumpSets[t]; left; left &= left - 1)
         if (!IsBlackManPinnedAfter(a, king, std::countr_zero(left), t))
             return true;
     // Each line piece on a line of its kind through t, with nothing between,
@@ -377,7 +366,7 @@ constexpr TCoverOrigins BuildCoverOrigins()
 {
     TCoverOrigins t{};
     for (int x = 0; x < 64; ++x) {
-        t.m_knight[x] = kKnightCheckOrigins[x] | kKnightJumps[x];
+        t.m_knight[x] = kKnightCheckOrigins[x] | g_KnightJumpSets[x];
         t.m_pawn[x] = kPawnCheckOrigins[x] | (x >= 8 ? uint64_t{1} << (x - 8) : 0);
         for (int s = 0; s < 64; ++s)
             if (SquareDistance(s, x) <= 2)
