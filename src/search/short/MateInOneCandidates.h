@@ -431,13 +431,14 @@ inline uint64_t MenLeavingFlightSquare(const TChessboard& b, uint64_t men, const
 // checks only: one off the seventh rank (promotions), off the fifth (en
 // passant) and not two or three ranks below the king within two files.  The
 // men that MenWithoutChecks names are not asked at all, nor, given the king's
-// free squares, those that MenLeavingFlightSquare names.
+// free squares (found on this board), those that MenLeavingFlightSquare names.
 template <class V>
 bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit, const TFlightSquares* flights = nullptr)
 {
     const TPieceCode* sq = b.m_squares;
     const int king = b.BlackKingSquare();
-    const uint64_t occupied = OccupiedSquares(sq);
+    // The free squares' search has read the occupied squares already.
+    const uint64_t occupied = flights ? flights->m_occupiedButKing | uint64_t{1} << king : OccupiedSquares(sq);
     const uint64_t white = SquaresWithBit(sq, COLOR_WHITE);
     uint64_t asked = white & ~MenWithoutChecks(b, king, white, bAllKinds);
     if (flights)
