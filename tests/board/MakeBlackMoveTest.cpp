@@ -106,7 +106,9 @@ TEST(MakeBlackMove, Castling)
     EXPECT_EQ(Answer(withoutRight->Root(), "e8g8"), BLACK_MOVE_REFUSED);
 }
 
-TEST(MakeBlackMove, PromotionCounts)
+// The promoted piece counts and checks from its square; the pawn it was
+// would not.
+TEST(MakeBlackMove, Promotion)
 {
     auto p = Position("4k3/8/8/8/8/8/p7/4K3 b - - 0 1");
     TChessboard& root = p->Root();
@@ -116,6 +118,7 @@ TEST(MakeBlackMove, PromotionCounts)
     EXPECT_EQ(queen->m_squares[0], BLACK_QUEEN);
     EXPECT_EQ(queen->m_nBlackPawns, 0);
     EXPECT_EQ(queen->m_nBlackQueens, 1);
+    EXPECT_EQ(queen->m_whiteKingChecker, SquareOf("a1"));
     EXPECT_EQ(queen->m_kingFlags & KF_PROMOTED_BLACK_MASK, 1);
     EXPECT_EQ(root.m_pContext->Fields().m_bPromotionCapture, 0);
     root.m_kingFlags |= KF_PROMOTED_BLACK_MASK;
@@ -123,6 +126,7 @@ TEST(MakeBlackMove, PromotionCounts)
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->m_kingFlags & KF_PROMOTED_BLACK_MASK, 3);
     EXPECT_EQ(more->m_nBlackKnights, 1);
+    EXPECT_EQ(more->m_whiteKingChecker, NO_CHECK);
 }
 
 TEST(MakeBlackMove, CaptureRecordsStopAtThree)

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -318,6 +319,32 @@ bool VisitRookChecks(const TChessboard& b, int s, int K, uint64_t occupied, V& v
     return false;
 }
 
+// The directions of the check table, in its order.
+inline constexpr uint8_t kQueenCheckOrder[DIR_COUNT] = {DIR_DOWN_LEFT, DIR_LEFT,       DIR_UP_LEFT, DIR_DOWN,
+                                                        DIR_UP,        DIR_DOWN_RIGHT, DIR_RIGHT,   DIR_UP_RIGHT};
+
+// For a king on K and a queen on q, the directions the queen's checks off its
+// line to the king are looked for along, as bits of their places in the check
+// table's order: those whose ray crosses a line of the king, but neither way
+// along the line the two share (the queen checks nowhere new on it).  Fixed
+// by the two squares alone, so that the scan spends no test on the others.
+constexpr std::array<uint8_t, 64 * 64> BuildQueenCheckDirections()
+{
+    std::array<uint8_t, 64 * 64> t{};
+    for (int K = 0; K < 64; ++K)
+        for (int q = 0; q < 64; ++q) {
+            const int line = g_Direction[q][K];
+            const uint64_t kingLines = g_StraightLines[K] | g_DiagonalLines[K];
+            for (int i = 0; i < DIR_COUNT; ++i) {
+                const int d = kQueenCheckOrder[i];
+                if ((d | 1) != (line | 1) && (g_RayMask[q][d] & kingLines))
+                    t[K * 64 + q] |= static_cast<uint8_t>(1 << i);
+            }
+        }
+    return t;
+}
+inline constexpr std::array<uint8_t, 64 * 64> kQueenCheckDirections = BuildQueenCheckDirections();
+
 // The queen's checks off its line to the king, in the order of the check
 // table (directions as it lists them, each walked from the queen outwards):
 // the squares the queen reaches, an enemy man that stops it included, that
@@ -331,22 +358,16 @@ bool VisitQueenChecks(const TChessboard& b, int q, int K, uint64_t occupied, V& 
     if (entry == QUEEN_CHECK_NO_LIST)
         return false;
     const uint8_t from = static_cast<uint8_t>(q);
-    int line = DIR_NONE;
     if (entry & QUEEN_CHECK_SHARES_LINE) {
         // A single enemy man between queen and king is taken.
-        line = g_Direction[q][K];
+        const int line = g_Direction[q][K];
         int p = FirstOnRay(occupied, q, line);
         if (p >= 0 && p != K && (sq[p] & S::ENEMY) && IsClearBetween(occupied, p, K) && visit(PackMove(from, static_cast<uint8_t>(p))))
             return true;
     }
-    constexpr uint8_t kTableOrder[DIR_COUNT] = {DIR_DOWN_LEFT, DIR_LEFT,       DIR_UP_LEFT, DIR_DOWN,
-                                                DIR_UP,        DIR_DOWN_RIGHT, DIR_RIGHT,   DIR_UP_RIGHT};
     const uint64_t kingLines = g_StraightLines[K] | g_DiagonalLines[K];
-    for (const int d : kTableOrder) {
-        // Along the line to the king the queen checks nowhere new, and away
-        // from it neither.
-        if ((d | 1) == (line | 1) || !(g_RayMask[q][d] & kingLines))
-            continue;
+    for (unsigned dirs = kQueenCheckDirections[K * 64 + q]; dirs; dirs &= dirs - 1) {
+        const int d = kQueenCheckOrder[std::countr_zero(dirs)];
         uint64_t reach = g_RayMask[q][d];
         const int p = FirstOnRay(occupied, q, d);
         if (p >= 0) {

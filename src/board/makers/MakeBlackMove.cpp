@@ -18,7 +18,7 @@ void MoveGuardedEntry(uint8_t* list, int from, int to)
 
 int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
 {
-    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, vacated, rookTo);
+    return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, m_squares[to], vacated, rookTo);
 }
 
 template <TMoveRules kRules>
@@ -79,8 +79,9 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     move = made;
 
     // The pieces move.
+    const TPieceCode arrived = promotion ? static_cast<TPieceCode>(COLOR_BLACK | promotion) : piece;
+    sq[to] = arrived;
     if (promotion) {
-        sq[to] = static_cast<TPieceCode>(COLOR_BLACK | promotion);
         if (piece == BLOCKED_BLACK_PAWN)
             ++m_nBlackPawns; // a marked pawn was never counted
         UpdateBlackPieceCountsForPromotion(move);
@@ -88,8 +89,6 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
             m_pContext->Fields().m_bPromotionCapture = 0;
         if (!kRegister && (m_kingFlags & KF_PROMOTED_BLACK_MASK) != 3)
             m_kingFlags = static_cast<uint16_t>(m_kingFlags + 1);
-    } else {
-        sq[to] = piece;
     }
     sq[from] = EMPTY;
     occupied = move_maker::OccupiedAfterStep(occupied, from, to);
@@ -142,7 +141,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     // The move is stored; the white king's checker.
     m_lastMove = made;
     m_whiteKingChecker =
-        static_cast<int8_t>(move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, enPassant ? captureSquare : -1, rookTo));
+        static_cast<int8_t>(move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, arrived, enPassant ? captureSquare : -1, rookTo));
     --m_shPliesLeft;
     if (!kRegister && (m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK)) [[unlikely]]
         FollowGuardedFigure(from, to, piece);

@@ -80,7 +80,7 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
     // The black king's checker.
     if (m_shPliesLeft != 0)
         m_blackKingChecker = static_cast<int8_t>(
-            move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, done.m_vacated, done.m_rookTo));
+            move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, m_squares[to], done.m_vacated, done.m_rookTo));
     --m_shPliesLeft;
 
     // After a capture.

@@ -208,17 +208,18 @@ private:
 };
 
 // The checker of the enemy king once the move from -> to stands on the board
-// (`occupied` its occupied squares): the man on `to`, a castling rook on
-// rookTo, and the sliders uncovered through the en-passant pawn's square
-// `vacated` and through `from` (-1: no such square).
+// (`occupied` its occupied squares): the man on `to` (`now`, which the maker
+// put there and need not read back), a castling rook on rookTo, and the
+// sliders uncovered through the en-passant pawn's square `vacated` and
+// through `from` (-1: no such square).
 template <bool kWhite>
-[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, int vacated, int rookTo)
+[[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, TPieceCode now, int vacated,
+                                                       int rookTo)
 {
     constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
     TCheckers checkers;
     const int k = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
-    const TPieceCode now = sq[to];
     switch (now & KIND_MASK) {
     case KIND_PAWN:
         if (kWhite ? (k == to + 7 && (to & 7) != 0) || (k == to + 9 && (to & 7) != 7)

@@ -62,7 +62,7 @@ bool TChessboard::MakeWhiteMoveQuick(TMove& move)
 
     m_lastMove = done.m_made;
     m_blackKingChecker =
-        static_cast<int8_t>(move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, done.m_vacated, done.m_rookTo));
+        static_cast<int8_t>(move_maker::KingCheckerAfterMove<true>(*this, done.m_occupied, from, to, m_squares[to], done.m_vacated, done.m_rookTo));
     m_whiteKingChecker = NO_CHECK;
     --m_shPliesLeft;
     return true;

@@ -84,17 +84,6 @@ bool TChessboard::IsSquareAttackedByBlackExceptKing(int f, int r) const
 
 namespace {
 
-// The squares a knight on each square jumps to, as sets.
-constexpr std::array<uint64_t, 64> BuildKnightAttackSets()
-{
-    std::array<uint64_t, 64> t{};
-    for (int s = 0; s < 64; ++s)
-        for (int i = 0; i < g_KnightTargets[s].m_nTargets; ++i)
-            t[s] |= uint64_t{1} << g_KnightTargets[s].m_targets[i];
-    return t;
-}
-constexpr std::array<uint64_t, 64> kKnightAttackSets = BuildKnightAttackSets();
-
 // White men other than pawns may stand in the way of an x-ray; a black man
 // or a white pawn ends the line.
 inline bool IsPassableForXRay(TPieceCode code)
@@ -246,7 +235,7 @@ bool IsSquareAttackedByWhiteMen(const TChessboard& b, int f, int r, uint64_t kno
     }
     if (b.m_nWhiteKnights) {
         if (!known) {
-            if (kKnightAttackSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT))
+            if (g_KnightJumpSets[s] & SquaresHoldingCode(sq, WHITE_KNIGHT))
                 return true;
         } else {
             // Single-byte reads, which do not wait for a maker's stores.
@@ -296,7 +285,7 @@ uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
     attacked |= targets & (((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7));
     if (m_nWhiteKnights)
         for (uint64_t knights = SquaresHoldingCode(sq, WHITE_KNIGHT); knights; knights &= knights - 1)
-            attacked |= targets & kKnightAttackSets[std::countr_zero(knights)];
+            attacked |= targets & g_KnightJumpSets[std::countr_zero(knights)];
     uint64_t open = targets & ~attacked;
     if (!open)
         return attacked;

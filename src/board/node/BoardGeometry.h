@@ -276,6 +276,18 @@ constexpr std::array<TKnightTargets, 64> BuildKnightTargets()
 
 inline constexpr std::array<TKnightTargets, 64> g_KnightTargets = BuildKnightTargets();
 
+// The squares a knight on each square jumps to, as sets.
+constexpr std::array<uint64_t, 64> BuildKnightJumpSets()
+{
+    std::array<uint64_t, 64> t{};
+    for (int s = 0; s < 64; ++s)
+        for (int i = 0; i < g_KnightTargets[s].m_nTargets; ++i)
+            t[s] |= uint64_t{1} << g_KnightTargets[s].m_targets[i];
+    return t;
+}
+
+inline constexpr std::array<uint64_t, 64> g_KnightJumpSets = BuildKnightJumpSets();
+
 // King steps in the order in which the move generators write them: the
 // rank below (f, f-1, f+1), the rank above likewise, then (f-1, r) and
 // (f+1, r), off-board ones left out.

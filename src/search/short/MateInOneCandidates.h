@@ -63,8 +63,8 @@ inline bool IsBlackManPinnedAfter(const TAfterMove& a, int king, int m, int t)
 // the men that the escape test asks for (a straight pawn step, its double
 // step, knights, line pieces), so that it finds one too.
 // `knights`, `diagonal` and `straight` hold Black's knights and line pieces
-// after the move: a ray from t that holds none of its kind is not looked
-// along.
+// after the move: only those that stand a jump or a line of their kind from t
+// are looked at.
 inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t knights, uint64_t diagonal, uint64_t straight)
 {
     const int r = t >> 3;
@@ -77,19 +77,16 @@ inline bool CanBlackManStepOnto(const TAfterMove& a, int king, int t, uint64_t k
         if (p >= 0 && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
-    for (uint64_t left = knights; left; left &= left - 1) {
-        const int p = std::countr_zero(left);
-        if (IsKnightJump(p, t) && !IsBlackManPinnedAfter(a, king, p, t))
+    for (uint64_t left = knights & g_KnightJumpSets[t]; left; left &= left - 1)
+        if (!IsBlackManPinnedAfter(a, king, std::countr_zero(left), t))
             return true;
-    }
-    if (!((g_StraightLines[t] & straight) | (g_DiagonalLines[t] & diagonal)))
-        return false;
-    for (int e = 0; e < DIR_COUNT; ++e) {
-        if (!((IsDiagonal(e) ? diagonal : straight) & g_RayMask[t][e]))
-            continue;
-        const int p = FirstOnRay(a.m_occupied, t, e);
+    // Each line piece on a line of its kind through t, with nothing between,
+    // is the first man on its ray from t.
+    for (uint64_t left = (g_StraightLines[t] & straight) | (g_DiagonalLines[t] & diagonal); left; left &= left - 1) {
+        const int p = std::countr_zero(left);
+        const int e = g_Direction[t][p];
         const uint8_t need = static_cast<uint8_t>(COLOR_BLACK | SliderBit(e));
-        if (p >= 0 && (a.At(p) & need) == need && !IsBlackManPinnedAfter(a, king, p, t))
+        if (!(a.m_occupied & SquaresBetween(t, p, e)) && (a.At(p) & need) == need && !IsBlackManPinnedAfter(a, king, p, t))
             return true;
     }
     return false;
@@ -369,10 +366,7 @@ constexpr TCoverOrigins BuildCoverOrigins()
 {
     TCoverOrigins t{};
     for (int x = 0; x < 64; ++x) {
-        uint64_t jumps = 0;
-        for (int i = 0; i < g_KnightTargets[x].m_nTargets; ++i)
-            jumps |= uint64_t{1} << g_KnightTargets[x].m_targets[i];
-        t.m_knight[x] = kKnightCheckOrigins[x] | jumps;
+        t.m_knight[x] = kKnightCheckOrigins[x] | g_KnightJumpSets[x];
         t.m_pawn[x] = kPawnCheckOrigins[x] | (x >= 8 ? uint64_t{1} << (x - 8) : 0);
         for (int s = 0; s < 64; ++s)
             if (SquareDistance(s, x) <= 2)
@@ -437,13 +431,14 @@ inline uint64_t MenLeavingFlightSquare(const TChessboard& b, uint64_t men, const
 // checks only: one off the seventh rank (promotions), off the fifth (en
 // passant) and not two or three ranks below the king within two files.  The
 // men that MenWithoutChecks names are not asked at all, nor, given the king's
-// free squares, those that MenLeavingFlightSquare names.
+// free squares (found on this board), those that MenLeavingFlightSquare names.
 template <class V>
 bool VisitWhiteCheckingMoves(const TChessboard& b, bool bAllKinds, V& visit, const TFlightSquares* flights = nullptr)
 {
     const TPieceCode* sq = b.m_squares;
     const int king = b.BlackKingSquare();
-    const uint64_t occupied = OccupiedSquares(sq);
+    // The free squares' search has read the occupied squares already.
+    const uint64_t occupied = flights ? flights->m_occupiedButKing | uint64_t{1} << king : OccupiedSquares(sq);
     const uint64_t white = SquaresWithBit(sq, COLOR_WHITE);
     uint64_t asked = white & ~MenWithoutChecks(b, king, white, bAllKinds);
     if (flights)
