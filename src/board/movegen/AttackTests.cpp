@@ -280,7 +280,7 @@ uint64_t TChessboard::SquaresAttackedByWhiteAmong(uint64_t targets) const
                 attacked |= uint64_t{1} << s;
         }
     }
-    constexpr uint64_t kFileA = 0x0101010101010101ull, kFileH = kFileA << 7, kFirstRank = 0xFFull;
+    constexpr uint64_t kFirstRank = 0xFFull;
     const uint64_t pawns = SquaresHoldingCode(sq, WHITE_PAWN) & ~kFirstRank;
     attacked |= targets & (((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7));
     if (m_nWhiteKnights)

@@ -13,7 +13,6 @@
 inline uint64_t BlackMenThatMayMove(const TChessboard& b)
 {
     using namespace geometry;
-    constexpr uint64_t kFileA = 0x0101010101010101ull, kFileH = kFileA << 7;
     constexpr uint64_t kEnPassantRank = 0xFFull << 24;
     const TPieceCode* sq = b.m_squares;
     const uint64_t black = SquaresWithBit(sq, COLOR_BLACK);

@@ -114,6 +114,8 @@ inline constexpr std::array<uint64_t, 64> g_DiagonalLines = BuildLineSets(DIR_FI
 
 // The light squares (b1, a2, ...); a1 is dark.
 inline constexpr uint64_t kLightSquares = 0x55AA55AA55AA55AAull;
+// The a-file and the h-file, to keep shifted sets from wrapping round the edges.
+inline constexpr uint64_t kFileA = 0x0101010101010101ull, kFileH = kFileA << 7;
 
 // Directions with an even number step towards higher squares.
 constexpr bool StepsUp(int dir) { return (dir & 1) == 0; }

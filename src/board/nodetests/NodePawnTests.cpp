@@ -18,7 +18,6 @@ uint16_t TChessboard::GetMinWhitePawnPromotionDistance() const
 {
     // A white pawn counts two ranks more when a black pawn stands ahead of it
     // on its file, up to the seventh rank, and none on the files beside.
-    constexpr uint64_t kFileA = 0x0101010101010101ull;
     const uint64_t blackPawns = SquaresHoldingCode(m_squares, BLACK_PAWN);
     uint16_t best = 0xFFFF;
     for (uint64_t pawns = SquaresHoldingCode(m_squares, WHITE_PAWN); pawns; pawns &= pawns - 1) {

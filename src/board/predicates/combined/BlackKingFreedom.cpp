@@ -358,7 +358,7 @@ namespace king_freedom {
 int ListBlackKingNeighboursByFile(const TChessboard& b, uint64_t set, uint8_t* out)
 {
     // A file's squares of the set come out from its lowest rank up.
-    constexpr uint64_t kFileA = 0x0101010101010101ull;
+    using geometry::kFileA;
     int n = 0;
     for (int f = b.m_blackKingFile - 1; f <= b.m_blackKingFile + 1; ++f) {
         if (f < 0 || f > 7)
