@@ -389,6 +389,9 @@ inline bool WaitWhileHeld(TSearchProblem* pProblem, const TSolveState& st)
 // node.
 enum class TReplyStep { Answered, Open, Next, End };
 
+template <class K>
+struct TWhiteNodeEntry;
+
 // One Black-to-move node's search once it has plies left: its replies batch
 // by batch (all at once and ordered, or piece by piece near the leaves), each
 // reply settled by the temporary register, a precalculated table, a quick
@@ -769,6 +772,10 @@ struct TBlackNodeSearch {
     // first with the figures kept from unblocking, then plainly.
     TSearchResult SearchWhiteStep(TChessboard& child)
     {
+        // Most replies leave White one ply, where the node's entry always
+        // settles it: that is done here, without the White node's frame.
+        if (child.m_shPliesLeft == 1)
+            return TWhiteNodeEntry<typename K::ReplySearch>(child, K::ReplyLookUp).SettleWithOnePly();
         const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
         if (!(r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && child.DoesLastMoveCompleteFigureBlockade()))
             return FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
@@ -1372,6 +1379,16 @@ struct TWhiteNodeEntry {
             return true;
         }
         return false;
+    }
+
+    // The entry steps of a node with one ply left, which always settle it:
+    // the answer known already, or the mate in one.
+    TSearchResult SettleWithOnePly()
+    {
+        TSearchResult answer;
+        if (!KnowsAnswer(answer))
+            SettlesShallowNode(answer);
+        return answer;
     }
 
     // The precalculated table of the node's material, then the temporary
