@@ -17,10 +17,15 @@ public:
     }
     ~TShownPlyEntry()
     {
-        m_st.m_PlyMoveList[m_nPlies].Set(m_pList);
-        m_st.m_PlyMoveCount[m_nPlies].Set(m_nCount);
-        m_st.m_PlyMoveIndex[m_nPlies].Set(m_nIndex);
-        m_st.m_PlyMoveIndexShown[m_nPlies].Set(m_nIndexShown);
+        // Read whole before the first store: a byte store may alias the
+        // frame's own fields, which would be read again after each one.
+        TSolveState& st = m_st;
+        const uint16_t plies = m_nPlies;
+        const uint8_t count = m_nCount, index = m_nIndex, shown = m_nIndexShown;
+        st.m_PlyMoveList[plies].Set(m_pList);
+        st.m_PlyMoveCount[plies].Set(count);
+        st.m_PlyMoveIndex[plies].Set(index);
+        st.m_PlyMoveIndexShown[plies].Set(shown);
     }
     TShownPlyEntry(const TShownPlyEntry&) = delete;
     TShownPlyEntry& operator=(const TShownPlyEntry&) = delete;
