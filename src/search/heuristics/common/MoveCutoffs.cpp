@@ -216,8 +216,9 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 
 // The cut-offs of a move with the gates set by the caller: the sweeping
 // rook's test only with bSweepingRook, the main diagonal's only with
-// bDiagonal.
-int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
+// bDiagonal.  Out of line: the gated entry tells most moves before its
+// frame is set up.
+[[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
 {
     const uint32_t mask = child.m_specialHeuristics;
     const TSolveState& st = SolveStateOf(node);
@@ -267,11 +268,26 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
     return 0;
 }
 
+// Whether any of FindCut's tests may act on the move: a switch of its own,
+// the main diagonal's switches with its gate (bDiagonal), or a marked Black
+// move before it.  Most moves of the search meet none.
+bool MayFindCut(const TChessboard& node, const TChessboard& child, bool bDiagonal)
+{
+    constexpr uint32_t kOwnSwitches = SH_SWEEPINGWHITEROOK | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES;
+    constexpr uint32_t kDiagonal = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+    const uint32_t mask = child.m_specialHeuristics;
+    return (mask & kOwnSwitches) || (bDiagonal && (mask & kDiagonal) == kDiagonal) ||
+           (node.m_pParent && (node.m_lastMove.m_flags & MOVE_MARK_SINGLED_OUT));
+}
+
 } // namespace
 
 int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
 {
-    return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
+    const bool bDiagonal = SolveStateOf(node).m_bKingOnEdgePreTry != 0;
+    if (!MayFindCut(node, child, bDiagonal))
+        return 0;
+    return FindCut(node, child, move, true, bDiagonal);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
