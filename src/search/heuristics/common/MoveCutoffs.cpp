@@ -171,8 +171,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
     int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
-    const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
     if (child.m_nodeFlags & NF_PRESELECTED) {
+        const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
         if ((child.m_nWhiteQueens || child.m_nWhiteRooks) && (kingDistance <= 3 ? 1 : 0) + officers >= 3)
             return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, t2) ? kCut : 0;
         return HasMoreBlackKingFlightSquaresThan(child, t2) ? kCut : 0;
