@@ -1,11 +1,13 @@
 #include "search/heuristics/common/MoveCutoffs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -145,6 +147,15 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
     return false;
 }
 
+// At most `limit` of the black king's neighbours are free of Black's own
+// men: its flights, found among them, cannot pass the limit, which the
+// freedom rating would answer only after it has scanned White's attacks.
+bool HasAtMostOpenNeighbours(const TChessboard& b, int limit)
+{
+    const uint64_t open = king_neighbours::kKingStepSets[b.BlackKingSquare()] & ~geometry::SquaresWithBit(b.m_squares, COLOR_BLACK);
+    return std::popcount(open) <= limit;
+}
+
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
 int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move)
 {
@@ -183,7 +194,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
                              (node.m_whiteKingChecker != NO_CHECK && node.m_pParent && node.m_pParent->m_pParent &&
                               node.m_pParent->m_pParent->m_squares[node.m_pParent->m_lastMove.m_to] == BLACK_QUEEN));
     if (bCheck) {
-        if (RateBlackKingFreedom(child, t2, 254, false) <= t2 || bQueenCase)
+        if (HasAtMostOpenNeighbours(child, t2) || RateBlackKingFreedom(child, t2, 254, false) <= t2 || bQueenCase)
             return 0;
         const TPieceCode checking = child.m_squares[checker];
         if (checking == WHITE_QUEEN && checker == move.m_to && (move.m_from >> 3) == 7 && node.m_pParent &&
@@ -195,6 +206,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     }
     if (BlackOfficers(child) == 0 && officers >= 3)
         t2 += 1 + (captured == BLACK_PAWN ? 1 : 0);
+    if (HasAtMostOpenNeighbours(child, t2))
+        return 0;
     const int majors = child.m_nWhiteQueens + (child.m_nWhiteRooks ? 1 : 0);
     const uint8_t pawnFlag = majors >= 2 ? 1 : majors == 1 ? (IsWhitePawnStepSafe(child) ? 1 : 0) : 0;
     const int v = RateBlackKingFreedom(child, t2, pawnFlag, false);
