@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
+#include "support/MateCorpus.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -101,4 +106,43 @@ TEST(SmallNodeScans, RecaptureLikeForLike)
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(Unchanged(*child, [&] { return CanWhiteRecaptureLikeForLike(*child); }), c.like);
     }
+}
+
+// The queen-covered neighbour against its definition square by square: a
+// neighbour no black man reaches, reached by two white men or more of which
+// one is the queen itself (not pinned, not behind another man).
+TEST(SmallNodeScans, QueenCoveredNeighbourAgainstItsDefinition)
+{
+    auto definition = [](const TChessboard& b, int file, int rank) {
+        if (!b.m_nWhiteQueens)
+            return false;
+        for (int t = 0; t < 64; ++t) {
+            if (std::max(std::abs((t & 7) - file), std::abs((t >> 3) - rank)) != 1)
+                continue;
+            uint8_t black, reach[32];
+            const int n = b.GetWhitePiecesReachingSquare(t & 7, t >> 3, reach);
+            const bool bQueenAmong = std::count(reach, reach + n, b.m_whiteQueenSquare) > 0;
+            if (n >= 2 && bQueenAmong && !b.FindBlackPieceReachingSquare(t & 7, t >> 3, &black))
+                return true;
+        }
+        return false;
+    };
+    int queenNodes = 0, covered = 0;
+    auto check = [&](TChessboard& node) {
+        if (!node.m_nWhiteQueens)
+            return;
+        ++queenNodes;
+        for (int s = 0; s < 64; ++s) {
+            const bool expected = definition(node, s & 7, s >> 3);
+            covered += expected;
+            EXPECT_EQ(HasQueenCoveredSquareNextTo(node, s & 7, s >> 3), expected) << s;
+        }
+    };
+    uint32_t seed = 311;
+    for (const std::string& fen : RandomPlayStartPositions())
+        PlayRandomGames(fen, 3, 40, seed++, check);
+    for (const std::string& fen : CorpusFens())
+        PlayRandomGames(fen, 1, 12, seed++, check);
+    EXPECT_GT(queenNodes, 100);
+    EXPECT_GT(covered, 100);
 }

@@ -210,3 +210,21 @@ TEST(MoveCutoffs, FirstRankRecaptureDropsTheSweepingRookOutsidePreselection)
         SolveStateOf(*node).m_nPreselectionNesting = 0;
     }
 }
+
+// Outside the preselection the black king may keep two flights after a
+// quiet move: three free corner squares are cut, the third taken by Black's
+// own pawn is not.
+TEST(MoveCutoffs, SurroundedKingCountsItsFreeNeighbours)
+{
+    struct TCase {
+        const char* fen;
+        int32_t cut;
+    };
+    for (const TCase& c : {TCase{"k7/7p/8/8/8/8/7P/4K2N w - - 0 1", int32_t{SH_ASSERTBLACKKINGSURROUNDED}},
+                           TCase{"k7/1p6/8/8/8/8/7P/4K2N w - - 0 1", 0}}) {
+        SCOPED_TRACE(c.fen);
+        TCutCase cutCase(c.fen, "e1e2", SH_ASSERTBLACKKINGSURROUNDED, PASS_HEURISTICS);
+        ASSERT_TRUE(cutCase.child);
+        EXPECT_EQ(cutCase.Cut(), c.cut);
+    }
+}

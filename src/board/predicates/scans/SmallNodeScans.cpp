@@ -83,10 +83,21 @@ bool WalkReaches(const TChessboard& b, int f, int r, int df, int dr, Near&& near
 bool HasQueenCoveredSquareNextTo(const TChessboard& b, int file, int rank)
 {
     static constexpr int kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    if (!b.m_nWhiteQueens)
+        return false;
+    // The queen is listed for a square only along a clear line to it: the
+    // squares it cannot see are passed over before the scans of both sides.
+    const int q = b.m_whiteQueenSquare;
+    const bool bQueenStands = q < 64 && b.m_squares[q] == WHITE_QUEEN;
     for (const auto& d : kOrder) {
         const int f = file + d[0], r = rank + d[1];
+        if (!OnBoard(f, r))
+            continue;
+        const int t = f + 8 * r;
+        if (bQueenStands && (q == t || g_Direction[q][t] == DIR_NONE || !IsLineClear(b.m_squares, q, t)))
+            continue;
         uint8_t black;
-        if (!OnBoard(f, r) || b.FindBlackPieceReachingSquare(f, r, &black))
+        if (b.FindBlackPieceReachingSquare(f, r, &black))
             continue;
         uint8_t list[32];
         const int n = b.GetWhitePiecesReachingSquare(f, r, list);

@@ -1,11 +1,13 @@
 #include "search/heuristics/common/MoveCutoffs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/EndgameMaterial.h"
+#include "board/node/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -145,6 +147,15 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
     return false;
 }
 
+// At most `limit` of the black king's neighbours are free of Black's own
+// men: its flights, found among them, cannot pass the limit, which the
+// freedom rating would answer only after it has scanned White's attacks.
+bool HasAtMostOpenNeighbours(const TChessboard& b, int limit)
+{
+    const uint64_t open = king_neighbours::kKingStepSets[b.BlackKingSquare()] & ~geometry::SquaresWithBit(b.m_squares, COLOR_BLACK);
+    return std::popcount(open) <= limit;
+}
+
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
 int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& move)
 {
@@ -171,8 +182,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
         t += child.m_nWhiteQueens > 2 && officers < 5 ? 2 : 1;
     const TPieceCode captured = node.m_squares[move.m_to];
     int t2 = t + ((move.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN ? 1 : 0) + ((captured & COLOR_BLACK) && IsOfficer(captured) ? 1 : 0);
-    const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
     if (child.m_nodeFlags & NF_PRESELECTED) {
+        const int kingDistance = SquareDistance(child.WhiteKingSquare(), child.BlackKingSquare());
         if ((child.m_nWhiteQueens || child.m_nWhiteRooks) && (kingDistance <= 3 ? 1 : 0) + officers >= 3)
             return HasMoreBlackKingFlightSquaresThanEdgeOnce(child, t2) ? kCut : 0;
         return HasMoreBlackKingFlightSquaresThan(child, t2) ? kCut : 0;
@@ -183,7 +194,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
                              (node.m_whiteKingChecker != NO_CHECK && node.m_pParent && node.m_pParent->m_pParent &&
                               node.m_pParent->m_pParent->m_squares[node.m_pParent->m_lastMove.m_to] == BLACK_QUEEN));
     if (bCheck) {
-        if (RateBlackKingFreedom(child, t2, 254, false) <= t2 || bQueenCase)
+        if (HasAtMostOpenNeighbours(child, t2) || RateBlackKingFreedom(child, t2, 254, false) <= t2 || bQueenCase)
             return 0;
         const TPieceCode checking = child.m_squares[checker];
         if (checking == WHITE_QUEEN && checker == move.m_to && (move.m_from >> 3) == 7 && node.m_pParent &&
@@ -195,6 +206,8 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     }
     if (BlackOfficers(child) == 0 && officers >= 3)
         t2 += 1 + (captured == BLACK_PAWN ? 1 : 0);
+    if (HasAtMostOpenNeighbours(child, t2))
+        return 0;
     const int majors = child.m_nWhiteQueens + (child.m_nWhiteRooks ? 1 : 0);
     const uint8_t pawnFlag = majors >= 2 ? 1 : majors == 1 ? (IsWhitePawnStepSafe(child) ? 1 : 0) : 0;
     const int v = RateBlackKingFreedom(child, t2, pawnFlag, false);
@@ -216,8 +229,9 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 
 // The cut-offs of a move with the gates set by the caller: the sweeping
 // rook's test only with bSweepingRook, the main diagonal's only with
-// bDiagonal.
-int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
+// bDiagonal.  Out of line: the gated entry tells most moves before its
+// frame is set up.
+[[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
 {
     const uint32_t mask = child.m_specialHeuristics;
     const TSolveState& st = SolveStateOf(node);
@@ -267,11 +281,26 @@ int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool b
     return 0;
 }
 
+// Whether any of FindCut's tests may act on the move: a switch of its own,
+// the main diagonal's switches with its gate (bDiagonal), or a marked Black
+// move before it.  Most moves of the search meet none.
+bool MayFindCut(const TChessboard& node, const TChessboard& child, bool bDiagonal)
+{
+    constexpr uint32_t kOwnSwitches = SH_SWEEPINGWHITEROOK | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES;
+    constexpr uint32_t kDiagonal = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+    const uint32_t mask = child.m_specialHeuristics;
+    return (mask & kOwnSwitches) || (bDiagonal && (mask & kDiagonal) == kDiagonal) ||
+           (node.m_pParent && (node.m_lastMove.m_flags & MOVE_MARK_SINGLED_OUT));
+}
+
 } // namespace
 
 int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove& move)
 {
-    return FindCut(node, child, move, true, SolveStateOf(node).m_bKingOnEdgePreTry != 0);
+    const bool bDiagonal = SolveStateOf(node).m_bKingOnEdgePreTry != 0;
+    if (!MayFindCut(node, child, bDiagonal))
+        return 0;
+    return FindCut(node, child, move, true, bDiagonal);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
