@@ -220,6 +220,31 @@ TEST(MakeWhiteMove, ChecksGivenByTheMove)
     EXPECT_EQ(castled->m_blackKingChecker, SquareOf("f1"));
 }
 
+// An en-passant capture uncovers the enemy king through the square of the
+// pawn it takes as well as through its own from-square; a slider found
+// through both is one checker.  Either side moves, the other side's checker
+// is read.
+TEST(MakeWhiteMove, EnPassantChecksThroughTheTakenPawn)
+{
+    struct TCase {
+        const char *fen, *move, *checker;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/3pP3/8/8/6B1/4K3 w - d6 0 1", "e5d6", "g2"},        // the diagonal through d5 only
+        {"8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1", "e5d6", "a5"},         // the rank through e5 and d5
+        {"4k3/6b1/8/8/3Pp3/8/8/K6R b - d3 0 1", "e4d3", "g7"},       // the diagonal through d4 only
+        {"4k3/8/8/8/r2Pp2K/8/7R/8 b - d3 0 1", "e4d3", "a4"},        // the rank through e4 and d4
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        auto p = Position(c.fen);
+        const bool bWhite = p->Root().IsWhiteToMove();
+        TChessboard* child = PlayMove(p->Root(), c.move);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(bWhite ? child->m_blackKingChecker : child->m_whiteKingChecker, SquareOf(c.checker));
+    }
+}
+
 TEST(MakeWhiteMove, CaptureRecordsStopAtThree)
 {
     auto p = Position("k7/8/8/p1p1p1p1/8/8/8/R3K3 w - - 0 1");

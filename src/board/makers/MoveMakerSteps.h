@@ -207,6 +207,27 @@ private:
     uint8_t m_pinKind = 0;
 };
 
+// Adds the mover's slider that the move uncovers on the enemy king on `k`
+// along direction d (DIR_NONE for none); the man now on `to` is never the
+// one uncovered.  A function of plain values rather than a lambda over the
+// maker's locals: an out-of-line copy of such a lambda made every make spill
+// those locals to the stack.
+template <bool kWhite>
+[[gnu::always_inline]] inline void AddDiscoveredChecker(const TChessboard& b, uint64_t occupied, int k, int to, int d, TCheckers& checkers)
+{
+    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
+    if (d == DIR_NONE)
+        return;
+    const bool diagonal = IsDiagonal(d);
+    if (!(diagonal ? (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0)
+                   : (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0)))
+        return;
+    const int p = FirstOnRay(occupied, k, d);
+    const TPieceCode pattern = static_cast<TPieceCode>(own | (diagonal ? KIND_BISHOP : KIND_ROOK));
+    if (p >= 0 && p != to && (b.m_squares[p] & pattern) == pattern)
+        checkers.Add(p);
+}
+
 // The checker of the enemy king once the move from -> to stands on the board
 // (`occupied` its occupied squares): the man on `to` (`now`, which the maker
 // put there and need not read back), a castling rook on rookTo, and the
@@ -216,8 +237,6 @@ template <bool kWhite>
 [[gnu::always_inline]] inline int KingCheckerAfterMove(const TChessboard& b, uint64_t occupied, int from, int to, TPieceCode now, int vacated,
                                                        int rookTo)
 {
-    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
-    const TPieceCode* sq = b.m_squares;
     TCheckers checkers;
     const int k = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
     switch (now & KIND_MASK) {
@@ -244,21 +263,9 @@ template <bool kWhite>
         break;
     }
     }
-    auto discovered = [&](int d) {
-        if (d == DIR_NONE)
-            return;
-        const bool diagonal = IsDiagonal(d);
-        if (!(diagonal ? (kWhite ? b.m_nWhiteBishops + b.m_nWhiteQueens > 0 : b.m_nBlackBishops + b.m_nBlackQueens > 0)
-                       : (kWhite ? b.m_nWhiteRooks + b.m_nWhiteQueens > 0 : b.m_nBlackRooks + b.m_nBlackQueens > 0)))
-            return;
-        int p = FirstOnRay(occupied, k, d);
-        TPieceCode pattern = static_cast<TPieceCode>(own | (diagonal ? KIND_BISHOP : KIND_ROOK));
-        if (p >= 0 && p != to && (sq[p] & pattern) == pattern)
-            checkers.Add(p);
-    };
     if (vacated >= 0)
-        discovered(g_Direction[k][vacated]);
-    discovered(g_Direction[k][from]);
+        AddDiscoveredChecker<kWhite>(b, occupied, k, to, g_Direction[k][vacated], checkers);
+    AddDiscoveredChecker<kWhite>(b, occupied, k, to, g_Direction[k][from], checkers);
     return checkers.m_value;
 }
 
