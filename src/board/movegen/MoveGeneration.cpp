@@ -54,6 +54,14 @@ uint8_t WhiteMovesFromSquare(const TChessboard& b, int square, TMove* out)
     }
 }
 
+// A black bishop's moves on their own: the bishop is the officer the search
+// asks for most near the leaves, and alone its rays need no register that
+// the call must save.
+[[gnu::noinline]] uint8_t BlackBishopMoves(const TPieceCode* sq, int square, TMove* out)
+{
+    return piece_moves::BishopMoves(sq, square, COLOR_WHITE, out);
+}
+
 // The moves of the black man on `square` that is not an unmarked pawn
 // (`code` its code).  Tested kind by kind rather than through a jump table:
 // the search asks man by man with much work in between, so an indirect jump
@@ -63,6 +71,8 @@ uint8_t WhiteMovesFromSquare(const TChessboard& b, int square, TMove* out)
 [[gnu::noinline]] uint8_t BlackOfficerMoves(const TChessboard& b, int square, TPieceCode code, TMove* out)
 {
     const TPieceCode* sq = b.m_squares;
+    if (code == BLACK_BISHOP)
+        return BlackBishopMoves(sq, square, out);
     if ((code & ~TPieceCode{KIND_QUEEN}) == COLOR_BLACK && (code & KIND_QUEEN) != 0) {
         uint8_t n = 0;
         if (code & KIND_ROOK)

@@ -1,4 +1,7 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/MoveWriting.h"
@@ -11,6 +14,19 @@ using namespace geometry;
 using move_writing::Put;
 using move_writing::PutPromotions;
 
+// The offset from a square to the last square of each of its rays (0 for a
+// ray off the board): one signed byte read per ray instead of the length
+// times the step.
+constexpr std::array<std::array<int8_t, 8>, 64> BuildRayEndOffsets()
+{
+    std::array<std::array<int8_t, 8>, 64> t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            t[sq][d] = static_cast<int8_t>(kDirStep[d] * g_RayLength[sq][d]);
+    return t;
+}
+inline constexpr std::array<std::array<int8_t, 8>, 64> kRayEndOffsets = BuildRayEndOffsets();
+
 // One ray of a slider: empty squares, then the first piece when it belongs to
 // the other side, written from `o` on; returns the end of the moves.  The
 // square and the move's word step along together, and the rays of one man
@@ -19,7 +35,7 @@ inline TMove* SlideRay(const TPieceCode* sq, int from, int dir, TPieceCode enemy
 {
     const int step = kDirStep[dir];
     const TPieceCode* p = sq + from;
-    const TPieceCode* const end = p + step * g_RayLength[from][dir];
+    const TPieceCode* const end = p + kRayEndOffsets[from][dir];
     uint32_t word = static_cast<uint32_t>(from) | (static_cast<uint32_t>(from) << 8);
     const uint32_t wordStep = static_cast<uint32_t>(step) << 8;
     while (p != end) {
