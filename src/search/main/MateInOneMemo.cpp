@@ -149,19 +149,27 @@ inline bool PackNibbles(const TPieceCode* squares, TPackedSquares& packed)
 
 #if defined(__x86_64__)
 #define TORVALE_MEMO_WIDE_VECTORS 1
-// With 32-byte vectors the board is two loads: the same nibbles and, with
-// kChecksCodes, the same lookup of the codes, in half the instructions.
-// The pack works within each 16-byte half, so that its words come out as
-// the first, third, second and fourth, and are put in order.
+// The node code of each nibble; an unused nibble gives the empty square,
+// whose nibble it is not.
+constexpr std::array<uint8_t, 16> kCodeByNibble = [] {
+    std::array<uint8_t, 16> table{};
+    for (TPieceCode code : kPackedCodes)
+        table[NibbleOf(code)] = code;
+    return table;
+}();
+
+// With 32-byte vectors the board is two loads, in half the instructions,
+// and with kChecksCodes the check of the codes a lookup the other way:
+// each square's nibble must give its code back.  The pack works within
+// each 16-byte half, so that its words come out as the first, third,
+// second and fourth, and are put in order.
 template <bool kChecksCodes>
 [[gnu::target("avx2")]] inline bool PackNibblesWide(const TPieceCode* squares, TPackedSquares& packed)
 {
     const __m256i multiplier = _mm256_set1_epi16(static_cast<short>(kNibbleMultiplier));
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    const __m256i lowHalves = _mm256_set1_epi8(0x0F);
-    const __m256i byLow = _mm256_setr_epi8(1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 6, 0, 2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0);
-    const __m256i byHigh = _mm256_setr_epi8(1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 1, 0, 0, 2, 1, 4, 0, 0, 0, 0, 0);
-    __m256i invalid = _mm256_setzero_si256();
+    const __m256i codeByNibble = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kCodeByNibble.data())));
+    __m256i valid = _mm256_set1_epi8(-1);
     __m256i pairs[2];
     for (int i = 0; i < 2; ++i) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + 32 * i));
@@ -169,14 +177,13 @@ template <bool kChecksCodes>
         const __m256i odd = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(v, 8), multiplier), 12);
         pairs[i] = _mm256_or_si256(even, _mm256_slli_epi16(odd, 4));
         if constexpr (kChecksCodes) {
-            const __m256i blocks = _mm256_and_si256(_mm256_shuffle_epi8(byLow, _mm256_and_si256(v, lowHalves)),
-                                                    _mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), lowHalves)));
-            invalid = _mm256_or_si256(invalid, _mm256_cmpeq_epi8(blocks, _mm256_setzero_si256()));
+            const __m256i nibbles = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+            valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(codeByNibble, nibbles), v));
         }
     }
     const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs[0], pairs[1]), _MM_SHUFFLE(3, 1, 2, 0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(packed.m_words), words);
-    return !kChecksCodes || _mm256_movemask_epi8(invalid) == 0;
+    return !kChecksCodes || _mm256_movemask_epi8(valid) == -1;
 }
 
 [[gnu::target("avx2")]] bool PackSquaresWide(const TPieceCode* squares, TPackedSquares& packed)
