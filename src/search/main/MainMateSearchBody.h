@@ -620,7 +620,10 @@ struct TBlackNodeSearch {
             return false;
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, bFull);
+        // The full generation's replies are legal, and so is a man's move
+        // the refusal test let through: the maker need not test it again.
+        const bool bLegal = bFull || move_maker::ClassifyUnmadeBlackMove(node, reply) == move_maker::TUnmadeBlackMove::ManMove;
+        const TBlackMoveResult made = child.MakeBlackMove(reply, bLegal);
         if (made == BLACK_MOVE_REFUSED)
             return false;
         if constexpr (K::Log)
