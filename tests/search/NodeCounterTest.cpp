@@ -76,3 +76,36 @@ TEST(NodeCounter, ThreadsAliveTogetherCountInSlotsOfTheirOwn)
     EXPECT_NE(nLater, nFirst.load());
     EXPECT_EQ(counter.load(), uint64_t{TNodeCounter::kSlots} + 1);
 }
+
+// More threads alive at once than there are slots: those that own a number
+// count alone in their slots, the others share the one further slot, all
+// counting together, and no count is lost.
+TEST(NodeCounter, ThreadsPastTheSlotsShareOneSlotWithoutLosingCounts)
+{
+    TNodeCounter counter;
+    constexpr unsigned kThreads = TNodeCounter::kSlots + 2;
+    constexpr int kEach = 20000;
+    std::vector<unsigned> slots(kThreads);
+    std::atomic<unsigned> nArrived{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            slots[t] = TNodeCounter::SlotOfThisThread();
+            nArrived.fetch_add(1);
+            while (nArrived.load() < kThreads)
+                std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i)
+                counter.CountOne();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(counter.load(), uint64_t{kThreads} * kEach);
+    std::vector<int> users(TNodeCounter::kSlots + 1, 0);
+    for (unsigned slot : slots) {
+        ASSERT_LE(slot, TNodeCounter::kSlots);
+        ++users[slot];
+    }
+    EXPECT_GE(users[TNodeCounter::kSlots], 2);
+    for (unsigned k = 0; k < TNodeCounter::kSlots; ++k)
+        EXPECT_LE(users[k], 1) << "slot " << k;
+}

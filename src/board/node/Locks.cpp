@@ -46,7 +46,9 @@ namespace {
 // Shard numbers of the live threads: a thread takes the lowest free number
 // when it first counts and gives it back when it ends, so threads that run
 // at the same time keep apart however many have come and gone.  Past 64 live
-// threads numbers are shared in turn.
+// threads numbers are shared in turn.  A number is given back with release
+// and taken with acquire, so that its next owner starts from what the last
+// one left in whatever the number keeps apart.
 std::atomic<uint64_t> g_nShardsInUse{0};
 std::atomic<uint32_t> g_nSharedTurn{0};
 
@@ -57,7 +59,8 @@ public:
         uint64_t used = g_nShardsInUse.load(std::memory_order_relaxed);
         while (used != ~uint64_t{0}) {
             const int k = std::countr_one(used);
-            if (g_nShardsInUse.compare_exchange_weak(used, used | (uint64_t{1} << k), std::memory_order_relaxed)) {
+            if (g_nShardsInUse.compare_exchange_weak(used, used | (uint64_t{1} << k), std::memory_order_acquire,
+                                                     std::memory_order_relaxed)) {
                 m_nNumber = static_cast<uint32_t>(k);
                 m_bOwned = true;
                 return;
@@ -68,23 +71,31 @@ public:
     ~TThreadShardNumber()
     {
         if (m_bOwned)
-            g_nShardsInUse.fetch_and(~(uint64_t{1} << m_nNumber), std::memory_order_relaxed);
+            g_nShardsInUse.fetch_and(~(uint64_t{1} << m_nNumber), std::memory_order_release);
     }
     TThreadShardNumber(const TThreadShardNumber&) = delete;
     TThreadShardNumber& operator=(const TThreadShardNumber&) = delete;
 
     uint32_t m_nNumber = 0;
-
-private:
     bool m_bOwned = false;
 };
+
+TThreadShardNumber& ThisThreadShardNumber()
+{
+    thread_local TThreadShardNumber number;
+    return number;
+}
 
 } // namespace
 
 uint32_t ThisThreadShard()
 {
-    thread_local TThreadShardNumber number;
-    return number.m_nNumber;
+    return ThisThreadShardNumber().m_nNumber;
+}
+
+bool IsThisThreadShardOwned()
+{
+    return ThisThreadShardNumber().m_bOwned;
 }
 
 void TReadWriteSpinLock::EnterExclusive()

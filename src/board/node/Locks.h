@@ -120,6 +120,10 @@ private:
 // This thread's shard number (0 to 63), distinct among the threads alive
 // at the same time while there are at most 64.
 uint32_t ThisThreadShard();
+// Whether no other live thread has this thread's shard number: false only
+// for threads that took a number past 64 live ones.  A thread that owns its
+// number sees everything its number's last owner wrote before it ended.
+bool IsThisThreadShardOwned();
 
 // A count that many threads raise and lower often and few read: one shard
 // per group of threads, each on its own cache lines, so threads counting at
