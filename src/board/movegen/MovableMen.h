@@ -28,7 +28,7 @@ inline uint64_t BlackMenThatMayMove(const TChessboard& b)
     // The king steps onto a neighbour free of black men; it castles only
     // from its home square.
     const int king = b.BlackKingSquare();
-    if (static_cast<unsigned>(king) < 64 && king != 60 && sq[king] == BLACK_KING && !(king_neighbours::kKingStepSets[king] & ~black))
+    if (static_cast<unsigned>(king) < 64 && king != 60 && sq[king] == BLACK_KING && !king_neighbours::NeighboursFreeOfBlackMen(king, black))
         kept &= ~(uint64_t{1} << king);
     return kept;
 }

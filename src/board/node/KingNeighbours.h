@@ -61,13 +61,25 @@ inline bool IsFreeForBlackKing(const TChessboard& b, int f, int r)
     return !(b.m_squares[f + 8 * r] & COLOR_BLACK) && !b.IsSquareAttackedByWhite(f, r);
 }
 
+// The neighbours of `square` (on the board) that none of the black men
+// `blackMen` stands on: where a black king there may step, its attacks
+// aside.
+inline uint64_t NeighboursFreeOfBlackMen(int square, uint64_t blackMen)
+{
+    return kKingStepSets[square] & ~blackMen;
+}
+inline uint64_t NeighboursFreeOfBlackMen(const TChessboard& b, int square)
+{
+    return NeighboursFreeOfBlackMen(square, geometry::SquaresWithBit(b.m_squares, COLOR_BLACK));
+}
+
 // The neighbours of (sf, sr) for which IsFreeForBlackKing holds, as a set:
 // White's attacks on all of them are found at once.
 inline uint64_t BlackKingFreeNeighbours(const TChessboard& b, int sf, int sr)
 {
     uint64_t open = 0;
     if (sf >= 0 && sf < 8 && sr >= 0 && sr < 8) {
-        open = kKingStepSets[sf + 8 * sr] & ~geometry::SquaresWithBit(b.m_squares, COLOR_BLACK);
+        open = NeighboursFreeOfBlackMen(b, sf + 8 * sr);
     } else {
         AnyNeighbour(sf, sr, [&](int f, int r) {
             if (!(b.m_squares[f + 8 * r] & COLOR_BLACK))

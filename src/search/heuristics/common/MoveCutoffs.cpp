@@ -152,8 +152,7 @@ bool CanRookCloseTheKingsLine(TChessboard& child)
 // freedom rating would answer only after it has scanned White's attacks.
 bool HasAtMostOpenNeighbours(const TChessboard& b, int limit)
 {
-    const uint64_t open = king_neighbours::kKingStepSets[b.BlackKingSquare()] & ~geometry::SquaresWithBit(b.m_squares, COLOR_BLACK);
-    return std::popcount(open) <= limit;
+    return std::popcount(king_neighbours::NeighboursFreeOfBlackMen(b, b.BlackKingSquare())) <= limit;
 }
 
 // SH_ASSERTBLACKKINGSURROUNDED: the move must not let the black king out.
