@@ -218,3 +218,70 @@ TEST(MoveMakerVariants, BlackRefusalBeforeTheMoveAgreesWithTheMaker)
     EXPECT_GT(nRefused, 500);
     EXPECT_GT(nMade, 20000);
 }
+
+namespace {
+
+// The child of `node` after `move` made by `maker` on a copy whose every
+// byte, padding too, started out zero, so that two children compare whole.
+template <class Maker>
+int MakeOnZeroedCopy(const TChessboard& node, const TMove& move, TChessboard& child, Maker&& maker)
+{
+    std::memset(static_cast<void*>(&child), 0, sizeof child);
+    child = node;
+    child.m_pParent = const_cast<TChessboard*>(&node);
+    TMove m = move;
+    return maker(child, m);
+}
+
+} // namespace
+
+// A search maker handed the occupied squares of the node it copies makes the
+// very child, byte for byte, that it makes when it reads them itself.  Some
+// nodes play the root move of one-colour play, which takes a black bishop
+// off before the move: the squares handed in no longer hold then.
+TEST(MoveMakerVariants, MakersHandedTheOccupiedSquaresMakeTheSameChild)
+{
+    int nMade = 0, nBishopsTaken = 0;
+    uint32_t visit = 0;
+    auto check = [&](TChessboard& played) {
+        if (played.m_shPliesLeft == 0)
+            return;
+        TChessboard node = played;
+        const bool bWhite = node.IsWhiteToMove();
+        if (bWhite && node.m_nBlackBishops > 0 && ++visit % 3 == 0) {
+            node.m_moveFlags = static_cast<uint8_t>(node.m_moveFlags | MF_ONE_COLOR_MASK);
+            node.m_shPliesAtRoot = node.m_shPliesLeft;
+        }
+        const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
+        for (const TMove& move : test_support::MovesOfferedToMaker(node)) {
+            if (!bWhite && move.m_from == move.m_to)
+                continue;
+            // Either way of the side's maker, for both legality modes of Black's.
+            for (bool bSkipLegality : {false, true}) {
+                if (bWhite && bSkipLegality)
+                    break;
+                auto make = [&](TChessboard& child, uint64_t given) {
+                    return MakeOnZeroedCopy(node, move, child, [&](TChessboard& c, TMove& m) {
+                        if (bWhite)
+                            return int{given ? c.MakeWhiteMove(m, given) : c.MakeWhiteMove(m)};
+                        return int{given ? c.MakeBlackMove(m, bSkipLegality, given) : c.MakeBlackMove(m, bSkipLegality)};
+                    });
+                };
+                TChessboard read, handed;
+                const int made = make(read, 0);
+                ASSERT_EQ(made, make(handed, occupied)) << MoveToCoordinates(move);
+                if (made == 0) // refused: the child is left half-changed
+                    continue;
+                ++nMade;
+                nBishopsTaken += bWhite && read.m_nBlackBishops < node.m_nBlackBishops && node.m_squares[move.m_to] == EMPTY;
+                ASSERT_EQ(std::memcmp(static_cast<const void*>(&read), static_cast<const void*>(&handed), sizeof read), 0)
+                    << MoveToCoordinates(move);
+            }
+        }
+    };
+    uint32_t seed = 523;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 4, 50, seed++, check);
+    EXPECT_GT(nMade, 20000);
+    EXPECT_GT(nBishopsTaken, 100);
+}

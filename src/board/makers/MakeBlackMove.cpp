@@ -22,7 +22,7 @@ int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, in
 }
 
 template <TMoveRules kRules>
-TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
+TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality, uint64_t occupied)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     // A register move knows none of the search's heuristics, marks and
@@ -50,7 +50,8 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
     if (captured == WHITE_KING) [[unlikely]]
         return BLACK_MOVE_REFUSED;
     // Read before the first store (see OccupiedAfterStep); it follows the men.
-    uint64_t occupied = OccupiedSquares(sq);
+    if (!occupied)
+        occupied = OccupiedSquares(sq);
 
     // Pawn moves.
     if (kind == KIND_PAWN) {
@@ -166,6 +167,11 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality)
 TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
 {
     return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality);
+}
+
+TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality, uint64_t occupied)
+{
+    return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality, occupied);
 }
 
 bool TChessboard::MakeBlackMoveChecked(TMove& move)

@@ -42,7 +42,7 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind, bool bRemoveRo
 }
 
 template <TMoveRules kRules>
-bool TChessboard::MakeWhiteMoveWith(TMove& move)
+bool TChessboard::MakeWhiteMoveWith(TMove& move, uint64_t occupied)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     // The heuristics, the table probes and the per-ply words belong to the
@@ -57,10 +57,11 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
         if (m_moveFlags & MF_ONE_COLOR_MASK) [[unlikely]] {
             if (!PassesOneColorRules(from, to, m_squares[from] & KIND_MASK, kSearch))
                 return false;
+            occupied = 0; // the rules may have taken a black bishop off
         }
     }
     move_maker::TWhiteMenMoved done;
-    if (!move_maker::MoveWhiteMen<kRules>(*this, move, done))
+    if (!move_maker::MoveWhiteMen<kRules>(*this, move, done, occupied))
         return false;
     const TMove made = done.m_made;
     const TPieceCode captured = done.m_captured;
@@ -116,6 +117,11 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move)
 bool TChessboard::MakeWhiteMove(TMove& move)
 {
     return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move);
+}
+
+bool TChessboard::MakeWhiteMove(TMove& move, uint64_t occupied)
+{
+    return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move, occupied);
 }
 
 bool TChessboard::MakeWhiteMoveChecked(TMove& move)

@@ -178,6 +178,9 @@ public:
         return (m_pinKind == KIND_BISHOP ? sliders.diagonal : sliders.straight) > 0;
     }
 
+    // The board's occupied squares once a test read them, else 0.
+    uint64_t KnownOccupied() const { return m_occupied; }
+
 private:
     // The pin of the man on `from`: m_pinKind the slider bit of the white
     // man behind it on its line from the king (0 for none), m_keptSquares
@@ -370,9 +373,11 @@ struct TWhiteMenMoved {
 // The first half of both White makers, after the one-colour rules: the men
 // move (a castling rook with its king, a pawn taken en passant leaves) and
 // White's king may not be left attacked.  `move` gets its en-passant byte.
-// False refuses the move.  kRules: see PutWhiteMan and MoveWhiteKing.
+// `occupied` holds the board's occupied squares before the move, or 0 to
+// have them read here.  False refuses the move.  kRules: see PutWhiteMan and
+// MoveWhiteKing.
 template <TMoveRules kRules = MOVE_RULES_SEARCH>
-[[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done)
+[[gnu::always_inline]] inline bool MoveWhiteMen(TChessboard& b, TMove& move, TWhiteMenMoved& done, uint64_t occupied = 0)
 {
     TPieceCode* sq = b.m_squares;
     const int from = move.m_from, to = move.m_to;
@@ -386,7 +391,7 @@ template <TMoveRules kRules = MOVE_RULES_SEARCH>
     if (done.m_captured == BLACK_KING) [[unlikely]]
         return false;
     // Read before the first store; it follows the men.
-    done.m_occupied = OccupiedAfterStep(OccupiedSquares(sq), from, to);
+    done.m_occupied = OccupiedAfterStep(occupied ? occupied : OccupiedSquares(sq), from, to);
 
     const bool enPassant = kind == KIND_PAWN && ((from ^ to) & 7) != 0 && done.m_captured == EMPTY;
     // The move is written back whole, not byte by byte, so that reading it

@@ -316,6 +316,10 @@ public:
     bool MakeWhiteMove(TMove& move);
     bool MakeWhitePassMove();
     TBlackMoveResult MakeBlackMove(TMove& move, bool bSkipLegality);
+    // The same given the occupied squares of the node copied (0: not known,
+    // read here).  A node that makes many moves reads them once for all.
+    bool MakeWhiteMove(TMove& move, uint64_t occupied);
+    TBlackMoveResult MakeBlackMove(TMove& move, bool bSkipLegality, uint64_t occupied);
     // The same moves without the search's cuts, for moves from outside the
     // search: made whenever legal (legality is always tested), true made,
     // false refused.
@@ -893,10 +897,11 @@ private:
     // bRemoveRootBishop: mode 3 takes a black bishop off on the first move
     // from the root (the search's rules only).
     bool PassesOneColorRules(int from, int to, int kind, bool bRemoveRootBishop = true);
+    // `occupied`: the board's occupied squares before the move, 0 for unknown.
     template <TMoveRules kRules>
-    bool MakeWhiteMoveWith(TMove& move);
+    bool MakeWhiteMoveWith(TMove& move, uint64_t occupied = 0);
     template <TMoveRules kRules>
-    TBlackMoveResult MakeBlackMoveWith(TMove& move, bool bSkipLegality);
+    TBlackMoveResult MakeBlackMoveWith(TMove& move, bool bSkipLegality, uint64_t occupied = 0);
     int ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const;
     // bSearchMarks: the saved-piece marks and the hemmed-king bit, which a
     // register move leaves alone.

@@ -623,7 +623,7 @@ struct TBlackNodeSearch {
         // The full generation's replies are legal, and so is a man's move
         // the refusal test let through: the maker need not test it again.
         const bool bLegal = bFull || move_maker::ClassifyUnmadeBlackMove(node, reply) == move_maker::TUnmadeBlackMove::ManMove;
-        const TBlackMoveResult made = child.MakeBlackMove(reply, bLegal);
+        const TBlackMoveResult made = child.MakeBlackMove(reply, bLegal, refusals.KnownOccupied());
         if (made == BLACK_MOVE_REFUSED)
             return false;
         if constexpr (K::Log)
@@ -1590,10 +1590,12 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             }
         }
         PublishPlyList(st, r, w.moves, w.count);
+        // Every move of the batch is made on a copy of the node.
+        const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
         for (int i = w.firstIndex; i < w.count; i = NextIndex(i)) {
             if (pProblem && pProblem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *pProblem, i, answer))
                 return true;
-            if (SettlesMove(i, answer))
+            if (SettlesMove(i, occupied, answer))
                 return true;
         }
         if (batch.Exists()) {
@@ -1614,11 +1616,11 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
 
     // ---- One White move.
 
-    // Move i of the batch: the king move that recedes, the child, the
-    // repetition test, the heuristic cut-offs, the Black step and what its
-    // answer does to the node.  True with the node's answer when the move
-    // ends the node.
-    bool SettlesMove(int i, TSearchResult& answer)
+    // Move i of the batch (`occupied` the node's occupied squares): the king
+    // move that recedes, the child, the repetition test, the heuristic
+    // cut-offs, the Black step and what its answer does to the node.  True
+    // with the node's answer when the move ends the node.
+    bool SettlesMove(int i, uint64_t occupied, TSearchResult& answer)
     {
         if constexpr (K::CountsProofNodes)
             if (pProblem)
@@ -1629,7 +1631,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             return false;
         }
         TChessboard& child = CopyToChildSlot(node);
-        if (!child.MakeWhiteMove(move))
+        if (!child.MakeWhiteMove(move, occupied))
             return false;
         if constexpr (K::Log)
             LogMoveTried(child, move, true);
