@@ -425,8 +425,10 @@ struct TBlackNodeSearch {
     bool bLegalReply = false;
     // With two plies left every reply's White node asks the leaf memo, whose
     // table misses the caches: the line of each reply is asked for ahead,
-    // from the node's packed squares and the reply alone.
+    // from the node's packed squares and the reply alone.  These are packed
+    // at the first line asked for: many nodes have no reply to make.
     bool bPrefetchesMemo = false;
+    bool bMemoBaseMade = false;
     TMemoReplyBase memoBase;
     move_maker::TBlackRefusalTest refusals;
     uint32_t aheadWord = 0; // the reply whose refusal was told ahead
@@ -437,10 +439,7 @@ struct TBlackNodeSearch {
     {
         // Where the White nodes are not decided by their squares the memo
         // is not asked.
-        if (r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
-            PrepareMemoReplyBase(n.m_squares, memoBase);
-            bPrefetchesMemo = true;
-        }
+        bPrefetchesMemo = r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE);
     }
 
     // The batches in turn; the node is mated when every reply was answered.
@@ -559,14 +558,23 @@ struct TBlackNodeSearch {
     void PrefetchMemoLinesAtReply(int i, bool bRefused)
     {
         if (i <= 1 && !bRefused)
-            PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i]);
+            PrefetchMemoLine(replies[i]);
         if (i > 0 && i + 1 < count) {
             aheadWord = replies[i + 1].AsWord();
             bAheadKnown = true;
             bAheadRefused = !bFull && refusals.Refuses(replies[i + 1]);
             if (!bAheadRefused)
-                PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i + 1]);
+                PrefetchMemoLine(replies[i + 1]);
         }
+    }
+
+    void PrefetchMemoLine(const TMove& reply)
+    {
+        if (!bMemoBaseMade) {
+            PrepareMemoReplyBase(node.m_squares, memoBase);
+            bMemoBaseMade = true;
+        }
+        PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, reply);
     }
 
     // The piece mode's replies are made with their legality tested, and
