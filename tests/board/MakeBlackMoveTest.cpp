@@ -381,3 +381,53 @@ TEST(MakeBlackMove, PinnedRepliesAreRefusedBeforeTheMove)
         EXPECT_EQ(Answer(root, c.move) == BLACK_MOVE_REFUSED, c.bRefused);
     }
 }
+
+// A man frozen by its pin, passed over without its moves: the predicate on
+// the man's square against the maker on each of its moves.  A pin along a
+// line the man cannot move on freezes it; a man that moves along its pin, a
+// line shielded by a second man, or a white man behind it that does not move
+// along the line leaves it free.  Where Black may pass no man is frozen.
+TEST(MakeBlackMove, FrozenMenAreThoseWithOnlyRefusedMoves)
+{
+    struct TCase {
+        const char* fen;
+        const char* square;
+        bool bFrozen;
+    };
+    const TCase cases[] = {
+        {"R5bk/8/8/8/8/8/8/4K3 b - - 0 1", "g8", true},       // a bishop pinned on the rank
+        {"Q5bk/8/8/8/8/8/8/4K3 b - - 0 1", "g8", true},       // ... by the queen
+        {"7k/7b/8/8/8/8/8/4K2R b - - 0 1", "h7", true},       // ... on the file
+        {"6k1/8/4n3/8/8/1Q6/8/4K3 b - - 0 1", "e6", true},    // a knight, pinned on a diagonal
+        {"6k1/8/8/6n1/8/6R1/8/4K3 b - - 0 1", "g5", true},    // ... on a file
+        {"6k1/8/4r3/8/8/1B6/8/4K3 b - - 0 1", "e6", true},    // a rook pinned on a diagonal
+        {"R4rk1/8/8/8/8/8/8/4K3 b - - 0 1", "f8", false},     // a rook along its pin
+        {"6k1/8/4b3/8/8/1B6/8/4K3 b - - 0 1", "e6", false},   // a bishop along its pin
+        {"6k1/8/4q3/8/8/1B6/8/4K3 b - - 0 1", "e6", false},   // a queen
+        {"6k1/5b2/4n3/8/8/1B6/8/4K3 b - - 0 1", "e6", false}, // shielded by a second man
+        {"B5bk/8/8/8/8/8/8/4K3 b - - 0 1", "g8", false},      // a white bishop behind on the rank
+        {"R4nbk/8/8/8/8/8/8/4K3 b - - 0 1", "g8", false},     // ... on the rank
+        {"6bk/8/8/8/8/8/8/4K3 b - - 0 1", "g8", false},       // nothing behind
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.square);
+        auto p = Position(c.fen);
+        TChessboard& root = p->Root();
+        const int s = SquareOf(c.square);
+        EXPECT_EQ(move_maker::TBlackRefusalTest(root).IsFrozenByPin(s), c.bFrozen);
+        TMove moves[MOVE_LIST_SIZE];
+        const int n = root.GenerateBlackMovesFromSquare(s, moves);
+        ASSERT_GT(n, 0);
+        bool bAnyMade = false;
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(root);
+            TMove m = moves[i];
+            bAnyMade = bAnyMade || child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED;
+        }
+        EXPECT_EQ(bAnyMade, !c.bFrozen);
+    }
+
+    auto p = Position("R5bk/8/8/8/8/8/8/4K3 b - - 0 1");
+    p->Root().m_moveFlags |= 1;
+    EXPECT_FALSE(move_maker::TBlackRefusalTest(p->Root()).IsFrozenByPin(SquareOf("g8")));
+}

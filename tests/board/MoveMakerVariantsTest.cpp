@@ -285,3 +285,50 @@ TEST(MoveMakerVariants, MakersHandedTheOccupiedSquaresMakeTheSameChild)
     EXPECT_GT(nMade, 20000);
     EXPECT_GT(nBishopsTaken, 100);
 }
+
+// A man the refusal test passes over as frozen by its pin, against the maker
+// on random play: every move of a frozen man is refused, and a man other
+// than a pawn or the king whose moves (one at least) are all refused is
+// frozen.  Out of check nothing else refuses such a man's move.  The same
+// test object tells the moves of the men it did not pass over, as in the
+// search, so a pin it found for one man is never lent to the next.
+TEST(MoveMakerVariants, FrozenMenHaveOnlyRefusedMoves)
+{
+    int nFrozen = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || node.IsWhiteToMove())
+            return;
+        move_maker::TBlackRefusalTest refusals(node);
+        for (uint64_t men = geometry::SquaresWithBit(node.m_squares, COLOR_BLACK); men; men &= men - 1) {
+            const int s = std::countr_zero(men);
+            const bool bFrozen = refusals.IsFrozenByPin(s);
+            TMove moves[MOVE_LIST_SIZE];
+            const int n = node.GenerateBlackMovesFromSquare(s, moves);
+            bool bAllRefused = true;
+            for (int i = 0; i < n; ++i) {
+                TChessboard& child = CopyToChildSlot(node);
+                TMove m = moves[i];
+                const bool bRefused = child.MakeBlackMove(m, false) == BLACK_MOVE_REFUSED;
+                bAllRefused = bAllRefused && bRefused;
+                if (!bFrozen && node.m_blackKingChecker < 0 && !(moves[i].m_flags & MOVE_PROMOTION_MASK) &&
+                    (node.m_squares[s] & KIND_MASK) != KIND_KING)
+                    EXPECT_EQ(refusals.Refuses(moves[i]), bRefused) << MoveToCoordinates(moves[i]);
+            }
+            const int kind = node.m_squares[s] & KIND_MASK;
+            const bool bOfficer = kind != KIND_PAWN && kind != KIND_KING;
+            if (node.m_blackKingChecker >= 0) {
+                EXPECT_FALSE(bFrozen) << "in check, " << s;
+                continue;
+            }
+            if (bFrozen)
+                EXPECT_TRUE(bAllRefused) << "frozen man on " << s << " has a move";
+            else if (bOfficer && n > 0)
+                EXPECT_FALSE(bAllRefused) << "man on " << s << " is frozen but moves";
+            nFrozen += bFrozen;
+        }
+    };
+    uint32_t seed = 523;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 6, 60, seed++, check);
+    EXPECT_GT(nFrozen, 20);
+}

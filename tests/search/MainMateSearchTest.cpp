@@ -157,6 +157,24 @@ TEST(MainMateSearchLong, RandomPositionsAgreeWithOracle)
     EXPECT_GE(found[3] + found[4] + found[5], 10);
 }
 
+// Black men frozen by a pin near the leaves, where the Black step goes man
+// by man: the bishop on the rank of the rook behind it, free once a knight
+// steps in between; a quiet White move that keeps the pin leaves a
+// stalemate.  Keys and tries as the oracle has them.
+TEST(MainMateSearch, FrozenMenLeaveTheKeysAsTheOracleHasThem)
+{
+    const char* fens[] = {
+        "8/8/8/8/8/2NK4/6pp/R5bk w - - 0 1",
+        "8/8/8/8/3p4/2NK4/6pp/R5bk w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        TSearchRoot keysRoot(fen, 5);
+        const auto oracleKeys = short_test::KeyTexts(OracleMatingKeys(keysRoot.Root(), 2));
+        EXPECT_FALSE(oracleKeys.empty()) << fen;
+        CheckPosition(fen, 2, oracleKeys);
+    }
+}
+
 // Heuristics only take moves away: under any mask of the pass with
 // heuristics the search never claims a mate one move shorter than the
 // shortest.

@@ -181,7 +181,27 @@ public:
     // The board's occupied squares once a test read them, else 0.
     uint64_t KnownOccupied() const { return m_occupied; }
 
+    // The black man on `from` is pinned to its king along a line it cannot
+    // move on, a knight on any line, a bishop on a rank or file, a rook on a
+    // diagonal: every move of it is refused, and its moves need not be
+    // generated at all.  Pawns and queens are never passed over here.  Only
+    // out of check, and not where Black may pass: the pass follows each of
+    // the man-by-man batches.  The pin found is kept for the man's moves.
+    [[gnu::always_inline]] bool IsFrozenByPin(int from)
+    {
+        const TPieceCode code = m_board.m_squares[from];
+        if ((code & ~TPieceCode{KIND_BISHOP | KIND_ROOK | KIND_KNIGHT}) != COLOR_BLACK || code == BLACK_QUEEN)
+            return false;
+        const int d = g_Direction[m_board.BlackKingSquare()][from];
+        if (d == DIR_NONE || (code & SliderBit(d)) || m_board.m_blackKingChecker >= 0 || (m_board.m_moveFlags & MF_ONE_COLOR_MASK))
+            return false;
+        if (from != m_from)
+            FindPin(from);
+        return m_pinKind != 0;
+    }
+
 private:
+
     // The pin of the man on `from`: m_pinKind the slider bit of the white
     // man behind it on its line from the king (0 for none), m_keptSquares
     // the squares from the king's neighbour to that man.

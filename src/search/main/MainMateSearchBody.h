@@ -271,11 +271,23 @@ inline bool UsesFullReplyGeneration(TChessboard& node)
 // `men` (the node's black men not yet visited, lowest square first) that has
 // any; false when none is left.  The node's men stand still while its
 // replies are searched, so the set is read from the board once per node.
-inline bool NextBlackPieceBatch(const TChessboard& node, uint64_t& men, TMove* out, uint8_t& count)
+// Most nodes end in their first batch; those that go on visit the rest of
+// their men, many of which cannot move, so these are sifted out once
+// (`bSifted`): before the second batch, or as soon as a man a pin freezes
+// is passed over, whose moves, all refused, are not generated.
+inline bool NextBlackPieceBatch(const TChessboard& node, move_maker::TBlackRefusalTest& refusals, uint64_t& men, bool& bSifted, TMove* out,
+                                uint8_t& count)
 {
     while (men) {
         const int s = std::countr_zero(men);
         men &= men - 1;
+        if (refusals.IsFrozenByPin(s)) [[unlikely]] {
+            if (!bSifted) {
+                men &= BlackMenThatMayMove(node);
+                bSifted = true;
+            }
+            continue;
+        }
         count = node.GenerateBlackMovesFromSquare(s, out);
         if (count)
             return true;
@@ -408,12 +420,15 @@ struct TBlackNodeSearch {
     TMove replies[MOVE_LIST_SIZE];
     uint8_t count = 0;
     uint64_t pendingMen = 0; // the piece mode's black men still to visit
+    bool bMenSifted = false; // those that cannot move are out of pendingMen
     bool bMorePieces = false;
     bool bLegalReply = false;
     // With two plies left every reply's White node asks the leaf memo, whose
     // table misses the caches: the line of each reply is asked for ahead,
-    // from the node's packed squares and the reply alone.
+    // from the node's packed squares and the reply alone.  These are packed
+    // at the first line asked for: many nodes have no reply to make.
     bool bPrefetchesMemo = false;
+    bool bMemoBaseMade = false;
     TMemoReplyBase memoBase;
     move_maker::TBlackRefusalTest refusals;
     uint32_t aheadWord = 0; // the reply whose refusal was told ahead
@@ -424,10 +439,7 @@ struct TBlackNodeSearch {
     {
         // Where the White nodes are not decided by their squares the memo
         // is not asked.
-        if (r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
-            PrepareMemoReplyBase(n.m_squares, memoBase);
-            bPrefetchesMemo = true;
-        }
+        bPrefetchesMemo = r == 2 && !(n.m_moveFlags & MF_ONE_COLOR_MASK) && !(n.m_specialHeuristics & SH_SINGLEQUEENMATE);
     }
 
     // The batches in turn; the node is mated when every reply was answered.
@@ -437,10 +449,6 @@ struct TBlackNodeSearch {
         if (EndsAtFirstBatch(answer))
             return answer;
         const TShownPlyEntry shownReplies(st, r);
-        // Most nodes end in their first batch; those that go on visit the
-        // rest of their men, many of which cannot move, so these are sifted
-        // out then, once.
-        bool bMenSifted = false;
         for (;;) {
             if (EndsInBatch(answer))
                 return answer;
@@ -450,7 +458,7 @@ struct TBlackNodeSearch {
                 pendingMen &= BlackMenThatMayMove(node);
                 bMenSifted = true;
             }
-            bMorePieces = NextBlackPieceBatch(node, pendingMen, replies, count);
+            bMorePieces = NextBlackPieceBatch(node, refusals, pendingMen, bMenSifted, replies, count);
             AppendPassReply(node, replies, count);
             if (!count)
                 break;
@@ -473,7 +481,7 @@ struct TBlackNodeSearch {
                 count = node.GenerateBlackMovesOutOfCheck(replies);
             } else {
                 pendingMen = geometry::SquaresWithBit(node.m_squares, COLOR_BLACK);
-                bMorePieces = NextBlackPieceBatch(node, pendingMen, replies, count);
+                bMorePieces = NextBlackPieceBatch(node, refusals, pendingMen, bMenSifted, replies, count);
                 AppendPassReply(node, replies, count);
             }
             return false;
@@ -550,14 +558,23 @@ struct TBlackNodeSearch {
     void PrefetchMemoLinesAtReply(int i, bool bRefused)
     {
         if (i <= 1 && !bRefused)
-            PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i]);
+            PrefetchMemoLine(replies[i]);
         if (i > 0 && i + 1 < count) {
             aheadWord = replies[i + 1].AsWord();
             bAheadKnown = true;
             bAheadRefused = !bFull && refusals.Refuses(replies[i + 1]);
             if (!bAheadRefused)
-                PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, replies[i + 1]);
+                PrefetchMemoLine(replies[i + 1]);
         }
+    }
+
+    void PrefetchMemoLine(const TMove& reply)
+    {
+        if (!bMemoBaseMade) {
+            PrepareMemoReplyBase(node.m_squares, memoBase);
+            bMemoBaseMade = true;
+        }
+        PrefetchMateInOneMemoAfterBlackMove(memoBase, node.m_squares, reply);
     }
 
     // The piece mode's replies are made with their legality tested, and
