@@ -2013,7 +2013,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
     t.nLoneWhiteOfficerGains = CollectLoneWhiteOfficerGains(node, t, t.loneWhiteOfficerGains);
-    t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    // The material test is read far from the leaves, and nearer only to
+    // weigh the pawn lists: without a list it is not asked there.
+    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node);
     // The black pawns that matter: with their tags far from the leaves
     // against at most two white officers, else the plain lists (which the
     // pawn-move rules read near the leaves too).
@@ -2032,7 +2034,10 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
                         t.blackPawnValuesA[i] = 0;
         }
     }
-    t.bBlackPawnData = (t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0) && t.bBlackMaterialTest;
+    const bool bPawnLists = t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0;
+    if (t.bShallow13 && bPawnLists)
+        t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    t.bBlackPawnData = bPawnLists && t.bBlackMaterialTest;
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)
