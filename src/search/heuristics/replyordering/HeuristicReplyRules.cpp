@@ -2119,7 +2119,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // Near the leaves the lone queen's rules are the quick ordering's;
     // the opened line and the last pass's checks always are.
     ScoreLoneQueenRules(node, child, reply, t, s);
-    reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
+    if (reply_ordering::IsScannedWhitePawnScored(node, t.whitePawnScan))
+        reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
@@ -2128,7 +2129,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreWinnableKingNeighbour(child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     ScoreLoneWhiteOfficerWin(reply, t, s);
-    reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+    if (node.m_passState == PASS_FINAL)
+        reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
 void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)
