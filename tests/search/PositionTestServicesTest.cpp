@@ -21,7 +21,9 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
+#include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
@@ -240,6 +242,46 @@ TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
     }
     EXPECT_GT(both, 0);
     EXPECT_GT(narrower, 0);
+}
+
+// The promoted-queen rule rules out the mate in one before its probes, which
+// then do not look for it again: wherever White has none, the forms past it
+// answer as the plain forms, at three and five plies, on the corpus and on
+// crowded random positions with and without a queen.
+TEST(ProbesPastMateInOne, AgreeWithThePlainFormsWithoutAMateInOne)
+{
+    int compared = 0, mates = 0;
+    const auto compare = [&](TChessboard& node, const std::string& fen) {
+        const uint16_t plies = node.m_shPliesLeft;
+        for (const uint16_t p : {uint16_t{3}, uint16_t{5}}) {
+            node.m_shPliesLeft = p;
+            if (FindMateInOne(node))
+                continue;
+            ++compared;
+            const bool bChain = FindMateByChecksWithSingleReply(node, 7);
+            EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksWithSingleReplyPastMateInOne(node, 7); }), bChain)
+                << fen << " plies " << p;
+            const bool bSelected = position_test::ProbeSelectedMate(node);
+            EXPECT_EQ(Unchanged(node, [&] { return position_test::ProbeSelectedMate(node, true); }), bSelected)
+                << fen << " plies " << p;
+            mates += (bChain ? 1 : 0) + (bSelected ? 1 : 0);
+        }
+        node.m_shPliesLeft = plies;
+    };
+    for (const std::string& fen : CorpusFens()) {
+        TSearchRoot root(fen, 7);
+        if (root.Root().IsWhiteToMove())
+            compare(root.Root(), fen);
+    }
+    std::mt19937 random(6203);
+    for (int i = 0; i < 300; ++i) {
+        const std::string fen = short_test::RandomCrowdedPosition(random, 1 + i % 3, i % 2 == 0, i % 4 < 2);
+        TSearchRoot root(fen, 5);
+        compare(root.Root(), fen);
+    }
+    // Both answers occur, so that the agreement says something.
+    EXPECT_GT(mates, 0);
+    EXPECT_GT(compared, mates);
 }
 
 // The save-queen block's question whether White still queens in time: a

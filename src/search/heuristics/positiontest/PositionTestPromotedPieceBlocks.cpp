@@ -85,7 +85,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
             return PT_CONTINUE;
         if (HasKingRoom(node) && !WasWhiteLastMoveQueenPromotion(node))
             return PT_REJECTED;
-        return ProbeSelectedMate(node) ? PT_CONTINUE : int8_t{PT_REJECTED};
+        return ProbeSelectedMate(node, true) ? PT_CONTINUE : int8_t{PT_REJECTED};
     }
     if (BlackOfficers(node) <= 1 && st.m_nUnrecordedBlackFigures >= 2)
         return PT_CONTINUE;
@@ -94,10 +94,12 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     if (WhiteOfficers(node) < 3 && !st.m_bRootRepliesAllTested && CanWhitePromoteSafely(node) &&
         IsBlackKingConfinedInQueenEnding(node))
         return PT_CONTINUE;
+    // From here on the node has no mate in one: the probes below do not
+    // look for it again.
     if (FindMateInOne(node))
         return PT_CONTINUE;
     const bool bRoom = HasKingRoom(node) && !WasWhiteLastMoveQueenPromotion(node);
-    if (!bRoom && ProbeSelectedMate(node))
+    if (!bRoom && ProbeSelectedMate(node, true))
         return PT_CONTINUE;
     // The exception of a queen White has just made, checking on the edge;
     // its quicker mate is the position test's, of up to eleven plies.
@@ -106,7 +108,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
         bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
         return PT_CONTINUE;
-    return FindMateByChecksWithSingleReply(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
+    return FindMateByChecksWithSingleReplyPastMateInOne(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
 }
 
 bool HasBlackPromoted(const TChessboard& node)

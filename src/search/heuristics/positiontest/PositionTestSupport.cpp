@@ -147,14 +147,15 @@ bool ProbeNinePlies(TChessboard& node)
     return OnNodeOrCopy(node, 9, [](TChessboard& b) { return FindSelectiveMateInFour(b); });
 }
 
-bool ProbeSelectedMate(TChessboard& node)
+bool ProbeSelectedMate(TChessboard& node, bool bNoMateInOne)
 {
     if (node.m_whiteKingChecker != NO_CHECK)
         return ProbeFivePlies(node);
+    const auto mateInOne = [&] { return !bNoMateInOne && FindMateInOne(node); };
     if (node.m_shPliesLeft <= 1)
-        return FindMateInOne(node);
+        return mateInOne();
     if (node.m_shPliesLeft <= 3)
-        return FindMateInOne(node) || FindSelectiveMateInTwo(node);
+        return mateInOne() || FindSelectiveMateInTwo(node);
     return OnNodeOrCopy(node, 5, [](TChessboard& b) { return ProbeNodeWithRegisterSelected(b); });
 }
 

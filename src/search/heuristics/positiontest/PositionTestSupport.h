@@ -70,12 +70,13 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //                     plies are left).
 //   ProbeSelectedMate: White not in check: a mate in one, the selected mate in
 //                     two, else the selected five-ply probe; in check as
-//                     ProbeFivePlies.
+//                     ProbeFivePlies.  bNoMateInOne: the caller found no
+//                     mate in one on the node, which is not looked for again.
 using ::ProbeThreePlies;
 bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
-bool ProbeSelectedMate(TChessboard& node);
+bool ProbeSelectedMate(TChessboard& node, bool bNoMateInOne = false);
 
 // Some white queen has a legal checking move.
 bool CanWhiteQueenGiveCheck(TChessboard& node);

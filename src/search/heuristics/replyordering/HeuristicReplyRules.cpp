@@ -2013,7 +2013,9 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
             t.nLoneOfficerCapture = ClassifyLoneOfficerCapture(node, t.sqLoneBlackOfficer);
     }
     t.nLoneWhiteOfficerGains = CollectLoneWhiteOfficerGains(node, t, t.loneWhiteOfficerGains);
-    t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    // The material test is read far from the leaves, and nearer only to
+    // weigh the pawn lists: without a list it is not asked there.
+    t.bBlackMaterialTest = !t.bShallow13 && IsBlackMaterialTestMet(node);
     // The black pawns that matter: with their tags far from the leaves
     // against at most two white officers, else the plain lists (which the
     // pawn-move rules read near the leaves too).
@@ -2032,7 +2034,10 @@ void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
                         t.blackPawnValuesA[i] = 0;
         }
     }
-    t.bBlackPawnData = (t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0) && t.bBlackMaterialTest;
+    const bool bPawnLists = t.blackPawnsA.m_nCount != 0 || t.blackPawnsB.m_nCount != 0;
+    if (t.bShallow13 && bPawnLists)
+        t.bBlackMaterialTest = IsBlackMaterialTestMet(node);
+    t.bBlackPawnData = bPawnLists && t.bBlackMaterialTest;
 }
 
 void StartPass(TChessboard& node, TNodeTerms& t)
@@ -2114,7 +2119,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     // Near the leaves the lone queen's rules are the quick ordering's;
     // the opened line and the last pass's checks always are.
     ScoreLoneQueenRules(node, child, reply, t, s);
-    reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
+    if (reply_ordering::IsScannedWhitePawnScored(node, t.whitePawnScan))
+        reply_ordering::ScoreScannedWhitePawn(node, child, reply, t.whitePawnScan, !t.bShallow7, s);
     ScoreWhitePromotionPawns(node, child, reply, t, s);
     ScoreClosing(node, child, r, s);
     ScoreHangingLoneOfficer(node, child, r, t, s);
@@ -2123,7 +2129,8 @@ void ScoreReply(TChessboard& node, TChessboard& child, const TMove& reply, int n
     ScoreWinnableKingNeighbour(child, t, s);
     ScoreForcedMateKingArea(node, child, r, t, s);
     ScoreLoneWhiteOfficerWin(reply, t, s);
-    reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
+    if (node.m_passState == PASS_FINAL)
+        reply_ordering::ScoreFinalPassTerms(node, child, reply, s);
 }
 
 void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t, TReplyScore& s)

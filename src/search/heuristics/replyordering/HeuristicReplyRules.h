@@ -40,7 +40,8 @@ struct TNodeTerms {
     uint8_t attackedBlackSquares[16] = {};
     uint8_t attackedBlackFlags[16] = {};
     // Black's material is enough to weigh White's captures of its pawns
-    // against the white king's neighbourhood.
+    // against the white king's neighbourhood.  Asked only where a rule
+    // reads it: with bShallow13 clear, or with a pawn list; else false.
     bool bBlackMaterialTest = false;
     // The black pawns that matter, with their tags (far from the leaves,
     // against at most two white officers, outside the forced-mate search).

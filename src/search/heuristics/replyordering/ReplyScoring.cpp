@@ -466,7 +466,10 @@ void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, cons
 {
     const bool preselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
     const bool check = child.m_whiteKingChecker != NO_CHECK;
-    const bool fewOfficers = child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
+    // Read by the checks alone, which few replies give.
+    const auto fewOfficers = [&child] {
+        return child.m_nWhiteKnights + child.m_nWhiteBishops + child.m_nWhiteRooks + child.m_nWhiteQueens <= 2;
+    };
     if (r.moverKind == KIND_ROOK || r.moverKind == KIND_BISHOP) {
         if (!geometry::SlidesTo(child.m_squares, r.to, q, static_cast<uint8_t>(r.moverKind)) || IsReplyPinned(child, r.to, q))
             return;
@@ -485,7 +488,7 @@ void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, cons
             s.minor -= preselected ? 4 : 2;
         }
         if (check)
-            s.major -= fewOfficers ? 3 : 2;
+            s.major -= fewOfficers() ? 3 : 2;
         return;
     }
     const bool knightAttack = r.moverKind == KIND_KNIGHT && SquareDistance(r.to, q) == 2 &&
@@ -501,7 +504,7 @@ void ScoreAttackersOfLoneQueen(TChessboard& node, const TChessboard& child, cons
             s.minor -= 2;
     }
     if (check)
-        s.major -= knightAttack ? (fewOfficers ? 4 : 3) : (fewOfficers ? 3 : 2);
+        s.major -= knightAttack ? (fewOfficers() ? 4 : 3) : (fewOfficers() ? 3 : 2);
 }
 
 // A reply that uncovers a black line piece on White's lone queen, which has
@@ -899,7 +902,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
                            bool bAskCounterplay, TReplyScore& s)
 {
     const int p = pawn.square;
-    if (!(node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || p == NO_SQUARE)
+    if (!IsScannedWhitePawnScored(node, pawn))
         return;
     const int from = reply.m_from, to = reply.m_to;
     const int moverKind = PieceKind(node.m_squares[from]);
@@ -977,8 +980,6 @@ void ScoreLineOpenedToLoneQueen(TChessboard&, TChessboard& child, const TMove& r
 
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s)
 {
-    if (node.m_passState != 2)
-        return;
     const int capturedKind = reply.m_from != reply.m_to ? PieceKind(node.m_squares[reply.m_to]) : 0;
     ScoreFinalPass(node, child, reply.m_to, capturedKind, s);
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "board/node/Chessboard.h"
 #include "board/node/Move.h"
 #include "board/node/SpecialHeuristics.h"
-
-class TChessboard;
 
 // The scoring of Black's replies shared by the reply orderings.  A reply's
 // score byte is clamp(4 * major + minor) to -128..126; lower is searched
@@ -33,6 +32,13 @@ TScannedPawn ScanLeadingWhitePawn(const TChessboard& node, int whiteOfficers);
 // front holds it also while Black has a counter-chance in the child.
 void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TMove& reply, const TScannedPawn& pawn,
                            bool bAskCounterplay, TReplyScore& s);
+// Whether that rule scores anything at the node: a pawn was found and the
+// black king is not hemmed in.  Asked before the call, it spares most
+// replies the call.
+inline bool IsScannedWhitePawnScored(const TChessboard& node, const TScannedPawn& pawn)
+{
+    return (node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && pawn.square != NO_SQUARE;
+}
 
 // The weight of a promotion at stake (a new queen Black lets in, or the
 // node's promoting pawn stopped): larger with few white officers, far from
@@ -135,8 +141,8 @@ void ScoreLineOpenedToLoneQueen(TChessboard& node, TChessboard& child, const TMo
 // nothing, since no pawn promotes now, nor (out of check) advances from the
 // sixth rank into a promotion Black cannot stop.
 bool IsLoneQueenTrapped(TChessboard& child);
-// In the pass without heuristics: the loss of White's last heavy piece, and
-// checks White cannot simply take.
+// In the pass without heuristics (the caller asks only there): the loss of
+// White's last heavy piece, and checks White cannot simply take.
 void ScoreFinalPassTerms(const TChessboard& node, TChessboard& child, const TMove& reply, TReplyScore& s);
 
 // The reply of the piece SH_DONTLEAVEMAINDIAGONAL watches (on `anchor`, a
