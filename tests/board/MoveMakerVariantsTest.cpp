@@ -326,3 +326,33 @@ TEST(MoveMakerVariants, SearchWhiteMakerMakesTheCheckedMakersChild)
         test_support::PlayRandomGames(fen, 4, 50, seed++, check);
     EXPECT_GT(nQuiet, 20000);
 }
+
+// The search's Black maker, told a reply is legal, takes a quiet one (no
+// capture, no king move, no promotion, no pawn held back) by a shorter way of
+// its own: every legal reply, told so, makes byte for byte the child and the
+// answer the maker makes when it tests the reply itself by the full way.
+TEST(MoveMakerVariants, BlackMakerToldALegalReplyMakesTheTestedChild)
+{
+    int nQuiet = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || node.IsWhiteToMove())
+            return;
+        for (const TMove& move : test_support::MovesOfferedToMaker(node)) {
+            TChessboard tested, told;
+            const int answer = MakeOnZeroedCopy(node, move, tested, [](TChessboard& c, TMove& m) { return int{c.MakeBlackMove(m, false)}; });
+            if (answer == BLACK_MOVE_REFUSED)
+                continue;
+            ASSERT_EQ(answer, MakeOnZeroedCopy(node, move, told, [](TChessboard& c, TMove& m) { return int{c.MakeBlackMove(m, true)}; }))
+                << MoveToCoordinates(move);
+            ASSERT_EQ(std::memcmp(static_cast<const void*>(&tested), static_cast<const void*>(&told), sizeof told), 0)
+                << MoveToCoordinates(move);
+            const TPieceCode moving = node.m_squares[move.m_from];
+            nQuiet += node.m_squares[move.m_to] == EMPTY && PieceKind(moving) != KIND_KING && move.m_from != move.m_to &&
+                      !(move.m_flags & MOVE_PROMOTION_MASK) && !(PieceKind(moving) == KIND_PAWN && ((move.m_from ^ move.m_to) & 7));
+        }
+    };
+    uint32_t seed = 701;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 4, 50, seed++, check);
+    EXPECT_GT(nQuiet, 10000);
+}
