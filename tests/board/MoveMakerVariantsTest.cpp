@@ -332,3 +332,74 @@ TEST(MoveMakerVariants, FrozenMenHaveOnlyRefusedMoves)
         test_support::PlayRandomGames(fen, 6, 60, seed++, check);
     EXPECT_GT(nFrozen, 20);
 }
+
+// The search's White maker takes a quiet move (no capture, no king move, no
+// promotion, out of check) by a shorter way of its own: the child it makes
+// is, byte for byte, the one the checked maker makes by the full way, with
+// the singled-out mark (which keeps the fresh-node bit) and without it.  The
+// search also cuts some captures and king moves the checked maker makes;
+// those are never quiet.
+TEST(MoveMakerVariants, SearchWhiteMakerMakesTheCheckedMakersChild)
+{
+    int nQuiet = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || !node.IsWhiteToMove())
+            return;
+        for (const TMove& offered : test_support::MovesOfferedToMaker(node)) {
+            const TPieceCode moving = node.m_squares[offered.m_from];
+            const bool bQuiet = node.m_squares[offered.m_to] == EMPTY && PieceKind(moving) != KIND_KING &&
+                                !(offered.m_flags & MOVE_PROMOTION_MASK) && node.m_whiteKingChecker < 0 &&
+                                !(PieceKind(moving) == KIND_PAWN && ((offered.m_from ^ offered.m_to) & 7));
+            for (const uint8_t mark : {uint8_t{0}, uint8_t{MOVE_MARK_SINGLED_OUT}}) {
+                TMove move = offered;
+                move.m_flags = static_cast<uint8_t>(move.m_flags | mark);
+                TChessboard search, checked;
+                const bool bSearch = MakeOnZeroedCopy(node, move, search, [](TChessboard& c, TMove& m) { return c.MakeWhiteMove(m); });
+                const bool bChecked =
+                    MakeOnZeroedCopy(node, move, checked, [](TChessboard& c, TMove& m) { return c.MakeWhiteMoveChecked(m); });
+                if (!bSearch) {
+                    EXPECT_FALSE(bChecked && bQuiet) << MoveToCoordinates(move);
+                    continue;
+                }
+                ASSERT_TRUE(bChecked) << MoveToCoordinates(move);
+                ASSERT_EQ(std::memcmp(static_cast<const void*>(&search), static_cast<const void*>(&checked), sizeof search), 0)
+                    << MoveToCoordinates(move) << (mark ? " singled out" : "");
+                nQuiet += bQuiet;
+            }
+        }
+    };
+    uint32_t seed = 613;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 4, 50, seed++, check);
+    EXPECT_GT(nQuiet, 20000);
+}
+
+// The search's Black maker, told a reply is legal, takes a quiet one (no
+// capture, no king move, no promotion, no pawn held back) by a shorter way of
+// its own: every legal reply, told so, makes byte for byte the child and the
+// answer the maker makes when it tests the reply itself by the full way.
+TEST(MoveMakerVariants, BlackMakerToldALegalReplyMakesTheTestedChild)
+{
+    int nQuiet = 0;
+    auto check = [&](TChessboard& node) {
+        if (node.m_shPliesLeft == 0 || node.IsWhiteToMove())
+            return;
+        for (const TMove& move : test_support::MovesOfferedToMaker(node)) {
+            TChessboard tested, told;
+            const int answer = MakeOnZeroedCopy(node, move, tested, [](TChessboard& c, TMove& m) { return int{c.MakeBlackMove(m, false)}; });
+            if (answer == BLACK_MOVE_REFUSED)
+                continue;
+            ASSERT_EQ(answer, MakeOnZeroedCopy(node, move, told, [](TChessboard& c, TMove& m) { return int{c.MakeBlackMove(m, true)}; }))
+                << MoveToCoordinates(move);
+            ASSERT_EQ(std::memcmp(static_cast<const void*>(&tested), static_cast<const void*>(&told), sizeof told), 0)
+                << MoveToCoordinates(move);
+            const TPieceCode moving = node.m_squares[move.m_from];
+            nQuiet += node.m_squares[move.m_to] == EMPTY && PieceKind(moving) != KIND_KING && move.m_from != move.m_to &&
+                      !(move.m_flags & MOVE_PROMOTION_MASK) && !(PieceKind(moving) == KIND_PAWN && ((move.m_from ^ move.m_to) & 7));
+        }
+    };
+    uint32_t seed = 701;
+    for (const std::string& fen : test_support::RandomPlayStartPositions())
+        test_support::PlayRandomGames(fen, 4, 50, seed++, check);
+    EXPECT_GT(nQuiet, 10000);
+}

@@ -14,6 +14,17 @@ void MoveGuardedEntry(uint8_t* list, int from, int to)
     }
 }
 
+// The endgame steps follow a Black move that neither took nor promoted when
+// the known ending, White's move before it (a bishop or knight made) or a
+// lone white queen calls for them; the single-queen step looks at queen endings.
+bool AreBlackEndgameStepsDue(const TChessboard& b)
+{
+    return (b.m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) ||
+           (b.m_pParent && (b.m_pParent->m_lastMove.m_flags & (KIND_BISHOP | KIND_KNIGHT)) != 0 &&
+            !(b.m_pParent->m_lastMove.m_flags & KIND_ROOK)) ||
+           (b.m_nWhiteQueens == 1 && b.m_nWhiteRooks + b.m_nWhitePawns == 0);
+}
+
 } // namespace
 
 int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, int vacated, int rookTo) const
@@ -21,8 +32,9 @@ int TChessboard::ComputeWhiteKingChecker(uint64_t occupied, int from, int to, in
     return move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, m_squares[to], vacated, rookTo);
 }
 
+// Out of line: the search's quiet replies must not carry its steps (see MakeBlackMove).
 template <TMoveRules kRules>
-TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality, uint64_t occupied)
+[[gnu::noinline]] TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality, uint64_t occupied)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     // A register move knows none of the search's heuristics, marks and
@@ -150,11 +162,7 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality,
 
     // Endgame cuts and the table probe, when the material or the
     // known ending changed.
-    if (captured || promotion || (m_kingFlags & (KF_KNIGHTS_ENDING | KF_WRONG_BISHOP)) ||
-        (m_pParent && (m_pParent->m_lastMove.m_flags & (KIND_BISHOP | KIND_KNIGHT)) != 0 &&
-         !(m_pParent->m_lastMove.m_flags & KIND_ROOK)) ||
-        // the single-queen step looks at queen endings
-        (m_nWhiteQueens == 1 && m_nWhiteRooks + m_nWhitePawns == 0)) {
+    if (captured || promotion || AreBlackEndgameStepsDue(*this)) {
         if (ApplyBlackEndgameSteps<kRules>(move, captured, static_cast<uint8_t>(captureSquare)) == 255)
             return BLACK_MOVE_REFUTES;
     }
@@ -166,12 +174,40 @@ TBlackMoveResult TChessboard::MakeBlackMoveWith(TMove& move, bool bSkipLegality,
 
 TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality)
 {
-    return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality);
+    return MakeBlackMove(move, bSkipLegality, 0);
 }
 
+// A reply the search already knows legal is most often quiet: it takes
+// nothing (en passant neither), moves no king, promotes nothing, and is no
+// push of a pawn the search holds back.  Such a reply takes only the steps
+// below; the full maker, called for the others, would make it carry the
+// stack traffic of the steps it skips.  The child is the one the full maker
+// makes.
 TBlackMoveResult TChessboard::MakeBlackMove(TMove& move, bool bSkipLegality, uint64_t occupied)
 {
-    return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality, occupied);
+    TPieceCode* sq = m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    if (!bSkipLegality || from == to || sq[to] != EMPTY || kind == KIND_KING || (move.m_flags & MOVE_PROMOTION_MASK) ||
+        (m_specialHeuristics & (SH_USEBLOCKBLACKPAWNSLEVEL | SH_DONTLETFIGUREUNBLOCK)) ||
+        (kind == KIND_PAWN && (piece == BLOCKED_BLACK_PAWN || ((from ^ to) & 7) != 0)))
+        return MakeBlackMoveWith<MOVE_RULES_SEARCH>(move, bSkipLegality, occupied);
+
+    occupied = move_maker::OccupiedAfterStep(occupied ? occupied : OccupiedSquares(sq), from, to);
+    const TMove made = move_maker::WithEnPassantByte(move, false);
+    move = made;
+    sq[to] = piece;
+    sq[from] = EMPTY;
+    m_lastMove = made;
+    m_whiteKingChecker = static_cast<int8_t>(move_maker::KingCheckerAfterMove<false>(*this, occupied, from, to, piece, -1, -1));
+    --m_shPliesLeft;
+    m_blackKingChecker = NO_CHECK;
+    if (AreBlackEndgameStepsDue(*this) && ApplyBlackEndgameSteps<MOVE_RULES_SEARCH>(move, EMPTY, static_cast<uint8_t>(to)) == 255)
+        return BLACK_MOVE_REFUTES;
+    if (m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    return BLACK_MOVE_MADE;
 }
 
 bool TChessboard::MakeBlackMoveChecked(TMove& move)

@@ -41,8 +41,9 @@ bool TChessboard::PassesOneColorRules(int from, int to, int kind, bool bRemoveRo
     return true;
 }
 
+// Out of line: the search's quiet moves must not carry its steps (see MakeWhiteMove).
 template <TMoveRules kRules>
-bool TChessboard::MakeWhiteMoveWith(TMove& move, uint64_t occupied)
+[[gnu::noinline]] bool TChessboard::MakeWhiteMoveWith(TMove& move, uint64_t occupied)
 {
     constexpr bool kSearch = kRules == MOVE_RULES_SEARCH;
     // The heuristics, the table probes and the per-ply words belong to the
@@ -116,12 +117,43 @@ bool TChessboard::MakeWhiteMoveWith(TMove& move, uint64_t occupied)
 
 bool TChessboard::MakeWhiteMove(TMove& move)
 {
-    return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move);
+    return MakeWhiteMove(move, 0);
 }
 
+// Most of the search's White moves are quiet: no capture, en passant
+// neither, no king move, no promotion, made out of check and out of
+// one-colour play.  Such a move takes only the steps below; the full maker,
+// called for the others, would make it carry the stack traffic of the steps
+// it skips.  The child is the one the full maker makes.
 bool TChessboard::MakeWhiteMove(TMove& move, uint64_t occupied)
 {
-    return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move, occupied);
+    TPieceCode* sq = m_squares;
+    const int from = move.m_from, to = move.m_to;
+    const TPieceCode piece = sq[from];
+    const int kind = piece & KIND_MASK;
+    if (sq[to] != EMPTY || kind == KIND_KING || (move.m_flags & MOVE_PROMOTION_MASK) || m_whiteKingChecker >= 0 ||
+        (m_moveFlags & MF_ONE_COLOR_MASK) || (kind == KIND_PAWN && ((from ^ to) & 7) != 0))
+        return MakeWhiteMoveWith<MOVE_RULES_SEARCH>(move, occupied);
+
+    occupied = move_maker::OccupiedAfterStep(occupied ? occupied : OccupiedSquares(sq), from, to);
+    const TMove made = move_maker::WithEnPassantByte(move, false);
+    move = made;
+    sq[to] = piece;
+    sq[from] = EMPTY;
+    if (kind != KIND_PAWN)
+        move_maker::FollowTrackedWhitePiece(*this, kind, from, to);
+    if (move_maker::UncoversOwnKing<true>(*this, occupied, from, -1))
+        return false;
+    m_lastMove = made;
+    if (m_shPliesLeft != 0)
+        m_blackKingChecker = static_cast<int8_t>(move_maker::KingCheckerAfterMove<true>(*this, occupied, from, to, piece, -1, -1));
+    --m_shPliesLeft;
+    if (!(made.m_flags & MOVE_MARK_SINGLED_OUT))
+        m_kingFlags &= static_cast<uint16_t>(~KF_FRESH);
+    if (m_pContext)
+        m_pContext->Fields().m_NeededDepth[m_shPliesLeft] = 0;
+    m_whiteKingChecker = NO_CHECK;
+    return true;
 }
 
 bool TChessboard::MakeWhiteMoveChecked(TMove& move)
