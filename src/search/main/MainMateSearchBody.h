@@ -1492,15 +1492,15 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     bool& bRecorded;
     TWhiteNode w;
     const TShownPlyEntry shownMoves;
-    // Known once for the node: whether any child can repeat a position.
-    const bool bChildMayRepeat;
+    // The repetition test of the children, with what they share found once.
+    const TChildRepetitions childRepetitions;
     // The first-move scheduler of the batch (scheduler levels only); the
     // node's exits destroy it, which ends every slot.
     TSchedulerBatch<K::Log> batch;
 
     TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
         : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r),
-          bChildMayRepeat(MayChildRepeatPosition(entry.node)), batch(node, w, st)
+          childRepetitions(entry.node), batch(node, w, st)
     {
         w.moveSource = st.m_nMoveSource;
     }
@@ -1675,9 +1675,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     // needed depth above the node names the repeated position.
     bool RepeatsPosition(TChessboard& child)
     {
-        if (!bChildMayRepeat)
-            return false;
-        const TChessboard* repeated = FindDecidingRepetition(node, child);
+        const TChessboard* repeated = childRepetitions.FindDeciding(node, child);
         if (!repeated)
             return false;
         RaiseNeededDepth(st, r + 1, repeated->m_shPliesLeft);
