@@ -1494,13 +1494,15 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     const TShownPlyEntry shownMoves;
     // The repetition test of the children, with what they share found once.
     const TChildRepetitions childRepetitions;
+    // The slot every child of the node is made in.
+    TChessboard& childSlot;
     // The first-move scheduler of the batch (scheduler levels only); the
     // node's exits destroy it, which ends every slot.
     TSchedulerBatch<K::Log> batch;
 
     TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
         : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r),
-          childRepetitions(entry.node), batch(node, w, st)
+          childRepetitions(entry.node), childSlot(ChildSlotOf(entry.node)), batch(node, w, st)
     {
         w.moveSource = st.m_nMoveSource;
     }
@@ -1628,7 +1630,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             ++w.restricted;
             return false;
         }
-        TChessboard& child = CopyToChildSlot(node);
+        TChessboard& child = CopyToSlot(node, childSlot);
         if (!child.MakeWhiteMove(move))
             return false;
         if constexpr (K::Log)
