@@ -1592,8 +1592,12 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             }
         }
         PublishPlyList(st, r, w.moves, w.count);
-        for (int i = w.firstIndex; i < w.count; i = NextIndex(i)) {
-            if (pProblem && pProblem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *pProblem, i, answer))
+        // Held in the loop: the searches of the moves would have them read
+        // again at every move.
+        TSearchProblem* const problem = pProblem;
+        TSearchMoveList* const pShared = w.pShared;
+        for (int i = w.firstIndex; i < w.count; i = NextIndex(pShared, i)) {
+            if (problem && problem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *problem, i, answer))
                 return true;
             if (SettlesMove(i, answer))
                 return true;
@@ -1612,7 +1616,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
 
     // The next move of the batch: a level worker draws it from the list it
     // shares with its siblings.
-    int NextIndex(int i) const { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; }
+    static int NextIndex(TSearchMoveList* pShared, int i) { return pShared ? static_cast<int>(pShared->GetNextMoveIndex()) : i + 1; }
 
     // ---- One White move.
 
