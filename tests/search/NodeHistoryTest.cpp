@@ -8,6 +8,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/CommandControl.h"
@@ -124,7 +125,7 @@ TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
             ASSERT_EQ(FindRepeatedPosition(node), x) << "the search's position test";
             // The parent's own test, made once for all its children, never
             // passes over a repetition.
-            if (node.m_pParent && !MayChildRepeatPosition(*node.m_pParent)) {
+            if (node.m_pParent && TChildRepetitions(*node.m_pParent).RulesOut()) {
                 ASSERT_EQ(x, nullptr) << "a child whose parent ruled repetitions out";
                 ++closed;
             }
@@ -133,6 +134,90 @@ TEST(Repetition, ShortWalkFindsWhatTheFullWalkFinds)
     EXPECT_GT(found, 50) << "the lines must repeat for the comparison to mean anything";
     EXPECT_GT(passedAll, 50);
     EXPECT_GT(closed, 50) << "the parent's test must rule some children out";
+}
+
+namespace {
+
+// The rules a node's repetition test reads, set on the node for a while: the
+// pass, the plies left at the node (0: the line's own), the longer-mate mode
+// and a horizon that many plies above the child (0: the root's).
+struct TRepetitionRules {
+    uint8_t pass;
+    uint16_t r;
+    bool quicker;
+    uint16_t horizonAbove;
+};
+
+std::unique_ptr<TNodeStack> NewSearchContext()
+{
+    return TSearchContext::Allocate(nullptr);
+}
+
+} // namespace
+
+// A node's repetition test, made once for all its children, finds for each
+// child what the child's own walk and the pass rules find: under each pass,
+// near the leaves and above them, with and without the longer-mate mode, and
+// with a horizon that cuts the line short.  Random shuffling repeats often;
+// the pawns and captures of the other positions end the lines early.
+TEST(Repetition, NodeTestForItsChildrenFindsWhatEachChildFinds)
+{
+    const TRepetitionRules rules[] = {
+        {PASS_HEURISTICS, 0, false, 0}, {PASS_HEURISTICS, 0, false, 6}, {PASS_FINAL, 0, false, 0},
+        {PASS_FINAL, 13, false, 0},     {PASS_FINAL, 14, false, 0},     {PASS_FINAL, 14, true, 0},
+        {PASS_FINAL, 15, true, 4},      {PASS_FINAL, 16, false, 0},
+    };
+    std::vector<std::string> starts = test_support::RandomPlayStartPositions();
+    starts.push_back("8/8/3k4/8/8/3K4/8/8 w - - 0 1");
+    starts.push_back("4k3/8/8/8/8/8/8/4K1N1 w - - 0 1");
+    starts.push_back("r3k3/8/8/8/8/8/8/4K1N1 w q - 0 1");
+    starts.push_back("7k/8/8/8/8/8/1P6/N3K3 w - - 0 1");
+    int decided = 0, ruledOut = 0;
+    uint32_t seed = 11;
+    for (const std::string& fen : starts) {
+        SCOPED_TRACE(fen);
+        test_support::PlayRandomGames(
+            fen, 6, 40, seed++,
+            [&](TChessboard& node) {
+                const std::vector<TMove> moves = MovesAcceptedByMaker(node);
+                const bool white = node.IsWhiteToMove();
+                TSolveState& st = SolveStateOf(node);
+                const uint8_t pass = node.m_passState;
+                const uint16_t plies = node.m_shPliesLeft;
+                for (const TRepetitionRules& c : rules) {
+                    SCOPED_TRACE(testing::Message() << "pass " << int(c.pass) << " r " << c.r << " quicker " << c.quicker
+                                                    << " horizon " << c.horizonAbove);
+                    node.m_passState = c.pass;
+                    st.m_bQuickerMateMode = c.quicker;
+                    // The children are made with the line's plies; the rules
+                    // read the node's plies only in the tests.
+                    const uint16_t r = c.r ? c.r : plies;
+                    node.m_shPliesLeft = r;
+                    const TChildRepetitions repetitions(node);
+                    node.m_shPliesLeft = plies;
+                    for (const TMove& move : moves) {
+                        TChessboard& child = CopyToChildSlot(node);
+                        TMove m = move;
+                        ASSERT_TRUE(white ? child.MakeWhiteMove(m) : child.MakeBlackMove(m, false) != BLACK_MOVE_REFUSED);
+                        if (c.horizonAbove)
+                            child.m_shPliesAtRoot = static_cast<uint16_t>(child.m_shPliesLeft + c.horizonAbove);
+                        node.m_shPliesLeft = r;
+                        const TChessboard* expected = FindDecidingRepetition(node, child);
+                        const TChessboard* found = repetitions.FindDeciding(node, child);
+                        node.m_shPliesLeft = plies;
+                        ASSERT_EQ(found, expected) << MoveToCoordinates(move);
+                        decided += expected != nullptr;
+                        if (repetitions.RulesOut())
+                            ++ruledOut;
+                    }
+                }
+                node.m_passState = pass;
+                st.m_bQuickerMateMode = false;
+            },
+            NewSearchContext);
+    }
+    EXPECT_GT(decided, 200) << "the lines must repeat for the comparison to mean anything";
+    EXPECT_GT(ruledOut, 200) << "the node's test must rule some children out";
 }
 
 // Whether a repetition decides the White move: the pass, the safe mode,

@@ -55,12 +55,8 @@ bool TChessboard::AreCastlingRightsSettled(bool bWhite) const
         y = p;
         if (up < first || ((up - first) & 1))
             continue;
-        if (std::memcmp(y->m_squares, node.m_squares, sizeof node.m_squares) == 0) {
-            if (blackRights == 255)
-                blackRights = node.CastlingRightsValue(false);
-            if (y->CastlingRightsValue(false) == blackRights)
-                return y;
-        }
+        if (reversible_moves::RepeatsSquaresAndRights(node, *y, blackRights))
+            return y;
     }
     if (pbPassedLast)
         *pbPassedLast = true;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstring>
+
 #include "board/node/Chessboard.h"
 
 // The line's moves that can be undone, for the repetition tests: a position
@@ -28,6 +30,18 @@ inline const TChessboard* ReversibleAncestor(const TChessboard& node, int plies)
         y = p;
     }
     return y;
+}
+
+// The earlier position y stands on the node's squares with the node's Black
+// castling rights.  blackRights caches the node's rights: 255 until they are
+// first needed.
+inline bool RepeatsSquaresAndRights(const TChessboard& node, const TChessboard& y, uint8_t& blackRights)
+{
+    if (std::memcmp(y.m_squares, node.m_squares, sizeof node.m_squares) != 0)
+        return false;
+    if (blackRights == 255)
+        blackRights = node.CastlingRightsValue(false);
+    return y.CastlingRightsValue(false) == blackRights;
 }
 
 // The walk on from `start` plies up (y, the ancestor start - 1 plies up, was

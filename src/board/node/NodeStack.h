@@ -64,11 +64,23 @@ private:
 // node stack.
 void CheckRootPlies(uint32_t plies);
 
-// The node copied whole into its child slot with its parent link set.
-inline TChessboard& CopyToChildSlot(TChessboard& node)
+// The node's child slot, for a node that makes many children: asked once,
+// since the copies in between keep the compiler from holding it.
+inline TChessboard& ChildSlotOf(TChessboard& node)
 {
-    TChessboard& child = node.m_pContext->Slot(node.m_shPliesLeft);
+    return node.m_pContext->Slot(node.m_shPliesLeft);
+}
+
+// The node copied whole into child, its child slot, with the parent link set.
+inline TChessboard& CopyToSlot(TChessboard& node, TChessboard& child)
+{
     child = node;
     child.m_pParent = &node;
     return child;
+}
+
+// The node copied whole into its child slot with its parent link set.
+inline TChessboard& CopyToChildSlot(TChessboard& node)
+{
+    return CopyToSlot(node, ChildSlotOf(node));
 }

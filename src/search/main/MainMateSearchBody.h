@@ -1509,15 +1509,17 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     bool& bRecorded;
     TWhiteNode w;
     const TShownPlyEntry shownMoves;
-    // Known once for the node: whether any child can repeat a position.
-    const bool bChildMayRepeat;
+    // The repetition test of the children, with what they share found once.
+    const TChildRepetitions childRepetitions;
+    // The slot every child of the node is made in.
+    TChessboard& childSlot;
     // The first-move scheduler of the batch (scheduler levels only); the
     // node's exits destroy it, which ends every slot.
     TSchedulerBatch<K::Log> batch;
 
     TWhiteNodeSearch(const TWhiteNodeEntry<K>& entry, bool& recorded)
         : TWhiteNodeEntry<K>(entry), bRecorded(recorded), shownMoves(entry.st, entry.r),
-          bChildMayRepeat(MayChildRepeatPosition(entry.node)), batch(node, w, st)
+          childRepetitions(entry.node), childSlot(ChildSlotOf(entry.node)), batch(node, w, st)
     {
         w.moveSource = st.m_nMoveSource;
     }
@@ -1607,10 +1609,14 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             }
         }
         PublishPlyList(st, r, w.moves, w.count);
-        // Every move of the batch is made on a copy of the node.
+        // Every move of the batch is made on a copy of the node.  The problem
+        // and the shared list are held in the loop: the searches of the moves
+        // would have them read again at every move.
         const uint64_t occupied = geometry::OccupiedSquares(node.m_squares);
-        for (int i = w.firstIndex; i < w.count; i = NextIndex(i)) {
-            if (pProblem && pProblem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *pProblem, i, answer))
+        TSearchProblem* const problem = pProblem;
+        TSearchMoveList* const pShared = w.pShared;
+        for (int i = w.firstIndex; i < w.count; i = NextIndex(pShared, i)) {
+            if (problem && problem->m_nCommand.load() != CMD_RUN && EndsAtCommand(node, w, st, *problem, i, answer))
                 return true;
             if (SettlesMove(i, occupied, answer))
                 return true;
@@ -1629,7 +1635,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
 
     // The next move of the batch: a level worker draws it from the list it
     // shares with its siblings.
-    int NextIndex(int i) const { return w.pShared ? static_cast<int>(w.pShared->GetNextMoveIndex()) : i + 1; }
+    static int NextIndex(TSearchMoveList* pShared, int i) { return pShared ? static_cast<int>(pShared->GetNextMoveIndex()) : i + 1; }
 
     // ---- One White move.
 
@@ -1647,7 +1653,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
             ++w.restricted;
             return false;
         }
-        TChessboard& child = CopyToChildSlot(node);
+        TChessboard& child = CopyToSlot(node, childSlot);
         if (!child.MakeWhiteMove(move, occupied))
             return false;
         if constexpr (K::Log)
@@ -1694,9 +1700,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     // needed depth above the node names the repeated position.
     bool RepeatsPosition(TChessboard& child)
     {
-        if (!bChildMayRepeat)
-            return false;
-        const TChessboard* repeated = FindDecidingRepetition(node, child);
+        const TChessboard* repeated = childRepetitions.FindDeciding(node, child);
         if (!repeated)
             return false;
         RaiseNeededDepth(st, r + 1, repeated->m_shPliesLeft);

@@ -22,6 +22,14 @@ bool RepeatsEarlierPosition(const TChessboard& node)
 
 namespace {
 
+// An earlier position x with the node's squares and Black castling rights
+// counts as repeated when its plies are neither 0 nor beyond the horizon and
+// have the node's parity.
+inline bool CountsAsRepeated(const TChessboard& node, const TChessboard& x)
+{
+    return x.m_shPliesLeft != 0 && x.m_shPliesLeft <= RepetitionHorizon(node) && !((x.m_shPliesLeft ^ node.m_shPliesLeft) & 1);
+}
+
 // FindRepeatedPosition, inline where it is asked for every child of a White
 // node.  The three plies in front of the first candidate are walked here,
 // as FindRepeatedAncestor(4, SEARCH_STACK_SLOTS) would: most walks end
@@ -32,9 +40,30 @@ namespace {
     if (!y)
         return nullptr;
     const TChessboard* x = reversible_moves::FindRepeatedAbove(node, y, 4, 4, SEARCH_STACK_SLOTS, nullptr);
-    if (!x || x->m_shPliesLeft == 0 || x->m_shPliesLeft > RepetitionHorizon(node) || ((x->m_shPliesLeft ^ node.m_shPliesLeft) & 1))
+    return x && CountsAsRepeated(node, *x) ? x : nullptr;
+}
+
+// Final-pass rules near the leaves: no repetition decides a move there.
+inline bool MayRepetitionDecide(const TChessboard& node)
+{
+    return !(node.m_passState >= PASS_FINAL && node.m_shPliesLeft <= 13);
+}
+
+// Whether x, the position the child of node repeats (null: none), decides the
+// move under the node's rules.
+const TChessboard* DecidingRepetition(const TChessboard& node, const TChessboard& child, const TChessboard* x)
+{
+    if (!x)
         return nullptr;
-    return x;
+    const int r = node.m_shPliesLeft;
+    const bool bFinalRules = AreFinalPassRulesInForce(node);
+    if (bFinalRules && r <= 13)
+        return nullptr;
+    if (!bFinalRules || r > 15)
+        return x;
+    if (!SolveStateOf(node).m_bQuickerMateMode && x->m_shPliesLeft - child.m_shPliesLeft == 4)
+        return x;
+    return FindRepeatedPosition(*x) ? x : nullptr;
 }
 
 } // namespace
@@ -51,20 +80,41 @@ bool AreFinalPassRulesInForce(const TChessboard& node)
 
 const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child)
 {
-    const int r = node.m_shPliesLeft;
     // The problem's safe mode is read only once a repetition is found: the
     // problem is seldom in the cache at the leaves, the short walk is.
-    if (node.m_passState >= PASS_FINAL && r <= 13)
+    if (!MayRepetitionDecide(node))
         return nullptr;
-    const TChessboard* x = RepeatedPosition(child);
-    if (!x)
-        return nullptr;
-    const bool bFinalRules = AreFinalPassRulesInForce(node);
-    if (bFinalRules && r <= 13)
-        return nullptr;
-    if (!bFinalRules || r > 15)
-        return x;
-    if (!SolveStateOf(node).m_bQuickerMateMode && x->m_shPliesLeft - child.m_shPliesLeft == 4)
-        return x;
-    return FindRepeatedPosition(*x) ? x : nullptr;
+    return DecidingRepetition(node, child, RepeatedPosition(child));
+}
+
+TChildRepetitions::TChildRepetitions(const TChessboard& node)
+{
+    if (!MayRepetitionDecide(node))
+        return;
+    // The reversible plies above the node, as far up as a child's own walk
+    // would go (SEARCH_STACK_SLOTS plies above the child).
+    const TChessboard* y = &node;
+    int plies = 0;
+    while (plies < SEARCH_STACK_SLOTS - 1) {
+        const TChessboard* p = y->m_pParent;
+        if (!p || reversible_moves::IsIrreversibleMove(*y, *p))
+            break;
+        y = p;
+        if (++plies == 3)
+            m_pNearest = y;
+    }
+    m_nCandidates = plies >= 3 ? (plies - 3) / 2 + 1 : 0;
+}
+
+const TChessboard* TChildRepetitions::FindDecidingAmongCandidates(const TChessboard& node, const TChessboard& child) const
+{
+    uint8_t blackRights = 255; // computed at the first equal squares
+    const TChessboard* y = m_pNearest;
+    for (int k = 0;;) {
+        if (reversible_moves::RepeatsSquaresAndRights(child, *y, blackRights))
+            return DecidingRepetition(node, child, CountsAsRepeated(child, *y) ? y : nullptr);
+        if (++k == m_nCandidates)
+            return nullptr;
+        y = y->m_pParent->m_pParent;
+    }
 }

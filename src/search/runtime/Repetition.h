@@ -32,11 +32,34 @@ bool AreFinalPassRulesInForce(const TChessboard& node);
 // the move is searched as usual.
 const TChessboard* FindDecidingRepetition(const TChessboard& node, const TChessboard& child);
 
-// A child of the node can repeat a position only over the node's own move
-// and the one before it, both reversible: asked once for the node, this
-// spares its children the test (FindDecidingRepetition finds nothing for
-// any of them when it fails).
-inline bool MayChildRepeatPosition(const TChessboard& node)
-{
-    return reversible_moves::ReversibleAncestor(node, 2) != nullptr;
-}
+// The repetition test of one White node's children, FindDecidingRepetition
+// with the work they share done once.  Every child repeats over the same line
+// above the node: the node walks it once for its reversible plies (the
+// earlier positions a child may repeat are every second one from the third
+// ply up), and a child then only needs its own move reversible and its
+// squares compared with those positions.  A node whose rules let no
+// repetition decide, or whose line cannot hold one, spares its children even
+// that.
+class TChildRepetitions {
+public:
+    explicit TChildRepetitions(const TChessboard& node);
+
+    // FindDecidingRepetition(node, child) for a child of the node (one move
+    // made).
+    const TChessboard* FindDeciding(const TChessboard& node, const TChessboard& child) const
+    {
+        if (!m_nCandidates || reversible_moves::IsIrreversibleMove(child, node))
+            return nullptr;
+        return FindDecidingAmongCandidates(node, child);
+    }
+    // No child of the node can find a deciding repetition.
+    bool RulesOut() const { return m_nCandidates == 0; }
+
+private:
+    const TChessboard* FindDecidingAmongCandidates(const TChessboard& node, const TChessboard& child) const;
+
+    // The nearest earlier position a child may repeat (three plies above the
+    // node) and their number, every second ply up within the reversible line.
+    const TChessboard* m_pNearest = nullptr;
+    int m_nCandidates = 0;
+};
