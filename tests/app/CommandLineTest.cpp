@@ -944,13 +944,15 @@ TEST(TableFaults, TwoGeneratorsOfOneFolderTakeTurns)
 // The thread count of a console run bounds the threads that search: the
 // solve neither asks for more threads nor lets its levels add any.  The run
 // is watched from /proc while it solves a long mate: over a few seconds it
-// uses no more processor time than that many threads can.
+// uses no more processor time than that many threads can.  The mate takes
+// half a minute and more on one thread, so that a faster search still
+// leaves the watch its few seconds.
 TEST(CommandLine, TheThreadCountBoundsTheBusyThreads)
 {
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
     for (const int threads : {1, 2}) {
         TTestTempDirectory dir;
-        WriteTextFile(dir / "long.cp", "UTF-8\n1 #10\n{\n FEN: 1k6/8/2K5/1p6/RP2B3/8/8/7b\n}\n");
+        WriteTextFile(dir / "long.cp", "UTF-8\n1 #10\n{\n FEN: rnbq1b1r/p1pp1p1p/4k3/1p1NP1p1/2QP1p2/5N2/PP1B1KPP/n6R\n}\n");
         int errFd = -1;
         const pid_t pid = SpawnInFolder(dir.Path(), {"--solve", "long.cp", "--threads", std::to_string(threads)}, errFd);
         ASSERT_GE(pid, 0);
