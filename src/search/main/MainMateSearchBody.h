@@ -32,6 +32,7 @@
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"
 #include "search/main/MateInOneMemo.h"
+#include "search/main/NoMateMemo.h"
 #include "search/main/QuickerMateTries.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootMoveTests.h"
@@ -81,6 +82,19 @@ inline bool MayLookUp(const TChessboard& node, const TSolveState& st)
 {
     return node.m_pProblem && node.m_shPliesAtRoot > 9 &&
            (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies > 0));
+}
+
+// The White nodes the thread's no-mate memo serves: those the register does
+// not (below roots of 9 plies or fewer, with 3 plies or more left), in the
+// plain search without its log, outside the quicker-mate search, whose
+// nodes search beyond their plies, and the defence analysis, which counts
+// every proof, and where the squares alone stand for the position.
+template <class K>
+inline bool UsesNoMateMemo(const TChessboard& node, const TSolveState& st)
+{
+    return K::LevelKind == 0 && !K::Log && node.m_pProblem && node.m_shPliesAtRoot <= 9 && node.m_shPliesLeft >= 3 &&
+           !st.m_bQuickerMateMode && !st.m_bAdditionalPlies && node.OneColorPlayMode() == 0 &&
+           !node.m_pProblem->m_bDefenceAnalysis.load() && node.IsRegisterKeyComplete();
 }
 
 // A stop addressed to this worker (or all), confirmed under the spin flag.
@@ -1419,7 +1433,15 @@ struct TWhiteNodeEntry {
             return false;
         if (ProbePrecalculatedTable(node, st, answer))
             return true;
-        return (bTempRegLookup || K::AlwaysLooksUp) && ProbeTemporaryRegister<K>(node, st, answer);
+        if (!bTempRegLookup && !K::AlwaysLooksUp)
+            return false;
+        if (ProbeTemporaryRegister<K>(node, st, answer))
+            return true;
+        if (UsesNoMateMemo<K>(node, st) && IsNoMateRemembered(node, r)) {
+            answer = SR_NO_MATE;
+            return true;
+        }
+        return false;
     }
 
     // Node counting, and the nodes with one ply left (none at all cannot
@@ -1558,7 +1580,19 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
                                         pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
         }
     }
-    void StoreResult(uint16_t plies, bool bMate) { RecordCount(short_solvers::StoreResult(node, plies, bMate), false); }
+    void StoreResult(uint16_t plies, bool bMate)
+    {
+        if (!bMate)
+            RememberNoMateWhereNotRegistered(plies);
+        RecordCount(short_solvers::StoreResult(node, plies, bMate), false);
+    }
+    // A no-mate the squares-only table would take, kept in the thread's memo
+    // where the node uses it.
+    void RememberNoMateWhereNotRegistered(uint16_t plies)
+    {
+        if (plies == r && UsesNoMateMemo<K>(node, st) && short_solvers::IsResultFitForStore(node, true))
+            RememberNoMate(node, plies);
+    }
     void StoreUnderHeuristics() { RecordCount(short_solvers::StoreNoMateUnderHeuristics(node), true); }
 
     // A White move that works: the node's mate, stored also for the other
@@ -1842,8 +1876,11 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
         if (bMayStore) {
             if (node.m_specialHeuristics)
                 StoreUnderHeuristics();
-            else if (!w.restricted)
-                short_solvers::StoreResult(node, r, false); // a repetition inside the node's own subtree: no count
+            else if (!w.restricted) {
+                // A repetition inside the node's own subtree: no count.
+                RememberNoMateWhereNotRegistered(r);
+                short_solvers::StoreResult(node, r, false);
+            }
         }
         if constexpr (K::Log)
             LogMoveResult(node, SR_DOUBTFUL);

@@ -477,6 +477,11 @@ void PrepareMemoReplyBase(const TPieceCode* squares, TMemoReplyBase& base)
     g_bHasWideVectors ? PrepareBaseWide(squares, base) : PrepareBase<false>(squares, base);
 }
 
+uint64_t MixedPackedWord(const TPackedSquares& packed)
+{
+    return MixedFirstWord(packed);
+}
+
 size_t MemoIndexOf(const TPackedSquares& packed)
 {
     return LineOfMixed(MixedFirstWord(packed));

@@ -41,6 +41,11 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
 // stands, a form that stands for no board, fit only for a guess.
 void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
 
+// The first packed word mixed with the other three: one to one for given
+// other words, and spread over all its bits, so that its top bits choose a
+// table line and the rest, with the other words, stand for the board.
+uint64_t MixedPackedWord(const TPackedSquares& packed);
+
 // The packed squares after Black's move, from the packed squares of the
 // node it is played from (its squares `squares`) by the move alone: the man
 // leaves its square and stands, or is promoted, on the target.  False where

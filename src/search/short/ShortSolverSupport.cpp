@@ -65,6 +65,27 @@ uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth
     return 255;
 }
 
+bool IsResultFitForStore(const TChessboard& node, bool bSquaresOnly)
+{
+    if (!node.m_pProblem)
+        return false;
+    const TSolveState& state = SolveStateOf(node);
+    const TSearchProblem& problem = *node.m_pProblem;
+    if (problem.m_nCommand.load() >= CMD_JUMP) {
+        const int16_t selector = problem.m_shSelector.load();
+        if (selector == ALL_WORKERS || selector == state.m_nWorkerId)
+            return false;
+    }
+    if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
+        return false;
+    // A result that may rest on a Black reply a heuristic barred holds only
+    // under that heuristic: the squares-only table would take it for a proof.
+    if (bSquaresOnly && MayRestOnBarredReplies(node))
+        return false;
+    // After a skipping jump a node's result may rest on a line nobody searched.
+    return !problem.m_bLineSkipped.load();
+}
+
 // The store rule: the register of the node's problem when a result of the
 // node may be stored (in the squares-only table when bSquaresOnly, else
 // under the node's heuristics), else null.
@@ -73,23 +94,7 @@ TAggregatedTemporaryChessboardRegister* RegisterForStore(TChessboard& node, bool
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
     if (!pRegister || node.m_shPliesAtRoot <= 9 || node.m_shPliesLeft < 3)
         return nullptr;
-    const TSolveState& state = SolveStateOf(node);
-    const TSearchProblem& problem = *node.m_pProblem;
-    if (problem.m_nCommand.load() >= CMD_JUMP) {
-        const int16_t selector = problem.m_shSelector.load();
-        if (selector == ALL_WORKERS || selector == state.m_nWorkerId)
-            return nullptr;
-    }
-    if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
-        return nullptr;
-    // A result that may rest on a Black reply a heuristic barred holds only
-    // under that heuristic: the squares-only table would take it for a proof.
-    if (bSquaresOnly && MayRestOnBarredReplies(node))
-        return nullptr;
-    // After a skipping jump a node's result may rest on a line nobody searched.
-    if (problem.m_bLineSkipped.load())
-        return nullptr;
-    return pRegister;
+    return IsResultFitForStore(node, bSquaresOnly) ? pRegister : nullptr;
 }
 
 bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)

@@ -67,6 +67,11 @@ uint16_t ProvenMateDepth(const TChessboard& node, uint16_t plies);
 // Stores the node as no mate under its heuristics (mask and HeurParams), by
 // the same rules.
 bool StoreNoMateUnderHeuristics(TChessboard& node);
+// Whether a result the node's search found stands for the position beyond
+// this search: no jump or stop for this worker, no abort, no suppression, a
+// complete key, no skipped line, and (for the squares-only table) no Black
+// reply a heuristic barred in the node's reach.
+bool IsResultFitForStore(const TChessboard& node, bool bSquaresOnly);
 // The store rule: the register of the node's problem when a result of the
 // node may be stored (in the squares-only table when bSquaresOnly, else
 // under the node's heuristics), else null.
