@@ -201,7 +201,6 @@ public:
     }
 
 private:
-
     // The pin of the man on `from`: m_pinKind the slider bit of the white
     // man behind it on its line from the king (0 for none), m_keptSquares
     // the squares from the king's neighbour to that man.

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -15,7 +13,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
-#include "platform/LargeBlocks.h"
+#include "search/main/PackedBoardTable.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -250,56 +248,18 @@ namespace {
 // this size loses more to its misses than it gains.
 constexpr int kIndexBits = 17;
 
-// The node words, the answer and a written mark share the low 14 bits of
-// m_head with the bits of the mixed first word the index does not give.
-constexpr int kNodeWordBits = 14;
-constexpr uint64_t kWritten = 1u << 13;
+// The node words and the answer are the entry's low bits.
 constexpr uint64_t kMate = 1u << 12;
 
-struct TMemoEntry {
-    uint64_t m_head;
-    uint64_t m_words[3];
-
-    bool Holds(uint64_t head, const TPackedSquares& packed) const
-    {
-        return (((m_head ^ head) & ~kMate) | (m_words[0] ^ packed.m_words[1]) | (m_words[1] ^ packed.m_words[2]) |
-                (m_words[2] ^ packed.m_words[3])) == 0;
-    }
-};
-
-// Two entries to a cache line, the later written first.
-struct alignas(64) TMemoBucket {
-    TMemoEntry m_entries[2];
-};
-static_assert(sizeof(TMemoBucket) == 64);
-// m_head keeps 50 bits of the mixed word; the index must give the other 14.
-static_assert(kIndexBits >= kNodeWordBits);
-
-constexpr size_t kTableBytes = sizeof(TMemoBucket) << kIndexBits;
-// Zeroed pages, mapped as entries are written, on large pages where the
-// system grants them: the probes fall all over the table, and small pages
-// would cost a translation miss on most of them.
-TMemoBucket* AllocateMemo()
-{
-    void* p = platform::AllocateLargeBlock(kTableBytes);
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<TMemoBucket*>(p);
-}
-
-struct TFreeMemo {
-    void operator()(TMemoBucket* p) const { platform::FreeLargeBlock(p, kTableBytes); }
-};
-
-thread_local std::unique_ptr<TMemoBucket[], TFreeMemo> t_pMemo;
+thread_local TPackedBoardTableOwner<kIndexBits> t_pMemo;
 // The same table as a plain pointer, read without the owner's guard of
 // first use: null until the thread's first probe.
-thread_local TMemoBucket* t_memoTable = nullptr;
+thread_local TPackedBoardBucket* t_memoTable = nullptr;
 
-TMemoBucket* ThisThreadMemo()
+TPackedBoardBucket* ThisThreadMemo()
 {
     if (!t_memoTable) [[unlikely]] {
-        t_pMemo.reset(AllocateMemo());
+        t_pMemo = MakePackedBoardTable<kIndexBits>();
         t_memoTable = t_pMemo.get();
     }
     return t_memoTable;
@@ -332,13 +292,13 @@ inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
 inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
 // The table line of a mixed first word: its top bits.
-inline size_t LineOfMixed(uint64_t mixed) { return static_cast<size_t>(mixed >> (64 - kIndexBits)); }
+inline size_t LineOfMixed(uint64_t mixed) { return PackedBoardLine<kIndexBits>(mixed); }
 
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
 uint64_t NodeWordsOf(const TChessboard& node)
 {
-    return kWritten | static_cast<uint64_t>(static_cast<uint8_t>(node.m_whiteKingChecker)) |
+    return static_cast<uint64_t>(static_cast<uint8_t>(node.m_whiteKingChecker)) |
            static_cast<uint64_t>(((node.m_nodeFlags & NF_MANY_PIECES) ? 1 : 0) | (node.m_bWhitePieceSquaresValid ? 2 : 0) |
                                  (node.BlackKingEdgeDistance() << 2))
                << 8;
@@ -508,7 +468,7 @@ bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squar
 
 void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move)
 {
-    TMemoBucket* memo = t_memoTable;
+    TPackedBoardBucket* memo = t_memoTable;
     size_t index;
     if (memo && MemoIndexAfterBlackMove(base, squares, move, index))
         __builtin_prefetch(&memo[index]);
@@ -523,19 +483,12 @@ inline bool ProbeMemo(TChessboard& node)
     if (!IsMateInOneDecidedBySquares(node) || !PackChecked<kWide>(node.m_squares, packed))
         return FindMateInOne(node);
     const uint64_t mixed = MixedFirstWord(packed);
-    TMemoBucket& bucket = ThisThreadMemo()[LineOfMixed(mixed)];
-    const uint64_t head = (mixed << kNodeWordBits) | NodeWordsOf(node);
-    if (bucket.m_entries[0].Holds(head, packed))
-        return (bucket.m_entries[0].m_head & kMate) != 0;
-    if (bucket.m_entries[1].Holds(head, packed))
-        return (bucket.m_entries[1].m_head & kMate) != 0;
+    TPackedBoardBucket& bucket = ThisThreadMemo()[LineOfMixed(mixed)];
+    const uint64_t head = PackedBoardHead(mixed) | NodeWordsOf(node);
+    if (const TPackedBoardEntry* entry = bucket.Find(head, packed, kMate))
+        return (entry->m_head & kMate) != 0;
     const bool bMate = FindMateInOne(node);
-    bucket.m_entries[1] = bucket.m_entries[0];
-    TMemoEntry& entry = bucket.m_entries[0];
-    entry.m_head = head | (bMate ? kMate : 0);
-    entry.m_words[0] = packed.m_words[1];
-    entry.m_words[1] = packed.m_words[2];
-    entry.m_words[2] = packed.m_words[3];
+    bucket.Insert(head | (bMate ? kMate : 0), packed);
     return bMate;
 }
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "platform/LargeBlocks.h"
+#include "search/main/MateInOneMemo.h"
+
+// The tables of the per-thread memos of positions: boards packed as
+// TPackedSquares, two entries to a cache line, the later written first.  A
+// table of 2^k lines takes its line from the top k bits of the mixed first
+// word (MixedPackedWord); an entry's head keeps that word shifted up by
+// kPackedBoardLowBits, and with the other three words stands for the whole
+// board.  The low bits are the memo's own (its answer, the written mark).
+constexpr int kPackedBoardLowBits = 14;
+// Set in every written head, so that a zeroed entry holds no board.
+constexpr uint64_t kPackedBoardWritten = 1u << 13;
+
+struct TPackedBoardEntry {
+    uint64_t m_head;
+    uint64_t m_words[3];
+
+    // Whether the entry holds the board of `head` and `packed`, the head's
+    // answer bits aside.
+    bool Holds(uint64_t head, const TPackedSquares& packed, uint64_t answerBits) const
+    {
+        return (((m_head ^ head) & ~answerBits) | (m_words[0] ^ packed.m_words[1]) | (m_words[1] ^ packed.m_words[2]) |
+                (m_words[2] ^ packed.m_words[3])) == 0;
+    }
+};
+
+struct alignas(64) TPackedBoardBucket {
+    TPackedBoardEntry m_entries[2];
+
+    // The entry that holds the board, or null.
+    TPackedBoardEntry* Find(uint64_t head, const TPackedSquares& packed, uint64_t answerBits)
+    {
+        for (TPackedBoardEntry& entry : m_entries)
+            if (entry.Holds(head, packed, answerBits))
+                return &entry;
+        return nullptr;
+    }
+
+    // The board in front; the older entry moves back, the oldest goes.
+    void Insert(uint64_t head, const TPackedSquares& packed)
+    {
+        m_entries[1] = m_entries[0];
+        TPackedBoardEntry& entry = m_entries[0];
+        entry.m_head = head;
+        entry.m_words[0] = packed.m_words[1];
+        entry.m_words[1] = packed.m_words[2];
+        entry.m_words[2] = packed.m_words[3];
+    }
+};
+static_assert(sizeof(TPackedBoardBucket) == 64);
+
+// The line of a mixed word in a table of 2^kIndexBits lines, and the head
+// bits of its board.
+template <int kIndexBits>
+constexpr size_t PackedBoardLine(uint64_t mixed)
+{
+    // The head keeps 50 bits of the mixed word; the line must give the rest.
+    static_assert(kIndexBits >= kPackedBoardLowBits);
+    return static_cast<size_t>(mixed >> (64 - kIndexBits));
+}
+constexpr uint64_t PackedBoardHead(uint64_t mixed) { return (mixed << kPackedBoardLowBits) | kPackedBoardWritten; }
+
+template <int kIndexBits>
+struct TFreePackedBoardTable {
+    void operator()(TPackedBoardBucket* p) const noexcept { platform::FreeLargeBlock(p, sizeof(TPackedBoardBucket) << kIndexBits); }
+};
+template <int kIndexBits>
+using TPackedBoardTableOwner = std::unique_ptr<TPackedBoardBucket[], TFreePackedBoardTable<kIndexBits>>;
+
+// A zeroed table of 2^kIndexBits lines, its pages mapped as entries are
+// written, on large pages where the system grants them: the probes fall all
+// over the table, and small pages would cost a translation miss on most of
+// them.  Throws std::bad_alloc when no memory can be had.
+template <int kIndexBits>
+TPackedBoardTableOwner<kIndexBits> MakePackedBoardTable()
+{
+    void* p = platform::AllocateLargeBlock(sizeof(TPackedBoardBucket) << kIndexBits);
+    if (!p)
+        throw std::bad_alloc();
+    return TPackedBoardTableOwner<kIndexBits>(static_cast<TPackedBoardBucket*>(p));
+}
