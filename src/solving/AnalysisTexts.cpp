@@ -70,6 +70,16 @@ std::string RegisterDepthGroupTexts(const TDepthTexts& texts)
 
 } // namespace
 
+std::string StoppedByUserText()
+{
+    return Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем");
+}
+
+std::string StoppedByUserMark()
+{
+    return Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
+}
+
 std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
                               const TThreatMap& threats)
 {
@@ -78,7 +88,7 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
     if (analysis.m_Keys.empty()) {
         std::string text;
         if (analysis.m_bStopped)
-            text = Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем");
+            text = StoppedByUserText();
         else if (analysis.m_verdict == TMateVerdict::Unproved)
             text = Lang("Nie udowodniono mata ani jego braku (część posunięć nie została rozstrzygnięta)",
                         "Neither a mate nor its absence was proved (some moves were left undecided)",
@@ -98,7 +108,7 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
                            : JoinDepthGroupTexts(texts, analysis.m_nRegisterKeys != 0);
     text += LongerMatesText(analysis, node, wProblemPlies, true);
     if (analysis.m_bStopped)
-        text += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
+        text += StoppedByUserMark();
     text += suffix;
     ThreatText(text, threats, true);
     return text;
@@ -108,11 +118,11 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
 {
     if (defence.m_bNoReply || (defence.m_bStopped && defence.m_move == TMove{}))
         return defence.m_bStopped
-                   ? Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем")
+                   ? StoppedByUserText()
                    : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
     std::string list = MoveToStringOnBoard(node, defence.m_move);
     if (defence.m_bStopped)
-        list += Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
+        list += StoppedByUserMark();
     else if (defence.m_bUndecided)
         list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
     std::string text;

@@ -12,6 +12,11 @@ class TChessboard;
 // The status texts of the analyses of a position reached on the board, in
 // the language in force.
 
+// A stopped search that found nothing: "Analysis stopped by user"; one that
+// found moves has " (stopped by user)" after them.
+std::string StoppedByUserText();
+std::string StoppedByUserMark();
+
 // White to move: the keys grouped by the plies of their mates ("Qd1-h5x
 // (#1) | Rd1-d8+"), the mates that need more moves than asked after " >> #n "
 // with n counted from the problem's start (wProblemPlies), then

@@ -11,8 +11,13 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolutionTexts.h"
 #include "problems/SolveSettingsOverride.h"
+#include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/RegressionTest.h"
 #include "solving/ResultReports.h"
 #include "solving/SolveProblem.h"
@@ -30,10 +35,34 @@ namespace {
 
 std::string NoSolutionText(const TChessProblem& problem)
 {
-    const int n = problem.GetStartBoard()->m_shPliesLeft / 2 + 1;
-    return std::string(GetLangText("Nie znaleziono rozwiązań #", "Not found any solutions for #",
-                                   "Не знайдено жодних рішень для #"))
-           + std::to_string(n);
+    const TChessboard& start = *problem.GetStartBoard();
+    const int n = start.m_shPliesLeft / 2 + 1;
+    std::string text = std::string(GetLangText("Nie znaleziono rozwiązań #", "Not found any solutions for #",
+                                               "Не знайдено жодних рішень для #"))
+                       + std::to_string(n);
+    // What the user switched off is named: the answer holds only for the
+    // passes that ran.
+    if (start.m_pContext == nullptr)
+        return text;
+    const TSolveState& state = SolveStateOf(start);
+    bool bHeader = false;
+    auto note = [&](const char* pl, const char* en, const char* uk) {
+        if (!bHeader)
+            text += GetLangText("\n\nUwaga:\n", "\n\nNote:\n", "\n\nПримітка:\n");
+        bHeader = true;
+        text += GetLangText(pl, en, uk);
+    };
+    if (!state.m_bLetRelaxHeuristics)
+        note("\t* wykonany został tylko jeden przebieg heurystyczny (rozluźnianie heurystyk zostało wyłączone na żądanie "
+             "użytkownika)\n",
+             "\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by user's request)\n",
+             "\t* був лише один прохід з евристичною діяльністю (розслаблення евристики було вимкнено за запитом "
+             "користувача) \n");
+    if (!state.m_bPassWithoutHeuristicsAllowed)
+        note("\t* pominięty został przebieg bez heurystyk (na żądanie użytkownika)\n",
+             "\t* pass without heuristics has been skipped (on user's request)\n",
+             "\t* перехід без евристики пропущено (за запитом користувача)\n");
+    return text;
 }
 
 std::string SeveralSolutionsText(const TChessProblem& problem, size_t nKeys)
@@ -138,6 +167,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
     try {
         g_nHeuristicsDialogMs.store(0);
         problem.m_bSafeMode = (problem.AsksForSafeMode() || nSolvingMode != 0) ? 1 : 0;
+        problem.m_bySchedulerLevels = ClampSchedulerLevels(
+            EffectiveSchedulerLevels(*problem.GetStartBoard(), static_cast<int16_t>(SchedulerLevels.load())));
+        problem.m_bCustomScheduler = CustomScheduler.load() ? 1 : 0;
         problem.m_byLevels = MultithreadingLevels.load();
         // A plain brute-force run is prepared under its phase's settings, so
         // that the thread count StartSolving set stays and the node with it.
@@ -148,6 +180,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                 IsPlainBruteForceRun(problem, nSolvingMode) ? &bruteForce : problem.m_pSettingsOverride);
             host.PrepareStartNode(problem, 0);
         }
+        // The record of this solve goes under the position solved, whatever
+        // the register was rooted at before (a pasted or edited position).
+        SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
         problem.m_byHybridPhase = 0;
@@ -197,16 +232,24 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         if (!bFromRecord)
             for (const TMove& key : keys.m_Moves)
                 marks.push_back(TryMoveOnNextNode(*problem.GetStartBoard(), key));
-        std::string line = SolutionText(keys.m_Moves, bFromRecord ? nullptr : &marks, *problem.GetStartBoard(), false);
-        line += bFromRecord ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
-                            : ElapsedTimeSuffix(elapsedMs);
+        // A solve that ran to its end and found nothing says "no solution".
+        const std::string moves =
+            SolutionText(keys.m_Moves, bFromRecord ? nullptr : &marks, *problem.GetStartBoard(), !bStopped && !bFromRecord);
+        std::string rest = bFromRecord ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
+                                       : ElapsedTimeSuffix(elapsedMs);
         if (bSkipped)
-            line += LineSkippedText();
-        line += threat;
+            rest += LineSkippedText();
+        rest += threat;
+        const std::string line = moves + rest;
         if (!(bStopped && keys.Empty()))
             LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
                                line, EngineLogMode(problem));
-        host.SetStatusText(line);
+        // The status says that the user stopped the solve: without a word it
+        // reads as an answer (the time alone, or keys that look complete).
+        if (bStopped)
+            host.SetStatusText((keys.Empty() ? StoppedByUserText() : moves + StoppedByUserMark()) + rest);
+        else
+            host.SetStatusText(line);
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
             const std::string limitLine = "Solving time limit hit: " + std::to_string(g_nSolveTimeLimitSec.load()) + " seconds\n";

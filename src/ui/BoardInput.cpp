@@ -17,6 +17,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
 #include "board/node/SolvingControl.h"
@@ -662,6 +663,7 @@ bool TMainWindow::TogglePositionSettingMode()
             bValid = false;
         }
         m_bMovesMode = true;
+        RootRegisterAtStart(*problem);
         ShowStatus({});
         m_pView->update();
         return bValid;
@@ -803,6 +805,7 @@ void TMainWindow::TransformStartPosition(char kind, int delta)
         start->CheckValidity(true);
     } catch (const ChessException&) {
     }
+    RootRegisterAtStart(*problem);
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();
@@ -817,6 +820,12 @@ void TMainWindow::PushUndoSnapshot()
         return;
     m_Edits.PushBeforeEdit(MakeUndoSnapshot(*problem, *problem->GetStartBoard()));
     UpdateToolbar();
+}
+
+void TMainWindow::RootRegisterAtStart(TChessProblem& problem)
+{
+    if (problem.GetStartBoard() != nullptr)
+        SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
 }
 
 void TMainWindow::UndoPositionChange()

@@ -234,7 +234,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
     state.bMovesMade = !s.bAtStart;
     state.bRedoAvailable = s.bRedo;
     state.bModified = s.bModified;
-    state.nThreads = s.nThreads;
+    state.nThreads = s.nProblemThreads;
     state.tags = s.tags;
     state.nLanguage = LanguageId.load();
     for (const auto& [pRect, area] : areas) {
@@ -719,7 +719,7 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     painter.drawRoundedRect(QRect(424, 444, 7, 4), 2, 2);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);
-    if (s.bSolving && s.nThreads > 1) {
+    if (s.bSolving && s.nProblemThreads > 1) {
         m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
         // Two digits need the small font to fit.
         const QFont before = painter.font();

@@ -73,8 +73,12 @@ struct TBoardPaintState {
     bool bRedo = false;
     int32_t nElapsedSeconds = -1;
     uint16_t wRemainingPlies = 0;
+    // The engine's threads per level and multithreading levels as the options
+    // set them: what the threads control shows.
     uint32_t nThreads = 1;
     uint32_t nLevels = 1;
+    // The current problem's own first-level thread count (the thread peek).
+    uint32_t nProblemThreads = 1;
     // The machine's cores and logical processors, against which the threads
     // control colours the threads a solve would start.
     uint32_t nCores = 1, nLogical = 1;

@@ -248,6 +248,7 @@ void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
         if (bMirror)
             MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
                                 "Note: in mirror position possiblities of castling are changed");
+        RootRegisterAtStart(*problem);
     } else {
         Ask(sError, CaptionInformation(), platform::MB_ICONINFORMATION);
     }
@@ -348,6 +349,8 @@ void TMainWindow::PasteFromClipboard(bool bMirror)
         if (bProblemText)
             problem->m_sDescription = d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d;
     }
+    // What is solved or analysed from here on is filed under the new position.
+    RootRegisterAtStart(*problem);
     m_bMovesMode = true;
     SelectBoard(start);
     ShowPositionInfoAfterMove(*start);

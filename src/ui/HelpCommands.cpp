@@ -1,5 +1,10 @@
 // The Help menu's files and page: the readme and the quick-start picture
-// that ship beside the program, and the FAQ page of the web site.
+// that ship beside the program, and the FAQ page of the web site; the sample
+// collection of the File menu.
+#include <QCoreApplication>
+
+#include <filesystem>
+
 #include "platform/ProgramDirectory.h"
 #include "settings/Options.h"
 #include "ui/MainWindow.h"
@@ -15,6 +20,20 @@ bool OpenProgramFile(const char* name)
 }
 
 } // namespace
+
+std::string SampleProblemFilePath()
+{
+    const std::filesystem::path own = platform::GetProgramDirectory() / "sample_problems.cp";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(own, error))
+        return own.string();
+    // The collection the build puts beside the program's executable.
+    const std::filesystem::path shipped =
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "sample_problems.cp";
+    if (std::filesystem::is_regular_file(shipped, error))
+        return shipped.string();
+    return own.string();
+}
 
 bool TMainWindow::OpenReadme()
 {

@@ -480,7 +480,7 @@ bool TMainWindow::RunFileCommand(int id)
         OnFileOpen((platform::GetProgramDirectory() / "myChessProblems.cp").string(), false);
         return true;
     case ID_OPEN_SAMPLE_FILE:
-        OnFileOpen((platform::GetProgramDirectory() / "sample_problems.cp").string(), false);
+        OnFileOpen(SampleProblemFilePath(), false);
         return true;
     case ID_OPEN_FILE:
     case ID_KEY_OPEN: OnFileOpen({}, false); return true;
@@ -815,6 +815,16 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     RefreshDisplayCache();
 }
 
+void TMainWindow::ReplaceCollection(TProblemCollection& loaded)
+{
+    // Nothing the window paints or asks may point into the problems about to
+    // be freed: a message box shown next runs paints of its own.
+    SelectProblem(nullptr);
+    m_pLastSelectedProblem = nullptr;
+    std::lock_guard lock(GetCollectionLock());
+    TProblemCollection::Replace(loaded);
+}
+
 void TMainWindow::CreateFirstProblem()
 {
     TProblemCollection& collection = GetProgramCollection();
@@ -1012,7 +1022,8 @@ void TMainWindow::OnVariantMarkClick(size_t nHalfMove)
 void TMainWindow::RefreshDisplayCache()
 {
     const TChessProblem* problem = CurrentProblem();
-    const int64_t n = problem == nullptr ? -1 : problem->GetNumber();
+    // Signed before the choice: -1 against an unsigned number would read as 4294967295.
+    const int64_t n = problem == nullptr ? int64_t{-1} : static_cast<int64_t>(problem->GetNumber());
     // A problem being solved keeps the copy taken before its solve began;
     // so does every problem while a regression test solves them one by one.
     const bool bOwnedElsewhere = problem != nullptr && (IsProblemSolving(problem->GetNumber()) ||
@@ -1027,7 +1038,6 @@ void TMainWindow::RefreshDisplayCache()
         c.bKnownComposition = IsPredefinedPosition(*problem);
         c.bModified = IsCurrentProblemModified();
         c.nThreads = std::max<uint32_t>(1, problem->m_byThreads);
-        c.nLevels = problem->m_byLevels;
         c.bVariants = !problem->m_Variants.empty();
         c.bMainVariant = problem->m_Variants.count(CurrentMainVariantName()) != 0;
         c.byType = problem->m_nType;
@@ -1154,8 +1164,9 @@ TBoardPaintState TMainWindow::PaintState() const
     s.bKnownComposition = UsePredefinedIndications.load() > 1 && c.bKnownComposition;
     s.bModified = c.bModified;
     s.tags = c.tags;
-    s.nThreads = c.nThreads;
-    s.nLevels = c.nLevels;
+    s.nThreads = static_cast<uint32_t>(std::max<uint64_t>(1, NumberOfThreads.load()));
+    s.nLevels = MultithreadingLevels.load();
+    s.nProblemThreads = c.nThreads;
     s.nCores = ProcessorCoreCount.load();
     s.nLogical = LogicalProcessorCount.load();
     if (const TChessProblem* problem = CurrentProblem())
@@ -1568,12 +1579,9 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     } catch (const ChessException& e) {
         sError = e.what();
     }
-    {
-        std::lock_guard lock(GetCollectionLock());
-        if (!sError.empty())
-            loaded.Clear();
-        TProblemCollection::Replace(loaded);
-    }
+    if (!sError.empty())
+        loaded.Clear();
+    ReplaceCollection(loaded);
     GlobalTagSet.Clear();
     RebuildGlobalTagSet();
     TProblemCollection& collection = GetProgramCollection();
@@ -1720,10 +1728,7 @@ void TMainWindow::ReloadProblemFile()
     }
     m_Viewed.Clear();
     m_UndoneMoves.ClearAll();
-    {
-        std::lock_guard lock(GetCollectionLock());
-        TProblemCollection::Replace(loaded);
-    }
+    ReplaceCollection(loaded);
     WatchFile(sPath);
     TChessProblem* first = collection.m_Collection.begin()->second;
     SelectProblem(first);

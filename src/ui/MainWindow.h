@@ -68,6 +68,11 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board);
 std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboard& board,
                                                                  const TTablebaseAnswer& answer);
 
+// The sample collection: sample_problems.cp of the program directory when
+// there is one there, else the one shipped beside the executable; the
+// program directory's path when neither exists (opening it then fails).
+std::string SampleProblemFilePath();
+
 class TMainWindow : public QMainWindow {
 public:
     static constexpr const char* MainWindowTitle = "Torvale";
@@ -356,6 +361,9 @@ private:
     void SyncSolvingState();
     void WatchFile(const std::string& sPath);
     void CreateFirstProblem();
+    // Installs a loaded collection in place of the program's, the window
+    // first let go of every problem of the old one.
+    void ReplaceCollection(TProblemCollection& loaded);
     // Adds the two-kings problem numbered nNumber and shows it in position-setting
     // mode; its state is remembered as a new problem (bNew) or as it stands.
     void AddTwoKingsProblem(uint32_t nNumber, bool bNew);
@@ -379,6 +387,9 @@ private:
     void ReadTablebaseCacheOnFirstVisit(const TChessProblem& problem);
     // The state before an edit of the current problem goes on the undo history.
     void PushUndoSnapshot();
+    // The problem's register of solved positions (and with it the files its
+    // records go to) follows the start position as it now stands.
+    void RootRegisterAtStart(TChessProblem& problem);
     void AskForVariantName(int id);
     void RenameVariant(const std::string& newName);
     // The variant and index whose move a comment of the half-move goes to;
@@ -455,7 +466,6 @@ private:
         bool bKnownComposition = false; // the start position has known settings
         bool bModified = false;
         uint32_t nThreads = 1;
-        uint32_t nLevels = 1;
         bool bBoard = false;
         std::array<uint8_t, 64> squares = {};
         uint16_t wPliesLeft = 0;

@@ -9,11 +9,13 @@
 #include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TextUtilities.h"
+#include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "settings/Options.h"
 #include "solving/ProblemHeuristics.h"
+#include "ui/SolvingSessions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,13 +125,27 @@ TFindCriteria::TFindCriteria()
 
 namespace {
 
-// A problem the solver has settled: a mate or a no-mate stored for its start.
+// A problem the solver has settled: a mate or a no-mate stored for its start
+// position as it stands.  The problem's own register answers when it is
+// rooted there and no solve is writing it; otherwise (a problem not yet
+// visited since the file was opened, one whose position changed, one being
+// solved) the record file of the position does.
 bool IsProblemSolved(const TChessProblem& problem)
 {
     const TChessboard* pStart = problem.GetStartBoard();
-    if (!problem.m_Register || pStart == nullptr)
+    if (pStart == nullptr)
         return false;
-    return problem.m_Register->IsRootMate(pStart->m_shPliesLeft) || problem.m_Register->IsRootNoMate(pStart->m_shPliesLeft);
+    const uint16_t plies = pStart->m_shPliesLeft;
+    const TChessboardRegister* pOwn = problem.m_Register.get();
+    if (pOwn != nullptr && !IsProblemSolving(problem.GetNumber()) &&
+        (pOwn->m_bTemporary || (std::equal(std::begin(pStart->m_squares), std::end(pStart->m_squares), pOwn->m_rootPosition) &&
+                                problem.m_bRegisterRootChanged.load() == 0)))
+        return pOwn->IsRootMate(plies) || pOwn->IsRootNoMate(plies);
+    TChessboardRegister record;
+    record.m_rootId.FromSquares(pStart->m_squares);
+    record.m_sIndexFileName = GetSolvedProblemsDBFileName2(record.m_rootId);
+    record.ReadIndexFile();
+    return record.IsRootMate(plies) || record.IsRootNoMate(plies);
 }
 
 // The find text read once: a FEN's placement, a position id's squares, the

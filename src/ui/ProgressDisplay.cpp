@@ -234,8 +234,10 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     // quicker-mate probe takes its own back).
     r.nNodes = problem->m_nProgressNodes.load();
     if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
+        // After a forced change of the first-level count the levels below
+        // keep the count it replaced.
         r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
-                                       0, 0);
+                                       problem->GetPreviousThreadCount(), 0);
     if (problem->m_TempRegister)
         r.nTempRegElements = problem->m_TempRegister->GetElementsCount();
     r.bCleaning = g_bEmptyingRegister.load() != 0;

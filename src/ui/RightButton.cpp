@@ -101,6 +101,9 @@ void TMainWindow::OnRightClick(QPoint pos)
     if (!bSolving && IsPositionSettingMode()) {
         const int square = m_pView->SquareAt(x, y);
         if (square >= 0 && m_pDisplayed->m_squares[square] != EMPTY) {
+            // A removal is an edit of its own: undo brings back this man
+            // alone, not the edits before it as well.
+            PushUndoSnapshot();
             m_pDisplayed->m_squares[square] = EMPTY;
             m_pDisplayed->RecountPieces(true);
             ShowPositionInfoAfterMove(*m_pDisplayed);

@@ -629,6 +629,41 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nBlackPawns, 0);
 }
 
+// A man taken off with the right button is an undo step of its own: undoing
+// the placement after it and then the removal brings back the man alone,
+// with the stipulation the removal left.
+TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
+{
+    Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_TRUE(m_pWindow->ChangeStipulation(1)); // #3
+    Mouse(QEvent::MouseButtonPress, Centre(Sq("h1")), Qt::RightButton);
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h1")], EMPTY);
+    Click(QPoint(430 + 4 * 32 + 5, 70)); // the palette's black knight
+    Click(Centre(Sq("e5")));
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("e5")], COLOR_BLACK | KIND_KNIGHT);
+
+    struct TStep {
+        uint8_t h1, e5;
+        uint16_t wPlies;
+    };
+    const TStep steps[] = {
+        {EMPTY, EMPTY, 5},                            // the knight goes
+        {COLOR_WHITE | KIND_ROOK, EMPTY, 5},          // the rook comes back, still #3
+        {COLOR_WHITE | KIND_ROOK, EMPTY, 3},          // then the stipulation
+    };
+    for (const TStep& step : steps) {
+        m_pWindow->OnCommand(ID_UNDO_CHANGE);
+        const TChessboard* start = problem.GetStartBoard();
+        EXPECT_EQ(start->m_squares[Sq("h1")], step.h1);
+        EXPECT_EQ(start->m_squares[Sq("e5")], step.e5);
+        EXPECT_EQ(problem.m_wPlies, step.wPlies);
+    }
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nWhiteRooks, 1);
+}
+
 // The right button on a link of the description: open the page, copy its
 // address, or edit the description.
 TEST_F(BoardInputTest, ADescriptionLinkHasItsMenu)

@@ -584,6 +584,89 @@ TEST_F(WindowTest, OpenSaveAndSaveAsWithScriptedDialogs)
     EXPECT_EQ(GetProgramCollection().m_sPath, copy.string());
 }
 
+// A file that cannot be opened: while its error box is up (and paints run
+// under it) the window points into no freed problem, then shows the
+// two-kings problem; the next good file shows its own problems.  The box is
+// asked for a refused file, the missing sample collection, a file cut short
+// and a good file in turn.
+TEST_F(WindowTest, AFailedOpenShowsNoFreedProblemAndTheNextFileOpens)
+{
+    Open(m_File.string());
+    // Whether a board pointer is one of the program collection's (compared,
+    // never read).
+    auto boardOfCollection = [](const TChessboard* board) {
+        for (const auto& [n, problem] : GetProgramCollection().m_Collection)
+            if (board == problem->GetStartBoard() || board == problem->GetCurrentBoard())
+                return true;
+        return false;
+    };
+    std::vector<std::string> stale;
+    TWindowServices services = WindowServices();
+    auto scripted = services.messageBox;
+    services.messageBox = [&, scripted](const std::string& text, const std::string& caption, unsigned flags) {
+        const TChessboard* board = m_pWindow->DisplayedBoard();
+        const int64_t n = m_pWindow->PaintState().nProblem;
+        if ((board != nullptr && !boardOfCollection(board)) ||
+            (n >= 0 && GetProgramCollection().Find(static_cast<uint32_t>(n)) == nullptr))
+            stale.push_back(text + " [board " + std::to_string(board != nullptr) + ", problem " + std::to_string(n) + "]");
+        else
+            (void)Grab(); // a paint under the box
+        return scripted(text, caption, flags);
+    };
+    SetWindowServices(services);
+
+    const auto refused = m_Folder / "refused.cp";
+    WriteFile(refused, "UTF-8\n1 #3\n{\n\tFEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n");
+    const auto cut = m_Folder / "cut.cp";
+    WriteFile(cut, "UTF-8\n4 #2\n{\n\tWhite: Ka1, Qb2\n");
+    const auto good = m_Folder / "good.cp";
+    WriteFile(good, "UTF-8\n7 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n8 #3\n{\n\tWhite: Ka1, Qb3\n\tBlack: Kh8\n}\n");
+
+    Script().files = {refused.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    ASSERT_NE(m_pWindow->DisplayedBoard(), nullptr);
+    EXPECT_TRUE(boardOfCollection(m_pWindow->DisplayedBoard()));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_pProblem, m_pWindow->CurrentProblem());
+
+    // No sample collection in the program directory nor beside the test.
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_OPEN_SAMPLE_FILE);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[4], 0x41);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[60], 0x81);
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale");
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Error opening file");
+
+    Script().asked.clear();
+    Script().files = {cut.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(GetProgramCollection().m_Collection.size(), 1u);
+    EXPECT_FALSE(m_pWindow->IsMovesMode());
+
+    Script().files = {good.string()};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
+    EXPECT_EQ(GetProgramCollection().m_Collection.size(), 2u);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().nProblem, 7);
+    EXPECT_TRUE(stale.empty()) << stale.front();
+    SaveGrab(Grab(), "open_after_failed_opens");
+}
+
+// The sample collection of the program directory opens by its command.
+TEST_F(WindowTest, TheSampleCollectionOpensFromTheProgramDirectory)
+{
+    Open(m_File.string());
+    WriteFile(m_Folder / "sample_problems.cp", ReadFile(TORVALE_SAMPLES));
+    m_pWindow->OnCommand(ID_OPEN_SAMPLE_FILE);
+    EXPECT_EQ(GetProgramCollection().m_sPath, (m_Folder / "sample_problems.cp").string());
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_GT(GetProgramCollection().m_Collection.size(), 1u);
+}
+
 // Declining to save a duplicate position writes nothing, and the caller
 // stays on the problem instead of dropping its changes unasked.
 TEST_F(WindowTest, DeclinedSaveIsNotReportedAsSaved)

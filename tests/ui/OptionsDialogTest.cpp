@@ -160,6 +160,31 @@ TEST_F(OptionsDialogTest, ThreadsAndLevelsFollowTheirRules) {
   NumberOfThreads.store(threadsBefore);
 }
 
+// The board's threads control shows the threads and levels typed in the
+// options, not the problem's own count.
+TEST_F(OptionsDialogTest, TheThreadsControlShowsTheCountTypedInTheOptions) {
+  WriteFile(m_File, "UTF-8\n1 #2 THREADS 3\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+  Open(m_File.string());
+  const uint64_t threadsBefore = NumberOfThreads.load();
+  const uint8_t levelsBefore = MultithreadingLevels.load();
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    dialog.show();
+    static_cast<QLineEdit *>(dialog.Control(861))->setText("8");
+    static_cast<QLineEdit *>(dialog.Control(866))->setText("2");
+    static_cast<QPushButton *>(dialog.Control(955))->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  const TBoardPaintState s = m_pWindow->PaintState();
+  ASSERT_NE(m_pWindow->CurrentProblem()->m_byThreads, 8);
+  EXPECT_EQ(s.nThreads, 8u);
+  EXPECT_EQ(s.nLevels, 2u);
+  EXPECT_EQ(s.nProblemThreads, m_pWindow->CurrentProblem()->m_byThreads);
+  SaveGrab(Grab(), "threads_control_typed_8");
+  NumberOfThreads.store(threadsBefore);
+  MultithreadingLevels.store(levelsBefore);
+}
+
 // Every field and choice but the observer levels explains itself.
 TEST_F(OptionsDialogTest, TheFieldsCarryTheirExplanations) {
   Open(m_File.string());

@@ -10,6 +10,7 @@
 
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
+#include "problems/StartNode.h"
 #include "search/runtime/SearchContext.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
@@ -155,6 +156,53 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     ProgressDisplay().tick = tick;
     EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
     problem.m_nProgressNodes.store(0);
+}
+
+// A solve the user stopped says so in the status line, with its time; with
+// nothing found it writes no result to the program log.
+TEST_F(SolveReportTest, AStoppedSolveSaysItWasStopped)
+{
+    InstallDefaultSolvingEntryPoints();
+    // A long search: no mate in 40 that the engine settles at once.
+    WriteFile(m_File, "UTF-8\n1 #40\n{\n    FEN: r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R\n}\n");
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_SOLVE);
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsCurrentProblemSolving(); }));
+    QThread::msleep(300);
+    m_pWindow->OnCommand(ID_STOP);
+    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
+                        60000));
+    ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().sStatusText.find("sec.)") != std::string::npos; }));
+    const std::string status = ProgressDisplay().Snapshot().sStatusText;
+    EXPECT_TRUE(std::regex_match(status, std::regex(R"(Analysis stopped by user \([0-9.]+ sec\.\))"))) << status;
+    EXPECT_EQ(ReadFile(m_Folder / "zadodERO.log").find("Engine"), std::string::npos);
+    SaveGrab(Grab(), "stopped_solve_status");
+}
+
+// After the engine's proposal of another first-level count was taken, the
+// panel's thread text shows the count the levels below keep.
+TEST_F(SolveReportTest, TheThreadTextShowsTheLevelsBelowAForcedCount)
+{
+    WriteFile(m_File, KeyWithThreat);
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.SetThreadCount(22);
+    problem.EnsureSearchContext();
+    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+    problem.GetMultithreadedStartBoard()->m_nPreviousThreads = 15;
+    problem.m_byLevels = 2;
+    TChessboard& root = *problem.GetStartBoard();
+    TChessboard node = root;
+    node.m_pParent = &root;
+    node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
+    const auto tick = ProgressDisplay().tick;
+    uint64_t now = 10'000'000;
+    ProgressDisplay().tick = [&now] { return now += 1000; };
+    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
+    ProgressCallback(&node, 0);
+    ProgressDisplay().tick = tick;
+    EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "22*15");
 }
 
 } // namespace
