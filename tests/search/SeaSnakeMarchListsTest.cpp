@@ -180,3 +180,22 @@ TEST(SeaSnakeMarchLists, MarchingPawnsCaptureOrPush)
         }
     }
 }
+
+// The march list holds the king's moves and those of the white pawns the
+// march names by their start squares (the pawn standing there, or the
+// first one above it on its file).
+TEST(SeaSnakeMarchLists, NamedPawnsJoinTheKingsMarch)
+{
+    for (const bool bNamed : {true, false}) {
+        TMarchPosition p("7k/5p1p/5PpP/6P1/8/2P5/8/K6b w - - 0 1", 7, "h1", "g2", BLACK_BISHOP, "e5");
+        if (bNamed)
+            p.Lists().m_sqExtraPawns = Squares({"c2"});
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(p.root.Root(), moves, bMate);
+        EXPECT_FALSE(bMate);
+        const std::vector<std::string> texts = Texts(moves, n);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "c3c4"), bNamed ? 1 : 0) << (bNamed ? "named c2 " : "") << testing::PrintToString(texts);
+        EXPECT_GT(std::count(texts.begin(), texts.end(), "a1b1"), 0);
+    }
+}
