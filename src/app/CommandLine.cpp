@@ -260,6 +260,12 @@ int RunProgram(int argc, char** argv)
     SetTablebaseAddress(cl.m_sTablebase);
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);
+    // The program's settings in the data folder hold for a console run as
+    // for the window (the moves log among them); without the file the run
+    // keeps the built-in settings.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(GetOptionsFilePath(), ec))
+        ReadOptions();
     // An interrupt stops the solve in progress through its solving control;
     // the run then ends as usual.
     std::signal(SIGINT, OnInterrupt);

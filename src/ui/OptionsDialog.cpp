@@ -4,6 +4,7 @@
 #include "endgame/OnlineTablebase.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TempRegisterLimit.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "settings/MemoryStatus.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -191,6 +192,9 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
     ClearRegisterOnStartSolving.store(f.bClearRegister);
     CustomScheduler.store(f.bCustomScheduler);
     SchedulerThreadPool.store(f.bThreadPool);
+    // Without the pool the parked scheduler threads have nothing to wait for.
+    if (!f.bThreadPool)
+        TFirstMoveScheduler::ShutdownPool();
     UseMainVariantAsSortIndications.store(static_cast<uint8_t>(std::clamp(f.nMainVariantSort, 0, 2)));
     UsePredefinedIndications.store(static_cast<uint8_t>(std::clamp(f.nPredefined, 0, 2)));
     if (f.bLogMoves && scheduler != 0)

@@ -275,6 +275,29 @@ TEST(CommandLine, AnAnalysisKeepsItsRecordsInTheDataFolder)
     EXPECT_TRUE(bRecord) << "the proved mate is recorded under data/SolvedProblemsDB";
 }
 
+// The settings in the data folder's options.ini hold for a console solve
+// as for the window: with LogMoves on the solve writes its moves log, and
+// without the file it writes none.
+TEST(CommandLine, TheOptionsFileOfTheDataFolderHoldsForASolve)
+{
+    for (const bool bLogMoves : {true, false}) {
+        TTestTempDirectory dir;
+        std::filesystem::create_directories(dir / "data");
+        if (bLogMoves)
+            WriteTextFile(dir / "data" / "options.ini", "[chess]\nLogMoves=1\n");
+        WriteTextFile(dir / "four.cp", "UTF-8\n1 #4\n{\n FEN: 1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8\n}\n");
+        int status = 0;
+        const std::string out = RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY +
+                                               " --solve four.cp --threads 1 --data-dir data 2>&1",
+                                           &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+        bool bLog = false;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            bLog = bLog || entry.path().filename().string().rfind("MovesLogger_problem", 0) == 0;
+        EXPECT_EQ(bLog, bLogMoves) << out;
+    }
+}
+
 // A file far larger than any collection is refused before it is read.
 TEST(CommandLine, AHugeFileIsRefusedUnread)
 {

@@ -392,8 +392,40 @@ TEST(LevelDriverMainSearch, AgreesWithTheCorpus)
             for (int s = 0; s < 64; ++s)
                 if (IsWhitePiece(node.m_squares[s]))
                     count += node.GenerateWhiteMovesFromSquare(s, moves + count);
-            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false, bLog);
+            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false, bLog, 0);
             EXPECT_EQ(result, nMoves == 3 ? SR_MATE : SR_NO_MATE) << e.m_fen << " #" << nMoves << (bLog ? " logging" : "");
+        }
+    }
+    EXPECT_GT(nChecked, 5);
+}
+
+// The best-defence families open their levels with workers of their own
+// kind: those searches count the proof nodes of the best-defence analysis,
+// which a plain worker never does.
+TEST(LevelDriverMainSearch, WorkersRunTheNodesOwnLevelKind)
+{
+    int nChecked = 0;
+    for (const auto& e : short_test::LoadCorpus()) {
+        if (e.m_nMoves != 3 || ++nChecked > 6)
+            continue;
+        for (const int nKind : {0, 1, 2}) {
+            TSearchProblem problem;
+            TSearchRoot position(e.m_fen, 5);
+            position.Root().m_pProblem = &problem;
+            SolveStateOf(position.Root()).m_nLevelThreads = 4;
+            TChessboard& node = position.Context().Slot(position.Root().m_shPliesLeft + 1);
+            node = position.Root();
+            TMove moves[MOVE_LIST_SIZE];
+            uint8_t count = 0;
+            for (int s = 0; s < 64; ++s)
+                if (IsWhitePiece(node.m_squares[s]))
+                    count += node.GenerateWhiteMovesFromSquare(s, moves + count);
+            const TSearchResult result = RunFindMateLevelThreads(node, count, moves, 1, false, false, nKind);
+            EXPECT_EQ(result, SR_MATE) << e.m_fen << " level kind " << nKind;
+            if (nKind == 0)
+                EXPECT_EQ(problem.m_nProofNodeCount.load(), 0u) << e.m_fen;
+            else
+                EXPECT_GT(problem.m_nProofNodeCount.load(), 0u) << e.m_fen << " level kind " << nKind;
         }
     }
     EXPECT_GT(nChecked, 5);

@@ -398,6 +398,19 @@ TEST(SelectiveMateInThree, AgreesWithTheExactSearch)
     EXPECT_GT(nFound, 10);
 }
 
+// Three or more replies to a quiet second move are answered by the pattern
+// search for a mate in one or two as well: these mates in four are proved
+// only so, and the oracle confirms them.
+TEST(SelectiveMateInFour, RepliesAnsweredByAPatternMate)
+{
+    for (const char* fen : {"8/p4P1K/rb1N2Bp/p3P3/N3R1P1/1P3P2/1Pkrnp2/5Q2 w - - 0 1",
+                            "3N3K/B2bRB2/1Q5p/1RppNpp1/1P2k3/r3p1P1/2P1P3/b2r3q w - - 0 1"}) {
+        TSearchRoot root(fen, 7);
+        EXPECT_TRUE(FindSelectiveMateInFour(root.Root())) << fen;
+        EXPECT_TRUE(OracleMatesWithin(root.Root(), 4)) << fen;
+    }
+}
+
 // The selective mate in four claims only mates (the oracle confirms each
 // the three-move form does not make too) and finds every mate that form
 // finds.

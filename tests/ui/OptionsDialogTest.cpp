@@ -2,7 +2,12 @@
 // "Save settings" read back by the next start.
 #include "WindowFixture.h"
 
+#include "board/node/NodeStack.h"
 #include "platform/PrivateProfile.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "ui/CommandTable.h"
@@ -11,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <chrono>
+#include <thread>
 
 using namespace ui;
 using namespace uitest;
@@ -270,6 +278,41 @@ TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {
   }
   EXPECT_EQ(TempRegMemoryLimitMB.load(), tempMB);
   EXPECT_EQ(PrecalcMemoryLimitBytes.load(), precalc);
+}
+
+// Switching the scheduler's thread pool off ends the threads parked in it.
+TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  TFirstMoveScheduler::ShutdownPool();
+  TSearchProblem problem;
+  problem.m_bySchedulerLevels = 0;
+  problem.m_byLevels = 1;
+  TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - -", 15);
+  TChessboard &root = position.Root();
+  root.m_pProblem = &problem;
+  SolveStateOf(root).m_pOwnerBoard = &root;
+  {
+    TFirstMoveScheduler scheduler(root, nullptr, 4);
+    scheduler.SetSlotSearch([](TChessboard &) -> int8_t { return 0; });
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = root.GenerateWhiteMovesFromSquare(0, moves);
+    TChessboard &child = CopyToChildSlot(root);
+    ASSERT_TRUE(child.MakeWhiteMove(moves[0]));
+    bool bRefused = false;
+    ASSERT_TRUE(scheduler.SubmitTask(child, 0, n, bRefused));
+    scheduler.WaitForResults(0);
+  }
+  // The thread parks itself just after it reports.
+  for (int i = 0; i < 120000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GT(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+  TOptionsFields f = FieldsFromSettings();
+  f.bThreadPool = false;
+  bool bLevels = false;
+  EXPECT_TRUE(ValidateOptionsFields(
+      f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
+  EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+  SchedulerThreadPool.store(true);
 }
 
 } // namespace

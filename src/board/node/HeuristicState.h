@@ -136,6 +136,7 @@ struct THeuristicState {
     TSeaSnakeRecord m_SeaSnake;
     TSeaSnakeRoute m_SeaSnakeRoute;
     TSeaSnakeEscortRoute m_vecEscortRoute;
+    TSeaSnakeMarchLists m_seaSnakeLists;
     TSquareList64 m_lstTiedFigures;
     TSquareList m_lstNetGuards;
     TSquareList m_lstPawnBlockers;

@@ -53,3 +53,20 @@ struct TSeaSnakeEscortRoute {
     uint8_t m_nCount = 0;
     bool Empty() const { return m_nCount == 0; }
 };
+
+// The square lists of the white king's march that the sea-snake move
+// generation reads besides the record, written with the structure; the
+// search itself adds only to the recorded squares, on its own thread's
+// solving state.  Empty lists switch the steps that read them off.  The
+// root squares of the pawns the march captures with are the solving
+// state's watched root squares (m_watchedRootSquares), which the main
+// search's free-path test reads too.
+struct TSeaSnakeMarchLists {
+    TSquareList m_sqStayPawns;       // white pawns not to be used for captures
+    TSquareList m_sqGuardSquares;    // squares a white pawn must not step onto
+    TSquareList m_sqBreakSquares;    // black pawns beside which a pawn capture is refused
+    TSquareList m_sqTriggerSquares;  // Black leaving one is answered by captures where it went
+    TSquareList m_sqRecorded;        // squares recorded along the current line (node flag NF_HEURISTIC_WHITE_MOVES)
+    TSquareList64 m_sqHarmlessBlack; // black men the capture tests ignore
+    TSquareList m_sqExtraPawns;      // start squares of white pawns whose moves join the march list
+};

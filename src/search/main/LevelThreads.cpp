@@ -435,23 +435,24 @@ template TSearchResult RunLevelThreads<TFFMThreadParams>(TChessboard&, uint8_t, 
 
 namespace {
 
-// Level kind 0, with or without the moves log of the node's own search.
-void PreparePlainWorker(TLevelThreadParams& record)
+// Every worker runs the node's own search: its level kind and moves log.
+template <int kLevelKind, bool kLog>
+void PrepareWorker(TLevelThreadParams& record)
 {
-    record.m_nLevelKind = 0;
-    record.m_bLog = 0;
+    record.m_nLevelKind = kLevelKind;
+    record.m_bLog = kLog ? 1 : 0;
 }
 
-void PrepareLoggingWorker(TLevelThreadParams& record)
-{
-    record.m_nLevelKind = 0;
-    record.m_bLog = 1;
-}
+using TPrepareWorker = void (*)(TLevelThreadParams&);
+constexpr TPrepareWorker kPrepareWorker[3][2] = {{&PrepareWorker<0, false>, &PrepareWorker<0, true>},
+                                                 {&PrepareWorker<1, false>, &PrepareWorker<1, true>},
+                                                 {&PrepareWorker<2, false>, &PrepareWorker<2, true>}};
 
 } // namespace
 
-TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds, bool bLog)
+TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char, bool bPoolIds, bool bLog,
+                                      int nLevelKind)
 {
     return RunLevelThreads<TLevelThreadParams>(node, count, moves, bPoolIds, &FindMateMultithreadingLevelThreadProc,
-                                               bLog ? &PrepareLoggingWorker : &PreparePlainWorker);
+                                               kPrepareWorker[nLevelKind][bLog ? 1 : 0]);
 }

@@ -1336,7 +1336,7 @@ inline bool EndsAtCommand(TChessboard& node, TWhiteNode& w, TSolveState& st, TSe
 // The node's moves handed to the threads of a new multithreading level when
 // the node opens one.  True with the node's answer, stored as the level found
 // it, unless no worker could be started (the node then searches its moves).
-template <bool kLog, class TStore, class TStoreUnderHeuristics>
+template <bool kLog, int kLevelKind, class TStore, class TStoreUnderHeuristics>
 inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, char bTempRegLookup,
                              const TStore& storeResult, const TStoreUnderHeuristics& storeUnderHeuristics,
                              TSearchResult& answer)
@@ -1349,7 +1349,7 @@ inline bool RunLevelHandOver(TChessboard& node, TWhiteNode& w, TSolveState& st, 
     const bool bExtra = opening == TLevelOpening::Extra;
     const bool bPoolIds = bExtra || opening == TLevelOpening::LastWorker;
     g_nRunningSearchThreads.fetch_sub(1);
-    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog);
+    const TSearchResult driven = RunFindMateLevelThreads(node, w.count, w.moves, bTempRegLookup, bPoolIds, kLog, kLevelKind);
     g_nRunningSearchThreads.fetch_add(1);
     if (driven == SR_DEPTH_PROBLEM)
         RaiseNeededDepth(st, r + 1, st.m_NeededDepth[r]);
@@ -1627,14 +1627,13 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     // the node's answer when the batch ends the node.
     bool SearchesBatch(TSearchResult& answer)
     {
-        // (The best-defence families search alone: their per-level counts
+        // Every level kind opens its levels; the workers run the node's own
+        // kind.  (The best-defence analysis opens none: its per-level counts
         // belong to one thread.)
-        if constexpr (K::LevelKind == 0) {
-            if (RunLevelHandOver<K::Log>(
-                    node, w, st, bTempRegLookup, [this](uint16_t plies, bool bMate) { StoreResult(plies, bMate); },
-                    [this] { StoreUnderHeuristics(); }, answer))
-                return true;
-        }
+        if (RunLevelHandOver<K::Log, K::LevelKind>(
+                node, w, st, bTempRegLookup, [this](uint16_t plies, bool bMate) { StoreResult(plies, bMate); },
+                [this] { StoreUnderHeuristics(); }, answer))
+            return true;
         if constexpr (K::UsesScheduler) {
             batch.Close();
             if (r >= kSchedulerLevelMinPlies && IsSchedulerLevel(node, w.schedulerHint) && batch.Open()) {

@@ -8,14 +8,13 @@
 #include "search/runtime/SearchResults.h"
 
 // What the main search asks of its thread levels and of the retries of a
-// node.  The retries are neutral stand-ins (main/pending.cpp) until they are
-// built: no retry proves anything.
+// node.
 
 // The multithreading level of a node: SR_NO_WORKER_THREADS when it started
-// no worker, and the node goes on alone.  The workers search with the moves
-// log when bLog is set, as the node's own search does.
+// no worker, and the node goes on alone.  The workers run the node's own
+// search: its level kind (0 to 2), with the moves log when bLog is set.
 TSearchResult RunFindMateLevelThreads(TChessboard& node, uint8_t count, TMove* moves, char bTempRegLookup, bool bPoolIds,
-                                      bool bLog);
+                                      bool bLog, int nLevelKind);
 // The heuristics fallback of a White node: with the setting on, the black
 // king has just stepped from inside onto the edge in a queen- and rook-less
 // ending of one black bishop (or of one-colour play) against at most one

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/movegen/AttackerScan.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
@@ -16,6 +18,9 @@
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/figures/PieceWinsAndHistory.h"
+#include "board/predicates/scans/FigureTraps.h"
+#include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/ForcedReturns.h"
 #include "search/heuristics/common/NodeHeuristics.h"
@@ -50,10 +55,6 @@ bool DoesEveryReplyLoseWithinThree(TChessboard& child)
 }
 
 namespace {
-
-// The march's square lists.  No analysis fills them yet, so every test that
-// reads them sees them empty.
-const TSeaSnakeMarchLists kNoLists{};
 
 using TAnswer = TSeaSnakeAnswer;
 TAnswer Answer(uint8_t count, bool bMate = false) { return TAnswer{true, count, bMate}; }
@@ -105,6 +106,7 @@ struct TCall {
     TChessboard& node;
     TSolveState& st;
     const TSeaSnakeRecord& rec;
+    TSeaSnakeMarchLists& lists;
     TMove* out;
     const TChessboard* parent;
     const TChessboard* grand;
@@ -113,6 +115,11 @@ struct TCall {
     int key = 255;
     TMove recaptures[MOVE_LIST_SIZE];
     uint8_t nRecaptures = 0;
+    // Kept by the marching pawns' phases for the march list.
+    TMove pawnCaptures[MOVE_LIST_SIZE];
+    uint8_t nPawnCaptures = 0;
+    TMove pawnMoves[MOVE_LIST_SIZE];
+    uint8_t nPawnMoves = 0;
 };
 
 // The mate-recording solvers leave their move in the solving state.
@@ -228,7 +235,7 @@ TAnswer CaptureKeyFigure(TCall& c)
     TChessboard& node = c.node;
     if (c.key > 63 || (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != c.key))
         return {};
-    uint8_t n = SelectKeyPieceCaptures(node, kNoLists, c.rec, c.out, 0);
+    uint8_t n = SelectKeyPieceCaptures(node, c.lists, c.rec, c.out, 0);
     uint8_t kept = 0;
     for (uint8_t i = 0; i < n; ++i) {
         TSquareList scratch;
@@ -474,9 +481,118 @@ TAnswer AnswerCapturedPromotion(TCall& c)
     return {};
 }
 
+// On a line whose squares are being recorded, a black pawn's capture that
+// freed the white pawn below its start square records that pawn's square.
+void RecordFreedPawn(TCall& c)
+{
+    const TChessboard& node = c.node;
+    if (!c.parent || !(node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) || c.last.IsPass())
+        return;
+    const int from = c.last.m_from, to = c.last.m_to;
+    if (node.m_squares[to] == BLACK_PAWN && SquareFile(from) != SquareFile(to) && from >= 8 &&
+        node.m_squares[from - 8] == WHITE_PAWN)
+        AppendSquareOnce(c.lists.m_sqRecorded, static_cast<uint8_t>(from - 8));
+}
+
+// The black men that could take on `square` (with White on it) are pawns
+// held by a white pawn below them, or men the march ignores.
+bool AreTakersOfSquareHeld(TCall& c, int square)
+{
+    TChessboard& node = c.node;
+    uint8_t takers[64];
+    const uint8_t n = node.ListBlackPiecesAbleToCapture(SquareFile(square), SquareRank(square), takers);
+    for (uint8_t i = 0; i < n; ++i) {
+        const int s = takers[i] & 63;
+        if (c.lists.m_sqHarmlessBlack.Holds(static_cast<uint8_t>(s)))
+            continue;
+        if (node.m_squares[s] != BLACK_PAWN)
+            return false;
+        int below = -1;
+        if (s >= 8 && node.m_squares[s - 8] == WHITE_PAWN)
+            below = s - 8;
+        else if (s >= 16 && node.m_squares[s - 8] == EMPTY && node.m_squares[s - 16] == WHITE_PAWN)
+            below = s - 16;
+        if (below < 0 || CanBlackContestFileAhead(node, SquareFile(below), SquareRank(below), square, &c.lists.m_sqHarmlessBlack))
+            return false;
+    }
+    return true;
+}
+
+// A white pawn that took on `square` meets Black on its file above: a black
+// man stands there, or one the march does not ignore (not the man taken)
+// can go there.
+bool IsFileAboveContested(TCall& c, int square)
+{
+    TChessboard& node = c.node;
+    const int f = SquareFile(square), r = SquareRank(square);
+    return (r < 7 && IsBlackPiece(node.m_squares[square + 8])) ||
+           CanBlackContestFileAhead(node, f, r, square, &c.lists.m_sqHarmlessBlack);
+}
+
+// The side test of a contested file: a trigger square diagonally above the
+// target with a black man on it, or a black knight or rook above beside it
+// that has no way to the black king's lines, lets the capture still be
+// recorded.
+bool PassesSideTest(TCall& c, int square)
+{
+    TChessboard& node = c.node;
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (r >= 7)
+        return false;
+    for (int df : {-1, 1}) {
+        const int t = MakeSquare(f + df, r + 1);
+        if (f + df >= 0 && f + df <= 7 && c.lists.m_sqTriggerSquares.Holds(static_cast<uint8_t>(t)) &&
+            IsBlackPiece(node.m_squares[t]))
+            return true;
+    }
+    for (int df : {-1, 1}) {
+        if (f + df < 0 || f + df > 7)
+            continue;
+        const TPieceCode man = node.m_squares[MakeSquare(f + df, r + 1)];
+        if ((man == BLACK_KNIGHT && CountKnightSquaresPassing(node, f + df, r + 1) == 0) ||
+            (man == BLACK_ROOK && !HasSideSquareOnBlackKingLine(node, f + df, r + 1)))
+            return true;
+    }
+    return false;
+}
+
+// Black's last move left a trigger square: White answers with its captures
+// on the square Black went to.  The first king or plain pawn capture that
+// Black cannot dispute records that square for the line.
+TAnswer AnswerTriggerSquare(TCall& c)
+{
+    TChessboard& node = c.node;
+    if (!c.parent || c.last.IsPass() || c.last.PromotionKind() != 0 ||
+        !c.lists.m_sqTriggerSquares.Holds(static_cast<uint8_t>(c.last.m_from)))
+        return {};
+    const int to = c.last.m_to;
+    const uint8_t n = CapturesOnto(node, to, c.out);
+    if (n == 0) {
+        SwitchOffSeaSnake(node);
+        return Answer(AllMoves(node, c.out));
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        const TMove& move = c.out[i];
+        const TPieceCode mover = node.m_squares[move.m_from];
+        if (move.PromotionKind() != 0 || (mover != WHITE_KING && mover != WHITE_PAWN))
+            continue;
+        if (mover == WHITE_PAWN && IsFileAboveContested(c, move.m_to) && !PassesSideTest(c, move.m_to))
+            continue;
+        if (!AreTakersOfSquareHeld(c, move.m_to))
+            continue;
+        if (!(node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES))
+            c.lists.m_sqRecorded.m_nCount = 0;
+        node.m_nodeFlags |= NF_HEURISTIC_WHITE_MOVES;
+        AppendSquareOnce(c.lists.m_sqRecorded, static_cast<uint8_t>(to));
+        break;
+    }
+    return Answer(n);
+}
+
 TAnswer RunEarlyAnswers(TCall& c)
 {
-    for (TAnswer (*step)(TCall&) : {&AnswerKeyFigureGone, &PromoteOnHomeSquare, &AnswerTwinPawns, &AnswerPromotion}) {
+    for (TAnswer (*step)(TCall&) :
+         {&AnswerKeyFigureGone, &PromoteOnHomeSquare, &AnswerTwinPawns, &AnswerPromotion, &AnswerTriggerSquare}) {
         const TAnswer a = step(c);
         if (a.bDone)
             return a;
@@ -484,11 +600,226 @@ TAnswer RunEarlyAnswers(TCall& c)
     return {};
 }
 
+// The marching pawns where they stand now: each followed from its root
+// square, the ones taken dropped; with a black pawn just arrived, the white
+// pawns diagonally below it that may join.
+TSquareList CollectMarchingPawns(TCall& c)
+{
+    TChessboard& node = c.node;
+    TSquareList pawns;
+    const TSquareList& roots = c.st.m_watchedRootSquares;
+    for (int i = 0; i < roots.m_nCount; ++i) {
+        int s = roots.m_squares[i];
+        if (s < 64 && node.m_squares[s] != WHITE_PAWN)
+            s = node.TraceSquareFromRoot(s);
+        if (s < 64 && node.m_squares[s] == WHITE_PAWN)
+            AppendSquareOnce(pawns, static_cast<uint8_t>(s));
+    }
+    if (c.parent && !c.last.IsPass() && node.m_squares[c.last.m_to] == BLACK_PAWN) {
+        const int f = SquareFile(c.last.m_to), r = SquareRank(c.last.m_to);
+        for (int df : {-1, 1})
+            if (f + df >= 0 && f + df <= 7 && r >= 1 && node.m_squares[MakeSquare(f + df, r - 1)] == WHITE_PAWN &&
+                !pawns.Holds(static_cast<uint8_t>(MakeSquare(f + df, r - 1))))
+                AddPawnBehindBlackPawn(node, c.lists, pawns, f + df, r - 1);
+    }
+    return pawns;
+}
+
+struct TPawnPhases {
+    TSquareList pawns;
+    TKingRouteDataPtr entry;
+    bool bKeyCheck = true;   // no capture yet that kept the key figure from checking
+    uint8_t nOpening = 0;    // captures that open the pawn structure
+};
+
+// The marching pawn on `pawn` takes on `target` (a black pawn there, or en
+// passant beside it) unless the capture breaks the march or lets the key
+// figure check.
+void TryPawnTakesPawn(TCall& c, TPawnPhases& p, int pawn, int target, uint8_t& n)
+{
+    TChessboard& node = c.node;
+    if (attacker_scan::IsPinnedFor<true>(node, pawn, target))
+        return;
+    const int f = SquareFile(pawn), r = SquareRank(pawn), tf = SquareFile(target), tr = SquareRank(target);
+    const int breaks = TestPawnBreak(node, c.lists, f, r, tf, tr);
+    if (breaks == 0)
+        return;
+    bool bFlag = false;
+    if (DoesKeyPieceCheckAfterPawnMove(node, f, r, tf, tr, c.key, bFlag, p.entry.get(), c.rec.m_sqKeyFigureTarget))
+        return;
+    c.out[n++] = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(target));
+    if (!bFlag)
+        p.bKeyCheck = false;
+    if (breaks < 0)
+        ++p.nOpening;
+}
+
+// The black officer that just came to `target` next to its king, which
+// only its king defends while White covers it: the pawn's capture may mate.
+bool TryPawnTakesNewcomer(TCall& c, int pawn, int target, uint8_t& n, TAnswer& answer)
+{
+    TChessboard& node = c.node;
+    const int tf = SquareFile(target), tr = SquareRank(target), bk = node.BlackKingSquare();
+    if (!c.parent || c.last.m_to != target || std::abs(SquareFile(bk) - tf) != 1 || SquareRank(bk) != tr + 1)
+        return false;
+    bool bDefended = true, bCovered = false;
+    {
+        board_scratch::TLiftedMan lifted(node, pawn);
+        bDefended = node.IsSquareAttackedByBlackExceptKing(tf, tr);
+        bCovered = node.IsSquareCoveredByWhite(tf, tr);
+    }
+    if (bDefended || !bCovered)
+        return false;
+    const TMove capture = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(target));
+    if (WithoutSeaSnake(node, [&] { return LookForQuickerMate<9>(node) != 0; })) {
+        c.out[0] = capture;
+        answer = Answer(1, true);
+        return true;
+    }
+    c.out[n++] = capture;
+    return false;
+}
+
+// The marching pawns' captures: the answer, or the list kept for the march.
+TAnswer MarchingPawnCaptures(TCall& c, TPawnPhases& p)
+{
+    TChessboard& node = c.node;
+    uint8_t n = 0;
+    for (int i = 0; i < p.pawns.m_nCount; ++i) {
+        const int pawn = p.pawns.m_squares[i], f = SquareFile(pawn), r = SquareRank(pawn);
+        if (r >= 7)
+            continue;
+        for (int df : {-1, 1}) {
+            if (f + df < 0 || f + df > 7)
+                continue;
+            const int target = MakeSquare(f + df, r + 1);
+            const TPieceCode there = node.m_squares[target];
+            if (there == BLACK_PAWN) {
+                TryPawnTakesPawn(c, p, pawn, target, n);
+            } else if (there == EMPTY) {
+                const int beside = MakeSquare(f + df, r);
+                if (r == 4 && c.parent && node.m_squares[beside] == BLACK_PAWN && c.last.m_to == beside &&
+                    c.last.m_from == beside + 16)
+                    TryPawnTakesPawn(c, p, pawn, target, n);
+            } else if (IsBlackPiece(there)) {
+                TAnswer answer;
+                if (TryPawnTakesNewcomer(c, pawn, target, n, answer))
+                    return answer;
+                if (c.key > 63 && c.parent && c.last.m_to == target && node.m_whiteKingChecker == target &&
+                    !attacker_scan::IsPinnedFor<true>(node, pawn, target) &&
+                    std::find(c.out, c.out + n, PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(target))) == c.out + n)
+                    c.out[n++] = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(target));
+            }
+        }
+    }
+    if (n == 0)
+        return {};
+    if (FindMateInOneWithMove(node))
+        return MateMoveAnswer(c);
+    if (n > 1)
+        ScorePawnCaptures(node, c.out, n);
+    if (p.bKeyCheck || p.nOpening > 0) {
+        n = SelectPawnAdvanceMoves(node, c.lists, p.pawns, c.key, c.out, n, p.entry.get(), c.rec.m_sqKeyFigureTarget);
+        const int king = node.WhiteKingSquare();
+        n = static_cast<uint8_t>(n + node.GenerateWhiteKingMoves(SquareFile(king), SquareRank(king), c.out + n));
+    }
+    if (n > p.nOpening) {
+        if (!p.bKeyCheck && p.nOpening == 0) {
+            const int king = node.WhiteKingSquare();
+            n = static_cast<uint8_t>(n + node.GenerateWhiteKingCaptures(SquareFile(king), SquareRank(king), c.out + n));
+        }
+        return Answer(n);
+    }
+    std::copy(c.out, c.out + n, c.pawnCaptures);
+    c.nPawnCaptures = n;
+    return {};
+}
+
+// The key figure's captures by the men allowed to take it, without the
+// king steps the reduced position's king map forbids.
+TAnswer MarchingKeyFigureCaptures(TCall& c)
+{
+    TChessboard& node = c.node;
+    uint8_t n = SelectKeyPieceCaptures(node, c.lists, c.rec, c.out, 0);
+    if (n == 0)
+        return {};
+    const bool bOfficerTaken = c.parent && IsWhiteOfficer(c.parent->m_squares[c.last.m_to]);
+    TSeaSnakeRecord data = c.rec;
+    const TKingRouteDataPtr entry = bOfficerTaken ? FindOrBuildReducedPosition(node, data, c.rec.m_sqKeyFigure, c.rec.m_sqKeyFigureTarget)
+                                                  : FindReducedPosition(node, c.rec, c.rec.m_sqKeyFigure, c.rec.m_sqKeyFigureTarget);
+    if (entry) {
+        const int king = node.WhiteKingSquare();
+        uint8_t kept = 0;
+        for (uint8_t i = 0; i < n; ++i)
+            if (c.out[i].m_from != king || entry->m_kingMap[c.out[i].m_to] != 0)
+                c.out[kept++] = c.out[i];
+        n = kept;
+    }
+    if (n == 0)
+        return {};
+    if (FindMateInOneWithMove(node))
+        return MateMoveAnswer(c);
+    return Answer(n);
+}
+
+// The marching pawns' pushes: the answer when a pushed pawn's square is
+// under a free black pawn that White cannot take back and whose way down
+// is open; otherwise kept for the march.
+TAnswer MarchingPawnAdvances(TCall& c, TPawnPhases& p)
+{
+    TChessboard& node = c.node;
+    const uint8_t n =
+        SelectPawnAdvanceMoves(node, c.lists, p.pawns, c.key, c.pawnMoves, 0, p.entry.get(), c.rec.m_sqKeyFigureTarget);
+    c.nPawnMoves = n;
+    if (n == 0)
+        return {};
+    if (FindMateInOneWithMove(node))
+        return MateMoveAnswer(c);
+    for (uint8_t i = 0; i < n; ++i) {
+        const int pawn = c.pawnMoves[i].m_from, f = SquareFile(pawn), r = SquareRank(pawn);
+        if (r >= 6 || node.m_nBlackPawns == 0)
+            continue;
+        for (int df : {-1, 1}) {
+            if (f + df < 0 || f + df > 7)
+                continue;
+            const int black = MakeSquare(f + df, r + 1);
+            if (node.m_squares[black] != BLACK_PAWN || attacker_scan::IsPinnedFor<false>(node, black, pawn))
+                continue;
+            // Taken there, the black pawn would run down unhindered.
+            if (!node.CanWhitePawnCaptureOn(f, r) && IsBlackPawnPathUnguarded(node, f, r)) {
+                std::copy(c.pawnMoves, c.pawnMoves + n, c.out);
+                return Answer(n);
+            }
+        }
+    }
+    return {};
+}
+
+// The marching pawns' phases, which run only while the march names pawns.
+TAnswer RunMarchingPawnPhases(TCall& c)
+{
+    if (c.st.m_watchedRootSquares.m_nCount == 0)
+        return {};
+    TPawnPhases p;
+    p.pawns = CollectMarchingPawns(c);
+    p.entry = FindReducedPosition(c.node, c.rec, c.rec.m_sqKeyFigure, c.rec.m_sqKeyFigureTarget);
+    TAnswer a = MarchingPawnCaptures(c, p);
+    if (a.bDone)
+        return a;
+    if (c.nPawnCaptures == 0) {
+        a = MarchingKeyFigureCaptures(c);
+        if (a.bDone)
+            return a;
+    }
+    return MarchingPawnAdvances(c, p);
+}
+
 TAnswer RunCandidatePhases(TCall& c)
 {
     if (c.parent) {
-        // The marching pawns' captures and pushes come first; without
-        // marching pawns the phases start at the key figure's capture.
+        const TAnswer pawns = RunMarchingPawnPhases(c);
+        if (pawns.bDone)
+            return pawns;
         for (TAnswer (*step)(TCall&) : {&CaptureKeyFigure, &TakeBackCheckingCapture}) {
             const TAnswer a = step(c);
             if (a.bDone)
@@ -505,8 +836,8 @@ TAnswer RunCandidatePhases(TCall& c)
 uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bMate)
 {
     TSolveState& st = SolveStateOf(node);
-    TCall c{node, st, st.m_SeaSnake, out, node.m_pParent, node.m_pParent ? node.m_pParent->m_pParent : nullptr,
-            node.m_pParent ? node.m_lastMove : NO_MOVE, NO_MOVE, 255, {}, 0};
+    TCall c{node, st, st.m_SeaSnake, st.m_seaSnakeLists, out, node.m_pParent, node.m_pParent ? node.m_pParent->m_pParent : nullptr,
+            node.m_pParent ? node.m_lastMove : NO_MOVE, NO_MOVE};
     if (c.grand)
         c.previous = c.parent->m_lastMove;
     bMate = false;
@@ -516,6 +847,7 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
         return AllMoves(node, out);
     TAnswer a = DepthGuard(c);
     if (!a.bDone) {
+        RecordFreedPawn(c);
         node.m_nodeFlags &= static_cast<uint16_t>(~NF_HEURISTIC_GENERATION);
         c.key = LocateKeyFigure(node, c.rec);
         a = RunEarlyAnswers(c);
@@ -523,7 +855,9 @@ uint8_t GenerateWhiteMovesWithHeuristics(TChessboard& node, TMove* out, bool& bM
     if (!a.bDone)
         a = RunCandidatePhases(c);
     if (!a.bDone)
-        a = MarchWhiteKing(node, c.rec, out, TKingMarchInputs{c.key, c.recaptures, c.nRecaptures, &ListWhiteMovesKeepingZugzwangQuick});
+        a = MarchWhiteKing(node, c.rec, out,
+                           TKingMarchInputs{c.key, c.recaptures, c.nRecaptures, &ListWhiteMovesKeepingZugzwangQuick, c.pawnCaptures,
+                                            c.nPawnCaptures, c.pawnMoves, c.nPawnMoves, &c.lists});
     bMate = a.bMate;
     return a.count;
 }

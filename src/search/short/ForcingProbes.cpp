@@ -21,6 +21,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 
@@ -300,13 +301,6 @@ bool DoesEveryReplyAllowMateInTwo(TChessboard& node)
     return WalkReplies(node, [](TChessboard& answer) { return MatesInTwo(answer); }) == TReplyWalk::Mated;
 }
 
-// No mating pattern is recognised here, so no reply is taken as answered by
-// one.
-bool FindPatternMate(TChessboard&)
-{
-    return false;
-}
-
 // The four-move form's answer to three or more legal replies after a quiet
 // second move: each mated in one, by a pattern, or, when it checks White
 // with a man White can take (or the escape did), by a mate in two.
@@ -321,7 +315,7 @@ bool AreManyRepliesAnswered(TChessboard& child, const TMove* replies, uint8_t le
             continue;
         if (answer.m_shPliesLeft <= 1)
             return false;
-        if (FindPatternMate(answer))
+        if (FindMateInTwoByPatterns(answer))
             continue;
         if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwo(answer))
             return false;

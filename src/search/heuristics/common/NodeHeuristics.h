@@ -10,9 +10,7 @@
 
 // What the main search asks of the heuristics at its nodes: candidate
 // generators, the per-move cut-offs' predicates, the deep-node precheck's
-// predicates.  Until their own code lands these are neutral stand-ins
-// (heuristics/pending.cpp): all moves, no cut, no reordering that matters,
-// nothing proved or stored.
+// predicates.
 
 // Candidate generators of the special heuristics.
 uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);

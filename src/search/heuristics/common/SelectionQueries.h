@@ -17,8 +17,7 @@ using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
 
 // Analyses the selection before solving runs, whose own code lives with the
 // endgame choice, the sea snake, single-queen mates and the late selection
-// stages.  Those not built yet answer in heuristics/pending.cpp so that they
-// choose no heuristic: the selection then runs with what it found itself.
+// stages.
 
 // White pawns on the seventh rank (with the selection's weighting).
 uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);

@@ -8,9 +8,8 @@
 class TChessboard;
 struct TMoveTrial;
 
-// Operations the move trial asks of parts not built yet; neutral stand-ins
-// in pending.cpp until they are: no threat, no pattern, no extra depth,
-// nothing claimed for White or for Black.
+// Operations the move trial asks of the searches and pattern tests around
+// it.
 
 // The plain variants' first reply test near the root: White mates by a
 // check at once or, with more than one ply left, in two (the recording

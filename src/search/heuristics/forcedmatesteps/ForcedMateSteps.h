@@ -8,8 +8,7 @@ class TChessboard;
 // Steps of the forced-mate framework that propose White candidates at a
 // node with White to move.  Each appends to list moves not among the first
 // `start` entries and returns the new count; the threat finders stop at
-// their first qualifying move.  (Those not built yet are neutral stand-ins
-// in heuristics/pending.cpp: none finds or adds a move.)
+// their first qualifying move.
 // The first move the steps of MateThreatSteps.h would append: a safe
 // capture, a pawn move, a bishop move threatening mate in one.
 uint8_t FindQuietMateThreatMove(TChessboard& node, uint8_t start, TMove* list);

@@ -108,7 +108,10 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
                 nextTracked = r.m_to;
             if (home != NONE && nextTracked == home)
                 continue; // the followed man went home: answered
-            bHolds = Search(next, grand, static_cast<uint16_t>(m - 2), nextTracked, home);
+            // The entry and the step go on with the step, the variant with itself.
+            bHolds = next == TKind::AfterPromotion
+                         ? FindMateWithAdditionalMovesAfterPromotion(grand, static_cast<uint16_t>(m - 2), nextTracked, home)
+                         : FindMateWithAdditionalMovesStep(grand, static_cast<uint16_t>(m - 2), nextTracked, home);
         }
         if (bHolds && (bMade || child.m_blackKingChecker >= 0))
             return true;

@@ -547,6 +547,52 @@ uint8_t AddRookGoalMove(const TMarch& m, int rook, uint8_t n)
     return static_cast<uint8_t>(n + 1);
 }
 
+// The moves of the white pawns the march names beside the king's: each
+// start square's pawn, or the first white pawn above it on its file.
+uint8_t AddExtraPawnMoves(const TMarch& m, uint8_t n)
+{
+    if (!m.in.pLists)
+        return n;
+    const TSquareList& extra = m.in.pLists->m_sqExtraPawns;
+    for (int i = 0; i < extra.m_nCount; ++i) {
+        int s = extra.m_squares[i];
+        while (s < 64 && m.node.m_squares[s] != WHITE_PAWN)
+            s += 8;
+        if (s < 64)
+            n = static_cast<uint8_t>(n + m.node.GenerateWhiteMovesFromSquare(s, m.out + n));
+    }
+    return n;
+}
+
+// A kept pawn push stays in the march list when the route keeps every pawn
+// move, when a black pawn is the first man above its target, or when the
+// pawn runs through to promote in time over squares Black cannot reach.
+bool KeepsPawnMove(TChessboard& node, const TMove& move, bool bKeepAll)
+{
+    if (bKeepAll)
+        return true;
+    const int f = SquareFile(move.m_to), r = SquareRank(move.m_to);
+    for (int q = r + 1; q <= 6; ++q) {
+        const TPieceCode c = node.m_squares[MakeSquare(f, q)];
+        if (c == BLACK_PAWN)
+            return true;
+        if (c != EMPTY)
+            break;
+    }
+    if (7 - (r + 1) > (node.m_shPliesLeft + 1) / 2)
+        return false;
+    const int bk = node.BlackKingSquare();
+    for (int q = r + 1; q <= 7; ++q) {
+        const int s = MakeSquare(f, q);
+        uint8_t scratch[64];
+        if (node.m_squares[s] != EMPTY || node.FindBlackPieceReachingSquare(f, q, scratch))
+            return false;
+        if (SquareDistance(s, bk) == 1 && !node.IsSquareAttackedByWhite(f, q))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record, TMove* out, const TKingMarchInputs& in)
@@ -586,9 +632,20 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         }
     }
     uint8_t n = node.GenerateWhiteMovesFromSquare(king, out);
+    n = AddExtraPawnMoves(m, n);
     const TKingRouteHint hint = AnalyzeKingRouteStep(m);
     if (IsStopRequested(node))
         return Answer(0);
+    // A blocked route, or the king on its goal with the key figure away from
+    // its first home square: the kept pushes (at most 16) and captures.
+    if ((hint.m_value != 0 || (king == goal && keyA < 64 && in.key == keyA && Dist(king, keyA) > 1)) && in.nPawnMoves > 0 &&
+        node.m_whiteKingChecker == NO_CHECK && m.entry && m.entry->m_kingMap[king] != 0 &&
+        !CanKeyPieceCheckWhiteKing(node, in.key)) {
+        const uint8_t nPushes = std::min<uint8_t>(16, in.nPawnMoves);
+        std::copy(in.pawnMoves, in.pawnMoves + nPushes, out);
+        std::copy(in.pawnCaptures, in.pawnCaptures + in.nPawnCaptures, out + nPushes);
+        return Answer(static_cast<uint8_t>(nPushes + in.nPawnCaptures));
+    }
     const int target = ChooseTarget(m, hint);
     SolveStateOf(node).m_sqPlyTarget[std::min(node.m_shPliesLeft / 2, 127)] = static_cast<uint8_t>(target);
     int approach = hint.m_square;
@@ -600,9 +657,15 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         n = AddPawnCapturesWithCheck(node, out, n);
     if (HasDutyMap(node) && node.m_shPliesLeft > 13)
         n = AddMovesFromSeaSnakeMap(node, out, n);
+    for (uint8_t i = 0; i < in.nPawnCaptures; ++i)
+        if (std::find(out, out + n, in.pawnCaptures[i]) == out + n)
+            out[n++] = in.pawnCaptures[i];
     for (uint8_t i = 0; i < in.nRecaptures; ++i)
         if (std::find(out, out + n, in.recaptures[i]) == out + n)
             out[n++] = in.recaptures[i];
+    for (uint8_t i = 0; i < in.nPawnMoves; ++i)
+        if (KeepsPawnMove(node, in.pawnMoves[i], hint.m_bKeepPawnMoves) && std::find(out, out + n, in.pawnMoves[i]) == out + n)
+            out[n++] = in.pawnMoves[i];
     if (record.m_bPawnsChecked && node.m_whiteKingChecker == NO_CHECK) {
         // The first rook: from its first-rank squares short of the corner
         // its quiet moves that threaten mate join the list.

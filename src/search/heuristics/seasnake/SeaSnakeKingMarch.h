@@ -53,6 +53,12 @@ struct TKingMarchInputs {
     const TMove* recaptures = nullptr;
     uint8_t nRecaptures = 0;
     TSelectAgainstTakeBack selectInCheck = nullptr;
+    // The marching pawns' captures and pushes the earlier phases kept.
+    const TMove* pawnCaptures = nullptr;
+    uint8_t nPawnCaptures = 0;
+    const TMove* pawnMoves = nullptr;
+    uint8_t nPawnMoves = 0;
+    const TSeaSnakeMarchLists* pLists = nullptr; // the march's square lists; null: none
 };
 TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record, TMove* out, const TKingMarchInputs& in);
 

@@ -157,7 +157,7 @@ uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeMarchLists& lis
         if (bSingle)
             bSingle = !attacker_scan::IsPinnedFor<true>(node, pawn, step) && !lists.m_sqGuardSquares.Holds(step) &&
                       !DoesKeyPieceCheckAfterPawnMove(node, f, r, f, r + 1, keySquare, bCheckFlag, entry, keyB);
-        if (bSingle && lists.m_sqMarchPawns.Holds(static_cast<uint8_t>(pawn)))
+        if (bSingle && node.m_pContext && node.m_pContext->Fields().m_watchedRootSquares.Holds(static_cast<uint8_t>(pawn)))
             bSingle = !CanBlackOfficerReachStep(node, lists, pawn, f, r + 1);
         if (bSingle) {
             const uint8_t at = count;

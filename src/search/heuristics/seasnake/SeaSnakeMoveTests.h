@@ -14,22 +14,18 @@ class TChessboard;
 // the king marches to m_sqSeaSnakeFrom.  None of them changes the node it
 // is asked about: lifted men are put back, trial moves go to the child slot.
 
-// The square lists of the march that the tests read besides the record.
-struct TSeaSnakeMarchLists {
-    TSquareList m_sqStayPawns;    // white pawns not to be used for captures
-    TSquareList m_sqMarchPawns;   // root squares of the pawns the march captures with
-    TSquareList m_sqGuardSquares; // squares a white pawn must not step onto
-    TSquareList m_sqBreakSquares; // black pawns beside which a pawn capture is refused
-    TSquareList m_sqTriggerSquares;
-    TSquareList m_sqRecorded;
-    TSquareList64 m_sqHarmlessBlack; // black men the capture tests ignore
-    TSquareList m_sqExtraPawns;
-};
-
 // The white pawn on (file, rank) takes on (targetFile, targetRank): 0 the
 // capture is refused, 1 a plain capture, -1 a capture that opens the pawn
 // structure (the march goes on with pawn moves behind it).
 int TestPawnBreak(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank, int targetFile, int targetRank);
+
+// The side test of a recorded capture asks of a black knight or rook above
+// beside it whether it has a way onto the black king's lines: the number of
+// the knight's squares that do, and whether a free square beside the rook
+// does.  Neutral stand-ins (pending.cpp): every such man has one, so no
+// capture is recorded on their strength.
+uint8_t CountKnightSquaresPassing(TChessboard& node, int file, int rank);
+bool HasSideSquareOnBlackKingLine(TChessboard& node, int file, int rank);
 
 // The white man on pieceSquare may take the key figure on keySquare.
 bool MayPieceCaptureKeyPiece(TChessboard& node, const TSeaSnakeMarchLists& lists, int keySquare, int pieceSquare);

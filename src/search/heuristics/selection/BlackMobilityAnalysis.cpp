@@ -149,6 +149,47 @@ bool IsKingAgainstKingWithOneFlight(TMobility& m)
     return flights == 1 && WhiteOfficers(b) + b.m_nWhitePawns >= 3 && BlackOfficers(b) + b.m_nBlackPawns >= 3;
 }
 
+// The zugzwang probe of a lone mobile black officer against a mobile white
+// king and no mobile white pawn, with the guarded figures off for it: the
+// white king waits where the kings stand close, the key-square data is
+// collected, and the zugzwang analysis decides.  The node comes back as it
+// was.
+bool HoldsZugzwangProbe(TMobility& m)
+{
+    TChessboard& b = m.b;
+    const int king = b.WhiteKingSquare();
+    if (m.L != 1 || m.K < 1 || !m.white.Holds(static_cast<uint8_t>(king)) || m.X < 0 || m.X == b.BlackKingSquare() ||
+        b.m_squares[m.X] == BLACK_PAWN || ListHoldsPiece(b, m.white, [](TPieceCode c) { return c == WHITE_PAWN; }))
+        return false;
+    const uint32_t mask = b.m_specialHeuristics;
+    const auto params = b.m_heurParams;
+    b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
+    b.m_heurParams = b.ComputeHeurParams();
+    TKeySquareData data;
+    {
+        uint8_t waiting = 255;
+        if (b.IsWhiteToMove() && SquareDistance(king, b.BlackKingSquare()) <= 2)
+            waiting = FindWhiteKingWaitingSquare(b);
+        // The king stands on its waiting square for the probe only.
+        board_scratch::TSavedNode saved(b);
+        if (waiting < 64) {
+            b.m_squares[king] = EMPTY;
+            b.SetSquare(waiting, WHITE_KING);
+        }
+        if (waiting > 63 || !b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
+            CollectKeySquareData(b, data, 9);
+    }
+    if (data.m_sqFirst < 64 &&
+        ((data.m_sqSecond < 64 && IsWhitePiece(b.m_squares[data.m_sqSecond])) || IsSquareGuardedForKeyFigure(b, data.m_sqFirst)))
+        data.m_sqFirst = 255;
+    if (data.m_pcPiece == 255)
+        data.m_nCounters[0] = data.m_nCounters[1] = 0;
+    const bool bZugzwang = AnalyzeZugzwangByMoves(b, data);
+    b.m_specialHeuristics = mask;
+    b.m_heurParams = params;
+    return bZugzwang;
+}
+
 enum class TStep : uint8_t { Set, EdgeRules, KingAgainstKing };
 
 // Step 10: at most one mobile black man against at most two white ones.
@@ -397,6 +438,8 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeurist
         m.K = CountWhitePiecesWithUsefulMove(b, 1, &useful);
         for (int i = 0; i < useful.m_nCount && m.white.m_nCount < TSquareList::CAPACITY; ++i)
             m.white.m_squares[m.white.m_nCount++] = useful.m_squares[i];
+        if (HoldsZugzwangProbe(m))
+            return MarkShortOfWaitingMoves(b);
         if (m.L == 1 && (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) && m.X >= 0 && IsGuardedSquare(b, m.X) &&
             ListHoldsPiece(b, m.white, [](TPieceCode c) { return c == WHITE_PAWN; }))
             return 0;
