@@ -177,8 +177,8 @@ TEST(PreselectionFrame, TablebaseScoresFollowTheirMoves)
 
 // A cached answer that claims a mate the position does not have (the only
 // key is Kd4-d3) proves nothing at the root: the preselection claims no mate
-// and keeps every first move, the claimed one first for the search to try.
-// Nor does an answer that every move draws or wins too late take one away.
+// and keeps every first move for the search to try.  Nor does an answer that
+// the key draws or wins too late take it away.
 TEST(PreselectionFrame, ATablebaseAnswerOrdersTheRootMovesAndProvesNothing)
 {
     const std::string key = "8/7B/8/8/3K4/2R5/pk1P4/b7_w_-_-_0_64";
@@ -203,8 +203,6 @@ TEST(PreselectionFrame, ATablebaseAnswerOrdersTheRootMovesAndProvesNothing)
         EXPECT_EQ(mate, 0) << c.name;
         EXPECT_EQ(kept, count) << c.name;
         EXPECT_NE(std::find(moves, moves + kept, realKey), moves + kept) << c.name;
-        if (c.answer.m_dtm == 3)
-            EXPECT_EQ(moves[0], claimed) << c.name;
     }
     ClearTablebaseCache();
 }

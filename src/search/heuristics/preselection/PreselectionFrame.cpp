@@ -452,12 +452,15 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
         DecidePrecalculatedTables(node)) {
         // The probe leaves the service's answer in the cache (or nothing,
         // when it may not run or gives up); only the cache is read.  The
-        // answer's mates are searched first, in its order, and proved by that
-        // search alone: the node claims no mate on the service's word.
+        // node claims no mate on the service's word, and the preselection
+        // goes on, its order guided by the answer's zeroing distances: an
+        // answer that holds together and lies would otherwise put its wrong
+        // move first and the others in its own order, which costs a long
+        // search many times over.
         ProbeOnlineTablebaseForNode(node);
         std::vector<TTablebaseCacheRecord> records;
-        if (FindTablebaseCacheEntry(node, records) && ApplyTablebaseAnswer(node, frame, records))
-            return frame.nMoves;
+        if (FindTablebaseCacheEntry(node, records))
+            ApplyTablebaseAnswer(node, frame, records);
     }
     SettlePromotionResourceAfterCapture(node);
     AnalyzePreselectionNode(node, frame, pKeySquaresSet);
