@@ -18,6 +18,8 @@
 #include "board/texts/SquareNames.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
 
 namespace {
@@ -223,6 +225,58 @@ std::string UrlEncode(const std::string& text)
     return out;
 }
 
+// The pause after the service failed outlives the run: it is kept in the
+// data folder with the address it concerns, as the wall-clock time it ends,
+// so that the next run (most runs ask once or twice) does not wait for a
+// service that has just failed to answer.
+constexpr const char* kPauseSection = "Tablebase";
+
+std::filesystem::path PauseFile()
+{
+    return platform::GetProgramDirectory() / "TablebasePause.ini";
+}
+
+int64_t WallClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The pause kept for the address: its end on the wall clock and the failures
+// in a row that made it; none for another address or an unreadable file.
+struct TKeptPause {
+    int64_t m_endMs = 0;
+    int m_nFailuresInRow = 0;
+};
+TKeptPause ReadKeptPause(const std::string& address)
+{
+    if (address.empty())
+        return {};
+    const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(PauseFile());
+    if (profile.GetValue(kPauseSection, "Address").value_or("") != address)
+        return {};
+    TKeptPause kept;
+    try {
+        kept.m_endMs = std::stoll(profile.GetValue(kPauseSection, "Until").value_or("0"));
+    } catch (const std::exception&) {
+        return {};
+    }
+    kept.m_nFailuresInRow = static_cast<int>(profile.GetInt(kPauseSection, "FailuresInRow", 0));
+    return kept;
+}
+
+// Keeps the pause (none: endMs 0); said once in the log when it cannot be kept.
+void KeepPause(const std::string& address, int64_t endMs, int nFailuresInRow)
+{
+    static std::atomic<bool> s_bSaid{false};
+    const bool bKept = platform::WritePrivateProfileStrings(
+        kPauseSection,
+        {{"Address", address}, {"Until", std::to_string(endMs)}, {"FailuresInRow", std::to_string(nFailuresInRow)}},
+        PauseFile());
+    if (!bKept && !s_bSaid.exchange(true))
+        platform::WriteProgramLog("The tablebase pause cannot be kept in " + PauseFile().string());
+}
+
 } // namespace
 
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
@@ -338,11 +392,26 @@ bool SetTablebaseAddress(const std::string& address)
     const TTablebaseAddress kind = ClassifyTablebaseAddress(address);
     if (kind == TTablebaseAddress::Refused)
         return false;
-    std::lock_guard lock(Client().m_mutex);
-    Client().m_address = address;
-    Client().m_bLoopback = kind == TTablebaseAddress::Loopback;
-    Client().m_quietUntil = {};
-    Client().m_nFailuresInRow = 0;
+    const TKeptPause kept = ReadKeptPause(address);
+    long remainingMs = 0;
+    {
+        std::lock_guard lock(Client().m_mutex);
+        TClientState& c = Client();
+        // The answers of another service are not this one's.
+        if (address != c.m_address)
+            c.m_cache.clear();
+        c.m_address = address;
+        c.m_bLoopback = kind == TTablebaseAddress::Loopback;
+        c.m_nFailuresInRow = std::clamp(kept.m_nFailuresInRow, 0, 4);
+        // A pause longer than the longest (a clock set back, a file written
+        // by hand) counts as the longest.
+        const int64_t left = kept.m_endMs - WallClockMs();
+        remainingMs = left > 0 ? static_cast<long>(std::min<int64_t>(left, int64_t{c.m_backOffMs} << 4)) : 0;
+        c.m_quietUntil = remainingMs > 0 ? TClock::now() + std::chrono::milliseconds(remainingMs) : TClock::time_point{};
+    }
+    if (remainingMs > 0)
+        platform::WriteProgramLog("The tablebase at " + address + " failed to answer before: not asked for " +
+                                  std::to_string((remainingMs + 999) / 1000) + " s");
     return true;
 }
 
@@ -498,26 +567,36 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
         if (fetched == TFetch::Answered && !bUsable)
             platform::WriteProgramLog("Tablebase answer for " + key + " dropped: " + error);
         long backOffMs = 0;
+        int nFailuresInRow = 0;
+        bool bPauseEnded = false;
         {
             std::lock_guard lock(c.m_mutex);
             // A failed probe keeps its placeholder: the position is not asked
-            // again until the cache is cleared.
-            if (bUsable)
+            // again until the cache is cleared.  An answer is kept only while
+            // the address it came from is still the one asked.
+            const bool bSameService = c.m_address == address;
+            if (bUsable && bSameService)
                 c.m_cache[position] = answer;
             c.m_lastError = bUsable ? "" : error;
-            if (fetched != TFetch::Unavailable) {
+            if (bSameService && fetched != TFetch::Unavailable) {
+                bPauseEnded = c.m_nFailuresInRow != 0;
                 c.m_nFailuresInRow = 0;
-            } else if (c.m_backOffMs > 0) {
+            } else if (bSameService && c.m_backOffMs > 0) {
                 backOffMs = c.m_backOffMs << std::min(c.m_nFailuresInRow, 4);
-                c.m_nFailuresInRow = std::min(c.m_nFailuresInRow + 1, 4);
+                c.m_nFailuresInRow = nFailuresInRow = std::min(c.m_nFailuresInRow + 1, 4);
                 c.m_quietUntil = TClock::now() + std::chrono::milliseconds(backOffMs);
             }
         }
-        if (backOffMs > 0)
+        // The next request is not sent before the pause is kept.
+        if (backOffMs > 0) {
+            KeepPause(address, WallClockMs() + backOffMs, nFailuresInRow);
             platform::WriteProgramLog(error + "; the tablebase is not asked for " + std::to_string(backOffMs / 1000) +
                                       " s");
+        } else if (bPauseEnded) {
+            KeepPause(address, 0, 0);
+        }
         if (bUsable && pStartSquares)
-            WriteLichessCacheFile(key, answer, pStartSquares);
+            WriteLichessCacheFile(address, key, answer, pStartSquares);
     }
     if (callback)
         callback(key);

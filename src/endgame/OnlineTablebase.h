@@ -57,14 +57,17 @@ extern const char* const kTablebaseAddressRule;
 
 // The service's address, such as "https://host/" (the request appends
 // "standard?fen=..."); "" for none.  False, the address unchanged, for a
-// refused one.
+// refused one.  Another address empties the cache: the answers were another
+// service's.  A pause that an earlier run began for this address after it
+// failed (kept in the data folder, "TablebasePause.ini") goes on.
 bool SetTablebaseAddress(const std::string& address);
 std::string GetTablebaseAddress();
 // Limits of one request: connect and total time, and the largest answer.
 void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
 // How long no request is sent after the service did not answer (no answer
 // in time, no connection, a status asking to wait), doubled for each such
-// failure in a row up to 16 times; 0 for no pause.
+// failure in a row up to 16 times; 0 for no pause.  The pause is kept in the
+// data folder, so that the runs that follow keep it too.
 void SetTablebaseBackOff(long ms);
 
 // Reads the service's JSON answer; false (nothing filled) for an answer that

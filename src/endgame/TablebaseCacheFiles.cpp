@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "endgame/TablebaseAnswerCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
+#include "platform/SafeFile.h"
 #include "registers/ChessboardId.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "settings/Options.h"
@@ -23,6 +25,7 @@ std::atomic<bool> g_bReadOnly{false};
 std::mutex g_CurrentMutex;
 std::array<uint8_t, 64> g_CurrentStart{};
 bool g_bHasCurrent = false; // under g_CurrentMutex
+std::string g_sCurrentAddress; // under g_CurrentMutex: the service it was read for
 // Keeps any two readers and writers of cache files apart.
 std::mutex g_FileMutex;
 // The last path that could not be written, said once.
@@ -79,29 +82,46 @@ void SetTablebaseCacheFilesReadOnly(bool bReadOnly)
     g_bReadOnly.store(bReadOnly);
 }
 
-bool WriteLichessCacheFile(const std::string& key, const TTablebaseAnswer& answer, const uint8_t* pStartSquares)
+namespace {
+
+// A record of the file: its two head bytes, its key and the answer.
+void AppendRecord(std::vector<uint8_t>& out, const std::string& key, const TTablebaseAnswer& answer)
 {
-    if (g_bReadOnly.load() || key.empty() || key.size() > 255 || answer.m_moves.size() > 255)
+    const uint8_t n = static_cast<uint8_t>(answer.m_moves.size());
+    out.push_back(static_cast<uint8_t>(key.size()));
+    out.push_back(n);
+    out.insert(out.end(), key.begin(), key.end());
+    out.push_back(static_cast<uint8_t>(answer.m_result));
+    PutI16(out, answer.m_dtm);
+    out.push_back(answer.m_dtz);
+    PutI16(out, static_cast<int16_t>(n));
+    for (const TTablebaseMove& m : answer.m_moves) {
+        out.push_back(m.m_from);
+        out.push_back(m.m_to);
+        out.push_back(m.m_promotion);
+        out.push_back(0);
+        out.push_back(static_cast<uint8_t>(m.m_result));
+        PutI16(out, m.m_dtm);
+        out.push_back(m.m_dtz);
+    }
+}
+
+// The key of the record that names a service: no position's key begins so.
+constexpr char kServiceMark = '@';
+
+} // namespace
+
+bool WriteLichessCacheFile(const std::string& address, const std::string& key, const TTablebaseAnswer& answer,
+                           const uint8_t* pStartSquares)
+{
+    if (g_bReadOnly.load() || key.empty() || key.size() > 255 || answer.m_moves.size() > 255 || address.empty() ||
+        address.size() > 254)
         return false;
     const std::filesystem::path path = PathOfStart(pStartSquares);
+    // The answer goes with the record of its service, in one write.
     std::vector<uint8_t> record;
-    const uint8_t n = static_cast<uint8_t>(answer.m_moves.size());
-    record.push_back(static_cast<uint8_t>(key.size()));
-    record.push_back(n);
-    record.insert(record.end(), key.begin(), key.end());
-    record.push_back(static_cast<uint8_t>(answer.m_result));
-    PutI16(record, answer.m_dtm);
-    record.push_back(answer.m_dtz);
-    PutI16(record, static_cast<int16_t>(n));
-    for (const TTablebaseMove& m : answer.m_moves) {
-        record.push_back(m.m_from);
-        record.push_back(m.m_to);
-        record.push_back(m.m_promotion);
-        record.push_back(0);
-        record.push_back(static_cast<uint8_t>(m.m_result));
-        PutI16(record, m.m_dtm);
-        record.push_back(m.m_dtz);
-    }
+    AppendRecord(record, kServiceMark + address, TTablebaseAnswer{});
+    AppendRecord(record, key, answer);
     std::lock_guard lock(g_FileMutex);
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (!f) {
@@ -120,6 +140,9 @@ bool WriteLichessCacheFile(const std::string& key, const TTablebaseAnswer& answe
 
 bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
 {
+    const std::string address = GetTablebaseAddress();
+    if (address.empty())
+        return false;
     const std::filesystem::path path = PathOfStart(pStartSquares);
     std::lock_guard lock(g_FileMutex);
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -129,6 +152,11 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
     // file's end is a damaged file, never a short answer.
     std::vector<uint8_t> body;
     bool bOk = true;
+    // The file without the records dropped, for writing it anew: each kept
+    // answer after the record of its service.
+    std::vector<uint8_t> kept, service;
+    std::string sService; // the service of the records read now; "" for none known
+    bool bServiceKept = false, bDropped = false;
     for (;;) {
         uint8_t head[2];
         const size_t got = std::fread(head, 1, 2, f);
@@ -140,6 +168,8 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
             bOk = false;
             break;
         }
+        std::vector<uint8_t> raw(head, head + 2);
+        raw.insert(raw.end(), body.begin(), body.end());
         const std::string key(reinterpret_cast<const char*>(body.data()), nKey);
         const uint8_t* p = body.data() + nKey;
         TTablebaseAnswer answer;
@@ -147,6 +177,16 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
         answer.m_dtm = GetI16(p + 1);
         answer.m_dtz = p[3];
         const int16_t count = GetI16(p + 4);
+        if (key[0] == kServiceMark) {
+            if (nMoves != 0 || count != 0) {
+                bOk = false;
+                break;
+            }
+            sService = key.substr(1);
+            service = std::move(raw);
+            bServiceKept = false;
+            continue;
+        }
         if (count != static_cast<int16_t>(nMoves) || (bValidate && (!IsResult(answer.m_result) || !IsPositionKey(key)))) {
             bOk = false;
             break;
@@ -169,12 +209,20 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
             break;
         }
         // A well-formed record whose answer cannot be true of its position
-        // (kept by an earlier version, or written by hand) is left out.
+        // (kept by an earlier version, or written by hand) is left out, and
+        // out of the file.
         std::string reason;
         if (bValidate && CheckTablebaseAnswer(key, answer, &reason) != TTablebaseAnswerCheck::Consistent) {
             platform::WriteProgramLog("Tablebase answer for " + key + " in " + path.string() + " dropped: " + reason);
+            bDropped = true;
             continue;
         }
+        if (!bServiceKept)
+            kept.insert(kept.end(), service.begin(), service.end());
+        bServiceKept = true;
+        kept.insert(kept.end(), raw.begin(), raw.end());
+        if (sService != address)
+            continue;
         const TTablebaseMerge merge = MergeTablebaseAnswer(key, answer);
         if (merge != TTablebaseMerge::New && WarningOnLichessDataRepetition.load())
             platform::ShowMessageBox("Duplicate entry " + key + "\nwhile reading file " + path.string() +
@@ -183,15 +231,28 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
                                      "Warning", platform::MB_ICONINFORMATION);
     }
     std::fclose(f);
+    // A file read whole loses the answers that cannot be true; a damaged one
+    // stays as it is, for its message names it.
+    if (bOk && bDropped && !g_bReadOnly.load()) {
+        platform::ESafeFileStep step = platform::ESafeFileStep::None;
+        int error = 0;
+        if (!platform::ReplaceFileContents(
+                path, std::string_view(reinterpret_cast<const char*>(kept.data()), kept.size()), &step, &error))
+            platform::WriteProgramLog("The tablebase cache file " + path.string() +
+                                      " cannot be written without its dropped answers: " + std::strerror(error));
+    }
     return bOk || Refuse(path);
 }
 
 void UseTablebaseCacheOfProblem(const uint8_t* pStartSquares)
 {
+    const std::string address = GetTablebaseAddress();
     std::lock_guard lock(g_CurrentMutex);
-    if (g_bHasCurrent && std::equal(g_CurrentStart.begin(), g_CurrentStart.end(), pStartSquares))
+    if (g_bHasCurrent && g_sCurrentAddress == address &&
+        std::equal(g_CurrentStart.begin(), g_CurrentStart.end(), pStartSquares))
         return;
     std::copy(pStartSquares, pStartSquares + 64, g_CurrentStart.begin());
+    g_sCurrentAddress = address;
     g_bHasCurrent = true;
     ClearTablebaseCache();
     ReadLichessCacheFile(pStartSquares, true);

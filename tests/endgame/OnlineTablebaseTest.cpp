@@ -16,6 +16,7 @@
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/TestTempDirectory.h"
 #include "registers/ChessboardId.h"
 #include "support/LoopbackHttpServer.h"
 #include "TablebaseAnswerFixture.h"
@@ -117,6 +118,10 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
 
 namespace {
 
+const std::string kService = "https://tablebase.example.org/";
+// What the record that names the service takes in a file.
+const size_t kServiceBytes = 1 + kService.size() + 8;
+
 // A cache file of a problem in a folder of the test's own, as the current
 // folder.
 struct TablebaseCacheFiles : ::testing::Test {
@@ -139,6 +144,8 @@ struct TablebaseCacheFiles : ::testing::Test {
         m_start[48] = WHITE_PAWN;
         ClearTablebaseCache();
         SetTablebaseCacheFilesReadOnly(false);
+        // The files are read for the service asked; no request is made here.
+        SetTablebaseAddress(kService);
     }
     void TearDown() override
     {
@@ -199,11 +206,11 @@ TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
 {
     EXPECT_EQ(Path().parent_path(), "SavedTmpSyzygyData");
     EXPECT_EQ(Path().extension(), ".lichess");
-    ASSERT_TRUE(WriteLichessCacheFile(kKey, AnswerWithMoves(0), m_start));
-    EXPECT_EQ(Bytes().size(), kKey.size() + 8);
+    ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, AnswerWithMoves(0), m_start));
+    EXPECT_EQ(Bytes().size(), kServiceBytes + kKey.size() + 8);
     const std::string second = "8/P7/8/8/8/8/1k6/7K_w_-_-_0_64";
-    ASSERT_TRUE(WriteLichessCacheFile(second, AnswerWithMoves(30), m_start));
-    EXPECT_EQ(Bytes().size(), kKey.size() + 8 + second.size() + 8 + 240);
+    ASSERT_TRUE(WriteLichessCacheFile(kService, second, AnswerWithMoves(30), m_start));
+    EXPECT_EQ(Bytes().size(), 2 * kServiceBytes + kKey.size() + 8 + second.size() + 8 + 240);
 
     // The records' layout, read back without the check of the answers
     // against their positions (these are made up).
@@ -222,17 +229,17 @@ TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
     // A second instance reads, never writes.
     SetTablebaseCacheFilesReadOnly(true);
     const size_t size = Bytes().size();
-    EXPECT_FALSE(WriteLichessCacheFile(kKey, AnswerWithMoves(1), m_start));
+    EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, AnswerWithMoves(1), m_start));
     EXPECT_EQ(Bytes().size(), size);
 }
 
 TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
 {
     const TTablebaseAnswer first = HoldingAnswer();
-    ASSERT_TRUE(WriteLichessCacheFile(kKey, first, m_start));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, first, m_start));
     TTablebaseAnswer bad = AnswerWithMoves(1);
     bad.m_result = 2;
-    ASSERT_TRUE(WriteLichessCacheFile("8/P7/8/8/8/8/1k6/7K_w_-_-_0_64", bad, m_start));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, "8/P7/8/8/8/8/1k6/7K_w_-_-_0_64", bad, m_start));
     EXPECT_FALSE(ReadLichessCacheFile(m_start, true));
     EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
     EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/1k6/7K w - - 0 64"));
@@ -240,7 +247,7 @@ TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
     // A record cut by the end of the file, and a key that is no position.
     ClearTablebaseCache();
     std::vector<uint8_t> bytes = Bytes();
-    bytes.resize(kKey.size() + 8 + 8 * first.m_moves.size() - 3);
+    bytes.resize(kServiceBytes + kKey.size() + 8 + 8 * first.m_moves.size() - 3);
     {
         std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -248,7 +255,7 @@ TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
     EXPECT_FALSE(ReadLichessCacheFile(m_start, true));
     EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
     std::filesystem::remove(Path());
-    ASSERT_TRUE(WriteLichessCacheFile("9/P7/8/8/8/8/k7/7K_w_-_-_0_64", AnswerWithMoves(0), m_start));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, "9/P7/8/8/8/8/k7/7K_w_-_-_0_64", AnswerWithMoves(0), m_start));
     EXPECT_FALSE(ReadLichessCacheFile(m_start, true));
     EXPECT_TRUE(ReadLichessCacheFile(m_start, false));
     // No file: nothing to merge, and nothing said.
@@ -265,11 +272,52 @@ TEST_F(TablebaseCacheFiles, AProbeAppendsItsAnswerToTheProblemsFile)
     ProbeOnlineTablebase(m_start, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     SetTablebaseAddress("");
     ASSERT_FALSE(Bytes().empty());
-    ClearTablebaseCache();
+    // The answer is the service's: read when it is asked, not when none is.
+    UseTablebaseCacheOfProblem(m_start);
+    EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     UseTablebaseCacheOfProblem(m_start);
     const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->m_dtm, 19);
+}
+
+// What one service said is never taken for another's, nor for an answer
+// when none is asked; answers kept before their service was written down
+// belong to none.
+TEST_F(TablebaseCacheFiles, TheAnswersOfAServiceAreReadOnlyWhenItIsAsked)
+{
+    const std::string other = "https://other.example.org/";
+    ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    TTablebaseAnswer another = HoldingAnswer();
+    another.m_dtz = 7;
+    ASSERT_TRUE(WriteLichessCacheFile(other, kKey, another, m_start));
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    struct TCase {
+        std::string asked;
+        bool bRead;
+        int dtz; // the answer's, -1 for none
+    } cases[] = {{kService, true, 3}, {other, true, 7}, {"", false, -1}, {"https://third.example.org/", true, -1}};
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(SetTablebaseAddress(c.asked));
+        EXPECT_FALSE(FindTablebaseAnswer(fen)) << "another service's answers are left behind: " << c.asked;
+        EXPECT_EQ(ReadLichessCacheFile(m_start, true), c.bRead) << c.asked;
+        const auto answer = FindTablebaseAnswer(fen);
+        EXPECT_EQ(answer ? answer->m_dtz : -1, c.dtz) << c.asked;
+    }
+
+    // A record of the file's first form, without its service: not read.
+    std::filesystem::remove(Path());
+    ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    std::vector<uint8_t> bytes = Bytes();
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kServiceBytes));
+    {
+        std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(SetTablebaseAddress(kService));
+    EXPECT_TRUE(ReadLichessCacheFile(m_start, true));
+    EXPECT_FALSE(FindTablebaseAnswer(fen));
 }
 
 namespace {
@@ -337,16 +385,39 @@ TEST_F(TablebaseCacheFiles, AnAnswerThatDoesNotHoldIsNeitherUsedNorStored)
 }
 
 // A record kept by an earlier run whose answer does not hold is left out on
-// reading (and logged): the answer that holds, read before it, stays.
+// reading (and logged) and dropped from the file, whichever service gave it:
+// the answers that hold stay, read and kept.  A second instance leaves the
+// file as it is.
 TEST_F(TablebaseCacheFiles, AKeptAnswerThatDoesNotHoldIsLeftOutOnReading)
 {
-    ASSERT_TRUE(WriteLichessCacheFile(kKey, HoldingAnswer(), m_start));
-    ASSERT_TRUE(WriteLichessCacheFile(kKey, AnswerWithMoves(1), m_start)); // a7-b1
+    const auto write = [&] {
+        std::filesystem::remove(Path());
+        ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+        ASSERT_TRUE(WriteLichessCacheFile(kService, kKey, AnswerWithMoves(1), m_start)); // a7-b1
+        ASSERT_TRUE(WriteLichessCacheFile("https://other.example.org/", kKey, AnswerWithMoves(1), m_start));
+    };
+    write();
+    const std::vector<uint8_t> written = Bytes();
+    SetTablebaseCacheFilesReadOnly(true);
+    ASSERT_TRUE(ReadLichessCacheFile(m_start, true));
+    EXPECT_EQ(Bytes(), written);
+    EXPECT_EQ(DroppedAnswerLines(), 2u);
+
+    SetTablebaseCacheFilesReadOnly(false);
+    ClearTablebaseCache();
     ASSERT_TRUE(ReadLichessCacheFile(m_start, true));
     const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->m_moves.size(), 7u);
-    EXPECT_EQ(DroppedAnswerLines(), 1u);
+    EXPECT_EQ(DroppedAnswerLines(), 4u);
+    // The file holds the answer that holds, after its service, and nothing more.
+    const std::vector<uint8_t> kept = Bytes();
+    EXPECT_EQ(kept, std::vector<uint8_t>(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(
+                                                                                  kServiceBytes + kKey.size() + 8 + 8 * 7)));
+    ClearTablebaseCache();
+    ASSERT_TRUE(ReadLichessCacheFile(m_start, true));
+    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
+    EXPECT_EQ(DroppedAnswerLines(), 4u) << "nothing left to drop";
 }
 
 // Answers travel over https: plain http only to this machine, as the URL
@@ -428,8 +499,21 @@ std::string OtherPosition(int i)
 // A service that does not answer in time is waited for once: the probes
 // after it send nothing until the pause has passed; a second failure in a
 // row doubles the pause, an answer ends the pauses.
+namespace {
+
+// The data folder of a test: the pause of the service is kept there.
+struct TDataFolder {
+    TTestTempDirectory dir;
+    std::filesystem::path previous = platform::GetProgramDirectory();
+    TDataFolder() { platform::SetProgramDirectory(dir.Path()); }
+    ~TDataFolder() { platform::SetProgramDirectory(previous); }
+};
+
+} // namespace
+
 TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
 {
+    TDataFolder data;
     TLoopbackServer server(8);
     server.Answer(kAnswer, 1500);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
@@ -461,6 +545,59 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
     ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
     EXPECT_EQ(server.RequestCount(), 3);
+    SetTablebaseAddress("");
+    SetTablebaseBackOff(60000);
+    ClearTablebaseCache();
+}
+
+// The pause outlives the run: a later run (the client set up again) asks a
+// service that failed no sooner than the pause allows, another service at
+// once; an answer ends the pause for the runs after it too.
+TEST(OnlineTablebase, APauseIsKeptForTheRunsAfter)
+{
+    TDataFolder data;
+    TLoopbackServer slow(4), other(2);
+    slow.Answer(kAnswer, 1500);
+    other.Answer(kAnswer);
+    const auto newRun = [](const std::string& address, long backOffMs) {
+        SetTablebaseAddress("");
+        SetTablebaseBackOff(backOffMs); // what the run before kept in memory is gone
+        ClearTablebaseCache();
+        EXPECT_TRUE(SetTablebaseAddress(address));
+    };
+    SetTablebaseLimits(1000, 200, 4096);
+    newRun(slow.Address(), 800);
+    ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
+    ASSERT_EQ(slow.RequestCount(), 1);
+
+    newRun(slow.Address(), 800);
+    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
+    EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
+    EXPECT_EQ(slow.RequestCount(), 1) << "the pause of the run before goes on";
+    newRun(other.Address(), 800);
+    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
+    EXPECT_EQ(other.RequestCount(), 1) << "another service is not paused";
+
+    // Once the pause is over the service is asked again, and its answer
+    // ends the pauses: the run after it asks at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    newRun(slow.Address(), 800);
+    slow.Answer(kAnswer);
+    SetTablebaseLimits(1000, 1000, 4096);
+    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
+    EXPECT_EQ(slow.RequestCount(), 2);
+    newRun(slow.Address(), 800);
+    ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
+    EXPECT_EQ(slow.RequestCount(), 3);
+
+    // A kept pause beyond the longest one (a clock set back) lasts the longest.
+    WriteTextFile(data.dir / "TablebasePause.ini",
+                  "[Tablebase]\nAddress=" + slow.Address() + "\nUntil=99999999999999\nFailuresInRow=1\n");
+    newRun(slow.Address(), 500);
+    const std::string log = ReadTextFile(data.dir / "zadodERO.log");
+    EXPECT_NE(log.find("The tablebase at " + slow.Address() + " failed to answer before: not asked for 8 s"),
+              std::string::npos)
+        << log;
     SetTablebaseAddress("");
     SetTablebaseBackOff(60000);
     ClearTablebaseCache();

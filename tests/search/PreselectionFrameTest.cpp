@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "endgame/OnlineTablebase.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
@@ -74,7 +76,10 @@ TEST(PreselectionFrame, RecordKeys)
         EXPECT_EQ(TablebaseKeyOf(c.w, c.d), c.key) << int(c.w) << " " << c.d;
 }
 
-TEST(PreselectionFrame, FilterAndSplitKeepTheWinsInTimeWithTheMatesFirst)
+// The answer orders and never drops: the wins in time first (with their
+// zeroing distances), the mates before the wins of unknown length, and the
+// draws and the wins too long behind them, still there.
+TEST(PreselectionFrame, FilterAndSplitPutTheWinsInTimeFirstAndDropNothing)
 {
     TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
     const TChessboard& node = position.Root();
@@ -88,16 +93,23 @@ TEST(PreselectionFrame, FilterAndSplitKeepTheWinsInTimeWithTheMatesFirst)
     bool bApplied = false;
     ASSERT_EQ(FilterMovesByTablebaseMap(node, moves, 4, map, bApplied), 2);
     EXPECT_TRUE(bApplied);
-    EXPECT_EQ(moves[0], g);
+    const TMove filtered[] = {g, e, h, f};
+    EXPECT_TRUE(std::equal(moves, moves + 4, filtered));
     EXPECT_EQ(moves[0].m_score, 13);
-    EXPECT_EQ(moves[1], e);
     EXPECT_EQ(moves[1].m_score, 11);
+    EXPECT_EQ(moves[2].m_score, 0) << "a move put behind keeps its score";
 
-    const auto [count, nMates] = SplitMovesByAnswerCount(node, moves, 2, map);
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(nMates, 1);
-    EXPECT_EQ(moves[0], e);
-    EXPECT_EQ(moves[1], g);
+    EXPECT_EQ(SplitMovesByAnswerCount(node, moves, 4, map), 1);
+    const TMove split[] = {e, g, h, f};
+    EXPECT_TRUE(std::equal(moves, moves + 4, split));
+
+    // Losses go last, behind the moves the answer does not name.
+    const TMove loses = Mv("a1", "a2"), unnamed = Mv("h1", "h2");
+    TMove list[] = {loses, unnamed, h};
+    EXPECT_EQ(SplitMovesByAnswerCount(node, list, 3, TablebaseEntryToMoveMap({Record(loses, 1, 6, 0), Record(h, 0, 0, 0)})),
+              0);
+    const TMove ordered[] = {unnamed, h, loses};
+    EXPECT_TRUE(std::equal(list, list + 3, ordered));
 }
 
 TEST(PreselectionFrame, AnAnswerWithoutWinsLeavesTheListAlone)
@@ -109,13 +121,14 @@ TEST(PreselectionFrame, AnAnswerWithoutWinsLeavesTheListAlone)
     TMove moves[] = {a, b};
     moves[0].m_score = 40;
     bool bApplied = true;
-    EXPECT_EQ(FilterMovesByTablebaseMap(position.Root(), moves, 2, map, bApplied), 2);
+    EXPECT_EQ(FilterMovesByTablebaseMap(position.Root(), moves, 2, map, bApplied), 0);
     EXPECT_FALSE(bApplied);
+    EXPECT_EQ(moves[0], a);
     EXPECT_EQ(moves[0].m_score, 40);
 }
 
-// A mate is proved only by moves the node has: an answer naming other moves,
-// or broken squares, proves nothing.
+// Only moves of the list count: an answer naming other moves, or broken
+// squares, leaves the list as it is.
 TEST(PreselectionFrame, MatesOutsideTheListProveNothing)
 {
     TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 7);
@@ -128,7 +141,7 @@ TEST(PreselectionFrame, MatesOutsideTheListProveNothing)
     frame.moves = moves;
     frame.nMoves = 1;
     const std::vector<TTablebaseCacheRecord> records = {Record(foreign, -1, -2, 1), broken, Record(listed, -1, -32768, 9)};
-    EXPECT_EQ(ApplyTablebaseAnswer(node, frame, records), 0);
+    EXPECT_FALSE(ApplyTablebaseAnswer(node, frame, records));
     EXPECT_EQ(frame.nMoves, 1);
     EXPECT_EQ(moves[0], listed);
 }
@@ -145,9 +158,10 @@ TEST(PreselectionFrame, TablebaseScoresFollowTheirMoves)
     frame.moves = moves;
     frame.nMoves = 3;
     const std::vector<TTablebaseCacheRecord> records = {Record(slow, -1, -32768, 7), Record(mate, -1, -4, 2)};
-    ASSERT_EQ(ApplyTablebaseAnswer(node, frame, records), 1);
-    EXPECT_EQ(frame.nMoves, 2);
-    EXPECT_EQ(moves[0], mate);
+    ASSERT_TRUE(ApplyTablebaseAnswer(node, frame, records));
+    EXPECT_EQ(frame.nMoves, 3);
+    const TMove ordered[] = {mate, slow, other};
+    EXPECT_TRUE(std::equal(moves, moves + 3, ordered));
     EXPECT_EQ(TablebaseScoreOf(frame, mate), 2);
     EXPECT_EQ(TablebaseScoreOf(frame, slow), 7);
     EXPECT_EQ(TablebaseScoreOf(frame, other), 255);
@@ -156,9 +170,41 @@ TEST(PreselectionFrame, TablebaseScoresFollowTheirMoves)
     TPreselectionFrame none;
     none.moves = drawn;
     none.nMoves = 1;
-    EXPECT_EQ(ApplyTablebaseAnswer(node, none, {Record(slow, 0, 0, 1)}), 0);
+    EXPECT_FALSE(ApplyTablebaseAnswer(node, none, {Record(slow, 0, 0, 1)}));
     EXPECT_FALSE(none.bTablebaseScoresSaved);
     EXPECT_EQ(TablebaseScoreOf(none, slow), 255);
+}
+
+// A cached answer that claims a mate the position does not have (the only
+// key is Kd4-d3) proves nothing at the root: the preselection claims no mate
+// and keeps every first move for the search to try.  Nor does an answer that
+// the key draws or wins too late take it away.
+TEST(PreselectionFrame, ATablebaseAnswerOrdersTheRootMovesAndProvesNothing)
+{
+    const std::string key = "8/7B/8/8/3K4/2R5/pk1P4/b7_w_-_-_0_64";
+    const TMove claimed = Mv("c3", "a3"), realKey = Mv("d4", "d3");
+    struct TCase {
+        const char* name;
+        TTablebaseAnswer answer;
+    } cases[] = {
+        {"a wrong key", {1, 3, 1, {{claimed.m_from, claimed.m_to, 0, -1, -2, 1}, {realKey.m_from, realKey.m_to, 0, 0, -32768, 0}}}},
+        {"a win too late", {1, 121, 1, {{claimed.m_from, claimed.m_to, 0, -1, -120, 1}, {realKey.m_from, realKey.m_to, 0, -1, -120, 1}}}},
+        {"a draw", {1, -32768, 1, {{claimed.m_from, claimed.m_to, 0, -1, -32768, 1}, {realKey.m_from, realKey.m_to, 0, 0, -32768, 0}}}},
+    };
+    for (TCase& c : cases) {
+        ClearTablebaseCache();
+        MergeTablebaseAnswer(key, c.answer);
+        TSearchRoot position("8/7B/8/8/3K4/2R5/pk1P4/b7 w - - 0 1", 15);
+        TChessboard& root = position.Root();
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+        uint8_t mate = 9, marked = 0;
+        const uint8_t kept = PreselectWhiteMoves(root, count, moves, &mate, &marked, 0, nullptr);
+        EXPECT_EQ(mate, 0) << c.name;
+        EXPECT_EQ(kept, count) << c.name;
+        EXPECT_NE(std::find(moves, moves + kept, realKey), moves + kept) << c.name;
+    }
+    ClearTablebaseCache();
 }
 
 TEST(PreselectionFrame, AnswerCountLookUp)

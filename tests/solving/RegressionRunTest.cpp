@@ -30,6 +30,15 @@ using namespace solving_test;
 
 namespace {
 
+// The service whose answers the files keep; no request is made to it.
+const std::string kService = "https://tablebase.example.org/";
+
+// The service asked while the object lives.
+struct TServiceAsked {
+    TServiceAsked() { SetTablebaseAddress(kService); }
+    ~TServiceAsked() { SetTablebaseAddress(""); }
+};
+
 const char* const kCollection = "UTF-8\n"
                                 "1 #2\n{\n Desc: the key\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n"
                                 "2 #2 NoMirror\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-h8\n}\n"
@@ -146,6 +155,7 @@ TEST(RegressionRun, AProblemThatCannotBeSolvedFailsTheRunAndIsLogged)
 // position, though the cache held nothing when the run began.
 TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
 {
+    TServiceAsked service;
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #2 NoMirror RequiresSyzygy\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
     TChessProblem& problem = *collection.Find(1);
@@ -154,7 +164,7 @@ TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
     ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
     const auto writeCache = [&] {
         std::filesystem::create_directory("SavedTmpSyzygyData");
-        ASSERT_TRUE(WriteLichessCacheFile(tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
+        ASSERT_TRUE(WriteLichessCacheFile(kService, tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
         ClearTablebaseCache();
     };
     TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1); // no probe leaves the machine
@@ -174,6 +184,7 @@ TEST(RegressionRun, AProblemsTablebaseCacheFileIsReadBeforeItRuns)
 // the next problem.
 TEST(RegressionRun, ASolveReadsItsTablebaseCacheFileAndAConsoleSolveEmptiesTheCache)
 {
+    TServiceAsked service;
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #8 NoMirror\n{\n FEN: 8/P7/8/8/8/8/k7/7K\n}\n");
     TChessProblem& problem = *collection.Find(1);
@@ -181,7 +192,7 @@ TEST(RegressionRun, ASolveReadsItsTablebaseCacheFileAndAConsoleSolveEmptiesTheCa
     TTablebaseAnswer answer;
     ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
     std::filesystem::create_directory("SavedTmpSyzygyData");
-    ASSERT_TRUE(WriteLichessCacheFile(tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, tablebase_fixture::kAnswerKey, answer, problem.GetStartBoard()->m_squares));
     ClearTablebaseCache();
     TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1); // no probe leaves the machine
     const std::string fen = tablebase_fixture::kAnswerKey;

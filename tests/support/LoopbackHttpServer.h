@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,12 +18,13 @@
 
 namespace testsupport {
 
-// Answers each request with the body the test chose, after the delay the
-// test chose, bounded in requests and time; the first line of every request
-// is kept.
+// Answers each request with the body the test chose (or made of the
+// request's first line), after the delay the test chose, bounded in requests
+// and time (20 s unless told); the first line of every request is kept.
 class TLoopbackServer {
 public:
-    explicit TLoopbackServer(int maxRequests) : m_maxRequests(maxRequests)
+    explicit TLoopbackServer(int maxRequests, int lifetimeSeconds = 20)
+        : m_maxRequests(maxRequests), m_lifetimeSeconds(lifetimeSeconds)
     {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -48,6 +50,12 @@ public:
         m_body = std::move(body);
         m_delayMs = delayMs;
     }
+    // The body of each answer made of the request's first line.
+    void AnswerBy(std::function<std::string(const std::string& requestLine)> handler)
+    {
+        std::lock_guard lock(m_mutex);
+        m_handler = std::move(handler);
+    }
     std::string LastRequestLine()
     {
         std::lock_guard lock(m_mutex);
@@ -67,7 +75,7 @@ private:
 
     void Serve()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(m_lifetimeSeconds);
         std::vector<TPending> pending;
         while (!m_bStop && std::chrono::steady_clock::now() < end &&
                (m_nServed.load() < m_maxRequests || !pending.empty())) {
@@ -85,15 +93,19 @@ private:
             m_nServed.fetch_add(1);
             char buffer[4096];
             const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            std::string body;
+            std::string body, line;
             int delay = 0;
+            std::function<std::string(const std::string&)> handler;
             {
                 std::lock_guard lock(m_mutex);
                 const std::string request(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-                m_lastLine = request.substr(0, request.find("\r\n"));
+                m_lastLine = line = request.substr(0, request.find("\r\n"));
                 body = m_body;
                 delay = m_delayMs;
+                handler = m_handler;
             }
+            if (handler)
+                body = handler(line);
             const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                       std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
             pending.push_back({client, std::chrono::steady_clock::now() + std::chrono::milliseconds(delay), reply});
@@ -120,11 +132,13 @@ private:
     int m_socket = -1;
     int m_port = 0;
     int m_maxRequests;
+    int m_lifetimeSeconds;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_nServed{0};
     std::thread m_thread;
     std::mutex m_mutex;
     std::string m_body;     // under m_mutex
+    std::function<std::string(const std::string&)> m_handler; // under m_mutex
     int m_delayMs = 0;      // under m_mutex
     std::string m_lastLine; // under m_mutex
 };

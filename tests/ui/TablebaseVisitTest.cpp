@@ -29,6 +29,8 @@ const char* const kProblems = "UTF-8\n"
                               "2 #3\n{\n\tWhite: Ke1, Qh5, Bc4, Nf3\n\tBlack: Ke8, Nb8, Pf7, d7\n}\n"
                               "3 #2\n{\n\tWhite: Kh1, Pa7\n\tBlack: Ka2\n}\n";
 const char* const kFen = "8/P7/8/8/8/8/k7/7K w - - 0 1";
+// The service whose answers the files keep; no request is made to it.
+const std::string kService = "https://tablebase.example.org/";
 const char* const kAnswer = R"({"checkmate":false,"category":"win","dtz":3,"dtm":19,
   "moves":[{"uci":"a7a8q","category":"loss","dtz":-2,"dtm":-18},
            {"uci":"h1g2","category":"blessed-loss","dtz":-300,"dtm":null}]})";
@@ -75,6 +77,7 @@ protected:
         m_Previous = std::filesystem::current_path();
         std::filesystem::create_directories(m_Folder / "SavedTmpSyzygyData");
         std::filesystem::current_path(m_Folder);
+        SetTablebaseAddress(kService);
     }
     void TearDown() override
     {
@@ -98,8 +101,8 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
     WriteFile(m_File, kProblems);
     Open(m_File.string());
     const std::string other = "8/8/8/8/8/2k5/8/K6Q w - - 0 1";
-    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), HoldingAnswer(), StartOf(3)));
-    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(other), Answer(7), StartOf(2)));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(kFen), HoldingAnswer(), StartOf(3)));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(other), Answer(7), StartOf(2)));
     ClearTablebaseCache();
 
     // Eight men: the problem's file is not read.
@@ -135,7 +138,7 @@ TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
 {
     WriteFile(m_File, kProblems);
     Open(m_File.string());
-    ASSERT_TRUE(WriteLichessCacheFile(KeyOf(kFen), HoldingAnswer(), StartOf(3)));
+    ASSERT_TRUE(WriteLichessCacheFile(kService, KeyOf(kFen), HoldingAnswer(), StartOf(3)));
     ClearTablebaseCache();
     bool bReadWhileOpen = true;
     Script().dialog = [&](QDialog& d) {

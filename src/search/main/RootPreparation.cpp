@@ -356,14 +356,15 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         ClearRootHeuristics(root);
     if (IsMaterialInsufficient(root))
         return 0;
-    // Moves the tablebase shows not to win in time cannot be keys.
+    // The moves the tablebase shows winning in time go first.  The others
+    // stay: its answer is no proof that they are not keys.
     TTablebaseMoveMap tablebase;
     if (IsWithinTablebaseReach(root))
         MarkRootTableCoverage(root);
     const bool bTablebase = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, tablebase, false);
     if (bTablebase) {
         bool bApplied = false;
-        count = FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
+        FilterMovesByTablebaseMap(root, moves, count, tablebase, bApplied, false);
     }
     if (root.m_pProblem) {
         root.m_pProblem->m_nWhiteMaterial = static_cast<uint16_t>(material::WhiteValue(root));

@@ -21,7 +21,8 @@ const TTablebaseMoveEntry* FindEntry(const TTablebaseEntrySet& set, const TMove&
     return it == set.end() ? nullptr : &*it;
 }
 
-// Removes the moves that keep answers false, order of the others kept; the new count.
+// Puts the moves that keep answers true first, the others behind them, the
+// order within both kept; the number put first.
 template <class Keep>
 uint8_t KeepMoves(TMove* moves, uint8_t count, Keep keep)
 {
@@ -81,40 +82,41 @@ uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t
             kept.insert(entries.begin(), entries.end());
     bApplied = !kept.empty();
     if (!bApplied)
-        return count;
-    uint8_t n = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        if (const TTablebaseMoveEntry* entry = FindEntry(kept, moves[i])) {
-            moves[n] = moves[i];
-            if (bScore)
-                moves[n].m_score = entry->m_nZeroing;
-            ++n;
-        }
-    }
+        return 0;
+    const uint8_t n = KeepMoves(moves, count, [&](const TMove& m) { return FindEntry(kept, m) != nullptr; });
+    if (bScore)
+        for (uint8_t i = 0; i < n; ++i)
+            moves[i].m_score = FindEntry(kept, moves[i])->m_nZeroing;
     return n;
 }
 
-std::pair<uint8_t, uint8_t> SplitMovesByAnswerCount(const TChessboard& node, TMove* moves, uint8_t count,
-                                                    const TTablebaseMoveMap& map)
+uint8_t SplitMovesByAnswerCount(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map)
 {
     const int r = node.m_shPliesLeft;
-    TTablebaseEntrySet mates, longWins, tooLong;
-    for (const auto& [key, entries] : map) {
+    // A move's group; one the answer does not name stands with those it
+    // gives no result for.
+    enum : uint8_t { kMates, kLongWins, kNotGiven, kNoWinInTime, kLoses };
+    const auto groupOfKey = [r](int16_t key) -> uint8_t {
         if (key >= 1 && key <= r)
-            mates.insert(entries.begin(), entries.end());
-        else if (key == TB_KEY_WINS_LENGTH_UNKNOWN)
-            longWins.insert(entries.begin(), entries.end());
-        else if (key > r || key == TB_KEY_DRAW)
-            tooLong.insert(entries.begin(), entries.end());
-    }
-    const auto isMate = [&](const TMove& m) { return FindEntry(mates, m) != nullptr; };
-    if (!mates.empty() || !longWins.empty())
-        count = KeepMoves(moves, count, [&](const TMove& m) { return isMate(m) || FindEntry(longWins, m); });
-    else if (!tooLong.empty())
-        count = KeepMoves(moves, count, [&](const TMove& m) { return !FindEntry(tooLong, m); });
-    // The mates go first, so that the number below names the list's first moves.
-    const uint8_t nMates = KeepMoves(moves, count, isMate);
-    return {count, nMates};
+            return kMates;
+        if (key == TB_KEY_WINS_LENGTH_UNKNOWN)
+            return kLongWins;
+        if (key == TB_KEY_NOT_GIVEN)
+            return kNotGiven;
+        return key > r || key == TB_KEY_DRAW ? kNoWinInTime : kLoses;
+    };
+    const auto groupOf = [&](const TMove& m) {
+        uint8_t g = kLoses + 1;
+        for (const auto& [key, entries] : map)
+            if (FindEntry(entries, m))
+                g = std::min(g, groupOfKey(key));
+        return g > kLoses ? uint8_t{kNotGiven} : g;
+    };
+    std::stable_sort(moves, moves + count, [&](const TMove& a, const TMove& b) { return groupOf(a) < groupOf(b); });
+    uint8_t nMates = 0;
+    while (nMates < count && groupOf(moves[nMates]) == kMates)
+        ++nMates;
+    return nMates;
 }
 
 int16_t GetAnswerCountFromMap(const TMove& move, const TAnswerCountMap& map)

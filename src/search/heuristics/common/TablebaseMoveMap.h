@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "board/node/Move.h"
@@ -51,21 +50,26 @@ public:
 // unknown promotion kind comes from a broken answer and is left out.
 TTablebaseMoveMap TablebaseEntryToMoveMap(const std::vector<TTablebaseCacheRecord>& records, bool bWhiteToMove = true);
 
-// Keeps the moves that can still win within the node's remaining plies (or
-// whose result is not given), each scored by its zeroing distance; the new
-// count.  bApplied tells whether the map had such moves at all: when not,
-// the list and its scores are left as they are.  Without bScore the kept
-// moves keep their score bytes.
+// The online tablebase lies outside the program, and an answer can be wrong
+// yet hold together: it orders the moves and never takes one away, so that a
+// wrong answer costs time and never a key.  What it shows is proved by the
+// search of the moves it put first.
+
+// Puts the moves that can still win within the node's remaining plies (or
+// whose result is not given) first, each scored by its zeroing distance, the
+// others behind them in their order; the number put first.  bApplied tells
+// whether the map had such moves at all: when not, the list and its scores
+// are left as they are.  Without bScore the moves keep their score bytes.
 uint8_t FilterMovesByTablebaseMap(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map,
                                   bool& bApplied, bool bScore = true);
 
-// Separates the moves that mate within the remaining plies from the other
-// wins and drops what cannot win; the new count and the number of moves of
-// the list that mate within the remaining plies, which stand first.  Only
-// moves of the list count as mates: an answer naming moves the node does not
-// have proves nothing.
-std::pair<uint8_t, uint8_t> SplitMovesByAnswerCount(const TChessboard& node, TMove* moves, uint8_t count,
-                                                    const TTablebaseMoveMap& map);
+// Orders the list by the answer: the moves that mate within the remaining
+// plies, then the wins of unknown length, then the moves it gives no result
+// for, then the draws and the wins too long, then the losses; the order within
+// each group kept.  The number of list moves that the answer shows mating
+// within the remaining plies, which stand first.  Only moves of the list
+// count: an answer naming moves the node does not have shows nothing.
+uint8_t SplitMovesByAnswerCount(const TChessboard& node, TMove* moves, uint8_t count, const TTablebaseMoveMap& map);
 
 // The root's answer counts: moves filed by the number of Black answers.
 using TAnswerCountMap = std::map<int16_t, std::vector<TMove>>;

@@ -164,26 +164,22 @@ bool DecidePrecalculatedTables(TChessboard& node)
     return !bInMemory;
 }
 
-uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
-                             const std::vector<TTablebaseCacheRecord>& records)
+bool ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
+                          const std::vector<TTablebaseCacheRecord>& records)
 {
     TTablebaseMoveMap map;
     GroupTablebaseMovesByScore(&records, map, node);
     bool bApplied = false;
-    frame.nMoves = FilterMovesByTablebaseMap(node, frame.moves, frame.nMoves, map, bApplied);
+    const uint8_t nWinning = FilterMovesByTablebaseMap(node, frame.moves, frame.nMoves, map, bApplied);
     if (bApplied) {
         frame.bTablebaseScoresSaved = true;
-        frame.nTablebaseScores = frame.nMoves;
-        for (uint8_t i = 0; i < frame.nMoves; ++i) {
+        frame.nTablebaseScores = nWinning;
+        for (uint8_t i = 0; i < nWinning; ++i) {
             frame.tablebaseMoves[i] = frame.moves[i];
             frame.tablebaseScores[i] = frame.moves[i].m_score;
         }
     }
-    if (!map.HasDecisiveEntry())
-        return 0;
-    const auto [count, nMates] = SplitMovesByAnswerCount(node, frame.moves, frame.nMoves, map);
-    frame.nMoves = count;
-    return nMates;
+    return map.HasDecisiveEntry() && SplitMovesByAnswerCount(node, frame.moves, frame.nMoves, map) > 0;
 }
 
 namespace {
@@ -455,15 +451,16 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
         endgame_material::AllMen(node) + 2 <= kMostTablebaseMen && node.m_shPliesLeft >= 2 * MovesPlayed(node) + 13 &&
         DecidePrecalculatedTables(node)) {
         // The probe leaves the service's answer in the cache (or nothing,
-        // when it may not run or gives up); only the cache is read.
+        // when it may not run or gives up); only the cache is read.  The
+        // node claims no mate on the service's word, and the preselection
+        // goes on, its order guided by the answer's zeroing distances: an
+        // answer that holds together and lies would otherwise put its wrong
+        // move first and the others in its own order, which costs a long
+        // search many times over.
         ProbeOnlineTablebaseForNode(node);
         std::vector<TTablebaseCacheRecord> records;
-        if (FindTablebaseCacheEntry(node, records)) {
-            if (const uint8_t nMates = ApplyTablebaseAnswer(node, frame, records)) {
-                *pMate = nMates;
-                return frame.nMoves;
-            }
-        }
+        if (FindTablebaseCacheEntry(node, records))
+            ApplyTablebaseAnswer(node, frame, records);
     }
     SettlePromotionResourceAfterCapture(node);
     AnalyzePreselectionNode(node, frame, pKeySquaresSet);

@@ -103,11 +103,12 @@ bool IsWithinTablebaseReach(const TChessboard& node);
 // when a precalculated table covers the node or the cache holds none.  With
 // bProbe the online tablebase is asked first (where the settings let it).
 bool FindTablebaseMoveMap(TChessboard& node, TTablebaseMoveMap& map, bool bProbe);
-// Reduces the list by a tablebase answer; the number of list moves, at the
-// front, that mate within the remaining plies (0 when the answer proves no
-// mate).  frame.nMoves becomes the new count.
-uint8_t ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
-                             const std::vector<TTablebaseCacheRecord>& records);
+// Orders the list by a tablebase answer, its wins in time first with their
+// zeroing distances saved; nothing is dropped and nothing proved.  True when
+// list moves that the answer shows mating within the remaining plies stand
+// at the front.
+bool ApplyTablebaseAnswer(const TChessboard& node, TPreselectionFrame& frame,
+                          const std::vector<TTablebaseCacheRecord>& records);
 
 // The analyses and passes after the entry steps: they score, drop and order
 // the frame's moves; the count to search.
