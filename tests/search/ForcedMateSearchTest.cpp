@@ -511,6 +511,20 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         TSearchRoot deep(fen, 21);
         EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(deep.Root(), 0xFFFD, 21), expected) << fen;
     }
+    // The capturers are counted under the mask the pre-search runs with:
+    // the node's SH_SWEEPINGWHITEROOK leaves only rooks under
+    // VerifyHeuristics 255 and 1, so the knight's capture does not count;
+    // VerifyHeuristics 0 empties the mask, and the knight wins the queen.
+    for (const auto& [vh, expected] : {std::pair{0, 13}, std::pair{255, 11}, std::pair{1, 11}}) {
+        TSearchRoot deep("k7/8/8/8/4q3/8/3N4/4K3 w - - 0 1", 21);
+        deep.Root().m_specialHeuristics = SH_SWEEPINGWHITEROOK;
+        using ffm_test::Variant;
+        const uint16_t bound =
+            vh == 0     ? ffm_detail::ChoosePreSearchBound<Variant(0, 0, false, true, false, 9)>(deep.Root(), 0xFFFD, 21)
+            : vh == 255 ? ffm_detail::ChoosePreSearchBound<Variant(0, 255, false, true, false, 9)>(deep.Root(), 0xFFFD, 21)
+                        : ffm_detail::ChoosePreSearchBound<Variant(0, 1, false, true, false, 9)>(deep.Root(), 0xFFFD, 21);
+        EXPECT_EQ(bound, expected) << vh;
+    }
     // One move in, the black king has left its corner: 11 when it stepped
     // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
     for (const auto& [reply, plies, expected] : {std::tuple{"h8g7", 23, 11}, std::tuple{"h8g8", 23, 9},
