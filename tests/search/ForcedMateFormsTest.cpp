@@ -273,3 +273,41 @@ TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
         std::fclose(file);
     }
 }
+
+// A logged node whose checks all fail says so; one that a stop or a jump
+// above it ends before its checks are exhausted writes no result line: it
+// proved nothing either way.
+TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
+{
+    struct TCase {
+        uint8_t command;
+        uint16_t jumpAbove; // plies above the node the jump is aimed at
+        bool doubtful;
+    } const cases[] = {{CMD_RUN, 0, true}, {CMD_STOP, 0, false}, {CMD_JUMP, 2, false}, {CMD_JUMP, 1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.command) << " " << c.jumpAbove);
+        ffm_test::TRegisterProblem registerProblem(9);
+        TSearchProblem& problem = registerProblem.problem;
+        TSearchRoot position("7k/8/8/8/8/8/R7/K7 w - - 0 1", 9);
+        registerProblem.Attach(position.Root());
+        TChessboard* node = PlayMove(position.Root(), "a1b1");
+        ASSERT_NE(node, nullptr);
+        node = PlayMove(*node, "h8g8");
+        ASSERT_NE(node, nullptr);
+        TSolveState& st = SolveStateOf(*node);
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        st.m_pLogFile = file;
+        problem.m_wJumpLevel = static_cast<uint16_t>(node->m_shPliesLeft + c.jumpAbove);
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_nCommand.store(c.command);
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, true, true, false, 9))(*node, 4), 0);
+        std::rewind(file);
+        std::string text;
+        for (int ch; (ch = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(ch);
+        EXPECT_EQ(text.find("doubtful") != std::string::npos, c.doubtful) << text;
+        st.m_pLogFile = nullptr;
+        std::fclose(file);
+    }
+}

@@ -626,8 +626,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
         if (index >= count)
             break;
+        // A stop, a cancel or a jump ends the node without a result line:
+        // its candidates were not exhausted.
         if (LeavesAtCommand(node, candidates, count, index, !pShared))
-            break;
+            return 0;
         main_search::PublishPlyIndex(st, remaining, index);
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];
