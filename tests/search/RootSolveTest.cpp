@@ -284,6 +284,31 @@ TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
     }
 }
 
+// When the relaxation is over before the last pass (here a key stopped
+// it), that pass drops the heuristics at once: it is the exhaustive one.
+// The zugzwang switch leaves the heuristic pass the mapped key alone; the
+// other key is proved by the last pass only.
+TEST(RootSolve, TheLastPassAfterAStoppedRelaxationRunsWithoutHeuristics)
+{
+    const TClearRegisterOnStart clearing;
+    const auto corpus = short_test::LoadCorpus();
+    const TCorpusEntry& e = FirstWithKeys(corpus, 2, 2);
+    TMappedFirstMovesProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_wPlies = 3;
+    problem.m_mapped = {e.m_keys[1]};
+    problem.m_bRelaxationStopped.store(1);
+    TSearchRoot position(e.m_fen, 3);
+    TChessboard& root = position.Root();
+    root.m_pProblem = &problem;
+    root.m_specialHeuristics = SH_ZUGZWANG;
+    root.m_heurParams = root.ComputeHeurParams();
+    TMoveVector solutions{true};
+    EXPECT_EQ(SolvePosition<false>(root, 3, &solutions, {}), SR_MATE) << e.m_fen;
+    EXPECT_EQ(short_test::KeyTexts(solutions.m_Moves), e.m_keys) << e.m_fen;
+}
+
 // A stop between first moves ends the solve with what it found so far.
 TEST(RootSolveControl, StopEndsTheFirstMoveLoop)
 {
