@@ -288,6 +288,14 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     EXPECT_EQ(Stored(), 0u);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_JUMP);
 
+    // A jump aimed one ply above the root leaves the move unsearched: that
+    // proves nothing, and Nd5-c3+ is no mate in three.
+    TChessboard& above = Start();
+    problem.m_wJumpLevel = 6;
+    Command(CMD_JUMP, ALL_WORKERS);
+    EXPECT_EQ(RunFirstFindForcedMate(above, TMove{35, 18, 0, 0}, false), 0);
+    EXPECT_EQ(Stored(), 0u);
+
     TChessboard& third = Start();
     problem.m_wJumpLevel = 4;
     problem.m_byJumpManner = 2;

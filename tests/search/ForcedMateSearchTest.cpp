@@ -566,3 +566,30 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     root.m_specialHeuristics = 0;
     EXPECT_FALSE(OracleMatesWithin(root, 3));
 }
+
+// The same where the reply ordering runs (two replies, five plies): it
+// leaves out f7-f6, the interposition the heuristic refuses, and the node
+// still answers that reply after the kept ones, so Bd4+ proves nothing
+// even when every reply it is given is mated; without the heuristic both
+// replies are answered.
+TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
+{
+    for (const bool bBarred : {true, false}) {
+        SCOPED_TRACE(bBarred);
+        TSearchRoot position("7k/5p1p/8/8/8/4B3/2K5/R7 w - - 0 1", 5);
+        TChessboard& root = position.Root();
+        if (bBarred) {
+            root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+            root.m_heurParams = root.ComputeHeurParams();
+            SolveStateOf(root).m_nBlockPawnsPly = 4;
+        }
+        TChessboard& child = CopyToChildSlot(root);
+        TMove check{20, 27, 0, 0}; // Be3-d4+
+        ASSERT_TRUE(child.MakeWhiteMove(check));
+        int answered = 0;
+        const auto mated = [&answered](TChessboard&) { return ++answered, int8_t{1}; };
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, kPartly>(child, mated)), bBarred ? 0 : 1);
+        EXPECT_EQ(answered, bBarred ? 1 : 2);
+    }
+}
