@@ -247,29 +247,83 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
     EXPECT_GT(proved, 1);
 }
 
+namespace {
+
+// The node two plies into a line of nine (Ka1-b1 Kh8-g8), of the problem
+// when one is given, with its moves log in a temporary file.
+struct TLoggedNode {
+    TSearchRoot position;
+    TChessboard* node = nullptr;
+    FILE* file = std::tmpfile();
+
+    explicit TLoggedNode(const char* fen, ffm_test::TRegisterProblem* pProblem = nullptr) : position(fen, 9)
+    {
+        if (pProblem)
+            pProblem->Attach(position.Root());
+        node = PlayMove(position.Root(), "a1b1");
+        if (node)
+            node = PlayMove(*node, "h8g8");
+        if (node && file)
+            SolveStateOf(*node).m_pLogFile = file;
+    }
+    ~TLoggedNode()
+    {
+        if (node)
+            SolveStateOf(*node).m_pLogFile = nullptr;
+        if (file)
+            std::fclose(file);
+    }
+    std::string Text()
+    {
+        std::rewind(file);
+        std::string text;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+};
+
+} // namespace
+
 // A node whose kind leaves White nothing to play ends with "no mate found";
 // the logged forms say why in the log and in the search status, the others
 // leave the status alone.
 TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
 {
     for (bool log : {false, true}) {
-        TSearchRoot position("7k/8/8/8/8/8/P7/K7 w - - 0 1", 9);
-        TChessboard* node = PlayMove(position.Root(), "a1b1");
-        ASSERT_NE(node, nullptr);
-        node = PlayMove(*node, "h8g8");
-        ASSERT_NE(node, nullptr);
-        TSolveState& st = SolveStateOf(*node);
-        FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        st.m_pLogFile = file;
+        TLoggedNode logged("7k/8/8/8/8/8/P7/K7 w - - 0 1");
+        ASSERT_NE(logged.node, nullptr);
+        ASSERT_NE(logged.file, nullptr);
+        TSolveState& st = SolveStateOf(*logged.node);
         st.m_nDoubtReason = 7;
-        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*node, 4), 0);
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*logged.node, 4), 0);
         EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
-        std::rewind(file);
-        char text[256] = {};
-        const size_t n = std::fread(text, 1, sizeof text - 1, file);
-        EXPECT_EQ(std::string(text, n), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "") << text;
-        st.m_pLogFile = nullptr;
-        std::fclose(file);
+        EXPECT_EQ(logged.Text(), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "");
+    }
+}
+
+// A logged node whose checks all fail says so; one that a stop or a jump
+// above it ends before its checks are exhausted writes no result line: it
+// proved nothing either way.  (K+R against K has no mate in four moves.)
+TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
+{
+    struct TCase {
+        uint8_t command;
+        uint16_t jumpAbove; // plies above the node the jump is aimed at
+        bool doubtful;
+    } const cases[] = {{CMD_RUN, 0, true}, {CMD_STOP, 0, false}, {CMD_JUMP, 2, false}, {CMD_JUMP, 1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.command) << " " << c.jumpAbove);
+        ffm_test::TRegisterProblem registerProblem(9);
+        TSearchProblem& problem = registerProblem.problem;
+        TLoggedNode logged("7k/8/8/8/8/8/R7/K7 w - - 0 1", &registerProblem);
+        ASSERT_NE(logged.node, nullptr);
+        ASSERT_NE(logged.file, nullptr);
+        problem.m_wJumpLevel = static_cast<uint16_t>(logged.node->m_shPliesLeft + c.jumpAbove);
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_nCommand.store(c.command);
+        EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, true, true, false, 9))(*logged.node, 4), 0);
+        const std::string text = logged.Text();
+        EXPECT_EQ(text.find("doubtful") != std::string::npos, c.doubtful) << text;
     }
 }

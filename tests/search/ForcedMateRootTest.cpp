@@ -137,6 +137,20 @@ TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)
             check(kind, nine);
         check(13, 0);
     }
+    // Eleven plies from the end "#5" admits a move "#4" refuses: kinds 9
+    // to 12 take the wider list, of either generator set.
+    TSearchRoot deep("2k5/2N5/1PKP4/2P5/8/8/8/8 w - - 0 1", 11);
+    for (bool bFirst : {false, true}) {
+        TMove eight[256], nine[256], byKind[MOVE_LIST_SIZE];
+        const int n8 = GenerateFFMMovesForThreatKind(deep.Root(), 8, bFirst, eight);
+        const int n9 = GenerateFFMMovesForThreatKind(deep.Root(), 9, bFirst, nine);
+        ASSERT_FALSE(same(eight, n8, nine, n9));
+        for (uint8_t kind = 9; kind <= 12; ++kind) {
+            const int m = bFirst ? GenerateFFMMovesByKind<true>(deep.Root(), kind, byKind, false)
+                                 : GenerateFFMMovesByKind<false>(deep.Root(), kind, byKind, false);
+            EXPECT_TRUE(same(byKind, m, nine, n9)) << "kind " << int(kind) << " first set " << bFirst;
+        }
+    }
 }
 
 // The root's membership test judges one move as the full list would: on
@@ -273,6 +287,14 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     EXPECT_EQ(RunFirstFindForcedMate(again, key, false), 0);
     EXPECT_EQ(Stored(), 0u);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_JUMP);
+
+    // A jump aimed one ply above the root leaves the move unsearched: that
+    // proves nothing, and Nd5-c3+ is no mate in three.
+    TChessboard& above = Start();
+    problem.m_wJumpLevel = 6;
+    Command(CMD_JUMP, ALL_WORKERS);
+    EXPECT_EQ(RunFirstFindForcedMate(above, TMove{35, 18, 0, 0}, false), 0);
+    EXPECT_EQ(Stored(), 0u);
 
     TChessboard& third = Start();
     problem.m_wJumpLevel = 4;

@@ -511,6 +511,20 @@ TEST(ForcedMatePreSearch, BoundsFollowTheDepthPlans)
         TSearchRoot deep(fen, 21);
         EXPECT_EQ(ffm_detail::ChoosePreSearchBound<TFFMInstanceParams{}>(deep.Root(), 0xFFFD, 21), expected) << fen;
     }
+    // The capturers are counted under the mask the pre-search runs with:
+    // the node's SH_SWEEPINGWHITEROOK leaves only rooks under
+    // VerifyHeuristics 255 and 1, so the knight's capture does not count;
+    // VerifyHeuristics 0 empties the mask, and the knight wins the queen.
+    for (const auto& [vh, expected] : {std::pair{0, 13}, std::pair{255, 11}, std::pair{1, 11}}) {
+        TSearchRoot deep("k7/8/8/8/4q3/8/3N4/4K3 w - - 0 1", 21);
+        deep.Root().m_specialHeuristics = SH_SWEEPINGWHITEROOK;
+        using ffm_test::Variant;
+        const uint16_t bound =
+            vh == 0     ? ffm_detail::ChoosePreSearchBound<Variant(0, 0, false, true, false, 9)>(deep.Root(), 0xFFFD, 21)
+            : vh == 255 ? ffm_detail::ChoosePreSearchBound<Variant(0, 255, false, true, false, 9)>(deep.Root(), 0xFFFD, 21)
+                        : ffm_detail::ChoosePreSearchBound<Variant(0, 1, false, true, false, 9)>(deep.Root(), 0xFFFD, 21);
+        EXPECT_EQ(bound, expected) << vh;
+    }
     // One move in, the black king has left its corner: 11 when it stepped
     // off the edge (h8-g7), 9 when along it (h8-g8) or later in the line.
     for (const auto& [reply, plies, expected] : {std::tuple{"h8g7", 23, 11}, std::tuple{"h8g8", 23, 9},
@@ -551,4 +565,31 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     EXPECT_EQ(RunFirstFindForcedMate(root, check, false), 0);
     root.m_specialHeuristics = 0;
     EXPECT_FALSE(OracleMatesWithin(root, 3));
+}
+
+// The same where the reply ordering runs (two replies, five plies): it
+// leaves out f7-f6, the interposition the heuristic refuses, and the node
+// still answers that reply after the kept ones, so Bd4+ proves nothing
+// even when every reply it is given is mated; without the heuristic both
+// replies are answered.
+TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
+{
+    for (const bool bBarred : {true, false}) {
+        SCOPED_TRACE(bBarred);
+        TSearchRoot position("7k/5p1p/8/8/8/4B3/2K5/R7 w - - 0 1", 5);
+        TChessboard& root = position.Root();
+        if (bBarred) {
+            root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+            root.m_heurParams = root.ComputeHeurParams();
+            SolveStateOf(root).m_nBlockPawnsPly = 4;
+        }
+        TChessboard& child = CopyToChildSlot(root);
+        TMove check{20, 27, 0, 0}; // Be3-d4+
+        ASSERT_TRUE(child.MakeWhiteMove(check));
+        int answered = 0;
+        const auto mated = [&answered](TChessboard&) { return ++answered, int8_t{1}; };
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, kPartly>(child, mated)), bBarred ? 0 : 1);
+        EXPECT_EQ(answered, bBarred ? 1 : 2);
+    }
 }

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/forcedmate/ForcedMateSingleDefence.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 
@@ -27,6 +28,10 @@ TEST(ForcedMateSingleDefence, OneEscapeExactly)
         {"6k1/8/6K1/8/8/8/8/R7 b - - 0 1", 2, true},  // Kh8 is met by Ra8, Kf8 escapes
         // Four plies: both replies are met by a mate in two (Kb6 or Kc7).
         {"k7/8/2K5/8/8/8/8/7R b - - 0 1", 4, false},
+        // Eight plies after Qe1-d2+: Kxd2 escapes, and so does Kc4, after
+        // which the short searches find nothing and checks alone do not
+        // mate within seven plies (a longer forcing line does).
+        {"8/8/8/2p1R3/1p3p2/1p1k1p2/1B1Q3p/1K6 b - - 0 1", 8, false},
     };
     for (const TCase& c : cases) {
         TSearchRoot position(c.fen, c.plies);
@@ -56,4 +61,12 @@ TEST(ForcedMateSingleDefence, AppendsAdmittedMovesOnce)
     const uint8_t m = AddSingleDefenceMoves(node, 1, again);
     EXPECT_EQ(m, n);
     EXPECT_EQ(std::count(again, again + m, list[0]), 1);
+    // Judged one move at a time, the step admits exactly the listed moves.
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t all = GenerateWhiteMovesBySquare(node, moves);
+    for (uint8_t i = 0; i < all; ++i) {
+        TMove one[MOVE_LIST_SIZE];
+        const bool bListed = std::find(list, list + n, moves[i]) != list + n;
+        EXPECT_EQ(AddSingleDefenceMoves(node, 0, one, &moves[i]), bListed ? 1 : 0) << int(moves[i].m_from) << "-" << int(moves[i].m_to);
+    }
 }

@@ -1452,6 +1452,28 @@ TEST(HeuristicReplyRules, DeepInTheTreeAReplyThatUncoversABlackManGoesBack)
     }
 }
 
+// The same uncovering while the reply checks White: the man counts, at its
+// full rank, only beside White's king, which takes it once the checker
+// leaves its square.  Rc3-c2+ leaves the e3 rook, its guard gone, to the
+// a3 rook and to the king on f2; on g2 the king is too far.
+TEST(HeuristicReplyRules, DeepInTheTreeACheckThatUncoversAManBesideWhitesKingGoesBack)
+{
+    struct TCase {
+        const char* fen;
+        int major;
+    } const cases[] = {
+        {"7k/8/8/8/8/R1r1r3/5K2/8 b - - 0 1", 3},
+        {"7k/8/8/8/8/R1r1r3/6K1/8 b - - 0 1", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const TReplyScore deep = ScoreAfter(c.fen, 34, "a2a3", "c3c2");
+        const TReplyScore shallow = ScoreAfter(c.fen, 32, "a2a3", "c3c2");
+        EXPECT_EQ(deep.major - shallow.major, c.major);
+        EXPECT_EQ(deep.minor, shallow.minor);
+    }
+}
+
 TEST(HeuristicReplyRules, SavingTheQueenAPawnOnTheSecondRankWithADefendedNeighbour)
 {
     // c3-c2 under SH_SAVEQUEEN/ROOK: White cannot take the pawn on c2, and

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "search/main/LevelThreads.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "settings/ProcessorCounts.h"
 
 TEST(LevelThreadBound, LevelsShareWhatTheRootLeaves)
 {
@@ -49,4 +53,48 @@ TEST(LevelThreadBound, WithoutABoundEveryLevelRunsItsWidth)
     EXPECT_EQ(problem.ClaimSpareThreads(0), 0);
     problem.ReturnSpareThreads(14);
     EXPECT_EQ(problem.m_nExtraLevelThreads.load(), 0);
+}
+
+namespace {
+
+// A problem whose thread count was changed from `previous`.
+struct TProblemWithPreviousCount : TSearchProblem {
+    int32_t m_nPrevious = 0;
+    int32_t GetPreviousThreadCount() const override { return m_nPrevious; }
+};
+
+} // namespace
+
+// A level's width: the moves and the context's setting bound it, a smaller
+// previous thread count of a problem on several threads cuts it further,
+// brute force runs two, and an analysis runs the engine's full width.
+TEST(LevelThreadBound, ALevelsWidth)
+{
+    struct TCase {
+        uint8_t moves, setting, threads;
+        int32_t previous;
+        bool bBruteForce, bAnalysis;
+        int expected;
+    } const cases[] = {
+        {10, 8, 1, 0, false, false, 8},  {3, 8, 1, 0, false, false, 3},  {10, 8, 2, 4, false, false, 4},
+        {10, 8, 2, 1, false, false, 8},  {10, 8, 2, 9, false, false, 8},  {10, 8, 1, 4, false, false, 8},
+        {3, 8, 2, 4, false, false, 3},   {10, 8, 2, 4, true, false, 2},   {2, 8, 2, 4, false, true, 16},
+        {100, 80, 1, 0, false, false, 64}, {0, 8, 1, 0, false, false, 1},
+    };
+    const uint64_t engine = NumberOfThreads.load();
+    NumberOfThreads.store(16);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.moves) << " " << int(c.setting) << " " << int(c.threads) << " "
+                                        << c.previous << " " << c.bBruteForce << " " << c.bAnalysis);
+        TProblemWithPreviousCount problem;
+        problem.m_nPrevious = c.previous;
+        problem.m_byThreads = c.threads;
+        problem.m_bBruteForce = c.bBruteForce;
+        problem.m_bAnalysis.store(c.bAnalysis ? 1 : 0);
+        TSearchRoot position("k7/8/8/8/8/8/8/K6R w - - 0 1", 5);
+        position.Root().m_pProblem = &problem;
+        SolveStateOf(position.Root()).m_nLevelThreads = c.setting;
+        EXPECT_EQ(ChooseThreadCount(position.Root(), c.moves), c.expected);
+    }
+    NumberOfThreads.store(engine);
 }

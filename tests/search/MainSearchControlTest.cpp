@@ -17,6 +17,9 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/NodeStack.h"
 #include "support/TestMoves.h"
 
 namespace {
@@ -55,6 +58,30 @@ struct MainSearchControl : ::testing::Test {
 };
 
 } // namespace
+
+// A mate the register knows for a reply's position answers the reply only
+// within the plies the reply has: after the key of a mate in four every
+// reply is mated in three, which answers nothing in a search of three moves.
+TEST_F(MainSearchControl, ARepliesRegisterMateCountsOnlyWithinItsPlies)
+{
+    const char* const kMateInFour = "1B2n3/8/2R5/5p2/3kp1n1/4p3/B3K3/8 w - - 0 1"; // key Ba2-e6
+    Start(kMateInFour, 5, 11, 2);
+    TSearchRoot seed(kMateInFour, 7);
+    seed.Root().m_pProblem = &problem;
+    seed.Root().m_shPliesAtRoot = 11;
+    TChessboard* keyed = test_support::PlayMove(seed.Root(), "a2e6");
+    ASSERT_NE(keyed, nullptr);
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+    ASSERT_GT(n, 0);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& after = CopyToChildSlot(*keyed);
+        TMove reply = replies[i];
+        ASSERT_EQ(after.MakeBlackMove(reply, false), BLACK_MOVE_MADE);
+        ASSERT_TRUE(short_solvers::StoreResult(after, 5, true));
+    }
+    EXPECT_EQ(FindMate(Node(), 1), SR_NO_MATE);
+}
 
 TEST_F(MainSearchControl, MateIsStoredAndFoundAgainInTheRegister)
 {

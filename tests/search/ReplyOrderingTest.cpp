@@ -440,6 +440,42 @@ TEST(ReplyOrdering, APawnCheckWhiteTakesEnPassantInTheFinalPass)
     }
 }
 
+// In the last pass, with White's lone rook or queen able to give a safe
+// check, a black pawn step to Black's first two ranks that takes no rook or
+// queen waits one step: the check comes first.  The score in the last pass
+// less the score in the pass with heuristics.
+TEST(ReplyOrdering, WithALoneHeavyPieceCheckingAPawnStepDownWaitsInTheLastPass)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove reply;
+        int change;
+    };
+    const TCase cases[] = {
+        {"to the second rank", "4k3/8/8/8/8/7p/8/R1K5 b - - 0 1", PackMove(23, 15), 4},
+        {"promotion", "4k3/8/8/8/8/8/7p/R1K5 b - - 0 1", TMove{15, 7, 12, 0}, 4},
+        {"to the third rank", "4k3/8/8/8/7p/8/8/R1K5 b - - 0 1", PackMove(31, 23), 0},
+        {"two heavy pieces", "4k3/8/8/8/8/7p/8/RRK5 b - - 0 1", PackMove(23, 15), 0},
+        {"a pawn that takes the rook", "4k3/8/8/8/8/7p/6R1/2K5 b - - 0 1", PackMove(23, 14), 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int score[2] = {};
+        for (const uint8_t pass : {PASS_HEURISTICS, PASS_FINAL}) {
+            TSearchRoot position(c.fen, 6);
+            TSearchProblem problem;
+            TChessboard& node = position.Root();
+            node.m_pProblem = &problem;
+            node.m_passState = pass;
+            TMove moves[1] = {c.reply};
+            ASSERT_EQ(OrderMovesQuick(node, 1, moves), 1);
+            score[pass == PASS_FINAL] = static_cast<int8_t>(moves[0].m_score);
+        }
+        EXPECT_EQ(score[1] - score[0], c.change);
+    }
+}
+
 TEST(ReplyOrdering, AKnightUncoveringARookOnAQueenWithNoWayOut)
 {
     // Nd6-f7 uncovers the rook, which the knight now holds, on White's lone

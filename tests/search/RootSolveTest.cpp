@@ -249,7 +249,9 @@ private:
 // Under the zugzwang switch the heuristics pass searches the first moves the
 // problem's per-first-move map singles out (every move when it holds a
 // pass).  A later depth of a series skips the final pass here, so a key left
-// out of that pass would be reported as no solution.
+// out of that pass would be reported as no solution.  Otherwise the final
+// pass proves the others, also when a key stopped the relaxation before it:
+// that pass drops the heuristics at once, for it is the exhaustive one.
 TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
 {
     const TClearRegisterOnStart clearing;
@@ -259,11 +261,14 @@ TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
         std::vector<std::string> mapped;
         bool bPassEntry;
         std::vector<std::string> keys;
+        bool bLaterDepth = true;
+        bool bRelaxationStopped = false;
     };
     const TCase cases[] = {
         {{e.m_keys[1]}, false, {e.m_keys[1]}},
         {{}, true, e.m_keys},
         {{}, false, {}},
+        {{e.m_keys[1]}, false, e.m_keys, false, true},
     };
     for (const TCase& c : cases) {
         TMappedFirstMovesProblem problem;
@@ -272,13 +277,14 @@ TEST(RootSolve, ZugzwangPassSearchesTheMappedFirstMoves)
         problem.m_wPlies = 3;
         problem.m_mapped = c.mapped;
         problem.m_bPassEntry = c.bPassEntry;
+        problem.m_bRelaxationStopped.store(c.bRelaxationStopped ? 1 : 0);
         TSearchRoot position(e.m_fen, 3);
         TChessboard& root = position.Root();
         root.m_pProblem = &problem;
         root.m_specialHeuristics = SH_ZUGZWANG;
         root.m_heurParams = root.ComputeHeurParams();
         TMoveVector solutions{true};
-        const TSearchResult result = SolvePosition<false>(root, 3, &solutions, {.m_bLaterDepth = true});
+        const TSearchResult result = SolvePosition<false>(root, 3, &solutions, {.m_bLaterDepth = c.bLaterDepth});
         EXPECT_EQ(result, c.keys.empty() ? SR_NO_MATE : SR_MATE) << e.m_fen;
         EXPECT_EQ(short_test::KeyTexts(solutions.m_Moves), c.keys) << e.m_fen;
     }

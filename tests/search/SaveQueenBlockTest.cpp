@@ -353,8 +353,9 @@ TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
     EXPECT_TRUE(FindMateInTwoByForcingCheck(approach));
 
     // Ra6+ leaves only g7-g6; refused for the blocked-pawns ply it still
-    // escapes, so neither test finds a mate.
+    // escapes, so neither test finds a mate: there is none.
     TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", 3);
+    ASSERT_FALSE(OracleMatesWithin(refused, 2));
     refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
     refused.m_heurParams = refused.ComputeHeurParams();
     State().m_nBlockPawnsPly = 2;

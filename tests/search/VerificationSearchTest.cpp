@@ -16,6 +16,7 @@
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -113,6 +114,39 @@ TEST(VerificationSearch, StopForEveryWorkerAnswersNoMate)
     EXPECT_EQ(Verify(root), 1);
     v.problem.m_shSelector.store(ALL_WORKERS);
     EXPECT_EQ(Verify(root), 0);
+}
+
+// Under heuristics a "mate" may rest on a reply they bar, so it is never
+// stored: here the blocked-pawns ply refuses g7-g6, Black's only answer to
+// Ra6+, which the search then counts as mated.  And a no-mate the register
+// holds under the node's heuristics answers no mate, never a mate.
+TEST(VerificationSearch, UnderHeuristicsNothingIsStoredAsAMateAndANoMateStaysOne)
+{
+    for (const int plies : {3, 5}) {
+        SCOPED_TRACE(plies);
+        TVerifiedRoot v;
+        TChessboard& root = v.Start("8/6pp/6k1/5B1P/6K1/8/8/R7 b - - 0 1", plies + 1);
+        TChessboard* node = PlayMove(root, "g6h6");
+        ASSERT_NE(node, nullptr);
+        const bool bMates = OracleMatesWithin(*node, (plies + 1) / 2);
+        node->m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+        node->m_heurParams = node->ComputeHeurParams();
+        node->m_passState = PASS_HEURISTICS;
+        SolveStateOf(*node).m_nBlockPawnsPly = static_cast<uint16_t>(plies - 1);
+        EXPECT_EQ(VerifyMateWithRegister(*node), 1);
+        const TRegisterLookupResult stored = v.problem.m_TempRegister->LookUp(node->m_shPliesLeft, node->m_squares, 0, 0);
+        EXPECT_TRUE(stored != REGISTER_MATE || bMates) << "a heuristic mate was stored";
+    }
+    TVerifiedRoot v;
+    TChessboard& root = v.Start("k7/8/8/8/8/8/8/3K3R b - - 0 1", 4);
+    TChessboard* node = PlayMove(root, "a8b8");
+    ASSERT_NE(node, nullptr);
+    ASSERT_FALSE(OracleMatesWithin(*node, 2));
+    node->m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
+    node->m_heurParams = node->ComputeHeurParams();
+    node->m_passState = PASS_HEURISTICS;
+    ASSERT_TRUE(short_solvers::StoreNoMateUnderHeuristics(*node));
+    EXPECT_EQ(VerifyMateWithRegister(*node), 0);
 }
 
 // A stalemated Black is not mated, though it has no reply.

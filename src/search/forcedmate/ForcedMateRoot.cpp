@@ -5,6 +5,7 @@
 #include "board/node/PieceCodes.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMateSearchBody.h"
+#include "search/forcedmate/ForcedMateSingleDefence.h"
 #include "search/forcedmate/ForcedMateVariants.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
@@ -150,7 +151,8 @@ bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bo
     if (kind == TFFMKind::Checks)
         return false;
     // Black left a single defence against a quick mate, or squeezed.
-    if (IsSingleDefenceMove(root, move))
+    TMove single[MOVE_LIST_SIZE];
+    if (AddSingleDefenceMoves(root, 0, single, &move) != 0)
         return true;
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;

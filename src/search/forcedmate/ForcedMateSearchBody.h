@@ -247,8 +247,10 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 // The black queen checks the white king and White wins it: a cheaper man
 // takes it, or it falls undefended (with one capturer, no other black man
 // guards the square once the capturer stands there, and the black king is
-// not next to it).  Under SH_SWEEPINGWHITEROOK only rooks count as capturers.
-inline bool IsCheckingQueenWon(TChessboard& node)
+// not next to it).  The bound is chosen inside the pre-search's window:
+// only rooks count as capturers when the mask the pre-search runs under
+// (ChooseFFMPreSearchMask) holds SH_SWEEPINGWHITEROOK.
+inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuristics)
 {
     const int queen = node.m_whiteKingChecker;
     if (queen < 0 || queen >= 64 || node.m_squares[queen] != BLACK_QUEEN)
@@ -256,7 +258,8 @@ inline bool IsCheckingQueenWon(TChessboard& node)
     const int qf = queen & 7, qr = queen >> 3;
     uint8_t capturers[64];
     uint8_t count = node.GetWhitePiecesReachingSquare(qf, qr, capturers);
-    if (node.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
+    bool bTakesEdgeFlag;
+    if (ChooseFFMPreSearchMask(node, verifyHeuristics, bTakesEdgeFlag) & SH_SWEEPINGWHITEROOK)
         node.KeepWhiteRookSquares(capturers, count);
     if (count == 0)
         return false;
@@ -329,7 +332,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
             parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
             return 13;
-        if (IsCheckingQueenWon(node))
+        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics))
             return 13;
         if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
             return 11;
@@ -623,8 +626,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         index = pShared ? pShared->GetNextMoveIndex() : index + 1;
         if (index >= count)
             break;
+        // A stop, a cancel or a jump ends the node without a result line:
+        // its candidates were not exhausted.
         if (LeavesAtCommand(node, candidates, count, index, !pShared))
-            break;
+            return 0;
         main_search::PublishPlyIndex(st, remaining, index);
         TChessboard& child = CopyToChildSlot(node);
         TMove move = candidates[index];

@@ -68,23 +68,6 @@ bool StopForThisThread(const TChessboard& node)
     return s.m_nAbortLevel.load() >= 2 || (pProblem && pProblem->StopAppliesTo(s.m_nWorkerId));
 }
 
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
-{
-    const TSearchProblem* pProblem = node.m_pProblem;
-    // An analysis runs its full width; workers beyond the moves find the
-    // list empty at once.
-    if (pProblem && pProblem->m_bAnalysis.load())
-        return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
-    int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
-    if (pProblem) {
-        const int previous = pProblem->GetPreviousThreadCount();
-        if (pProblem->m_byThreads > 1 && previous > 1 && previous < n)
-            n = previous;
-        if (pProblem->m_bBruteForce)
-            n = 2;
-    }
-    return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
-}
 
 template <class TRecord>
 void NotifyWorkersEnded(TWorkers<TRecord>& workers)
@@ -214,6 +197,24 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 }
 
 } // namespace
+
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
+{
+    const TSearchProblem* pProblem = node.m_pProblem;
+    // An analysis runs its full width; workers beyond the moves find the
+    // list empty at once.
+    if (pProblem && pProblem->m_bAnalysis.load())
+        return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
+    int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
+    if (pProblem) {
+        const int previous = pProblem->GetPreviousThreadCount();
+        if (pProblem->m_byThreads > 1 && previous > 1 && previous < n)
+            n = previous;
+        if (pProblem->m_bBruteForce)
+            n = 2;
+    }
+    return static_cast<uint8_t>(std::clamp(n, 1, kMaxLevelThreads));
+}
 
 int GetEngineThreadCountPerLevel()
 {

@@ -33,6 +33,13 @@ template <class TRecord>
 TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove* moves, bool bPoolNumbers,
                               TWorkerThreadProc<TRecord> pfnProc, void (*pfnPrepare)(TRecord& record) = nullptr);
 
+// The number of workers a level of the node starts for moveCount moves, 1
+// to 64: an analysis its full width (the engine's count per level);
+// otherwise no more than the moves or the context's level setting, nor than
+// the problem's previous thread count when that is smaller and the problem
+// runs several threads; 2 in brute-force mode.
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount);
+
 // The engine's thread count per multithreading level: the threads-per-level
 // setting (NumberOfThreads, which start-up and the options set), 1 to 64.
 // The levels of an analysis run this many workers.

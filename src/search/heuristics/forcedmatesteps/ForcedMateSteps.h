@@ -37,17 +37,6 @@ uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list);
 // queen on the king's neighbouring files, or ranks, by an open walk; a
 // bishop or queen diagonally towards the king, or two squares along its line.
 bool CanBlackPieceReachKingZone(const TChessboard& b, int square);
-// Black to move: exactly one legal reply escapes a quick mate (a mate in
-// one, the short searches within five plies, a mate by checks within
-// seven); it is written to escape.  A reply that cuts the line: false.
-bool HasSingleEscapingReply(TChessboard& board, TMove& escape);
-// The single-defence rule for one White move of the node: Black is left a
-// single escaping reply while White threatens a short mate after a pass,
-// or the move squeezes Black into zugzwang (ThreatFilters.h).
-bool IsSingleDefenceMove(TChessboard& node, const TMove& move);
-// The White moves of the node (the answers to a check when in check) not
-// among the first `start` entries that the rule admits, in generation order.
-uint8_t AddSingleDefenceMoves(TChessboard& node, uint8_t start, TMove* list);
 // The move the problem's sort indications give for this node and line.
 bool FindSortIndicationMove(const TChessboard& node, TMove& move);
 // Appends that move, outside quicker-mate searches, when it names two

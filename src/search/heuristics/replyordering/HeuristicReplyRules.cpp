@@ -1855,14 +1855,14 @@ void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyS
 
 // The most a line capture through a square the reply emptied wins (by
 // capture rank), over black men not attacked at the node already: less
-// two where Black defends the man.  With White in check these captures
-// are not weighed.
+// two where Black defends the man.  With White in check only the men next
+// to White's king count, at their full rank.
 int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& child, const TNodeTerms& t)
 {
-    if (child.m_whiteKingChecker != NO_CHECK)
-        return 0;
     uint8_t targets[32], attackers[32];
     const int n = ListWhiteLinePiecesOpenedByLastMove(child, targets, attackers);
+    const bool bInCheck = child.m_whiteKingChecker != NO_CHECK;
+    const int king = child.WhiteKingSquare();
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const int q = targets[i];
@@ -1870,7 +1870,16 @@ int RateCapturesThroughEmptiedSquares(const TChessboard& node, TChessboard& chil
                            t.attackedBlackSquares + t.nAttackedBlackPieces)
             continue;
         const int r = AdjustedRank(PieceKind(child.m_squares[q]), node, t.HasBlackPromoPawn());
-        m = std::max(m, child.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ? r - 2 : r);
+        if (!bInCheck) {
+            m = std::max(m, child.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ? r - 2 : r);
+            continue;
+        }
+        // In check White wins the man only with the king beside it, when no
+        // black man covers it once the king has left its square.
+        uint8_t covering[2];
+        if (SquareDistance(king, q) == 1 &&
+            !child.GetBlackPiecesReachingSquareWithout(SquareFile(q), SquareRank(q), covering, king))
+            m = std::max(m, r);
     }
     return m;
 }

@@ -1,23 +1,21 @@
-// The single-defence step of the first forced-mate run's root lists: moves
-// after which Black has one defence only against a quick mate while White
-// keeps a short threat, and quiet squeezes of a weaker Black into zugzwang.
+#include "search/forcedmate/ForcedMateSingleDefence.h"
 
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
-#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "search/short/BlackDefenceTests.h"
-#include "search/short/BoundedForcingChecks.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
 
 // White to move after a Black reply: White mates at once, by the short
-// searches within the plies left (at most five), or by checks within seven.
+// searches within the plies left (at most five), or by checks alone within
+// seven.
 bool IsReplyMet(TChessboard& after)
 {
     if (FindMateInOne(after))
@@ -34,7 +32,7 @@ bool IsReplyMet(TChessboard& after)
         if (ProbeNodeWithRegisterB(copy) != 0)
             return true;
     }
-    return FindMateByForcingChecks(after) != 0;
+    return TestMateByChecksShallow(after, 7);
 }
 
 } // namespace
@@ -78,14 +76,14 @@ bool IsSingleDefenceMove(TChessboard& node, const TMove& move)
     return IsZugzwangMove(child, move.m_to, captured);
 }
 
-uint8_t AddSingleDefenceMoves(TChessboard& node, uint8_t start, TMove* list)
+uint8_t AddSingleDefenceMoves(TChessboard& node, uint8_t start, TMove* list, const TMove* pOnly)
 {
     TMove moves[256];
     const int n = node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                        : GenerateWhiteMovesBySquare(node, moves);
     uint8_t count = start;
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
-        if (std::find(list, list + start, moves[i]) != list + start)
+        if ((pOnly && !(moves[i] == *pOnly)) || std::find(list, list + start, moves[i]) != list + start)
             continue;
         if (IsSingleDefenceMove(node, moves[i]))
             list[count++] = moves[i];
