@@ -282,6 +282,9 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     problem.m_byMode = MODE_ALL_SOLUTIONS;
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
     EXPECT_EQ(all.m_Keys.size(), mates);
+    // The tables' lengths are exact: no key is said to mate perhaps sooner.
+    for (const TTimedMove& k : all.m_Keys)
+        EXPECT_EQ(all.FewestPossiblePlies(k.m_wPlies), k.m_wPlies) << MoveToCoordinates(k.m_move);
 }
 
 // Where White keeps to one colour, the analysis also looks the position up
