@@ -299,6 +299,16 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         LayoutProgressPanel(true);
         return;
     }
+    // The thread-peek control: its upper half shows the next thread, its
+    // lower half the one before; past either end all threads again.
+    if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
+        const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
+        ProgressDisplay().SetPeekThread(
+            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
+        ShowStatus("");
+        UpdateToolbar();
+        m_pView->update();
+    }
     // A link of the description opens in the browser (web addresses only).
     for (const auto& [rect, address] : l.descriptionLinks)
         if (rect.RectContainsPoint(x, y)) {

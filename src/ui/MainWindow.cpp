@@ -129,7 +129,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     // by the moves still to go instead of from the start.
     m_pRemainingMoves = new QCheckBox(m_pView);
     m_pRemainingMoves->setObjectName("502");
-    m_pRemainingMoves->setGeometry(610, 492, 14, 14);
+    // Below the spool of the thread-peek control, within the window's edge.
+    m_pRemainingMoves->setGeometry(610, 494, 9, 10);
+    m_pRemainingMoves->setStyleSheet("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 7px; height: 7px; }");
     m_pRemainingMoves->hide();
     connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this](bool bChecked) {
         m_bShowRemainingPlies = bChecked;

@@ -202,6 +202,21 @@ TProgressDisplay& ProgressDisplay()
     return display;
 }
 
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels)
+{
+    uint32_t highest = std::max<uint32_t>(nThreads, 1);
+    for (uint32_t level = 1; level < nLevels && highest <= 32767; ++level)
+        highest *= std::max<uint32_t>(nThreads, 1);
+    return static_cast<int16_t>(std::min<uint32_t>(highest, 32767));
+}
+
+int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest)
+{
+    if (bUp)
+        return shPeek == -1 ? 1 : shPeek < nHighest ? static_cast<int16_t>(shPeek + 1) : -1;
+    return shPeek == -1 ? nHighest : shPeek == 1 ? -1 : static_cast<int16_t>(shPeek - 1);
+}
+
 void ProgressCallback(TChessboard* node, uint64_t threadKey)
 {
     TProgressDisplay& display = ProgressDisplay();

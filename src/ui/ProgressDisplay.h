@@ -153,6 +153,13 @@ private:
 
 TProgressDisplay& ProgressDisplay();
 
+// The highest thread number the progress display gives a solve of `nThreads`
+// threads a level over `nLevels` levels (at most 32767).
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels);
+// The thread to peek at after a click on the thread-peek control: up from -1
+// (all threads) to 1, then on to nHighest and back to -1; down the other way.
+int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest);
+
 // The mask the panel shows for a node: its own, or inside a quicker-mate
 // look-up that of the first ancestor an even number of plies up that is
 // outside one (the last reached when the chain ends).

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "board/texts/Fen.h"
@@ -407,6 +408,10 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
     remaining->click();
     EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
+    // It stands below the spool of the thread-peek control, clear of its
+    // "A" and inside the window.
+    EXPECT_TRUE(QRect(610, 492, 10, 14).contains(remaining->geometry())) << remaining->geometry().x() << ","
+                                                                         << remaining->geometry().y();
 
     // The right button on the line's first move: the panel's menu, whose
     // reordering items a first ply refuses; the position's FEN copied.
@@ -451,6 +456,21 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0], "FEN code is unavailable");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), hoveredFen);
+
+    // A click in the control's upper half peeks at the first thread, one in
+    // its lower half goes back to all threads.
+    Grab();
+    const TRectRecord peek = m_pWindow->View().Layout().threadPeek;
+    ASSERT_FALSE(peek.IsEmpty());
+    for (const auto& [y, expected] : {std::pair{peek.top + 1, 1}, std::pair{peek.bottom - 1, -1}}) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(peek.left + 2, y), QPointF(m_pWindow->View().mapToGlobal(QPoint(peek.left + 2, y))),
+                          Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&m_pWindow->View(), &e);
+        }
+        EXPECT_EQ(ProgressDisplay().PeekThread(), expected) << y;
+    }
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());

@@ -97,6 +97,22 @@ TEST(ProgressDisplay, PeekedThreadOnly)
     EXPECT_TRUE(display.Report(Report(1, 200, false, 6)));
 }
 
+// The thread-peek control steps through the threads a solve numbers, from
+// "A" (all) to the first or the last and back to "A" past either end.
+TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
+{
+    EXPECT_EQ(HighestPeekThread(4, 1), 4);
+    EXPECT_EQ(HighestPeekThread(4, 2), 16);
+    EXPECT_EQ(HighestPeekThread(64, 3), 32767);
+    struct {
+        int16_t peek;
+        bool bUp;
+        int16_t next;
+    } steps[] = {{-1, true, 1}, {1, true, 2}, {4, true, -1}, {-1, false, 4}, {4, false, 3}, {1, false, -1}};
+    for (const auto& c : steps)
+        EXPECT_EQ(NextPeekThread(c.peek, c.bUp, 4), c.next) << c.peek << (c.bUp ? " up" : " down");
+}
+
 TEST(ProgressDisplay, FoundMovesListedOnceAndReset)
 {
     TProgressDisplay display;
