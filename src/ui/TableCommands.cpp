@@ -258,6 +258,8 @@ void TMainWindow::RunTableTool(int id)
         const TChessboard start = *problem->GetStartBoard();
         const std::string letters = GetSimplePositionTypeString(start);
         TPrecalculateRun run;
+        // As many generator threads as the solving settings keep busy.
+        run.m_nThreads = static_cast<unsigned>(EffectiveThreadCount(NumberOfThreads.load(), MultithreadingLevels.load()));
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
         run.m_tick = [this, problem](const TPrecalcProgress& p) {
