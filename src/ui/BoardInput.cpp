@@ -777,7 +777,9 @@ void TMainWindow::TransformStartPosition(char kind, int delta)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
         return;
-    if (IsCurrentProblemSolving()) {
+    // The start position stays as it is while the engine, a presentation or
+    // the playing of the main variant uses it.
+    if (IsCurrentProblemSolving() || IsPresenting() || g_bShowVariant.load()) {
         Ask(Lang("Trwa analiza - zmiana pozycji nie jest możliwa", "Analysis pending - position modification is not possible",
                  "Триває аналіз - змінити позицію неможливо"),
             CaptionInformation(), platform::MB_ICONINFORMATION);

@@ -304,6 +304,11 @@ public:
     void PasteFromClipboard(bool bMirror = false);
     // A picture of a diagram read into the start position.
     void PastePicture(const QImage& picture, bool bMirror);
+    // The paste itself; its failures outside the readers are PasteFromClipboard's.
+    void PasteFromClipboardText(bool bMirror);
+    // After a mirrored paste: the main variant of the mirrored variants shown
+    // again, when the option asks for it.
+    void ShowMirroredMainVariant(TChessProblem& problem);
 
     // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
     // (kind 'S') of the start position, as one undo step.
