@@ -158,6 +158,35 @@ void TChessProblem::StoreProvenPositions(const TChessboard& node)
     }
 }
 
+void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& problem, const TChessboard& root,
+                             bool bPrecalcMode)
+{
+    std::copy(std::begin(root.m_squares), std::end(root.m_squares), record.m_squares);
+    record.m_byLevel = bPrecalcMode ? -1 : 1;
+    record.m_nMask = root.m_specialHeuristics;
+    record.m_nHeurParams = root.m_heurParams;
+    record.m_byKeyLineFile = problem.m_byKeyLineFile;
+    record.m_wKeyDiagonal = problem.m_wKeyDiagonal;
+    record.m_bSafeMode = problem.m_bSafeMode;
+    record.m_shShortMateDepth = problem.m_shShortMateDepth;
+}
+
+bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& problem, TChessboard& node)
+{
+    if (record.m_byLevel == 0)
+        return false;
+    problem.m_bSafeMode = record.m_bSafeMode;
+    problem.m_shShortMateDepth = record.m_shShortMateDepth;
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || !std::equal(std::begin(record.m_squares), std::end(record.m_squares), pStart->m_squares))
+        return false;
+    node.m_specialHeuristics = record.m_nMask;
+    node.m_heurParams = record.m_nHeurParams;
+    problem.m_byKeyLineFile = record.m_byKeyLineFile;
+    problem.m_wKeyDiagonal = record.m_wKeyDiagonal;
+    return true;
+}
+
 void TChessProblem::StoreWatchedPosition(const TChessboard& root)
 {
     std::lock_guard<std::mutex> lock(g_WatchedMutex);
@@ -169,30 +198,38 @@ void TChessProblem::StoreWatchedPosition(const TChessboard& root)
     }
     if (!m_WatchedPosition)
         m_WatchedPosition = TOpaqueOwner<TWatchedPosition>(new TWatchedPosition, &DeleteWatched, &CloneWatched);
-    TWatchedPosition& w = *m_WatchedPosition.get();
-    std::copy(std::begin(root.m_squares), std::end(root.m_squares), w.m_squares);
-    w.m_byLevel = level;
-    w.m_nMask = root.m_specialHeuristics;
-    w.m_nHeurParams = root.m_heurParams;
-    w.m_byKeyLineFile = m_byKeyLineFile;
-    w.m_wKeyDiagonal = m_wKeyDiagonal;
-    w.m_bSafeMode = m_bSafeMode;
-    w.m_shShortMateDepth = m_shShortMateDepth;
+    CaptureHeuristicsChoice(*m_WatchedPosition.get(), *this, root, level < 0);
 }
 
 bool TChessProblem::RestoreWatchedSettings(TChessboard& node)
 {
     std::lock_guard<std::mutex> lock(g_WatchedMutex);
     const TWatchedPosition* pKept = m_WatchedPosition.get();
-    if (!pKept || pKept->m_byLevel == 0)
-        return false;
-    m_bSafeMode = pKept->m_bSafeMode;
-    m_shShortMateDepth = pKept->m_shShortMateDepth;
-    if (!m_pStartBoard || !std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), m_pStartBoard->m_squares))
-        return false;
-    node.m_specialHeuristics = pKept->m_nMask;
-    node.m_heurParams = pKept->m_nHeurParams;
-    m_byKeyLineFile = pKept->m_byKeyLineFile;
-    m_wKeyDiagonal = pKept->m_wKeyDiagonal;
-    return true;
+    return pKept && ApplyHeuristicsChoice(*pKept, *this, node);
+}
+
+namespace {
+
+// The choice made in the heuristics dialog during the current solving.
+std::mutex g_RememberedChoiceMutex;
+TWatchedPosition g_RememberedChoice;
+
+} // namespace
+
+void RememberHeuristicsChoice(const TChessProblem& problem, const TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    CaptureHeuristicsChoice(g_RememberedChoice, problem, root, problem.m_bPrecalcMode.load() != 0);
+}
+
+bool ApplyRememberedHeuristicsChoice(TChessProblem& problem, TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    return ApplyHeuristicsChoice(g_RememberedChoice, problem, root);
+}
+
+void ForgetHeuristicsChoice()
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    g_RememberedChoice.m_byLevel = 0;
 }

@@ -37,6 +37,8 @@ TBusyPeriod::~TBusyPeriod()
 
 TPositionAnalysisScope::TPositionAnalysisScope(TChessProblem& problem, uint16_t wPlies) : m_problem(problem)
 {
+    // An analysis asks the heuristics dialog afresh.
+    ForgetHeuristicsChoice();
     m_problem.m_bPrecalcMode.store(1);
     m_problem.m_wSearchPlies = wPlies;
 }
