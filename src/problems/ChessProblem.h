@@ -247,8 +247,6 @@ public:
     void OnSolutionFound(const TMove& move, const TChessboard& root) override;
     void ResetFoundSolutions();
     void ClearFoundSolutions() override { ResetFoundSolutions(); }
-    // A copy taken under the solutions lock.
-    TMoveVector FoundSolutionsSnapshot() const;
     // The per-first-move map: an entry with the move's squares and promotion
     // kind; an entry for a pass.
     bool HasMoveEntry(const TMove& move) const override;

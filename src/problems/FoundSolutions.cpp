@@ -58,14 +58,6 @@ void TChessProblem::ResetFoundSolutions()
     m_FoundSolutions.Clear();
 }
 
-TMoveVector TChessProblem::FoundSolutionsSnapshot() const
-{
-    std::lock_guard<std::mutex> lock(g_SolutionsMutex);
-    TMoveVector copy;
-    copy.Assign(m_FoundSolutions);
-    return copy;
-}
-
 bool TChessProblem::HasMoveEntry(const TMove& move) const
 {
     return m_pFirstMoveMap && m_pFirstMoveMap->count(move) != 0;

@@ -760,11 +760,7 @@ bool TMainWindow::ChangeStipulation(int delta)
         return false;
     }
     PushUndoSnapshot();
-    const int plies = std::clamp<int>(problem->m_wPlies + 2 * delta, 1, 599);
-    problem->m_wPlies = static_cast<uint16_t>(plies);
-    problem->SaveSearchPlies();
-    TChessboard* start = problem->GetStartBoard();
-    start->m_shPliesAtRoot = start->m_shPliesLeft = static_cast<uint16_t>(plies);
+    problem->AddStipulationMoves(delta);
     RefreshDisplayCache();
     LayoutProgressPanel(false);
     UpdateToolbar();
@@ -970,9 +966,8 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
             CaptionInformation(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;
     std::set<std::string> known;
-    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
-        if (problem != nullptr && problem->GetStartBoard() != nullptr)
-            known.insert(ToFen(*problem->GetStartBoard(), true));
+    for (const auto& [placement, problem] : BuildFenIndex())
+        known.insert(placement);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line + "\n");

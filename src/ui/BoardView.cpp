@@ -1,6 +1,7 @@
 #include "ui/BoardView.h"
 
 #include "board/node/PieceCodes.h"
+#include "problems/TextUtilities.h"
 #include "settings/Options.h"
 #include "ui/DescriptionLine.h"
 #include "ui/DisplayTexts.h"
@@ -77,6 +78,15 @@ void DrawArrow(QPainter& painter, const QRect& r, bool bLeft)
     painter.setBrush(Qt::NoBrush);
 }
 
+// A frame one pixel wide along the rectangle's edges.
+void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
 QFont NormalFont()
 {
     QFont font("DejaVu Sans");
@@ -137,7 +147,8 @@ std::vector<TDescriptionSegment> DescriptionSegments(const std::string& descript
     addresses.m_sGameknot = GameknotAddress;
     addresses.m_sChessStar = ChessStarAddress;
     std::vector<TDescriptionSegment> segments;
-    if (!BuildProblemDatabaseUrl(description, segments, addresses))
+    // Without a database key, a web address alone is still a link.
+    if (!BuildProblemDatabaseUrl(description, segments, addresses) && !OpenProblemDatabaseLink(description, segments))
         return {MakeDescriptionSegment(shown)};
     // A shortened line keeps the links that still show.
     UpdateDescriptionSegments(segments, shown, true);
@@ -349,12 +360,8 @@ void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s, bool
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);
     const QRect cell(QPoint(430 + 32 * c, y), QPoint(461 + 32 * c, y + 27));
-    for (const QRect& r : {cell, cell.adjusted(1, 1, -1, -1)}) {
-        painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), Green);
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), Green);
-        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), Green);
-        painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), Green);
-    }
+    for (const QRect& r : {cell, cell.adjusted(1, 1, -1, -1)})
+        FrameRect(painter, r, Green);
     painter.restore();
 }
 
@@ -572,8 +579,9 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
 {
     int titleWidth = 0;
     if (s.nProblem >= 0) {
-        const QString number = QString::number(s.nProblem) + ".";
-        const QString title = QString::number(s.nProblem) + ". " + QString::fromStdString(s.sStipulation);
+        const QString shown = QString::fromStdWString(FormatNumberW(static_cast<uint32_t>(s.nProblem)));
+        const QString number = shown + ".";
+        const QString title = shown + ". " + QString::fromStdString(s.sStipulation);
         const QFontMetrics metrics(painter.font());
         titleWidth = metrics.horizontalAdvance(title);
         // A title taller than the strip was laid out for means the display enlarges text.
@@ -648,10 +656,11 @@ void TBoardView::PaintBoardSquares(QPainter& painter, const TBoardPaintState& s)
         DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
         m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
         if (sq == s.nMarkedSquare) {
-            QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
-            pen.setWidth(3);
-            painter.setPen(pen);
-            painter.drawRect(square.adjusted(1, 1, -2, -2));
+            // A frame of three pixels, one ring inside the other.
+            const QColor colour = s.bMovesMode ? Green : QColor(128, 128, 255);
+            TRectRecord ring = m_Layout.squares[static_cast<size_t>(sq)];
+            for (int i = 0; i < 3; ++i, ring.DeflateRectByOne())
+                FrameRect(painter, ToQRect(ring), colour);
         }
     }
 

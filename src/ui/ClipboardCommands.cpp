@@ -116,8 +116,17 @@ void TMainWindow::CopyHoveredPosition(const TVariationItem& item, size_t nIndex)
     const TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
         return;
-    const TChessboard board = HoveredLineBoard(item, nIndex);
-    SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(board, true, 0, true));
+    SetClipboardText(HoveredPositionProblemText(item, nIndex));
+}
+
+std::string TMainWindow::HoveredPositionProblemText(const TVariationItem& item, size_t nIndex) const
+{
+    // The position after the hovered move as a problem of its own, its
+    // description noting how many moves were played to reach it.
+    const TChessProblem* problem = CurrentProblem();
+    const int nRemaining = std::max<int>(0, problem->GetStartBoard()->m_shPliesAtRoot - static_cast<int>(nIndex) - 1);
+    return PeekedPositionProblemText(item.squares.data(), static_cast<uint16_t>(nIndex + 1),
+                                     static_cast<uint16_t>(nRemaining), problem->GetDescription());
 }
 
 void TMainWindow::CopyPosition(bool bWithVariants, bool bWithTags)

@@ -24,6 +24,7 @@
 #include "platform/Scheduling.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionServices.h"
 #include "problems/PredefinedIndications.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -1216,7 +1217,9 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving;
+    // A board whose counts and kings do not hold together is no table's.
+    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+                            HasConsistentState(*m_pDisplayed);
     const bool bFewMen = bBoardFree && std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
                                                      [](uint8_t sq) { return sq != EMPTY; }) <= 7;
     // A board of more men has a table only as a single-queen-mate pattern;

@@ -207,6 +207,9 @@ public:
     // tmp/, opened by a new instance of the program; the path written, empty
     // when none was.
     std::string ShowPositionInNewInstance(const TChessboard* pBoard = nullptr);
+    // A problem text written to a file of the tmp folder and opened in a new
+    // instance; the file's name, empty when it could not be written.
+    std::string ShowProblemTextInNewInstance(const std::string& text);
     // The progress panel's menu on a move of its line: the position after
     // it copied or shown in a new instance, and the search that holds the
     // move redirected at its ply.
@@ -291,6 +294,8 @@ public:
     // a move of the progress panel's line, the position after that move.
     void CopyPosition(bool bWithVariants, bool bWithTags);
     void CopyHoveredPosition(const TVariationItem& item, size_t nIndex);
+    // The problem text of the position after the hovered move of the line.
+    std::string HoveredPositionProblemText(const TVariationItem& item, size_t nIndex) const;
     // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start, in short
     // notation when bShort; nothing while the problem is being solved.
     void CopyMovesMade(bool bShort);

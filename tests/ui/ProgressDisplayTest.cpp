@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/GuiDispatcher.h"
+#include "problems/TextUtilities.h"
 #include "ui/ProgressDisplay.h"
 
 #include <algorithm>
@@ -368,12 +369,12 @@ TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)
     root.Root().m_specialHeuristics = 0x11;
     n2->m_specialHeuristics = 0x22;
     n4->m_specialHeuristics = 0x44;
-    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x44u);
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n4), 0x44u);
     TSolveState& state = SolveStateOf(*n4);
     ++state.m_bQuickerMateMode;
     // One context: the walk ends at the last node two plies at a time.
-    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x11u);
-    EXPECT_EQ(ShownHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n4), 0x11u);
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
     --state.m_bQuickerMateMode;
 }
 

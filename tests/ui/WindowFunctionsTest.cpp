@@ -535,3 +535,22 @@ TEST(BoardViewPaint, TheThreadPeekControlStandsInsideTheWindow)
     EXPECT_FALSE(letter.intersects(box));
     EXPECT_LT(letter.right(), TBoardView::ClientWidth);
 }
+
+// A description's database keys and web addresses are its links; a web
+// address written against a word, which no key reading takes, is a link
+// all the same, up to the next blank.
+TEST(DescriptionLine, AWebAddressAloneIsALink)
+{
+    const std::string text = "linkhttps://example.org/p?id=1, kept";
+    const std::vector<TDescriptionSegment> segments = DescriptionSegments(text, text);
+    std::vector<std::string> addresses;
+    std::string joined;
+    for (const TDescriptionSegment& s : segments) {
+        joined += s.m_sText;
+        if (!s.m_sAddress.empty())
+            addresses.push_back(s.m_sAddress);
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"https://example.org/p?id=1,"}));
+    EXPECT_EQ(DescriptionSegments("no link here", "no link here").size(), 1u);
+}
