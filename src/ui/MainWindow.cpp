@@ -25,6 +25,7 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionServices.h"
+#include "problems/ProblemParser.h"
 #include "problems/PredefinedIndications.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -362,6 +363,49 @@ void TMainWindow::BuildMenus()
     }
 }
 
+void TMainWindow::AddHiddenHelpCommands()
+{
+    // The customised version offers one more command when Ctrl and Shift
+    // are held down as the window starts (Polish only).
+    const Qt::KeyboardModifiers mods = WindowServices().keyboardModifiers();
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!CustomizedVersion.load() || !(mods & Qt::ControlModifier) || !(mods & Qt::ShiftModifier) || menus.size() < 8 ||
+        menus[7]->menu() == nullptr || m_Actions.count(ID_NEW_PLAY_PROBLEM) != 0)
+        return;
+    QAction* action = menus[7]->menu()->addAction(QString::fromUtf8("&Bonus dla trzecioklasistów :)"));
+    action->setData(ID_NEW_PLAY_PROBLEM);
+    connect(action, &QAction::triggered, this, [this] { OnCommand(ID_NEW_PLAY_PROBLEM); });
+    m_Actions[ID_NEW_PLAY_PROBLEM] = action;
+}
+
+void TMainWindow::NewPlayProblem()
+{
+    if (AskSaveChanges(false) != 0)
+        return;
+    TProblemCollection& collection = GetProgramCollection();
+    const uint32_t n = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
+    // A game from its initial position: no stipulation, as many plies as a
+    // played line may hold.
+    auto problem = std::make_unique<TChessProblem>();
+    problem->m_nNumber = n;
+    problem->m_nType = PROBLEM_NO_STIPULATION;
+    problem->m_wPlies = problem->m_wSearchPlies = MAX_PLAYED_PLIES;
+    TChessboard& start = *problem->GetStartBoard();
+    SetInitialPosition(start);
+    start.m_shPliesLeft = start.m_shPliesAtRoot = MAX_PLAYED_PLIES;
+    start.CheckValidity(true);
+    {
+        std::lock_guard lock(GetCollectionLock());
+        collection.Insert(problem.release());
+    }
+    SelectProblem(collection.Find(n));
+    m_Viewed.Push(n);
+    RememberProblemState(m_Saved, nullptr, true);
+    m_bMovesMode = false; // it opens in position-setting mode
+    UpdateToolbar();
+    m_pView->update();
+}
+
 void TMainWindow::ShowScalingWarning()
 {
     if (m_bScalingWarningShown || ScalingWarningDismissed.load())
@@ -577,6 +621,7 @@ bool TMainWindow::RunNavigationCommand(int id)
     case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); return true;
     case ID_NEW_PROBLEM:
     case ID_KEY_NEW_PROBLEM: NewProblem(); return true;
+    case ID_NEW_PLAY_PROBLEM: NewPlayProblem(); return true;
     case ID_FIRST_PROBLEM:
     case ID_KEY_FIRST:
         if (!GetProgramCollection().m_Collection.empty())
@@ -880,6 +925,7 @@ void TMainWindow::InstallStartupCollection(TStartupResult result)
     } else {
         CreateFirstProblem();
     }
+    AddHiddenHelpCommands();
     m_bReady.store(true);
     // The resumed analysis starts once the window has shown its problem.
     m_bDeferredSolve = result.bResumeSolve && !collection.m_Collection.empty();

@@ -123,6 +123,12 @@ public:
     // Navigation.
     void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory);
     void NewProblem();
+    // A problem of the play kind from the initial position of a game, the
+    // collection's next number, shown in position-setting mode.
+    void NewPlayProblem();
+    // The customised version's hidden Help command, when Ctrl and Shift are
+    // held down at the start.
+    void AddHiddenHelpCommands();
     bool ConfirmQuit();
     bool CanCloseMainWindow();
 

@@ -909,6 +909,49 @@ TEST_F(WindowTest, ALanguageSwitchRenamesTheMainVariants)
     EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
 }
 
+// The customised version started with Ctrl and Shift held down offers the
+// hidden command that opens a game from its initial position as a new
+// problem of the play kind after the last one; otherwise it is not there.
+TEST_F(WindowTest, TheHiddenCommandOpensANewGame)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nCustomizedVersion=1\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->Action(ID_NEW_PLAY_PROBLEM), nullptr) << "no keys held";
+    m_pWindow->close();
+    m_pWindow.reset();
+    TWindowServices services = WindowServices();
+    services.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier); };
+    SetWindowServices(services);
+    Open(m_File.string());
+    QAction* pCommand = m_pWindow->Action(ID_NEW_PLAY_PROBLEM);
+    ASSERT_NE(pCommand, nullptr);
+    EXPECT_TRUE(m_pWindow->menuBar()->actions()[7]->menu()->actions().contains(pCommand));
+    const uint32_t last = GetProgramCollection().m_Collection.rbegin()->first;
+    pCommand->trigger();
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->GetNumber(), last + 1);
+    EXPECT_EQ(problem->m_nType, PROBLEM_NO_STIPULATION);
+    EXPECT_EQ(ToFen(*problem->GetStartBoard(), true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 255);
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+    ReadOptions(m_Folder / "none.ini", 0);
+}
+
+// A theme term among a problem's tags follows the language: the Polish
+// term read from the file is the English one after a switch to English.
+TEST_F(WindowTest, ALanguageSwitchTranslatesTheThemeTags)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=0\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#zderoszowanie\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.m_Tags.count("zderoszowanie"), 1u);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(problem.m_Tags, (std::set<std::string>{"decastling"}));
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+}
+
 // "Show main variant" and "Present main variant" are there for a problem
 // with a main variant of the language in force, and for no other.
 TEST_F(WindowTest, TheMainVariantCommandsFollowTheMainVariant)
