@@ -790,9 +790,9 @@ TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
 }
 
 // The one-colour bishop trade of the register step: White's men keep to
-// one colour and Black's bishop stands on the other.  While the knights'
-// routes are not looked at the trade never applies; either way the
-// problem's precalculation flag is given back.
+// one colour and Black's bishop stands on the other.  Here White's pawn
+// stands on the bishop's colour, so the trade never applies; either way
+// the problem's precalculation flag is given back.
 TEST(PositionAnalysis, TheOneColourBishopStepGivesThePrecalculationFlagBack)
 {
     TProblemCollection collection;
