@@ -319,8 +319,10 @@ void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& prob
 bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& problem, TChessboard& node);
 
 // The choice of the heuristics dialog remembered for the rest of a solving:
-// the next root that would ask takes it without the dialog.  The solving
-// threads forget it when they start.  Any thread; under one lock.
+// the next root that would ask takes it without the dialog, when its
+// problem's start position is the one the choice was made for (nothing
+// changes otherwise).  The solving threads forget it when they start.  Any
+// thread; under one lock.
 void RememberHeuristicsChoice(const TChessProblem& problem, const TChessboard& root);
 bool ApplyRememberedHeuristicsChoice(TChessProblem& problem, TChessboard& root);
 void ForgetHeuristicsChoice();

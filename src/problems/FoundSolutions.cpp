@@ -217,6 +217,11 @@ void RememberHeuristicsChoice(const TChessProblem& problem, const TChessboard& r
 bool ApplyRememberedHeuristicsChoice(TChessProblem& problem, TChessboard& root)
 {
     std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    // Another problem's choice leaves this one as it is, its safe mode too.
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || !std::equal(std::begin(g_RememberedChoice.m_squares), std::end(g_RememberedChoice.m_squares),
+                               pStart->m_squares))
+        return false;
     return ApplyHeuristicsChoice(g_RememberedChoice, problem, root);
 }
 
