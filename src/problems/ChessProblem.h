@@ -247,8 +247,6 @@ public:
     void OnSolutionFound(const TMove& move, const TChessboard& root) override;
     void ResetFoundSolutions();
     void ClearFoundSolutions() override { ResetFoundSolutions(); }
-    // A copy taken under the solutions lock.
-    TMoveVector FoundSolutionsSnapshot() const;
     // The per-first-move map: an entry with the move's squares and promotion
     // kind; an entry for a pass.
     bool HasMoveEntry(const TMove& move) const override;
@@ -309,3 +307,22 @@ inline TChessProblem* ProblemOf(const TChessboard& node)
 {
     return static_cast<TChessProblem*>(node.m_pProblem);
 }
+
+// A root's heuristic settings kept in a record and written back: a problem
+// keeps those of its solved start position so, and the heuristics dialog
+// the choice made during one solving.  Capturing marks the record (-1 in
+// precalculation mode, else 1); applying sets the problem's safe mode and
+// short-mate depth, and, only where the problem's start position is the
+// record's, the node's mask, HeurParams and the key lines (true then).
+void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& problem, const TChessboard& root,
+                             bool bPrecalcMode);
+bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& problem, TChessboard& node);
+
+// The choice of the heuristics dialog remembered for the rest of a solving:
+// the next root that would ask takes it without the dialog, when its
+// problem's start position is the one the choice was made for (nothing
+// changes otherwise).  The solving threads forget it when they start.  Any
+// thread; under one lock.
+void RememberHeuristicsChoice(const TChessProblem& problem, const TChessboard& root);
+bool ApplyRememberedHeuristicsChoice(TChessProblem& problem, TChessboard& root);
+void ForgetHeuristicsChoice();

@@ -213,11 +213,6 @@ void RotateRegressionTestLog(const fs::path& folder)
     RenameFileWithRetry(log, bak, 3);
 }
 
-bool ReplaceFileSafely(const fs::path& name, std::string_view content, bool bBackup, std::string* pError)
-{
-    return ReplaceFilesSafely({{name, std::string(content)}}, bBackup, pError);
-}
-
 namespace {
 
 // The name a save's temporary file stands for, when the file is one a save
@@ -352,7 +347,9 @@ bool EnsureTmpFolder(fs::path& name, const std::string* pText, bool bAddX, const
         fs::create_directory(folder, ec);
     const std::string base = name.string();
     for (int k = 1; k < 1000000; ++k) {
-        const fs::path path = folder / (base + std::to_string(k) + ".cp" + (bAddX ? "x" : ""));
+        fs::path path = folder / (base + std::to_string(k) + ".cp");
+        if (bAddX)
+            SetCompatibilitySuffix(path, true);
         if (Exists(path))
             continue;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

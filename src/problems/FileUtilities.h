@@ -46,7 +46,7 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
 // files, registers and records, and only of processes that no longer run.
 void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 
-// Replaces a file without ever losing it, through platform::TSafeFileWriter:
+// Replaces files without ever losing one, through platform::TSafeFileWriter:
 // the content goes to a new file in the same folder, every write, the flush
 // and the close are checked, then (with bBackup) the old file also becomes
 // name + ".BAK" (replacing an old backup; when that name is a folder, the
@@ -54,10 +54,7 @@ void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 // is flushed.  A symbolic link stays a link to its replaced target.  On any
 // failure the old file stays as it was, no temporary file is left behind and
 // the reason (with the file name and the system's error) goes to pError; false
-// is returned.
-bool ReplaceFileSafely(const std::filesystem::path& name, std::string_view content, bool bBackup,
-                       std::string* pError = nullptr);
-// Several files together, all or nothing: every new file is complete on the
+// is returned.  Several files go together, all or nothing: every new file is complete on the
 // disk before the first takes its name, and when one cannot take its name
 // those before it get their old content back (a file that was new goes).
 bool ReplaceFilesSafely(const std::vector<std::pair<std::filesystem::path, std::string>>& files, bool bBackup,

@@ -58,14 +58,6 @@ void TChessProblem::ResetFoundSolutions()
     m_FoundSolutions.Clear();
 }
 
-TMoveVector TChessProblem::FoundSolutionsSnapshot() const
-{
-    std::lock_guard<std::mutex> lock(g_SolutionsMutex);
-    TMoveVector copy;
-    copy.Assign(m_FoundSolutions);
-    return copy;
-}
-
 bool TChessProblem::HasMoveEntry(const TMove& move) const
 {
     return m_pFirstMoveMap && m_pFirstMoveMap->count(move) != 0;
@@ -158,6 +150,35 @@ void TChessProblem::StoreProvenPositions(const TChessboard& node)
     }
 }
 
+void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& problem, const TChessboard& root,
+                             bool bPrecalcMode)
+{
+    std::copy(std::begin(root.m_squares), std::end(root.m_squares), record.m_squares);
+    record.m_byLevel = bPrecalcMode ? -1 : 1;
+    record.m_nMask = root.m_specialHeuristics;
+    record.m_nHeurParams = root.m_heurParams;
+    record.m_byKeyLineFile = problem.m_byKeyLineFile;
+    record.m_wKeyDiagonal = problem.m_wKeyDiagonal;
+    record.m_bSafeMode = problem.m_bSafeMode;
+    record.m_shShortMateDepth = problem.m_shShortMateDepth;
+}
+
+bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& problem, TChessboard& node)
+{
+    if (record.m_byLevel == 0)
+        return false;
+    problem.m_bSafeMode = record.m_bSafeMode;
+    problem.m_shShortMateDepth = record.m_shShortMateDepth;
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || !std::equal(std::begin(record.m_squares), std::end(record.m_squares), pStart->m_squares))
+        return false;
+    node.m_specialHeuristics = record.m_nMask;
+    node.m_heurParams = record.m_nHeurParams;
+    problem.m_byKeyLineFile = record.m_byKeyLineFile;
+    problem.m_wKeyDiagonal = record.m_wKeyDiagonal;
+    return true;
+}
+
 void TChessProblem::StoreWatchedPosition(const TChessboard& root)
 {
     std::lock_guard<std::mutex> lock(g_WatchedMutex);
@@ -169,30 +190,43 @@ void TChessProblem::StoreWatchedPosition(const TChessboard& root)
     }
     if (!m_WatchedPosition)
         m_WatchedPosition = TOpaqueOwner<TWatchedPosition>(new TWatchedPosition, &DeleteWatched, &CloneWatched);
-    TWatchedPosition& w = *m_WatchedPosition.get();
-    std::copy(std::begin(root.m_squares), std::end(root.m_squares), w.m_squares);
-    w.m_byLevel = level;
-    w.m_nMask = root.m_specialHeuristics;
-    w.m_nHeurParams = root.m_heurParams;
-    w.m_byKeyLineFile = m_byKeyLineFile;
-    w.m_wKeyDiagonal = m_wKeyDiagonal;
-    w.m_bSafeMode = m_bSafeMode;
-    w.m_shShortMateDepth = m_shShortMateDepth;
+    CaptureHeuristicsChoice(*m_WatchedPosition.get(), *this, root, level < 0);
 }
 
 bool TChessProblem::RestoreWatchedSettings(TChessboard& node)
 {
     std::lock_guard<std::mutex> lock(g_WatchedMutex);
     const TWatchedPosition* pKept = m_WatchedPosition.get();
-    if (!pKept || pKept->m_byLevel == 0)
+    return pKept && ApplyHeuristicsChoice(*pKept, *this, node);
+}
+
+namespace {
+
+// The choice made in the heuristics dialog during the current solving.
+std::mutex g_RememberedChoiceMutex;
+TWatchedPosition g_RememberedChoice;
+
+} // namespace
+
+void RememberHeuristicsChoice(const TChessProblem& problem, const TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    CaptureHeuristicsChoice(g_RememberedChoice, problem, root, problem.m_bPrecalcMode.load() != 0);
+}
+
+bool ApplyRememberedHeuristicsChoice(TChessProblem& problem, TChessboard& root)
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    // Another problem's choice leaves this one as it is, its safe mode too.
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (!pStart || !std::equal(std::begin(g_RememberedChoice.m_squares), std::end(g_RememberedChoice.m_squares),
+                               pStart->m_squares))
         return false;
-    m_bSafeMode = pKept->m_bSafeMode;
-    m_shShortMateDepth = pKept->m_shShortMateDepth;
-    if (!m_pStartBoard || !std::equal(std::begin(pKept->m_squares), std::end(pKept->m_squares), m_pStartBoard->m_squares))
-        return false;
-    node.m_specialHeuristics = pKept->m_nMask;
-    node.m_heurParams = pKept->m_nHeurParams;
-    m_byKeyLineFile = pKept->m_byKeyLineFile;
-    m_wKeyDiagonal = pKept->m_wKeyDiagonal;
-    return true;
+    return ApplyHeuristicsChoice(g_RememberedChoice, problem, root);
+}
+
+void ForgetHeuristicsChoice()
+{
+    std::lock_guard<std::mutex> lock(g_RememberedChoiceMutex);
+    g_RememberedChoice.m_byLevel = 0;
 }

@@ -50,55 +50,6 @@ std::optional<int> TargetSquare(const std::string& text)
     return text.size() == 2 || text.size() == 3 ? ParseSquareName(text) : std::nullopt;
 }
 
-// One move of a played-moves list; ppStart follows the last token read,
-// ppMoveStart receives where the move begins.
-bool ReadPlayedMove(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)
-{
-    const char* saved = cursor;
-    const std::string t = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-    if (ppMoveStart && ppStart)
-        *ppMoveStart = *ppStart;
-    if (t != "0" && t.size() != 2 && t.size() != 3) {
-        cursor = saved;
-        return false;
-    }
-    move = TMove{};
-    if (t == "0") {
-        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) != "-")
-            throw ChessException("Hyphen expected.");
-        std::string z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-        if (z != "0")
-            throw ChessException("Incorrect castling symbol: " + z);
-        const uint8_t king = bWhite ? 4 : 60;
-        const char* beforeHyphen = cursor;
-        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) == "-") {
-            z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-            if (z != "0")
-                throw ChessException("Incorrect castling symbol: " + z);
-            move = PackMove(king, static_cast<uint8_t>(king - 2));
-        } else {
-            cursor = beforeHyphen;
-            move = PackMove(king, static_cast<uint8_t>(king + 2));
-        }
-        return true;
-    }
-    // A piece letter may stand before the from-square.
-    const std::optional<int> from = ParseSquareName(std::string_view(t).substr(t.size() == 3 ? 1 : 0));
-    if (!from)
-        throw ChessException("Invalid 'from' position: " + t);
-    const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-    if (separator != "-" && separator != ":")
-        throw ChessException("Invalid lexem encountered: " + separator);
-    const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
-    const std::optional<int> target = TargetSquare(to);
-    if (!target)
-        throw ChessException("Invalid 'to' position: " + to);
-    move.m_from = static_cast<uint8_t>(*from);
-    move.m_to = static_cast<uint8_t>(*target);
-    if (to.size() == 3)
-        move.m_flags = FigureLetterToPiece(to[2]);
-    return true;
-}
 
 class TProblemParser {
 public:
@@ -471,7 +422,7 @@ private:
         for (int count = 1;; ++count) {
             TMove move;
             const char* moveStart = m_p;
-            if (!ReadPlayedMove(m_p, move, (count & 1) != 0, &m_pErrorAt, &moveStart))
+            if (!ParseMoveList(m_p, move, (count & 1) != 0, &m_pErrorAt, &moveStart))
                 break;
             // Each ply takes the stack slot of its board's remaining plies.
             if (count > MAX_PLAYED_PLIES || pLast->m_shPliesLeft == 0) {
@@ -561,7 +512,50 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
     }
 }
 
-bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite)
+bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)
 {
-    return ReadPlayedMove(cursor, move, bWhite, nullptr, nullptr);
+    const char* saved = cursor;
+    const std::string t = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    if (ppMoveStart && ppStart)
+        *ppMoveStart = *ppStart;
+    if (t != "0" && t.size() != 2 && t.size() != 3) {
+        cursor = saved;
+        return false;
+    }
+    move = TMove{};
+    if (t == "0") {
+        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) != "-")
+            throw ChessException("Hyphen expected.");
+        std::string z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+        if (z != "0")
+            throw ChessException("Incorrect castling symbol: " + z);
+        const uint8_t king = bWhite ? 4 : 60;
+        const char* beforeHyphen = cursor;
+        if (TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart) == "-") {
+            z = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+            if (z != "0")
+                throw ChessException("Incorrect castling symbol: " + z);
+            move = PackMove(king, static_cast<uint8_t>(king - 2));
+        } else {
+            cursor = beforeHyphen;
+            move = PackMove(king, static_cast<uint8_t>(king + 2));
+        }
+        return true;
+    }
+    // A piece letter may stand before the from-square.
+    const std::optional<int> from = ParseSquareName(std::string_view(t).substr(t.size() == 3 ? 1 : 0));
+    if (!from)
+        throw ChessException("Invalid 'from' position: " + t);
+    const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    if (separator != "-" && separator != ":")
+        throw ChessException("Invalid lexem encountered: " + separator);
+    const std::string to = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
+    const std::optional<int> target = TargetSquare(to);
+    if (!target)
+        throw ChessException("Invalid 'to' position: " + to);
+    move.m_from = static_cast<uint8_t>(*from);
+    move.m_to = static_cast<uint8_t>(*target);
+    if (to.size() == 3)
+        move.m_flags = FigureLetterToPiece(to[2]);
+    return true;
 }

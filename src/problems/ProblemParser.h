@@ -23,8 +23,11 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
                          const char** ppErrorAt = nullptr);
 
 // Reads one move of a played-moves list; false, with the cursor unchanged,
-// when the next token cannot begin a move.
-bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite);
+// when the next token cannot begin a move.  ppStart, when given, follows the
+// last token read and ppMoveStart receives where the move begins (for the
+// position of an error).
+bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** ppStart = nullptr,
+                   const char** ppMoveStart = nullptr);
 
 // The most plies a played-moves list may hold: one search-stack slot each.
 constexpr int MAX_PLAYED_PLIES = 255;

@@ -238,19 +238,12 @@ void AddSortIndicationsFromVariant(TSortIndications& indications, const TVariant
     indications.m_VariantNames.insert(variant.m_sName);
     // The White moves, numbered from 1 unless their text already starts with
     // a move number.
-    std::vector<std::string> numbered;
-    int next = 1;
-    for (size_t i = 0; i < variant.m_Moves.size(); i += 2) {
-        const std::string& text = variant.m_Moves[i].m_sText;
-        if (!text.empty() && text[0] >= '1' && text[0] <= '9')
-            numbered.push_back(text);
-        else
-            numbered.push_back(std::to_string(next++) + ". " + text);
-    }
-    for (size_t k = numbered.size(); k-- > 0;) {
+    TVariant copy = variant;
+    NumberVariantMoves(copy);
+    for (size_t k = (copy.m_Moves.size() + 1) / 2; k-- > 0;) {
         TSortIndicationEntry entry;
         entry.m_bFromText = true;
-        TSortIndications::ParseEntry(entry, numbered[k]);
+        TSortIndications::ParseEntry(entry, copy.m_Moves[2 * k].m_sText);
         entry.m_bFromText = false;
         entry.m_sVariantName = variant.m_sName;
         indications.AddEntry(entry);

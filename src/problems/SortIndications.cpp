@@ -195,17 +195,3 @@ size_t TSortIndications::CountEntries() const
     return n;
 }
 
-TSortIndications* CreateSortIndications()
-{
-    return new TSortIndications();
-}
-
-TSortIndications* CloneSortIndications(const TSortIndications& other)
-{
-    return new TSortIndications(other);
-}
-
-void DestroySortIndications(TSortIndications* pIndications)
-{
-    delete pIndications;
-}

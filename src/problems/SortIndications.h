@@ -61,8 +61,3 @@ public:
     size_t CountEntries() const;
 };
 
-// For the problem's opaque owners of a TSortIndications: a new empty record,
-// a copy, and the deleter.
-TSortIndications* CreateSortIndications();
-TSortIndications* CloneSortIndications(const TSortIndications& other);
-void DestroySortIndications(TSortIndications* pIndications);

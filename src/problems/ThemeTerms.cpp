@@ -71,13 +71,20 @@ std::once_flag g_completed;
 
 } // namespace
 
-std::vector<TThemeTerm> ThemeTerms = BuildThemeTerms();
+std::vector<TThemeTerm> ThemeTerms;
 std::array<std::set<std::string>, 3> KnownTermsByLanguage;
 
 void InitThemeTerms()
 {
     ThemeTerms = BuildThemeTerms();
 }
+
+namespace {
+
+// The table is there from the program's static initialisation on.
+[[maybe_unused]] const bool g_bThemeTermsBuilt = (InitThemeTerms(), true);
+
+} // namespace
 
 void CompleteThemeTerms()
 {

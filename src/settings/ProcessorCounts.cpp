@@ -58,3 +58,13 @@ bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, 
     nLevels = 2;
     return true;
 }
+
+uint64_t EffectiveThreadCount(uint64_t threads, uint32_t levels, uint32_t nCores)
+{
+    if (levels <= 1 || threads >= nCores)
+        return threads;
+    uint64_t power = 1;
+    for (uint32_t i = 0; i < levels && power < nCores; ++i)
+        power *= threads;
+    return std::min<uint64_t>(power, nCores);
+}

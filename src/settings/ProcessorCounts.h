@@ -24,3 +24,9 @@ std::string GetThreadsText(int kind, size_t threads, size_t levels);
 // threads a level.  False when the settings read stay.  Every program start
 // takes it, the window's and the console's.
 bool ChooseThreadLevels(uint32_t nCores, uint32_t nLogical, uint64_t& nThreads, uint8_t& nLevels);
+
+// The threads a run of `threads` a level over `levels` levels keeps busy on a
+// machine of `nCores` cores: the threads themselves with one level or with
+// no fewer threads than cores, else their power over the levels, at most the
+// cores.
+uint64_t EffectiveThreadCount(uint64_t threads, uint32_t levels, uint32_t nCores = GetProcessorCoreCount(false, true));

@@ -131,6 +131,9 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                                   : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
                                          "The only reply (not a defence against mate) : ",
                                          "Єдина відповідь (не захист від мата) : ");
+    else if (defence.m_bUnsearched && defence.m_bOnlyAvoidsShortMate)
+        text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata: ", "The only reply that prevents short mate: ",
+                    "Єдина відповідь, яка заважає швидкому мату: ");
     else if (!defence.m_bRefutes && defence.m_bOnlyAvoidsShortMate)
         text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata (nie stanowi obrony przed matem) : ",
                     "The only reply that prevents short mate (not a defence against mate) : ",

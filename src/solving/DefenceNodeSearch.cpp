@@ -236,7 +236,11 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
             *pbRepetition = true;
         return {};
     }
-    std::optional<TBestDefence> known = bOneSolution ? SoleReply(node) : std::nullopt;
+    // The only reply is named without a search; asked for every solution,
+    // only where the register already knows White's mate after it.
+    std::optional<TBestDefence> known = OnlyReply(node);
+    if (known && !bOneSolution && !known->m_bKnownMated)
+        known.reset();
     if (!known)
         known = ClassifiedDefence(problem, node, bOneSolution);
     if (known)

@@ -58,6 +58,20 @@ bool AddKey(std::vector<TTimedMove>& keys, const TMove& move, uint16_t plies)
     return true;
 }
 
+// Each of Black's replies the move maker does not refuse, made on the
+// child slot: visit(index, child, result) until it returns false.
+template <typename TVisit>
+void ForEachMadeBlackReply(TChessboard& node, const TMove* replies, int n, TVisit&& visit)
+{
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
+        if (made != BLACK_MOVE_REFUSED && !visit(i, child, made))
+            return;
+    }
+}
+
 // The table's mate length for the position after a Black reply; nothing
 // when the tables cannot say.
 std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
@@ -262,21 +276,16 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
         best = kEscape;
         bestIndex = i;
     };
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove reply = replies[i];
-        const TBlackMoveResult made = child.MakeBlackMove(reply, false);
-        if (made == BLACK_MOVE_REFUSED)
-            continue;
+    ForEachMadeBlackReply(node, replies, n, [&](int i, TChessboard& child, TBlackMoveResult made) {
         if (made == BLACK_MOVE_REFUTES) {
             escape(i);
-            continue;
+            return true;
         }
         child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
         const std::optional<uint16_t> d = TableMateAfterReply(child);
         if (!d) {
             bAllKnown = false;
-            continue;
+            return true;
         }
         if (*d == 0) {
             escape(i);
@@ -291,7 +300,8 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
         } else if (bAll && plies < *d) {
             candidates[i] = true;
         }
-    }
+        return true;
+    });
     if (bestIndex < 0 || (best != kEscape && !bAllKnown))
         return -1;
     out.push_back(replies[bestIndex]);
@@ -415,6 +425,9 @@ void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, const st
 
 uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
 {
+    // The tables know every length exactly.
+    if (m_bFromTables)
+        return wPlies;
     uint16_t wFewest = 1;
     for (const uint16_t depth : m_Depths)
         if (depth < wPlies)
@@ -763,6 +776,48 @@ std::optional<TBestDefence> SoleReply(TChessboard& node)
     out.m_move = replies[0];
     out.m_bUnsearched = true;
     out.m_bKnownMated = IsReplyKnownMate(node, replies[0]);
+    return out;
+}
+
+std::optional<TMove> FindOnlyReplyAvoidingShortMate(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    std::optional<TMove> escape;
+    bool bSecond = false;
+    ForEachMadeBlackReply(node, replies, n, [&](int i, TChessboard& child, TBlackMoveResult made) {
+        bool bEscapes = made == BLACK_MOVE_REFUTES;
+        if (!bEscapes) {
+            // Short: shorter than what the stipulation leaves, at most a mate in four.
+            const int c = child.m_shPliesLeft;
+            bEscapes = true;
+            for (int d = 1; d <= 7 && bEscapes; d += 2)
+                if (d == 1 || c > d)
+                    bEscapes = !MatesWithinShort(child, d);
+        }
+        if (bEscapes) {
+            bSecond = escape.has_value();
+            escape = replies[i];
+        }
+        return !bSecond;
+    });
+    return bSecond ? std::nullopt : escape;
+}
+
+std::optional<TBestDefence> OnlyReply(TChessboard& node)
+{
+    if (std::optional<TBestDefence> sole = SoleReply(node))
+        return sole;
+    const std::optional<TMove> only = FindOnlyReplyAvoidingShortMate(node);
+    if (!only)
+        return std::nullopt;
+    TMove replies[MOVE_LIST_SIZE];
+    TBestDefence out;
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_move = *only;
+    out.m_bUnsearched = true;
+    out.m_bOnlyAvoidsShortMate = true;
+    out.m_bKnownMated = IsReplyKnownMate(node, *only);
     return out;
 }
 

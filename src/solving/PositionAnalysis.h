@@ -71,7 +71,8 @@ struct TWhiteAnalysis {
     uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
     // The fewest plies the mate of a key found within `wPlies` may take: the
     // depth set skips lengths, so a key found at one depth may mate sooner
-    // than it, but not within the depth searched before.
+    // than it, but not within the depth searched before.  A length the
+    // tables gave is exact.
     uint16_t FewestPossiblePlies(uint16_t wPlies) const;
 };
 
@@ -220,6 +221,16 @@ std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboar
 // as an analysis asked for one solution names it; nothing when Black has
 // another reply or none.
 std::optional<TBestDefence> SoleReply(TChessboard& node);
+
+// Black to move: the one reply after which White has no short mate, none
+// shorter than the plies left after it and at most a mate in four (the
+// short solvers'); nothing when no reply or two or more escape every short
+// mate.
+std::optional<TMove> FindOnlyReplyAvoidingShortMate(TChessboard& node);
+// The reply a defence analysis names without a search: Black's single legal
+// reply (SoleReply), or else the only one that avoids every short mate
+// (m_bOnlyAvoidsShortMate set); m_bKnownMated as for SoleReply.
+std::optional<TBestDefence> OnlyReply(TChessboard& node);
 
 // Black's reply at `node` is legal and the temporary register already knows
 // White's mate after it (within the plies left there).

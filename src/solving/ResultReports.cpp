@@ -9,6 +9,7 @@
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
 #include "settings/LangText.h"
+#include "problems/TextUtilities.h"
 #include "solving/SolvingHost.h"
 
 std::string ElapsedTimeSuffix(uint64_t ms)
@@ -23,11 +24,8 @@ std::string ElapsedTimeSuffix(uint64_t ms)
     else if (d == 1)
         f = r / 100;
     std::string out = " (" + std::to_string(s);
-    if (f != 0) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, ".%0*u", d, static_cast<unsigned>(f));
-        out += buffer;
-    }
+    if (f != 0)
+        out += "." + FormatNumberZeroPadded(static_cast<uint32_t>(f), static_cast<uint16_t>(d));
     return out + " sec.)";
 }
 

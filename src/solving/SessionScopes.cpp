@@ -4,6 +4,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "solving/RegressionTest.h"
+#include "solving/ResultReports.h"
 #include "solving/SolveProblem.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
@@ -37,6 +38,8 @@ TBusyPeriod::~TBusyPeriod()
 
 TPositionAnalysisScope::TPositionAnalysisScope(TChessProblem& problem, uint16_t wPlies) : m_problem(problem)
 {
+    // An analysis asks the heuristics dialog afresh.
+    ForgetHeuristicsChoice();
     m_problem.m_bPrecalcMode.store(1);
     m_problem.m_wSearchPlies = wPlies;
 }
@@ -56,6 +59,11 @@ void ReportSolveError(TChessProblem& problem, const std::string& text)
     if (g_bRegressionTestRunning.load()) {
         g_nRegressionFailures.fetch_add(1);
         AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
+    }
+    // The window shows another problem now: the report names this one.
+    if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+        ReportThreadError(problem, text);
+        return;
     }
     host.ShowMessage("An error occurred", text, TMessageIcon::Warning);
 }

@@ -68,6 +68,12 @@ public:
         (void)nProblem;
         (void)bRunning;
     }
+    // Whether the problem's elapsed-time clock runs.
+    virtual bool IsElapsedClockRunning(uint32_t nProblem) const
+    {
+        (void)nProblem;
+        return false;
+    }
     // ---- What a regression test drives, as the user would ----------------
     // Runs the work where the display cannot draw the problem meanwhile (a
     // window: on its own thread); the console runs it at once.

@@ -165,6 +165,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
     TSolvingHost& host = SolvingHost();
     const uint32_t n = problem.GetNumber();
     try {
+        // A new solving asks the heuristics dialog afresh.
+        ForgetHeuristicsChoice();
         g_nHeuristicsDialogMs.store(0);
         problem.m_bSafeMode = (problem.AsksForSafeMode() || nSolvingMode != 0) ? 1 : 0;
         problem.m_bySchedulerLevels = ClampSchedulerLevels(

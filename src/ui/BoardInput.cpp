@@ -300,6 +300,16 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         LayoutProgressPanel(true);
         return;
     }
+    // The thread-peek control: its upper half shows the next thread, its
+    // lower half the one before; past either end all threads again.
+    if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
+        const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
+        ProgressDisplay().SetPeekThread(
+            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
+        ShowStatus("");
+        UpdateToolbar();
+        m_pView->update();
+    }
     // A link of the description opens in the browser (web addresses only).
     for (const auto& [rect, address] : l.descriptionLinks)
         if (rect.RectContainsPoint(x, y)) {
@@ -752,11 +762,7 @@ bool TMainWindow::ChangeStipulation(int delta)
         return false;
     }
     PushUndoSnapshot();
-    const int plies = std::clamp<int>(problem->m_wPlies + 2 * delta, 1, 599);
-    problem->m_wPlies = static_cast<uint16_t>(plies);
-    problem->SaveSearchPlies();
-    TChessboard* start = problem->GetStartBoard();
-    start->m_shPliesAtRoot = start->m_shPliesLeft = static_cast<uint16_t>(plies);
+    problem->AddStipulationMoves(delta);
     RefreshDisplayCache();
     LayoutProgressPanel(false);
     UpdateToolbar();
@@ -769,7 +775,9 @@ void TMainWindow::TransformStartPosition(char kind, int delta)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
         return;
-    if (IsCurrentProblemSolving()) {
+    // The start position stays as it is while the engine, a presentation or
+    // the playing of the main variant uses it.
+    if (IsCurrentProblemSolving() || IsPresenting() || g_bShowVariant.load()) {
         Ask(Lang("Trwa analiza - zmiana pozycji nie jest możliwa", "Analysis pending - position modification is not possible",
                  "Триває аналіз - змінити позицію неможливо"),
             CaptionInformation(), platform::MB_ICONINFORMATION);
@@ -967,9 +975,8 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
             CaptionInformation(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return;
     std::set<std::string> known;
-    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
-        if (problem != nullptr && problem->GetStartBoard() != nullptr)
-            known.insert(ToFen(*problem->GetStartBoard(), true));
+    for (const auto& [placement, problem] : BuildFenIndex())
+        known.insert(placement);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line + "\n");

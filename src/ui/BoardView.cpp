@@ -1,9 +1,11 @@
 #include "ui/BoardView.h"
 
 #include "board/node/PieceCodes.h"
+#include "problems/TextUtilities.h"
 #include "settings/Options.h"
 #include "ui/DescriptionLine.h"
 #include "ui/DisplayTexts.h"
+#include "ui/MainWindow.h"
 #include "ui/ToolTips.h"
 #include "ui/UiText.h"
 
@@ -76,6 +78,15 @@ void DrawArrow(QPainter& painter, const QRect& r, bool bLeft)
     painter.setBrush(Qt::NoBrush);
 }
 
+// A frame one pixel wide along the rectangle's edges.
+void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
 QFont NormalFont()
 {
     QFont font("DejaVu Sans");
@@ -88,6 +99,27 @@ QFont SmallFont()
     QFont font("DejaVu Sans");
     font.setPixelSize(11);
     return font;
+}
+
+// Where a START face puts its word and the register's marks.
+struct TStartStopMarks {
+    int nBooks = 0;            // 1 a book, 3 a pile
+    bool bExclamation = false; // the red mark
+    TRectRecord text, books, exclamation;
+};
+
+TStartStopMarks StartStopMarks(TStartStopFace face)
+{
+    TStartStopMarks m;
+    m.nBooks = face == TStartStopFace::MateStored ? 3
+               : face == TStartStopFace::InRegister || face == TStartStopFace::Solved ? 1
+                                                                                      : 0;
+    m.bExclamation = face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister;
+    // The word in the button's upper part, the marks in the row below it.
+    m.text = TRectRecord::MakeRectFromSize(2, 466, 47, 13);
+    m.books = TRectRecord::MakeRectFromSize(9, 480, 10, 11);
+    m.exclamation = TRectRecord::MakeRectFromSize(30, 479, 10, 12);
+    return m;
 }
 
 } // namespace
@@ -115,7 +147,8 @@ std::vector<TDescriptionSegment> DescriptionSegments(const std::string& descript
     addresses.m_sGameknot = GameknotAddress;
     addresses.m_sChessStar = ChessStarAddress;
     std::vector<TDescriptionSegment> segments;
-    if (!BuildProblemDatabaseUrl(description, segments, addresses))
+    // Without a database key, a web address alone is still a link.
+    if (!BuildProblemDatabaseUrl(description, segments, addresses) && !OpenProblemDatabaseLink(description, segments))
         return {MakeDescriptionSegment(shown)};
     // A shortened line keeps the links that still show.
     UpdateDescriptionSegments(segments, shown, true);
@@ -286,29 +319,50 @@ void TBoardView::mouseDoubleClickEvent(QMouseEvent* event)
     mousePressEvent(event);
 }
 
-void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s)
+void TBoardView::PaintPalette(QPainter& painter, const TBoardPaintState& s, bool bGreyed)
 {
-    // Two rows of 32-pixel columns: king, queen, rook, bishop, knight, pawn;
-    // white above, black below; the chosen piece framed.
-    static constexpr uint8_t kinds[6] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN};
-    for (int row = 0; row < 2; ++row) {
-        const uint8_t colour = row == 0 ? COLOR_WHITE : COLOR_BLACK;
-        for (int c = 0; c < 6; ++c) {
-            const QRect cell(430 + 32 * c, 30 + 33 * row, 32, 32);
-            const uint8_t code = static_cast<uint8_t>(colour | kinds[c]);
-            painter.save();
-            painter.translate(cell.topLeft());
-            painter.scale(32.0 / 50.0, 32.0 / 50.0);
-            DrawPiece(painter, QRect(0, 0, 50, 50), code);
-            painter.restore();
-            if (s.byPalettePiece == code) {
-                QPen pen(QColor(0, 0, 200));
-                pen.setWidth(2);
-                painter.setPen(pen);
-                painter.drawRect(cell.adjusted(1, 1, -1, -1));
+    // Two rows of cells 32 pixels wide: king, queen, rook, bishop, knight,
+    // pawn; white above (from y 30), black below (from y 57), as the clicks
+    // read them.  In moves mode it is shown greyed, for nothing is placed.
+    QImage image(193, 55, QImage::Format_ARGB32_Premultiplied);
+    image.fill(PanelColour);
+    {
+        static constexpr uint8_t kinds[6] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN};
+        QPainter cells(&image);
+        cells.setRenderHint(QPainter::Antialiasing, true);
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 6; ++c) {
+                cells.save();
+                cells.translate(32 * c + 2, 27 * row);
+                cells.scale(28.0 / 50.0, 28.0 / 50.0);
+                DrawPiece(cells, QRect(0, 0, 50, 50),
+                          static_cast<uint8_t>((row == 0 ? COLOR_WHITE : COLOR_BLACK) | kinds[c]));
+                cells.restore();
+            }
+    }
+    if (bGreyed)
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                // Grey, and pale: half way to white.
+                const int v = 128 + qGray(line[x]) / 2;
+                line[x] = qRgb(v, v, v);
             }
         }
-    }
+    painter.drawImage(430, 30, image);
+    if (bGreyed || s.byPalettePiece == 0)
+        return;
+    const int c = TMainWindow::PieceToColumn(s.byPalettePiece);
+    const int y = IsBlackPiece(s.byPalettePiece) ? 57 : 30;
+    // A frame of two pixels around the chosen piece's cell.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+    const QRect cell(QPoint(430 + 32 * c, y), QPoint(461 + 32 * c, y + 27));
+    for (const QRect& r : {cell, cell.adjusted(1, 1, -1, -1)})
+        FrameRect(painter, r, Green);
+    painter.restore();
 }
 
 TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t nRedo)
@@ -525,8 +579,9 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
 {
     int titleWidth = 0;
     if (s.nProblem >= 0) {
-        const QString number = QString::number(s.nProblem) + ".";
-        const QString title = QString::number(s.nProblem) + ". " + QString::fromStdString(s.sStipulation);
+        const QString shown = QString::fromStdWString(FormatNumberW(static_cast<uint32_t>(s.nProblem)));
+        const QString number = shown + ".";
+        const QString title = shown + ". " + QString::fromStdString(s.sStipulation);
         const QFontMetrics metrics(painter.font());
         titleWidth = metrics.horizontalAdvance(title);
         // A title taller than the strip was laid out for means the display enlarges text.
@@ -601,10 +656,11 @@ void TBoardView::PaintBoardSquares(QPainter& painter, const TBoardPaintState& s)
         DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
         m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
         if (sq == s.nMarkedSquare) {
-            QPen pen(s.bMovesMode ? Green : QColor(128, 128, 255));
-            pen.setWidth(3);
-            painter.setPen(pen);
-            painter.drawRect(square.adjusted(1, 1, -2, -2));
+            // A frame of three pixels, one ring inside the other.
+            const QColor colour = s.bMovesMode ? Green : QColor(128, 128, 255);
+            TRectRecord ring = m_Layout.squares[static_cast<size_t>(sq)];
+            for (int i = 0; i < 3; ++i, ring.DeflateRectByOne())
+                FrameRect(painter, ToQRect(ring), colour);
         }
     }
 
@@ -636,19 +692,31 @@ void TBoardView::PaintStartStop(QPainter& painter, const TBoardPaintState& s)
         painter.setBrush(face == TStartStopFace::Greyed ? QColor(170, 170, 170) : Green);
         painter.drawRoundedRect(button, 6, 6);
         painter.setPen(Qt::white);
-        painter.drawText(button, Qt::AlignCenter, "START");
-        // The register's answer: a red mark when the position is not in
-        // it, a book beside it when it is, a pile of books for a mate.
-        if (face == TStartStopFace::InRegister || face == TStartStopFace::MateStored ||
-            face == TStartStopFace::Solved) {
-            painter.setPen(Qt::black);
-            painter.setBrush(QColor(150, 90, 40));
-            for (int b = 0; b < (face == TStartStopFace::MateStored ? 3 : 1); ++b)
-                painter.drawRect(QRect(3, 483 - 4 * b, 9, 3));
-        }
-        if (face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister) {
-            painter.setPen(QColor(220, 0, 0));
-            painter.drawText(QRect(38, 465, 10, 27), Qt::AlignCenter, "!");
+        const TStartStopMarks marks = StartStopMarks(face);
+        if (marks.nBooks == 0 && !marks.bExclamation) {
+            painter.drawText(button, Qt::AlignCenter, "START");
+        } else {
+            // The register's answer below the word, apart from it: a red
+            // mark when the position is not in it, a book when it is, a
+            // pile of books for a mate.
+            const QFont word = painter.font();
+            QFont small = word;
+            small.setPixelSize(11);
+            small.setBold(true);
+            painter.setFont(small);
+            painter.drawText(ToQRect(marks.text), Qt::AlignCenter | Qt::TextSingleLine, "START");
+            painter.setFont(word);
+            for (int b = 0; b < marks.nBooks; ++b)
+                painter.fillRect(QRect(marks.books.left, marks.books.bottom - 2 - 4 * b, 10, 3), QColor(150, 90, 40));
+            if (marks.bExclamation) {
+                QFont bang = word;
+                bang.setPixelSize(11);
+                bang.setBold(true);
+                painter.setFont(bang);
+                painter.setPen(QColor(220, 0, 0));
+                painter.drawText(ToQRect(marks.exclamation), Qt::AlignCenter | Qt::TextSingleLine, "!");
+                painter.setFont(word);
+            }
         }
     }
     painter.setBrush(Qt::NoBrush);
@@ -661,7 +729,7 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     if (s.bMovesMode && s.bTabs)
         PaintTabs(painter, s);
     else
-        painter.fillRect(QRect(430, 30, 193, 55), s.bMovesMode ? QColor(225, 225, 225) : PanelColour);
+        PaintPalette(painter, s, s.bMovesMode);
     m_Layout.undoArrow = {430, 95, 458, 123};
     m_Layout.redoArrow = {463, 95, 493, 124};
     m_Layout.saveControl = {590, 90, 622, 125};
@@ -720,6 +788,13 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);
     if (s.bSolving && s.nProblemThreads > 1) {
+        // The spool of the thread to peek at, left of the thread's number.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRect(610, 480, 10, 2), QColor(120, 80, 40));
+        painter.fillRect(QRect(612, 482, 6, 7), QColor(200, 40, 40));
+        painter.fillRect(QRect(610, 489, 10, 2), QColor(120, 80, 40));
+        painter.restore();
         m_Layout.threadPeek = TRectRecord::MakeRectFromSize(620, 477, 25, 20);
         // Two digits need the small font to fit.
         const QFont before = painter.font();
@@ -742,7 +817,6 @@ void TBoardView::PaintModeMarks(QPainter& painter, const TBoardPaintState& s)
         dashed.setStyle(Qt::DashLine);
         painter.setPen(dashed);
         painter.drawRect(QRect(0, 30, 399, 399));
-        PaintPalette(painter, s);
         PaintPositionSettingHelp(painter);
     }
     PaintMovesColumn(painter, s);

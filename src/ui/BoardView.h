@@ -245,7 +245,9 @@ private:
     // The moves the search has at the hovered move's ply, in columns of 20
     // from (x, y) over a white box; only the box when the ply had no list.
     void DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves);
-    void PaintPalette(QPainter& painter, const TBoardPaintState& state);
+    // The piece palette at (430, 30), the chosen piece framed; greyed in
+    // moves mode.
+    void PaintPalette(QPainter& painter, const TBoardPaintState& state, bool bGreyed);
     // The right column's help while the position is being set.
     void PaintPositionSettingHelp(QPainter& painter);
     void PaintTabs(QPainter& painter, const TBoardPaintState& state);

@@ -6,6 +6,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/PastedProblem.h"
 #include "problems/PositionServices.h"
+#include "problems/PositionTexts.h"
 #include "problems/VariantOperations.h"
 
 #include "board/node/ChessException.h"
@@ -20,6 +21,8 @@
 #include "problems/ProblemFile.h"
 #include "problems/SolutionTexts.h"
 #include "problems/TextUtilities.h"
+#include "settings/Options.h"
+#include "solving/SolvingCommands.h"
 #include "ui/DiagramRecognition.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
@@ -113,8 +116,17 @@ void TMainWindow::CopyHoveredPosition(const TVariationItem& item, size_t nIndex)
     const TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
         return;
-    const TChessboard board = HoveredLineBoard(item, nIndex);
-    SetClipboardText(std::to_string(problem->GetNumber()) + " " + UpdateAfterMovesNote(board, true, 0, true));
+    SetClipboardText(HoveredPositionProblemText(item, nIndex));
+}
+
+std::string TMainWindow::HoveredPositionProblemText(const TVariationItem& item, size_t nIndex) const
+{
+    // The position after the hovered move as a problem of its own, its
+    // description noting how many moves were played to reach it.
+    const TChessProblem* problem = CurrentProblem();
+    const int nRemaining = std::max<int>(0, problem->GetStartBoard()->m_shPliesAtRoot - static_cast<int>(nIndex) - 1);
+    return PeekedPositionProblemText(item.squares.data(), static_cast<uint16_t>(nIndex + 1),
+                                     static_cast<uint16_t>(nRemaining), problem->GetDescription());
 }
 
 void TMainWindow::CopyPosition(bool bWithVariants, bool bWithTags)
@@ -232,6 +244,17 @@ void TMainWindow::CopyVariants(bool bShort)
     SetClipboardText(text);
 }
 
+void TMainWindow::ShowMirroredMainVariant(TChessProblem& problem)
+{
+    // The mirrored variants replace the ones shown: the main variant is
+    // offered again from the start.
+    if (problem.m_Variants.empty() || !ShowMainVariant.load())
+        return;
+    if (m_pDisplayed != problem.GetStartBoard())
+        SelectBoard(problem.GetStartBoard());
+    PlayMainVariant(false, true);
+}
+
 void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
 {
     TChessProblem* problem = CurrentProblem();
@@ -245,10 +268,13 @@ void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
         } catch (const ChessException&) {
             // Shown as read: the user corrects it in position-setting mode.
         }
-        if (bMirror)
+        if (bMirror) {
             MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
                                 "Note: in mirror position possiblities of castling are changed");
+        }
         RootRegisterAtStart(*problem);
+        if (bMirror)
+            ShowMirroredMainVariant(*problem);
     } else {
         Ask(sError, CaptionInformation(), platform::MB_ICONINFORMATION);
     }
@@ -261,10 +287,25 @@ void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
 
 void TMainWindow::PasteFromClipboard(bool bMirror)
 {
+    // What the readers refuse they report themselves; anything else that
+    // goes wrong on the way is said here, and the window goes on.
+    try {
+        PasteFromClipboardText(bMirror);
+    } catch (...) {
+        Ask(Lang("Błąd wklejania danych ze schowka", "Error pasting data from clipboard",
+                 "Помилка вставлення даних із буфера обміну"),
+            CaptionError(), platform::MB_ICONINFORMATION);
+    }
+}
+
+void TMainWindow::PasteFromClipboardText(bool bMirror)
+{
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
         return;
-    if (IsCurrentProblemSolving()) {
+    // Nothing changes the problem while the engine, a presentation or the
+    // playing of the main variant uses it.
+    if (IsCurrentProblemSolving() || IsPresenting() || g_bShowVariant.load()) {
         Ask(Lang("Trwa analiza - nie można zmienić pozycji", "Analysis pending - position cannot be modified",
                  "Триває аналіз - позицію не можна змінити"),
             CaptionInformation(), platform::MB_ICONINFORMATION);
@@ -318,7 +359,8 @@ void TMainWindow::PasteFromClipboard(bool bMirror)
     bool bProblemText = false; // a problem text or database entry with its description
     std::string sFenError;
     try {
-        if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError)) {
+        if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError) &&
+            !SetFromPositionIdText(*start, text)) {
             try {
                 problem->m_sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
                 bProblemText = !problem->GetDescription().empty();
@@ -344,6 +386,7 @@ void TMainWindow::PasteFromClipboard(bool bMirror)
     if (bMirror) {
         MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
                             "Note: in the mirror position possibilities of castling are changed");
+        ShowMirroredMainVariant(*problem);
         static const std::string mirror = "Mirror: ";
         const std::string& d = problem->GetDescription();
         if (bProblemText)

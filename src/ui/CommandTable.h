@@ -27,6 +27,7 @@ enum TCommandId : int {
     ID_NEXT_PROBLEM = 145,
     ID_PREVIOUS_PROBLEM = 146,
     ID_NEW_PROBLEM = 147,
+    ID_NEW_PLAY_PROBLEM = 166, // hidden: the customised version's Help menu
     ID_SAVE_TWIN = 148,
     ID_SKIP_MOVE = 149,
     ID_MOVE_BACK = 150,

@@ -16,6 +16,15 @@ TElapsedClocks::~TElapsedClocks() = default;
 
 void TElapsedClocks::SetElapsedTimer(int32_t nProblem, bool bOn)
 {
+    {
+        // What was asked last counts, on every thread, before the timer
+        // itself follows on the GUI thread.
+        std::lock_guard lock(m_mtx);
+        if (bOn)
+            m_Running.insert(nProblem);
+        else
+            m_Running.erase(nProblem);
+    }
     if (IsGuiThread()) {
         SetTimerOnGui(nProblem, bOn);
         return;
@@ -57,8 +66,8 @@ int32_t TElapsedClocks::Seconds(int32_t nProblem) const
 
 bool TElapsedClocks::IsRunning(int32_t nProblem) const
 {
-    auto it = m_Timers.find(nProblem);
-    return it != m_Timers.end() && it->second->isActive();
+    std::lock_guard lock(m_mtx);
+    return m_Running.count(nProblem) != 0;
 }
 
 void TElapsedClocks::Tick(int32_t nProblem)

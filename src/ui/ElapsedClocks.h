@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 class QTimer;
 
@@ -26,6 +27,7 @@ public:
     // Sets the problem's seconds to 0.
     void ClearElapsedTimeEntry(int32_t nProblem);
     int32_t Seconds(int32_t nProblem) const;
+    // Whether the problem's clock was last asked to run; any thread.
     bool IsRunning(int32_t nProblem) const;
     // One tick of the problem's clock (the timer calls it every second).
     void Tick(int32_t nProblem);
@@ -38,6 +40,7 @@ private:
 
     mutable std::mutex m_mtx;
     std::map<int32_t, int32_t> m_Seconds;
+    std::set<int32_t> m_Running; // the clocks asked to run
     std::map<int32_t, std::unique_ptr<QTimer>> m_Timers; // GUI thread only
 };
 

@@ -29,6 +29,8 @@
 #include "problems/MoveNotation.h"
 #include "problems/PositionServices.h"
 #include "problems/TextUtilities.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingHost.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
@@ -1118,9 +1120,22 @@ bool PromptForHeuristics(TChessProblem& problem, TChessboard& root)
     // after the dialog.
     if (!PromptHeuristics.load() && !PromptHeuristicsOnce.exchange(false))
         return true;
-    // One dialog at a time: a second solving thread waits for the first.
+    // One dialog at a time: a second solving thread waits for the first,
+    // then takes the choice made there.
     static std::mutex gate;
     std::lock_guard<std::mutex> lock(gate);
+    if (ApplyRememberedHeuristicsChoice(problem, root))
+        return true;
+    // The time in the dialog is no time of the search: its clock and the
+    // busy indicator stand still meanwhile.
+    TSolvingHost& host = SolvingHost();
+    const uint32_t n = problem.GetNumber();
+    const bool bBusy = BusyCount() != 0;
+    const bool bClock = host.IsElapsedClockRunning(n);
+    if (bClock)
+        host.SetElapsedClock(n, false);
+    if (bBusy)
+        SetBusyIndicator(0);
     bool bAccepted = true;
     const auto t0 = std::chrono::steady_clock::now();
     const bool bRan = CallOnGui([&] {
@@ -1129,7 +1144,12 @@ bool PromptForHeuristics(TChessProblem& problem, TChessboard& root)
     });
     g_nHeuristicsDialogMs.fetch_add(static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
-    (void)problem;
+    if (bRan && bAccepted)
+        RememberHeuristicsChoice(problem, root);
+    if (bBusy)
+        SetBusyIndicator(1);
+    if (bClock)
+        host.SetElapsedClock(n, true);
     return bRan && bAccepted;
 }
 

@@ -24,6 +24,8 @@
 #include "platform/Scheduling.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionServices.h"
+#include "problems/ProblemParser.h"
 #include "problems/PredefinedIndications.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
@@ -129,7 +131,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     // by the moves still to go instead of from the start.
     m_pRemainingMoves = new QCheckBox(m_pView);
     m_pRemainingMoves->setObjectName("502");
-    m_pRemainingMoves->setGeometry(610, 492, 14, 14);
+    // Below the spool of the thread-peek control, within the window's edge.
+    m_pRemainingMoves->setGeometry(610, 494, 9, 10);
+    m_pRemainingMoves->setStyleSheet("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 7px; height: 7px; }");
     m_pRemainingMoves->hide();
     connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this](bool bChecked) {
         m_bShowRemainingPlies = bChecked;
@@ -359,6 +363,49 @@ void TMainWindow::BuildMenus()
     }
 }
 
+void TMainWindow::AddHiddenHelpCommands()
+{
+    // The customised version offers one more command when Ctrl and Shift
+    // are held down as the window starts (Polish only).
+    const Qt::KeyboardModifiers mods = WindowServices().keyboardModifiers();
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!CustomizedVersion.load() || !(mods & Qt::ControlModifier) || !(mods & Qt::ShiftModifier) || menus.size() < 8 ||
+        menus[7]->menu() == nullptr || m_Actions.count(ID_NEW_PLAY_PROBLEM) != 0)
+        return;
+    QAction* action = menus[7]->menu()->addAction(QString::fromUtf8("&Bonus dla trzecioklasistów :)"));
+    action->setData(ID_NEW_PLAY_PROBLEM);
+    connect(action, &QAction::triggered, this, [this] { OnCommand(ID_NEW_PLAY_PROBLEM); });
+    m_Actions[ID_NEW_PLAY_PROBLEM] = action;
+}
+
+void TMainWindow::NewPlayProblem()
+{
+    if (AskSaveChanges(false) != 0)
+        return;
+    TProblemCollection& collection = GetProgramCollection();
+    const uint32_t n = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
+    // A game from its initial position: no stipulation, as many plies as a
+    // played line may hold.
+    auto problem = std::make_unique<TChessProblem>();
+    problem->m_nNumber = n;
+    problem->m_nType = PROBLEM_NO_STIPULATION;
+    problem->m_wPlies = problem->m_wSearchPlies = MAX_PLAYED_PLIES;
+    TChessboard& start = *problem->GetStartBoard();
+    SetInitialPosition(start);
+    start.m_shPliesLeft = start.m_shPliesAtRoot = MAX_PLAYED_PLIES;
+    start.CheckValidity(true);
+    {
+        std::lock_guard lock(GetCollectionLock());
+        collection.Insert(problem.release());
+    }
+    SelectProblem(collection.Find(n));
+    m_Viewed.Push(n);
+    RememberProblemState(m_Saved, nullptr, true);
+    m_bMovesMode = false; // it opens in position-setting mode
+    UpdateToolbar();
+    m_pView->update();
+}
+
 void TMainWindow::ShowScalingWarning()
 {
     if (m_bScalingWarningShown || ScalingWarningDismissed.load())
@@ -574,6 +621,7 @@ bool TMainWindow::RunNavigationCommand(int id)
     case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); return true;
     case ID_NEW_PROBLEM:
     case ID_KEY_NEW_PROBLEM: NewProblem(); return true;
+    case ID_NEW_PLAY_PROBLEM: NewPlayProblem(); return true;
     case ID_FIRST_PROBLEM:
     case ID_KEY_FIRST:
         if (!GetProgramCollection().m_Collection.empty())
@@ -887,6 +935,7 @@ void TMainWindow::InstallStartupCollection(TStartupResult result)
     } else {
         CreateFirstProblem();
     }
+    AddHiddenHelpCommands();
     m_bReady.store(true);
     // The resumed analysis starts once the window has shown its problem.
     m_bDeferredSolve = result.bResumeSolve && !collection.m_Collection.empty();
@@ -1225,7 +1274,9 @@ TBoardPaintState TMainWindow::PaintState() const
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
     // The details use the board's child slots: never while a search runs.
-    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving;
+    // A board whose counts and kings do not hold together is no table's.
+    const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
+                            HasConsistentState(*m_pDisplayed);
     const bool bFewMen = bBoardFree && std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
                                                      [](uint8_t sq) { return sq != EMPTY; }) <= 7;
     // A board of more men has a table only as a single-queen-mate pattern;

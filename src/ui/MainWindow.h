@@ -128,6 +128,12 @@ public:
     // Navigation.
     void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory);
     void NewProblem();
+    // A problem of the play kind from the initial position of a game, the
+    // collection's next number, shown in position-setting mode.
+    void NewPlayProblem();
+    // The customised version's hidden Help command, when Ctrl and Shift are
+    // held down at the start.
+    void AddHiddenHelpCommands();
     bool ConfirmQuit();
     bool CanCloseMainWindow();
 
@@ -212,6 +218,9 @@ public:
     // tmp/, opened by a new instance of the program; the path written, empty
     // when none was.
     std::string ShowPositionInNewInstance(const TChessboard* pBoard = nullptr);
+    // A problem text written to a file of the tmp folder and opened in a new
+    // instance; the file's name, empty when it could not be written.
+    std::string ShowProblemTextInNewInstance(const std::string& text);
     // The progress panel's menu on a move of its line: the position after
     // it copied or shown in a new instance, and the search that holds the
     // move redirected at its ply.
@@ -296,6 +305,8 @@ public:
     // a move of the progress panel's line, the position after that move.
     void CopyPosition(bool bWithVariants, bool bWithTags);
     void CopyHoveredPosition(const TVariationItem& item, size_t nIndex);
+    // The problem text of the position after the hovered move of the line.
+    std::string HoveredPositionProblemText(const TVariationItem& item, size_t nIndex) const;
     // "1. e2-e4 e7-e5 2. Ng1-f3 ": the line from the start, in short
     // notation when bShort; nothing while the problem is being solved.
     void CopyMovesMade(bool bShort);
@@ -309,6 +320,11 @@ public:
     void PasteFromClipboard(bool bMirror = false);
     // A picture of a diagram read into the start position.
     void PastePicture(const QImage& picture, bool bMirror);
+    // The paste itself; its failures outside the readers are PasteFromClipboard's.
+    void PasteFromClipboardText(bool bMirror);
+    // After a mirrored paste: the main variant of the mirrored variants shown
+    // again, when the option asks for it.
+    void ShowMirroredMainVariant(TChessProblem& problem);
 
     // Shifts (delta -1, +1, +8, -8), turns (kind 'R') or swaps colours
     // (kind 'S') of the start position, as one undo step.

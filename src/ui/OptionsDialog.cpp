@@ -4,6 +4,7 @@
 #include "endgame/OnlineTablebase.h"
 #include "problems/ProblemCollection.h"
 #include "problems/TempRegisterLimit.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "settings/MemoryStatus.h"
 #include "settings/Options.h"
@@ -114,6 +115,9 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
         tell("Improper value in field with memory ratio for temporary data.", CaptionInformation());
         return false;
     }
+    // A new ratio: the next emptying of a full register starts again from
+    // its lowest depth, whatever the later fields decide.
+    g_shLastRemovalDepth.exchange(0);
     const int32_t scheduler = LeadingNumber(f.sSchedulerLevels);
     if (f.sSchedulerLevels.empty() || scheduler < 0 || scheduler > 9 ||
         (scheduler == 0 && !BeginsWithZero(f.sSchedulerLevels))) {

@@ -8,6 +8,7 @@
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
+#include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
@@ -202,6 +203,21 @@ TProgressDisplay& ProgressDisplay()
     return display;
 }
 
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels)
+{
+    uint32_t highest = std::max<uint32_t>(nThreads, 1);
+    for (uint32_t level = 1; level < nLevels && highest <= 32767; ++level)
+        highest *= std::max<uint32_t>(nThreads, 1);
+    return static_cast<int16_t>(std::min<uint32_t>(highest, 32767));
+}
+
+int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest)
+{
+    if (bUp)
+        return shPeek == -1 ? 1 : shPeek < nHighest ? static_cast<int16_t>(shPeek + 1) : -1;
+    return shPeek == -1 ? nHighest : shPeek == 1 ? -1 : static_cast<int16_t>(shPeek - 1);
+}
+
 void ProgressCallback(TChessboard* node, uint64_t threadKey)
 {
     TProgressDisplay& display = ProgressDisplay();
@@ -227,7 +243,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
             base *= w + 1;
         r.nBase = base;
     }
-    r.nMask = ShownHeuristicsMask(*node);
+    r.nMask = GetDisplayedHeuristicsMask(*node);
     r.byPass = node->m_passState;
     r.fPercent = problem->m_fProgress.load();
     // The main search counts its nodes of at most three plies here (a
@@ -255,19 +271,6 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
             // Short of memory the panel shows what was built.
         }
     });
-}
-
-uint32_t ShownHeuristicsMask(const TChessboard& node)
-{
-    auto nesting = [](const TChessboard& n) { return n.m_pContext ? SolveStateOf(n).m_bQuickerMateMode : 0; };
-    if (nesting(node) == 0 || node.m_pParent == nullptr || node.m_pParent->m_pParent == nullptr)
-        return node.m_specialHeuristics;
-    // Inside a quicker-mate look-up the node's mask is the look-up's: show
-    // the mask of the search that started it, two plies at a time (same side).
-    const TChessboard* c = node.m_pParent->m_pParent;
-    while (nesting(*c) != 0 && c->m_pParent != nullptr && c->m_pParent->m_pParent != nullptr)
-        c = c->m_pParent->m_pParent;
-    return c->m_specialHeuristics;
 }
 
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
@@ -489,11 +492,8 @@ std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
     // Relaxation steps of the first passes read 1, 1b, 1c ...
     if (byPass < 2 && byStep != 0)
         line += static_cast<char>('a' + byStep);
-    if (nMask != 0) {
-        char hex[32];
-        std::snprintf(hex, sizeof hex, " SH(%xh)", nMask);
-        line += hex;
-    }
+    if (nMask != 0)
+        line += " SH(" + FormatDisplayedHeuristicsMask(nMask) + ")";
     return line + " ";
 }
 

@@ -153,10 +153,13 @@ private:
 
 TProgressDisplay& ProgressDisplay();
 
-// The mask the panel shows for a node: its own, or inside a quicker-mate
-// look-up that of the first ancestor an even number of plies up that is
-// outside one (the last reached when the chain ends).
-uint32_t ShownHeuristicsMask(const TChessboard& node);
+// The highest thread number the progress display gives a solve of `nThreads`
+// threads a level over `nLevels` levels (at most 32767).
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels);
+// The thread to peek at after a click on the thread-peek control: up from -1
+// (all threads) to 1, then on to nHighest and back to -1; down the other way.
+int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest);
+
 // The line of moves from the search's first ply to the node's parent, at most
 // 24, 48, 144 or 288 moves by the search's plies (40, 80, 140 and above).
 // Called on the node's own thread, it copies the move lists of the plies its

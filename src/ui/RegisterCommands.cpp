@@ -183,8 +183,8 @@ TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std:
         report.bWarning = true;
         return report;
     }
-    std::error_code ec;
-    const uint64_t length = std::filesystem::file_size(file, ec);
+    // -1 (no size known) reads as the largest length.
+    const uint64_t length = static_cast<uint64_t>(GetFileSize64(file));
     TPositionSetStats stats;
     try {
         // The load log (TmpRegLoad.log) only when the options ask for it.
@@ -241,7 +241,11 @@ std::string TMainWindow::ShowPositionInNewInstance(const TChessboard* pBoard)
         pBoard = m_pDisplayed;
     if (pBoard == nullptr)
         return {};
-    const std::string text = "1 " + UpdateAfterMovesNote(*pBoard, false, NAME_AS_STORED, false);
+    return ShowProblemTextInNewInstance("1 " + UpdateAfterMovesNote(*pBoard, false, NAME_AS_STORED, false));
+}
+
+std::string TMainWindow::ShowProblemTextInNewInstance(const std::string& text)
+{
     std::filesystem::path name = m_nCurrent >= 0 ? std::to_string(m_nCurrent) + "_" : std::string();
     if (!EnsureTmpFolder(name, &text, CommentCompatibilityMode.load()))
         return {};

@@ -16,6 +16,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemFile.h"
+#include "problems/ThemeTerms.h"
 #include "problems/TempRegisterLimit.h"
 #include "registers/AutoSave.h"
 #include "registers/RegisterHashTable.h"
@@ -171,6 +172,9 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
         result->bSecondInstanceWarning = bWarn;
         result->sPath = result->bFromCommandLine ? sFile : sDefault;
         result->pLoaded = std::make_unique<TProblemCollection>();
+        // The theme terms of every language, before the first file's tags
+        // are read (their third language takes the English terms).
+        CompleteThemeTerms();
         try {
             LoadProblemFile(result->sPath, *result->pLoaded, !result->bFromCommandLine);
             if (bResume) {

@@ -20,6 +20,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
 #include "problems/ChessProblem.h"
+#include "problems/PositionServices.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
@@ -172,31 +173,19 @@ void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TP
     m_pView->update();
 }
 
-namespace {
-
-// Black pawns on rank 1 and white pawns on rank 8.
-int CountPawnsOnPromotionSquares(const TChessboard& board)
-{
-    int n = 0;
-    for (int f = 0; f < 8; ++f)
-        n += (board.m_squares[f] == BLACK_PAWN) + (board.m_squares[56 + f] == WHITE_PAWN);
-    return n;
-}
-
-} // namespace
-
 // The set-up the table generation accepts: at most one pawn on its promotion
 // square, and with one, a type of three to six men.  Otherwise the user is
 // told why.
 bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
 {
-    const int pawns = CountPawnsOnPromotionSquares(start);
-    if (pawns > 1) {
+    // The square of the one pawn on its promotion rank, 64 for more, 255 for none.
+    const uint8_t pawn = FindPawnOnLastRank(start.m_squares);
+    if (pawn == 64) {
         Ask("Only positions with maximum one pawn on promotion square are supported", CaptionInformation(),
             platform::MB_ICONINFORMATION);
         return false;
     }
-    if (pawns == 0)
+    if (pawn == 255)
         return true;
     TChessboard board = start;
     uint64_t number = 0;
@@ -249,7 +238,7 @@ void TMainWindow::RunTableTool(int id)
     TTableRunMark mark(*problem);
     const TToolTempRegister tempRegister(*problem);
     UpdateToolbar();
-    if (id == ID_PRECALCULATE_TYPE && CountPawnsOnPromotionSquares(*problem->GetStartBoard()) == 1) {
+    if (id == ID_PRECALCULATE_TYPE && FindPawnOnLastRank(problem->GetStartBoard()->m_squares) < 64) {
         // A pawn on its promotion square marks the single-queen form of a
         // type: such positions are not generated; the tables are let go.
         ReleaseAllGlobalRegistersCommand(*problem->GetStartBoard());
@@ -258,6 +247,8 @@ void TMainWindow::RunTableTool(int id)
         const TChessboard start = *problem->GetStartBoard();
         const std::string letters = GetSimplePositionTypeString(start);
         TPrecalculateRun run;
+        // As many generator threads as the solving settings keep busy.
+        run.m_nThreads = static_cast<unsigned>(EffectiveThreadCount(NumberOfThreads.load(), MultithreadingLevels.load()));
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
         run.m_tick = [this, problem](const TPrecalcProgress& p) {

@@ -66,6 +66,11 @@ void TWindowSolvingHost::SetElapsedClock(uint32_t nProblem, bool bRunning)
     m_Clocks.SetElapsedTimer(static_cast<int32_t>(nProblem), bRunning);
 }
 
+bool TWindowSolvingHost::IsElapsedClockRunning(uint32_t nProblem) const
+{
+    return m_Clocks.IsRunning(static_cast<int32_t>(nProblem));
+}
+
 void TWindowSolvingHost::RunOnDisplay(const std::function<void()>& work)
 {
     if (!CallOnGui(work))

@@ -33,6 +33,7 @@ public:
     void Refresh() override;
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
+    bool IsElapsedClockRunning(uint32_t nProblem) const override;
     bool HasWindow() const override { return true; }
 
     // A regression test drives the window's own commands, on its thread.

@@ -159,7 +159,7 @@ TEST(FileUtilities, TheNextSaveRemovesTemporaryFilesOfDeadProcesses)
     for (const fs::path& f : {dead, own, other})
         Write(f, "part");
     std::string error;
-    ASSERT_TRUE(ReplaceFileSafely(file, "new\r\n", false, &error)) << error;
+    ASSERT_TRUE(ReplaceFilesSafely({{file, "new\r\n"}}, false, &error)) << error;
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(own));
     EXPECT_TRUE(fs::exists(other));
@@ -171,14 +171,14 @@ TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
     TScratchFolder dir;
     const fs::path file = dir / "c.cp";
     std::string error;
-    ASSERT_TRUE(ReplaceFileSafely(file, "first\r\n", true, &error)) << error;
+    ASSERT_TRUE(ReplaceFilesSafely({{file, "first\r\n"}}, true, &error)) << error;
     EXPECT_EQ(Read(file), "first\r\n");
     EXPECT_FALSE(fs::exists(dir / "c.cp.BAK"));
     Write(dir / "c.cp.BAK", "ancient");
-    ASSERT_TRUE(ReplaceFileSafely(file, "second", true, &error)) << error;
+    ASSERT_TRUE(ReplaceFilesSafely({{file, "second"}}, true, &error)) << error;
     EXPECT_EQ(Read(file), "second");
     EXPECT_EQ(Read(dir / "c.cp.BAK"), "first\r\n");
-    ASSERT_TRUE(ReplaceFileSafely(file, "third", false, &error)) << error;
+    ASSERT_TRUE(ReplaceFilesSafely({{file, "third"}}, false, &error)) << error;
     EXPECT_EQ(Read(file), "third");
     EXPECT_EQ(Read(dir / "c.cp.BAK"), "first\r\n");
     EXPECT_EQ(CountEntries(dir.Path()), 2u);
@@ -198,7 +198,7 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     struct rlimit small = saved;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = ReplaceFileSafely(file, std::string(1000, 'z'), true, &error);
+    const bool written = ReplaceFilesSafely({{file, std::string(1000, 'z')}}, true, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(written);
@@ -208,12 +208,12 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     EXPECT_EQ(CountEntries(dir.Path()), 1u); // no backup, no temporary file
 
     // A folder that does not exist.
-    EXPECT_FALSE(ReplaceFileSafely(dir / "no" / "e.cp", "x", true, &error));
+    EXPECT_FALSE(ReplaceFilesSafely({{dir / "no" / "e.cp", "x"}}, true, &error));
     EXPECT_NE(error.find("Error opening file: "), std::string::npos) << error;
 
     // A name that is a folder cannot be replaced by a file.
     fs::create_directory(dir / "f.cp");
-    EXPECT_FALSE(ReplaceFileSafely(dir / "f.cp", "x", true, &error));
+    EXPECT_FALSE(ReplaceFilesSafely({{dir / "f.cp", "x"}}, true, &error));
     EXPECT_TRUE(fs::is_directory(dir / "f.cp"));
     EXPECT_EQ(CountEntries(dir.Path()), 2u);
 }
@@ -225,7 +225,7 @@ TEST(FileUtilities, ReplaceFileSafelyKeepsALinkAndReportsEveryFailedStep)
     Write(dir / "real" / "g.cp", "linked");
     fs::create_symlink(dir / "real" / "g.cp", dir / "g.cp");
     std::string error;
-    ASSERT_TRUE(ReplaceFileSafely(dir / "g.cp", "through the link", true, &error)) << error;
+    ASSERT_TRUE(ReplaceFilesSafely({{dir / "g.cp", "through the link"}}, true, &error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir / "g.cp"));
     EXPECT_EQ(Read(dir / "real" / "g.cp"), "through the link");
     EXPECT_EQ(Read(dir / "real" / "g.cp.BAK"), "linked");
@@ -238,7 +238,7 @@ TEST(FileUtilities, ReplaceFileSafelyKeepsALinkAndReportsEveryFailedStep)
         bool bSaved;
         {
             TSafeFileFaultAt fault(n);
-            bSaved = ReplaceFileSafely(file, "after", true, &error);
+            bSaved = ReplaceFilesSafely({{file, "after"}}, true, &error);
         }
         if (bSaved)
             break;

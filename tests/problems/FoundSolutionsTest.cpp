@@ -22,7 +22,7 @@ TEST(FoundSolutions, StopAfterTheNthDistinctKey)
             problem.AddFoundSolution(kMoves[i]);
             // The same key again counts once.
             problem.AddFoundSolution(kMoves[i]);
-            EXPECT_EQ(problem.FoundSolutionsSnapshot().Size(), i + 1);
+            EXPECT_EQ(problem.m_FoundSolutions.Size(), i + 1);
             EXPECT_EQ(problem.m_nCommand.load() == CMD_STOP, i + 1 >= nStop) << option << " " << i;
         }
         if (nStop <= 4) {

@@ -157,7 +157,6 @@ TEST(SortIndications, ListsAndBookkeeping)
     EXPECT_EQ(s.MaxLabelLetters(), 0);
     EXPECT_FALSE(s.HasUnnumberedEntry());
 
-    TSortIndications* pClone = CloneSortIndications(copy);
-    EXPECT_EQ(pClone->CountEntries(), 1u);
-    DestroySortIndications(pClone);
+    const TSortIndications clone(copy);
+    EXPECT_EQ(clone.CountEntries(), 1u);
 }

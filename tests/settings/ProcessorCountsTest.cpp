@@ -28,3 +28,17 @@ TEST(ProcessorCounts, CoresAndLogicalProcessors)
     EXPECT_EQ(ProcessorCoreCount.load(), cores);
     EXPECT_EQ(LogicalProcessorCount.load(), logical);
 }
+
+// The threads a run keeps busy: one level or as many threads as cores
+// stand as they are; more levels multiply, up to the cores.
+TEST(ProcessorCounts, EffectiveThreadCount)
+{
+    struct {
+        uint64_t threads;
+        uint32_t levels, cores;
+        uint64_t effective;
+    } cases[] = {{4, 2, 8, 8}, {2, 2, 8, 4}, {8, 1, 8, 8}, {8, 3, 8, 8}, {3, 3, 64, 27}, {12, 2, 8, 12}, {1, 5, 8, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectiveThreadCount(c.threads, c.levels, c.cores), c.effective)
+            << c.threads << "^" << c.levels << " on " << c.cores;
+}

@@ -73,6 +73,8 @@ public:
         m_pFrom = pFrom;
         m_Played.push_back(move);
     }
+    bool HasWindow() const override { return m_bWindow; }
+    TChessProblem* DisplayedProblem() override { return m_pShown; }
     std::string Status()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -80,6 +82,8 @@ public:
     }
 
     std::mutex m_mutex;
+    bool m_bWindow = false;
+    TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
     std::vector<std::string> m_Messages;
     std::vector<TMove> m_Played;
@@ -204,6 +208,23 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_EQ(m_host.Status().rfind("No solution found", 0), 0u) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// A failure of a problem the window still shows is said as it is; one of a
+// problem the user left names the problem it belongs to.
+TEST_F(AnalysisThreads, AFailureOfAProblemNoLongerShownNamesItsProblem)
+{
+    TChessProblem& p = Load(kRook, 1);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ReportSolveError(p, "Invalid position");
+    m_host.m_pShown = nullptr;
+    ReportSolveError(p, "Invalid position");
+    m_host.m_bWindow = false;
+    ASSERT_EQ(m_host.m_Messages.size(), 2u);
+    EXPECT_EQ(m_host.m_Messages[0], "Invalid position");
+    EXPECT_EQ(m_host.m_Messages[1].rfind("Thread solving problem 1. ", 0), 0u) << m_host.m_Messages[1];
+    EXPECT_NE(m_host.m_Messages[1].find("completed with error:\n\nInvalid position"), std::string::npos);
 }
 
 // A problem without stipulation answers with its best move: a free rook is

@@ -13,6 +13,7 @@
 #include "registers/TemporaryRegister.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
+#include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
@@ -392,4 +393,49 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     none.m_verdict = TMateVerdict::NoMate;
     none.m_Longer = {{PackMove(1, 57), 7}};
     EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), "No solution found (>> #4 Rb1-b8x) (0 sec.)");
+}
+
+// The one reply that avoids every short mate, against the oracle: a reply
+// escapes when the oracle finds no mate shorter than the plies left after
+// it (at most a mate in four); it is named when it alone escapes.
+TEST(DefenceChoice, TheOnlyReplyAvoidingShortMateAgreesWithTheOracle)
+{
+    size_t named = 0, positions = 0;
+    ForEveryPositionAfterAWhiteMove(12, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        TMove replies[MOVE_LIST_SIZE];
+        const int nReplies = after->GenerateBlackMoves(replies);
+        std::vector<TMove> escapes;
+        for (int i = 0; i < nReplies; ++i) {
+            after = Play(start, key, true);
+            TChessboard* child = Play(*after, replies[i], false);
+            if (!child)
+                continue;
+            const int c = child->m_shPliesLeft;
+            int shortest = 1;
+            while (shortest < 4 && 2 * (shortest + 1) - 1 < c)
+                ++shortest;
+            if (OracleShortestMate(*child, shortest) == 0)
+                escapes.push_back(replies[i]);
+        }
+        after = Play(start, key, true);
+        const std::optional<TMove> only = FindOnlyReplyAvoidingShortMate(*after);
+        ++positions;
+        ASSERT_EQ(only.has_value(), escapes.size() == 1) << what;
+        if (only) {
+            EXPECT_EQ(MoveToCoordinates(*only), MoveToCoordinates(escapes.front())) << what;
+            // Asked for one solution, the defence analysis names it at once.
+            if (++named == 1 && nReplies > 1) {
+                after = Play(start, key, true);
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+                EXPECT_TRUE(d.m_bUnsearched && d.m_bOnlyAvoidsShortMate) << what;
+                EXPECT_EQ(MoveToCoordinates(d.m_move), MoveToCoordinates(*only)) << what;
+                EXPECT_EQ(DefenceText(d, *after).rfind("The only reply that prevents short mate: ", 0), 0u)
+                    << DefenceText(d, *after);
+            }
+        }
+    });
+    EXPECT_GT(named, 5u);
+    EXPECT_GT(positions, named + 20);
 }

@@ -282,6 +282,9 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     problem.m_byMode = MODE_ALL_SOLUTIONS;
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
     EXPECT_EQ(all.m_Keys.size(), mates);
+    // The tables' lengths are exact: no key is said to mate perhaps sooner.
+    for (const TTimedMove& k : all.m_Keys)
+        EXPECT_EQ(all.FewestPossiblePlies(k.m_wPlies), k.m_wPlies) << MoveToCoordinates(k.m_move);
 }
 
 // Where White keeps to one colour, the analysis also looks the position up
@@ -787,9 +790,9 @@ TEST(PositionAnalysis, APauseStaysInForceAcrossARootStart)
 }
 
 // The one-colour bishop trade of the register step: White's men keep to
-// one colour and Black's bishop stands on the other.  While the knights'
-// routes are not looked at the trade never applies; either way the
-// problem's precalculation flag is given back.
+// one colour and Black's bishop stands on the other.  Here White's pawn
+// stands on the bishop's colour, so the trade never applies; either way
+// the problem's precalculation flag is given back.
 TEST(PositionAnalysis, TheOneColourBishopStepGivesThePrecalculationFlagBack)
 {
     TProblemCollection collection;

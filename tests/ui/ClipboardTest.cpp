@@ -4,6 +4,8 @@
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
+#include "registers/ChessboardId.h"
+#include "settings/Options.h"
 #include "ui/CommandTable.h"
 
 #include <QClipboard>
@@ -215,6 +217,60 @@ TEST_F(ClipboardTest, PositionAfterADoubleStepAsksAboutEnPassant)
     EXPECT_EQ(Clipboard(), "before");
     m_pWindow->OnCommand(ID_COPY_MOVES);
     EXPECT_EQ(Clipboard(), "1. e2-e4 ");
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* WithMainVariant =
+    "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n"
+    "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n";
+
+// While a variant is presented move by move the position stays: a paste
+// and a transform are refused, and nothing changes.  Afterwards a position
+// id, as the register's files name positions, pastes like a FEN.
+TEST_F(ClipboardTest, APresentationKeepsThePositionAndAnIdPastes)
+{
+    WriteFile(m_File, WithMainVariant);
+    Open(m_File.string());
+    const std::string before = Placement();
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->IsPresenting());
+    Script().asked.clear();
+    Paste("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    m_pWindow->OnCommand(ID_SHIFT_RIGHT);
+    EXPECT_EQ(Script().asked, (std::vector<std::string>{"Analysis pending - position cannot be modified",
+                                                        "Analysis pending - position modification is not possible"}));
+    EXPECT_EQ(ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true), before);
+    m_pWindow->OnCommand(ID_STOP_PRESENTATION);
+
+    uint8_t squares[64] = {};
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    squares[9] = WHITE_QUEEN;
+    TChessboardId id;
+    id.FromSquares(squares);
+    Script().asked.clear();
+    Paste(id.ToAlphanum6());
+    EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
+    EXPECT_EQ(Placement(), "4k3/8/8/8/8/8/1Q6/4K3");
+}
+
+// A mirrored paste mirrors the problem's variants too, and with the option
+// to show the main variant it is offered again from the start, mirrored.
+TEST_F(ClipboardTest, AMirroredPasteShowsTheMirroredMainVariant)
+{
+    WriteFile(m_File, WithMainVariant);
+    Open(m_File.string());
+    const bool bShow = ShowMainVariant.load();
+    ShowMainVariant.store(true);
+    QGuiApplication::clipboard()->setText("7k/p7/6K1/8/8/8/8/1R6 w - - 0 1");
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    ShowMainVariant.store(bShow);
+    EXPECT_EQ(Placement(), "k7/7p/1K6/8/8/8/8/6R1");
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rg1-g2", "Ka8-b8", "Rg2-g8"}));
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "search/runtime/SearchContext.h"
 #include "board/node/Move.h"
 #include "settings/Options.h"
+#include "problems/ChessProblem.h"
 #include "problems/ProblemFile.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingHost.h"
 #include "ui/CommandTable.h"
 #include "ui/HeuristicsDialog.h"
 #include "ui/WindowServices.h"
@@ -132,12 +135,49 @@ TEST_F(HeuristicsDialogTest, ThePromptWaitsForTheDialogOnTheWindowsThread)
 
     Script().dialog = nullptr;
     EXPECT_TRUE(PromptForHeuristics(*m_pProblem, *m_pRoot)) << "not asked again";
+    // Asked again in the same solving, the choice made is taken without the
+    // dialog; a new solving forgets it.
+    PromptHeuristicsOnce.store(true);
+    m_pRoot->m_specialHeuristics = 0;
+    EXPECT_TRUE(PromptForHeuristics(*m_pProblem, *m_pRoot));
+    EXPECT_EQ(m_pRoot->m_specialHeuristics, SH_3MOVESTOMATE | SH_AREKINGSNEAR);
+    ForgetHeuristicsChoice();
     PromptHeuristicsOnce.store(true);
     answer.store(-1);
     std::thread cancelled([&] { answer.store(PromptForHeuristics(*m_pProblem, *m_pRoot) ? 1 : 0); });
     EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
     cancelled.join();
     EXPECT_EQ(answer.load(), 0);
+}
+
+// While the dialog is open the problem's clock and the busy indicator stand
+// still; both go on when it closes.
+TEST_F(HeuristicsDialogTest, TheClockAndTheBusyIndicatorWaitForTheDialog)
+{
+    Open(m_File.string()); // the window's clocks and indicator
+    ForgetHeuristicsChoice();
+    TSolvingHost& host = SolvingHost();
+    const uint32_t n = m_pProblem->GetNumber();
+    SetBusyIndicator(1);
+    host.SetElapsedClock(n, true);
+    ASSERT_TRUE(host.IsElapsedClockRunning(n));
+    bool bBusyInDialog = true, bClockInDialog = true;
+    Script().dialog = [&](QDialog&) {
+        bBusyInDialog = BusyCount() != 0;
+        bClockInDialog = host.IsElapsedClockRunning(n);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    PromptHeuristicsOnce.store(true);
+    std::atomic<int> answer{-1};
+    std::thread solving([&] { answer.store(PromptForHeuristics(*m_pProblem, *m_pRoot) ? 1 : 0); });
+    EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
+    solving.join();
+    EXPECT_FALSE(bBusyInDialog);
+    EXPECT_FALSE(bClockInDialog);
+    EXPECT_EQ(BusyCount(), 1);
+    EXPECT_TRUE(host.IsElapsedClockRunning(n));
+    host.SetElapsedClock(n, false);
+    SetBusyIndicator(0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "board/texts/Fen.h"
@@ -407,6 +408,10 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_FALSE(m_pWindow->PaintState().bShowRemainingPlies);
     remaining->click();
     EXPECT_TRUE(m_pWindow->PaintState().bShowRemainingPlies);
+    // It stands below the spool of the thread-peek control, clear of its
+    // "A" and inside the window.
+    EXPECT_TRUE(QRect(610, 492, 10, 14).contains(remaining->geometry())) << remaining->geometry().x() << ","
+                                                                         << remaining->geometry().y();
 
     // The right button on the line's first move: the panel's menu, whose
     // reordering items a first ply refuses; the position's FEN copied.
@@ -451,6 +456,21 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0], "FEN code is unavailable");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), hoveredFen);
+
+    // A click in the control's upper half peeks at the first thread, one in
+    // its lower half goes back to all threads.
+    Grab();
+    const TRectRecord peek = m_pWindow->View().Layout().threadPeek;
+    ASSERT_FALSE(peek.IsEmpty());
+    for (const auto& [y, expected] : {std::pair{peek.top + 1, 1}, std::pair{peek.bottom - 1, -1}}) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(peek.left + 2, y), QPointF(m_pWindow->View().mapToGlobal(QPoint(peek.left + 2, y))),
+                          Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&m_pWindow->View(), &e);
+        }
+        EXPECT_EQ(ProgressDisplay().PeekThread(), expected) << y;
+    }
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
@@ -969,6 +989,49 @@ TEST_F(WindowTest, ALanguageSwitchRenamesTheMainVariants)
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
     EXPECT_EQ(problem.m_Variants.count("Main variant"), 1u);
     EXPECT_EQ(problem.m_Variants.size(), 1u);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+}
+
+// The customised version started with Ctrl and Shift held down offers the
+// hidden command that opens a game from its initial position as a new
+// problem of the play kind after the last one; otherwise it is not there.
+TEST_F(WindowTest, TheHiddenCommandOpensANewGame)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nCustomizedVersion=1\n");
+    Open(m_File.string());
+    EXPECT_EQ(m_pWindow->Action(ID_NEW_PLAY_PROBLEM), nullptr) << "no keys held";
+    m_pWindow->close();
+    m_pWindow.reset();
+    TWindowServices services = WindowServices();
+    services.keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier); };
+    SetWindowServices(services);
+    Open(m_File.string());
+    QAction* pCommand = m_pWindow->Action(ID_NEW_PLAY_PROBLEM);
+    ASSERT_NE(pCommand, nullptr);
+    EXPECT_TRUE(m_pWindow->menuBar()->actions()[7]->menu()->actions().contains(pCommand));
+    const uint32_t last = GetProgramCollection().m_Collection.rbegin()->first;
+    pCommand->trigger();
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->GetNumber(), last + 1);
+    EXPECT_EQ(problem->m_nType, PROBLEM_NO_STIPULATION);
+    EXPECT_EQ(ToFen(*problem->GetStartBoard(), true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 255);
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+    ReadOptions(m_Folder / "none.ini", 0);
+}
+
+// A theme term among a problem's tags follows the language: the Polish
+// term read from the file is the English one after a switch to English.
+TEST_F(WindowTest, ALanguageSwitchTranslatesTheThemeTags)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=0\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#zderoszowanie\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem.m_Tags.count("zderoszowanie"), 1u);
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(problem.m_Tags, (std::set<std::string>{"decastling"}));
     EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
 }
 

@@ -4,6 +4,7 @@
 
 #include "board/node/NodeStack.h"
 #include "platform/PrivateProfile.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -87,6 +88,23 @@ TEST_F(OptionsDialogTest, FieldsAreCheckedAndARefusalChangesNoSetting) {
       f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
   EXPECT_EQ(SchedulerLevels.load(), 5);
   EXPECT_EQ(WarnAboutSecondInstanceOfProgram.load(), 1);
+}
+
+// An accepted temporary-data ratio lets the next emptying of a full register
+// start from its lowest depth again, even when a later field is refused.
+TEST_F(OptionsDialogTest, ANewTemporaryRatioRestartsTheEmptyingDepth) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  for (const char *minutes : {"0", "00"}) {
+    g_shLastRemovalDepth.store(9);
+    TOptionsFields f = FieldsFromSettings();
+    f.sAutoSaveMinutes = minutes;
+    bool bLevels = false;
+    ValidateOptionsFields(
+        f, 1ull << 34, [](const std::string &, const std::string &) {},
+        bLevels);
+    EXPECT_EQ(g_shLastRemovalDepth.load(), 0) << minutes;
+  }
+  ReadOptions(m_Folder / "none.ini", 0);
 }
 
 TEST_F(OptionsDialogTest, MemoryDisplay) {

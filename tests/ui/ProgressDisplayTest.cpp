@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/GuiDispatcher.h"
+#include "problems/TextUtilities.h"
 #include "ui/ProgressDisplay.h"
 
 #include <algorithm>
@@ -95,6 +96,22 @@ TEST(ProgressDisplay, PeekedThreadOnly)
     EXPECT_FALSE(display.Report(Report(1, 200, false, 6)));
     clock.now += 500;
     EXPECT_TRUE(display.Report(Report(1, 200, false, 6)));
+}
+
+// The thread-peek control steps through the threads a solve numbers, from
+// "A" (all) to the first or the last and back to "A" past either end.
+TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
+{
+    EXPECT_EQ(HighestPeekThread(4, 1), 4);
+    EXPECT_EQ(HighestPeekThread(4, 2), 16);
+    EXPECT_EQ(HighestPeekThread(64, 3), 32767);
+    struct {
+        int16_t peek;
+        bool bUp;
+        int16_t next;
+    } steps[] = {{-1, true, 1}, {1, true, 2}, {4, true, -1}, {-1, false, 4}, {4, false, 3}, {1, false, -1}};
+    for (const auto& c : steps)
+        EXPECT_EQ(NextPeekThread(c.peek, c.bUp, 4), c.next) << c.peek << (c.bUp ? " up" : " down");
 }
 
 TEST(ProgressDisplay, FoundMovesListedOnceAndReset)
@@ -352,12 +369,12 @@ TEST(VariationForDisplay, MaskOfTheSearchAboveAQuickerMateLookUp)
     root.Root().m_specialHeuristics = 0x11;
     n2->m_specialHeuristics = 0x22;
     n4->m_specialHeuristics = 0x44;
-    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x44u);
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n4), 0x44u);
     TSolveState& state = SolveStateOf(*n4);
     ++state.m_bQuickerMateMode;
     // One context: the walk ends at the last node two plies at a time.
-    EXPECT_EQ(ShownHeuristicsMask(*n4), 0x11u);
-    EXPECT_EQ(ShownHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n4), 0x11u);
+    EXPECT_EQ(GetDisplayedHeuristicsMask(*n1), n1->m_specialHeuristics); // no grandparent
     --state.m_bQuickerMateMode;
 }
 

@@ -4,6 +4,12 @@
 
 #include "UiTestSupport.h"
 
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+
+#include "board/node/PieceCodes.h"
 #include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -408,4 +414,143 @@ TEST(StartStopButton, FaceByStateAndRegister)
         in.bDirectMate = c.bDirectMate;
         EXPECT_EQ(ChooseStartStopFace(in), c.face) << c.plies << " busy " << c.bBusy << " start " << c.bAtStart;
     }
+}
+
+namespace {
+
+// The bounding box of the pixels of `area` in `image` that `pick` accepts;
+// empty when none does.
+QRect PixelBox(const QImage& image, const QRect& area, const std::function<bool(QColor)>& pick)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (pick(image.pixelColor(x, y)))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+QImage PaintedState(TBoardView& view, const TBoardPaintState& state)
+{
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    view.PaintState(painter, state);
+    return image;
+}
+
+TBoardPaintState ShownBoard(bool bMovesMode)
+{
+    TBoardPaintState s;
+    s.bReady = true;
+    s.nProblem = 1;
+    s.sStipulation = "#3";
+    s.bBoard = true;
+    s.squares[4] = WHITE_KING;
+    s.squares[60] = BLACK_KING;
+    s.bMovesMode = bMovesMode;
+    s.wRemainingPlies = 4;
+    return s;
+}
+
+} // namespace
+
+// The register's marks on the START button stand apart from the word: the
+// red mark and the books never cover a letter of it.
+TEST(BoardViewPaint, TheStartMarksLeaveTheWordClear)
+{
+    uitest::App();
+    TBoardView view;
+    const QRect button(0, 463, 51, 31);
+    auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    auto red = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+    auto book = [](QColor c) { return std::abs(c.red() - 150) < 30 && std::abs(c.green() - 90) < 30 && c.blue() < 80; };
+    for (const TStartStopFace face : {TStartStopFace::NotInRegister, TStartStopFace::InRegister,
+                                      TStartStopFace::MateStored, TStartStopFace::Solved}) {
+        TBoardPaintState s = ShownBoard(true);
+        s.startStop = face;
+        const QImage image = PaintedState(view, s);
+        uitest::SaveGrab(image.copy(button), "start_face_" + std::to_string(static_cast<int>(face)));
+        // The word's white pixels, inside the button.
+        const QRect word = PixelBox(image, QRect(4, 466, 43, 25), white);
+        ASSERT_FALSE(word.isEmpty()) << int(face);
+        const QRect mark = PixelBox(image, button, red);
+        const QRect books = PixelBox(image, button, book);
+        EXPECT_EQ(!mark.isEmpty(), face == TStartStopFace::NotInRegister || face == TStartStopFace::InRegister)
+            << int(face);
+        EXPECT_EQ(!books.isEmpty(), face != TStartStopFace::NotInRegister) << int(face);
+        EXPECT_FALSE(mark.intersects(word)) << int(face);
+        EXPECT_FALSE(books.intersects(word)) << int(face);
+    }
+}
+
+// The palette is drawn in moves mode too, greyed: the same pieces as in
+// position setting, without a colour.
+TEST(BoardViewPaint, MovesModeShowsTheGreyedPalette)
+{
+    uitest::App();
+    TBoardView view;
+    const QRect palette(430, 30, 193, 55);
+    const QImage setting = PaintedState(view, ShownBoard(false)).copy(palette);
+    const QImage moves = PaintedState(view, ShownBoard(true)).copy(palette);
+    uitest::SaveGrab(moves, "palette_moves_mode");
+    // Every cell shows its piece in both modes: dark pixels where the
+    // piece's outline is.
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 6; ++c) {
+            const QRect cell(32 * c, 27 * row, 32, 27);
+            auto dark = [](QColor x) { return x.lightness() < 170; };
+            EXPECT_FALSE(PixelBox(setting, cell, dark).isEmpty()) << row << " " << c;
+            EXPECT_FALSE(PixelBox(moves, cell, [](QColor x) { return x.lightness() < 200; }).isEmpty())
+                << row << " " << c;
+        }
+    int coloured = 0;
+    for (int y = 0; y < moves.height(); ++y)
+        for (int x = 0; x < moves.width(); ++x) {
+            const QColor c = moves.pixelColor(x, y);
+            coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 8;
+        }
+    EXPECT_EQ(coloured, 0);
+}
+
+// While several threads solve, the thread-peek control shows its spool and
+// "A" right of the progress panel, inside the window and clear of the
+// remaining-moves box below the spool.
+TEST(BoardViewPaint, TheThreadPeekControlStandsInsideTheWindow)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.bSolving = true;
+    s.nThreads = 4;
+    const QImage image = PaintedState(view, s);
+    uitest::SaveGrab(image.copy(QRect(540, 460, 100, 50)), "thread_peek_control");
+    const QRect column(610, 470, 30, 40);
+    const QRect spool = PixelBox(image, column, [](QColor c) { return c.red() > 100 && c.blue() < 60 && c.green() < 100; });
+    const QRect letter = PixelBox(image, column, [](QColor c) { return c.lightness() < 80; });
+    ASSERT_FALSE(spool.isEmpty());
+    ASSERT_FALSE(letter.isEmpty());
+    const QRect box(610, 494, 9, 10); // where the remaining-moves box stands
+    EXPECT_FALSE(spool.intersects(letter));
+    EXPECT_FALSE(spool.intersects(box));
+    EXPECT_FALSE(letter.intersects(box));
+    EXPECT_LT(letter.right(), TBoardView::ClientWidth);
+}
+
+// A description's database keys and web addresses are its links; a web
+// address written against a word, which no key reading takes, is a link
+// all the same, up to the next blank.
+TEST(DescriptionLine, AWebAddressAloneIsALink)
+{
+    const std::string text = "linkhttps://example.org/p?id=1, kept";
+    const std::vector<TDescriptionSegment> segments = DescriptionSegments(text, text);
+    std::vector<std::string> addresses;
+    std::string joined;
+    for (const TDescriptionSegment& s : segments) {
+        joined += s.m_sText;
+        if (!s.m_sAddress.empty())
+            addresses.push_back(s.m_sAddress);
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"https://example.org/p?id=1,"}));
+    EXPECT_EQ(DescriptionSegments("no link here", "no link here").size(), 1u);
 }
