@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "platform/TestTempDirectory.h"
@@ -134,3 +135,22 @@ TEST_F(ProgramLogTest, ALinkAtTheLogsNameIsNotFollowed)
     EXPECT_FALSE(platform::WriteProgramLog("a line"));
     EXPECT_EQ(ReadTextFile(m_dir / "victim"), "keep\n");
 }
+
+// A line that cannot be written is said lost, once for its cause, and the
+// writer is told.
+TEST_F(ProgramLogTest, ALostLineIsSaidOnce)
+{
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return static_cast<int>(platform::IDOK);
+    });
+    std::filesystem::create_directory(m_dir / "zadodERO.log"); // a folder where the log should be
+    EXPECT_FALSE(platform::WriteProgramLog("Program opened (%s)", "x"));
+    EXPECT_FALSE(platform::WriteProgramLog("Program close (%s)", "x"));
+    platform::SetMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find((m_dir / "zadodERO.log").string() + " cannot be written (Is a directory)"), std::string::npos)
+        << boxes[0];
+}
+
