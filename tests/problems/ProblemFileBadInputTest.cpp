@@ -239,4 +239,8 @@ TEST(ProblemFileBadInput, MissingFiles)
               "Error opening file: " + missing + ": no such file");
     EXPECT_EQ(ErrorOf([&] { LoadProblemFile(folder.Path().string(), collection, false); }),
               "Error opening file: " + folder.Path().string() + ": not a regular file");
+    // A name the system cannot take is no missing file.
+    const std::string tooLong = folder / (std::string(300, 'n') + ".cp");
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(tooLong, collection, false); }),
+              "Error opening file: " + tooLong + ": File name too long");
 }
