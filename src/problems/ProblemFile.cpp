@@ -127,12 +127,26 @@ std::string VariantsBlock(const std::map<std::string, TVariant>& variants, uint8
     return out;
 }
 
+// A problem with a stipulation that the file gave played moves: the list
+// set its plies to those of a game, while its searches keep the plies of
+// its stipulation.  Written as read (the stipulation and the moves), it
+// reads back the same; a problem whose moves were played in the window keeps
+// its own plies and writes none.
+bool HasPlayedMovesFromFile(const TChessProblem& p)
+{
+    return (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE) && p.m_wPlies == 255 &&
+           p.m_wSearchPlies != 255 && p.GetCurrentBoard() != p.GetStartBoard();
+}
+
 void AppendHeader(std::string& out, const TChessProblem& p)
 {
     const uint32_t o = p.m_nOptions;
     out += std::to_string(p.m_nNumber);
     out += ' ';
-    if (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE)
+    if (HasPlayedMovesFromFile(p))
+        out += p.m_nType == PROBLEM_DIRECT_MATE ? "#" + std::to_string((p.m_wSearchPlies + 1) / 2)
+                                                : "s#" + std::to_string(p.m_wSearchPlies / 2);
+    else if (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE)
         out += p.GetStipulationText();
     auto word = [&](uint32_t bit, const char* text) {
         if (o & bit)
@@ -368,6 +382,12 @@ std::optional<uint32_t> RefusedProblemNumber(std::string_view text)
     return static_cast<uint32_t>(n);
 }
 
+// A refused text that does not begin with a problem's number.
+bool IsStrayText(const std::string& text)
+{
+    return !text.empty() && !TProblemLexer::IsAlnum(text[0]);
+}
+
 // A refused problem's text that runs to the end of its file (no closing
 // brace, or an unclosed comment) would take in what follows it.
 bool RefusedTextIsClosed(const std::string& text)
@@ -393,7 +413,8 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
     if (!p.m_sDescription.empty())
         out += "\tDescription: " + p.m_sDescription + "\n";
     const TChessboard& start = *p.GetStartBoard();
-    const bool bMoves = p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard();
+    const bool bMoves = (p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard()) ||
+                        HasPlayedMovesFromFile(p);
     AppendPosition(out, start, (p.m_nOptions & OPT_ANSWER) != 0 || bMoves);
     // Played moves stand before the answer, in the order the reader takes them.
     if (bMoves)
@@ -664,6 +685,28 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     // A refused problem never takes the place of another: one whose number
     // cannot be read, or is taken, gets the next free number, so that no
     // text of the file is lost.
+    // Stray bytes where a problem should begin are kept as one text: two
+    // such texts written side by side would read back as one.
+    TChessProblem* pStray = nullptr;
+    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
+        if (!IsStrayText(pRefused->m_sRefusedText))
+            continue;
+        if (!pStray) {
+            pStray = pRefused.get();
+            continue;
+        }
+        pStray->m_sRefusedText += "\n" + pRefused->m_sRefusedText;
+        pRefused.reset();
+    }
+    // Numbers are given in the order the writer puts the texts back (the
+    // stray bytes, then a text that runs to the end, last), so that a saved
+    // collection reads back under the same numbers.
+    const auto group = [](const std::unique_ptr<TChessProblem>& p) {
+        return IsStrayText(p->m_sRefusedText) ? 1 : RefusedTextIsClosed(p->m_sRefusedText) ? 0 : 2;
+    };
+    std::erase(refused, nullptr);
+    std::stable_sort(refused.begin(), refused.end(),
+                     [&](const auto& a, const auto& b) { return group(a) < group(b); });
     TCriticalSectionGuard guard(&GetCollectionLock());
     for (std::unique_ptr<TChessProblem>& pRefused : refused) {
         const std::optional<uint32_t> number = RefusedProblemNumber(pRefused->m_sRefusedText);
@@ -702,15 +745,24 @@ std::string FormatProblemFile(const TProblemCollection& collection, bool bVarian
                     [](const auto& entry) { return entry.second && entry.second->IsRefused(); }))
         out += collection.m_sDefaultClauses;
     out += "\n";
+    // Refused texts that could take in what follows them go last: stray
+    // bytes (as one text, so that they read back as one), then a text that
+    // runs to the end of its file.
+    std::string stray;
     std::vector<const TChessProblem*> last;
     for (const auto& entry : collection.m_Collection) {
-        if (!entry.second)
+        const TChessProblem* p = entry.second;
+        if (!p)
             continue;
-        if (entry.second->IsRefused() && !RefusedTextIsClosed(entry.second->m_sRefusedText))
-            last.push_back(entry.second);
+        if (p->IsRefused() && IsStrayText(p->m_sRefusedText))
+            stray += (stray.empty() ? "" : "\n") + p->m_sRefusedText;
+        else if (p->IsRefused() && !RefusedTextIsClosed(p->m_sRefusedText))
+            last.push_back(p);
         else
-            AppendProblem(out, *entry.second, bVariantComments);
+            AppendProblem(out, *p, bVariantComments);
     }
+    if (!stray.empty())
+        out += "\n" + stray + "\n";
     for (const TChessProblem* p : last)
         AppendProblem(out, *p, bVariantComments);
     return out;

@@ -153,7 +153,8 @@ TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
         {"an unknown option word", "UTF-8\n7 #2 Frobnicate { W: Ke1 B: Ke8 }\n8 #2 { W: Ke1 B: Ke8 }\n", {8}, 7,
          "7 #2 Frobnicate { W: Ke1 B: Ke8 }", "unrecognized option encountered: FROBNICATE"},
         // Its number cannot be read: it takes the next free one.
-        {"stray bytes before a problem", "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n", {1, 4}, 5, "/ }",
+        {"stray bytes before two problems",
+         "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n* 6 #2 { W: Ke1 B: Ke8 }\n", {1, 4, 6}, 7, "/ }\n*",
          "Unexpected lexem (slash).\nwhen loading file " + name + ", line 3"},
     };
     for (const auto& c : cases) {

@@ -32,7 +32,7 @@ std::string Describe(const TProblemCollection& c)
             out << number << " refused[" << p->m_sRefusedText << "]\n";
             continue;
         }
-        out << number << " type " << int(p->m_nType) << " plies " << p->m_wPlies << " options " << p->m_nOptions
+        out << number << " type " << int(p->m_nType) << " plies " << p->m_wPlies << "/" << p->m_wSearchPlies << " options " << p->m_nOptions
             << " gui " << p->m_wGuiCheckCount << " threads " << int(p->m_byThreadsOption) << "^"
             << int(p->m_byLevelsOption) << " sched " << p->m_shSchedulerLevels << " globreg " << p->m_nGlobRegMB
             << " lichess " << p->m_shLichessLevels << " relax " << int(p->m_bStopRelaxHeuristicsOnFirstSolution)
@@ -244,6 +244,9 @@ TEST(ProblemFileRoundTrip, ALoneCarriageReturnInAHeadCommentStays)
 {
     TQuietLoader quiet;
     TTempFolder folder;
+    // A stipulated problem with played moves keeps its stipulation and its
+    // moves; the writer once wrote it as "#128" without them.
+    ASSERT_TRUE(ReadsBackTheSame("UTF-8\n9 #3\n{ W: Ke1 B: Ke8 MOVES: e2-e4 }\n", folder));
     const struct {
         const char* text;
         uint32_t nOnly; // the one problem the text holds
