@@ -68,6 +68,11 @@ void ProblemSeeds(const fs::path& testData)
     Seed("ProblemParserFuzz", "refused",
          "UTF-8\n//!default #2 AllSolutions\n1 #2 { W: Ke1 B: Ke8 }\n2 #1 { FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1 }\n"
          "/ 3 #2 { W: Ke1 B: Ke8 }\n4 #2 { W: Ke1 /* cut");
+    // A special comment line after the default lines, and a stray byte of a
+    // file without the UTF-8 head whose UTF-8 form ends in 0xA0 (a blank).
+    Seed("ProblemParserFuzz", "default-then-special-line",
+         "UTF-8\n//!default #3 AllSolutions\n//!defXault #3 x\n1 #3 { W: Ke1 B: Ke8 }\n2 #3 { W: Ke1 }\n");
+    Seed("ProblemParserFuzz", "ansi-stray-byte", "1 #2 { W: Ke1 B: Ke8 }\n\x8A\n3 #2 { W: Ke1 B: Ke8 }\n");
 }
 
 void ProfileSeeds()

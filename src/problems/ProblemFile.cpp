@@ -302,6 +302,11 @@ const char* StrayRunEnd(const char* p, bool& bClosed)
 {
     bClosed = true;
     for (;;) {
+        // Byte 0xA0 is a blank to the lexer, and also the last byte of some
+        // UTF-8 letters: it stays with the byte before it, so that the text
+        // reads back the same once written as UTF-8.
+        while (static_cast<unsigned char>(*p) == 0xA0)
+            ++p;
         const char* next = p;
         std::string t;
         try {
@@ -643,7 +648,8 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
                 // A text that runs to the end keeps no blanks after its last
                 // byte: the writer ends every problem with a line feed.
                 const char* textEnd = cursor;
-                while (!bClosed && textEnd > textStart && TProblemLexer::IsBlank(textEnd[-1]))
+                while (!bClosed && textEnd > textStart &&
+                       (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\n' || textEnd[-1] == '\r'))
                     --textEnd;
                 pRefused->m_sRefusedText = DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8);
                 pRefused->m_sRefusal = refusal;
@@ -739,11 +745,13 @@ void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
     std::string out = "UTF-8\n";
-    if (!collection.m_sHeadComments.empty())
-        out += collection.m_sHeadComments + "\n";
+    // The default lines go first: a comment line of a special kind ("//!",
+    // "//#") in front of them would end them.
     if (std::any_of(collection.m_Collection.begin(), collection.m_Collection.end(),
                     [](const auto& entry) { return entry.second && entry.second->IsRefused(); }))
         out += collection.m_sDefaultClauses;
+    if (!collection.m_sHeadComments.empty())
+        out += collection.m_sHeadComments + "\n";
     out += "\n";
     // Refused texts that could take in what follows them go last: stray
     // bytes (as one text, so that they read back as one), then a text that

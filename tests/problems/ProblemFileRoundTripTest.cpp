@@ -264,6 +264,25 @@ TEST(ProblemFileRoundTrip, ALoneCarriageReturnInAHeadCommentStays)
     }
 }
 
+// Texts the fuzz target found, each a writer and reader that disagreed.
+TEST(ProblemFileRoundTrip, TheFuzzTargetsFindingsReadBackAsThemselves)
+{
+    TQuietLoader quiet;
+    TScopedSetting<int32_t, int> english(LanguageId, 1);
+    TTempFolder folder;
+    const char* const texts[] = {
+        // A default line, then a special comment line that ends the default
+        // lines, with a refused problem that needs the default.
+        "UTF-8\n//!default #3 AllSolutions\n//!defXault #3 x\n1 #3 { W: Ke1 B: Ke8 }\n2 #3 { W: Ke1 }\n",
+        // Without a UTF-8 head, a stray letter whose UTF-8 form ends in byte
+        // 0xA0, which the lexer takes for a blank.
+        "1 #2 { W: Ke1 B: Ke8 }\n\x8A\n",
+        "1 #2 { W: Ke1 B: Ke8 }\n\x8A\xA0 \xA0\n3 #2 { W: Ke1 B: Ke8 }\n4 #2 { W: Ke1 \xA0",
+    };
+    for (const char* text : texts)
+        EXPECT_TRUE(ReadsBackTheSame(text, folder)) << text;
+}
+
 TEST(ProblemFileRoundTrip, RandomCollectionsReadBackAsThemselves)
 {
     TQuietLoader quiet;
