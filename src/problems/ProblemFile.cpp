@@ -513,6 +513,70 @@ std::string HeadComments(const char* begin, const char* end, bool bUtf8)
     return out;
 }
 
+// The refused problem that begins at problemStart: its text as the file
+// gives it, up to its end (cursor is left there; bClosed says whether it
+// ended with its closing brace), and why it was refused.
+std::unique_ptr<TChessProblem> MakeRefusedProblem(const char* problemStart, bool bUtf8, const std::string& refusal,
+                                                  const char*& cursor, bool& bClosed)
+{
+    const char* textStart = problemStart;
+    try {
+        const char* look = problemStart;
+        TProblemLexer::NextToken(look, false, false, &textStart);
+    } catch (const ChessException&) {
+        // textStart is then the byte the lexer refused.
+    }
+    cursor = RefusedProblemEnd(textStart, bClosed);
+    // A text that runs to the end keeps no blanks after its last byte: the
+    // writer ends every problem with a line feed.
+    const char* textEnd = cursor;
+    while (!bClosed && textEnd > textStart &&
+           (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\n' || textEnd[-1] == '\r'))
+        --textEnd;
+    auto pRefused = std::make_unique<TChessProblem>();
+    pRefused->m_sRefusedText = DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8);
+    pRefused->m_sRefusal = refusal;
+    return pRefused;
+}
+
+// Puts the refused problems of a text into the collection.  A refused
+// problem never takes the place of another: one whose number cannot be read,
+// or is taken, gets the next free number, so that no text of the file is
+// lost.
+void InsertRefusedProblems(std::vector<std::unique_ptr<TChessProblem>>& refused, TProblemCollection& collection)
+{
+    // Stray bytes where a problem should begin are kept as one text: two
+    // such texts written side by side would read back as one.
+    TChessProblem* pStray = nullptr;
+    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
+        if (!IsStrayText(pRefused->m_sRefusedText))
+            continue;
+        if (!pStray) {
+            pStray = pRefused.get();
+            continue;
+        }
+        pStray->m_sRefusedText += "\n" + pRefused->m_sRefusedText;
+        pRefused.reset();
+    }
+    // Numbers are given in the order the writer puts the texts back (the
+    // stray bytes, then a text that runs to the end, last), so that a saved
+    // collection reads back under the same numbers.
+    const auto group = [](const std::unique_ptr<TChessProblem>& p) {
+        return IsStrayText(p->m_sRefusedText) ? 1 : RefusedTextIsClosed(p->m_sRefusedText) ? 0 : 2;
+    };
+    std::erase(refused, nullptr);
+    std::stable_sort(refused.begin(), refused.end(), [&](const auto& a, const auto& b) { return group(a) < group(b); });
+    TCriticalSectionGuard guard(&GetCollectionLock());
+    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
+        const std::optional<uint32_t> number = RefusedProblemNumber(pRefused->m_sRefusedText);
+        if (number && collection.m_Collection.count(*number) == 0)
+            pRefused->m_nNumber = *number;
+        else
+            pRefused->m_nNumber = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
+        collection.Insert(pRefused.release());
+    }
+}
+
 } // namespace
 
 bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const char** ppStart)
@@ -636,24 +700,8 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
                 const std::string refusal = e.what() + suffix + lineSuffix(errorAt);
                 if (firstRefusal.empty())
                     firstRefusal = refusal;
-                const char* textStart = problemStart;
-                try {
-                    const char* look = problemStart;
-                    TProblemLexer::NextToken(look, false, false, &textStart);
-                } catch (const ChessException&) {
-                }
                 bool bClosed = false;
-                cursor = RefusedProblemEnd(textStart, bClosed);
-                auto pRefused = std::make_unique<TChessProblem>();
-                // A text that runs to the end keeps no blanks after its last
-                // byte: the writer ends every problem with a line feed.
-                const char* textEnd = cursor;
-                while (!bClosed && textEnd > textStart &&
-                       (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\n' || textEnd[-1] == '\r'))
-                    --textEnd;
-                pRefused->m_sRefusedText = DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8);
-                pRefused->m_sRefusal = refusal;
-                refused.push_back(std::move(pRefused));
+                refused.push_back(MakeRefusedProblem(problemStart, bUtf8, refusal, cursor, bClosed));
                 if (!bClosed)
                     break;
             }
@@ -688,40 +736,7 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     // whole, as it was before any problem of it was kept.
     if (!bReadOne && !firstRefusal.empty())
         throw ChessException(firstRefusal);
-    // A refused problem never takes the place of another: one whose number
-    // cannot be read, or is taken, gets the next free number, so that no
-    // text of the file is lost.
-    // Stray bytes where a problem should begin are kept as one text: two
-    // such texts written side by side would read back as one.
-    TChessProblem* pStray = nullptr;
-    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
-        if (!IsStrayText(pRefused->m_sRefusedText))
-            continue;
-        if (!pStray) {
-            pStray = pRefused.get();
-            continue;
-        }
-        pStray->m_sRefusedText += "\n" + pRefused->m_sRefusedText;
-        pRefused.reset();
-    }
-    // Numbers are given in the order the writer puts the texts back (the
-    // stray bytes, then a text that runs to the end, last), so that a saved
-    // collection reads back under the same numbers.
-    const auto group = [](const std::unique_ptr<TChessProblem>& p) {
-        return IsStrayText(p->m_sRefusedText) ? 1 : RefusedTextIsClosed(p->m_sRefusedText) ? 0 : 2;
-    };
-    std::erase(refused, nullptr);
-    std::stable_sort(refused.begin(), refused.end(),
-                     [&](const auto& a, const auto& b) { return group(a) < group(b); });
-    TCriticalSectionGuard guard(&GetCollectionLock());
-    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
-        const std::optional<uint32_t> number = RefusedProblemNumber(pRefused->m_sRefusedText);
-        if (number && collection.m_Collection.count(*number) == 0)
-            pRefused->m_nNumber = *number;
-        else
-            pRefused->m_nNumber = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
-        collection.Insert(pRefused.release());
-    }
+    InsertRefusedProblems(refused, collection);
 }
 
 void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
