@@ -322,7 +322,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             std::fputs("torvale: interrupted\n", stderr);
             return EXIT_NOT_SOLVED;
         }
-        return bRefused ? EXIT_BAD_INPUT : bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+        return bAllOk ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
     }
 
     bool bAllSolved = true;
