@@ -130,24 +130,29 @@ void RefuseFile(const std::string& file, const std::string& reason)
 }
 
 // A file that cannot be written keeps nothing of the result: said once per
-// run for each file and cause.
-bool SayUnwritten(const std::filesystem::path& file, const std::string& cause)
+// run for each file and cause.  The text goes to *pNotice, for the caller to
+// show once it holds no lock (the window's box waits for the user).
+bool SayUnwritten(const std::filesystem::path& file, const std::string& cause, std::string* pNotice)
 {
     static std::mutex mutex;
     static std::set<std::string> said;
     const std::string text = "The solved-problems file " + file.string() + " cannot be written (" + cause +
                              "): the result is not kept.";
-    {
-        std::lock_guard lock(mutex);
-        if (!said.insert(text).second)
-            return false;
-    }
-    platform::ShowMessageBox(text, "Warning", platform::MB_ICONWARNING);
+    std::lock_guard lock(mutex);
+    if (said.insert(text).second)
+        *pNotice = text;
     return false;
 }
 
-// Writes a file of the two kinds with its check record, or says why not.
-bool WriteRecordFile(const std::filesystem::path& path, const std::string& type, std::string_view bytes)
+void ShowNotice(const std::string& notice)
+{
+    if (!notice.empty())
+        platform::ShowMessageBox(notice, "Warning", platform::MB_ICONWARNING);
+}
+
+// Writes a file of the two kinds with its check record; why not, into *pNotice.
+bool WriteRecordFile(const std::filesystem::path& path, const std::string& type, std::string_view bytes,
+                     std::string* pNotice)
 {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -155,13 +160,13 @@ bool WriteRecordFile(const std::filesystem::path& path, const std::string& type,
     std::filesystem::path backup = path;
     backup += ".BAK";
     if (!writer.Open(path) || !writer.Write(bytes) || !writer.Commit(backup))
-        return SayUnwritten(path, writer.ErrorText());
+        return SayUnwritten(path, writer.ErrorText(), pNotice);
     if (!platform::WriteFileCheck(path.string(), RECORD_CHECK_HEAD, type, bytes)) {
         const int nError = errno;
         // The old record would refuse the new file; without one the file is
         // taken once it reads as a sound file.
         platform::RemoveFileCheck(path.string());
-        return SayUnwritten(platform::FileCheckName(path.string()), std::strerror(nError));
+        return SayUnwritten(platform::FileCheckName(path.string()), std::strerror(nError), pNotice);
     }
     return true;
 }
@@ -304,7 +309,7 @@ std::string GetSolvedProblemsDBFileName2(const TChessboardId& id)
     return SolvedProblemsName(id, ".cpdb");
 }
 
-bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg)
+bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg, std::string* pNotice)
 {
     if (reg.m_bTemporary || reg.m_sRegisterFileName.empty())
         return false;
@@ -329,7 +334,7 @@ bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg)
             break;
     }
     return WriteRecordFile(path, RegisterFileType(reg),
-                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) &&
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), pNotice) &&
            bComplete;
 }
 
@@ -337,8 +342,14 @@ bool TChessboardRegister::WriteFile()
 {
     if (m_bTemporary)
         return false;
-    TExclusiveSpinLockGuard guard(&m_lock);
-    return WriteSolvedProblemsRegisterFile(*this);
+    std::string notice;
+    bool bWritten = false;
+    {
+        TExclusiveSpinLockGuard guard(&m_lock);
+        bWritten = WriteSolvedProblemsRegisterFile(*this, &notice);
+    }
+    ShowNotice(notice);
+    return bWritten;
 }
 
 bool TChessboardRegister::ReadFile()
@@ -453,6 +464,9 @@ bool WriteSolvedProblemFile(const TChessboardRegister& reg)
 {
     if (reg.m_bTemporary || reg.m_rootId.GetBitCount() == 0)
         return false;
-    return WriteRecordFile(GetSolvedProblemsDBFileName2(reg.m_rootId), RootFileType(reg),
-                           SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves));
+    std::string notice;
+    const bool bWritten = WriteRecordFile(GetSolvedProblemsDBFileName2(reg.m_rootId), RootFileType(reg),
+                                          SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves), &notice);
+    ShowNotice(notice);
+    return bWritten;
 }
