@@ -55,7 +55,8 @@ bool SayLost(const std::filesystem::path& path, int nError)
         if (!said.insert(nError).second)
             return false;
     }
-    ShowMessageBox("The program log " + path.string() + " cannot be written (" + std::strerror(nError) +
+    // Lines come from searching threads too: none of them waits for the user.
+    PostMessageBox("The program log " + path.string() + " cannot be written (" + std::strerror(nError) +
                        "): its lines are lost.",
                    "Warning", MB_ICONWARNING);
     return false;

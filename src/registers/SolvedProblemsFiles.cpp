@@ -144,10 +144,11 @@ bool SayUnwritten(const std::filesystem::path& file, const std::string& cause, s
     return false;
 }
 
+// Records are written by the analysis threads: none of them waits for the user.
 void ShowNotice(const std::string& notice)
 {
     if (!notice.empty())
-        platform::ShowMessageBox(notice, "Warning", platform::MB_ICONWARNING);
+        platform::PostMessageBox(notice, "Warning", platform::MB_ICONWARNING);
 }
 
 // Writes a file of the two kinds with its check record; why not, into *pNotice.

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "platform/TestTempDirectory.h"
@@ -140,15 +140,12 @@ TEST_F(ProgramLogTest, ALinkAtTheLogsNameIsNotFollowed)
 // writer is told.
 TEST_F(ProgramLogTest, ALostLineIsSaidOnce)
 {
-    std::vector<std::string> boxes;
-    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
-        boxes.push_back(text);
-        return static_cast<int>(platform::IDOK);
-    });
+    TMessageBoxRecorder recorder;
     std::filesystem::create_directory(m_dir / "zadodERO.log"); // a folder where the log should be
     EXPECT_FALSE(platform::WriteProgramLog("Program opened (%s)", "x"));
     EXPECT_FALSE(platform::WriteProgramLog("Program close (%s)", "x"));
-    platform::SetMessageBoxHandler(nullptr);
+    // The box is posted: the writer does not wait for it.
+    const std::vector<std::string> boxes = recorder.WaitFor(1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find((m_dir / "zadodERO.log").string() + " cannot be written (Is a directory)"), std::string::npos)
         << boxes[0];

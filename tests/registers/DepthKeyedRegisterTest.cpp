@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "board/node/ChessException.h"
 #include "platform/FileCheck.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"
@@ -294,11 +296,7 @@ TEST_F(DepthKeyedRegister, ADamagedOrForeignSolvedProblemsFileIsRefusedAndNamed)
 // a long --data-dir gives) is said, once, with its cause.
 TEST_F(DepthKeyedRegister, AFileThatCannotBeWrittenIsSaid)
 {
-    std::vector<std::string> warnings;
-    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
-        warnings.push_back(text);
-        return static_cast<int>(platform::IDOK);
-    });
+    TMessageBoxRecorder recorder;
     const std::filesystem::path previous = GetSolvedProblemsFolder();
     SetSolvedProblemsFolder(m_dir.Path() / std::string(300, 'd'));
     TChessboardRegister reg;
@@ -309,8 +307,13 @@ TEST_F(DepthKeyedRegister, AFileThatCannotBeWrittenIsSaid)
     reg.m_rootRecord.m_shDepth = 5;
     EXPECT_FALSE(WriteSolvedProblemFile(reg));
     SetSolvedProblemsFolder(previous);
-    platform::SetMessageBoxHandler(nullptr);
+    // The boxes are posted: the writer, which may hold the register lock, does
+    // not wait for them.
+    std::vector<std::string> warnings = recorder.WaitFor(2);
     ASSERT_EQ(warnings.size(), 2u);
+    std::sort(warnings.begin(), warnings.end(), [](const std::string& a, const std::string& b) {
+        return a.find(".cspdb") != std::string::npos && b.find(".cspdb") == std::string::npos;
+    });
     EXPECT_NE(warnings[0].find(".cspdb cannot be written (File name too long)"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find(".cpdb cannot be written (File name too long)"), std::string::npos) << warnings[1];
 }

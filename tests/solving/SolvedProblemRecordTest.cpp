@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/SafeFileFault.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/SolvedProblemRecord.h"
@@ -132,11 +132,7 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
     // Every step of the replacement fails once in turn: each store says so
     // and the record on disk is whole, the old one or (when only the last
     // flush of the folder failed) the new one.
-    std::vector<std::string> warnings;
-    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
-        warnings.push_back(text);
-        return static_cast<int>(platform::IDOK);
-    });
+    TMessageBoxRecorder recorder;
     bool bStored = false;
     for (int n = 0; n < 20 && !bStored; ++n) {
         TSafeFileFaultAt fault(n);
@@ -147,10 +143,10 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
             m_reg.m_rootRecord.m_bNoMate = 0; // the next try stores again
         }
     }
-    platform::SetMessageBoxHandler(nullptr);
     EXPECT_TRUE(bStored);
     EXPECT_NE(FileBytes(), before);
     // The failures were said, each cause once.
+    const std::vector<std::string> warnings = recorder.WaitFor(1);
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings[0].find(".cpdb cannot be written ("), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("the result is not kept"), std::string::npos) << warnings[0];
