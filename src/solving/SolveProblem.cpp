@@ -242,8 +242,11 @@ public:
         ResetForNewSolve();
         TRetireOwnAutoSave retireAutoSave;
         m_problem.m_PredefinedSortIndications.Clear();
-        if (!m_args.m_bRegressionRunning && (m_problem.m_nOptions & OPT_MIRRORONLY))
-            return m_result;
+        // A problem marked MirrorOnly is solved in its mirrored run only: any
+        // other solve of it is refused with the reason, never answered as
+        // one that found nothing.
+        if (!m_args.m_bRegressionRunning && (m_problem.m_nOptions & OPT_MIRRORONLY) && !m_problem.m_bMirroredRun)
+            throw ChessException(MIRROR_ONLY_TEXT);
         std::unique_ptr<TFoundMovesBufferLease> lease = TakeFoundMovesBuffer();
         StartPass();
         for (bool bAttempt = true; bAttempt;) {
@@ -553,7 +556,7 @@ private:
         TResultLineInput in;
         in.m_sThreadsText = GetThreadsText(problem.m_byMode, problem.m_byBoardThreads, problem.m_byLevels);
         in.m_nNumber = problem.GetNumber();
-        in.m_sTag = " M" + std::to_string(m_args.m_bRegressionRunning ? m_byMirrorTag : 0);
+        in.m_sTag = " M" + std::to_string(m_args.m_bRegressionRunning || m_problem.m_bMirroredRun ? m_byMirrorTag : 0);
         in.m_nMs = ms;
         in.m_nOptions = problem.m_nOptions;
         if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES)

@@ -100,6 +100,8 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
          {"in.cp: problem 1: Black king cannot be checked"}},
         {"two kings in a regression", {"--regression", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
          {"in.cp: problem 1: Illegal number of kings."}},
+        {"two kings without a stipulation", {"--solve", "in.cp"}, "UTF-8\n1\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Illegal number of kings."}},
         {"a selfmate", {"--solve", "in.cp"}, "UTF-8\n1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
          {"in.cp: problem 1: Only mate problems (type=1) supported currently."}},
         {"a selfmate in a regression", {"--regression", "in.cp"},
@@ -540,6 +542,50 @@ TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefu
             EXPECT_NE(out.find(c.reason), std::string::npos) << c.fen << ": " << out;
             EXPECT_EQ(out.find("No solution"), std::string::npos) << c.fen << ": " << out;
         }
+}
+
+// What a problem's options and a refused problem do to a --solve of its
+// file: each is said once with its cause, the other problems are solved, and
+// the exit status says what happened.
+TEST(CommandLine, ProblemOptionsAndRefusedProblemsInASolve)
+{
+    const std::string key = "{\n FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n ANSWER: d2-d4\n}\n";
+    const struct {
+        const char* what;
+        std::string file;
+        int status;
+        std::vector<const char*> out;    // fragments of standard output
+        std::vector<const char*> err;    // fragments of standard error
+        std::vector<const char*> absent; // in neither
+    } cases[] = {
+        // The one run of a MirrorOnly problem is the mirrored one, as in a regression.
+        {"MirrorOnly", "UTF-8\n1 #2 MirrorOnly\n" + key, 0, {"Test #1 M1 ok", "\t1.e2-e4"}, {}, {"d2-d4"}},
+        {"MirrorOnly with castling", "UTF-8\n1 #2 MirrorOnly\n{\n W: Ke1, Rh1\n B: Ke8\n}\n", 1,
+         {"Problem 1: The problem is marked MirrorOnly", "allows castling"}, {}, {"No solution"}},
+        // A required table that is missing: not solved, and said.
+        {"Requires", "UTF-8\n1 #2 Requires QRr\n" + key, 1,
+         {"Problem 1: Requires clause not satisfied (no table of QRr); not solved"}, {}, {"Prob.#1", "Test #1"}},
+        // One refused problem: named with its line, the others solved, status 2.
+        {"a refused FEN among others",
+         "UTF-8\n1 #2\n" + key + "2 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n3 #2\n" + key, 2,
+         {"Test #1 M0 ok", "Test #3 M0 ok"}, {"in.cp, line 9: problem 2: the FEN gives an en-passant square"}, {"Prob.#2", "Test #2"}},
+    };
+    for (const auto& c : cases) {
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "in.cp", c.file);
+        int status = 0;
+        const std::string run = "cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve in.cp --threads 1";
+        const std::string out = RunCommand(run + " 2>/dev/null", &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.what << ": " << out;
+        int ignored = 0;
+        const std::string err = RunCommand(run + " 2>&1 >/dev/null", &ignored);
+        for (const char* fragment : c.out)
+            EXPECT_NE(out.find(fragment), std::string::npos) << c.what << ": " << out;
+        for (const char* fragment : c.err)
+            EXPECT_NE(err.find(fragment), std::string::npos) << c.what << ": " << err;
+        for (const char* fragment : c.absent)
+            EXPECT_EQ((out + err).find(fragment), std::string::npos) << c.what << ": " << out << err;
+    }
 }
 
 // A save killed midway leaves its temporary file: the next start removes
