@@ -192,23 +192,6 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child)
     return false;
 }
 
-int CountDiagonalMobility(const TChessboard& board, int square)
-{
-    int n = 0;
-    for (int df : {-1, 1})
-        for (int dr : {-1, 1})
-            for (int f = SquareFile(square) + df, r = SquareRank(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
-                 f += df, r += dr) {
-                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
-                if (IsWhitePiece(code))
-                    break;
-                ++n;
-                if (IsBlackPiece(code))
-                    break;
-            }
-    return n;
-}
-
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
 {
     int n = 0;

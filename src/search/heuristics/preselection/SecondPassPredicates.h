@@ -24,9 +24,6 @@ bool IsBlackHelplessAfterCapture(TChessboard& child);
 // of a white pawn to promotion.
 bool DoesCaptureFreeWhitePawn(TChessboard& child);
 
-// Squares along the four diagonals from the square, each up to and
-// including the first black man and stopping before a white one.
-int CountDiagonalMobility(const TChessboard& board, int square);
 // Black men on the squares around the square.
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
 // The black pawns within two files and two ranks of the square.
