@@ -139,7 +139,7 @@ TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
         TRuleNode n(c.fen);
         TChessboard* child = PlayMove(n.Root(), c.move);
         ASSERT_NE(child, nullptr) << c.fen;
-        EXPECT_EQ(IsSafeCaptureNearKing(*child), c.bSafe) << c.fen;
+        EXPECT_EQ(child->IsLastCaptureNearBlackKingSafe(), c.bSafe) << c.fen;
     }
 }
 
