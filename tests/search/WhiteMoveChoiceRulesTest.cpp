@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/HeavyPieceLines.h"
@@ -193,7 +194,8 @@ TEST(WhiteMoveChoiceRules, BlackKeepsAManByAStepOrByTakingTheAttacker)
                            TCase {"4k3/4n3/8/8/8/8/4Q3/4K3 b - - 0 1", "e7", false},
                            TCase {"4k3/4n3/8/8/8/8/r3Q3/4K3 b - - 0 1", "e7", true}}) {
         TRuleNode n(c.fen);
-        EXPECT_EQ(CanBlackKeepPieceSafe(n.Root(), SquareOf(c.man)), c.bKept) << c.fen;
+        const int man = SquareOf(c.man);
+        EXPECT_EQ(CanBlackSavePieceOn(n.Root(), man & 7, man >> 3), c.bKept) << c.fen;
     }
 }
 
