@@ -640,7 +640,6 @@ public:
     // Checks by single pieces.
     bool CanBlackPieceGiveCheck() const;
     bool CanWhiteQueenCheckFromSquare(int square) const;
-    bool CanBlackQueenCheckFromSquare(int square) const;
     bool CanWhiteQueenGiveCheck();
     bool HasSafeContactCheckFromSquare(int square);
     bool CanWhiteQueenGiveSafeContactCheck();
