@@ -741,7 +741,6 @@ public:
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
     bool DoesPromotionGiveCheck(const TMove& move);
-    bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
