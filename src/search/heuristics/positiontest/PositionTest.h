@@ -220,12 +220,6 @@ int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtf
 // White attacks marks the reply (0x80).
 int8_t TestPromotedQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// Black's capture on the last move's target stands: the strict setting, or
-// no white man pinned there on a line to its king that White can take back.
-bool IsBlackCaptureSecure(TChessboard& node);
-// A white rook, bishop or queen aims at the square through exactly one
-// white man that can step off the line.
-bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
 
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).

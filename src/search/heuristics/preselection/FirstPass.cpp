@@ -726,7 +726,7 @@ int ApplyKingRouteRule(TChessboard& node, const TFirstPassNode& v, TChessboard& 
 {
     if (!v.bKingRouteNode)
         return S;
-    if (IsSafeCaptureNearKing(C))
+    if (C.IsLastCaptureNearBlackKingSafe())
         return S / 3;
     if ((node.m_specialHeuristics & SH_KEYSQUARE) && HasMobileBlackPawnNearKing(C))
         S *= 2;
