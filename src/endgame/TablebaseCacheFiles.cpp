@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "endgame/TablebaseAnswerCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramLog.h"
+#include "platform/SafeFile.h"
 #include "registers/ChessboardId.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "settings/Options.h"
@@ -103,12 +105,14 @@ bool WriteLichessCacheFile(const std::string& key, const TTablebaseAnswer& answe
         record.push_back(m.m_dtz);
     }
     std::lock_guard lock(g_FileMutex);
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::FILE* f = platform::OpenStreamForWriting(path, platform::EWriteOpen::Append);
     if (!f) {
         if (path.string() != g_sLastFailedPath) {
+            const int nError = errno;
             g_sLastFailedPath = path.string();
             std::error_code ec;
-            platform::ShowMessageBox("Error writing do file " + path.string() + "\n\nCurrent directory = " +
+            platform::ShowMessageBox("Error writing do file " + path.string() + " (" +
+                                         platform::WriteOpenErrorText(nError) + ")\n\nCurrent directory = " +
                                          std::filesystem::current_path(ec).string(),
                                      "", platform::MB_ICONINFORMATION);
         }

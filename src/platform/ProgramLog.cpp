@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -63,7 +64,7 @@ bool AppendLine(const std::string& message)
 
     std::filesystem::path path = GetProgramLogPath();
     std::lock_guard lock(g_logMutex);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = OpenFileForWriting(path, EWriteOpen::Append, 0644);
     if (fd < 0)
         return false;
     // One write call, so that another process appending to the same log

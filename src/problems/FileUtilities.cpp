@@ -146,7 +146,7 @@ bool CreateFileIfMissing(const fs::path& name)
 {
     if (Exists(name))
         return false;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = platform::OpenFileForWriting(name, platform::EWriteOpen::Create);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
@@ -355,7 +355,7 @@ bool EnsureTmpFolder(fs::path& name, const std::string* pText, bool bAddX, const
         const fs::path path = folder / (base + std::to_string(k) + ".cp" + (bAddX ? "x" : ""));
         if (Exists(path))
             continue;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = platform::OpenFileForWriting(path, platform::EWriteOpen::Create);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -51,7 +51,7 @@ void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 // and the close are checked, then (with bBackup) the old file also becomes
 // name + ".BAK" (replacing an old backup; when that name is a folder, the
 // first free ".BAK1", ".BAK2", ...) and the new file takes its name; the folder
-// is flushed.  A symbolic link stays a link to its replaced target.  On any
+// is flushed.  A symbolic link at the name is refused, never followed.  On any
 // failure the old file stays as it was, no temporary file is left behind and
 // the reason (with the file name and the system's error) goes to pError; false
 // is returned.
