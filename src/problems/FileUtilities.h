@@ -43,7 +43,9 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
 // At start: removes what saves that were cut short left in the program's
 // own folders (the program directory, its "SavedTmpRegisterData" and the
 // "SolvedProblemsDB" folder): the temporary files of its settings, problem
-// files, registers and records, and only of processes that no longer run.
+// files, registers and records, and only of processes that no longer run;
+// an old file's second name that a save left behind goes, or becomes the
+// backup the save was making (name + ".BAK").
 void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 
 // Replaces a file without ever losing it, through platform::TSafeFileWriter:

@@ -174,6 +174,32 @@ TEST(FileUtilities, TheNextSaveRemovesTemporaryFilesOfDeadProcesses)
     EXPECT_EQ(Read(file), "new\r\n");
 }
 
+// A save with a backup gives the old file a second name, puts the new file
+// in place and then moves the second name to the backup.  Killed before the
+// new file took the name, the second name is the file itself and goes; killed
+// after, it holds the old content, which the clean-up at start moves on to
+// the backup as the save would have.  Neither is left for good.
+TEST(FileUtilities, TheCleanUpAtStartFinishesTheSecondNamesOfKilledSaves)
+{
+    TScratchFolder dir;
+    const pid_t child = EndedProcessId();
+    ASSERT_GT(child, 0);
+    const std::string tmp = ".tmp" + std::to_string(child) + "_";
+
+    Write(dir / "after.cp", "new");
+    Write(dir / "after.cp.BAK", "ancient");
+    Write(dir / ("after.cp" + tmp + "12345.old"), "old");
+    Write(dir / "before.cp", "kept");
+    ASSERT_EQ(::link((dir / "before.cp").c_str(), (dir / ("before.cp" + tmp + "678.old")).c_str()), 0);
+    RemoveInterruptedSaves(dir.Path());
+
+    EXPECT_EQ(Read(dir / "after.cp"), "new");
+    EXPECT_EQ(Read(dir / "after.cp.BAK"), "old");
+    EXPECT_EQ(Read(dir / "before.cp"), "kept");
+    EXPECT_FALSE(fs::exists(dir / "before.cp.BAK"));
+    EXPECT_EQ(CountEntries(dir.Path()), 3u);
+}
+
 TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
 {
     TScratchFolder dir;
