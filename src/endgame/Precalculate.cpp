@@ -18,6 +18,7 @@
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "settings/LangText.h"
@@ -156,7 +157,7 @@ bool TTypeGeneration::WidenDetails()
     if (!RenameWithRetry(m_B, bak))
         return false;
     std::FILE* in = std::fopen(bak.c_str(), "rb");
-    std::FILE* out = std::fopen(m_B.c_str(), "wb");
+    std::FILE* out = platform::OpenStreamForWriting(m_B, platform::EWriteOpen::Create);
     bool bOk = in && out;
     std::vector<uint8_t> piece(1 << 24), wide(2u << 24);
     for (size_t got; bOk && (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
@@ -172,7 +173,7 @@ bool TTypeGeneration::WidenDetails()
         bOk = std::fclose(out) == 0 && bOk;
     if (!bOk)
         return false;
-    m_built.m_pGenFile = std::fopen(m_B.c_str(), "r+b");
+    m_built.m_pGenFile = platform::OpenStreamForWriting(m_B, platform::EWriteOpen::Update);
     if (!m_built.m_pGenFile)
         return false;
     m_built.m_nGenFilePos = 0;
@@ -207,12 +208,12 @@ bool TTypeGeneration::SaveLevel(uint16_t level)
     }
     // The marker says a save is under way; the saved level itself is
     // replaced whole, so a stop at any moment leaves the last whole level.
-    std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
-    if (!marker) {
-        m_error = "Cannot open file to write: " + m_marker;
+    const int marker = platform::OpenFileForWriting(m_marker, platform::EWriteOpen::Truncate);
+    if (marker < 0) {
+        m_error = "Cannot open file to write: " + m_marker + " (" + platform::WriteOpenErrorText(errno) + ")";
         return false;
     }
-    std::fclose(marker);
+    ::close(marker);
     const auto fail = [&](const std::string& text) {
         m_error = text;
         Remove(m_marker);

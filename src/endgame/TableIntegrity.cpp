@@ -231,7 +231,7 @@ void RemoveTableFile(const std::string& file)
 
 std::string TableTempName(const std::string& finalName)
 {
-    return finalName + ".tmp" + std::to_string(platform::GetCurrentProcessId()) + "_t";
+    return platform::UnforeseeableTemporaryName(finalName).string();
 }
 
 bool CommitTableFile(const TGlobalRegister& reg, const std::string& temp, const std::string& finalName,
@@ -252,8 +252,11 @@ bool CommitTableFile(const TGlobalRegister& reg, const std::string& temp, const 
         return fail("The file written does not read back as it was written: " + temp);
     // The record first: a stop before the rename leaves a record that
     // matches no file, never a file taken for whole that is not.
-    if (!platform::ReplaceFileContents(TableCheckFileName(finalName), RecordText(reg, bytes, sum)))
-        return fail("Cannot write the check record of " + finalName);
+    platform::ESafeFileStep failedStep = platform::ESafeFileStep::None;
+    int nError = 0;
+    if (!platform::ReplaceFileContents(TableCheckFileName(finalName), RecordText(reg, bytes, sum), &failedStep, &nError))
+        return fail("Cannot write the check record of " + finalName + " (" +
+                    platform::SafeFileFailureText(failedStep, nError) + ")");
     if (!RenameWithRetry(temp, finalName))
         return fail("Cannot rename " + temp + " to " + finalName);
     SyncPath(FolderOf(finalName), true);

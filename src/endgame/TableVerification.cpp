@@ -20,6 +20,7 @@
 #include "endgame/ToolRunSettings.h"
 #include "board/texts/FenPlacement.h"
 #include "platform/MessageBox.h"
+#include "platform/LogFile.h"
 #include "platform/ParallelFor.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -315,7 +316,7 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
                           platform::IDYES
                       ? TFixMode::On
                       : TFixMode::Off;
-        if (std::FILE* list = std::fopen(listName.c_str(), "a")) {
+        if (std::FILE* list = platform::OpenLogFile(listName, true)) {
             std::fprintf(list, "%" PRIu64 ",%s,%d,%d\n", i, FenPlacementOfSquares(squares).c_str(), c, g);
             std::fclose(list);
         }

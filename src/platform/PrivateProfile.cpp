@@ -205,9 +205,9 @@ public:
     {
         for (;;) {
             m_bCreated = false;
-            m_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            m_fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (m_fd < 0 && errno == ENOENT) {
-                m_fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                m_fd = OpenFileForWriting(target, EWriteOpen::Create);
                 if (m_fd < 0 && errno == EEXIST)
                     continue;
                 m_bCreated = m_fd >= 0;
@@ -414,10 +414,9 @@ bool WritePrivateProfileStrings(std::string_view section,
                                 const std::filesystem::path& file)
 {
     std::lock_guard lock(g_profileMutex);
-    std::error_code error;
-    const std::filesystem::path target = ReplacedFile(file, error);
-    if (error)
-        return false;
+    // A symbolic link at the name is not followed: the lock's open and the
+    // replacement refuse it.
+    const std::filesystem::path& target = file;
     TProfileFileLock fileLock(target);
     std::string text;
     if (!fileLock.IsLocked() || !ReadAll(fileLock.Fd(), text))

@@ -11,6 +11,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -84,7 +85,7 @@ bool AppendLine(const std::string& message)
 
     std::filesystem::path path = GetProgramLogPath();
     std::unique_lock lock(g_logMutex);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = OpenFileForWriting(path, EWriteOpen::Append, 0644);
     if (fd < 0) {
         const int nError = errno;
         lock.unlock();

@@ -20,6 +20,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
@@ -178,9 +179,9 @@ void AppendRegressionTestLog(const std::string& line)
     }
     // The log is appended to where the run started; a link at its name is
     // not written through, and every failed write is remembered for the run.
-    const int fd = ::open("RegressionTest.log", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = platform::OpenFileForWriting("RegressionTest.log", platform::EWriteOpen::Append, 0644);
     if (fd < 0) {
-        NoteRegressionLogFailure(std::string("cannot open it: ") + std::strerror(errno));
+        NoteRegressionLogFailure("cannot open it: " + platform::WriteOpenErrorText(errno));
         return;
     }
     size_t done = 0;

@@ -591,7 +591,8 @@ TEST(CommandLine, ProblemOptionsAndRefusedProblemsInASolve)
 // A save killed midway leaves its temporary file: the next start removes
 // those of this program's files in its own folders, of processes that are
 // gone, and nothing else (another program's file, a running process' save,
-// a link, the content an old file's second name still holds).
+// a link); the content an old file's second name still holds becomes the
+// file's backup, as the save would have made it.
 TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
 {
     const pid_t child = fork();
@@ -613,7 +614,6 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
     const std::vector<std::string> kept = {
         "data/notes.txt.tmp" + dead + "_0",
         "data/options.ini.tmp" + live + "_0",
-        "data/options.ini.tmp" + dead + "_9.old",
         "data/options.ini.tmpx_1",
         "options.ini.tmp" + dead + "_0",
     };
@@ -621,6 +621,8 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
         WriteTextFile(dir / name, "partial");
     for (const std::string& name : kept)
         WriteTextFile(dir / name, "partial");
+    const std::string secondName = "data/options.ini.tmp" + dead + "_9.old";
+    WriteTextFile(dir / secondName, "before the save");
     std::filesystem::create_symlink(dir / "data" / "options.ini", dir / "data" / ("options.ini.tmp" + dead + "_7"));
     int status = 0;
     RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve missing.cp --data-dir data 2>&1", &status);
@@ -631,6 +633,8 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / ("options.ini.tmp" + dead + "_7")));
     EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini"), "[Options]\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / secondName));
+    EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini.BAK"), "before the save");
 }
 
 // Two regression tests in one folder never share its log: the second

@@ -167,6 +167,24 @@ TEST_F(DepthKeyedRegister, WhatIsWrittenIsReadBackByANewRegisterOfTheSameRoot)
     EXPECT_EQ(Bytes(name + ".BAK"), Bytes(name));
 }
 
+// The record files of a root are written only as files of their own: links
+// put at their names (another user's, in a shared folder) are refused, and
+// what they point to stays as it was.
+TEST_F(DepthKeyedRegister, LinksAtTheRecordNamesAreNotWrittenThrough)
+{
+    m_reg.SetRootPosition(P.squares, nullptr);
+    std::ofstream("victim") << "keep";
+    std::filesystem::create_directories("SolvedProblemsDB");
+    for (const std::string& name : {m_reg.m_sRegisterFileName, m_reg.m_sIndexFileName})
+        std::filesystem::create_symlink(std::filesystem::absolute("victim"), name);
+    m_reg.Insert(5, Q.squares, true, nullptr, false);
+    EXPECT_FALSE(m_reg.WriteFile());
+    EXPECT_FALSE(WriteSolvedProblemFile(m_reg));
+    EXPECT_EQ(Bytes("victim"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_reg.m_sRegisterFileName));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_reg.m_sIndexFileName));
+}
+
 TEST_F(DepthKeyedRegister, ACutRegisterFileKeepsItsWholeRecordsAndReportsTheCut)
 {
     m_reg.SetRootPosition(P.squares, nullptr);

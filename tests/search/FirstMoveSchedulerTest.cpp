@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -343,6 +347,114 @@ TEST_F(SchedulerTest, PoolReusesThreads)
     }
     EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
     SchedulerThreadPool.store(true);
+}
+
+namespace {
+
+// A stop that meets nested schedulers as they wind down.  The root's
+// scheduler runs one slot, whose search hands a move to a middle scheduler;
+// the middle slot's search keeps a scheduler of its own.  When the stop
+// reaches the middle slot, the middle scheduler's owner closes it (the
+// process-wide lock, then its own context's lock), and the middle slot's
+// search closes its scheduler (the process-wide lock) while that owner
+// still holds the lock.
+struct TNestedStop {
+    std::atomic<TFirstMoveScheduler*> m_pUpper{nullptr};
+    std::atomic<TFirstMoveScheduler*> m_pMiddle{nullptr};
+    std::atomic<TSolveState*> m_pUpperSlotState{nullptr};
+    std::atomic<uint16_t> m_nMiddlePlies{0};
+    std::atomic<bool> m_bLowerRunning{false};
+    std::atomic<bool> m_bLowerAborted{false};
+    std::atomic<bool> m_bSubmitted{false};
+    std::atomic<int> m_nEnded{0};
+};
+TNestedStop g_nested;
+
+// The node one ply below, in the node's own child slot.
+TChessboard& PlyBelow(TChessboard& node)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    --child.m_shPliesLeft;
+    return child;
+}
+
+bool MiddleIsClosing()
+{
+    TSolveState& upper = *g_nested.m_pUpperSlotState.load();
+    platform::TCriticalSection& process = TFirstMoveScheduler::ProcessLock();
+    // The owner is in the middle of the close while it holds the lock.
+    if (!process.TryEnter())
+        return true;
+    process.Leave();
+    if (!upper.m_csSchedulers.TryEnter())
+        return false;
+    const bool bGone = upper.m_mapSchedulers.count(g_nested.m_nMiddlePlies.load()) == 0;
+    upper.m_csSchedulers.Leave();
+    return bGone;
+}
+
+int8_t LowerSlotStep(TChessboard& node)
+{
+    auto pOwn = std::make_unique<TFirstMoveScheduler>(node, g_nested.m_pMiddle.load(), 1);
+    g_nested.m_bLowerRunning = true;
+    while (SolveStateOf(node).m_nAbortLevel.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_nested.m_bLowerAborted = true;
+    while (!MiddleIsClosing())
+        std::this_thread::yield();
+    pOwn.reset();
+    g_nested.m_nEnded.fetch_add(1);
+    return 0;
+}
+
+int8_t UpperSlotStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    auto pMiddle = std::make_unique<TFirstMoveScheduler>(node, g_nested.m_pUpper.load(), 1);
+    pMiddle->SetSlotSearch(&LowerSlotStep);
+    {
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        state.m_mapSchedulers[node.m_shPliesLeft] = pMiddle.get();
+    }
+    g_nested.m_pUpperSlotState = &state;
+    g_nested.m_nMiddlePlies = static_cast<uint16_t>(node.m_shPliesLeft);
+    g_nested.m_pMiddle = pMiddle.get();
+    bool bRefused = false;
+    g_nested.m_bSubmitted = pMiddle->SubmitTask(PlyBelow(node), 0, 1, bRefused);
+    while (g_nested.m_bSubmitted && !g_nested.m_bLowerAborted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pMiddle.reset();
+    g_nested.m_nEnded.fetch_add(1);
+    return 0;
+}
+
+} // namespace
+
+// The teardown of a scheduler aborts the schedulers below and waits for its
+// slots with no lock held: the lower searches that close their own
+// schedulers as they wind down get the locks they need, and the stop ends.
+TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
+{
+    g_nested.m_bLowerRunning = false;
+    g_nested.m_bLowerAborted = false;
+    g_nested.m_nEnded = 0;
+    auto pUpper = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+    pUpper->SetSlotSearch(&UpperSlotStep);
+    g_nested.m_pUpper = pUpper.get();
+    ASSERT_TRUE(Submit(*pUpper, 0));
+    ASSERT_TRUE(Eventually([] { return g_nested.m_bLowerRunning.load(); }));
+    ASSERT_TRUE(g_nested.m_bSubmitted.load());
+
+    // A hang is the failure: the watchdog ends the test program rather
+    // than let it wait for good.
+    auto teardown = std::async(std::launch::async, [&] { pUpper.reset(); });
+    if (teardown.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "AStopThroughNestedSchedulersEnds: the stop never ended\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(g_nested.m_nEnded.load(), 2);
+    EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
 }
 
 // The level count from options and problems stays within the time tables.

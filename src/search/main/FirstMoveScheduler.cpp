@@ -67,6 +67,9 @@ int64_t ScaledMs(int64_t ms)
 // submission gives up and the owner searches the move itself.
 constexpr int kStartAttempts = 3;
 
+// How long a teardown waits for a slot before it raises the aborts again.
+constexpr uint32_t kAbortRoundMs = 10;
+
 // Budget tables by levels below the deepest scheduler level.
 constexpr int kTableA[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
 constexpr int kTableB[9] = {-1, 0, 1, 2, 3, 5, 8, 13, 21};
@@ -216,24 +219,38 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
     }
 }
 
-void TFirstMoveScheduler::AbortAllSlots()
+void TFirstMoveScheduler::RaiseAbort()
 {
     m_bClosing.store(true);
     for (TSlot& slot : m_Slots) {
         if (slot.m_bNotStarted.load() || !slot.m_pSearchNode || slot.m_bFinished.load())
             continue;
         TSolveState& state = StateOf(*slot.m_pSearchNode);
-        state.m_nSuppressRegisterStore.fetch_add(1);
+        // Raised, never counted: the rounds of a long teardown must not
+        // carry the byte round to 0.
+        state.m_nSuppressRegisterStore.store(1);
         state.m_nAbortLevel.store(2);
         std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
         for (auto& [plies, pChild] : state.m_mapSchedulers)
             if (plies < m_nPly && pChild)
-                pChild->AbortAllSlots();
+                pChild->RaiseAbort();
     }
+}
+
+void TFirstMoveScheduler::AbortAllSlots()
+{
+    // The aborts go down first, under the contexts' scheduler locks; the
+    // waits come after, with no lock held.  A search that winds down may
+    // need the process-wide lock (its own schedulers close), and a thread
+    // that holds that lock may wait for a context's lock: a wait under a
+    // context's lock would close the circle.
+    RaiseAbort();
     for (TSlot& slot : m_Slots) {
         if (slot.m_bNotStarted.load() || !slot.m_pSearchNode || slot.m_bFinished.load())
             continue;
-        slot.m_pDoneEvent->Wait();
+        // Bounded: the caller raises again, since a hold from an owner below
+        // may have lowered an abort that was already raised.
+        slot.m_pDoneEvent->Wait(kAbortRoundMs);
     }
 }
 
@@ -879,6 +896,11 @@ void TFirstMoveScheduler::SetTaskLimit(uint32_t nTasks)
 uint32_t TFirstMoveScheduler::GetTaskCount()
 {
     return g_nTasks.load();
+}
+
+platform::TCriticalSection& TFirstMoveScheduler::ProcessLock()
+{
+    return g_csScheduler;
 }
 
 size_t TFirstMoveScheduler::GetIdleWorkerCount()

@@ -90,6 +90,9 @@ public:
     // Ends every idle pool thread (program exit, or the pool setting changed).
     static void ShutdownPool();
     static size_t GetIdleWorkerCount();
+    // The process-wide lock of submissions, holds and resumes (tests drive
+    // the interleavings of a stop with it).
+    static platform::TCriticalSection& ProcessLock();
 
 private:
     struct TSlot {
@@ -132,7 +135,10 @@ private:
     bool IsOnMainLine() const;
     bool HasRunningUnparkedSlotBefore(int s) const;
     void WaitOutPause(uint8_t s, bool bUntilResult);
+    // Aborts every unfinished slot and the schedulers below it, then waits a
+    // short while for the slots; no lock is held while it waits.
     void AbortAllSlots();
+    void RaiseAbort();
     void PropagateHold(uint8_t s, bool bHold);
     int SchedulerLevel() const;
 
