@@ -135,12 +135,19 @@ public:
 
     // The table of a node's position type, loaded on first use, with one use
     // held by the handle; an empty handle when the material has no table.
-    // Custom types count (CustomType.h; bPrecalcMode: the node's problem is
-    // solved to make tables).
+    // Custom types count only while the node's problem is solved to make
+    // tables (CustomType.h; bPrecalcMode: the caller says it is), see below.
     static TGlobalRegisterUse GetForPositionType(const TChessboard& node, bool bPrecalcMode = false);
     // At search nodes: a table not loaded yet is loaded only where the
     // node's depth and material make the load pay.  bAllSolutions: the
     // problem is solved for all solutions.
+    //
+    // A custom type's table holds the mates of the single queen's play with
+    // every other man where it stands (the men it fixes never move): a
+    // longer mate than the position may have, or none where another man
+    // mates.  Its values are no mate lengths of the position, so these two
+    // requests give no custom type's table, except while a problem is solved
+    // to make tables.
     static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions = false,
                                                        bool bPrecalcMode = false);
     // For the tools: the simple type of the node, no shortcut.

@@ -1,0 +1,88 @@
+// A solve of a single-queen pattern with its custom table in the data folder.
+// The table holds the mates of the queen's play alone, every other man
+// standing where it is; the solve plays every man, so it must find every key
+// it finds without any table.  Long: each solve of the mate in 7 searches a
+// million nodes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/texts/MoveText.h"
+#include "endgame/CustomFilling.h"
+#include "endgame/CustomType.h"
+#include "endgame/GlobalRegister.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "platform/ProgramDirectory.h"
+#include "registers/ProblemRegisters.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchProblem.h"
+#include "search/runtime/SearchRoot.h"
+#include "settings/Options.h"
+
+namespace {
+
+// Black's bishops a8 and g1 boxed in by their own pawns; White's king, rook
+// and pawn under black pawns the bishops protect.  Mate in 7, with keys of
+// the queen that need the rook later on.
+constexpr const char* kPattern = "b3k3/1p6/1P6/8/8/3Q4/5p1p/5RbK w - - 0 1";
+constexpr int kMoves = 7;
+
+std::vector<std::string> AllKeys(uint8_t nTablesRatio)
+{
+    MaxMemRatioForPrecalculatedData.store(nTablesRatio);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    TSearchProblem problem;
+    problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    problem.m_wPlies = 2 * kMoves - 1;
+    TSearchRoot position(kPattern, 2 * kMoves - 1);
+    position.Root().m_pProblem = &problem;
+    TMoveVector keys(true);
+    SolvePosition<false>(position.Root(), position.Root().m_shPliesLeft, &keys, {});
+    EXPECT_FALSE(problem.m_bSearchFailed.load());
+    std::vector<std::string> out;
+    for (const TMove& key : keys)
+        out.push_back(MoveToCoordinates(key));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(QueensCustomTableSolveLong, EveryKeyOfTheSolveWithoutTablesIsFound)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("torvale-queenstable-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path saved = platform::GetProgramDirectory();
+    const uint8_t savedRatio = MaxMemRatioForPrecalculatedData.load();
+    platform::SetProgramDirectory(dir);
+
+    TSearchRoot pattern(kPattern, 2 * kMoves - 1);
+    TCustomTypeLists lists = CollectCustomTypeLists(pattern.Root());
+    const uint64_t number = GetCustomPositionTypeNumber(pattern.Root(), lists);
+    ASSERT_EQ(number & 1, 1u);
+    {
+        TGlobalRegister reg(number, pattern.Root(), lists.m_fixed, false);
+        TFillRun run;
+        run.m_blockedPawns = lists.m_blockedPawns;
+        std::string error;
+        ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
+    }
+
+    const std::vector<std::string> withoutTables = AllKeys(0);
+    EXPECT_GT(withoutTables.size(), 20u);
+    EXPECT_TRUE(std::find(withoutTables.begin(), withoutTables.end(), "d3d6") != withoutTables.end());
+    EXPECT_EQ(AllKeys(20), withoutTables);
+
+    MaxMemRatioForPrecalculatedData.store(savedRatio);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    platform::SetProgramDirectory(saved);
+    std::filesystem::remove_all(dir);
+}
