@@ -163,16 +163,9 @@ TEST(CustomTypes, ASearchNodeTakesNoAnswerFromTheQueensTable)
 {
     TDataFolder folder("customqueen");
     TRootPosition pattern("b3k3/1p6/1P6/8/8/3Q4/5p1p/5RbK w - - 0 1", 13);
+    ASSERT_EQ(FillCustomTypeOf(pattern.Root()), "");
     TCustomTypeLists lists = CollectCustomTypeLists(pattern.Root());
     const uint64_t number = GetCustomPositionTypeNumber(pattern.Root(), lists);
-    ASSERT_EQ(number & 1, 1u);
-    {
-        TGlobalRegister reg(number, pattern.Root(), lists.m_fixed, false);
-        TFillRun run;
-        run.m_blockedPawns = lists.m_blockedPawns;
-        std::string error;
-        ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
-    }
 
     TRootPosition position("b3k3/1p6/1P6/8/8/8/5p1p/2Q2RbK w - - 0 1", 5);
     TChessboard& node = position.Root();

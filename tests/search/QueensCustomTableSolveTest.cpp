@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/texts/MoveText.h"
-#include "endgame/CustomFilling.h"
-#include "endgame/CustomType.h"
-#include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
-#include "platform/ProgramDirectory.h"
+#include "endgame/TableTestSupport.h"
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
@@ -56,33 +51,14 @@ std::vector<std::string> AllKeys(uint8_t nTablesRatio)
 
 TEST(QueensCustomTableSolveLong, EveryKeyOfTheSolveWithoutTablesIsFound)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("torvale-queenstable-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path saved = platform::GetProgramDirectory();
+    table_tests::TDataFolder folder("queenstable");
     const uint8_t savedRatio = MaxMemRatioForPrecalculatedData.load();
-    platform::SetProgramDirectory(dir);
-
     TSearchRoot pattern(kPattern, 2 * kMoves - 1);
-    TCustomTypeLists lists = CollectCustomTypeLists(pattern.Root());
-    const uint64_t number = GetCustomPositionTypeNumber(pattern.Root(), lists);
-    ASSERT_EQ(number & 1, 1u);
-    {
-        TGlobalRegister reg(number, pattern.Root(), lists.m_fixed, false);
-        TFillRun run;
-        run.m_blockedPawns = lists.m_blockedPawns;
-        std::string error;
-        ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
-    }
+    ASSERT_EQ(table_tests::FillCustomTypeOf(pattern.Root()), "");
 
     const std::vector<std::string> withoutTables = AllKeys(0);
     EXPECT_GT(withoutTables.size(), 20u);
     EXPECT_TRUE(std::find(withoutTables.begin(), withoutTables.end(), "d3d6") != withoutTables.end());
     EXPECT_EQ(AllKeys(20), withoutTables);
-
     MaxMemRatioForPrecalculatedData.store(savedRatio);
-    TGlobalRegisterManager::Instance().ReleaseAll(false);
-    platform::SetProgramDirectory(saved);
-    std::filesystem::remove_all(dir);
 }
