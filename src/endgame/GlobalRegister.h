@@ -104,11 +104,9 @@ public:
     // (bExtraPath with no PrecalcPath setting).
     std::string GetFileName(TTableFileKind kind, bool bDetails, bool bExtraPath) const;
 
-    // Index of a board of this type (the caller checked its men); of 64
-    // squares with the kings; false from the Try forms for men that are not
-    // the type's.
-    uint64_t IndexOfBoard(const TChessboard& node) const;
-    bool TryIndexOfBoard(const TChessboard& node, uint64_t& index) const;
+    // Index of a board of this type; of 64 squares with the kings.  False
+    // for men that are not the type's (index 0 is never a position's).
+    bool IndexOfBoard(const TChessboard& node, uint64_t& index) const;
     bool TryIndexOfSquares(const uint8_t* pSquares, int whiteKing, int blackKing, uint64_t& index) const;
     // The placement of an index: false for none (men on one square, kings on
     // the same or adjacent squares, an index beyond the count).

@@ -62,7 +62,7 @@ std::string PositionInfoText(const TChessboard& board)
         return "No information about positions before Black's move";
     TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
     uint64_t index = 0;
-    if (!use || !use->TryIndexOfBoard(board, index))
+    if (!use || !use->IndexOfBoard(board, index))
         return NO_TYPE_INFO;
     const uint16_t v = use->IsMateByIndexValue(index);
     std::string text = v == 0 ? "No checkmate in this position"
@@ -77,7 +77,7 @@ std::string StepPositionOfType(TChessboard& board, int step)
         return "No info about positions before Black's move";
     TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
     uint64_t index = 0;
-    if (!use || !use->TryIndexOfBoard(board, index))
+    if (!use || !use->IndexOfBoard(board, index))
         return "No info on positions of this type";
     const uint64_t n = use->GetElementCount();
     // The displayed board changes only at an index that is a placement.
