@@ -152,8 +152,9 @@ public:
     static TGlobalRegisterUse GetForPositionTypeForVerification(const TChessboard& node);
     // For statistics and the look-ups of a recomputation: the simple type.
     static TGlobalRegisterUse GetForPositionTypeForStats(const TChessboard& node);
-    // For the window's displayed position: its custom type whether or not
-    // it is the root of a search.
+    // For the window's displayed position and its table commands: its
+    // custom type (whose table they show as it stands) whether or not it is
+    // the root of a search.
     static TGlobalRegisterUse GetForPositionTypeFromMenu(const TChessboard& node);
 
     // Loading (TableLoading.cpp): only files that match their check record

@@ -6,6 +6,7 @@
 #include "board/texts/RootPosition.h"
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
+#include "endgame/TableStatus.h"
 #include "endgame/TableType.h"
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -180,11 +181,13 @@ TEST(CustomTypes, ASearchNodeTakesNoAnswerFromTheQueensTable)
         ASSERT_TRUE(use) << "a problem solved to make tables";
         EXPECT_EQ(use->IsMateByIndex(node), 9) << "the queen alone mates in 5";
     }
-    // The table is loaded now; search nodes still leave it out.
+    // The table is loaded now; search nodes still leave it out, and the
+    // window's table commands show it as it stands.
     for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_SINGLEQUEENMATE)}) {
         node.m_specialHeuristics = mask;
         EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(node)) << mask;
         EXPECT_FALSE(TGlobalRegister::GetForPositionType(node)) << mask;
+        EXPECT_EQ(PositionInfoText(node).substr(0, 3), "#5 ") << mask;
     }
 
     // The bishop on a7 in place of a8: the same number, another table.
