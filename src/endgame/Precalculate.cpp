@@ -419,17 +419,6 @@ int8_t PrecalculateTypeWith(const std::string& letters, const TPrecalculateRun& 
 
 } // namespace
 
-int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error)
-{
-    // The options that slow generation down, and the memory limit, hold
-    // for this run only.
-    uint8_t packed = UseDataPackedForRandomAccess.load();
-    bool disk = GlobalRegisterForceDiskAccess.load();
-    if (!AskPrecalculationOptions(run, packed, disk))
-        return -1;
-    return PrecalculateTypeWith(letters, run, packed, disk, error);
-}
-
 int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error)
 {
     TCustomTypeLists lists;

@@ -242,7 +242,7 @@ uint16_t TGlobalRegister::IsMateByIndexValue(uint64_t index) const
 uint16_t TGlobalRegister::IsMateByIndex(const TChessboard& node) const
 {
     uint64_t index = 0;
-    if (!TryIndexOfBoard(node, index))
+    if (!IndexOfBoard(node, index))
         return TABLE_NO_ANSWER;
     return IsMateByIndexValue(index);
 }
