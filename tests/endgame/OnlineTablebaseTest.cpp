@@ -239,7 +239,7 @@ TEST_F(TablebaseCacheFiles, ALinkAtTheCacheFileIsNotWrittenThrough)
 {
     std::ofstream(m_folder / "victim") << "keep";
     std::filesystem::create_symlink(m_folder / "victim", Path());
-    EXPECT_FALSE(WriteLichessCacheFile(kKey, HoldingAnswer(), m_start));
+    EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
     std::ifstream in(m_folder / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
     EXPECT_TRUE(std::filesystem::is_symlink(Path()));
