@@ -146,9 +146,6 @@ bool AreAllBlackRepliesMated(TChessboard& node);
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
 bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
-// The same on a node where the caller found no mate in one: the chain of
-// checks alone.
-bool FindMateByChecksWithSingleReplyPastMateInOne(TChessboard& node, uint16_t depth);
 // The same skipping every check whose checking man (or uncovered line piece)
 // Black can simply take, and every line whose single reply takes the
 // checker.
