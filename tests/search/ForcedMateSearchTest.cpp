@@ -357,13 +357,13 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         TChessboard& root = position.Root();
         registerProblem.Attach(root);
         SolveStateOf(root).m_nFFMKind = 0;
-        FailLevelThreadStart(failStart);
+        g_nFailLevelThreadStartAt.store(failStart);
         std::vector<int8_t> proved;
         TMove moves[1024];
         const int count = GeneratePseudoLegalMoves(root, moves);
         for (int i = 0; i < count; ++i)
             proved.push_back(RunFirstFindForcedMate(root, moves[i], false));
-        FailLevelThreadStart(0);
+        g_nFailLevelThreadStartAt.store(0);
         EXPECT_FALSE(problem.m_bSearchFailed.load());
         return proved;
     };

@@ -39,8 +39,9 @@ struct TPositionTestStep {
     TPositionTestBlock m_pfnBlock;
 };
 constexpr int POSITION_TEST_BLOCKS = 19;
-// The heuristic blocks in the order they run; tests may replace entries.
-TPositionTestStep* GetPositionTestBlocks();
+// The heuristic blocks in the order they run; tests may replace entries
+// while no search runs.
+extern TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS];
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
 // the end tests (their verdict, with the reason code in *pReason:
