@@ -62,3 +62,58 @@ TEST(GrowingPackedBoardTable, DoublesUpToItsSizeAndKeepsEveryBoardItHeld)
     for (size_t i = boards.size() - 100; i < boards.size(); ++i)
         EXPECT_NE(Find(table, boards[i]), nullptr) << i;
 }
+
+// A table left by an owner that ended goes to the next one that needs a
+// table, with its size, its boards and its count to the next doubling.
+TEST(GrowingPackedBoardTable, TheNextOwnerTakesOverTheTableLeft)
+{
+    std::mt19937_64 random(40487);
+    std::vector<TBoard> boards;
+    {
+        TGrowingPackedBoardTable<14, 15> first;
+        for (int n = 0; n < (1 << 14) + 100; ++n) {
+            TBoard board{random(), {{0, random(), random(), random()}}};
+            first.Lines()[first.LineOf(board.mixed)].Insert(PackedBoardHead(board.mixed), board.packed);
+            first.CountInsert();
+            boards.push_back(board);
+        }
+        ASSERT_EQ(first.IndexBits(), 15);
+    }
+    TGrowingPackedBoardTable<14, 15> next;
+    TGrowingPackedBoardTable<14, 15> another;
+    EXPECT_EQ(next.LinesIfMade(), nullptr);
+    next.Lines();
+    EXPECT_EQ(next.IndexBits(), 15);
+    for (size_t i = boards.size() - 100; i < boards.size(); ++i)
+        EXPECT_NE(Find(next, boards[i]), nullptr) << i;
+    // One table was left: the other new owner makes its own, empty.
+    another.Lines();
+    EXPECT_EQ(another.IndexBits(), 14);
+    EXPECT_EQ(Find(another, boards.back()), nullptr);
+}
+
+// The pool gives back the largest table and keeps no more than it may.
+TEST(SpareTablePool, GivesTheLargestAndKeepsABoundedNumber)
+{
+    TSpareTablePool pool;
+    TSpareTablePool::TTable table;
+    EXPECT_FALSE(pool.Take(table));
+    std::vector<TPackedBoardBucket> lines(3);
+    EXPECT_TRUE(pool.Give({&lines[0], 15, 7}));
+    EXPECT_TRUE(pool.Give({&lines[1], 17, 8}));
+    EXPECT_TRUE(pool.Give({&lines[2], 16, 9}));
+    ASSERT_TRUE(pool.Take(table));
+    EXPECT_EQ(table.m_pLines, &lines[1]);
+    EXPECT_EQ(table.m_nIndexBits, 17);
+    EXPECT_EQ(table.m_nState, 8u);
+    ASSERT_TRUE(pool.Take(table));
+    EXPECT_EQ(table.m_nIndexBits, 16);
+    ASSERT_TRUE(pool.Take(table));
+    EXPECT_EQ(table.m_nIndexBits, 15);
+    EXPECT_FALSE(pool.Take(table));
+    int kept = 0;
+    while (pool.Give({&lines[0], 15, 0}) && kept < 100000)
+        ++kept;
+    EXPECT_GE(kept, 2);
+    EXPECT_LT(kept, 100000);
+}

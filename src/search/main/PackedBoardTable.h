@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/LargeBlocks.h"
 #include "search/main/MateInOneMemo.h"
@@ -87,14 +89,38 @@ TPackedBoardTableOwner<kIndexBits> MakePackedBoardTable()
     return TPackedBoardTableOwner<kIndexBits>(static_cast<TPackedBoardBucket*>(p));
 }
 
+// Tables of threads that ended, kept for the threads that come next, which
+// then find their pages mapped and zeroed already: a solve starts its
+// workers afresh for every problem, and each new thread's first probes
+// zeroed a large page apiece.  As many are kept as the searches run threads
+// at once, and one for the solving thread; a table past that is freed.
+class TSpareTablePool {
+public:
+    struct TTable {
+        TPackedBoardBucket* m_pLines = nullptr;
+        int m_nIndexBits = 0;
+        uint64_t m_nState = 0; // the owner's own count, handed on with the lines
+    };
+    // The largest spare table; false when there is none.
+    bool Take(TTable& table);
+    // Keeps the table; false when the pool is full, and the caller frees it.
+    bool Give(const TTable& table);
+
+private:
+    std::mutex m_mutex;
+    std::vector<TTable> m_tables;
+};
+
 // A table of 2^k lines as above whose k grows with its use, from
 // kFirstIndexBits up to kMaxIndexBits: it is made at its first use, and
 // doubles, its entries moved over, each time the inserts since it was made
 // reach its line count.  A thread that meets few boards (a short problem, a
 // worker of one node) so zeroes a small table, where a full-size one would
 // cost it the zeroing of every large page its probes fall on; one that meets
-// many soon has the full size.  For a cache of answers only: a board the
-// smaller table dropped is one the full-size table might have kept.
+// many soon has the full size.  For a cache of answers that hold in every
+// thread only: a board the smaller table dropped is one the full-size table
+// might have kept, and a thread takes over, boards and all, the table a
+// thread that ended left.
 template <int kFirstIndexBits, int kMaxIndexBits>
 class TGrowingPackedBoardTable {
     // The line must give the top bits of the mixed word that the head lacks,
@@ -103,7 +129,11 @@ class TGrowingPackedBoardTable {
 
 public:
     TGrowingPackedBoardTable() = default;
-    ~TGrowingPackedBoardTable() { platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits)); }
+    ~TGrowingPackedBoardTable()
+    {
+        if (m_pLines && !Spares().Give({m_pLines, m_nIndexBits, m_nInsertsLeft}))
+            platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits));
+    }
     TGrowingPackedBoardTable(const TGrowingPackedBoardTable&) = delete;
     TGrowingPackedBoardTable& operator=(const TGrowingPackedBoardTable&) = delete;
 
@@ -130,8 +160,23 @@ public:
 private:
     static size_t Bytes(int nIndexBits) { return sizeof(TPackedBoardBucket) << nIndexBits; }
 
+    // Never destroyed: threads may still end while the program exits.
+    static TSpareTablePool& Spares()
+    {
+        static TSpareTablePool* pSpares = new TSpareTablePool;
+        return *pSpares;
+    }
+
     void Make()
     {
+        TSpareTablePool::TTable spare;
+        if (Spares().Take(spare)) {
+            m_pLines = spare.m_pLines;
+            m_nIndexBits = spare.m_nIndexBits;
+            m_nShift = 64 - m_nIndexBits;
+            m_nInsertsLeft = spare.m_nState;
+            return;
+        }
         void* p = platform::AllocateLargeBlock(Bytes(kFirstIndexBits));
         if (!p)
             throw std::bad_alloc();
