@@ -1,10 +1,10 @@
 #include "platform/SystemInfo.h"
 
-#include <fstream>
+#include <cerrno>
 #include <set>
 #include <string>
-#include <utility>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -40,25 +40,84 @@ uint32_t GetLogicalProcessorCount()
     return n > 0 ? static_cast<uint32_t>(n) : 1;
 }
 
+namespace {
+
+// The first line of a small system file, without its newline; empty when
+// the file cannot be read.  A plain read: this runs at every start, and a
+// stream costs more than the read itself.
+std::string ReadSystemLine(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buffer[256];
+    ssize_t n;
+    do
+        n = read(fd, buffer, sizeof(buffer));
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0)
+        return {};
+    std::string line(buffer, static_cast<size_t>(n));
+    line.resize(line.find('\n') == std::string::npos ? line.size() : line.find('\n'));
+    return line;
+}
+
+} // namespace
+
+bool ParseProcessorList(const std::string& list, std::set<uint32_t>& cpus)
+{
+    // A number below 4096 at `i`, moving `i` past it.
+    const auto number = [&list](size_t& i, uint32_t& value) {
+        const size_t start = i;
+        value = 0;
+        while (i < list.size() && list[i] >= '0' && list[i] <= '9' && value < 4096)
+            value = value * 10 + static_cast<uint32_t>(list[i++] - '0');
+        return i > start && value < 4096 && (i == list.size() || list[i] < '0' || list[i] > '9');
+    };
+    size_t i = 0;
+    while (true) {
+        uint32_t first, last;
+        if (!number(i, first))
+            return false;
+        last = first;
+        if (i < list.size() && list[i] == '-' && !number(++i, last))
+            return false;
+        if (last < first)
+            return false;
+        for (uint32_t cpu = first; cpu <= last; ++cpu)
+            cpus.insert(cpu);
+        if (i == list.size())
+            return true;
+        if (list[i++] != ',')
+            return false;
+    }
+}
+
 uint32_t GetPhysicalCoreCount()
 {
-    // Distinct (package, core) pairs of the online processors.
-    std::set<std::pair<std::string, std::string>> cores;
-    uint32_t logical = GetLogicalProcessorCount();
-    for (uint32_t cpu = 0; cpu < 4096 && cores.size() < logical; ++cpu) {
-        std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
-        std::ifstream pkg(base + "physical_package_id"), core(base + "core_id");
-        std::string p, c;
-        if (!(pkg >> p) || !(core >> c)) {
+    // Distinct cores of the online processors.  A core's processors are the
+    // thread siblings of each of them, so one read per core counts it, and
+    // its siblings are not read again: start-up pays one small file a core,
+    // where the package and core ids cost two a processor.
+    std::set<uint32_t> counted;
+    uint32_t cores = 0;
+    const uint32_t logical = GetLogicalProcessorCount();
+    for (uint32_t cpu = 0; cpu < 4096 && cores < logical; ++cpu) {
+        if (counted.count(cpu))
+            continue;
+        std::set<uint32_t> siblings;
+        const std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        if (!ParseProcessorList(ReadSystemLine(base + "thread_siblings_list"), siblings)) {
             if (cpu >= logical)
                 break;
             continue;
         }
-        cores.emplace(p, c);
+        siblings.insert(cpu);
+        counted.insert(siblings.begin(), siblings.end());
+        ++cores;
     }
-    if (cores.empty())
-        return logical;
-    return static_cast<uint32_t>(cores.size());
+    return cores == 0 ? logical : cores;
 }
 
 uint32_t GetCurrentProcessId()

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace platform {
 
@@ -11,6 +13,9 @@ uint64_t GetAvailablePhysicalMemory();
 uint32_t GetLogicalProcessorCount();
 // Distinct physical cores; the logical count when the topology cannot be read.
 uint32_t GetPhysicalCoreCount();
+// Adds the processors of a system list such as "0-3,8,10-11" to `cpus`;
+// false when the text is no such list (or names no processor).
+bool ParseProcessorList(const std::string& list, std::set<uint32_t>& cpus);
 // The id of this process.
 uint32_t GetCurrentProcessId();
 

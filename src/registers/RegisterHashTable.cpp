@@ -424,18 +424,20 @@ bool THashedRegister::Rehash(uint32_t nBuckets)
             pNew[i].Clear(KEEP_ALL_STORAGE);
         FreeBucketArray(pNew, nBuckets);
     };
-    try {
+    if (MayHoldEntries()) {
+        try {
+            for (uint32_t i = 0; i < m_nBuckets; ++i)
+                m_pBuckets[i].ForEach([&](const uint8_t* squares, TRegisterDepthWord w) {
+                    pNew[GetRegisterHash(squares) & (nBuckets - 1)].Insert(squares, w);
+                    return true;
+                });
+        } catch (...) {
+            dropNew();
+            return false;
+        }
         for (uint32_t i = 0; i < m_nBuckets; ++i)
-            m_pBuckets[i].ForEach([&](const uint8_t* squares, TRegisterDepthWord w) {
-                pNew[GetRegisterHash(squares) & (nBuckets - 1)].Insert(squares, w);
-                return true;
-            });
-    } catch (...) {
-        dropNew();
-        return false;
+            m_pBuckets[i].Clear(64);
     }
-    for (uint32_t i = 0; i < m_nBuckets; ++i)
-        m_pBuckets[i].Clear(64);
     FreeBucketArray(m_pBuckets, m_nBuckets);
     m_pBuckets = pNew;
     m_nBuckets = nBuckets;
@@ -513,7 +515,7 @@ uint32_t THashedRegister::RemoveFromBucket(uint16_t m, uint16_t n, uint32_t nInd
 
 uint32_t THashedRegister::RemoveByDepths(uint16_t m, uint16_t n)
 {
-    if (!m_pBuckets)
+    if (!m_pBuckets || !MayHoldEntries())
         return 0;
     uint64_t nTotal = 0;
     const uint32_t nCursor = m_nSweepCursor.load(std::memory_order_relaxed);
@@ -533,7 +535,7 @@ uint32_t THashedRegister::RemoveByDepths(uint16_t m, uint16_t n)
 void THashedRegister::Clear(bool bKeepArray, std::atomic<uint32_t>* pCounterA, std::atomic<uint32_t>* pCounterB,
                             bool bNoUi, uint64_t nThreshold)
 {
-    if (m_pBuckets) {
+    if (m_pBuckets && MayHoldEntries()) {
         const bool bRepaint = !bNoUi && HasRegisterRepaintHook();
         uint64_t nLastRepaint = platform::GetTickCount64();
         uint64_t nNow = nLastRepaint;
@@ -565,6 +567,7 @@ void THashedRegister::Clear(bool bKeepArray, std::atomic<uint32_t>* pCounterA, s
             }
         }
     }
+    m_bMayHoldEntries.store(false, std::memory_order_relaxed);
     if (!bKeepArray)
         FreeArray();
     else
@@ -573,6 +576,8 @@ void THashedRegister::Clear(bool bKeepArray, std::atomic<uint32_t>* pCounterA, s
 
 uint64_t THashedRegister::CountEntries() const
 {
+    if (!MayHoldEntries())
+        return 0;
     uint64_t n = 0;
     for (uint32_t i = 0; i < m_nBuckets; ++i)
         n += m_pBuckets[i].Count();
@@ -581,6 +586,10 @@ uint64_t THashedRegister::CountEntries() const
 
 void THashedRegister::AddOccupancy(TRegisterOccupancyStats& stats) const
 {
+    if (!MayHoldEntries()) {
+        stats.AddEmptyBuckets(m_nBuckets);
+        return;
+    }
     for (uint32_t i = 0; i < m_nBuckets; ++i)
         stats.AddBucket(m_pBuckets[i].Count());
 }
@@ -589,6 +598,8 @@ void THashedRegister::AddDepthStatistics(TRegisterStats& stats, bool bSubregiste
 {
     auto& mates = bSubregister ? stats.m_notDoubtful : stats.m_mates;
     auto& noMates = bSubregister ? stats.m_doubtful : stats.m_noMates;
+    if (!MayHoldEntries())
+        return;
     for (uint32_t i = 0; i < m_nBuckets; ++i) {
         TBucketLock lock(m_pBuckets[i]);
         stats.m_nCapacity += m_pBuckets[i].Capacity();
@@ -606,5 +617,6 @@ void THashedRegister::Swap(THashedRegister& other) noexcept
 {
     std::swap(m_pBuckets, other.m_pBuckets);
     std::swap(m_nBuckets, other.m_nBuckets);
+    m_bMayHoldEntries.store(other.m_bMayHoldEntries.exchange(m_bMayHoldEntries.load()));
     m_nSweepCursor.store(other.m_nSweepCursor.exchange(m_nSweepCursor.load()));
 }

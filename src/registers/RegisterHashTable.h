@@ -295,6 +295,13 @@ struct TRegisterOccupancyStats {
         ++m_nBuckets;
         ++m_histogram[nOccupancy];
     }
+    void AddEmptyBuckets(uint64_t n)
+    {
+        if (n == 0)
+            return;
+        m_nBuckets += n;
+        m_histogram[0] += n;
+    }
     // All ones for 1024 buckets or fewer; else the occupancy at which the
     // fullest buckets hold 10% of the entries.
     uint64_t GetFreeThreshold() const;
@@ -318,9 +325,22 @@ public:
     // Where the next removal by depths starts.  Removals run under the
     // table's shared lock, several at once.
     std::atomic<uint32_t> m_nSweepCursor{0};
+    // Clear until a bucket is handed out (and again once a clear has emptied
+    // them all): a table that no store or probe has reached, as in a short
+    // problem that keeps its results elsewhere, is then cleared, counted and
+    // resized without a walk over its buckets.  Set under the table lock held
+    // shared, read under it held either way.
+    mutable std::atomic<bool> m_bMayHoldEntries{false};
 
     bool HasBuckets() const { return m_pBuckets != nullptr; }
-    TRegisterBucketWord& BucketFor(uint32_t nHash) const { return m_pBuckets[nHash & (m_nBuckets - 1)]; }
+    // The bucket of a hash, for a probe or a store.
+    TRegisterBucketWord& BucketFor(uint32_t nHash) const
+    {
+        if (!m_bMayHoldEntries.load(std::memory_order_relaxed)) [[unlikely]]
+            m_bMayHoldEntries.store(true, std::memory_order_relaxed);
+        return m_pBuckets[nHash & (m_nBuckets - 1)];
+    }
+    bool MayHoldEntries() const { return m_bMayHoldEntries.load(std::memory_order_relaxed); }
 
     // A table of nBuckets (a power of two) buckets; with bKeep the entries
     // move over when they can, else they are dropped.  Throws bad_alloc when
@@ -350,6 +370,8 @@ public:
     template <class F>
     bool ForEachEntry(F&& f) const
     {
+        if (!MayHoldEntries())
+            return true;
         for (uint32_t i = 0; i < m_nBuckets; ++i) {
             TBucketLock lock(m_pBuckets[i]);
             if (!m_pBuckets[i].ForEach(f))

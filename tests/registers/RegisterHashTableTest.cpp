@@ -38,7 +38,7 @@ TKey KeyOf(const uint8_t* squares)
 struct OneBucket : ::testing::Test {
     THashedRegister table;
     void SetUp() override { table.SetSize(1, false); }
-    TRegisterBucketWord& Bucket() { return table.m_pBuckets[0]; }
+    TRegisterBucketWord& Bucket() { return table.BucketFor(0); }
     void Put(uint32_t i, uint16_t mate, uint16_t noMate)
     {
         TBucketLock lock(Bucket());

@@ -273,6 +273,36 @@ TEST_F(Register, ClearByPart)
     EXPECT_FALSE(Store(1, 5, true)) << "no table, no store";
 }
 
+// A table that was never stored into is cleared without a walk over its
+// buckets; one stored into, however it came by its entries (stores, a
+// resize that moves them, an exchange with another register), is emptied by
+// every clear, and again after it is stored into anew.
+TEST_F(Register, EveryClearEmptiesWhatWasStoredSinceTheLast)
+{
+    TAggregatedTemporaryChessboardRegister other;
+    other.SetHashTableSize(1024, false);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 40; ++i)
+            Store(i, 7, true);
+        if (round == 1)
+            reg.SetHashTableSize(2048, true);
+        if (round == 2)
+            reg.Swap(other);
+        TAggregatedTemporaryChessboardRegister& holder = round == 2 ? other : reg;
+        EXPECT_EQ(holder.m_hashTable.CountEntries(), 40u);
+        EXPECT_EQ(holder.LookUp(7, MakePosition(39).m_squares, 0, 0), REGISTER_MATE);
+        holder.Clear(1, true);
+        EXPECT_EQ(holder.m_hashTable.CountEntries(), 0u);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(holder.GetDepthWord(MakePosition(i).m_squares), 0u) << i;
+        if (round == 2)
+            reg.Swap(other);
+    }
+    EXPECT_EQ(reg.m_hashTable.CountEntries(), 0u);
+    EXPECT_EQ(other.m_hashTable.CountEntries(), 0u);
+}
+
 TEST_F(Register, SizingKeepsEntriesOfEveryTable)
 {
     for (int i = 0; i < 300; ++i) {

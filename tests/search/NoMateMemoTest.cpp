@@ -80,6 +80,51 @@ TEST(NoMateMemo, AnswersForTheKeptBoardWithinItsPliesOnly)
     });
 }
 
+// A thread that starts after others ended takes one of their tables, not
+// what it holds: each new thread finds unknown every board the threads
+// before it kept, also once the table has passed through more threads than
+// the marks that tell them apart; and two solves in new threads search alike.
+TEST(NoMateMemo, ANewThreadStartsEmptyOnTheTableOfOneThatEnded)
+{
+    // Boards apart: the white king on one of 24 squares, a pawn on b2 or b3.
+    std::vector<std::string> fens;
+    for (int pawn = 2; pawn <= 3; ++pawn)
+        for (int rank = 1; rank <= 4; ++rank)
+            for (int file = 2; file < 8; ++file) {
+                std::string ranks[8] = {"k7", "8", "8", "8", "8", "8", "8", "8"};
+                std::string row(8, '1');
+                row[file] = 'K';
+                ranks[8 - rank] = row;
+                std::string& pawnRow = ranks[8 - pawn];
+                if (pawnRow == "8")
+                    pawnRow = std::string(8, '1');
+                pawnRow[1] = 'P';
+                std::string fen;
+                for (int r = 0; r < 8; ++r)
+                    fen += (r ? "/" : "") + ranks[r];
+                fens.push_back(fen + " w - - 0 1");
+            }
+    ASSERT_EQ(fens.size(), 48u);
+    for (size_t thread = 0; thread < fens.size(); ++thread) {
+        InFreshThread([&] {
+            for (size_t before = 0; before < thread; ++before) {
+                TSearchRoot earlier(fens[before], 5);
+                ASSERT_FALSE(IsNoMateRemembered(earlier.Root(), 1)) << thread << " " << fens[before];
+            }
+            TSearchRoot kept(fens[thread], 5);
+            RememberNoMate(kept.Root(), 5);
+            ASSERT_TRUE(IsNoMateRemembered(kept.Root(), 5)) << fens[thread];
+        });
+    }
+    const std::string fen = "8/8/8/2ppp3/2pkp3/2ppp3/7K/5N1Q w - - 0 1";
+    TSolved first, second;
+    InFreshThread([&] { first = SolveAllKeys(fen, 4); });
+    InFreshThread([&] { second = SolveAllKeys(fen, 4); });
+    EXPECT_EQ(first.keys, (std::vector<std::string>{"f1d2"}));
+    EXPECT_EQ(second.keys, first.keys);
+    EXPECT_EQ(second.nodes, first.nodes);
+}
+
 // The same #4 solved twice in one thread: the second solve takes the
 // no-mates the first proved and searches fewer nodes for the same keys.
 TEST(NoMateMemo, ASecondSolveTakesTheProvenNoMatesOfTheFirst)

@@ -233,29 +233,21 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
 
 namespace {
 
-// 2^17 cache lines of two entries: 8 MB a thread.  The hits keep growing
-// with the table (on the slowest problems, 65 % of the probes at 64K
+// Up to 2^17 cache lines of two entries: 8 MB a thread.  The hits keep
+// growing with the table (on the slowest problems, 65 % of the probes at 64K
 // entries, 77 % at 256K, 90 % at 1M), and each one saves a whole scan;
 // but with the last-level cache shared by busy neighbours a table twice
-// this size loses more to its misses than it gains.
-constexpr int kIndexBits = 17;
+// this size loses more to its misses than it gains.  It starts at 2 MB,
+// one large page: a short problem, or a worker thread of one node, asks for
+// a few thousand boards, and the zeroing of 8 MB for them took a fifth of
+// the time of such a problem.
+constexpr int kFirstIndexBits = 15;
+constexpr int kMaxIndexBits = 17;
 
 // The node words and the answer are the entry's low bits.
 constexpr uint64_t kMate = 1u << 12;
 
-thread_local TPackedBoardTableOwner<kIndexBits> t_pMemo;
-// The same table as a plain pointer, read without the owner's guard of
-// first use: null until the thread's first probe.
-thread_local TPackedBoardBucket* t_memoTable = nullptr;
-
-TPackedBoardBucket* ThisThreadMemo()
-{
-    if (!t_memoTable) [[unlikely]] {
-        t_pMemo = MakePackedBoardTable<kIndexBits>();
-        t_memoTable = t_pMemo.get();
-    }
-    return t_memoTable;
-}
+thread_local TGrowingPackedBoardTable<kFirstIndexBits, kMaxIndexBits> t_memo;
 
 // Each word's term: an odd multiple folded onto itself, a bijection of the
 // word.  The terms are summed by exclusive or, so that a Black move, which
@@ -284,7 +276,7 @@ inline uint64_t MixedOfTermSum(uint64_t sum) { return sum * kSumMultiplier; }
 inline uint64_t MixedFirstWord(const TPackedSquares& packed) { return MixedOfTermSum(TermSum(packed)); }
 
 // The table line of a mixed first word: its top bits.
-inline size_t LineOfMixed(uint64_t mixed) { return PackedBoardLine<kIndexBits>(mixed); }
+inline size_t LineOfMixed(uint64_t mixed) { return t_memo.LineOf(mixed); }
 
 // The shortcuts of the scan read these words; they are kept apart so that a
 // shortcut's answer stands only for its own kind of node.
@@ -460,7 +452,7 @@ bool MemoIndexAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squar
 
 void PrefetchMateInOneMemoAfterBlackMove(const TMemoReplyBase& base, const TPieceCode* squares, const TMove& move)
 {
-    TPackedBoardBucket* memo = t_memoTable;
+    TPackedBoardBucket* memo = t_memo.LinesIfMade();
     size_t index;
     if (memo && MemoIndexAfterBlackMove(base, squares, move, index))
         __builtin_prefetch(&memo[index]);
@@ -475,12 +467,13 @@ inline bool ProbeMemo(TChessboard& node)
     if (!IsMateInOneDecidedBySquares(node) || !PackChecked<kWide>(node.m_squares, packed))
         return FindMateInOne(node);
     const uint64_t mixed = MixedFirstWord(packed);
-    TPackedBoardBucket& bucket = ThisThreadMemo()[LineOfMixed(mixed)];
+    TPackedBoardBucket& bucket = t_memo.Lines()[LineOfMixed(mixed)];
     const uint64_t head = PackedBoardHead(mixed) | NodeWordsOf(node);
     if (const TPackedBoardEntry* entry = bucket.Find(head, packed, kMate))
         return (entry->m_head & kMate) != 0;
     const bool bMate = FindMateInOne(node);
     bucket.Insert(head | (bMate ? kMate : 0), packed);
+    t_memo.CountInsert();
     return bMate;
 }
 

@@ -1,6 +1,7 @@
 #include "search/main/NoMateMemo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "board/node/Chessboard.h"
 #include "search/main/MateInOneMemo.h"
@@ -16,16 +17,61 @@ constexpr int kIndexBits = 15;
 // The plies proven are the entry's low bits.
 constexpr uint64_t kPliesMask = 0xFF;
 
-thread_local TPackedBoardTableOwner<kIndexBits> t_pTable;
-// The same table as a plain pointer: null until the thread's first use.
-thread_local TPackedBoardBucket* t_table = nullptr;
+// A thread starts with an empty memo, but not with a new table: it takes
+// the table of a thread that ended, if any, whose entries then stand for
+// nothing.  Every entry carries in its head the generation of the thread
+// that wrote it, and a probe, whose head carries its own, finds no other:
+// an older entry is as good as an empty one.  Once the generations run
+// out, the table is zeroed and they start again.
+constexpr int kGenerationShift = 8;
+constexpr uint64_t kGenerations = 32;
+static_assert((((kGenerations - 1) << kGenerationShift) & (kPliesMask | kPackedBoardWritten)) == 0);
+static_assert(((kGenerations - 1) << kGenerationShift) < (uint64_t{1} << kPackedBoardLowBits));
 
-TPackedBoardBucket* ThisThreadTable()
+constexpr size_t kTableBytes = sizeof(TPackedBoardBucket) << kIndexBits;
+
+TSpareTablePool& Spares()
 {
-    if (!t_table) [[unlikely]] {
-        t_pTable = MakePackedBoardTable<kIndexBits>();
-        t_table = t_pTable.get();
+    // Never destroyed: threads may still end while the program exits.
+    static TSpareTablePool* pSpares = new TSpareTablePool;
+    return *pSpares;
+}
+
+struct TThreadTable {
+    TPackedBoardBucket* m_pLines = nullptr;
+    uint64_t m_nGenerationBits = 0;
+    uint64_t m_nGeneration = 0;
+
+    ~TThreadTable()
+    {
+        if (m_pLines && !Spares().Give({m_pLines, kIndexBits, m_nGeneration}))
+            platform::FreeLargeBlock(m_pLines, kTableBytes);
     }
+
+    void Make()
+    {
+        TSpareTablePool::TTable spare;
+        if (Spares().Take(spare)) {
+            m_pLines = spare.m_pLines;
+            m_nGeneration = spare.m_nState + 1;
+            if (m_nGeneration == kGenerations) {
+                std::memset(static_cast<void*>(m_pLines), 0, kTableBytes);
+                m_nGeneration = 0;
+            }
+        } else {
+            m_pLines = MakePackedBoardTable<kIndexBits>().release();
+            m_nGeneration = 0;
+        }
+        m_nGenerationBits = m_nGeneration << kGenerationShift;
+    }
+};
+
+thread_local TThreadTable t_table;
+
+TThreadTable& ThisThreadTable()
+{
+    if (!t_table.m_pLines) [[unlikely]]
+        t_table.Make();
     return t_table;
 }
 
@@ -36,8 +82,9 @@ bool Locate(const TChessboard& node, TPackedSquares& packed, TPackedBoardBucket*
     if (!PackSquares(node.m_squares, packed))
         return false;
     const uint64_t mixed = MixedPackedWord(packed);
-    bucket = &ThisThreadTable()[PackedBoardLine<kIndexBits>(mixed)];
-    head = PackedBoardHead(mixed);
+    TThreadTable& table = ThisThreadTable();
+    bucket = &table.m_pLines[PackedBoardLine<kIndexBits>(mixed)];
+    head = PackedBoardHead(mixed) | table.m_nGenerationBits;
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/LargeBlocks.h"
 #include "search/main/MateInOneMemo.h"
@@ -86,3 +88,133 @@ TPackedBoardTableOwner<kIndexBits> MakePackedBoardTable()
         throw std::bad_alloc();
     return TPackedBoardTableOwner<kIndexBits>(static_cast<TPackedBoardBucket*>(p));
 }
+
+// Tables of threads that ended, kept for the threads that come next, which
+// then find their pages mapped and zeroed already: a solve starts its
+// workers afresh for every problem, and each new thread's first probes
+// zeroed a large page apiece.  As many are kept as the searches run threads
+// at once, and one for the solving thread; a table past that is freed.
+class TSpareTablePool {
+public:
+    struct TTable {
+        TPackedBoardBucket* m_pLines = nullptr;
+        int m_nIndexBits = 0;
+        uint64_t m_nState = 0; // the owner's own count, handed on with the lines
+    };
+    // The largest spare table; false when there is none.
+    bool Take(TTable& table);
+    // Keeps the table; false when the pool is full, and the caller frees it.
+    bool Give(const TTable& table);
+
+private:
+    std::mutex m_mutex;
+    std::vector<TTable> m_tables;
+};
+
+// A table of 2^k lines as above whose k grows with its use, from
+// kFirstIndexBits up to kMaxIndexBits: it is made at its first use, and
+// doubles, its entries moved over, each time the inserts since it was made
+// reach its line count.  A thread that meets few boards (a short problem, a
+// worker of one node) so zeroes a small table, where a full-size one would
+// cost it the zeroing of every large page its probes fall on; one that meets
+// many soon has the full size.  For a cache of answers that hold in every
+// thread only: a board the smaller table dropped is one the full-size table
+// might have kept, and a thread takes over, boards and all, the table a
+// thread that ended left.
+template <int kFirstIndexBits, int kMaxIndexBits>
+class TGrowingPackedBoardTable {
+    // The line must give the top bits of the mixed word that the head lacks,
+    // so that a grown table can place the entries again.
+    static_assert(kFirstIndexBits >= kPackedBoardLowBits && kFirstIndexBits <= kMaxIndexBits);
+
+public:
+    TGrowingPackedBoardTable() = default;
+    ~TGrowingPackedBoardTable()
+    {
+        if (m_pLines && !Spares().Give({m_pLines, m_nIndexBits, m_nInsertsLeft}))
+            platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits));
+    }
+    TGrowingPackedBoardTable(const TGrowingPackedBoardTable&) = delete;
+    TGrowingPackedBoardTable& operator=(const TGrowingPackedBoardTable&) = delete;
+
+    // The lines, made at the first call.  Throws std::bad_alloc when no
+    // memory can be had.
+    TPackedBoardBucket* Lines()
+    {
+        if (!m_pLines) [[unlikely]]
+            Make();
+        return m_pLines;
+    }
+    // The lines, or null before the first use.
+    TPackedBoardBucket* LinesIfMade() const { return m_pLines; }
+    // The line of a mixed word at the present size: its top bits.
+    size_t LineOf(uint64_t mixed) const { return static_cast<size_t>(mixed >> m_nShift); }
+    int IndexBits() const { return m_nIndexBits; }
+    // Called after each insert; may grow the table, which moves every line.
+    void CountInsert()
+    {
+        if (--m_nInsertsLeft == 0) [[unlikely]]
+            Grow();
+    }
+
+private:
+    static size_t Bytes(int nIndexBits) { return sizeof(TPackedBoardBucket) << nIndexBits; }
+
+    // Never destroyed: threads may still end while the program exits.
+    static TSpareTablePool& Spares()
+    {
+        static TSpareTablePool* pSpares = new TSpareTablePool;
+        return *pSpares;
+    }
+
+    void Make()
+    {
+        TSpareTablePool::TTable spare;
+        if (Spares().Take(spare)) {
+            m_pLines = spare.m_pLines;
+            m_nIndexBits = spare.m_nIndexBits;
+            m_nShift = 64 - m_nIndexBits;
+            m_nInsertsLeft = spare.m_nState;
+            return;
+        }
+        void* p = platform::AllocateLargeBlock(Bytes(kFirstIndexBits));
+        if (!p)
+            throw std::bad_alloc();
+        m_pLines = static_cast<TPackedBoardBucket*>(p);
+        m_nInsertsLeft = size_t{1} << kFirstIndexBits;
+    }
+
+    void Grow()
+    {
+        // At full size, or where no larger table can be had (a smaller one
+        // still answers rightly), the table stays as it is.
+        m_nInsertsLeft = ~size_t{0};
+        if (m_nIndexBits >= kMaxIndexBits)
+            return;
+        const int nBits = m_nIndexBits + 1;
+        auto* pLines = static_cast<TPackedBoardBucket*>(platform::AllocateLargeBlock(Bytes(nBits)));
+        if (!pLines)
+            return;
+        for (size_t line = 0; line < (size_t{1} << m_nIndexBits); ++line) {
+            // The older entry first, so that the later one stays in front.
+            for (int i = 1; i >= 0; --i) {
+                const TPackedBoardEntry& entry = m_pLines[line].m_entries[i];
+                if (!(entry.m_head & kPackedBoardWritten))
+                    continue;
+                const uint64_t mixed = (uint64_t{line} << m_nShift) | (entry.m_head >> kPackedBoardLowBits);
+                const TPackedSquares packed{{0, entry.m_words[0], entry.m_words[1], entry.m_words[2]}};
+                pLines[mixed >> (64 - nBits)].Insert(entry.m_head, packed);
+            }
+        }
+        platform::FreeLargeBlock(m_pLines, Bytes(m_nIndexBits));
+        m_pLines = pLines;
+        m_nIndexBits = nBits;
+        m_nShift = 64 - nBits;
+        m_nInsertsLeft = size_t{1} << nBits;
+    }
+
+    TPackedBoardBucket* m_pLines = nullptr;
+    int m_nIndexBits = kFirstIndexBits;
+    int m_nShift = 64 - kFirstIndexBits;
+    size_t m_nInsertsLeft = 0;
+};
