@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlackKingCentre.h"
+#include "search/heuristics/replyordering/BlackKingCentre.h"
 
 #include <algorithm>
 #include <cstring>

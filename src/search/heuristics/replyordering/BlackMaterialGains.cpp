@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlackMaterialGains.h"
+#include "search/heuristics/replyordering/BlackMaterialGains.h"
 
 #include <algorithm>
 
