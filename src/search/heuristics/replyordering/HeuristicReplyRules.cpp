@@ -56,7 +56,7 @@
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
-#include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/PinGrading.h"
 #include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/PromotionStopTests.h"

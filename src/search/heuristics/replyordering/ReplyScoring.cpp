@@ -25,7 +25,7 @@
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
-#include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/PinGrading.h"
 #include "search/heuristics/common/PromotionStopTests.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/PinGrading.h"
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/BoardTables.h"
