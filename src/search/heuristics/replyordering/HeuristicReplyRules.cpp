@@ -59,7 +59,7 @@
 #include "search/heuristics/replyordering/PinGrading.h"
 #include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"

@@ -26,7 +26,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "search/heuristics/replyordering/PinGrading.h"
-#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchProblem.h"

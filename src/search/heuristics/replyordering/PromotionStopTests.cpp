@@ -1,4 +1,4 @@
-#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
 
 #include <cstdlib>
 
