@@ -61,7 +61,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/WhitePieceLoss.h"
+#include "search/heuristics/replyordering/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"

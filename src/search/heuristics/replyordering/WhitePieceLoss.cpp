@@ -1,4 +1,4 @@
-#include "search/heuristics/common/WhitePieceLoss.h"
+#include "search/heuristics/replyordering/WhitePieceLoss.h"
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
