@@ -8,7 +8,7 @@
 #include "ShortTestSupport.h"
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SquareList.h"
-#include "search/heuristics/common/BlockadeBelowSquare.h"
+#include "search/heuristics/seasnake/BlockadeBelowSquare.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/heuristics/common/OfficerMobility.h"

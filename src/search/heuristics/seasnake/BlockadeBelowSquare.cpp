@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlockadeBelowSquare.h"
+#include "search/heuristics/seasnake/BlockadeBelowSquare.h"
 
 #include <cstdlib>
 
