@@ -11,7 +11,7 @@
 #include "search/heuristics/seasnake/BlockadeBelowSquare.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/selection/MobilityProbes.h"
-#include "search/heuristics/common/OfficerMobility.h"
+#include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/common/SafeShifts.h"

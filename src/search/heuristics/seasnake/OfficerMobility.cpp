@@ -1,4 +1,4 @@
-#include "search/heuristics/common/OfficerMobility.h"
+#include "search/heuristics/seasnake/OfficerMobility.h"
 
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
