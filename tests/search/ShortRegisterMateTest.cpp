@@ -4,7 +4,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/HeavyPieceLines.h"
+#include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

@@ -24,7 +24,7 @@
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/HeavyPieceLines.h"
+#include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/runtime/MarkedPositions.h"

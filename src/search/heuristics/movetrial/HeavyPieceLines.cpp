@@ -1,7 +1,7 @@
 // How many of White's heavy lines bear on the black king's neighbourhood,
 // which the move trials weigh before they search a quiet move deeper.
 
-#include "search/heuristics/common/HeavyPieceLines.h"
+#include "search/heuristics/movetrial/HeavyPieceLines.h"
 
 #include <algorithm>
 #include <cstdlib>
