@@ -19,7 +19,7 @@
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/runtime/HeuristicTexts.h"
-#include "search/heuristics/common/QueenReach.h"
+#include "search/heuristics/selection/QueenReach.h"
 #include "search/main/RootPreparationServices.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/heuristics/selection/SurroundedKingStrictness.h"

@@ -20,7 +20,7 @@
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
-#include "search/heuristics/common/QueenReach.h"
+#include "search/heuristics/selection/QueenReach.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"

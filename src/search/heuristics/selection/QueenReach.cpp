@@ -1,4 +1,4 @@
-#include "search/heuristics/common/QueenReach.h"
+#include "search/heuristics/selection/QueenReach.h"
 
 #include "board/movegen/LegalReplies.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
