@@ -13,6 +13,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/VerificationNodeServices.h"
+#include "search/main/IndicationMoves.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"

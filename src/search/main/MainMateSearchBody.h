@@ -23,6 +23,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/IndicationMoves.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"

@@ -12,8 +12,6 @@
 // generators, the per-move cut-offs' predicates, the deep-node precheck's
 // predicates.
 
-// Candidate generators of the special heuristics.
-uint8_t CollectIndicationMoves(TChessboard& node, TMove* out);
 // Bound choice of the quick tests of the final pass.
 bool CanWhitePieceGiveCheck(TChessboard& node);
 // The other kinds a promoted black piece on its square could have been

@@ -1,11 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <set>
 
 #include "board/node/Move.h"
-#include "board/node/PieceCodes.h"
-#include "board/node/SquareList.h"
-#include "search/runtime/MoveVector.h"
 
 class TChessboard;
 
@@ -24,13 +20,3 @@ uint8_t GenerateFFMMovesForVerification(TChessboard& node, TMove* list, uint8_t 
 // register does not know it and the caller's depth is at least 6, 1 for a
 // mate in one or two; 254 undecided.
 uint8_t ProbeRegisterOrShortMate(TChessboard& node, uint16_t depth);
-
-// White's moves from the node towards one indication target (its 64 squares
-// and the pawn squares the comparison tolerates): at most one white and one
-// black man may still be out of place, and none of the target's officers
-// may be missing.  The first move in the target order after which
-// White forces the target (within four plies; with a man out of place, a
-// move that reaches it at once or forces it within two plies comes first)
-// joins the set.  True when a move was added.
-bool CollectMovesTowardIndicationTarget(TChessboard& node, const TPieceCode* target, const TSquareList& pawns,
-                                        std::set<TMove, TMoveLess>& moves);
