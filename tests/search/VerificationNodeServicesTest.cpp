@@ -12,7 +12,7 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/common/VerificationNodeServices.h"
+#include "search/heuristics/replyordering/VerificationNodeServices.h"
 #include "search/main/IndicationMoves.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/VerificationNodeServices.h"
+#include "search/heuristics/replyordering/VerificationNodeServices.h"
 
 #include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
