@@ -2,14 +2,13 @@
 // where it is safe: White gets no quick mate after the shift, judged with
 // White's cheapest guard of the square and Black's attackers of it.
 
+#include "search/heuristics/common/SafeShifts.h"
+
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/ShiftServices.h"
-#include "search/heuristics/common/PreselectionSearches.h"
-#include "search/heuristics/common/SafeShiftServices.h"
-#include "search/heuristics/common/SafeShifts.h"
 #include "search/short/RelocationProbes.h"
 #include "search/short/ShortSolvers.h"
 

@@ -25,3 +25,9 @@ bool IsPieceBoxedIn(TChessboard& node, int t, TSquareList& visited, const TSquar
 // The safe shifts of t over rook lines stay on one rank or file and are at
 // most two (with t itself) on a line.
 bool AreSafeShiftsConfined(TChessboard& node, int t, TSquareList& found, const TSquareList& excluded);
+
+// The white man on (file, rank) is loose: more than one black attacker
+// outside the excluded and the auxiliary lists, or no white man but the king
+// to guard it other than excluded ones.  The guard found is noted.
+bool IsWhitePieceLoose(TChessboard& node, int file, int rank, const TSquareList& excluded, TSquareList& guards,
+                       const TSquareList64& aux);
