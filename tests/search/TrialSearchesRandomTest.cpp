@@ -14,7 +14,7 @@
 #include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
-#include "search/heuristics/common/SafeShifts.h"
+#include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"

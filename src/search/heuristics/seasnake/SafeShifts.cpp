@@ -2,7 +2,7 @@
 // where it is safe: White gets no quick mate after the shift, judged with
 // White's cheapest guard of the square and Black's attackers of it.
 
-#include "search/heuristics/common/SafeShifts.h"
+#include "search/heuristics/seasnake/SafeShifts.h"
 
 #include <cstdlib>
 
