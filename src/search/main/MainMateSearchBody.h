@@ -21,7 +21,6 @@
 #include "search/heuristics/common/MoveCutoffs.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/IndicationMoves.h"
 #include "search/short/WhiteMoveScoring.h"
