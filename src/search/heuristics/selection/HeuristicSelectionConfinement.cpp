@@ -19,7 +19,7 @@
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionStage.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/heuristics/selection/QueenReach.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SelectionQueries.h"

@@ -24,7 +24,7 @@
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/selection/MobilityProbes.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/heuristics/preselection/KingNearCornerValue.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"

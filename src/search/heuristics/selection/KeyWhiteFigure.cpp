@@ -1,4 +1,4 @@
-#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/selection/KeyWhiteFigure.h"
 
 #include <algorithm>
 
