@@ -26,7 +26,7 @@
 #include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/MarkedPositions.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"

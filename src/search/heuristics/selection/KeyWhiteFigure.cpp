@@ -7,7 +7,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchContext.h"
 
 bool IsKeyFigureLineFirm(TChessboard& node, int k, int blocker)

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
 
-TEST(MoveTrialReplies, BlackAnswersOnASquare)
+TEST(BlackAnswerOnSquare, BlackAnswersOnASquare)
 {
     struct TCase {
         const char* fen;

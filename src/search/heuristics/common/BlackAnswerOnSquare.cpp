@@ -1,10 +1,11 @@
-// Reply tests of the move trial that need the short mate search.
+// Whether Black can bring a man onto a square without being mated in one.
+
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
