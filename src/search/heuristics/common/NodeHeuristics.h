@@ -22,9 +22,6 @@ uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 // A black knight, bishop, rook or queen can legally move onto one of the
 // key squares the selection stored.
 bool CanBlackPieceReachKeySquares(TChessboard& node);
-// The squares the white queen (on `queenSquare`) and the black rook may take
-// while the pin against the black king holds.
-void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, struct TZugzwangTriangleRecord& record);
 // Predicates of the per-move heuristic cut-offs.
 // The first black man on the square's rank between it and the black king's
 // file; 0 when none.

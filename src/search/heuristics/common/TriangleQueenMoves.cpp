@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"
 

@@ -7,7 +7,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/ZugzwangTriangle.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 
