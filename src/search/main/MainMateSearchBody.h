@@ -27,7 +27,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
-#include "search/heuristics/common/TriangleQueenMoves.h"
+#include "search/main/TriangleQueenMoves.h"
 #include "search/main/DefenceBookkeeping.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/MainSearchServices.h"

@@ -18,7 +18,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/common/TriangleQueenMoves.h"
+#include "search/main/TriangleQueenMoves.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
 #include "search/main/MainMateSearch.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/ZugzwangTriangleSearch.h"
+#include "search/main/ZugzwangTriangleSearch.h"
 
 #include <algorithm>
 

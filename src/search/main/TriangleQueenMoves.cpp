@@ -1,9 +1,9 @@
-#include "search/heuristics/common/TriangleQueenMoves.h"
+#include "search/main/TriangleQueenMoves.h"
 
 #include <utility>
 
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/ZugzwangTriangleSearch.h"
+#include "search/main/ZugzwangTriangleSearch.h"
 #include "search/runtime/SearchContext.h"
 
 uint8_t GetTriangleQueenMoves(TChessboard& node, TMove* out)
