@@ -39,21 +39,3 @@ bool CanBlackPieceReachKeySquares(TChessboard& node)
     }
     return false;
 }
-
-// A black man on the square's rank between the square and the black king's
-// file: the line a white rook holds there is interrupted, on the king's own
-// rank and on a rank beside it alike.  Its square, 0 when none (a man on a1
-// is never between).
-uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square)
-{
-    const int rank = square >> 3, file = square & 7, kf = node.m_blackKingFile;
-    if (kf < 0 || kf > 7 || kf == file)
-        return 0;
-    const int step = kf > file ? 1 : -1;
-    for (int f = file + step; f != kf; f += step) {
-        const int s = f + 8 * rank;
-        if (node.m_squares[s] & COLOR_BLACK)
-            return static_cast<uint8_t>(s);
-    }
-    return 0;
-}

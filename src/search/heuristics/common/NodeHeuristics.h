@@ -22,7 +22,3 @@ uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
 // A black knight, bishop, rook or queen can legally move onto one of the
 // key squares the selection stored.
 bool CanBlackPieceReachKeySquares(TChessboard& node);
-// Predicates of the per-move heuristic cut-offs.
-// The first black man on the square's rank between it and the black king's
-// file; 0 when none.
-uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);
