@@ -17,8 +17,3 @@ bool CanWhitePieceGiveCheck(TChessboard& node);
 // The other kinds a promoted black piece on its square could have been
 // (codes without colour); their number.
 uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
-
-// Predicates of the deep-node precheck.
-// A black knight, bishop, rook or queen can legally move onto one of the
-// key squares the selection stored.
-bool CanBlackPieceReachKeySquares(TChessboard& node);

@@ -1,7 +1,9 @@
+#include "search/main/KeySquareReach.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "board/node/NodeStack.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 
