@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/PromotionKindList.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "support/BoardFixtures.h"
 

@@ -14,6 +14,3 @@
 
 // Bound choice of the quick tests of the final pass.
 bool CanWhitePieceGiveCheck(TChessboard& node);
-// The other kinds a promoted black piece on its square could have been
-// (codes without colour); their number.
-uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds);
