@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

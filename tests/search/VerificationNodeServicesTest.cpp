@@ -11,7 +11,6 @@
 #include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/replyordering/VerificationNodeServices.h"
 #include "search/main/IndicationMoves.h"
 #include "search/runtime/SearchContext.h"

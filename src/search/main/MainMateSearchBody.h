@@ -21,7 +21,7 @@
 #include "search/heuristics/common/MoveCutoffs.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PieceChecks.h"
 #include "search/main/PromotionKindList.h"
 #include "search/main/IndicationMoves.h"
 #include "search/short/WhiteMoveScoring.h"

@@ -24,7 +24,6 @@
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/selection/HeuristicSelection.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/IndicationMoves.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"

@@ -17,7 +17,6 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/TriangleQueenMoves.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"

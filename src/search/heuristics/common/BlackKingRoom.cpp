@@ -5,7 +5,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackKingRegion.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"
 
 uint8_t GetBlackKingRegionWidth(TChessboard& node)

@@ -2,7 +2,6 @@
 // as the promoted-piece rules ask it.
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -17,7 +17,7 @@
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/scans/SmallNodeScans.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PieceChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"
