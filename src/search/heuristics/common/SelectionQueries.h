@@ -15,27 +15,6 @@ class TChessboard;
 // One selection's trial cache: (mask, HeurParams) to a short trial's outcome.
 using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
 
-// Analyses the selection before solving runs, whose own code lives with the
-// endgame choice, the sea snake, single-queen mates and the late selection
-// stages.
-
-// White pawns on the seventh rank (with the selection's weighting).
-uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
-// Packed squares of a single-queen mate (255-terminated).
-uint32_t FindSingleQueenMateSquares(TChessboard& root);
-// One of the packed squares lies far from the white king.
-bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
-// The built-in heuristics of known positions.
-void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
-// Few black men next to the black king (White without rook or queen).
-uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
-// White has a check Black cannot answer by a capture, or a move that
-// stalemates Black by the stalemate tests.
-bool ProbeRepliesOrStalemate(TChessboard& node);
-// The recursive test of Black's moves of the save-rook choice; the
-// selection acts when it answers false.
-bool TryBlackMovesRecursive(TChessboard& node);
-
 // The root facts the stages for eight men and more share (the names of the
 // selection: a white queen judged lost does not count as a free piece).
 struct TSelectionFacts {

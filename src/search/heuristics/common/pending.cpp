@@ -4,7 +4,6 @@
 
 #include "board/node/Chessboard.h"
 #include "search/heuristics/common/QuickerMateProbes.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/common/TrialServices.h"
 
 

@@ -213,6 +213,9 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The recursive test of Black's moves of the save-rook choice; the
+// selection acts when it answers false.
+bool TryBlackMovesRecursive(TChessboard& node);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or

@@ -25,7 +25,6 @@
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/NeighbourTestPieces.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"

@@ -14,6 +14,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/QuickSolveProbe.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
