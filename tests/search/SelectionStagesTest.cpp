@@ -12,7 +12,7 @@
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/BlackMobilityAnalysis.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/heuristics/selection/ForcedMateMaterialStage.h"

@@ -18,7 +18,7 @@
 #include "search/heuristics/preselection/QuickSolveProbe.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/selection/ForcedMateMaterialStage.h"
 #include "search/runtime/SearchContext.h"

@@ -21,7 +21,7 @@
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"

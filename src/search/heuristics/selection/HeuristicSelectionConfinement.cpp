@@ -22,7 +22,7 @@
 #include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/heuristics/selection/QueenReach.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
 #include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/runtime/SearchContext.h"

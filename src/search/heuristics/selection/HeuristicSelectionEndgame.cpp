@@ -19,7 +19,7 @@
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/heuristics/common/TrialServices.h"

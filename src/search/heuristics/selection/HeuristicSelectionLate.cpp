@@ -28,7 +28,7 @@
 #include "search/heuristics/preselection/KingNearCornerValue.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/PreselectionMobility.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"

@@ -2,15 +2,10 @@
 #include <cstdint>
 #include <map>
 #include <utility>
-#include <vector>
 
-#include "board/node/Move.h"
-
-#include "board/node/SeaSnakeRecords.h"
 #include "board/node/SquareList.h"
-#include "board/predicates/reach/ReachingLists.h"
 
-class TChessboard;
+// The records one selection call carries from stage to stage.
 
 // One selection's trial cache: (mask, HeurParams) to a short trial's outcome.
 using THeuristicTrialCache = std::map<std::pair<uint32_t, uint32_t>, uint8_t>;
