@@ -1,8 +1,8 @@
 #include "search/heuristics/common/FileBlockers.h"
 
 #include "board/node/Chessboard.h"
+#include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "search/heuristics/common/NeighbourTestPieces.h"
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
+#include "board/predicates/figures/ShutInPieces.h"
+#include "board/predicates/figures/TrappedWhitePieces.h"
 
 uint8_t ListWhitePiecesPassingNeighbourTests(TChessboard& node, uint8_t* out)
 {

@@ -3,7 +3,6 @@
 // an exact search would not give.
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/common/TrialServices.h"
 
 

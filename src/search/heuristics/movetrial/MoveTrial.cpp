@@ -1,5 +1,6 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 
+#include "board/predicates/figures/BlackMobility.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableProbe.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/heuristics/common/TrialServices.h"

@@ -17,7 +17,6 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/scans/SmallNodeScans.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
