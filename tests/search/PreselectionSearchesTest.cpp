@@ -8,7 +8,6 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/SeaSnakeRecords.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"

@@ -12,7 +12,6 @@
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/selection/MobilityProbes.h"
 #include "search/heuristics/seasnake/OfficerMobility.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"

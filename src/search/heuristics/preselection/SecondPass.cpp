@@ -39,7 +39,6 @@
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionIndications.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/heuristics/preselection/ProofSearchWithTree.h"
