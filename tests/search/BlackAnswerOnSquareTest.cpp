@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

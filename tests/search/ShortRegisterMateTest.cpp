@@ -3,7 +3,6 @@
 #include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/runtime/SearchProblem.h"

@@ -5,7 +5,6 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

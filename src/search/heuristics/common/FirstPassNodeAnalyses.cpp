@@ -5,7 +5,6 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "search/heuristics/common/TrialServices.h"
 
 namespace {
 

@@ -18,5 +18,3 @@ inline bool SearchWhiteMovesVariant(TChessboard& node)
 {
     return IsMateInTwoByChecks(node);
 }
-// White to move: a forced mate by checks within min(plies left, depth) plies.
-bool TestMateByChecksShallow(TChessboard& node, int depth);

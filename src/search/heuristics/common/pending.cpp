@@ -3,6 +3,5 @@
 // an exact search would not give.
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/TrialServices.h"
 
 

@@ -160,6 +160,10 @@ bool FindMateByChecksSingleEscape(TChessboard& node, uint16_t depth);
 // first.
 bool FindMateBySafeChecksWithSingleReply(TChessboard& node, uint16_t depth);
 bool FindMateByChecksSingleEscapeExt(TChessboard& node);
+// White to move: the filtered chain of checks, each leaving Black at most
+// one reply that avoids a mate in one, mates within min(plies left,
+// maxPlies, 7); no mate in one is looked for first.
+bool TestMateByChecksShallow(TChessboard& node, int maxPlies);
 // White to move: a quiet move (no check) that leaves the black king no
 // flight square and Black's rooks and queens without a free move and
 // threatens mate in one, after which Black has no defence, or a single one

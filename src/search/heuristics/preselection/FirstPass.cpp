@@ -44,7 +44,6 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/preselection/UncapturableChecks.h"
 #include "search/heuristics/common/XRayCapturers.h"
 #include "search/runtime/SearchProblem.h"

@@ -60,7 +60,6 @@
 #include "search/heuristics/positiontest/LoneQueenChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/replyordering/PromotionStopTests.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/replyordering/WhitePieceLoss.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

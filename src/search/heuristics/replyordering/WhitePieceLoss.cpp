@@ -4,7 +4,6 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
-#include "search/heuristics/common/TrialServices.h"
 
 bool CanWhitePieceBeLost(TChessboard& node, int square)
 {

@@ -10,7 +10,6 @@
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
-#include "search/heuristics/common/TrialServices.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/common/PromotionResource.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

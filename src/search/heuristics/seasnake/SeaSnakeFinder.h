@@ -5,7 +5,6 @@
 #include "board/node/SquareList.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
-#include "search/heuristics/common/TrialServices.h"
 
 class TChessboard;
 

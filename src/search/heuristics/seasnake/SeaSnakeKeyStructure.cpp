@@ -11,6 +11,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"

@@ -22,7 +22,6 @@
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

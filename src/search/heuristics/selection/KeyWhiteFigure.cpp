@@ -6,7 +6,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchContext.h"
 
