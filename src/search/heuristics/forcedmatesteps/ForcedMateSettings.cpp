@@ -18,7 +18,7 @@
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "board/checks/UncapturableCheck.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;

@@ -1,6 +1,7 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 
 #include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/heuristics/common/BlackAnswerOnSquare.h"

@@ -7,7 +7,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 
 namespace {
 
