@@ -19,7 +19,6 @@
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/MoveCutoffs.h"
-#include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/PieceChecks.h"
 #include "search/main/PromotionKindList.h"

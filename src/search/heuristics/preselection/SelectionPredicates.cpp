@@ -19,7 +19,6 @@
 #include "search/heuristics/common/DefendingBlackMen.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
-#include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
