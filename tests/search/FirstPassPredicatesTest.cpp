@@ -4,6 +4,7 @@
 
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 

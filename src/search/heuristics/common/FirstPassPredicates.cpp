@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
-#include "search/runtime/SearchProblem.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ int8_t IsAlongKingEdgeBeyond(const TChessboard& node, int square, int distance)
                                          : std::abs(node.m_blackKingFile - SquareFile(square));
     return d > distance ? 1 : 0;
 }
-
-bool IsInsideSearch(const TChessboard& node) { return node.m_shPliesLeft < node.m_shPliesAtRoot; }
 
 } // namespace
 
@@ -97,42 +95,6 @@ int FindLastMovedBlackOfficer(const TChessboard& node)
         n = n->m_pParent->m_pParent;
     }
     return -1;
-}
-
-namespace {
-
-// The black man on the square came from a black pawn within the last
-// nMoves Black moves of the line (the piece followed back move by move); at
-// the root only while another position than the start is analysed.
-bool StemsFromBlackPawnWithin(const TChessboard& node, int square, int nMoves)
-{
-    if (!IsInsideSearch(node) &&
-        !(node.m_pParent && node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load(std::memory_order_relaxed)))
-        return false;
-    int tracked = square;
-    const TChessboard* n = &node;
-    for (int i = 0; i < nMoves && n && n->m_pParent; ++i) {
-        const TMove& m = n->m_lastMove;
-        if (m.m_to == tracked && m.m_from != m.m_to) {
-            tracked = m.m_from;
-            if (n->m_pParent->m_squares[tracked] == BLACK_PAWN)
-                return true;
-        }
-        n = n->m_pParent->m_pParent;
-    }
-    return false;
-}
-
-} // namespace
-
-bool IsPromotedBlackPiece(const TChessboard& node, int square)
-{
-    return StemsFromBlackPawnWithin(node, square, 7);
-}
-
-bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square)
-{
-    return StemsFromBlackPawnWithin(node, square, 34);
 }
 
 int GetLeadingEqualScoreRun(const TMove* moves, int count)

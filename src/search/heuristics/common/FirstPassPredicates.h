@@ -26,12 +26,6 @@ int FindPawnBelowOnFile(const TChessboard& node, int file, int rank, bool& bPass
 // The square of the black officer that Black moved last within the search
 // (looking back up to nine Black moves), when it still stands there; -1.
 int FindLastMovedBlackOfficer(const TChessboard& node);
-// The black man on the square came there from a pawn's promotion in the
-// last seven Black moves.
-bool IsPromotedBlackPiece(const TChessboard& node, int square);
-// The same over the last 34 Black moves: the position test's question
-// whether a promoted black piece has just moved.
-bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square);
 // The first two white rooks share a file or a rank.
 bool AreWhiteRooksSideBySide(const TChessboard& board);
 // Squares from (file + df, rank + dr) on in steps of (df, dr) that no black
