@@ -1,7 +1,5 @@
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"
 
-#include <algorithm>
-
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -69,23 +67,6 @@ uint16_t FindWhiteRookShuttle(const TChessboard& node)
     if (line(w1.m_from) != line(w2.m_to) || line(w1.m_to) != line(w2.m_from))
         return 0;
     return static_cast<uint16_t>((w2.m_to << 8) | w1.m_to);
-}
-
-int CountLiftedBlackKingFlights(const TChessboard& node)
-{
-    TChessboard lifted = node;
-    lifted.m_squares[node.BlackKingSquare()] = EMPTY;
-    return lifted.CountBlackKingFlightSquares();
-}
-
-uint8_t GetSquareZone(const TChessboard& node)
-{
-    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
-    uint8_t n = 0;
-    for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
-        for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
-            n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
-    return n;
 }
 
 uint8_t FindBlackBishopSquare(const TChessboard& node)

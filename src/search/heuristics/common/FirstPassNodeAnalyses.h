@@ -8,12 +8,6 @@ class TChessboard;
 // White pieces attacking (Reach: able to move to) the black king's
 // neighbour squares, summed over the squares.
 int CountWhiteAttacksAroundBlackKing(const TChessboard& node);
-// The black king's flight squares with the king lifted, so that White's
-// lines through its square count as covering the squares behind it.
-int CountLiftedBlackKingFlights(const TChessboard& node);
-// White pawns in the box of files three either side of the black king and
-// ranks from three below to one above it, ranks kept to 2-7.
-uint8_t GetSquareZone(const TChessboard& node);
 // The first black bishop from a1 upwards, 255 when Black has none.
 uint8_t FindBlackBishopSquare(const TChessboard& node);
 int CountWhiteReachAroundBlackKing(const TChessboard& node);

@@ -25,6 +25,7 @@
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "board/predicates/scans/PreselectionPredicates.h"
 #include "board/predicates/scans/SmallNodeScans.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/preselection/FirstPassCaptures.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
 #include "search/heuristics/common/FirstPassNodeAnalyses.h"

@@ -19,7 +19,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/preselection/KingRoutePredicates.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"

@@ -31,7 +31,6 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/BlackKingPawnRoutes.h"
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
 #include "search/heuristics/common/KingRouteToBlackKing.h"
 #include "search/heuristics/common/NeighbourTestPieces.h"
 #include "search/heuristics/positiontest/PositionTest.h"
