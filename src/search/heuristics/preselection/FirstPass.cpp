@@ -28,7 +28,7 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/preselection/FirstPassCaptures.h"
 #include "search/heuristics/preselection/FirstPassCornerPlan.h"
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
+#include "search/heuristics/preselection/FirstPassNodeAnalyses.h"
 #include "search/heuristics/common/FirstPassPredicates.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/FirstPassRookLines.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
+#include "search/heuristics/preselection/FirstPassNodeAnalyses.h"
 
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
