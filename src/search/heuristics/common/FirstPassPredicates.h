@@ -26,6 +26,14 @@ int FindPawnBelowOnFile(const TChessboard& node, int file, int rank, bool& bPass
 // The square of the black officer that Black moved last within the search
 // (looking back up to nine Black moves), when it still stands there; -1.
 int FindLastMovedBlackOfficer(const TChessboard& node);
+// The square is one of the node's unblock squares of SH_DONTLETFIGUREUNBLOCK
+// and the tag of its entry is in force.
+bool IsTaggedUnblockSquare(const TChessboard& node, int square);
+// An unblock square whose tag is in force stands next to the square (or on
+// it), and Black does not attack it.
+bool IsFreeUnblockSquareNear(TChessboard& node, int square);
+// Some tag of the unblock squares is in force.
+bool HasActiveUnblockTags(const TChessboard& node);
 // The first two white rooks share a file or a rank.
 bool AreWhiteRooksSideBySide(const TChessboard& board);
 // Squares from (file + df, rank + dr) on in steps of (df, dr) that no black
