@@ -1,4 +1,4 @@
-#include "search/heuristics/common/FileBlockers.h"
+#include "board/predicates/figures/FileBlockers.h"
 
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/ShutInPieces.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/texts/RootPosition.h"
-#include "search/heuristics/common/FileBlockers.h"
+#include "board/predicates/figures/FileBlockers.h"
 
 TEST(FileBlockers, KingPawnsAndTrappedMen)
 {
