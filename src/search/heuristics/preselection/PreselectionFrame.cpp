@@ -23,7 +23,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/preselection/KingRoutePredicates.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
-#include "search/heuristics/common/NeighbourTestPieces.h"
+#include "search/heuristics/preselectionpredicates/NeighbourTestPieces.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/preselection/Preselection.h"

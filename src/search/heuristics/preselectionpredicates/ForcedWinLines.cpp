@@ -2,7 +2,7 @@
 // search over every White move and every Black reply, bounded by the number
 // of White moves, with the technique's own goal tests at every White move.
 
-#include "search/heuristics/common/ForcedWinLines.h"
+#include "search/heuristics/preselectionpredicates/ForcedWinLines.h"
 
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"

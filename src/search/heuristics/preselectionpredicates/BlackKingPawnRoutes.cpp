@@ -1,4 +1,4 @@
-#include "search/heuristics/common/BlackKingPawnRoutes.h"
+#include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The white king's walk to the black king that preselection measures.
 
-#include "search/heuristics/common/KingRouteToBlackKing.h"
+#include "search/heuristics/preselectionpredicates/KingRouteToBlackKing.h"
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/XRayCapturers.h"
+#include "search/heuristics/preselectionpredicates/XRayCapturers.h"
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/NeighbourTestPieces.h"
+#include "search/heuristics/preselectionpredicates/NeighbourTestPieces.h"
 
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/ShutInPieces.h"

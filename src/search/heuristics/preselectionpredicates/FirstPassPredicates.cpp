@@ -1,4 +1,4 @@
-#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "search/heuristics/common/SortIndicationMatching.h"
+#include "search/heuristics/preselectionpredicates/SortIndicationMatching.h"
 
 #include <iterator>
 
