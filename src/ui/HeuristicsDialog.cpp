@@ -32,7 +32,6 @@
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "ui/LineDialogs.h"
 #include "platform/MessageBox.h"

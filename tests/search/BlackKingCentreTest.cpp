@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/common/BlackKingCentre.h"
+#include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

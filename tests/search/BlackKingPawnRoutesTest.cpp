@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "search/heuristics/common/BlackKingPawnRoutes.h"
+#include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

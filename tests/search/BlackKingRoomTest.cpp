@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "board/predicates/combined/BlackKingFreedom.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "board/texts/MoveText.h"
-#include "search/heuristics/common/BlackMaterialGains.h"
+#include "search/heuristics/replyordering/BlackMaterialGains.h"
 #include "search/runtime/SearchRoot.h"
 
 namespace {

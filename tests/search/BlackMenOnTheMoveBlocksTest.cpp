@@ -4,7 +4,6 @@
 
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"

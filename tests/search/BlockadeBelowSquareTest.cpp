@@ -5,7 +5,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
-#include "search/heuristics/common/BlockadeBelowSquare.h"
+#include "search/heuristics/seasnake/BlockadeBelowSquare.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 

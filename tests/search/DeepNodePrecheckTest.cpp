@@ -12,7 +12,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/KeySquareReach.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"

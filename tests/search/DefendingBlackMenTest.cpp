@@ -7,7 +7,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "search/heuristics/common/OfficerMobility.h"
+#include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/short/ShortSolvers.h"
 #include "support/RandomPlay.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
+#include "search/heuristics/preselection/FirstPassNodeAnalyses.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

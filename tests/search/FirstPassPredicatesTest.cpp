@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
 

@@ -18,7 +18,6 @@
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

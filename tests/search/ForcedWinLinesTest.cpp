@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/heuristics/common/ForcedWinLines.h"
+#include "search/heuristics/preselectionpredicates/ForcedWinLines.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

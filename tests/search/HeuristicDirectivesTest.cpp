@@ -8,7 +8,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "platform/MessageBox.h"
 #include "search/heuristics/preselection/HeuristicDirectives.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

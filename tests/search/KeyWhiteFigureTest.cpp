@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 

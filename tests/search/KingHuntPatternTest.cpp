@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

@@ -11,7 +11,6 @@
 
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"

@@ -1,7 +1,6 @@
 // The cut-offs of White's moves by the heuristics of the pass with heuristics.
 
 #include "search/heuristics/common/MoveCutoffs.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/common/OfficerMobility.h"
+#include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"

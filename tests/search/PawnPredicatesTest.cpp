@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/common/PromotedPieceTrace.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchRoot.h"

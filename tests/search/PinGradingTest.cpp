@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/heuristics/common/PinGrading.h"
+#include "search/heuristics/replyordering/PinGrading.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

@@ -15,7 +15,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PieceChecks.h"
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"

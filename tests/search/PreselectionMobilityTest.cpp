@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/PreselectionMobility.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"

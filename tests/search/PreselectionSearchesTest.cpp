@@ -8,9 +8,8 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/SeaSnakeRecords.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/WhiteKingRoute.h"
-#include "search/heuristics/common/SafeShifts.h"
+#include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"

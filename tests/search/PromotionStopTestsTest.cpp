@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/texts/Fen.h"
-#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

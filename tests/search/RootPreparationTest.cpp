@@ -7,7 +7,6 @@
 #include "board/node/Move.h"
 #include "board/node/NodeStack.h"
 #include "registers/ProblemRegisters.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/RootMoveScoring.h"
 #include "search/heuristics/preselection/RootPredicates.h"
 #include "search/main/RootPreparation.h"

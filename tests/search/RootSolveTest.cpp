@@ -8,7 +8,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
+#include "search/heuristics/selection/KeyWhiteFigure.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/RootSolve.h"

@@ -18,7 +18,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKingMarch.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"

@@ -4,6 +4,7 @@
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/QuietThreatMoves.h"
 #include "search/heuristics/seasnake/SeaSnakeKeyStructure.h"
 #include "search/runtime/SearchProblem.h"

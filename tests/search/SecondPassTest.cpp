@@ -14,7 +14,7 @@
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/common/KingRouteToBlackKing.h"
+#include "search/heuristics/preselectionpredicates/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/texts/MoveText.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/node/PieceCodes.h"
-#include "search/heuristics/common/SortIndicationMatching.h"
+#include "search/heuristics/preselectionpredicates/SortIndicationMatching.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 

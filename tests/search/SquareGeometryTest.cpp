@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/main/PromotionKindList.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "support/BoardFixtures.h"
 

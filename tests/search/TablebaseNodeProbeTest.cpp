@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/node/Move.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"

@@ -1,6 +1,6 @@
 // The queen moves of the triangle manoeuvre and their place in a move list.
 
-#include "search/heuristics/common/TriangleQueenMoves.h"
+#include "search/main/TriangleQueenMoves.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/common/HeavyPieceLines.h"
+#include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/preselection/SecondPass.h"

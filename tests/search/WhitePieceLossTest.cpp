@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/texts/RootPosition.h"
-#include "search/heuristics/common/WhitePieceLoss.h"
+#include "search/heuristics/replyordering/WhitePieceLoss.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 

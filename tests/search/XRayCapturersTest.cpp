@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "search/heuristics/common/XRayCapturers.h"
+#include "search/heuristics/preselectionpredicates/XRayCapturers.h"
 #include "support/BoardFixtures.h"
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "board/predicates/scans/BlackPawnMoves.h"
+#include "search/main/KeySquareReach.h"
+#include "search/main/ZugzwangTriangleSearch.h"
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"

@@ -6,7 +6,6 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"

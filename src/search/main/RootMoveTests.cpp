@@ -8,7 +8,6 @@
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/MoveCutoffs.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/main/RootMoveScoring.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

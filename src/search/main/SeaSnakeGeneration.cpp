@@ -23,7 +23,6 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/seasnake/AdditionalMovesSearch.h"
 #include "search/heuristics/common/ForcedReturns.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeKingMarch.h"

@@ -8,7 +8,6 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/main/MainMateSearchBody.h"
 #include "search/runtime/CommandControl.h"

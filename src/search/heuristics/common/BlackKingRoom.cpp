@@ -1,11 +1,12 @@
 #include "search/heuristics/common/BlackKingRoom.h"
 
+#include <algorithm>
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/BlackKingRegion.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/ShortSolverSupport.h"
 
 uint8_t GetBlackKingRegionWidth(TChessboard& node)
@@ -58,4 +59,21 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
             return false;
     }
     return true;
+}
+
+int CountLiftedBlackKingFlights(const TChessboard& node)
+{
+    TChessboard lifted = node;
+    lifted.m_squares[node.BlackKingSquare()] = EMPTY;
+    return lifted.CountBlackKingFlightSquares();
+}
+
+uint8_t GetSquareZone(const TChessboard& node)
+{
+    const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
+    uint8_t n = 0;
+    for (int r = std::max(kr - 3, 1); r <= std::min(kr + 1, 6); ++r)
+        for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
+            n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
+    return n;
 }

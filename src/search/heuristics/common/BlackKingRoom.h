@@ -18,3 +18,9 @@ bool HasBlackNoMoveOutOfCheck(TChessboard& node);
 // Every White move onto the square that the board accepts leaves Black
 // stalemated (true also when no such move exists).
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square);
+// The black king's flight squares with the king lifted, so that White's
+// lines through its square count as covering the squares behind it.
+int CountLiftedBlackKingFlights(const TChessboard& node);
+// White pawns in the box of files three either side of the black king and
+// ranks from three below to one above it, ranks kept to 2-7.
+uint8_t GetSquareZone(const TChessboard& node);

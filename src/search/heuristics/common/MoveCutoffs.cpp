@@ -10,7 +10,8 @@
 #include "board/node/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/scans/PawnRaceTests.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchContext.h"
@@ -305,4 +306,22 @@ int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
 {
     return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, SolveStateOf(root).m_bDiagonalTest != 0);
+}
+
+// A black man on the square's rank between the square and the black king's
+// file: the line a white rook holds there is interrupted, on the king's own
+// rank and on a rank beside it alike.  Its square, 0 when none (a man on a1
+// is never between).
+uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square)
+{
+    const int rank = square >> 3, file = square & 7, kf = node.m_blackKingFile;
+    if (kf < 0 || kf > 7 || kf == file)
+        return 0;
+    const int step = kf > file ? 1 : -1;
+    for (int f = file + step; f != kf; f += step) {
+        const int s = f + 8 * rank;
+        if (node.m_squares[s] & COLOR_BLACK)
+            return static_cast<uint8_t>(s);
+    }
+    return 0;
 }

@@ -28,3 +28,7 @@ inline int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMo
 // in every pass that tests first moves: the sweeping rook's only in the pass
 // with heuristics, the main diagonal's under the state's diagonal switch.
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move);
+
+// A predicate of the cut-offs: the first black man on the square's rank
+// between it and the black king's file; 0 when none.
+uint8_t FindBlackPieceBetweenSquareAndBlackKing(TChessboard& node, int square);

@@ -4,7 +4,6 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {

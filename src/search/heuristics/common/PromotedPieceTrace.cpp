@@ -1,9 +1,9 @@
 // Whether a black piece comes from a pawn promoted within the searched line,
 // as the promoted-piece rules ask it.
 
-#include "board/node/Chessboard.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
+
+#include "board/node/Chessboard.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {
@@ -51,4 +51,42 @@ bool TestPawnMoveAfterQueenMove(TChessboard& node, int square)
     const TMove& black = w->m_lastMove;
     const bool bBlackTookOrPassed = b->m_squares[black.m_to] != EMPTY || black.m_from == black.m_to;
     return !(bWhiteTookQueen && !bBlackTookOrPassed);
+}
+
+bool IsInsideSearch(const TChessboard& node) { return node.m_shPliesLeft < node.m_shPliesAtRoot; }
+
+namespace {
+
+// The black man on the square came from a black pawn within the last
+// nMoves Black moves of the line (the piece followed back move by move); at
+// the root only while another position than the start is analysed.
+bool StemsFromBlackPawnWithin(const TChessboard& node, int square, int nMoves)
+{
+    if (!IsInsideSearch(node) &&
+        !(node.m_pParent && node.m_pProblem && node.m_pProblem->m_bPrecalcMode.load(std::memory_order_relaxed)))
+        return false;
+    int tracked = square;
+    const TChessboard* n = &node;
+    for (int i = 0; i < nMoves && n && n->m_pParent; ++i) {
+        const TMove& m = n->m_lastMove;
+        if (m.m_to == tracked && m.m_from != m.m_to) {
+            tracked = m.m_from;
+            if (n->m_pParent->m_squares[tracked] == BLACK_PAWN)
+                return true;
+        }
+        n = n->m_pParent->m_pParent;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsPromotedBlackPiece(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 7);
+}
+
+bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square)
+{
+    return StemsFromBlackPawnWithin(node, square, 34);
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 
 namespace {
 
@@ -105,18 +104,6 @@ uint8_t FindFirstWhiteOfficer(const TChessboard& board)
         if (IsWhitePiece(board.m_squares[s]) && board.m_squares[s] >= WHITE_BISHOP)
             return static_cast<uint8_t>(s);
     return 255;
-}
-
-uint8_t BuildPromotionKindList(TPieceCode promoted, uint8_t* kinds)
-{
-    const uint8_t kind = promoted & KIND_MASK;
-    if (kind != KIND_BISHOP && kind != KIND_ROOK && kind != KIND_QUEEN && kind != KIND_KNIGHT)
-        return 0;
-    uint8_t n = 0;
-    for (uint8_t other : {KIND_BISHOP, KIND_ROOK, KIND_QUEEN, KIND_KNIGHT})
-        if (other != kind)
-            kinds[n++] = other;
-    return n;
 }
 
 uint8_t RemoveMovesNearSquare(TMove* moves, uint8_t count, int from, int s)

@@ -3,9 +3,5 @@
 // an exact search would not give.
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
-#include "search/heuristics/common/SelectionQueries.h"
-#include "search/heuristics/common/TrialServices.h"
 
 

@@ -6,6 +6,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
+#include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/scans/SquareGuardPattern.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
@@ -17,8 +18,7 @@
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "board/checks/UncapturableCheck.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;

@@ -20,7 +20,6 @@
 #include "board/predicates/figures/FreePieces.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
-#include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

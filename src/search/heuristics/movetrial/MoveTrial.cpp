@@ -1,5 +1,7 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/pawns/PromotionPatterns.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 #include <algorithm>
@@ -20,13 +22,12 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableProbe.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/QuickerMateProbes.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/movetrial/TrialReplyTests.h"
-#include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/HeavyPieceLines.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
+#include "search/heuristics/movetrial/HeavyPieceLines.h"
 #include "search/short/ShortRegisterSolvers.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/MarkedPositions.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"

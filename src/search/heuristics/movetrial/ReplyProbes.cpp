@@ -5,7 +5,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"

@@ -9,8 +9,7 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
-#include "search/heuristics/common/TrialServices.h"
-#include "search/heuristics/common/MoveTrialReplies.h"
+#include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

@@ -14,7 +14,7 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

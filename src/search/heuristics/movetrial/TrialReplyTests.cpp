@@ -18,7 +18,6 @@
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 

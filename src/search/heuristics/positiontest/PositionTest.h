@@ -158,6 +158,10 @@ bool FindMateByChecksSingleEscape(TChessboard& node, uint16_t depth);
 // first.
 bool FindMateBySafeChecksWithSingleReply(TChessboard& node, uint16_t depth);
 bool FindMateByChecksSingleEscapeExt(TChessboard& node);
+// White to move: the filtered chain of checks, each leaving Black at most
+// one reply that avoids a mate in one, mates within min(plies left,
+// maxPlies, 7); no mate in one is looked for first.
+bool TestMateByChecksShallow(TChessboard& node, int maxPlies);
 // White to move: a quiet move (no check) that leaves the black king no
 // flight square and Black's rooks and queens without a free move and
 // threatens mate in one, after which Black has no defence, or a single one
@@ -211,6 +215,9 @@ uint8_t SubSearchForTest(TChessboard& node, uint16_t nMoves);
 // (the strict form); the relaxed form follows each figure on its square.
 int8_t TestGuardedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtful);
+// The recursive test of Black's moves of the save-rook choice; the
+// selection acts when it answers false.
+bool TryBlackMovesRecursive(TChessboard& node);
 
 // SH_DONTLETPROMOTEDQUEENMOVE / SH_DONTLETPROMOTEDFIGUREMOVE: a free move of
 // a piece Black has promoted cuts the line unless White mates quickly or

@@ -10,7 +10,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
-#include "search/heuristics/common/WhiteChecks.h"
+#include "search/heuristics/positiontest/WhiteChecks.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

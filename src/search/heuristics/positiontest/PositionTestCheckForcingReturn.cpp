@@ -6,7 +6,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/ForcedReturns.h"
-#include "search/heuristics/common/WhiteChecks.h"
+#include "search/heuristics/positiontest/WhiteChecks.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"

@@ -6,7 +6,6 @@
 
 #include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ForcingChecks.h"
 #include "search/short/ShortSolvers.h"

@@ -17,11 +17,11 @@
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/scans/SmallNodeScans.h"
-#include "search/heuristics/common/NodeHeuristics.h"
+#include "search/heuristics/common/PieceChecks.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

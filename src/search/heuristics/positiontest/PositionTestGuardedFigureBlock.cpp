@@ -8,7 +8,6 @@
 #include "board/node/EndgameMaterial.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 
 using endgame_material::BlackOfficers;

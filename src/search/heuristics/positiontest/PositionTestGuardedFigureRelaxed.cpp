@@ -25,7 +25,6 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"

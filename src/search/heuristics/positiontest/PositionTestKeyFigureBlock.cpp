@@ -7,9 +7,8 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
-#include "search/heuristics/common/KeyWhiteFigure.h"
 #include "search/heuristics/common/SquareGeometry.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

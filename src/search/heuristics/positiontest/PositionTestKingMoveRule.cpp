@@ -18,7 +18,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"

@@ -5,7 +5,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

@@ -11,8 +11,6 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
-#include "search/heuristics/common/FirstPassPredicates.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"

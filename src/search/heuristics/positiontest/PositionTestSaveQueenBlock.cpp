@@ -17,7 +17,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/PromotionResource.h"
-#include "search/heuristics/common/TrialServices.h"
+#include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"

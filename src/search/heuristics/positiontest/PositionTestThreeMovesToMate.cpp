@@ -8,7 +8,7 @@
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
-#include "search/heuristics/common/FirstPassNodeAnalyses.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 

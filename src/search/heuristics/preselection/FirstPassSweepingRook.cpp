@@ -11,7 +11,7 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/preselection/FirstPass.h"
-#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/heuristics/movetrial/RookTakesPawn.h"

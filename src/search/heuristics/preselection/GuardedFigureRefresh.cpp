@@ -3,7 +3,6 @@
 
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 
 void RefreshGuardedFigures(TChessboard& root)

@@ -13,7 +13,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/texts/SquareNames.h"
 #include "platform/MessageBox.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/LangText.h"

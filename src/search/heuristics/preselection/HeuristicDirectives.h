@@ -29,6 +29,8 @@ void ApplyHeuristicOptions(TChessboard& root, const std::map<uint32_t, std::stri
 
 // The placement is a key of the built-in table of known positions.
 bool IsPredefinedHeuristicsPosition(const std::string& placement);
+// The built-in heuristics of known positions.
+void ApplyPredefinedAdditionalHeuristics(TChessboard& root);
 
 // One directive of the built-in table of known positions ("AssertBKS(strict)",
 // "LFQMDepth(#4)", "DLFU(h1,d5)" ...) applied to the root; a text that is no

@@ -12,7 +12,6 @@
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"

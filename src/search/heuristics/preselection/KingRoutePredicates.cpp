@@ -8,7 +8,6 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"

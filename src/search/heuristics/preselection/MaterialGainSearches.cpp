@@ -10,7 +10,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/pawns/PromotionValues.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"

@@ -2,7 +2,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/SortIndicationMatching.h"
+#include "search/heuristics/preselectionpredicates/SortIndicationMatching.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {

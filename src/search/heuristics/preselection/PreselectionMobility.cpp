@@ -2,7 +2,6 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/preselection/PreselectionMobility.h"
 
 uint8_t CountGuardedBlackPawns(TChessboard& node)

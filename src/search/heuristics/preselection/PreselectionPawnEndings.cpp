@@ -8,7 +8,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnScans.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/short/ShortSolvers.h"
 

@@ -1,10 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "board/node/Move.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 
 class TChessboard;
+
+// One move of a forcing line and the continuations after it.  A White pass
+// is the move from 0 to 0.
+struct TMoveTreeEntry {
+    TMove m_move;
+    std::vector<TMoveTreeEntry> m_children;
+};
+using TMoveTree = std::vector<TMoveTreeEntry>;
 
 // Appends the move with no continuations; its continuation array.
 TMoveTree& AppendMoveTreeEntry(TMoveTree& tree, const TMove& move);

@@ -12,7 +12,7 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/common/FirstPassPredicates.h"
+#include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 

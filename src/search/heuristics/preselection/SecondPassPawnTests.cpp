@@ -15,7 +15,7 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/combined/PromotionStops.h"
-#include "search/heuristics/common/BlackKingPawnRoutes.h"
+#include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "search/heuristics/preselection/SecondPass.h"
-#include "search/heuristics/common/KingRouteToBlackKing.h"
+#include "search/heuristics/preselectionpredicates/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 

@@ -26,7 +26,6 @@
 #include "board/predicates/scans/PreselectionPredicates.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
 

@@ -23,7 +23,6 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"

@@ -17,6 +17,16 @@ class TChessboard;
 // counts at once and any other man by a legal move.
 uint8_t ProbeNextPly(TChessboard& node, uint8_t bPawnPushes);
 
+// White pawns on the seventh rank (with the selection's weighting).
+uint16_t CountWhitePawnsOnSeventh(const TChessboard& root);
+// One of the packed squares lies far from the white king.
+bool HasSquareFarFromWhiteKing(TChessboard& root, uint32_t packedSquares);
+// Few black men next to the black king (White without rook or queen).
+uint8_t HasFewBlackMenNextToBlackKing(TChessboard& root);
+// White has a check Black cannot answer by a capture, or a move that
+// stalemates Black by the stalemate tests.
+bool ProbeRepliesOrStalemate(TChessboard& node);
+
 // Some black officer has a move after which White has no mate in four (or
 // which already refutes White).
 bool HasBlackEscapeFromMateInFour(TChessboard& node);

@@ -7,7 +7,6 @@
 #include "board/texts/Fen.h"
 #include "endgame/OnlineTablebase.h"
 #include "platform/Ticks.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 

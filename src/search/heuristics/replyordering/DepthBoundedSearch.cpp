@@ -14,7 +14,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/MoveCutoffs.h"
-#include "search/heuristics/common/VerificationNodeServices.h"
+#include "search/heuristics/replyordering/VerificationNodeServices.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 #include "search/runtime/SearchContext.h"

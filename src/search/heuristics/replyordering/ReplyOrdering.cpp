@@ -34,7 +34,7 @@
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/positiontest/PositionTest.h"
-#include "search/heuristics/common/PromotionStopTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 #include "search/heuristics/replyordering/ReplyClosingStep.h"
 #include "search/heuristics/replyordering/ReplyGuards.h"

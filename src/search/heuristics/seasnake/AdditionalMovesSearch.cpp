@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/movegen/BoardScratch.h"
-#include "search/heuristics/common/NodeHeuristics.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"

@@ -8,10 +8,8 @@
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
-#include "search/heuristics/common/TrialServices.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
-#include "search/heuristics/common/SafeShifts.h"
+#include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"
 

@@ -4,7 +4,7 @@
 // the rook's step onto the promotion square leaves aside.
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/BlockadeBelowSquare.h"
+#include "search/heuristics/seasnake/BlockadeBelowSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 
 bool IsBlackPawnHeld(TChessboard& b, int a, int pawnRank, const TSquareList& guards, TSquareList& blockers, uint8_t& out,

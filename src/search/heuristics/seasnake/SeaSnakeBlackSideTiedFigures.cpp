@@ -8,7 +8,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/short/ShortSolvers.h"

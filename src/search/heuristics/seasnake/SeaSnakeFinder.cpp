@@ -16,7 +16,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/common/DefendingBlackMen.h"
-#include "search/heuristics/common/OfficerMobility.h"
+#include "search/heuristics/seasnake/OfficerMobility.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

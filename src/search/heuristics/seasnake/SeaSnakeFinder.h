@@ -4,9 +4,7 @@
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SquareList.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
-#include "search/heuristics/common/PreselectionSearches.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
-#include "search/heuristics/common/TrialServices.h"
 
 class TChessboard;
 

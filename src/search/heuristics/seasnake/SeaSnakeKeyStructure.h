@@ -37,7 +37,3 @@ uint8_t FindSingleDefence(TChessboard& node, TMove* pReply);
 uint8_t CountUnrefutedBlackPieces(TChessboard& node);
 // Black has a reply that refutes at once or checks White without answer.
 bool HasBlackMatingReply(TChessboard& node);
-// White to move: the filtered chain of checks, each leaving Black at most
-// one reply that avoids a mate in one, mates within min(plies left,
-// maxPlies, 7); no mate in one is looked for first.
-bool TestMateByChecksShallow(TChessboard& node, int maxPlies);

@@ -14,7 +14,6 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/heuristics/common/SquareGeometry.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"

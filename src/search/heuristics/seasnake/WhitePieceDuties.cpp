@@ -15,7 +15,6 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
-#include "search/heuristics/common/MoveTrialQueries.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 
 class TChessboard;
 

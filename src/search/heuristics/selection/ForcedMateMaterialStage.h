@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 
 class TChessboard;
 

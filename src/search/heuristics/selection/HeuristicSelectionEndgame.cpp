@@ -6,6 +6,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/pawns/PromotionValues.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/node/MaterialValue.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -17,12 +18,10 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "search/heuristics/movetrial/BlockedBlackFigures.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
-#include "search/heuristics/common/MoveTrialQueries.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/heuristics/selection/HeuristicSelectionEndgame.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

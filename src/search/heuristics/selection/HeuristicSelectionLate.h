@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/node/Move.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 
 class TChessboard;
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SelectionRecords.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -13,7 +13,6 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
-#include "search/heuristics/common/TrialServices.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"

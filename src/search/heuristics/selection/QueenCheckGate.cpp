@@ -11,7 +11,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchContext.h"

@@ -10,7 +10,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
-#include "search/heuristics/common/SelectionQueries.h"
+#include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

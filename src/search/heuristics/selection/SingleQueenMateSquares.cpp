@@ -8,8 +8,6 @@
 #include "board/node/MoveListUtilities.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/common/NodeHeuristics.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

@@ -12,9 +12,10 @@ class TChessboard;
 bool IsSingleQueenMateSquare(const TChessboard& node, int file, int rank);
 // qsort order of mate squares: corners last, the more central first.
 int CompareSingleQueenMateSquares(uint8_t p, uint8_t q);
-// FindSingleQueenMateSquares (declared with the selection's queries) packs
-// the four first mate squares in this order, the last in the low byte, 255
-// above them; 255 alone when there is none.
+// Packed squares of a single-queen mate: the four first mate squares in this
+// order, the last in the low byte, 255 above them; 255 alone when there is
+// none.
+uint32_t FindSingleQueenMateSquares(TChessboard& root);
 
 // Orders White's moves for the lone-queen mate towards target t (byte 3 of
 // each move, ascending): pawn moves first without a queen; the queen's

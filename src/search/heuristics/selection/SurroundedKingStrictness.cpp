@@ -11,7 +11,6 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
-#include "search/heuristics/common/SelectionQueries.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
 
