@@ -406,15 +406,13 @@ private:
         if (m_nPlies > 1 && !m_problem.m_bRelaxationStopped.load() &&
             ((m_problem.m_byMode & MODE_ALL_SOLUTIONS) || !m_pSolutions || m_pSolutions->Empty())) {
             m_board.m_passState = PASS_HEURISTICS;
-            const TRelaxationMark before = MarkBeforeRelaxation(m_board);
             const bool bFlagUnread = m_state.m_nGuardedFiguresEffReads == m_nGuardedFlagReadsAtPass;
-            const uint8_t relaxed = RelaxRootHeuristics(m_board);
-            if (relaxed != 0) {
+            const TRootRelaxation step = RelaxRootHeuristics(m_board, bFlagUnread);
+            if (step.m_bRelaxed) {
                 // The step counts as made; only its pass is left out.
-                m_bRepeatPass = RelaxationLeavesPassAsIs(before, m_board, bFlagUnread);
-                // A time-dependent step counts as one more pass.
-                if (relaxed & 0x80)
-                    m_problem.m_nExpectedPasses.fetch_add(1);
+                m_bRepeatPass = step.m_bPassAsIs;
+                if (step.m_bTimeDependent)
+                    CountTimeDependentPass(m_problem, m_board, false);
                 m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
             }
         } else {

@@ -171,23 +171,19 @@ private:
             // Once a key has stopped the relaxation, the next level is the
             // pass without heuristics: searching the move again under the
             // same mask would leave it open for ever.
-            bool bRelaxed = false;
-            const TRelaxationMark before = MarkBeforeRelaxation(m_node);
-            m_bLevelRepeats = false;
+            TRootRelaxation step;
             if (m_problem.m_bRelaxationStopped.load()) {
                 m_node.m_specialHeuristics = 0;
                 m_node.m_heurParams = m_node.ComputeHeurParams();
                 m_node.m_passState = PASS_FINAL;
             } else {
-                const uint8_t relaxed = RelaxRootHeuristics(m_node);
-                bRelaxed = relaxed != 0;
-                // The step counts as made; only its searches may be left out.
-                m_bLevelRepeats = bRelaxed && RelaxationLeavesPassAsIs(before, m_node);
-                // A time-dependent step counts as one more pass, once for
-                // all the workers that make it.
-                if (relaxed & 0x80)
-                    m_problem.AddHeuristicsCombination(m_node.m_specialHeuristics, m_node.m_heurParams);
+                step = RelaxRootHeuristics(m_node);
+                if (step.m_bTimeDependent)
+                    CountTimeDependentPass(m_problem, m_node, true);
             }
+            const bool bRelaxed = step.m_bRelaxed;
+            // The step counts as made; only its searches may be left out.
+            m_bLevelRepeats = step.m_bPassAsIs;
             m_passBefore = m_pass;
             m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
             if (bRelaxed) {
