@@ -84,6 +84,6 @@ TRelaxedHeuristics GetRelaxedProblemHeuristics(TChessProblem& problem)
         return {};
     TRelaxedHeuristics out;
     out.m_Heuristics = ReadHeuristics(problem, *pStart);
-    out.m_bTimeDependent = (r & 0x80) != 0;
+    out.m_bTimeDependent = (r & RELAXED_TIME_DEPENDENT) != 0;
     return out;
 }

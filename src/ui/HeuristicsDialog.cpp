@@ -1103,7 +1103,7 @@ std::string THeuristicsDialog::RelaxationPreview()
         if (r == 0)
             break;
         ++letter;
-        const bool bStar = (r & 0x80) != 0;
+        const bool bStar = (r & RELAXED_TIME_DEPENDENT) != 0;
         bTimed = bTimed || bStar;
         text += std::string("\n\nPass 1") + letter + (bStar ? "*" : "") + ": " + GetHeuristicsDescription(copy, true);
     }

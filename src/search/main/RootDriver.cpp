@@ -75,11 +75,24 @@ void DropHeuristicsKey(TSearchProblem& problem, const TChessboard& node)
         problem.m_TempRegister->RemoveDoubtful(node.m_specialHeuristics, node.m_heurParams);
 }
 
-uint8_t RelaxRootHeuristics(TChessboard& node)
+TRootRelaxation RelaxRootHeuristics(TChessboard& node, bool bLastPassLeftFlagUnread)
 {
+    const TRelaxationMark before = MarkBeforeRelaxation(node);
     const uint8_t relaxed = TryRelaxSpecialHeuristics(node);
     node.m_passState = relaxed != 0 ? PASS_HEURISTICS : PASS_FINAL;
-    return relaxed;
+    TRootRelaxation step;
+    step.m_bRelaxed = relaxed != 0;
+    step.m_bTimeDependent = (relaxed & RELAXED_TIME_DEPENDENT) != 0;
+    step.m_bPassAsIs = step.m_bRelaxed && RelaxationLeavesPassAsIs(before, node, bLastPassLeftFlagUnread);
+    return step;
+}
+
+void CountTimeDependentPass(TSearchProblem& problem, const TChessboard& node, bool bSharedFirstMoves)
+{
+    if (bSharedFirstMoves)
+        problem.AddHeuristicsCombination(node.m_specialHeuristics, node.m_heurParams);
+    else
+        problem.m_nExpectedPasses.fetch_add(1);
 }
 
 bool TryFirstMoveByForcedMate(TChessboard& node, const TMove& move, int k, bool bLog)

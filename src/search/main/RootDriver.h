@@ -41,10 +41,20 @@ bool RecordPreparedKeys(TSearchProblem& problem, TChessboard& root, const TMove*
 void UseHeuristicsKey(TSearchProblem& problem, const TChessboard& node);
 void DropHeuristicsKey(TSearchProblem& problem, const TChessboard& node);
 
-// One relaxation step of the special heuristics: a relaxed mask searches in
-// the heuristics pass, none left in the final pass.  The step's answer (0 none,
-// top bit a time-dependent step).
-uint8_t RelaxRootHeuristics(TChessboard& node);
+// What one relaxation step of the special heuristics at a root did.
+struct TRootRelaxation {
+    bool m_bRelaxed = false;       // a step was made: the next pass searches under the new mask
+    bool m_bTimeDependent = false; // one pass more than the count before the passes foresaw
+    bool m_bPassAsIs = false;      // the step counts as made, but the next pass would repeat the last
+};
+// One relaxation step: a relaxed mask searches in the heuristics pass, none
+// left in the final pass.  bLastPassLeftFlagUnread: the last pass's searches
+// never read the guarded figures' relaxed form (see RelaxationLeavesPassAsIs).
+TRootRelaxation RelaxRootHeuristics(TChessboard& node, bool bLastPassLeftFlagUnread = false);
+// Adds the pass a time-dependent step brings.  Workers sharing the first
+// moves each make the same step: they count it once per heuristics key,
+// through the problem's set of tried keys.
+void CountTimeDependentPass(TSearchProblem& problem, const TChessboard& node, bool bSharedFirstMoves);
 
 // The single-queen trials under SH_SINGLEQUEENMATE alone: trial(i) searches
 // candidate i and answers true when it proved first moves (left in the solving

@@ -165,15 +165,20 @@ int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root)
     // first move before it is searched.
     if (const int32_t cut = FindFirstMoveHeuristicCut(root, child, child.m_lastMove))
         return cut;
-    if (child.m_specialHeuristics & SH_SEASNAKE) {
-        DropKeyFigureAndForcedMateSwitches(child);
-        if (!IsMoveInProblemMoveSet(root, child.m_lastMove))
-            return FIRST_MOVE_OUTSIDE_MOVE_SET;
-    }
+    if (IsOutsideSeaSnakeMoveSet(child, child.m_lastMove))
+        return FIRST_MOVE_OUTSIDE_MOVE_SET;
     const TSearchProblem* pProblem = child.m_pProblem;
     if (pProblem && pProblem->m_bPrecalcMode.load() && child.m_passState == PASS_HEURISTICS)
         ApplyOneColourBishopReduction(child);
     return 0;
+}
+
+bool IsOutsideSeaSnakeMoveSet(TChessboard& child, const TMove& move)
+{
+    if (!(child.m_specialHeuristics & SH_SEASNAKE))
+        return false;
+    DropKeyFigureAndForcedMateSwitches(child);
+    return !IsMoveInProblemMoveSet(child, move);
 }
 
 namespace {

@@ -21,6 +21,11 @@ int8_t QuickTestFirstMove(TChessboard& child);
 // bishop off for one-colour play.
 constexpr int32_t FIRST_MOVE_OUTSIDE_MOVE_SET = -1; // counted, not logged
 int32_t RejectFirstMoveByHeuristics(TChessboard& child, TChessboard& root);
+// Its sea-snake part, which the workers also apply in the pass without
+// heuristics: the child plays on without the key figure and the forced-mate
+// run, and only from the moves the problem allows.  True when the move is
+// outside them.
+bool IsOutsideSeaSnakeMoveSet(TChessboard& child, const TMove& move);
 
 // One-colour play: Black's bishop is taken off the board when White can keep
 // to the other colour (SH_ONECOLORPLAYPOSSIBLE), and Black may pass instead.

@@ -4,11 +4,9 @@
 #include <chrono>
 #include <optional>
 #include <thread>
-#include <type_traits>
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
-#include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/texts/MoveText.h"
@@ -20,12 +18,11 @@
 #include "search/main/TriangleQueenMoves.h"
 #include "search/main/RootPreparation.h"
 #include "search/forcedmate/ForcedMateSearch.h"
-#include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMates.h"
 #include "search/main/RootDriver.h"
+#include "search/main/RootFirstMove.h"
 #include "search/main/RootMoveTests.h"
 #include "search/main/SingleQueenMate.h"
-#include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -157,28 +154,6 @@ int ApplyRootJump(TSolvingControl& problem, TMove* moves, int8_t* status, int co
         return k;
     return std::min(k + kind - 1, count - 1);
 }
-
-namespace {
-
-template <bool bLog>
-int8_t SearchFirstMove(TChessboard& board, TChessboard& child)
-{
-    if (board.m_passState == PASS_QUICK && board.m_shPliesLeft >= 2)
-        return QuickTestFirstMove(child) == 1 ? 1 : MOVE_UNDECIDED;
-    if (const int32_t reason = RejectFirstMoveByHeuristics(child, board)) {
-        if constexpr (bLog) {
-            if (reason != FIRST_MOVE_OUTSIDE_MOVE_SET) {
-                SolveStateOf(child).m_nDoubtReason = reason;
-                LogMoveResult(child, -1);
-            }
-        }
-        return MOVE_UNDECIDED - 1; // rejected: undecided, no progress report
-    }
-    using K = std::conditional_t<bLog, TPlainSearchLog, TPlainSearch>;
-    return FindMateForAllReplies<K>(child);
-}
-
-} // namespace
 
 int CountFlaggedRootMoves(const TMove* moves, int count)
 {
@@ -405,15 +380,13 @@ private:
         if (m_nPlies > 1 && !m_problem.m_bRelaxationStopped.load() &&
             ((m_problem.m_byMode & MODE_ALL_SOLUTIONS) || !m_pSolutions || m_pSolutions->Empty())) {
             m_board.m_passState = PASS_HEURISTICS;
-            const TRelaxationMark before = MarkBeforeRelaxation(m_board);
             const bool bFlagUnread = m_state.m_nGuardedFiguresEffReads == m_nGuardedFlagReadsAtPass;
-            const uint8_t relaxed = RelaxRootHeuristics(m_board);
-            if (relaxed != 0) {
+            const TRootRelaxation step = RelaxRootHeuristics(m_board, bFlagUnread);
+            if (step.m_bRelaxed) {
                 // The step counts as made; only its pass is left out.
-                m_bRepeatPass = RelaxationLeavesPassAsIs(before, m_board, bFlagUnread);
-                // A time-dependent step counts as one more pass.
-                if (relaxed & 0x80)
-                    m_problem.m_nExpectedPasses.fetch_add(1);
+                m_bRepeatPass = step.m_bPassAsIs;
+                if (step.m_bTimeDependent)
+                    CountTimeDependentPass(m_problem, m_board, false);
                 m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
             }
         } else {
@@ -453,50 +426,34 @@ private:
         return std::nullopt;
     }
 
-    // The first-move loop's steps 2 and 3 for move k: the first forced-mate
-    // run, the zugzwang skip, or the move made and searched.  The move's new
-    // status; bSearched when a search decided it.
+    // The first-move loop's steps 2 and 3 for move k: the move's new status;
+    // bSearched when a search decided it.
     int8_t TryFirstMove(int k, bool& bSearched)
     {
-        TMove& move = m_moves[k];
-        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_FINDFORCEDMATE) &&
-            m_board.m_shPliesLeft > 3) {
-            if (TryFirstMoveByForcedMate(m_board, move, k, bLog)) {
-                bSearched = true;
-                return 1;
-            }
-            ++m_nUndecided;
-            return m_status[k];
-        }
-        // Zugzwang positions are searched only from the moves the problem
-        // singles out: those of its per-first-move map, or every move when the
-        // map holds a pass.
-        if (m_board.m_passState != PASS_QUICK && (m_board.m_specialHeuristics & SH_ZUGZWANG) &&
-            !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
-            ++m_nUndecided;
-            return m_status[k];
-        }
-        if (m_status[k] >= 0)
-            return m_status[k];
-        TChessboard& child = CopyToChildSlot(m_board);
-        if (!child.MakeWhiteMove(move))
+        const TRootMoveOutcome outcome =
+            TryRootFirstMove<bLog>(m_board, m_moves[k], k, m_status[k] >= 0, kRootSolveMoveRules);
+        switch (outcome.m_step) {
+        case TRootMoveStep::PROVED:
+            bSearched = true;
+            return 1;
+        case TRootMoveStep::SEARCHED:
+            bSearched = true;
+            return static_cast<int8_t>(outcome.m_nResult);
+        case TRootMoveStep::REFUSED:
             return MOVE_REFUSED;
-        m_state.m_moveRootTried = move;
-        m_state.m_PlyMoveIndex[m_board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-        m_state.m_PlyMoveIndexShown[m_board.m_shPliesLeft].store(static_cast<uint8_t>(k));
-        if constexpr (bLog)
-            LogMoveTried(child, move, true);
-        const bool bQuick = m_board.m_passState == PASS_QUICK && m_board.m_shPliesLeft >= 2;
-        const int8_t answer = SearchFirstMove<bLog>(m_board, child);
-        if (answer == MOVE_UNDECIDED - 1) {
-            ++m_nUndecided;
-        } else if (bQuick && answer != 1) {
+        case TRootMoveStep::QUICK_OPEN:
             if (m_problem.StopAppliesTo(kWorker))
                 m_bStopped = true;
-        } else {
-            bSearched = true;
-            return answer;
+            return m_status[k];
+        case TRootMoveStep::DECIDED:
+            return m_status[k];
+        case TRootMoveStep::FORCED_MATE_OPEN:
+        case TRootMoveStep::SKIPPED:
+        case TRootMoveStep::REJECTED:
+        case TRootMoveStep::OUTSIDE_MOVE_SET:
+            break;
         }
+        ++m_nUndecided;
         return m_status[k];
     }
 

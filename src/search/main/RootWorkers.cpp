@@ -8,19 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
-#include "search/main/FirstMovePretest.h"
-#include "search/main/MainMateSearch.h"
 #include "search/main/RootDriver.h"
+#include "search/main/RootFirstMove.h"
 #include "search/main/SingleQueenMate.h"
-#include "search/runtime/MovesLogger.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
-#include "search/short/RelocationProbes.h"
 #include "settings/Options.h"
 
 void FillRootWorkerRecord(TRootWorkerRecord& record, const TChessboard& root, TFirstMoveTable* pTable)
@@ -71,7 +67,7 @@ class TRootWorker {
 public:
     explicit TRootWorker(TRootWorkerRecord& record)
         : m_record(record), m_node(*record.m_pNode), m_table(*record.m_pTable), m_problem(*m_node.m_pProblem),
-          m_state(SolveStateOf(m_node)), m_nId(m_state.m_nWorkerId), m_nPlies(m_node.m_shPliesLeft),
+          m_state(SolveStateOf(m_node)), m_nId(m_state.m_nWorkerId),
           m_bLog(LogMoves.load())
     {
     }
@@ -171,23 +167,19 @@ private:
             // Once a key has stopped the relaxation, the next level is the
             // pass without heuristics: searching the move again under the
             // same mask would leave it open for ever.
-            bool bRelaxed = false;
-            const TRelaxationMark before = MarkBeforeRelaxation(m_node);
-            m_bLevelRepeats = false;
+            TRootRelaxation step;
             if (m_problem.m_bRelaxationStopped.load()) {
                 m_node.m_specialHeuristics = 0;
                 m_node.m_heurParams = m_node.ComputeHeurParams();
                 m_node.m_passState = PASS_FINAL;
             } else {
-                const uint8_t relaxed = RelaxRootHeuristics(m_node);
-                bRelaxed = relaxed != 0;
-                // The step counts as made; only its searches may be left out.
-                m_bLevelRepeats = bRelaxed && RelaxationLeavesPassAsIs(before, m_node);
-                // A time-dependent step counts as one more pass, once for
-                // all the workers that make it.
-                if (relaxed & 0x80)
-                    m_problem.AddHeuristicsCombination(m_node.m_specialHeuristics, m_node.m_heurParams);
+                step = RelaxRootHeuristics(m_node);
+                if (step.m_bTimeDependent)
+                    CountTimeDependentPass(m_problem, m_node, true);
             }
+            const bool bRelaxed = step.m_bRelaxed;
+            // The step counts as made; only its searches may be left out.
+            m_bLevelRepeats = step.m_bPassAsIs;
             m_passBefore = m_pass;
             m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
             if (bRelaxed) {
@@ -207,58 +199,41 @@ private:
     bool SearchTakenMove(size_t k, const TMove& move)
     {
         const int8_t failed = m_node.m_passState == PASS_FINAL ? FIRST_MOVE_NO_MATE : FIRST_MOVE_OPEN;
-        if ((m_node.m_specialHeuristics & SH_FINDFORCEDMATE) && m_nPlies > 1) {
-            // When the first forced-mate run proves nothing the move waits
-            // for a pass without the switch.
-            if (!TryFirstMoveByForcedMate(m_node, move, static_cast<int>(k), m_bLog)) {
-                CloseSearched(k, failed);
-                return false;
-            }
+        TMove made = move;
+        const int index = static_cast<int>(k);
+        const TRootMoveOutcome outcome = m_bLog ? TryRootFirstMove<true>(m_node, made, index, false, kRootWorkerMoveRules)
+                                                : TryRootFirstMove<false>(m_node, made, index, false, kRootWorkerMoveRules);
+        switch (outcome.m_step) {
+        case TRootMoveStep::PROVED:
             if (RecordMate(k, move))
                 return true;
-            ReportProgress(m_node);
-            m_problem.CountFirstMoveTried();
-            return false;
-        }
-        if ((m_node.m_specialHeuristics & SH_ZUGZWANG) && !m_problem.HasMoveEntry(move) && !m_problem.HasPassMoveEntry()) {
-            CloseSearched(k, failed);
-            return false;
-        }
-        TChessboard& child = CopyToChildSlot(m_node);
-        TMove made = move;
-        if (!child.MakeWhiteMove(made)) {
+            break;
+        case TRootMoveStep::SEARCHED:
+            if (!m_problem.StopAppliesTo(m_nId)) {
+                const TSearchResult r = outcome.m_nResult;
+                CloseSearched(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+                                                                           : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
+            } else {
+                // A stopped search proves nothing: the move stays open.
+                m_table.Close(k, FIRST_MOVE_OPEN);
+            }
+            break;
+        case TRootMoveStep::REFUSED:
             m_table.Close(k, FIRST_MOVE_NO_MATE);
             return false;
-        }
-        m_state.m_moveRootTried = move;
-        if (m_bLog)
-            LogMoveTried(child, move, true);
-        if (m_node.m_passState == PASS_HEURISTICS && PretestFirstMove(child)) {
+        case TRootMoveStep::REJECTED:
             CloseSearched(k, FIRST_MOVE_OPEN);
             m_problem.CountFirstMoveTried();
             return false;
-        }
-        // The sea snake plays on without the key figure and the forced-mate
-        // run, from the moves the problem allows.
-        if (child.m_specialHeuristics & SH_SEASNAKE) {
-            child.m_specialHeuristics &= ~(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
-            child.m_heurParams = child.ComputeHeurParams();
-            if (!IsMoveInProblemMoveSet(child, move)) {
-                CloseSearched(k, failed);
-                return false;
-            }
-        }
-        const TSearchResult r =
-            m_bLog ? FindMateForAllReplies<TPlainSearchLog>(child) : FindMateForAllReplies<TPlainSearch>(child);
-        if (r == SR_MATE) {
-            if (RecordMate(k, move))
-                return true;
-        } else if (!m_problem.StopAppliesTo(m_nId)) {
-            CloseSearched(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
-                                                                       : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
-        } else {
-            // A stopped search proves nothing: the move stays open.
-            m_table.Close(k, FIRST_MOVE_OPEN);
+        case TRootMoveStep::FORCED_MATE_OPEN:
+            // The move waits for a pass without the switch.
+        case TRootMoveStep::SKIPPED:
+        case TRootMoveStep::OUTSIDE_MOVE_SET:
+        case TRootMoveStep::DECIDED:
+        case TRootMoveStep::QUICK_OPEN:
+            // (A worker's moves are open, and it has no quick pass.)
+            CloseSearched(k, failed);
+            return false;
         }
         ReportProgress(m_node);
         m_problem.CountFirstMoveTried();
@@ -296,7 +271,6 @@ private:
     TSearchProblem& m_problem;
     TSolveState& m_state;
     const int16_t m_nId;
-    const int16_t m_nPlies;
     // With the moves log on, each worker writes its own log.
     const bool m_bLog;
     uint8_t m_nLevel = 0;

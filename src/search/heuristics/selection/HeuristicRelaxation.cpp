@@ -601,7 +601,7 @@ std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& nod
         if (result == 0)
             break;
         ++counts.first;
-        if (result & 0x80)
+        if (result & RELAXED_TIME_DEPENDENT)
             ++counts.second;
         if (bStopWithoutEdge && !(node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)))
             break;

@@ -11,8 +11,13 @@ struct TSquareList;
 // moves one parameter one stage towards less restriction.  0 nothing was
 // relaxed (the mask is then 0, except on a Black-to-move node without a
 // parent); 1 relaxed; 0xFF a time-dependent forced-mate step (callers test
-// the top bit: it counts as one more pass).  HeurParams follows the mask.
+// the top bit, RELAXED_TIME_DEPENDENT).  HeurParams follows the mask.
 uint8_t TryRelaxSpecialHeuristics(TChessboard& node);
+
+// The top bit of a step's answer: the step was taken only because the passes
+// before it ran fast, so the count of passes made before solving, which
+// leaves such steps out, is one short.
+constexpr uint8_t RELAXED_TIME_DEPENDENT = 0x80;
 
 // What a relaxation step may change that a pass's searches read.
 struct TRelaxationMark {
