@@ -115,6 +115,7 @@ TChessProblem* TCollectedProblem::release()
 
 void TCollectedProblem::Renumber(uint32_t nNumber)
 {
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
     m_nNumber = nNumber;
     if (TChessProblem* pProblem = IfMade())
         pProblem->m_nNumber = nNumber;

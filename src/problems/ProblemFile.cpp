@@ -1,6 +1,7 @@
 #include "problems/ProblemFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -701,6 +702,9 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
     const std::string& text = pSource->m_sText;
     const std::string& sName = pSource->m_sName;
     const std::string suffix = "\nwhen loading file " + sName;
+    // An entry keeps the place of its text in 32 bits.
+    if (text.size() > UINT32_MAX)
+        throw ChessException("The text is too large for a problem collection" + suffix);
     const char* const begin = text.c_str();
     const char* cursor = begin;
     const char* errorAt = nullptr;
