@@ -52,7 +52,7 @@ TCollectedProblem::TCollectedProblem(TCollectedProblem&& other) noexcept
     : m_pProblem(other.m_pProblem.exchange(nullptr)),
       m_pSource(std::move(other.m_pSource)),
       m_nOffset(other.m_nOffset),
-      m_nNumber(other.m_nNumber),
+      m_nNumber(other.m_nNumber.load()),
       m_bHasTags(other.m_bHasTags)
 {
 }
@@ -63,7 +63,7 @@ TCollectedProblem& TCollectedProblem::operator=(TCollectedProblem&& other) noexc
         delete m_pProblem.exchange(other.m_pProblem.exchange(nullptr));
         m_pSource = std::move(other.m_pSource);
         m_nOffset = other.m_nOffset;
-        m_nNumber = other.m_nNumber;
+        m_nNumber.store(other.m_nNumber.load());
         m_bHasTags = other.m_bHasTags;
     }
     return *this;
@@ -83,7 +83,7 @@ TChessProblem* TCollectedProblem::get() const
     std::lock_guard<std::recursive_mutex> lock(MakingMutex());
     if (TChessProblem* pProblem = m_pProblem.load(std::memory_order_acquire))
         return pProblem;
-    TChessProblem* pMade = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber).release();
+    TChessProblem* pMade = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load()).release();
     m_pProblem.store(pMade, std::memory_order_release);
     return pMade;
 }
@@ -94,7 +94,7 @@ TChessProblem* TCollectedProblem::Look(std::unique_ptr<TChessProblem>& scratch) 
         return pProblem;
     if (!m_pSource)
         return nullptr;
-    scratch = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber);
+    scratch = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load());
     return scratch.get();
 }
 
@@ -116,7 +116,7 @@ TChessProblem* TCollectedProblem::release()
 void TCollectedProblem::Renumber(uint32_t nNumber)
 {
     std::lock_guard<std::recursive_mutex> lock(MakingMutex());
-    m_nNumber = nNumber;
+    m_nNumber.store(nNumber);
     if (TChessProblem* pProblem = IfMade())
         pProblem->m_nNumber = nNumber;
 }

@@ -82,7 +82,8 @@ private:
     mutable std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::shared_ptr<const TProblemSource> m_pSource;
     uint32_t m_nOffset = 0;
-    uint32_t m_nNumber = 0;
+    // Atomic: an entry may be looked at on one thread while renumbered on another.
+    std::atomic<uint32_t> m_nNumber{0};
     bool m_bHasTags = false;
 };
 
