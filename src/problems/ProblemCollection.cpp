@@ -1,6 +1,8 @@
 #include "problems/ProblemCollection.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
+#include "problems/ProblemFile.h"
 #include "problems/ThemeTerms.h"
 #include "problems/VariantLines.h"
 #include "settings/LangText.h"
@@ -26,7 +29,97 @@ uint64_t ReadLastWriteTime(const std::string& sPath)
     return static_cast<uint64_t>(time.time_since_epoch().count());
 }
 
+// Held while a problem kept as text is made whole, and while the language
+// command brings the problems made whole into a language: a problem is
+// made once, and made either before a switch (the command translates it)
+// or after it (it takes the switch as it is made).
+std::recursive_mutex& MakingMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Every language the language command switched to, in order; under MakingMutex.
+std::vector<uint8_t>& LanguageSwitches()
+{
+    static std::vector<uint8_t> switches;
+    return switches;
+}
+
 } // namespace
+
+TCollectedProblem::TCollectedProblem(TCollectedProblem&& other) noexcept
+    : m_pProblem(other.m_pProblem.exchange(nullptr)),
+      m_pSource(std::move(other.m_pSource)),
+      m_nOffset(other.m_nOffset),
+      m_nNumber(other.m_nNumber.load()),
+      m_bHasTags(other.m_bHasTags)
+{
+}
+
+TCollectedProblem& TCollectedProblem::operator=(TCollectedProblem&& other) noexcept
+{
+    if (this != &other) {
+        delete m_pProblem.exchange(other.m_pProblem.exchange(nullptr));
+        m_pSource = std::move(other.m_pSource);
+        m_nOffset = other.m_nOffset;
+        m_nNumber.store(other.m_nNumber.load());
+        m_bHasTags = other.m_bHasTags;
+    }
+    return *this;
+}
+
+TCollectedProblem::~TCollectedProblem()
+{
+    delete m_pProblem.load();
+}
+
+TChessProblem* TCollectedProblem::get() const
+{
+    if (TChessProblem* pProblem = m_pProblem.load(std::memory_order_acquire))
+        return pProblem;
+    if (!m_pSource)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
+    if (TChessProblem* pProblem = m_pProblem.load(std::memory_order_acquire))
+        return pProblem;
+    TChessProblem* pMade = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load()).release();
+    m_pProblem.store(pMade, std::memory_order_release);
+    return pMade;
+}
+
+TChessProblem* TCollectedProblem::Look(std::unique_ptr<TChessProblem>& scratch) const
+{
+    if (TChessProblem* pProblem = IfMade())
+        return pProblem;
+    if (!m_pSource)
+        return nullptr;
+    scratch = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load());
+    return scratch.get();
+}
+
+bool TCollectedProblem::MayHaveTags() const
+{
+    if (const TChessProblem* pProblem = IfMade())
+        return !pProblem->m_Tags.empty();
+    return m_pSource && m_bHasTags;
+}
+
+TChessProblem* TCollectedProblem::release()
+{
+    TChessProblem* pProblem = get();
+    m_pProblem.store(nullptr);
+    m_pSource.reset();
+    return pProblem;
+}
+
+void TCollectedProblem::Renumber(uint32_t nNumber)
+{
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
+    m_nNumber.store(nNumber);
+    if (TChessProblem* pProblem = IfMade())
+        pProblem->m_nNumber = nNumber;
+}
 
 TProblemCollection::~TProblemCollection()
 {
@@ -82,8 +175,6 @@ TProblemCollection& TProblemCollection::Replace(TProblemCollection& source)
 
 void TProblemCollection::Clear()
 {
-    for (auto& entry : m_Collection)
-        delete entry.second;
     m_Collection.clear();
     m_sHeadComments.clear();
     m_sDefaultClauses.clear();
@@ -91,16 +182,20 @@ void TProblemCollection::Clear()
 
 void TProblemCollection::Insert(TChessProblem* pProblem)
 {
-    TChessProblem*& slot = m_Collection[pProblem->GetNumber()];
-    if (slot != pProblem)
-        delete slot;
-    slot = pProblem;
+    TCollectedProblem& entry = m_Collection[pProblem->GetNumber()];
+    if (entry.IfMade() != pProblem)
+        entry = TCollectedProblem(pProblem);
+}
+
+void TProblemCollection::Insert(uint32_t nNumber, TCollectedProblem entry)
+{
+    m_Collection.insert_or_assign(nNumber, std::move(entry));
 }
 
 TChessProblem* TProblemCollection::Find(uint32_t nNumber) const
 {
     auto it = m_Collection.find(nNumber);
-    return it == m_Collection.end() ? nullptr : it->second;
+    return it == m_Collection.end() ? nullptr : it->second.get();
 }
 
 void TProblemFileWatch::Open(TProblemCollection& collection)
@@ -185,16 +280,22 @@ std::set<std::string> TGlobalTagSet::Snapshot() const
 void RebuildGlobalTagSet()
 {
     GlobalTagSet.Clear();
-    for (const auto& entry : GetProgramCollection().m_Collection)
-        if (entry.second)
-            for (const std::string& sTag : entry.second->m_Tags)
-                GlobalTagSet.Insert(sTag);
+    std::unique_ptr<TChessProblem> scratch;
+    for (const auto& [number, entry] : GetProgramCollection().m_Collection)
+        if (entry.MayHaveTags())
+            if (const TChessProblem* pProblem = entry.Look(scratch))
+                for (const std::string& sTag : pProblem->m_Tags)
+                    GlobalTagSet.Insert(sTag);
 }
 
-void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set<std::string>* pSnapshotTags)
+namespace {
+
+// The problem's theme-term tags of another language than byLanguageId, and
+// what they become in it.
+void TagTranslation(const TChessProblem& problem, uint8_t byLanguageId, std::set<std::string>& toRemove,
+                    std::set<std::string>& toAdd)
 {
     const uint8_t byLanguage = byLanguageId == 0 || byLanguageId == 2 ? byLanguageId : 1;
-    std::set<std::string> toRemove, toAdd;
     for (const std::string& sTag : problem.m_Tags) {
         for (uint8_t i = 0; i < 3; ++i) {
             if (i == byLanguage || KnownTermsByLanguage[i].count(sTag) == 0)
@@ -210,6 +311,14 @@ void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set
             toRemove.insert(sTag);
         }
     }
+}
+
+} // namespace
+
+void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set<std::string>* pSnapshotTags)
+{
+    std::set<std::string> toRemove, toAdd;
+    TagTranslation(problem, byLanguageId, toRemove, toAdd);
     for (const std::string& sTag : toRemove) {
         problem.m_Tags.erase(sTag);
         GlobalTagSet.Erase(sTag);
@@ -222,6 +331,40 @@ void TranslateProblemTags(TChessProblem& problem, uint8_t byLanguageId, std::set
         if (pSnapshotTags)
             pSnapshotTags->insert(sTag);
     }
+}
+
+void TranslateKeptProblemTags(TChessProblem& problem, uint8_t byLanguageId)
+{
+    std::set<std::string> toRemove, toAdd;
+    TagTranslation(problem, byLanguageId, toRemove, toAdd);
+    for (const std::string& sTag : toRemove)
+        problem.m_Tags.erase(sTag);
+    for (const std::string& sTag : toAdd)
+        problem.m_Tags.insert(sTag);
+}
+
+void SwitchCollectionLanguage(TProblemCollection& collection, uint8_t byLanguage,
+                              const std::function<void(uint32_t nNumber, TChessProblem& problem)>& translate)
+{
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
+    LanguageSwitches().push_back(byLanguage);
+    for (auto& [number, entry] : collection.m_Collection)
+        if (TChessProblem* pProblem = entry.IfMade())
+            translate(number, *pProblem);
+}
+
+uint32_t LanguageSwitchCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
+    return static_cast<uint32_t>(LanguageSwitches().size());
+}
+
+std::vector<uint8_t> LanguageSwitchesSince(uint32_t nSince)
+{
+    std::lock_guard<std::recursive_mutex> lock(MakingMutex());
+    const std::vector<uint8_t>& switches = LanguageSwitches();
+    return nSince >= switches.size() ? std::vector<uint8_t>()
+                                     : std::vector<uint8_t>(switches.begin() + nSince, switches.end());
 }
 
 void TranslateMainVariantName(std::map<std::string, TVariant>& variants, uint8_t byLanguageId)
@@ -248,8 +391,12 @@ std::string FindDuplicatePosition(uint32_t nNumber)
     if (!pProblem || !pProblem->GetStartBoard())
         return std::string();
     const TPieceCode* squares = pProblem->GetStartBoard()->m_squares;
-    for (const auto& [n, pOther] : collection.m_Collection) {
-        if (n == nNumber || !pOther || !pOther->GetStartBoard())
+    std::unique_ptr<TChessProblem> scratch;
+    for (const auto& [n, entry] : collection.m_Collection) {
+        if (n == nNumber)
+            continue;
+        const TChessProblem* pOther = entry.Look(scratch);
+        if (!pOther || !pOther->GetStartBoard())
             continue;
         if (std::equal(squares, squares + 64, pOther->GetStartBoard()->m_squares)) {
             std::string text = std::to_string(pOther->GetNumber());
@@ -261,11 +408,12 @@ std::string FindDuplicatePosition(uint32_t nNumber)
     return std::string();
 }
 
-std::unordered_map<std::string, TChessProblem*> BuildFenIndex()
+std::unordered_map<std::string, uint32_t> BuildFenIndex()
 {
-    std::unordered_map<std::string, TChessProblem*> index;
-    for (const auto& entry : GetProgramCollection().m_Collection)
-        if (entry.second && entry.second->GetStartBoard())
-            index[ToFen(*entry.second->GetStartBoard(), true)] = entry.second;
+    std::unordered_map<std::string, uint32_t> index;
+    std::unique_ptr<TChessProblem> scratch;
+    for (const auto& [number, entry] : GetProgramCollection().m_Collection)
+        if (const TChessProblem* pProblem = entry.Look(scratch); pProblem && pProblem->GetStartBoard())
+            index[ToFen(*pProblem->GetStartBoard(), true)] = number;
     return index;
 }

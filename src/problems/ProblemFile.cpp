@@ -1,6 +1,7 @@
 #include "problems/ProblemFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,18 +57,23 @@ bool ReadTextFile(const std::string& sName, std::string& text)
     std::ifstream in(sName, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // The bytes are read into the text and their line ends mended in place:
+    // a large collection is held once, not three times, while it is read.
+    text.clear();
+    if (const uintmax_t size = std::filesystem::file_size(sName, ec); !ec)
+        text.reserve(static_cast<size_t>(size));
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad())
         return false;
-    const std::string raw = bytes.str();
-    text.clear();
-    text.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             continue;
-        text += raw[i];
+        text[out++] = text[i];
     }
+    text.resize(out);
     return true;
 }
 
@@ -579,6 +585,12 @@ void InsertRefusedProblems(std::vector<std::unique_ptr<TChessProblem>>& refused,
 
 } // namespace
 
+namespace {
+
+void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollection& collection);
+
+} // namespace
+
 bool ParseDefaultClause(const char*& cursor, TDefaultOptions& defaults, const char** ppStart)
 {
     const char* saved = cursor;
@@ -618,7 +630,8 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
                                  " MB is too large for a problem collection (at most " +
                                  std::to_string(kMaxProblemFileBytes >> 20) + " MB)");
     }
-    std::string text;
+    auto pSource = std::make_shared<TProblemSource>();
+    std::string& text = pSource->m_sText;
     if (!ReadTextFile(sName, text)) {
         bool bRead = false;
         if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
@@ -633,12 +646,65 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
                                                                 : std::string(": no such file")));
     }
 
-    LoadProblemText(text, sName, collection);
+    pSource->m_sName = sName;
+    LoadProblemSource(std::move(pSource), collection);
 }
 
 void LoadProblemText(const std::string& text, const std::string& sName, TProblemCollection& collection)
 {
+    auto pSource = std::make_shared<TProblemSource>();
+    pSource->m_sText = text;
+    pSource->m_sName = sName;
+    LoadProblemSource(std::move(pSource), collection);
+}
+
+std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uint32_t nOffset, uint32_t nNumber)
+{
+    const char* const begin = source.m_sText.c_str();
+    const char* const start = begin + nOffset;
+    auto pProblem = std::make_unique<TChessProblem>();
+    const char* errorAt = start;
+    try {
+        ParseProblem(*pProblem, start, source.m_bUtf8, source.m_Defaults, &errorAt, false);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing is lost should the text no longer read: it is kept, and
+        // solving it is refused with why.
+        const std::string refusal = e.what() + ("\nwhen loading file " + source.m_sName) + ", line " +
+                                    std::to_string(LineOf(begin, errorAt ? errorAt : start));
+        const char* end = start;
+        bool bClosed = false;
+        std::unique_ptr<TChessProblem> pRefused = MakeRefusedProblem(start, source.m_bUtf8, refusal, end, bClosed);
+        pRefused->m_nNumber = nNumber;
+        return pRefused;
+    }
+    // The languages the reader brought it into, and those switched to since.
+    std::vector<uint8_t> languages{source.m_byLanguage};
+    for (const uint8_t byLanguage : LanguageSwitchesSince(source.m_nLanguageSwitches))
+        languages.push_back(byLanguage);
+    for (const uint8_t byLanguage : languages) {
+        TranslateMainVariantName(pProblem->m_Variants, byLanguage);
+        TranslateKeptProblemTags(*pProblem, byLanguage);
+    }
+    // The entry's number: the text's, unless the problem was renumbered.
+    pProblem->m_nNumber = nNumber;
+    return pProblem;
+}
+
+namespace {
+
+// Reads the source's text into the collection (LoadProblemText).  The
+// problems read whole are kept as the place of their text in the source,
+// made whole on first use; the refused ones as their text and why.
+void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollection& collection)
+{
+    const std::string& text = pSource->m_sText;
+    const std::string& sName = pSource->m_sName;
     const std::string suffix = "\nwhen loading file " + sName;
+    // An entry keeps the place of its text in 32 bits.
+    if (text.size() > UINT32_MAX)
+        throw ChessException("The text is too large for a problem collection" + suffix);
     const char* const begin = text.c_str();
     const char* cursor = begin;
     const char* errorAt = nullptr;
@@ -661,10 +727,15 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
             ++cursor;
         const bool bHead = std::string_view(cursor).starts_with("UTF-8");
         const bool bUtf8 = bHead || bMark;
+        pSource->m_bUtf8 = bUtf8;
         cursor = bHead ? cursor + 5 : afterMark;
 
         const char* const headEnd = cursor;
-        TDefaultOptions defaults;
+        TDefaultOptions& defaults = pSource->m_Defaults;
+        const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
+        const uint8_t byLanguage = static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1);
+        pSource->m_byLanguage = byLanguage;
+        pSource->m_nLanguageSwitches = LanguageSwitchCount();
         std::string defaultClauses;
         for (;;) {
             errorAt = cursor;
@@ -711,11 +782,10 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
                 const uint32_t nNumber = pProblem->GetNumber();
                 if (collection.m_Collection.count(nNumber) != 0)
                     Diagnose("WARINING: Problem id=" + std::to_string(nNumber) + " redefinition - overwriting.\n");
-                const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
-                const uint8_t byLanguage = static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1);
                 TranslateMainVariantName(pProblem->m_Variants, byLanguage);
                 TranslateProblemTags(*pProblem, byLanguage);
-                collection.Insert(pProblem.release());
+                collection.Insert(nNumber, TCollectedProblem(pSource, static_cast<uint32_t>(problemStart - begin),
+                                                             nNumber, !pProblem->m_Tags.empty()));
                 bReadOne = true;
                 Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
             }
@@ -739,6 +809,8 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     InsertRefusedProblems(refused, collection);
 }
 
+} // namespace
+
 void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
 {
     TProblemCollection& program = GetProgramCollection();
@@ -760,27 +832,30 @@ void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
     std::string out = "UTF-8\n";
-    // The default lines go first: a comment line of a special kind ("//!",
-    // "//#") in front of them would end them.
-    if (std::any_of(collection.m_Collection.begin(), collection.m_Collection.end(),
-                    [](const auto& entry) { return entry.second && entry.second->IsRefused(); }))
-        out += collection.m_sDefaultClauses;
+    // The default lines go first (a comment line of a special kind, "//!"
+    // or "//#", in front of them would end them), once it is known that a
+    // refused text needs them.
+    const size_t defaultsAt = out.size();
+    bool bRefused = false;
     if (!collection.m_sHeadComments.empty())
         out += collection.m_sHeadComments + "\n";
     out += "\n";
     // Refused texts that could take in what follows them go last: stray
     // bytes (as one text, so that they read back as one), then a text that
-    // runs to the end of its file.
+    // runs to the end of its file.  A problem kept as text is written as it
+    // reads, without being made whole.
     std::string stray;
     std::vector<const TChessProblem*> last;
-    for (const auto& entry : collection.m_Collection) {
-        const TChessProblem* p = entry.second;
+    std::unique_ptr<TChessProblem> scratch;
+    for (const auto& [number, entry] : collection.m_Collection) {
+        const TChessProblem* p = entry.Look(scratch);
         if (!p)
             continue;
+        bRefused = bRefused || p->IsRefused();
         if (p->IsRefused() && IsStrayText(p->m_sRefusedText))
             stray += (stray.empty() ? "" : "\n") + p->m_sRefusedText;
         else if (p->IsRefused() && !RefusedTextIsClosed(p->m_sRefusedText))
-            last.push_back(p);
+            last.push_back(entry.get());
         else
             AppendProblem(out, *p, bVariantComments);
     }
@@ -788,6 +863,8 @@ std::string FormatProblemFile(const TProblemCollection& collection, bool bVarian
         out += "\n" + stray + "\n";
     for (const TChessProblem* p : last)
         AppendProblem(out, *p, bVariantComments);
+    if (bRefused)
+        out.insert(defaultsAt, collection.m_sDefaultClauses);
     return out;
 }
 

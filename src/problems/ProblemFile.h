@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "problems/ProblemParser.h"
@@ -10,6 +11,7 @@
 class TChessProblem;
 class TProblemCollection;
 class TSortIndications;
+struct TProblemSource;
 
 // A problem collection's .cp file: "UTF-8" on the first line, "//!default"
 // clauses, then the problems.  Files are written with CRLF line ends and
@@ -25,6 +27,13 @@ void LoadProblemFile(const std::string& sName, TProblemCollection& collection, b
 // The same for a file's text held in memory ("\r\n" already "\n"); sName
 // names the file in the messages.
 void LoadProblemText(const std::string& text, const std::string& sName, TProblemCollection& collection);
+
+// The problem whose text begins at nOffset of the source, read again as the
+// loader read it when it read the file, and brought into the languages
+// switched to since.  Its tags are not counted in GlobalTagSet again.  The
+// text was read whole once; should it fail now, the problem is kept as a
+// refused one (its text and why), numbered nNumber.
+std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uint32_t nOffset, uint32_t nNumber);
 
 // Opens a file as the program's collection: on failure the collection that
 // was open stays as it was and the error is thrown; on success it is watched.

@@ -53,8 +53,10 @@ std::optional<int> TargetSquare(const std::string& text)
 
 class TProblemParser {
 public:
-    TProblemParser(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults)
-        : m_problem(problem), m_p(cursor), m_pErrorAt(cursor), m_bUtf8(bUtf8), m_defaults(defaults)
+    TProblemParser(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
+                   bool bRecordTags)
+        : m_problem(problem), m_p(cursor), m_pErrorAt(cursor), m_bUtf8(bUtf8), m_bRecordTags(bRecordTags),
+          m_defaults(defaults)
     {
     }
 
@@ -269,7 +271,8 @@ private:
             for (t = Next(true); t.starts_with("//#"); t = Next(true)) {
                 const std::string tag = DecodeFreeText(std::string_view(t).substr(3), m_bUtf8);
                 m_problem.m_Tags.insert(tag);
-                GlobalTagSet.Insert(tag);
+                if (m_bRecordTags)
+                    GlobalTagSet.Insert(tag);
             }
         }
         if (t == "//!VARIANTS") {
@@ -494,15 +497,16 @@ private:
     const char* m_p;
     const char* m_pErrorAt;
     bool m_bUtf8;
+    bool m_bRecordTags;
     const TDefaultOptions& m_defaults;
 };
 
 } // namespace
 
 const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
-                         const char** ppErrorAt)
+                         const char** ppErrorAt, bool bRecordTags)
 {
-    TProblemParser parser(problem, cursor, bUtf8, defaults);
+    TProblemParser parser(problem, cursor, bUtf8, defaults, bRecordTags);
     try {
         return parser.Parse();
     } catch (...) {

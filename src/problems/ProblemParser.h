@@ -18,9 +18,11 @@ using TDefaultOptions = std::map<int32_t, std::set<std::string>>;
 // is kept as UTF-8.  Errors, the parser's own and those of the board and the
 // move readers, throw ChessException; the problem is then incomplete and is
 // discarded by the caller.  ppErrorAt, when given,
-// receives where in the text the error was found.
+// receives where in the text the error was found.  The problem's tags go
+// into GlobalTagSet unless bRecordTags is false (a problem read again from
+// a text whose tags were recorded when it was first read).
 const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
-                         const char** ppErrorAt = nullptr);
+                         const char** ppErrorAt = nullptr, bool bRecordTags = true);
 
 // Reads one move of a played-moves list; false, with the cursor unchanged,
 // when the next token cannot begin a move.  ppStart, when given, follows the

@@ -11,8 +11,9 @@ bool ApplyTempRegMemoryLimit(TProblemCollection& collection, uint64_t nTotalPhys
     if (nLimit == TempRegMemoryLimitMB.load())
         return false;
     TempRegMemoryLimitMB.store(nLimit);
-    for (auto& [number, pProblem] : collection.m_Collection)
-        if (pProblem != nullptr && pProblem->m_TempRegister)
+    // A problem still kept as text has no register yet.
+    for (auto& [number, entry] : collection.m_Collection)
+        if (TChessProblem* pProblem = entry.IfMade(); pProblem && pProblem->m_TempRegister)
             pProblem->m_TempRegister->SetMemoryLimits();
     return true;
 }

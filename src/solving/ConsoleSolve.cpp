@@ -283,11 +283,15 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
     // file), it ends the run before anything is solved.
     bool bRefused = false;
     for (auto it = collection.m_Collection.begin(); it != collection.m_Collection.end();) {
-        const auto [number, pProblem] = *it;
-        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem)) {
+        const uint32_t number = it->first;
+        if (!it->second || (options.m_nProblem >= 0 && number != options.m_nProblem)) {
             ++it;
             continue;
         }
+        // Looked at as it stands: the problems are made whole one by one as
+        // they are solved.
+        std::unique_ptr<TChessProblem> scratch;
+        const TChessProblem* pProblem = it->second.Look(scratch);
         std::string fault = pProblem->UnsupportedStipulationText();
         if (fault.empty())
             fault = StartPositionFault(*pProblem);
@@ -303,7 +307,6 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             return BadInput(text);
         BadInput(text);
         bRefused = true;
-        delete pProblem;
         it = collection.m_Collection.erase(it);
     }
     if (options.m_bRegression) {
@@ -312,8 +315,8 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             // An interrupt ends the run after the solve in progress is stopped.
             TInterruptWatch watch([&collection] {
                 g_bRegressionTestRunning.store(false);
-                for (auto& [number, pProblem] : collection.m_Collection)
-                    if (pProblem)
+                for (auto& [number, entry] : collection.m_Collection)
+                    if (TChessProblem* pProblem = entry.IfMade())
                         StopSolving(*pProblem);
             });
             bAllOk = RunConsoleRegression(collection, options);

@@ -3,6 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
@@ -29,14 +30,18 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
         return;
     std::vector<std::string> items;
     int nSelected = -1;
-    for (const auto& [number, pProblem] : GetProgramCollection().m_Collection) {
-        if (pProblem == nullptr)
+    // The list reads the problems kept as text without making them whole.
+    std::unique_ptr<TChessProblem> scratch;
+    for (const auto& [number, entry] : GetProgramCollection().m_Collection) {
+        if (entry == nullptr)
             continue;
         if (static_cast<int64_t>(number) == m_nCurrent)
             nSelected = static_cast<int>(items.size());
         std::string item = std::to_string(number);
-        if (bWithDescriptions)
+        if (bWithDescriptions) {
+            const TChessProblem* pProblem = entry.Look(scratch);
             item += ". #" + std::to_string((pProblem->m_wPlies + 1) / 2) + " " + pProblem->GetDescription().substr(0, 1000);
+        }
         items.push_back(std::move(item));
     }
     const auto exists = [](int64_t n) {
@@ -88,8 +93,13 @@ bool TMainWindow::TagCommand(const std::string& tag, bool bRemove)
     if (bRemove) {
         problem->m_Tags.erase(tag);
         bool bUsed = false;
-        for (const auto& [number, pOther] : GetProgramCollection().m_Collection)
-            bUsed = bUsed || (pOther != nullptr && pOther->m_Tags.count(tag) != 0);
+        std::unique_ptr<TChessProblem> scratch;
+        for (const auto& [number, entry] : GetProgramCollection().m_Collection) {
+            if (bUsed)
+                break;
+            const TChessProblem* pOther = entry.MayHaveTags() ? entry.Look(scratch) : nullptr;
+            bUsed = pOther != nullptr && pOther->m_Tags.count(tag) != 0;
+        }
         if (!bUsed)
             GlobalTagSet.Erase(tag);
     } else {

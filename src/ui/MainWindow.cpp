@@ -86,8 +86,7 @@ std::unique_ptr<TChessProblem> MakeTwoKingsProblem(uint32_t nNumber)
 {
     TProblemCollection scratch;
     LoadProblemText(NewProblemText(nNumber), "", scratch);
-    auto it = scratch.m_Collection.begin();
-    std::unique_ptr<TChessProblem> problem(it->second);
+    std::unique_ptr<TChessProblem> problem(scratch.m_Collection.begin()->second.release());
     scratch.m_Collection.clear();
     return problem;
 }
@@ -298,15 +297,15 @@ void TMainWindow::SetLanguage(int32_t nLanguage)
         // Main variants and known tags follow the language: a main variant
         // stored under another language's name is found under this one's.
         const uint8_t byLanguage = nLanguage == 0 ? 0 : nLanguage == 2 ? 2 : 1;
-        for (const auto& [n, problem] : GetProgramCollection().m_Collection)
-            if (problem != nullptr) {
-                // The saved state follows too, so that the change is no edit.
-                const bool bCurrent = static_cast<int64_t>(n) == m_nCurrent;
-                TranslateMainVariantName(problem->m_Variants, byLanguage);
-                TranslateProblemTags(*problem, byLanguage, bCurrent ? &m_Saved.m_Tags : nullptr);
-                if (bCurrent)
-                    TranslateMainVariantName(m_Saved.m_Variants, byLanguage);
-            }
+        // A problem still kept as text takes the language when it is made.
+        SwitchCollectionLanguage(GetProgramCollection(), byLanguage, [&](uint32_t n, TChessProblem& problem) {
+            // The saved state follows too, so that the change is no edit.
+            const bool bCurrent = static_cast<int64_t>(n) == m_nCurrent;
+            TranslateMainVariantName(problem.m_Variants, byLanguage);
+            TranslateProblemTags(problem, byLanguage, bCurrent ? &m_Saved.m_Tags : nullptr);
+            if (bCurrent)
+                TranslateMainVariantName(m_Saved.m_Variants, byLanguage);
+        });
         RebuildGlobalTagSet();
     }
     ApplyMenuTexts();
@@ -921,7 +920,7 @@ void TMainWindow::InstallStartupCollection(TStartupResult result)
         Ask(result.sRegisterReport, CaptionInformation(),
             result.bRegisterReportWarning ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
     if (!collection.m_Collection.empty()) {
-        TChessProblem* first = collection.m_Collection.begin()->second;
+        TChessProblem* first = collection.m_Collection.begin()->second.get();
         m_Viewed.Push(first->GetNumber());
         RememberProblemState(m_Saved, first, false);
         SelectProblem(first);
@@ -1562,14 +1561,13 @@ bool TMainWindow::RemoveCurrentIfNew()
     TProblemCollection& collection = GetProgramCollection();
     {
         std::lock_guard lock(GetCollectionLock());
-        delete problem;
-        collection.m_Collection.erase(n);
+        collection.m_Collection.erase(n); // the entry deletes the problem
     }
     if (collection.m_Collection.empty()) {
         SelectProblem(nullptr);
         return true;
     }
-    TChessProblem* last = collection.m_Collection.rbegin()->second;
+    TChessProblem* last = collection.m_Collection.rbegin()->second.get();
     SelectProblem(last);
     RememberProblemState(m_Saved, last, false);
     m_Viewed.Push(last->GetNumber());
@@ -1589,8 +1587,9 @@ void TMainWindow::StopAllSessionsAndWait()
     WaitForRegressionTest();
     // Every session is stopped; then the threads, which may still read their
     // problems, are waited for until every one has ended.
-    for (const auto& [n, problem] : GetProgramCollection().m_Collection)
-        if (problem != nullptr && IsProblemSolving(n))
+    // Only a problem made whole can be solving.
+    for (const auto& [n, entry] : GetProgramCollection().m_Collection)
+        if (TChessProblem* problem = entry.IfMade(); problem != nullptr && IsProblemSolving(n))
             SolvingEntryPoints().stop(*problem);
     while (SolvingEntryPoints().liveThreads() > 0) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -1649,7 +1648,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         SetTitle(sPath);
         return;
     }
-    TChessProblem* first = collection.m_Collection.begin()->second;
+    TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
     SelectProblem(first);
     m_Viewed.Push(first->GetNumber());
@@ -1781,7 +1780,7 @@ void TMainWindow::ReloadProblemFile()
     m_UndoneMoves.ClearAll();
     ReplaceCollection(loaded);
     WatchFile(sPath);
-    TChessProblem* first = collection.m_Collection.begin()->second;
+    TChessProblem* first = collection.m_Collection.begin()->second.get();
     SelectProblem(first);
     m_Viewed.Push(first->GetNumber());
     RememberProblemState(m_Saved, first, false);
@@ -1859,10 +1858,10 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
             it = collection.m_Collection.begin();
         if (nTarget < 0) {
             // From the first problem the list wraps to the last.
-            target = it == collection.m_Collection.begin() ? collection.m_Collection.rbegin()->second
-                                                           : std::prev(it)->second;
+            target = it == collection.m_Collection.begin() ? collection.m_Collection.rbegin()->second.get()
+                                                           : std::prev(it)->second.get();
         } else if (std::next(it) != collection.m_Collection.end()) {
-            target = std::next(it)->second;
+            target = std::next(it)->second.get();
         } else {
             if (Ask(Lang("To jest ostatni problem.\nCzy chcesz utworzyć nowy?",
                          "This is the last problem.\nDo you want to create a new one?",

@@ -4,9 +4,12 @@
 // once) or rejects it (the collection is as it was).
 #include "ui/MainWindow.h"
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
@@ -20,16 +23,28 @@
 namespace ui {
 namespace {
 
-bool SamePosition(const TChessProblem& a, const TChessProblem& b)
-{
-    const TChessboard* x = a.GetStartBoard();
-    const TChessboard* y = b.GetStartBoard();
-    return x && y && std::memcmp(x->m_squares, y->m_squares, 64) == 0;
-}
+using TSquares = std::array<TPieceCode, 64>;
 
-uint16_t Moves(const TChessProblem& p)
+// A problem's start squares and moves, read without making it whole.
+struct TPositionOf {
+    bool bHasBoard = false;
+    TSquares squares{};
+    uint16_t moves = 0;
+};
+
+TPositionOf PositionOf(const TCollectedProblem& entry)
 {
-    return static_cast<uint16_t>((p.m_wPlies + 1) / 2);
+    TPositionOf out;
+    std::unique_ptr<TChessProblem> scratch;
+    const TChessProblem* p = entry.Look(scratch);
+    if (p == nullptr)
+        return out;
+    out.moves = static_cast<uint16_t>((p->m_wPlies + 1) / 2);
+    if (const TChessboard* board = p->GetStartBoard()) {
+        out.bHasBoard = true;
+        std::memcpy(out.squares.data(), board->m_squares, 64);
+    }
+    return out;
 }
 
 const char* const kSaveQuestion = "\n\nDo you want to save changes? (select 'No' to reject them)";
@@ -70,28 +85,46 @@ void TMainWindow::AppendProblemsFromOtherFile()
         return;
     TProblemCollection& mine = GetProgramCollection();
     const int64_t current = m_nCurrent;
-    std::set<uint32_t> appended;
-    std::map<uint32_t, uint16_t> otherLengths;
-    for (auto& [number, pOther] : other.m_Collection) {
-        if (pOther == nullptr)
+    // Each problem of the other file is compared with the first problem of
+    // the open collection that has its position, in number order, the
+    // problems appended before it included.  The positions are read in one
+    // pass over each collection, making none of their problems whole.
+    std::map<uint32_t, TPositionOf> others;
+    std::set<TSquares> wanted;
+    for (const auto& [number, entry] : other.m_Collection)
+        if (entry != nullptr) {
+            const TPositionOf position = PositionOf(entry);
+            others[number] = position;
+            if (position.bHasBoard)
+                wanted.insert(position.squares);
+        }
+    std::map<TSquares, std::pair<uint32_t, uint16_t>> firstOf; // number and moves
+    for (const auto& [n, entry] : mine.m_Collection) {
+        if (entry == nullptr)
             continue;
-        const TChessProblem* pFound = nullptr;
-        for (const auto& [n, p] : mine.m_Collection)
-            if (p != nullptr && SamePosition(*p, *pOther)) {
-                pFound = p;
-                break;
-            }
-        if (pFound == nullptr) {
+        const TPositionOf position = PositionOf(entry);
+        if (position.bHasBoard && wanted.count(position.squares) != 0)
+            firstOf.try_emplace(position.squares, n, position.moves);
+    }
+    std::set<uint32_t> appended;
+    std::map<uint32_t, std::pair<uint16_t, uint16_t>> otherLengths; // mine's moves, the other's
+    for (auto& [number, entry] : other.m_Collection) {
+        if (entry == nullptr)
+            continue;
+        const TPositionOf& position = others[number];
+        const auto found = position.bHasBoard ? firstOf.find(position.squares) : firstOf.end();
+        if (found == firstOf.end()) {
             const uint32_t next = static_cast<uint32_t>(GetLastProblemNumber(mine) + 1);
-            pOther->m_nNumber = next;
+            entry.Renumber(next);
             {
                 TCriticalSectionGuard guard(&GetCollectionLock());
-                mine.m_Collection[next] = pOther;
+                mine.m_Collection[next] = std::move(entry); // the open collection owns it now
             }
-            pOther = nullptr; // the open collection owns it now
             appended.insert(next);
-        } else if (Moves(*pFound) != Moves(*pOther)) {
-            otherLengths[pFound->GetNumber()] = Moves(*pOther);
+            if (position.bHasBoard)
+                firstOf.emplace(position.squares, std::make_pair(next, position.moves));
+        } else if (found->second.second != position.moves) {
+            otherLengths[found->second.first] = {found->second.second, position.moves};
         }
     }
     std::string report = "Appended problems: " + std::to_string(appended.size());
@@ -99,8 +132,8 @@ void TMainWindow::AppendProblemsFromOtherFile()
         report += "\nMoreover some problems differ only by stipulation (#n): \n";
         bool bFirst = true;
         for (const auto& [n, moves] : otherLengths) {
-            report += (bFirst ? "" : ", ") + std::to_string(n) + " #" + std::to_string(Moves(*mine.Find(n))) + " vs. #" +
-                      std::to_string(moves);
+            report += (bFirst ? "" : ", ") + std::to_string(n) + " #" + std::to_string(moves.first) + " vs. #" +
+                      std::to_string(moves.second);
             bFirst = false;
         }
     }
@@ -111,10 +144,8 @@ void TMainWindow::AppendProblemsFromOtherFile()
         OnFileSave();
     } else {
         TCriticalSectionGuard guard(&GetCollectionLock());
-        for (uint32_t n : appended) {
-            delete mine.m_Collection[n];
+        for (uint32_t n : appended)
             mine.m_Collection.erase(n);
-        }
     }
     if (current >= 0)
         GoToProblem(current, true, false);
@@ -127,22 +158,40 @@ void TMainWindow::RemoveProblemsFoundInOtherFile()
         return;
     TProblemCollection& mine = GetProgramCollection();
     const int64_t current = m_nCurrent;
-    std::map<uint32_t, TChessProblem*> removed;
+    // Each problem of the other file removes the first problem of the open
+    // collection, in number order, that has its position and was not
+    // removed yet; one that finds the current problem leaves it (and so
+    // does every later one of that position).  The positions are read in
+    // one pass over each collection, making none of their problems whole.
+    std::map<TSquares, int> pending; // problems of the other file by position
+    for (const auto& [number, entry] : other.m_Collection)
+        if (entry != nullptr)
+            if (const TPositionOf position = PositionOf(entry); position.bHasBoard)
+                ++pending[position.squares];
+    std::vector<uint32_t> toRemove;
     bool bCurrentKept = false;
-    for (const auto& [number, pOther] : other.m_Collection) {
-        if (pOther == nullptr)
+    for (const auto& [n, entry] : mine.m_Collection) {
+        if (entry == nullptr)
             continue;
-        for (auto it = mine.m_Collection.begin(); it != mine.m_Collection.end(); ++it) {
-            if (it->second == nullptr || !SamePosition(*it->second, *pOther))
-                continue;
-            if (static_cast<int64_t>(it->first) == current) {
-                bCurrentKept = true;
-            } else {
-                TCriticalSectionGuard guard(&GetCollectionLock());
-                removed[it->first] = it->second;
-                mine.m_Collection.erase(it);
-            }
-            break;
+        const TPositionOf position = PositionOf(entry);
+        const auto it = position.bHasBoard ? pending.find(position.squares) : pending.end();
+        if (it == pending.end() || it->second == 0)
+            continue;
+        if (static_cast<int64_t>(n) == current) {
+            bCurrentKept = true;
+            it->second = 0;
+        } else {
+            toRemove.push_back(n);
+            --it->second;
+        }
+    }
+    std::map<uint32_t, TCollectedProblem> removed;
+    {
+        TCriticalSectionGuard guard(&GetCollectionLock());
+        for (const uint32_t n : toRemove) {
+            auto it = mine.m_Collection.find(n);
+            removed[n] = std::move(it->second);
+            mine.m_Collection.erase(it);
         }
     }
     std::string report = "Removed problems: " + std::to_string(removed.size());
@@ -153,12 +202,10 @@ void TMainWindow::RemoveProblemsFoundInOtherFile()
     } else if (Ask(report + kSaveQuestion, CaptionQuestion(), platform::MB_YESNO | platform::MB_ICONQUESTION) ==
                platform::IDYES) {
         OnFileSave();
-        for (auto& [n, p] : removed)
-            delete p;
     } else {
         TCriticalSectionGuard guard(&GetCollectionLock());
-        for (auto& [n, p] : removed)
-            mine.m_Collection[n] = p;
+        for (auto& [n, entry] : removed)
+            mine.m_Collection[n] = std::move(entry);
     }
     if (current >= 0)
         GoToProblem(current, true, false);

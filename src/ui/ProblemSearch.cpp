@@ -299,10 +299,14 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     const uint8_t byMaxAllowance = static_cast<uint8_t>(text.nMen / 5 + 1);
     uint64_t nVisits = 0;
     for (uint8_t a = run.byFirstAllowance;;) {
-        for (const auto& [n, problem] : collection.m_Collection) {
+        // A problem kept as text is searched as it reads, without being made
+        // whole.
+        std::unique_ptr<TChessProblem> scratch;
+        for (const auto& [n, entry] : collection.m_Collection) {
             ++nVisits;
             if (run.pRunning != nullptr && !run.pRunning->load())
                 break;
+            TChessProblem* problem = entry.Look(scratch);
             TChessboard* board = problem == nullptr ? nullptr : problem->GetStartBoard();
             if (board == nullptr)
                 continue;

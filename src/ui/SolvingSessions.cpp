@@ -48,8 +48,9 @@ TSolvingEntryPoints Defaults()
     };
     e.liveThreads = [] {
         int n = static_cast<int>(GetRunningSessionsCount());
-        for (const auto& [number, problem] : GetProgramCollection().m_Collection)
-            if (problem != nullptr && HasSolvingThread(*problem))
+        // Only a problem made whole can be solving.
+        for (const auto& [number, entry] : GetProgramCollection().m_Collection)
+            if (const TChessProblem* problem = entry.IfMade(); problem != nullptr && HasSolvingThread(*problem))
                 ++n;
         return n;
     };

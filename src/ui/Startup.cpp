@@ -115,7 +115,7 @@ TRegisterLoadReport ResumeAutoSave(TProblemCollection& collection)
     ClearRegisterOnStartSolving.store(false);
     const std::filesystem::path reg = GetAutoSaveTmpRegFileName();
     const std::filesystem::path ini = reg.string() + ".ini";
-    TChessProblem* first = collection.m_Collection.empty() ? nullptr : collection.m_Collection.begin()->second;
+    TChessProblem* first = collection.m_Collection.empty() ? nullptr : collection.m_Collection.begin()->second.get();
     if (first != nullptr)
         first->m_sDescription = platform::GetPrivateProfileString("AutoSave", "Description", "", ini, 2047);
     const int32_t nPrecalcRatio =

@@ -107,8 +107,8 @@ TEST(ProblemCollection, DuplicatesAndFenIndex)
 
     auto index = BuildFenIndex();
     EXPECT_EQ(index.size(), 2u);
-    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/R3K3"), program.Find(9));
-    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/4K2R"), program.Find(7));
+    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/R3K3"), 9u);
+    EXPECT_EQ(index.at("4k3/8/8/8/8/8/8/4K2R"), 7u);
     program.Clear();
 }
 

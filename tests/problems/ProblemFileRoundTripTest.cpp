@@ -221,10 +221,13 @@ bool ReadsBackTheSame(const std::string& text, const TTempFolder& folder)
     } catch (const ChessException&) {
         return false;
     }
+    // Written while its problems are kept as text, and again once Describe
+    // made them whole: the same text.
     const std::string written = FormatProblemFile(first, true);
     TProblemCollection second;
     EXPECT_EQ(ErrorOf([&] { LoadProblemText(written, "written.cp", second); }), "") << text;
     EXPECT_EQ(Describe(second), Describe(first)) << text;
+    EXPECT_EQ(FormatProblemFile(first, true), written) << text;
     EXPECT_EQ(FormatProblemFile(second, true), written) << text;
 
     const std::string name = folder / "saved.cp";

@@ -1199,6 +1199,46 @@ TEST_F(WindowTest, ProblemsAreAppendedFromAndRemovedByAnotherFile)
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
 }
 
+// A position the other file holds twice: appended once, the second compared
+// with the problem appended before it; removed as often as the other file
+// holds it, the first problems of the position first, up to the current
+// problem, which stays and keeps the later ones.  No problem of either file
+// needs to be made whole for it.
+TEST_F(WindowTest, APositionTheOtherFileHoldsTwiceIsAppendedOnceAndRemovedTwice)
+{
+    const char* const a = "{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n";
+    const char* const b = "{\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n";
+    const char* const d = "{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n";
+    WriteFile(m_File, std::string("UTF-8\n1 #2\n") + a + "2 #3\n" + b + "3 #3\n" + b + "4 #3\n" + b + "7 #2\n" + a);
+    Open(m_File.string());
+    TProblemCollection& mine = GetProgramCollection();
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, std::string("UTF-8\n1 #2\n") + d + "2 #4\n" + d + "3 #3\n" + b);
+    Script().files = {other.string()};
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_APPEND_FROM_FILE);
+    EXPECT_EQ(Script().asked.back().rfind("Appended problems: 1\nMoreover some problems differ only by stipulation "
+                                          "(#n): \n8 #2 vs. #4\n",
+                                          0),
+              0u)
+        << Script().asked.back();
+    EXPECT_EQ(mine.m_Collection.size(), 5u) << "rejected";
+
+    const auto remove = m_Folder / "remove.cp";
+    WriteFile(remove, std::string("UTF-8\n1 #2\n") + b + "2 #2\n" + b + "3 #2\n" + a + "4 #2\n" + a);
+    Script().files = {remove.string()};
+    Script().answers = {platform::IDYES, platform::IDYES}; // keep, and save though 1 and 7 are alike
+    const size_t nAsked = Script().asked.size();
+    m_pWindow->OnCommand(ID_REMOVE_FOUND_IN_FILE);
+    ASSERT_GT(Script().asked.size(), nAsked);
+    EXPECT_EQ(Script().asked[nAsked].rfind("Removed problems: 2\nWarning: the current problem cannot be removed.", 0), 0u)
+        << Script().asked[nAsked];
+    std::vector<uint32_t> left;
+    for (const auto& [n, entry] : mine.m_Collection)
+        left.push_back(n);
+    EXPECT_EQ(left, (std::vector<uint32_t>{1, 4, 7}));
+}
+
 } // namespace
 
 namespace {
