@@ -91,7 +91,6 @@ public:
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     // Set while a position is analysed after the start: the levels then run
     // the engine's thread count per level, however few the moves.
-    std::atomic<uint8_t> m_bAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
