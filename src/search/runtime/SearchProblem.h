@@ -260,6 +260,9 @@ public:
         (void)moves, (void)count, (void)pBoard;
     }
     virtual bool RunsWithoutHeuristics() const { return false; }
+    // This run's settings keep the temporary register as an earlier run of
+    // the same solve left it (nothing asks so here).
+    virtual bool KeepsRegisterAtStart() const { return false; }
     // The root preparation left entries in the per-first-move map (none here).
     virtual bool HasFirstMoveEntries() const { return false; }
     // One of those entries is kept under a pass (none here).
