@@ -32,6 +32,9 @@ std::atomic<int> g_nSearching{0};
 std::atomic<int> g_nSawLastWorker{0};
 std::mutex g_mtxWorkers;
 std::set<int16_t> g_WorkerIds;
+// While set, the worker on move 0 goes on working past its scripted time, so
+// that a test can watch the level while that one worker still runs.
+std::atomic<bool> g_bHoldMoveZero{false};
 
 bool Aborted(const TChessboard& node)
 {
@@ -54,7 +57,7 @@ int8_t ScriptedWorker(TChessboard& node)
          i = s.m_pSharedList->GetNextMoveIndex()) {
         g_nHandedOut[i].fetch_add(1);
         const TMoveScript script = g_moves[i];
-        for (int ms = 0; ms < script.m_nWorkMs; ++ms) {
+        for (int ms = 0; ms < script.m_nWorkMs || (i == 0 && g_bHoldMoveZero.load()); ++ms) {
             if (Aborted(node)) {
                 g_nSearching.fetch_sub(1);
                 return SR_NO_MATE;
@@ -142,6 +145,7 @@ protected:
         }
         g_nSearching = 0;
         g_nSawLastWorker = 0;
+        g_bHoldMoveZero = false;
         g_WorkerIds.clear();
         g_nFailLevelThreadStartAt.store(0);
     }
@@ -356,13 +360,24 @@ TEST_F(LevelDriver, EndedWorkersGiveTheirThreadsBack)
 {
     m_problem.m_byThreads = 1;
     m_problem.m_byThreadBound = 4;
-    g_moves[0] = {300, SR_NO_MATE, 0};
+    g_moves[0] = {1, SR_NO_MATE, 0};
     for (int i = 1; i < 4; ++i)
         g_moves[i] = {5, SR_NO_MATE, 0};
+    // Move 0's worker is held until the other three have ended and the
+    // watcher has seen what they gave back (or a minute has passed).
+    g_bHoldMoveZero.store(true);
     int nExtraMeanwhile = -1;
     std::thread watcher([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        auto othersEnded = [&] {
+            std::lock_guard<std::mutex> lock(g_mtxWorkers);
+            return g_WorkerIds.size() == 4 && g_nSearching.load() == 1;
+        };
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(othersEnded() && m_problem.m_nExtraLevelThreads.load() == 0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         nExtraMeanwhile = m_problem.m_nExtraLevelThreads.load();
+        g_bHoldMoveZero.store(false);
     });
     EXPECT_EQ(Run(4), SR_NO_MATE);
     watcher.join();
