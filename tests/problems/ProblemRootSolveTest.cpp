@@ -13,8 +13,10 @@
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
 #include "settings/Options.h"
+#include "support/ScopedOptions.h"
 
 using problem_test::Parse;
+using test_support::TClearRegisterOnStart;
 
 namespace {
 
@@ -29,15 +31,6 @@ void Record(uint32_t move, const char* text, int32_t problem, const char*, int64
 {
     g_calls.push_back({move, text != nullptr, problem});
 }
-
-class TClearRegisterOnStart {
-public:
-    TClearRegisterOnStart() : m_bSaved(ClearRegisterOnStartSolving.exchange(true)) {}
-    ~TClearRegisterOnStart() { ClearRegisterOnStartSolving.store(m_bSaved); }
-
-private:
-    bool m_bSaved;
-};
 
 // A short mate (Ra8 mates at once) asked as a mate in two, and in three so
 // that the root preparation runs; positions of its material that the solve
