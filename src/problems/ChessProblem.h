@@ -178,6 +178,12 @@ public:
     {
         return m_pSettingsOverride && m_pSettingsOverride->m_byWithoutHeuristics > 0;
     }
+    // A run of a brute-force phase that goes on from the register its
+    // previous run filled.
+    bool KeepsRegisterAtStart() const override
+    {
+        return m_pSettingsOverride && m_pSettingsOverride->m_byClearRegister == 0;
+    }
     // The problem's own heuristic switches laid over the selection's choice.
     void ApplyHeuristicOptions(TChessboard& root) override;
     uint8_t GetType() const { return m_nType; }
@@ -252,6 +258,8 @@ public:
     void AddFoundSolution(const TMove& move);
     // The root solve's hook: AddFoundSolution, then the found-move callback.
     void OnSolutionFound(const TMove& move, const TChessboard& root) override;
+    // The found-move callback hears the first root move, without a text.
+    void OnSolveEnd(const TMove& firstRootMove) override;
     void ResetFoundSolutions();
     void ClearFoundSolutions() override { ResetFoundSolutions(); }
     // The per-first-move map: an entry with the move's squares and promotion

@@ -52,6 +52,12 @@ void TChessProblem::OnSolutionFound(const TMove& move, const TChessboard& root)
     }
 }
 
+void TChessProblem::OnSolveEnd(const TMove& firstRootMove)
+{
+    if (TFoundMoveCallback pfn = m_pfnFoundMove)
+        pfn(firstRootMove.AsWord(), nullptr, static_cast<int32_t>(m_nNumber), nullptr, 0);
+}
+
 void TChessProblem::ResetFoundSolutions()
 {
     std::lock_guard<std::mutex> lock(g_SolutionsMutex);

@@ -65,8 +65,7 @@ public:
             return searched;
         if (searched == SR_MATE)
             result = SR_MATE;
-        if (m_problem.m_pfnFoundMove)
-            m_problem.m_pfnFoundMove(m_moves[0].AsWord(), nullptr, static_cast<int32_t>(m_problem.GetNumber()), nullptr, 0);
+        m_problem.OnSolveEnd(m_moves[0]);
         return result;
     }
 
@@ -78,9 +77,8 @@ private:
         m_problem.m_nCommand.store(CMD_RUN);
         m_problem.UnlockSpin();
         BeginRootSolve(m_root);
-        const TSolveSettingsOverride* pOverride = m_problem.m_pSettingsOverride;
         TAggregatedTemporaryChessboardRegister* pRegister = m_problem.m_TempRegister.get();
-        if (ClearRegisterOnStartSolving.load() && (!pOverride || pOverride->m_byClearRegister != 0) && pRegister)
+        if (ClearRegisterOnStartSolving.load() && !m_problem.KeepsRegisterAtStart() && pRegister)
             pRegister->Clear(0, false);
         SetTemporaryRegisterHashTableSize(pRegister, TemporaryRegisterHashSize(m_problem.GetStartBoard()->m_shPliesAtRoot),
                                           true);

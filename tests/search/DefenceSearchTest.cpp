@@ -393,3 +393,28 @@ TEST(DefenceRoot, AReplyRefutingDuringAPauseStillRefutes)
         EXPECT_EQ(p.problem.m_reported.size(), bEnds ? 0u : 1u) << int(command);
     }
 }
+
+// The mate-recording entry nodes of both level kinds record with their
+// stored mate what its proof counted below them: a later hit on the same
+// position credits exactly that count.
+TEST(DefenceSearch, RecordingEntryNodesRecordTheirProofCount)
+{
+    struct TCase {
+        const char* name;
+        TSearchResult (*search)(TChessboard&, char);
+    } const cases[] = {
+        {"level kind 1", &FindMateNode<TRecordingSearch<1>>},
+        {"level kind 2", &FindMateNode<TRecordingSearch<2>>},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDefencePosition p(kMateInTwo, 3, 21, true);
+        p.problem.m_nProofNodeCount.store(0);
+        ASSERT_EQ(c.search(p.Node(), 1), SR_MATE);
+        const uint64_t proof = p.ProofCount();
+        ASSERT_GT(proof, 0u);
+        p.problem.m_nProofNodeCount.store(0);
+        EXPECT_TRUE(CountRegisterHits(p.problem, p.Node(), true));
+        EXPECT_EQ(p.ProofCount(), proof);
+    }
+}

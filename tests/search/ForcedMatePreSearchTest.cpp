@@ -108,6 +108,47 @@ TEST(ForcedMatePreSearch, MaskFollowsTheFamilyRule)
     }
 }
 
+// Kind 7 keys the same choice on the strict form of the edge rule instead
+// of the analysis' flag, and runs its pre-search with that form cleared.
+TEST(ForcedMatePreSearch, TheStrictFormChoosesForKindSeven)
+{
+    constexpr uint32_t FFM = SH_FINDFORCEDMATE, EDGE = SH_KEEPKINGONTHEEDGE, SURROUND = SH_ASSERTBLACKKINGSURROUNDED;
+    struct TCase {
+        const char* fen;
+        bool bStrict, bAnalysis;
+        uint32_t expected;
+    } const cases[] = {
+        {"7k/8/8/8/8/8/2P5/KQB5 w - - 0 1", true, false, SURROUND},  // queen and bishop
+        {"7k/8/8/8/8/8/2P5/KQB5 w - - 0 1", false, true, EDGE},      // the queen keeps the edge rule
+        {"7k/8/8/8/8/8/8/KRBNN3 w - - 0 1", false, true, SURROUND},  // minors and a rook, kings far apart
+        {"7k/8/8/8/8/8/8/KRBNN3 w - - 0 1", true, false, EDGE},      // the strict form asks for queen and bishop
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " strict " << c.bStrict);
+        TSearchRoot position(c.fen, 11);
+        TChessboard& node = position.Root();
+        TSolveState& st = SolveStateOf(node);
+        st.m_bKeepKingOnTheEdgeStrict = c.bStrict ? 1 : 0;
+        st.m_bEdgeHeuristicByAnalysis = c.bAnalysis ? 1 : 0;
+        node.m_specialHeuristics = FFM | EDGE;
+        node.m_heurParams = node.ComputeHeurParams();
+        const uint32_t params = node.m_heurParams;
+        bool taken = !c.bStrict;
+        EXPECT_EQ(ChooseFFMPreSearchMask(node, TVerifyHeuristics::PartlyWithOthers, taken, true), c.expected);
+        EXPECT_EQ(taken, c.bStrict);
+        {
+            const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers, true);
+            EXPECT_EQ(node.m_specialHeuristics, c.expected);
+            EXPECT_EQ(st.m_bKeepKingOnTheEdgeStrict, 0);
+            EXPECT_EQ(node.m_heurParams, node.ComputeHeurParams());
+            EXPECT_EQ(st.m_bEdgeHeuristicByAnalysis, c.bAnalysis ? 1 : 0);
+        }
+        EXPECT_EQ(node.m_specialHeuristics, FFM | EDGE);
+        EXPECT_EQ(node.m_heurParams, params);
+        EXPECT_EQ(st.m_bKeepKingOnTheEdgeStrict, c.bStrict ? 1 : 0);
+    }
+}
+
 // The pre-search sees its mask, that mask's HeurParams and the edge flag
 // taken; the node's own mask, HeurParams and the flag come back after it,
 // also when the pre-search throws.
@@ -162,7 +203,7 @@ TEST(ForcedMatePreSearch, AMateUnderHeuristicsIsNoProof)
             const TFFMPreSearchHeuristics heuristics(node, TVerifyHeuristics::PartlyWithOthers);
             bHeuristic = main_search::RunQuickerMateSolver(node, 5) != 0;
         }
-        const bool bPreSearch = ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers>(node, 5, 5);
+        const bool bPreSearch = ffm_detail::RunPreSearch<TVerifyHeuristics::PartlyWithOthers, false>(node, 5, 5);
         EXPECT_EQ(bPreSearch, bHeuristic && bOracle) << fen;
         EXPECT_EQ(node.m_specialHeuristics, uint32_t{SH_FINDFORCEDMATE | SH_USEBLOCKBLACKPAWNSLEVEL}) << fen;
         if (bHeuristic && !bOracle) {

@@ -593,3 +593,26 @@ TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
         EXPECT_EQ(answered, bBarred ? 1 : 2);
     }
 }
+
+// A node searched with a bound of n moves proves a mate within n moves or
+// nothing, and stores no shorter one.  Below the queen capture the replies
+// have more plies left than the bound lets them answer for; a mate the
+// ending's own main search finds there takes those extra plies, so it may
+// not count for the node: each position is a mate in five, none in four.
+TEST(ForcedMateSearch, ABoundedNodeProvesNoLongerMateBelowAQueenCapture)
+{
+    constexpr TFFMInstanceParams kCapped = ffm_test::Variant(8, 1, false, true, true, 11);
+    for (const char* fen : {"8/8/8/8/8/k7/7q/K5BQ w - - 0 1", "8/8/8/8/2K4Q/4k2q/6B1/8 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        TRegisterProblem registerProblem(15);
+        TSearchRoot position(fen, 11);
+        TChessboard& node = position.Root();
+        ASSERT_FALSE(OracleMatesWithin(node, 4));
+        registerProblem.Attach(node);
+        node.m_specialHeuristics = SH_FINDFORCEDMATE;
+        node.m_heurParams = node.ComputeHeurParams();
+        SolveStateOf(node).m_nFFMKind = 8;
+        EXPECT_EQ(FindForcedMate<kCapped>(node, 4), 0);
+        EXPECT_NE(short_solvers::LookUpResult(node, 7), 1);
+    }
+}

@@ -276,7 +276,7 @@ TEST_F(LevelDriver, LoneWorkerAndBruteForce)
 TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
 {
     SolveStateOf(Root()).m_nLevelThreads = 2;
-    m_problem.m_bAnalysis.store(1);
+    m_problem.m_bPrecalcMode.store(1);
     const uint64_t saved = NumberOfThreads.load();
     NumberOfThreads.store(16); // the threads-per-level setting
     EXPECT_EQ(Run(2), SR_NO_MATE);
@@ -286,7 +286,7 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
     EXPECT_EQ(g_nHandedOut[1].load(), 1);
 
     g_WorkerIds.clear();
-    m_problem.m_bAnalysis.store(0);
+    m_problem.m_bPrecalcMode.store(0);
     EXPECT_EQ(Run(2), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds.size(), 2u);
 }

@@ -90,7 +90,7 @@ TEST(LevelThreadBound, ALevelsWidth)
         problem.m_nPrevious = c.previous;
         problem.m_byThreads = c.threads;
         problem.m_bBruteForce = c.bBruteForce;
-        problem.m_bAnalysis.store(c.bAnalysis ? 1 : 0);
+        problem.m_bPrecalcMode.store(c.bAnalysis ? 1 : 0);
         TSearchRoot position("k7/8/8/8/8/8/8/K6R w - - 0 1", 5);
         position.Root().m_pProblem = &problem;
         SolveStateOf(position.Root()).m_nLevelThreads = c.setting;

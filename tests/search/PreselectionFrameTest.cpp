@@ -412,3 +412,21 @@ TEST(PreselectionFrame, TheEndingPatternFlagFollowsTheRoute)
         EXPECT_EQ(st.m_bPreselectionPatternFound, c.after) << c.fen << " " << c.bForcedMateBelowRoot;
     }
 }
+
+// At the root of a forced-mate search with three white officers the trial
+// pass hands its long list of equal scores on to the analysis pass; the
+// moves then come from that pass, so the flag is lowered as the analysis
+// pass lowers it.
+TEST(PreselectionFrame, AHandedOnTrialPassLowersTheEndingPatternFlag)
+{
+    TSearchRoot position("7k/8/8/8/8/8/8/KRBN4 w - - 0 1", 15);
+    TChessboard& node = position.Root();
+    node.m_specialHeuristics |= SH_FINDFORCEDMATE;
+    TSolveState& st = SolveStateOf(node);
+    st.m_bPreselectionPatternFound = 1;
+    TMove moves[MOVE_LIST_SIZE];
+    const uint8_t n = static_cast<uint8_t>(GenerateWhiteMovesBySquare(node, moves));
+    uint8_t mate = 0, marked = 0;
+    PreselectWhiteMoves(node, n, moves, &mate, &marked, 0, nullptr);
+    EXPECT_EQ(st.m_bPreselectionPatternFound, 0);
+}

@@ -536,23 +536,28 @@ TEST(ReplyOrderingMembers, TheForcedMateShapeRejectsAReplyThatFreesTheSurrounded
     // fails.  The members of the forced-mate shape reject White's move (the
     // logging one with a line and the switch as the reason); those that run
     // the position test instead, and every member in the exact pass, do not.
+    // Safe mode changes how a repetition is judged, not this check.
     struct TCase {
         const char* name;
         TOrdering order;
         uint8_t pass;
+        bool bSafeMode;
         int result;
         int lines;
     } const cases[] = {
-        {"reference", &OrderReplies<om::kReference>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
-        {"reference with log", &OrderReplies<om::kReferenceLog>, PASS_HEURISTICS, SR_DOUBTFUL, 1},
-        {"short solvers", &OrderReplies<om::kShortSolvers>, PASS_HEURISTICS, SR_DOUBTFUL, 0},
-        {"reference, exact pass", &OrderReplies<om::kReference>, PASS_FINAL, 2, 0},
-        {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, PASS_FINAL, 2, 0},
+        {"reference", &OrderReplies<om::kReference>, PASS_HEURISTICS, false, SR_DOUBTFUL, 0},
+        {"reference with log", &OrderReplies<om::kReferenceLog>, PASS_HEURISTICS, false, SR_DOUBTFUL, 1},
+        {"short solvers", &OrderReplies<om::kShortSolvers>, PASS_HEURISTICS, false, SR_DOUBTFUL, 0},
+        {"short solvers, safe mode", &OrderReplies<om::kShortSolvers>, PASS_HEURISTICS, true, SR_DOUBTFUL, 0},
+        {"reference, safe mode", &OrderReplies<om::kReference>, PASS_HEURISTICS, true, SR_DOUBTFUL, 0},
+        {"reference, exact pass", &OrderReplies<om::kReference>, PASS_FINAL, false, 2, 0},
+        {"VerifyHeuristics 1", &OrderReplies<om::kVerifyHeuristics1>, PASS_FINAL, false, 2, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TTestWorkingDirectory dir;
         TDeepNode d("8/8/8/4k3/8/8/8/R6K b - - 0 1", 8);
+        d.problem.m_bSafeMode = c.bSafeMode ? 1 : 0;
         TChessboard& node = d.Node();
         node.m_passState = c.pass;
         node.m_specialHeuristics = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;

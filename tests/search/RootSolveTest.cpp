@@ -16,6 +16,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "support/ScopedOptions.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -233,15 +234,6 @@ public:
         return std::find(m_mapped.begin(), m_mapped.end(), text) != m_mapped.end();
     }
     bool HasPassMoveEntry() const override { return m_bPassEntry; }
-};
-
-class TClearRegisterOnStart {
-public:
-    TClearRegisterOnStart() : m_bSaved(ClearRegisterOnStartSolving.exchange(true)) {}
-    ~TClearRegisterOnStart() { ClearRegisterOnStartSolving.store(m_bSaved); }
-
-private:
-    bool m_bSaved;
 };
 
 } // namespace

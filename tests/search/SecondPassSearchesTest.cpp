@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "search/heuristics/preselection/SecondPass.h"
@@ -247,5 +248,28 @@ TEST(SecondPassSearches, LoneOfficerWonWhenBlackCannotContestTheTarget)
         SCOPED_TRACE(c.fen);
         TSearchRoot root(c.fen, 13);
         EXPECT_EQ(CanWinLoneBlackOfficerAfterPawnCapture(root.Root(), MoveOf("e4d5")), c.won);
+    }
+}
+
+// Taking the pushed b4 pawn with the king on b3: the checked black king on
+// h7 keeps no square when the rook on h1 still guards h8 and h6 beyond it
+// (the king leaves its square, so it shields nothing), and the rook on g1
+// holds the g-file.  Without that rook the g-file is free.
+TEST(SecondPassSearches, StalemateTrapCountsFlightsWithTheKingLifted)
+{
+    struct TCase {
+        const char* fen;
+        bool bTrap;
+    } const cases[] = {
+        {"8/7k/8/8/1p6/8/K7/6RR b - - 0 1", true},
+        {"8/7k/8/8/1p6/8/K7/7R b - - 0 1", false},
+    };
+    const uint8_t capturers[1] = {static_cast<uint8_t>(SquareOf("a2"))};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 8);
+        const std::string before(reinterpret_cast<const char*>(root.Root().m_squares), 64);
+        EXPECT_EQ(IsStalemateTrapOnPushSquare(root.Root(), 1, 3, capturers, 1), c.bTrap);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(root.Root().m_squares), 64), before);
     }
 }

@@ -31,6 +31,12 @@ TEST(TriangleQueenMoves, SuggestionsFollowTheRecord)
     EXPECT_EQ(MoveToCoordinates(out[0]), "d4e5");
     SetQueenSquares(node, 20, 255, 255, 27); // on Q4 with Q2 and Q3 unset: nothing
     EXPECT_EQ(GetTriangleQueenMoves(node, out), 0);
+    // A record the deep-node pre-check left with Q4 unset: no move off the
+    // board, whichever of Q1 and Q4 the queen would go to.
+    SetQueenSquares(node, 27, 255, 255, 255);
+    EXPECT_EQ(GetTriangleQueenMoves(node, out), 0);
+    SetQueenSquares(node, 255, 255, 255, 20);
+    EXPECT_EQ(GetTriangleQueenMoves(node, out), 0);
     // On Q4: to Q3, then Q2; but after Qf6 Black leaves the recorded position
     // (nothing here matches it) and no quick mate punishes that, so the
     // move to Q2 comes first.

@@ -54,7 +54,8 @@ bool IsApproachSafe(TChessboard& child, const TMove& move)
 
 } // namespace
 
-uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag)
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag,
+                                bool bStrictEdge)
 {
     bTakesEdgeFlag = false;
     if (verifyHeuristics == TVerifyHeuristics::WithoutOthers || !node.m_pContext)
@@ -67,7 +68,7 @@ uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verif
         return mask;
     const int officers = node.m_nWhiteKnights + node.m_nWhiteBishops + node.m_nWhiteQueens + node.m_nWhiteRooks;
     bool bSwap;
-    if (st.m_bEdgeHeuristicByAnalysis) {
+    if (bStrictEdge ? st.m_bKeepKingOnTheEdgeStrict != 0 : st.m_bEdgeHeuristicByAnalysis != 0) {
         bTakesEdgeFlag = true;
         bSwap = officers == 2 && node.m_nWhiteQueens == 1 && node.m_nWhiteBishops == 1;
     } else {
@@ -79,13 +80,24 @@ uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verif
     return mask;
 }
 
-TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics)
-    : m_node(node), m_nMask(node.m_specialHeuristics), m_nHeurParams(node.m_heurParams)
+namespace {
+
+uint8_t& EdgeFlag(TChessboard& node, bool bStrictEdge)
 {
-    node.m_specialHeuristics = ChooseFFMPreSearchMask(node, verifyHeuristics, m_bEdgeFlagTaken);
-    node.m_heurParams = node.ComputeHeurParams();
+    TSolveState& st = SolveStateOf(node);
+    return bStrictEdge ? st.m_bKeepKingOnTheEdgeStrict : st.m_bEdgeHeuristicByAnalysis;
+}
+
+} // namespace
+
+TFFMPreSearchHeuristics::TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics,
+                                                 bool bStrictEdge)
+    : m_node(node), m_nMask(node.m_specialHeuristics), m_nHeurParams(node.m_heurParams), m_bStrictEdge(bStrictEdge)
+{
+    node.m_specialHeuristics = ChooseFFMPreSearchMask(node, verifyHeuristics, m_bEdgeFlagTaken, bStrictEdge);
     if (m_bEdgeFlagTaken)
-        SolveStateOf(node).m_bEdgeHeuristicByAnalysis = 0;
+        EdgeFlag(node, bStrictEdge) = 0;
+    node.m_heurParams = node.ComputeHeurParams();
 }
 
 TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()
@@ -93,7 +105,7 @@ TFFMPreSearchHeuristics::~TFFMPreSearchHeuristics()
     m_node.m_specialHeuristics = m_nMask;
     m_node.m_heurParams = m_nHeurParams;
     if (m_bEdgeFlagTaken)
-        SolveStateOf(m_node).m_bEdgeHeuristicByAnalysis = 1;
+        EdgeFlag(m_node, m_bStrictEdge) = 1;
 }
 
 int CountObstaclesTowardBlackKing(const TChessboard& node, int file, int rank)

@@ -9,18 +9,22 @@ class TChessboard;
 // VerifyHeuristics family: 0 drops every heuristic; 1 drops the forced-mate
 // switch (and the surrounded-king rule when the whole cycle runs twice);
 // 255 does the same and, where the black king is kept on the edge, turns
-// that into the surrounded-king rule with sparse material: with the
-// analysis' edge flag set (bTakesEdgeFlag then says the pre-search takes it)
-// for exactly a queen and a bishop, else for no queen, at most one rook and
-// four officers or more with the kings three steps apart or more.
-uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag);
+// that into the surrounded-king rule with sparse material: with the edge
+// flag set (bTakesEdgeFlag then says the pre-search takes it) for exactly a
+// queen and a bishop, else for no queen, at most one rook and four officers
+// or more with the kings three steps apart or more.  The edge flag is the
+// analysis' one, or with bStrictEdge the strict form of the edge rule (the
+// byte HeurParams reads), as the family of the node has it.
+uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag,
+                                bool bStrictEdge = false);
 
 // The node under its pre-search mask (ChooseFFMPreSearchMask) and the
-// HeurParams of that mask for the guard's life; the mask, HeurParams and
-// the analysis' edge flag are put back when it ends, on every path.
+// HeurParams of that mask (and of the edge flag taken) for the guard's
+// life; the mask, HeurParams and the edge flag are put back when it ends,
+// on every path.
 class TFFMPreSearchHeuristics {
 public:
-    TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics);
+    TFFMPreSearchHeuristics(TChessboard& node, TVerifyHeuristics verifyHeuristics, bool bStrictEdge = false);
     ~TFFMPreSearchHeuristics();
     TFFMPreSearchHeuristics(const TFFMPreSearchHeuristics&) = delete;
     TFFMPreSearchHeuristics& operator=(const TFFMPreSearchHeuristics&) = delete;
@@ -30,6 +34,7 @@ private:
     uint32_t m_nMask;
     uint32_t m_nHeurParams;
     bool m_bEdgeFlagTaken = false;
+    bool m_bStrictEdge;
 };
 
 // The approach test of the long forced-mate lines, run where nine plies of

@@ -250,7 +250,7 @@ int8_t AnswerEveryReply(TChessboard& child, F&& answer)
 // not next to it).  The bound is chosen inside the pre-search's window:
 // only rooks count as capturers when the mask the pre-search runs under
 // (ChooseFFMPreSearchMask) holds SH_SWEEPINGWHITEROOK.
-inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuristics)
+inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuristics, bool bStrictEdge)
 {
     const int queen = node.m_whiteKingChecker;
     if (queen < 0 || queen >= 64 || node.m_squares[queen] != BLACK_QUEEN)
@@ -259,7 +259,7 @@ inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuris
     uint8_t capturers[64];
     uint8_t count = node.GetWhitePiecesReachingSquare(qf, qr, capturers);
     bool bTakesEdgeFlag;
-    if (ChooseFFMPreSearchMask(node, verifyHeuristics, bTakesEdgeFlag) & SH_SWEEPINGWHITEROOK)
+    if (ChooseFFMPreSearchMask(node, verifyHeuristics, bTakesEdgeFlag, bStrictEdge) & SH_SWEEPINGWHITEROOK)
         node.KeepWhiteRookSquares(capturers, count);
     if (count == 0)
         return false;
@@ -332,7 +332,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
             parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
             return 13;
-        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics))
+        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics, kVariant.KindNumber() == 7))
             return 13;
         if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
             return 11;
@@ -348,11 +348,11 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
 // mate is kept under the mask, where it is never read as a proof, and it
 // counts for the node only once the solver finds it again without
 // heuristics.
-template <TVerifyHeuristics kVerifyHeuristics, class F>
+template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge, class F>
 bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 {
     {
-        const TFFMPreSearchHeuristics heuristics(node, kVerifyHeuristics);
+        const TFFMPreSearchHeuristics heuristics(node, kVerifyHeuristics, kStrictEdge);
         if (!short_solvers::MayRestOnBarredReplies(node))
             return solver(node);
         if (!solver(node))
@@ -364,12 +364,12 @@ bool RunUnderPreSearchMask(TChessboard& node, uint16_t plies, F&& solver)
 
 // The pre-search with the bound ChoosePreSearchBound gave (0: none); a mate
 // is one whatever heuristics the forced-mate search runs under.
-template <TVerifyHeuristics kVerifyHeuristics>
+template <TVerifyHeuristics kVerifyHeuristics, bool kStrictEdge>
 bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 {
     if (bound == 0)
         return false;
-    return RunUnderPreSearchMask<kVerifyHeuristics>(node, plies, [bound](TChessboard& n) {
+    return RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdge>(node, plies, [bound](TChessboard& n) {
         return bound == QUICKER_MATE_UNBOUNDED ? LookForQuickerMate<QUICKER_MATE_UNBOUNDED>(n) != 0
                                                : main_search::RunQuickerMateSolver(n, bound) != 0;
     });
@@ -472,6 +472,8 @@ template <TFFMInstanceParams kVariant, class FProved>
 int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint16_t depth, FProved&& proved)
 {
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    // Kind 7 keys its pre-search edge rule on the strict form of the rule.
+    constexpr bool kStrictEdgeFlag = kVariant.KindNumber() == 7;
     const uint16_t remaining = node.m_shPliesLeft;
     if constexpr (kVariant.LooksUp()) {
         if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)
@@ -490,13 +492,13 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
         // A mate of the pre-search (like a register answer, a first try's
         // or the preselection's) writes no line of the node.
         const uint16_t bounded = std::min<uint16_t>(remaining, bound);
-        if (RunPreSearch<kVerifyHeuristics>(node, bound, bounded))
+        if (RunPreSearch<kVerifyHeuristics, kStrictEdgeFlag>(node, bound, bounded))
             return proved(bounded);
         if constexpr (kVariant.m_depth == TFFMDepthGroup::Depth9 && kVariant.m_mode == TFFMMode::Search) {
             // A rook or queen that steps next to the black king, where nine
             // plies found nothing in a long line.
             if (plies > 15 && bound == 9 && remaining >= 16 &&
-                RunUnderPreSearchMask<kVerifyHeuristics>(node, 11, [](TChessboard& n) {
+                RunUnderPreSearchMask<kVerifyHeuristics, kStrictEdgeFlag>(node, 11, [](TChessboard& n) {
                     return QuickMateByRookOrQueenNearKing(n);
                 }))
                 return proved(11);

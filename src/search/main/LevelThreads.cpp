@@ -204,7 +204,7 @@ uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
     const TSearchProblem* pProblem = node.m_pProblem;
     // An analysis runs its full width; workers beyond the moves find the
     // list empty at once.
-    if (pProblem && pProblem->m_bAnalysis.load())
+    if (pProblem && pProblem->m_bPrecalcMode.load())
         return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
     int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
     if (pProblem) {
@@ -335,7 +335,7 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     TLevelShare share;
     share.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
-    const bool bAnalysis = pProblem && pProblem->m_bAnalysis.load();
+    const bool bAnalysis = pProblem && pProblem->m_bPrecalcMode.load();
     const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? nWidth : -1);
     if (!bPoolNumbers && (base < 0 || base + nWidth - 1 > INT16_MAX))
         return SR_NO_WORKER_THREADS;

@@ -30,6 +30,9 @@ struct TMateSearchKind {
     // Level kind 2 keeps the proof-node counts of the best-defence analysis
     // (ProofNodeCounts.h) and searches every node in its own thread.
     static constexpr bool CountsProofNodes = kLevelKind == 2;
+    // The mate-recording entry node of level kind 1 counts nothing itself,
+    // but records with its mate what the proof below it counted.
+    static constexpr bool RecordsMateProofCount = kLevelKind == 1 && !kEntryProbes;
     // The register probe at the entry of the White node after each Black
     // reply (the Black step of the best-defence families looked it up).
     static constexpr char ReplyLookUp = kLevelKind == 0 ? 1 : 0;

@@ -1393,7 +1393,9 @@ struct TWhiteNodeEntry {
 
     TWhiteNodeEntry(TChessboard& n, char bLookup)
         : node(n), st(SolveStateOf(n)), pProblem(n.m_pProblem), bTempRegLookup(bLookup), r(n.m_shPliesLeft),
-          proofCountAtEntry(K::CountsProofNodes && n.m_pProblem ? n.m_pProblem->m_nProofNodeCount.load() : 0),
+          proofCountAtEntry((K::CountsProofNodes || K::RecordsMateProofCount) && n.m_pProblem
+                                ? n.m_pProblem->m_nProofNodeCount.load()
+                                : 0),
           level(std::min<int>(r / 2, PROOF_COUNT_LEVELS - 1)), played(static_cast<uint16_t>(n.m_shPliesAtRoot - r))
     {
     }
@@ -1571,10 +1573,10 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
 
     // The best-defence analysis records with each store what the node's proof
     // took (key 0 for the main table).
-    void RecordCount(bool bStored, bool bUnderHeuristics)
+    void RecordCount(bool bStored, bool bUnderHeuristics, bool bMate = false)
     {
-        if constexpr (K::CountsProofNodes) {
-            if (bStored && pProblem)
+        if constexpr (K::CountsProofNodes || K::RecordsMateProofCount) {
+            if (bStored && pProblem && (K::CountsProofNodes || bMate))
                 RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
                                         bUnderHeuristics ? node.m_heurParams : 0,
                                         pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
@@ -1584,7 +1586,7 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     {
         if (!bMate)
             RememberNoMateWhereNotRegistered(plies);
-        RecordCount(short_solvers::StoreResult(node, plies, bMate), false);
+        RecordCount(short_solvers::StoreResult(node, plies, bMate), false, bMate);
     }
     // A no-mate the squares-only table would take, kept in the thread's memo
     // where the node uses it.

@@ -205,7 +205,7 @@ private:
         BeginRootSolve(m_board);
         m_pRegister = m_problem.m_TempRegister.get();
         m_bClearing = ClearRegisterOnStartSolving.load(std::memory_order_relaxed) && m_options.m_bClearRegister;
-        if (m_bClearing && m_pRegister)
+        if (m_bClearing && m_pRegister && !m_problem.KeepsRegisterAtStart())
             m_pRegister->Clear(0, true);
         m_wPliesAtRoot = m_problem.m_pStartBoard ? m_problem.m_pStartBoard->m_shPliesAtRoot : m_board.m_shPliesAtRoot;
         if (m_pRegister)
@@ -306,6 +306,9 @@ private:
         if (m_bClearing && m_pRegister) {
             m_pRegister->Clear(0, true);
             SetTemporaryRegisterHashTableSize(m_pRegister, TemporaryRegisterHashSize(m_wPliesAtRoot), true);
+            // The positions proved before this clear (the selection stored
+            // them) are proved still.
+            m_problem.StoreSolvedNodesInRegister(m_board);
         }
         m_state.m_PlyMoveList[m_board.m_shPliesLeft].store(m_moves);
         m_state.m_PlyMoveCount[m_board.m_shPliesLeft].store(static_cast<uint8_t>(m_nCount));

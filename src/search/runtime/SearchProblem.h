@@ -91,7 +91,6 @@ public:
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     // Set while a position is analysed after the start: the levels then run
     // the engine's thread count per level, however few the moves.
-    std::atomic<uint8_t> m_bAnalysis{0};
     std::atomic<uint8_t> m_bPrecalcMode{0};
     std::atomic<uint8_t> m_bRepetitionTest{0}; // every move trial tests its move for repetition
     std::atomic<uint8_t> m_bTrialDepthCap{0};  // no reply of a move trial searched deeper than 3 plies
@@ -261,6 +260,9 @@ public:
         (void)moves, (void)count, (void)pBoard;
     }
     virtual bool RunsWithoutHeuristics() const { return false; }
+    // This run's settings keep the temporary register as an earlier run of
+    // the same solve left it (nothing asks so here).
+    virtual bool KeepsRegisterAtStart() const { return false; }
     // The root preparation left entries in the per-first-move map (none here).
     virtual bool HasFirstMoveEntries() const { return false; }
     // One of those entries is kept under a pass (none here).

@@ -711,6 +711,11 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.blackKingEdgeDistance = static_cast<uint8_t>(node.BlackKingEdgeDistance());
     v.bBlackKingInCorner = endgame_material::IsCorner(node.BlackKingSquare());
     v.bLockedPosition = IsLockedPositionWithShuttlingKing(node);
+    // The moves now come from this pass, also when a first pass handed its
+    // list on: the quicker-mate look-ups must not take them for a trial
+    // pass's.
+    if (node.m_pContext)
+        SolveStateOf(node).m_bPreselectionPatternFound = 0;
     const bool bLong = node.m_shPliesLeft >= 17;
     if (bLong)
         v.whiteKingApproachNode = GetWhiteKingApproachDistance(node);

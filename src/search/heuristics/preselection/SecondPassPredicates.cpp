@@ -237,7 +237,7 @@ bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const u
         const TPieceCode piece = child.m_squares[c];
         child.m_squares[u] = piece;
         child.m_squares[c] = EMPTY;
-        const bool bFlight = child.CountBlackKingFlightSquares() > 0;
+        const bool bFlight = child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank);
         child.m_squares[c] = piece;
         child.m_squares[u] = EMPTY;
         child.m_bWhitePieceSquaresValid = valid;

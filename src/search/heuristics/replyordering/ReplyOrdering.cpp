@@ -372,7 +372,7 @@ private:
     TReplyStep GuardedKingRule(TChessboard& child, const TMove& reply)
     {
         const TBoardSolveFields& fields = m_node.m_pContext->Fields();
-        if (!m_pFrame->IsNarrowed() || !m_bHeuristicExits ||
+        if (!m_pFrame->IsNarrowed() || m_node.m_passState >= PASS_FINAL ||
             static_cast<int8_t>(fields.m_byVerifyHeuristics) >= 0 || fields.m_bFFMCycleTwice)
             return TReplyStep::Score;
         const uint32_t narrowedHeurParams = child.m_heurParams;
