@@ -284,11 +284,14 @@ TEST_F(TablebaseCacheFiles, AProbeAppendsItsAnswerToTheProblemsFile)
     ProbeOnlineTablebase(m_start, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     SetTablebaseAddress("");
     ASSERT_FALSE(Bytes().empty());
-    // The answer is the service's: read when it is asked, not when none is.
-    UseTablebaseCacheOfProblem(m_start);
+    // The answer is the service's: read when it is asked, not when none is
+    // (the cache emptied and filled from the file, as a new problem does).
+    ClearTablebaseCache();
+    EXPECT_FALSE(ReadLichessCacheFile(m_start, true));
     EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
-    UseTablebaseCacheOfProblem(m_start);
+    ClearTablebaseCache();
+    EXPECT_TRUE(ReadLichessCacheFile(m_start, true));
     const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->m_dtm, 19);
