@@ -46,7 +46,6 @@ struct TClientState {
     // Key: the FEN without its move counters; a placeholder (no value) while
     // a probe runs or after it failed, so that it is not asked again.
     std::map<std::string, std::optional<TTablebaseAnswer>> m_cache; // under m_mutex
-    std::atomic<uint64_t> m_nRequests{0};
 };
 
 TClientState& Client()
@@ -450,11 +449,6 @@ void ClearTablebaseCache()
     Client().m_cache.clear();
 }
 
-uint64_t TablebaseRequestCount()
-{
-    return Client().m_nRequests.load();
-}
-
 std::string LastTablebaseError()
 {
     std::lock_guard lock(Client().m_mutex);
@@ -559,7 +553,6 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
                 m_client.m_bInFlight = false;
             }
         } requestEnd{c};
-        c.m_nRequests.fetch_add(1);
         std::string body, error;
         TTablebaseAnswer answer;
         const TFetch fetched = Fetch(address + "standard?fen=" + UrlEncode(key), limits, body, error);

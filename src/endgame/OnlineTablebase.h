@@ -82,8 +82,6 @@ enum class TTablebaseMerge { New, Same, Differs };
 // Puts an answer read from a cache file into the cache, replacing what the
 // position had.  key: the FEN as the probe asked it, blanks written as "_".
 TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAnswer& answer);
-// Requests sent since the start (for tests and the status line).
-uint64_t TablebaseRequestCount();
 // The reason the last probe gave no answer ("" after an answer).
 std::string LastTablebaseError();
 

@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/movegen/SideMoves.h"
+#include "board/texts/MoveText.h"
 #include "endgame/OnlineTablebase.h"
 
 namespace {
@@ -61,21 +62,10 @@ std::vector<TLegalMove> JudgedMovesOf(TChessboard& node)
     return judged;
 }
 
+// The move in the service's own notation (from, to, promotion letter).
 std::string Uci(const TTablebaseMove& m)
 {
-    std::string text;
-    for (const uint8_t square : {m.m_from, m.m_to}) {
-        text += static_cast<char>('a' + (square & 7));
-        text += static_cast<char>('1' + ((square >> 3) & 7));
-    }
-    switch (m.m_promotion & MOVE_PROMOTION_MASK) {
-        case 12: text += 'q'; break;
-        case 8: text += 'r'; break;
-        case 4: text += 'b'; break;
-        case 16: text += 'n'; break;
-        default: break;
-    }
-    return text;
+    return MoveToCoordinates(PackMove(m.m_from, m.m_to, m.m_promotion & MOVE_PROMOTION_MASK));
 }
 
 // Whether a distance to mate can go with the result: a win is an odd count

@@ -1,7 +1,6 @@
 #include "endgame/TablebaseCacheFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -22,11 +21,6 @@
 namespace {
 
 std::atomic<bool> g_bReadOnly{false};
-// The start position whose file the cache was last filled from.
-std::mutex g_CurrentMutex;
-std::array<uint8_t, 64> g_CurrentStart{};
-bool g_bHasCurrent = false; // under g_CurrentMutex
-std::string g_sCurrentAddress; // under g_CurrentMutex: the service it was read for
 // Keeps any two readers and writers of cache files apart.
 std::mutex g_FileMutex;
 // The last path that could not be written, said once.
@@ -245,18 +239,4 @@ bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate)
                                       " cannot be written without its dropped answers: " + std::strerror(error));
     }
     return bOk || Refuse(path);
-}
-
-void UseTablebaseCacheOfProblem(const uint8_t* pStartSquares)
-{
-    const std::string address = GetTablebaseAddress();
-    std::lock_guard lock(g_CurrentMutex);
-    if (g_bHasCurrent && g_sCurrentAddress == address &&
-        std::equal(g_CurrentStart.begin(), g_CurrentStart.end(), pStartSquares))
-        return;
-    std::copy(pStartSquares, pStartSquares + 64, g_CurrentStart.begin());
-    g_sCurrentAddress = address;
-    g_bHasCurrent = true;
-    ClearTablebaseCache();
-    ReadLichessCacheFile(pStartSquares, true);
 }

@@ -47,8 +47,3 @@ bool WriteLichessCacheFile(const std::string& address, const std::string& key, c
 // answer does not hold for its position (CheckTablebaseAnswer) is left out,
 // logged and dropped from the file.
 bool ReadLichessCacheFile(const uint8_t* pStartSquares, bool bValidate);
-
-// Makes the cache that of the problem with this start position when it is
-// another problem's, or another service is asked: emptied, then filled from
-// the problem's file.
-void UseTablebaseCacheOfProblem(const uint8_t* pStartSquares);

@@ -280,6 +280,7 @@ bool TTemporaryChessboardRegister<N>::StoreLoaded(uint16_t wDepth, const uint8_t
 
 template <int N>
 TRegisterLookupResult TTemporaryChessboardRegister<N>::ProbeDepth(uint16_t d, const uint8_t* squares, uint32_t nHash)
+    requires(N == 0)
 {
     return ProbeTable(m_hashTable, m_tableLock, squares, nHash, [d](TRegisterDepthWord w) -> uint8_t {
         const uint16_t m = MateDepth(w);
@@ -295,6 +296,7 @@ TRegisterLookupResult TTemporaryChessboardRegister<N>::ProbeDepth(uint16_t d, co
 template <int N>
 TRegisterLookupResult TTemporaryChessboardRegister<N>::LookupSharedNoMate(uint16_t d, const uint8_t* squares,
                                                                           uint32_t nHash)
+    requires(N == 1)
 {
     return ProbeTable(m_hashTable, m_tableLock, squares, nHash, [d](TRegisterDepthWord w) -> uint8_t {
         const uint16_t n = NoMateDepth(w);
@@ -304,6 +306,7 @@ TRegisterLookupResult TTemporaryChessboardRegister<N>::LookupSharedNoMate(uint16
 
 template <int N>
 uint8_t TTemporaryChessboardRegister<N>::LookupShared(uint16_t d1, uint16_t d2, const uint8_t* squares, uint32_t nHash)
+    requires(N == 1)
 {
     return ProbeTable(m_hashTable, m_tableLock, squares, nHash, [d1, d2](TRegisterDepthWord w) -> uint8_t {
         const uint16_t m = MateDepth(w);
@@ -317,6 +320,7 @@ uint8_t TTemporaryChessboardRegister<N>::LookupShared(uint16_t d1, uint16_t d2, 
 template <int N>
 uint8_t TTemporaryChessboardRegister<N>::LookupSharedWithLongerMate(uint16_t d, uint16_t d2, const uint8_t* squares,
                                                                     uint32_t nHash)
+    requires(N == 0)
 {
     return ProbeTable(m_hashTable, m_tableLock, squares, nHash, [d, d2](TRegisterDepthWord w) -> uint8_t {
         const uint16_t m = MateDepth(w);

@@ -185,16 +185,22 @@ public:
     bool StoreSquares(uint16_t wDepth, const uint8_t* squares, bool bMate, uint8_t nPassNumber,
                       const TRegisterSettings* pProblem = nullptr);
 
-    // Probes under the table lock (shared) and one bucket's spin byte.
+    // Probes under the table lock (shared) and one bucket's spin byte.  A
+    // main register answers by depth; a heuristics sub-register keeps the
+    // longest results, which only its own two probes read.
     // 0: no mate within d; 1: mate within d; 0xFE otherwise.
-    TRegisterLookupResult ProbeDepth(uint16_t d, const uint8_t* squares, uint32_t nHash);
-    // 0 when the entry's no-mate depth is set and at least d, else 0xFE.
-    TRegisterLookupResult LookupSharedNoMate(uint16_t d, const uint8_t* squares, uint32_t nHash);
-    // 0 when no-mate depth >= d1, else 1 when mate depth >= d2, else 0; 0xFE absent.
-    uint8_t LookupShared(uint16_t d1, uint16_t d2, const uint8_t* squares, uint32_t nHash);
+    TRegisterLookupResult ProbeDepth(uint16_t d, const uint8_t* squares, uint32_t nHash)
+        requires(N == 0);
     // 0 when no-mate depth >= d; 1 when mate depth <= d; 2 when a mate is
     // known and d >= d2; else 0xFE.
-    uint8_t LookupSharedWithLongerMate(uint16_t d, uint16_t d2, const uint8_t* squares, uint32_t nHash);
+    uint8_t LookupSharedWithLongerMate(uint16_t d, uint16_t d2, const uint8_t* squares, uint32_t nHash)
+        requires(N == 0);
+    // 0 when the entry's no-mate depth is set and at least d, else 0xFE.
+    TRegisterLookupResult LookupSharedNoMate(uint16_t d, const uint8_t* squares, uint32_t nHash)
+        requires(N == 1);
+    // 0 when no-mate depth >= d1, else 1 when mate depth >= d2, else 0; 0xFE absent.
+    uint8_t LookupShared(uint16_t d1, uint16_t d2, const uint8_t* squares, uint32_t nHash)
+        requires(N == 1);
     // The depth word of the position, or 0 when it is absent.
     TRegisterDepthWord GetDepthWord(const uint8_t* squares);
 

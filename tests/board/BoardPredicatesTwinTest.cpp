@@ -170,6 +170,7 @@ TEST(BoardPredicatesTwin, CheckingMoveExistence)
 
 TEST(BoardPredicatesTwin, FlightSquares)
 {
+    int confining = 0, roaming = 0;
     ForTestNodes(4, 50, [&](TChessboard& node) {
         int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
         // With the king lifted: the king steps the maker accepts.
@@ -204,8 +205,26 @@ TEST(BoardPredicatesTwin, FlightSquares)
         }
         if (!node.IsWhiteToMove()) {
             ASSERT_EQ(Unchanged(node, [&] { return node.GetMaxBlackKingFlightsAfterReply(); }), cut ? 9 : most);
+        } else if (!MayRefuseForMaterial(node)) {
+            // Some legal White move leaves the black king no free inner
+            // neighbour (files and ranks b to g) that White does not attack.
+            bool confines = false;
+            for (const TMove& m : legal) {
+                const TChessboard& child = *Make(node, m).m_pChild;
+                bool inner = false;
+                for (int s = 0; s < 64; ++s) {
+                    const int f = s & 7, r = s >> 3;
+                    inner = inner || (geometry::IsAdjacent(s, child.BlackKingSquare()) && f >= 1 && f <= 6 && r >= 1 &&
+                                      r <= 6 && !(child.m_squares[s] & COLOR_BLACK) && !AttackedByMoves(child, s, true));
+                }
+                confines = confines || !inner;
+            }
+            ++(confines ? confining : roaming);
+            ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteMoveConfiningBlackKingToEdge(); }), confines) << Dump(node);
         }
     });
+    EXPECT_GT(confining, 100);
+    EXPECT_GT(roaming, 100);
 }
 
 TEST(BoardPredicatesTwin, AttackersOfASquare)

@@ -5,8 +5,6 @@
 
 #include "board/texts/HeuristicTextPieces.h"
 #include "board/node/SpecialHeuristics.h"
-#include "settings/LangText.h"
-#include "settings/Options.h"
 
 // Every named switch reads back through the parser, and every value that is
 // not exactly one named bit is "...".
@@ -27,7 +25,6 @@ TEST(SpecialHeuristicsTable, NamesAndParserAgree)
         for (char& c : lower)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         EXPECT_EQ(FindSpecialHeuristicBit(lower), bit) << name;
-        EXPECT_STRNE(GetSpecialHeuristicLabel(bit), "...");
     }
     EXPECT_EQ(named, 29);
     for (uint32_t value : {0x100u, 0x10000000u, 0x20000000u, 0u, 3u, 0x80000001u})
@@ -36,18 +33,6 @@ TEST(SpecialHeuristicsTable, NamesAndParserAgree)
     EXPECT_STREQ(GetSpecialHeuristicName(0x80000000u), "SH_ZUGZWANG");
     EXPECT_EQ(FindSpecialHeuristicBit("SH_NOTHING"), 0u);
     EXPECT_EQ(FindSpecialHeuristicBit("SH_KEEPKINGONTHEEDG"), 0u);
-}
-
-TEST(SpecialHeuristicsTable, LabelsFollowTheLanguage)
-{
-    const int saved = LanguageId.load();
-    LanguageId = 1;
-    EXPECT_STREQ(GetSpecialHeuristicLabel(SH_SEASNAKE), "Sea snake");
-    LanguageId = 0;
-    EXPECT_STREQ(GetSpecialHeuristicLabel(SH_SEASNAKE), "Wąż morski");
-    LanguageId = 2;
-    EXPECT_STREQ(GetSpecialHeuristicLabel(SH_SEASNAKE), "Морський змій");
-    LanguageId = saved;
 }
 
 TEST(SpecialHeuristicsTable, SquareTextsAndBitSets)

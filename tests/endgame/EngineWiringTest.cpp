@@ -12,10 +12,11 @@
 
 TEST(EngineWiring, InstallsEveryService)
 {
-    InstallTableProbe(NoTableProbe());
+    // An empty probe stands for no table anywhere.
+    InstallTableProbe({});
+    const TTableProbe none = GetTableProbe();
     WireEngine();
     const TTableProbe probe = GetTableProbe();
-    const TTableProbe none = NoTableProbe();
     EXPECT_NE(probe.m_pfnFindTable, none.m_pfnFindTable);
     EXPECT_NE(probe.m_pfnIsTableInMemory, none.m_pfnIsTableInMemory);
 }

@@ -73,7 +73,6 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
 
     const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
     server.Answer(kAnswer);
-    const uint64_t before = TablebaseRequestCount();
     ProbeOnlineTablebase(nullptr, fen, OnDone);
     EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64");
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-_0_64 "), std::string::npos)
@@ -82,7 +81,7 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
     EXPECT_EQ(FindTablebaseAnswer(fen)->m_dtm, 19);
     // Another move number is the same position: served from the cache.
     ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone);
-    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+    EXPECT_EQ(server.RequestCount(), 1);
     ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 3 70"));
 
     struct Case {
@@ -107,9 +106,9 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
     }
     // Without an address nothing is asked.
     SetTablebaseAddress("");
-    const uint64_t count = TablebaseRequestCount();
+    const int count = server.RequestCount();
     ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone);
-    EXPECT_EQ(TablebaseRequestCount(), count);
+    EXPECT_EQ(server.RequestCount(), count);
     EXPECT_EQ(LastTablebaseError(), "No internet connection");
     ClearTablebaseCache();
 }
@@ -284,11 +283,14 @@ TEST_F(TablebaseCacheFiles, AProbeAppendsItsAnswerToTheProblemsFile)
     ProbeOnlineTablebase(m_start, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     SetTablebaseAddress("");
     ASSERT_FALSE(Bytes().empty());
-    // The answer is the service's: read when it is asked, not when none is.
-    UseTablebaseCacheOfProblem(m_start);
+    // The answer is the service's: read when it is asked, not when none is
+    // (the cache emptied and filled from the file, as a new problem does).
+    ClearTablebaseCache();
+    EXPECT_FALSE(ReadLichessCacheFile(m_start, true));
     EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64"));
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
-    UseTablebaseCacheOfProblem(m_start);
+    ClearTablebaseCache();
+    EXPECT_TRUE(ReadLichessCacheFile(m_start, true));
     const auto answer = FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->m_dtm, 19);
@@ -532,7 +534,6 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
     SetTablebaseLimits(1000, 200, 4096);
     SetTablebaseBackOff(500);
     ClearTablebaseCache();
-    const uint64_t before = TablebaseRequestCount();
     ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
     EXPECT_NE(LastTablebaseError().find("Tablebase request failed"), std::string::npos) << LastTablebaseError();
     for (int i = 1; i < 4; ++i) {
@@ -540,7 +541,6 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
         EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
         EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(i)));
     }
-    EXPECT_EQ(TablebaseRequestCount(), before + 1);
     EXPECT_EQ(server.RequestCount(), 1);
 
     // After the pause the service is asked again (a position skipped

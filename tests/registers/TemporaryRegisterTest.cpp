@@ -178,23 +178,29 @@ TEST_F(Register, LookUpAnswers)
 
 TEST_F(Register, SharedLookupsOfOneTable)
 {
-    const TPosition p = MakePosition(1);
-    const uint32_t h = GetRegisterHash(p.m_squares);
-    EXPECT_EQ(reg.LookupShared(1, 1, p.m_squares, h), REGISTER_UNKNOWN);
-    EXPECT_EQ(reg.LookupSharedNoMate(1, p.m_squares, h), REGISTER_UNKNOWN);
-    EXPECT_EQ(reg.LookupSharedWithLongerMate(1, 1, p.m_squares, h), REGISTER_UNKNOWN);
-    Store(1, 10, false);
-    EXPECT_EQ(reg.LookupSharedNoMate(10, p.m_squares, h), 0);
-    EXPECT_EQ(reg.LookupSharedNoMate(11, p.m_squares, h), REGISTER_UNKNOWN);
-
+    // The main register's probe with a longer mate.
     const TPosition q = MakePosition(2);
     const uint32_t hq = GetRegisterHash(q.m_squares);
+    EXPECT_EQ(reg.LookupSharedWithLongerMate(1, 1, q.m_squares, hq), REGISTER_UNKNOWN);
     Store(2, 5, true);
     EXPECT_EQ(reg.LookupSharedWithLongerMate(5, 9, q.m_squares, hq), 1);
     EXPECT_EQ(reg.LookupSharedWithLongerMate(3, 3, q.m_squares, hq), 2);
     EXPECT_EQ(reg.LookupSharedWithLongerMate(3, 4, q.m_squares, hq), REGISTER_UNKNOWN);
-    EXPECT_EQ(reg.LookupShared(1, 5, q.m_squares, hq), 1);
-    EXPECT_EQ(reg.LookupShared(1, 6, q.m_squares, hq), 0);
+
+    // A heuristics sub-register's two probes.
+    const TPosition p = MakePosition(1);
+    const uint32_t h = GetRegisterHash(p.m_squares);
+    reg.InsertSection(10, p.m_squares, 0x10, 2, true);
+    reg.InsertSection(5, q.m_squares, 0x10, 2, false);
+    TSubRegister* pSub = Sub(0x10, 2);
+    ASSERT_NE(pSub, nullptr);
+    EXPECT_EQ(pSub->LookupShared(1, 1, MakePosition(3).m_squares, GetRegisterHash(MakePosition(3).m_squares)),
+              REGISTER_UNKNOWN);
+    EXPECT_EQ(pSub->LookupSharedNoMate(10, p.m_squares, h), 0);
+    EXPECT_EQ(pSub->LookupSharedNoMate(11, p.m_squares, h), REGISTER_UNKNOWN);
+    EXPECT_EQ(pSub->LookupShared(10, 1, p.m_squares, h), 0);
+    EXPECT_EQ(pSub->LookupShared(1, 5, q.m_squares, hq), 1);
+    EXPECT_EQ(pSub->LookupShared(1, 6, q.m_squares, hq), 0);
 }
 
 TEST_F(Register, SubRegisterKeepsTheLongestAndCountsItsEntries)

@@ -28,6 +28,23 @@ TEST(SeaSnakeFinder, NoStructureWithoutThePliesOrWithWhiteInCheck)
     }
 }
 
+// With Black to move, the king's flight squares are boxed in: around each of
+// them at most one square may be free (none in check).  A white man on a
+// flight square is counted away, since the king would take it: the bishop
+// on a4 covers b3 only while it stands there, so with it the king gets two
+// squares around a4 (a5 and b3) and the structure is no sea snake.
+TEST(SeaSnakeFinder, TheBlackKingBoxCountsAWhiteManOnAFlightSquareAway)
+{
+    for (const auto& [fen, bCandidate] : {std::pair{"2K5/rp6/pp6/kp6/p7/P7/1P6/8 b - - 0 1", true},
+                                          std::pair{"2K5/rp6/pp6/kp6/B7/P7/1P6/8 b - - 0 1", false},
+                                          std::pair{"2K5/rp6/pp6/kp6/p7/P7/1P6/7B b - - 0 1", true}}) {
+        TSearchRoot p(fen, 18);
+        const TChessboard before = p.Root();
+        EXPECT_EQ(IsSeaSnakeCandidate(p.Root()), bCandidate) << fen;
+        EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << fen;
+    }
+}
+
 TEST(SeaSnakeFinder, KeyFigureIndispensable)
 {
     struct TCase {

@@ -163,10 +163,9 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 2000, 4096);
 
-    const uint64_t before = TablebaseRequestCount();
     m_pWindow->GoToProblem(3, true, true);
     ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
-    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+    EXPECT_EQ(server.RequestCount(), 1);
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-"), std::string::npos)
         << server.LastRequestLine();
     ASSERT_TRUE(ProbesEnded());
@@ -174,7 +173,7 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     // Eight men are never asked for.
     m_pWindow->GoToProblem(2, true, true);
     ASSERT_TRUE(ProbesEnded());
-    EXPECT_EQ(TablebaseRequestCount(), before + 1);
+    EXPECT_EQ(server.RequestCount(), 1);
 }
 
 // Without a table for the position, the tablebase's cached answer gives the

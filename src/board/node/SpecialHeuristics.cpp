@@ -1,17 +1,14 @@
 #include "board/node/SpecialHeuristics.h"
 
-#include "settings/LangText.h"
-
 namespace {
 
 struct TSpecialHeuristicRow {
     uint32_t m_bit;
     const char* m_name;
-    const char* m_labels[3]; // Polish, English, Ukrainian
 };
 
 constexpr TSpecialHeuristicRow kRows[] = {
-#define TORVALE_SH_ROW(id, bit, name, pl, en, uk) {bit, name, {pl, en, uk}},
+#define TORVALE_SH_ROW(id, bit, name) {bit, name},
     TORVALE_SPECIAL_HEURISTICS(TORVALE_SH_ROW)
 #undef TORVALE_SH_ROW
 };
@@ -32,12 +29,6 @@ const char* GetSpecialHeuristicName(uint32_t bit)
 {
     const TSpecialHeuristicRow* row = FindRow(bit);
     return row ? row->m_name : "...";
-}
-
-const char* GetSpecialHeuristicLabel(uint32_t bit)
-{
-    const TSpecialHeuristicRow* row = FindRow(bit);
-    return row ? GetLangText(row->m_labels[0], row->m_labels[1], row->m_labels[2]) : "...";
 }
 
 uint32_t FindSpecialHeuristicBit(std::string_view word)

@@ -26,5 +26,3 @@ struct TTableProbe {
 // null entry answers "no table".
 void InstallTableProbe(const TTableProbe& probe);
 TTableProbe GetTableProbe();
-// The probe in force until one is installed: no table anywhere.
-TTableProbe NoTableProbe();

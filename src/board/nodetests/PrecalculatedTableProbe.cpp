@@ -132,8 +132,3 @@ TTableProbe GetTableProbe()
 {
     return {g_pfnFindTable.load(std::memory_order_relaxed), g_pfnIsTableInMemory.load(std::memory_order_relaxed)};
 }
-
-TTableProbe NoTableProbe()
-{
-    return {FindNoTable, HasNoTableInMemory};
-}

@@ -5,58 +5,15 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/scans/KingZoneBearing.h"
 
-namespace {
-
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-
-// Walks from (f, r) by (sf, sr) until a square within one of (kf, kr) on both
-// axes (true) or an occupied square or the edge (false).  Nearness is tested
-// before occupancy, so a man next to the king still lets the line count.
-bool WalkReachesKing(const TPieceCode* sq, int f, int r, int sf, int sr, int kf, int kr)
-{
-    for (f += sf, r += sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
-        if (std::abs(f - kf) <= 1 && std::abs(r - kr) <= 1)
-            return true;
-        if (sq[f + 8 * r] != EMPTY)
-            return false;
-    }
-    return false;
-}
-
-} // namespace
-
+// A white man's bearing on the black king's zone is the one rule of
+// DoesWhitePieceBearOnBlackKingZone, which also judges black men by their kind.
 bool TChessboard::DoesWhitePieceReachBlackKingZone(int file, int rank) const
 {
-    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+    if (file < 0 || file > 7 || rank < 0 || rank > 7 || !IsWhitePiece(m_squares[file + 8 * rank]))
         return false;
-    const TPieceCode code = m_squares[file + 8 * rank];
-    if (!IsWhitePiece(code))
-        return false;
-    const int kf = m_blackKingFile, kr = m_blackKingRank;
-    const int df = std::abs(file - kf), dr = std::abs(rank - kr);
-    if (code == WHITE_KNIGHT)
-        return std::max(df, dr) <= 3 && df + dr <= 5;
-    if (code & KIND_ROOK) {
-        if (df <= 1) {
-            if (dr <= 1 || WalkReachesKing(m_squares, file, rank, 0, Sign(kr - rank), kf, kr))
-                return true;
-        } else if (dr <= 1 && WalkReachesKing(m_squares, file, rank, Sign(kf - file), 0, kf, kr)) {
-            return true;
-        }
-    }
-    if (!(code & KIND_BISHOP) || (code & KIND_MASK) == KIND_KING)
-        return false;
-    if (df == 0)
-        return dr <= 2;
-    if (dr == 0)
-        return df <= 2;
-    if (std::abs(df - dr) > 2)
-        return false;
-    if (std::max(df, dr) <= 2)
-        return true;
-    return WalkReachesKing(m_squares, file, rank, Sign(kf - file), Sign(kr - rank), kf, kr);
+    return DoesWhitePieceBearOnBlackKingZone(*this, file + 8 * rank);
 }
 
 bool TestKnightAgainstBlackPawn(int p, int q)

@@ -14,6 +14,7 @@
 #include "board/predicates/scans/BlackPawnCentre.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
@@ -153,18 +154,11 @@ int16_t GetWhiteMaterialWithPromotion(TChessboard& b, int16_t white)
     return result;
 }
 
+// The white pawns with a square ahead free of pawns or a black man to take:
+// the count of the board's position patterns.
 uint8_t CountMobileWhitePawns(const TChessboard& b)
 {
-    uint8_t n = 0;
-    for (int s = 0; s < 56; ++s) {
-        if (b.m_squares[s] != WHITE_PAWN)
-            continue;
-        const TPieceCode front = b.m_squares[s + 8];
-        const bool bFree = (front & KIND_MASK) != KIND_PAWN;
-        const bool bCapture = ((s & 7) != 0 && IsBlackPiece(b.m_squares[s + 7])) || ((s & 7) != 7 && IsBlackPiece(b.m_squares[s + 9]));
-        n += bFree || bCapture;
-    }
-    return n;
+    return CountUnblockedWhitePawns(b);
 }
 
 void CollectBlackKingRegion(TChessboard& b, uint8_t s, TSquareList64& region)

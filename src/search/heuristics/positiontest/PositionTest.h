@@ -279,9 +279,6 @@ bool CanWhiteKingApproachBlockBlack(TChessboard& node);
 
 // The most advanced white pawn (the last found from a1); NO_SQUARE without one.
 uint8_t FindMostAdvancedWhitePawn(const TChessboard& node);
-// Some White move leaves the black king no inner neighbour square (files and
-// ranks b to g) that is free of black men and not attacked by White.
-bool CanWhiteDriveKingToEdge(TChessboard& node);
 // The first square after `square` (NO_SQUARE: from a1) holding a black
 // officer; NO_SQUARE when none.
 uint8_t FindNextBlackOfficer(const TChessboard& node, uint8_t square);

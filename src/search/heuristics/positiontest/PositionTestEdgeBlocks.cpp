@@ -7,8 +7,6 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
-#include "board/movegen/LegalReplies.h"
-#include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
@@ -156,7 +154,7 @@ bool CanLoneKingBeDrivenBack(TChessboard& node)
     });
     if (first < 0)
         return true;
-    return node.m_shPliesLeft >= 7 && WhiteOfficers(node) >= 2 && CanWhiteDriveKingToEdge(node);
+    return node.m_shPliesLeft >= 7 && WhiteOfficers(node) >= 2 && node.HasWhiteMoveConfiningBlackKingToEdge();
 }
 
 // The end of the edge rule without a deferral: White must hold the king
@@ -396,23 +394,6 @@ uint8_t FindMostAdvancedWhitePawn(const TChessboard& node)
         if (node.m_squares[s] == WHITE_PAWN)
             found = static_cast<uint8_t>(s);
     return found;
-}
-
-bool CanWhiteDriveKingToEdge(TChessboard& node)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
-                                                          : GenerateWhiteMovesBySquare(node, moves);
-    for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
-        TChessboard& child = walk.Child();
-        const bool bInnerFree = king_neighbours::AnyNeighbour(child.m_blackKingFile, child.m_blackKingRank, [&](int f, int r) {
-            return f >= 1 && f <= 6 && r >= 1 && r <= 6 && !IsBlackPiece(child.m_squares[f + 8 * r]) &&
-                   !child.IsSquareAttackedByWhite(f, r);
-        });
-        if (!bInnerFree)
-            return true;
-    }
-    return false;
 }
 
 uint8_t FindNextBlackOfficer(const TChessboard& node, uint8_t square)

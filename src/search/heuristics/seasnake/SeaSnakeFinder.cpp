@@ -69,13 +69,9 @@ bool BoxTestFails(TChessboard& b)
     const uint8_t* squares = b.m_pContext->Fields().m_blackKingFlightSquares;
     for (int i = 0; i < flights && i < 8; ++i) {
         const int f = squares[i];
-        uint8_t around;
-        if (IsWhitePiece(b.m_squares[f])) {
-            TLiftedMan lifted(b, f);
-            around = b.CountBlackKingFlightSquaresAround(f & 7, f >> 3);
-        } else {
-            around = b.CountBlackKingFlightSquaresAround(f & 7, f >> 3);
-        }
+        // A white man on the flight square is counted away: the king would take it.
+        const uint8_t around = IsWhitePiece(b.m_squares[f]) ? b.CountFlightSquaresWithSquareEmptied(f & 7, f >> 3, f)
+                                                            : b.CountBlackKingFlightSquaresAround(f & 7, f >> 3);
         if (around > limit)
             return true;
     }
