@@ -919,6 +919,20 @@ TEST(ReachPrimitives, LinesAndPawns)
     TRootPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a4")));
     EXPECT_FALSE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a2")));
+    // A pawn goes straight onto an empty square and takes diagonally.
+    const struct {
+        const char* fen;
+        bool reached;
+    } steps[] = {
+        {"7k/8/8/8/8/4P3/8/K7 w - - 0 1", true},   // e3-e4
+        {"7k/8/8/8/8/3P4/8/K7 w - - 0 1", false},  // d3 takes only
+        {"7k/8/8/8/4p3/3P4/8/K7 w - - 0 1", true}, // d3xe4
+        {"7k/8/8/8/4p3/4P3/8/K7 w - - 0 1", false},
+    };
+    for (const auto& c : steps) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(p.Root().CanWhiteReachSquareAfterMove(S("e4"), MoveOf("a1b1")), c.reached) << c.fen;
+    }
 }
 
 TEST(ReachPrimitives, Cases)
