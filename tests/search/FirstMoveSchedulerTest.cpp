@@ -19,6 +19,20 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "support/search/SchedulerPool.h"
+
+// A scheduler's slots as the tests see them, counted under its slot lock.
+struct TSchedulerSlotsProbe {
+    // Started, unfinished slots that are not parked.
+    static int CountUnparkedRunningSlots(const TFirstMoveScheduler& scheduler)
+    {
+        std::lock_guard<platform::TCriticalSection> lock(scheduler.m_csSlots);
+        int n = 0;
+        for (const auto& slot : scheduler.m_Slots)
+            n += slot.IsRunning() && !slot.m_bParked.load() ? 1 : 0;
+        return n;
+    }
+};
 
 namespace {
 
@@ -80,8 +94,8 @@ protected:
 
     void SetUp() override
     {
-        TFirstMoveScheduler::SetBudgetSecond(200);
-        TFirstMoveScheduler::SetTaskLimit(0);
+        g_nSchedulerBudgetSecondMs.store(200);
+        g_nSchedulerTaskLimit.store(0);
         m_problem.m_bySchedulerLevels = 0;
         m_problem.m_byLevels = 1;
         Root().m_pProblem = &m_problem;
@@ -95,8 +109,8 @@ protected:
     void TearDown() override
     {
         g_pDisplayedStateCallback.store(nullptr);
-        TFirstMoveScheduler::SetBudgetSecond(1000);
-        TFirstMoveScheduler::SetTaskLimit(0);
+        g_nSchedulerBudgetSecondMs.store(1000);
+        g_nSchedulerTaskLimit.store(0);
     }
     TChessboard& Root() { return m_position.Root(); }
 
@@ -122,7 +136,7 @@ public:
     explicit TUnparkedMonitor(const TFirstMoveScheduler& scheduler)
         : m_thread([this, &scheduler] {
               while (!m_bStop.load()) {
-                  m_nMost.store(std::max(m_nMost.load(), scheduler.CountUnparkedRunningSlots()));
+                  m_nMost.store(std::max(m_nMost.load(), TSchedulerSlotsProbe::CountUnparkedRunningSlots(scheduler)));
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
               }
           })
@@ -225,9 +239,9 @@ TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
         ASSERT_TRUE(Submit(scheduler, 2));
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(2); }));
         EXPECT_EQ(scheduler.WaitForResults(2), 0);
-        EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetTaskCount() == 2u; }));
+        EXPECT_TRUE(Eventually([] { return g_nSchedulerTasks.load() == 2u; }));
     }
-    EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
     // Three finished searches and three freed slots.
     EXPECT_EQ(g_nDisplayHandOvers.load(), 6);
 }
@@ -256,7 +270,7 @@ TEST_F(SchedulerTest, AThrowingSlotFailsTheSolve)
 TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 {
     g_script = {{kUntilReleased, 1}, {0, 0}};
-    TFirstMoveScheduler::SetTaskLimit(1);
+    g_nSchedulerTaskLimit.store(1);
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     bool bRefused = true;
@@ -325,18 +339,18 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
         // The thread parks itself just after it reports.
-        ASSERT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
+        ASSERT_TRUE(Eventually([] { return CountIdleSchedulerWorkers() == 1u; }));
         ASSERT_TRUE(Submit(scheduler, 1));
-        EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+        EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
         g_bReleased = true;
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(1); }));
         EXPECT_EQ(scheduler.WaitForResults(1), 0);
     }
-    EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
+    EXPECT_TRUE(Eventually([] { return CountIdleSchedulerWorkers() == 1u; }));
 
     // Without the pool a finishing thread ends instead of parking.
     TFirstMoveScheduler::ShutdownPool();
-    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+    EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
     SchedulerThreadPool.store(false);
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
@@ -345,7 +359,7 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
     }
-    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+    EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
     SchedulerThreadPool.store(true);
 }
 
@@ -454,7 +468,7 @@ TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
         std::_Exit(1);
     }
     EXPECT_EQ(g_nested.m_nEnded.load(), 2);
-    EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
 // The level count from options and problems stays within the time tables.

@@ -18,6 +18,7 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/short/BoundedForcingChecks.h"
 #include "search/short/ShortSolvers.h"
 
 using endgame_material::BlackOfficers;
@@ -108,7 +109,9 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
         bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
         return PT_CONTINUE;
-    return FindMateByChecksWithSingleReplyPastMateInOne(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
+    // Last, a mate by checks alone within seven plies, none of them a check
+    // whose checker Black can simply take.
+    return FindMateByForcingChecks(node) ? PT_CONTINUE : int8_t{PT_REJECTED};
 }
 
 bool HasBlackPromoted(const TChessboard& node)

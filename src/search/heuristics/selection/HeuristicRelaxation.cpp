@@ -37,13 +37,13 @@
 #include "search/short/SafeChecks.h"
 #include "settings/Options.h"
 
-namespace {
+std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
-std::atomic<TRelaxationClock> g_clock {nullptr};
+namespace {
 
 uint64_t Now()
 {
-    const TRelaxationClock clock = g_clock.load();
+    const TRelaxationClock clock = g_relaxationClock.load();
     return clock ? clock() : platform::GetTickCount64();
 }
 
@@ -466,8 +466,6 @@ private:
 };
 
 } // namespace
-
-void SetRelaxationClock(TRelaxationClock clock) { g_clock.store(clock); }
 
 TRelaxationMark MarkBeforeRelaxation(const TChessboard& node)
 {
