@@ -56,8 +56,10 @@ std::string GlobalRegisterStatusText()
     return missing.empty() ? text : text + missing + "- unavailable/redundant/not enough memory\n";
 }
 
-std::string PositionInfoText(const TChessboard& board)
+std::string PositionInfoText(const TChessboard& board, bool* pbValue)
 {
+    if (pbValue)
+        *pbValue = false;
     if (IsBlackToMove(board))
         return "No information about positions before Black's move";
     TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
@@ -68,6 +70,8 @@ std::string PositionInfoText(const TChessboard& board)
     std::string text = v == 0 ? "No checkmate in this position"
                        : v == TABLE_NO_ANSWER ? "No data on this position"
                                               : "#" + std::to_string(v / 2 + 1);
+    if (pbValue)
+        *pbValue = true;
     return text + " (index of this position: " + std::to_string(index) + ")";
 }
 
@@ -119,8 +123,10 @@ std::string PastePositionByIndex(TChessboard& board, const std::string& text)
     return "";
 }
 
-std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::function<bool()>& askRestart)
+std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::function<bool()>& askRestart, bool* pbMoved)
 {
+    if (pbMoved)
+        *pbMoved = false;
     TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
     if (!use)
         return NO_TYPE_INFO;
@@ -155,6 +161,8 @@ std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::fu
     }
     char text[96];
     std::snprintf(text, sizeof text, "#%d (%zu/%zu)", g, g_nBrowseCounter, MaxMateBrowseSize());
+    if (pbMoved)
+        *pbMoved = true;
     return text;
 }
 

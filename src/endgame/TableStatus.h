@@ -14,17 +14,19 @@ class TChessboard;
 
 // "Current size of global register in memory: n MB" and the loaded types.
 std::string GlobalRegisterStatusText();
-// "#n (index of this position: i)", or why there is nothing to say.
-std::string PositionInfoText(const TChessboard& board);
+// "#n (index of this position: i)", or why there is nothing to say (then
+// *pbValue, when given, is false: a message rather than the position's value).
+std::string PositionInfoText(const TChessboard& board, bool* pbValue = nullptr);
 // The next (step +1) or previous (-1) index of the board's type that is a
 // placement; "" when the board moved, else a message.
 std::string StepPositionOfType(TChessboard& board, int step);
 // The placement of the index the text gives; "" when the board moved.
 std::string PastePositionByIndex(TChessboard& board, const std::string& text);
 // One step of the walk over the positions of the board's type's longest
-// mate: "#n (k/m)"; askRestart answers "No more such positions. Restart
-// search from beginning?".
-std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::function<bool()>& askRestart);
+// mate: "#n (k/m)" with *pbMoved (when given) true, as the board moved;
+// askRestart answers "No more such positions. Restart search from beginning?".
+std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::function<bool()>& askRestart,
+                               bool* pbMoved = nullptr);
 
 // The type strings of a class of men, in the walk's order: the next one
 // after type (in place); false after the last.

@@ -558,6 +558,11 @@ bool TAggregatedTemporaryChessboardRegister::StoreInSubregister(uint64_t nKey, u
 void TAggregatedTemporaryChessboardRegister::StoreUnderHeuristics(uint16_t wDepth, const uint8_t* squares, uint32_t nMask,
                                                                   uint32_t nHeurParams)
 {
+    // A register without a limit keeps exact results only: a no-mate found
+    // under heuristics is a cache entry that may be left out, and while the
+    // limit is 0 nothing bounds how many of them the sub-registers would hold.
+    if (m_nMaxElements.load(std::memory_order_relaxed) == 0)
+        return;
     InsertSection(wDepth, squares, nMask, nHeurParams, true);
 }
 

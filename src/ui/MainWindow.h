@@ -207,6 +207,9 @@ public:
     bool RunRegisterCommand(int id);
     bool RunViewCommand(int id);
     void BrowseTablePositions(int id);
+    // The board's stored table value on the status line; a message (Black
+    // to move, no table) in an information box.
+    void ShowPositionValue(const TChessboard& board);
     void RunTableTool(int id);
     void RunOffTheWindowThread(const std::function<void()>& work, TChessProblem& problem);
     // The start position has at most one pawn on its promotion square and,

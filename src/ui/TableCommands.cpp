@@ -22,6 +22,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/PositionServices.h"
 #include "problems/StartingPositions.h"
+#include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -95,7 +96,7 @@ bool TMainWindow::RunTableCommand(int id)
     case ID_TABLES_STATUS: Ask(GlobalRegisterStatusText(), CaptionInformation(), platform::MB_ICONINFORMATION); return true;
     case ID_POSITION_INFO:
         if (m_pDisplayed != nullptr)
-            Ask(PositionInfoText(*m_pDisplayed), CaptionInformation(), platform::MB_ICONINFORMATION);
+            ShowPositionValue(*m_pDisplayed);
         return true;
     case ID_NEXT_POSITION_OF_TYPE:
     case ID_PREVIOUS_POSITION_OF_TYPE:
@@ -143,27 +144,54 @@ void TMainWindow::BrowseTablePositions(int id)
             platform::MB_ICONINFORMATION);
         return;
     }
-    std::string message;
+    std::string message, status;
+    bool bStepped = false;
     if (id == ID_PASTE_POSITION_BY_INDEX) {
         const std::string text = ReadClipboardText();
         if (text.empty())
             return;
-        message = PastePositionByIndex(board, text);
+        message = PastePositionByIndex(board, TrimLeadingSpaces(text));
     } else if (bMaxMate) {
-        message = FindMaxMateForType(board, id == ID_MAX_MATE_PREVIOUS, [this] {
-            return Ask("No more such positions. Restart search from beginning?", CaptionQuestion(),
-                       platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
-        });
+        bool bMoved = false;
+        message = FindMaxMateForType(
+            board, id == ID_MAX_MATE_PREVIOUS,
+            [this] {
+                return Ask("No more such positions. Restart search from beginning?", CaptionQuestion(),
+                           platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+            },
+            &bMoved);
+        if (bMoved) {
+            // The moves taken back before belong to the position that was
+            // shown, not to this one.
+            GoToStartOfProblem(true, false);
+            if (m_pDisplayed != nullptr)
+                m_pDisplayed->RecountPieces(true);
+            status.swap(message);
+        }
     } else {
         message = StepPositionOfType(board, id == ID_NEXT_POSITION_OF_TYPE ? 1 : -1);
-        if (message.empty())
-            message = PositionInfoText(board);
+        bStepped = message.empty();
     }
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();
+    if (!status.empty())
+        ShowStatus(status);
+    if (bStepped && m_pDisplayed != nullptr)
+        ShowPositionValue(*m_pDisplayed);
     if (!message.empty())
         Ask(message, CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+void TMainWindow::ShowPositionValue(const TChessboard& board)
+{
+    bool bValue = false;
+    const std::string text = PositionInfoText(board, &bValue);
+    if (!bValue) {
+        Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    ShowStatus(text);
 }
 
 void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TPrecalcProgress& progress)

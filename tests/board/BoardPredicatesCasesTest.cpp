@@ -919,6 +919,20 @@ TEST(ReachPrimitives, LinesAndPawns)
     TRootPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a4")));
     EXPECT_FALSE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a2")));
+    // A pawn goes straight onto an empty square and takes diagonally.
+    const struct {
+        const char* fen;
+        bool reached;
+    } steps[] = {
+        {"7k/8/8/8/8/4P3/8/K7 w - - 0 1", true},   // e3-e4
+        {"7k/8/8/8/8/3P4/8/K7 w - - 0 1", false},  // d3 takes only
+        {"7k/8/8/8/4p3/3P4/8/K7 w - - 0 1", true}, // d3xe4
+        {"7k/8/8/8/4p3/4P3/8/K7 w - - 0 1", false},
+    };
+    for (const auto& c : steps) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(p.Root().CanWhiteReachSquareAfterMove(S("e4"), MoveOf("a1b1")), c.reached) << c.fen;
+    }
 }
 
 TEST(ReachPrimitives, Cases)
@@ -982,20 +996,41 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
 }
 
-TEST(PinAwareMobility, BlockedPawnTakesButDoesNotStep)
+TEST(PinAwareMobility, MarkedPawnHasNoMoves)
 {
-    // d5 asked off the rank: a pawn steps to d4 or takes on e4; the blocked
-    // pawn only takes.
-    for (const bool bBlocked : {false, true}) {
+    // d5 asked off the rank: a pawn steps to d4 or takes on e4; the marked
+    // pawn has no moves at all, as the move generator gives it none.
+    for (const bool bMarked : {false, true}) {
         TRootPosition open("7k/8/8/3p4/8/8/8/K7 b - - 0 1", 10);
         TRootPosition take("7k/8/8/3p4/4N3/8/8/K7 b - - 0 1", 10);
-        if (bBlocked) {
+        if (bMarked) {
             open.Root().m_squares[S("d5")] = BLOCKED_BLACK_PAWN;
             take.Root().m_squares[S("d5")] = BLOCKED_BLACK_PAWN;
         }
-        EXPECT_EQ(HasBlackPieceMoveOffLine(open.Root(), 3, 4, 1, 0), !bBlocked);
         TMove list[27];
-        ASSERT_EQ(ListBlackPieceMovesOffLine(take.Root(), 3, 4, 1, 0, list), bBlocked ? 1 : 2);
-        EXPECT_EQ(list[bBlocked ? 0 : 1].m_to, S("e4"));
+        EXPECT_EQ(take.Root().GenerateBlackMovesFromSquare(S("d5"), list), bMarked ? 0 : 2);
+        EXPECT_EQ(HasBlackPieceMoveOffLine(open.Root(), 3, 4, 1, 0), !bMarked);
+        EXPECT_EQ(HasBlackPieceMoveOffLine(take.Root(), 3, 4, 1, 0), !bMarked);
+        ASSERT_EQ(ListBlackPieceMovesOffLine(take.Root(), 3, 4, 1, 0, list), bMarked ? 0 : 2);
+        if (!bMarked)
+            EXPECT_EQ(list[1].m_to, S("e4"));
+    }
+}
+
+// A knight's moves are listed as the move generator writes them, in its order.
+TEST(PinAwareMobility, KnightMovesAsTheGeneratorWritesThem)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+    } cases[] = {{"7k/8/8/3n4/8/2P5/8/K7 b - - 0 1", "d5"}, {"n6k/8/8/8/8/8/8/K7 b - - 0 1", "a8"}};
+    for (const auto& [fen, square] : cases) {
+        TRootPosition p(fen, 10);
+        const int s = S(square);
+        TMove listed[27], generated[27];
+        const int n = ListBlackPieceMovesOffLine(p.Root(), s & 7, s >> 3, 1, 0, listed);
+        ASSERT_EQ(n, p.Root().GenerateBlackMovesFromSquare(s, generated)) << fen;
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(listed[i].m_to, generated[i].m_to) << fen << " move " << i;
     }
 }

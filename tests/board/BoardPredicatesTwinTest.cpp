@@ -20,7 +20,9 @@
 #include "board/movegen/PinAwareMobility.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
+#include "board/texts/RootPosition.h"
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
@@ -388,6 +390,51 @@ TEST(BoardPredicatesTwin, SquareReach)
             }
         }
     });
+}
+
+// White's reach after a move of its own, played without side effects: the
+// squares the moves of the position after it (White to move again) go to,
+// quiet moves onto empty squares and captures of black men alike.  A black
+// pawn that has just made its double step may still be taken en passant.
+TEST(BoardPredicatesTwin, WhiteReachAfterItsOwnMove)
+{
+    int compared = 0;
+    ForTestNodes(2, 40, [&](TChessboard& node) {
+        if (!node.IsWhiteToMove() || node.m_whiteKingChecker != NO_CHECK)
+            return;
+        const int doubleStep = node.m_lastMove.m_to;
+        const bool bDoubleStep = node.m_pParent && node.m_squares[doubleStep] == BLACK_PAWN &&
+                                 node.IsLastMoveFromTo(doubleStep + 16, doubleStep);
+        for (const TMove& m : MovesAcceptedByMaker(node)) {
+            const TPieceCode mover = node.m_squares[m.m_from];
+            if ((m.m_flags & MOVE_PROMOTION_MASK) || IsEnPassant(node, m) ||
+                (mover == WHITE_KING && std::abs(m.m_to - m.m_from) == 2) || GivesCheck(node, m) ||
+                (bDoubleStep && (m.m_to == doubleStep + 8 || m.m_to == doubleStep + 16)))
+                continue;
+            TChessboard& child = *Make(node, m).m_pChild;
+            std::string passed = "-";
+            if (bDoubleStep && child.m_squares[doubleStep] == BLACK_PAWN)
+                passed = std::string{static_cast<char>('a' + (doubleStep & 7)), '6'};
+            TRootPosition after(ToFenPlacement(child, true, 0) + " w - " + passed + " 0 1", 41);
+            if (MayRefuseForMaterial(after.Root()))
+                continue;
+            std::set<int> reached;
+            for (const TMove& next : MovesAcceptedByMaker(after.Root()))
+                if (IsEnPassant(after.Root(), next))
+                    reached.insert(next.m_to - 8);
+                else if (!(after.Root().m_squares[next.m_from] == WHITE_KING && std::abs(next.m_to - next.m_from) == 2))
+                    reached.insert(next.m_to);
+            for (int t = 0; t < 64; ++t) {
+                const TPieceCode code = child.m_squares[t];
+                if ((code & COLOR_WHITE) || code == BLACK_KING)
+                    continue;
+                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteReachSquareAfterMove(t, m); }), reached.count(t) == 1)
+                    << int(m.m_from) << "-" << int(m.m_to) << " onto " << t << " " << Dump(node);
+                ++compared;
+            }
+        }
+    });
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(BoardPredicatesTwin, PawnMovesAndCaptures)

@@ -32,6 +32,31 @@ TEST(MobilityBalance, LineScoresAndDominance)
     EXPECT_EQ(ScoreBlackMobility(free), 5);
 }
 
+// White's pawns add to its mobility only in the black king's own box: two
+// files either side, from two ranks below the king to one above.  With the
+// kings alone the white king adds 7 minus their distance.
+TEST(MobilityBalance, WhitePawnsCloseToTheBlackKing)
+{
+    const struct {
+        const char* fen;
+        int pawns;
+    } cases[] = {
+        {"7k/5P2/8/8/8/8/8/K7 w", 1},   // f7
+        {"7k/4P3/8/8/8/8/8/K7 w", 0},   // e7: three files away
+        {"7k/8/6P1/8/8/8/8/K7 w", 1},   // g6
+        {"7k/8/8/6P1/8/8/8/K7 w", 0},   // g5: three ranks below
+        {"8/8/8/4k3/1P6/2P5/4P3/7K w", 1}, // only c3: b4 three files away, e2 three ranks below
+        {"8/8/8/4k3/6P1/8/8/7K w", 1},  // g4
+        {"8/8/3P4/4k3/8/8/8/7K w", 1},  // d6: one rank above
+        {"8/3P4/8/4k3/8/8/8/7K w", 0},  // d7: two above
+    };
+    for (const auto& c : cases) {
+        const TChessboard b = BoardFromFen(c.fen);
+        const int king = 7 - SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare());
+        EXPECT_EQ(ScoreWhiteMobility(b), king + c.pawns) << c.fen;
+    }
+}
+
 TEST(BlackOfficerThreats, HangingOfficers)
 {
     struct TCase {

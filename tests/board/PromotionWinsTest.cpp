@@ -53,6 +53,33 @@ TEST(PromotionWins, SafePromotions)
     EXPECT_TRUE(IsPromotionWinWithoutPiece(without.Root(), 56));
 }
 
+// Taking a man off the white king's line may uncover a check: the checker
+// counts whether or not it is pinned against its own king, and White in
+// check does not promote on e8 (the black king is too near the pawn for it to
+// run on).  Two checkers stand only where White was in
+// double check already.
+TEST(PromotionWins, ALiftedManUncoversACheck)
+{
+    const struct {
+        const char* fen;
+        const char* lifted;
+        bool win;
+    } cases[] = {
+        {"6k1/4P3/8/8/2B1N3/8/8/4K3 w - - 0 1", "e4", true},    // nothing behind the knight
+        {"6k1/4P3/4r3/8/4N3/8/8/4K3 w - - 0 1", "e4", false},   // Re6 checks
+        {"6k1/4P3/4r3/8/2B1N3/8/8/4K3 w - - 0 1", "e4", false}, // Re6 checks, pinned by Bc4
+        {"6k1/4P3/4r3/8/4N3/8/6n1/4K3 w - - 0 1", "e4", false}, // Re6 and Ng2
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen, 3);
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        const int square = (c.lifted[0] - 'a') + 8 * (c.lifted[1] - '1');
+        EXPECT_EQ(IsPromotionWinWithoutPiece(b, square), c.win) << c.fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.fen;
+    }
+}
+
 
 // A pawn on the sixth rank beside the black king on the eighth: with White
 // covering both squares ahead, only another black man that can move there

@@ -181,6 +181,29 @@ TEST(LastMoveThreats, HangingMenAfterTheLastMove)
     EXPECT_TRUE(afterStep->CanBlackWinLastMovedPiece());
 }
 
+// An en-passant capture that would open the black king's rank is no threat:
+// d4 is not pinned before the capture (e4 stands between it and Rh4), but
+// taking removes both pawns from the fourth rank.  The move maker refuses
+// the capture, and so must the threat tests; without the rook it wins the pawn.
+TEST(LastMoveThreats, EnPassantThatOpensTheKingsRank)
+{
+    const struct {
+        const char* fen;
+        bool bLegal;
+    } cases[] = {
+        {"4K3/8/8/8/k2p3R/8/4P3/8 w - - 0 1", false},
+        {"4K3/8/8/8/k2p4/8/4P3/7R w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TPosition p(c.fen);
+        TChessboard* after = PlayMove(p.Node(), "e2e4");
+        ASSERT_TRUE(after) << c.fen;
+        EXPECT_EQ(PlayMove(*after, "d4e3") != nullptr, c.bLegal) << c.fen;
+        EXPECT_EQ(after->CanBlackWinLastMovedPiece(), c.bLegal) << c.fen;
+        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0) > 0, c.bLegal) << c.fen;
+    }
+}
+
 TEST(LastMoveThreats, LoneMajorPieces)
 {
     TPosition queen("4k3/8/8/3p4/4Q3/8/8/K7 b - - 0 1");

@@ -50,6 +50,7 @@ struct Emptying : ::testing::Test {
     void SetUp() override
     {
         reg.SetHashTableSize(4096, false);
+        reg.m_nMaxElements.store(1u << 30); // filled freely; each test sets its limit
         g_shLastRemovalDepth.store(0);
         g_bEmptyingRegister.store(0);
         reg.m_nLastEmptyTime.store(0);
@@ -92,7 +93,7 @@ TEST_F(Emptying, ReturnsAtOnceWhileAnotherRunsOrRightAfterOne)
     // build.  The stamp is made fresh, as an emptying that has just ended
     // leaves it; only a call that ended within the 64 ms must have left the
     // register alone.
-    reg.m_nMaxElements.store(0);
+    reg.m_nMaxElements.store(1u << 30);
     StoreMain(main, 5000, 5);
     reg.m_nMaxElements.store(100);
     const uint64_t nStamp = platform::GetTickCount64();
@@ -227,7 +228,7 @@ void RunStress(uint32_t nMaxElements)
     EXPECT_EQ(reg.m_subregisters.size(), 4u);
     EXPECT_EQ(nSub, uint64_t{THREADS} * ((KEEPERS + 2) / 3));
     EXPECT_EQ(reg.GetSecondaryCount(), nSub);
-    if (nMaxElements != 0) {
+    if (nMaxElements < 2 * THREADS * KEEPERS) {
         EXPECT_GT(g_shLastRemovalDepth.load(), 0) << "the full register was emptied";
     }
 }
@@ -236,7 +237,7 @@ void RunStress(uint32_t nMaxElements)
 
 TEST(RegisterConcurrency, EightThreadsLoseAndDoubleNothing)
 {
-    RunStress(0);
+    RunStress(1u << 30); // never full
 }
 
 TEST(RegisterConcurrency, EightThreadsLoseAndDoubleNothingWhileAFullRegisterIsEmptied)

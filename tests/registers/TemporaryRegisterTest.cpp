@@ -36,7 +36,7 @@ struct Register : ::testing::Test {
     void SetUp() override
     {
         reg.SetHashTableSize(1024, false);
-        reg.m_nMaxElements.store(0);
+        reg.m_nMaxElements.store(1u << 30); // room for every store of a test
         platform::SetMessageBoxHandler([this](const std::string& text, const std::string& caption, unsigned) {
             boxes.push_back(caption + ": " + text);
             return platform::IDOK;
@@ -201,6 +201,29 @@ TEST_F(Register, SharedLookupsOfOneTable)
     EXPECT_EQ(pSub->LookupShared(10, 1, p.m_squares, h), 0);
     EXPECT_EQ(pSub->LookupShared(1, 5, q.m_squares, hq), 1);
     EXPECT_EQ(pSub->LookupShared(1, 6, q.m_squares, hq), 0);
+}
+
+// Without a limit the register keeps exact results only: a no-mate found
+// under heuristics is dropped then, while a mate, an exact no-mate and a
+// register file's heuristics section are still kept.
+TEST_F(Register, ALimitOfZeroKeepsNoNoMateUnderHeuristics)
+{
+    for (uint32_t nMax : {0u, 100u}) {
+        TAggregatedTemporaryChessboardRegister r;
+        r.SetHashTableSize(1024, false);
+        r.m_nMaxElements.store(nMax);
+        r.StoreUnderHeuristics(7, MakePosition(1).m_squares, 0x4, 16);
+        r.InsertSection(5, MakePosition(2).m_squares, 0x4, 16, true);
+        EXPECT_TRUE(r.StoreSquares(7, MakePosition(3).m_squares, true, 1));
+        EXPECT_TRUE(r.StoreSquares(5, MakePosition(4).m_squares, false, 1));
+        EXPECT_EQ(r.LookUp(7, MakePosition(1).m_squares, 0x4, 16),
+                  nMax == 0 ? REGISTER_UNKNOWN : REGISTER_NO_MATE_UNDER_HEURISTICS)
+            << nMax;
+        EXPECT_EQ(r.GetSecondaryCount(), nMax == 0 ? 1u : 2u) << nMax;
+        EXPECT_EQ(r.LookUp(5, MakePosition(2).m_squares, 0x4, 16), REGISTER_NO_MATE_UNDER_HEURISTICS) << nMax;
+        EXPECT_EQ(r.LookUp(7, MakePosition(3).m_squares, 0, 0), REGISTER_MATE) << nMax;
+        EXPECT_EQ(r.LookUp(5, MakePosition(4).m_squares, 0, 0), REGISTER_NO_MATE) << nMax;
+    }
 }
 
 TEST_F(Register, SubRegisterKeepsTheLongestAndCountsItsEntries)

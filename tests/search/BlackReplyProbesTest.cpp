@@ -53,4 +53,14 @@ TEST(BlackReplyProbes, WhiteWinsAnOfficer)
     EXPECT_FALSE(CanWhiteWinBlackOfficer(uncovers.Root()));
     TSearchRoot shut("k7/6B1/8/3n4/3R4/8/8/7K w - - 0 1", 5);
     EXPECT_TRUE(CanWhiteWinBlackOfficer(shut.Root()));
+    // Bxf6 leaves bishop against bare king, a capture the move maker refuses
+    // for the material: the knight is won all the same, with or without a
+    // white pawn that would let the maker accept it.
+    for (const char* fen : {"7k/8/5n2/8/8/8/1B6/6K1 w - - 0 1", "7k/8/5n2/8/8/8/1B5P/6K1 w - - 0 1"}) {
+        TSearchRoot bare(fen, 5);
+        EXPECT_TRUE(CanWhiteWinBlackOfficer(bare.Root())) << fen;
+    }
+    // The rook pinned on the long diagonal by Be5 cannot take on c5.
+    TSearchRoot pinned("7k/8/8/2n1b3/8/2R5/8/K7 w - - 0 1", 5);
+    EXPECT_FALSE(CanWhiteWinBlackOfficer(pinned.Root()));
 }

@@ -54,7 +54,7 @@ struct TDefencePosition {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
         problem.m_bDefenceAnalysis.store(bDefenceMode ? 1 : 0);
         root.Root().m_pProblem = &problem;

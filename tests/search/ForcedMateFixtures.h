@@ -46,6 +46,7 @@ struct TRegisterProblem {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
         problem.m_byLevels = static_cast<uint8_t>(levels);
     }

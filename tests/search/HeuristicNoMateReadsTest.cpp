@@ -36,7 +36,7 @@ struct TProbedNode {
     {
         m_problem.m_TempRegister = CreateProblemTemporaryRegister(m_problem);
         m_problem.m_TempRegister->SetHashTableSize(1024, false);
-        m_problem.m_TempRegister->m_nMaxElements.store(0);
+        m_problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         Root().m_pProblem = &m_problem;
         Root().m_shPliesAtRoot = 21;
         m_position.Context().Fields().m_pRootBoard = &Root();
@@ -148,7 +148,7 @@ TEST(HeuristicNoMateReads, AnEmptyMaskStoresNoDoubt)
     TSearchProblem problem;
     problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
     problem.m_TempRegister->SetHashTableSize(1024, false);
-    problem.m_TempRegister->m_nMaxElements.store(0);
+    problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
     TChessboard& node = position.Root();
     node.m_pProblem = &problem;
     node.m_shPliesAtRoot = 21;

@@ -8,6 +8,7 @@
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "support/MateOracle.h"
 
 namespace {
 
@@ -32,6 +33,38 @@ TEST(HeuristicSelectionTrials, MemoAnswersShallowerTrialsAndDeeperOnesSearchAgai
     EXPECT_EQ(trials[KeyOf(root)], 6 << 1 | 1);
     EXPECT_EQ(RunHeuristicTrialSearch(root, trials, 8), 0) << "a deeper trial searches and finds the mate";
     EXPECT_EQ(trials[KeyOf(root)], 8 << 1 | 0);
+}
+
+// The trial runs the depth-range verification search: at depth 4 it finds
+// the mate in three that the exhaustive oracle proves (and no shorter one),
+// at depth 2 not; where the oracle finds no mate within three it finds none.
+TEST(HeuristicSelectionTrials, TrialRunsTheDepthRangeSearch)
+{
+    constexpr const char* kMateInThree = "1r5k/4NP1b/7K/8/6R1/8/8/8 w - - 0 1";
+    {
+        TSearchRoot oracle(kMateInThree, 11);
+        ASSERT_TRUE(test_support::OracleMatesWithin(oracle.Root(), 3));
+        ASSERT_FALSE(test_support::OracleMatesWithin(oracle.Root(), 2));
+    }
+    {
+        TSearchRoot oracle(kNoQuickMate, 11);
+        ASSERT_FALSE(test_support::OracleMatesWithin(oracle.Root(), 3));
+    }
+    const struct {
+        const char* fen;
+        uint8_t depth;
+        uint8_t accepted;
+    } cases[] = {
+        {kMateInThree, 4, 0},
+        {kMateInThree, 2, 1},
+        {kNoQuickMate, 4, 1},
+        {kNoQuickMate, 6, 1},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 11);
+        THeuristicTrialCache trials;
+        EXPECT_EQ(RunHeuristicTrialSearch(position.Root(), trials, c.depth), c.accepted) << c.fen << " depth " << int(c.depth);
+    }
 }
 
 TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)

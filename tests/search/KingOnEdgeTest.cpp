@@ -52,3 +52,12 @@ TEST(KingOnEdge, LastLevelRefutations)
     // refuted by the last resort.
     EXPECT_TRUE(AllKeep("6k1/8/8/8/8/8/8/K6Q b - - 0 1", 1));
 }
+
+// Taking a black officer keeps the king confined when the queen stays safe:
+// next to the black king it needs a defender free to move there, and a bishop
+// pinned against its own king off the line to the queen is not one.
+TEST(KingOnEdge, AQueenNextToTheKingNeedsADefenderFreeToMove)
+{
+    EXPECT_TRUE(Keeps("7q/3r4/4k3/KB6/8/8/8/3Q4 w - - 0 1", 5, false));  // Qxd7+, Bb5 guards d7
+    EXPECT_FALSE(Keeps("8/3r4/4k3/KB3q2/8/8/8/3Q4 w - - 0 1", 5, false)); // Bb5 pinned by Qf5
+}

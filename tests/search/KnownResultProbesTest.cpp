@@ -35,7 +35,7 @@ struct TProbeFixture {
         if (bRegister) {
             m_problem.m_TempRegister = CreateProblemTemporaryRegister(m_problem);
             m_problem.m_TempRegister->SetHashTableSize(1024, false);
-            m_problem.m_TempRegister->m_nMaxElements.store(0);
+            m_problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         }
     }
     TChessboard& Root() { return m_position.Root(); }

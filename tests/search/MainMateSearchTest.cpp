@@ -35,7 +35,7 @@ struct TSearchedPosition {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot ? pliesAtRoot : plies);
         root.Root().m_pProblem = &problem;
         if (pliesAtRoot)

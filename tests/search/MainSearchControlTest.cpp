@@ -37,7 +37,7 @@ struct MainSearchControl : ::testing::Test {
         position = std::make_unique<TSearchRoot>(fen, plies);
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = static_cast<uint16_t>(pliesAtRoot);
         TChessboard& root = Node();
         root.m_pProblem = &problem;

@@ -20,7 +20,7 @@ struct BoardRegister : ::testing::Test {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1024, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         root.m_pProblem = &problem;
         root.m_squares[4] = WHITE_KING;
         root.m_squares[60] = BLACK_KING;

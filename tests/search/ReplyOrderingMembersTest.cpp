@@ -78,7 +78,7 @@ struct TDeepNode {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 10, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = static_cast<uint16_t>(plies + 1);
         problem.m_nNumber = 4;
         Node().m_pProblem = &problem;

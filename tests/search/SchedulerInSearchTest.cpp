@@ -36,7 +36,7 @@ struct TScheduledPosition {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 14, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = 21;
         problem.m_byLevels = 1;
         problem.m_bySchedulerLevels = schedulerLevels;

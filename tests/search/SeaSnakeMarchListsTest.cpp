@@ -36,7 +36,7 @@ struct TMarchPosition {
     {
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 12, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         problem.m_wPlies = 21;
         TChessboard& node = root.Root();
         node.m_pProblem = &problem;

@@ -463,7 +463,7 @@ TEST(SelectionStages, PromotedQueenMayBeRelaxedWhenWhiteDominates)
         const char* fen;
         bool bRelax;
     } const cases[] = {
-        {"8/8/8/3k4/8/8/8/1QRBNK2 w - - 0 1", true},
+        {"8/8/8/4k3/8/8/8/QRBNK3 w - - 0 1", true}, // no mate within three moves for the trials to find
         {"7k/8/8/8/8/8/8/QR1K4 w - - 0 1", false},
         {"6rk/8/8/8/8/8/8/QQRK4 w - - 0 1", false},
     };

@@ -42,7 +42,7 @@ struct TRegisterRoot {
         position = std::make_unique<TSearchRoot>(fen, plies);
         problem.m_TempRegister = CreateProblemTemporaryRegister(problem);
         problem.m_TempRegister->SetHashTableSize(1 << 10, false);
-        problem.m_TempRegister->m_nMaxElements.store(0);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30); // room for every store
         TChessboard& root = position->Root();
         root.m_pProblem = &problem;
         root.m_shPliesAtRoot = static_cast<uint16_t>(pliesAtRoot);

@@ -43,11 +43,16 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
     m_pWindow->OnCommand(ID_VERIFY_TABLE);
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
 
+    // The position's value goes to the status line, not into a box.
+    const auto status = [] { return ProgressDisplay().Snapshot().sStatusText; };
+    size_t nAsked = Script().asked.size();
     m_pWindow->OnCommand(ID_POSITION_INFO);
-    const std::string info = lastAsked();
+    const std::string info = status();
     EXPECT_EQ(info.rfind("#2 (index of this position: ", 0), 0u) << info;
+    EXPECT_EQ(Script().asked.size(), nAsked);
     m_pWindow->OnCommand(ID_TABLES_STATUS);
     EXPECT_EQ(lastAsked().rfind("Current size of global register in memory: ", 0), 0u) << lastAsked();
+    nAsked = Script().asked.size();
 
     // The walks change the displayed board and say where they are; a step
     // back comes to the index the position had (in the table's own
@@ -57,12 +62,32 @@ TEST_F(WindowTest, TheTableCommandsMakeCheckAndBrowseTheTableOfThePositionsType)
     std::memcpy(before, board.m_squares, 64);
     m_pWindow->OnCommand(ID_NEXT_POSITION_OF_TYPE);
     EXPECT_NE(std::memcmp(before, board.m_squares, 64), 0);
-    EXPECT_TRUE(Contains(lastAsked(), "index of this position")) << lastAsked();
+    EXPECT_TRUE(Contains(status(), "index of this position")) << status();
     m_pWindow->OnCommand(ID_PREVIOUS_POSITION_OF_TYPE);
-    EXPECT_EQ(lastAsked(), info);
+    EXPECT_EQ(status(), info);
 
+    // The longest-mate walk shows its place on the status line, and the moves
+    // taken back from the position shown before no longer follow.
+    m_pWindow->RedoLists().Push(1, {PackMove(1, 9), ""});
     m_pWindow->OnCommand(ID_MAX_MATE_NEXT);
-    EXPECT_EQ(lastAsked().rfind("#10 (1/", 0), 0u) << lastAsked();
+    EXPECT_EQ(status().rfind("#10 (1/", 0), 0u) << status();
+    EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
+    EXPECT_EQ(Script().asked.size(), nAsked);
+
+    // Blanks around a pasted index are dropped: the index of the position
+    // shown brings the board back to it after a step away.
+    m_pWindow->OnCommand(ID_POSITION_INFO);
+    const std::string shown = status();
+    const size_t at = shown.find(": ");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const std::string index = shown.substr(at + 2, shown.size() - at - 3);
+    std::memcpy(before, board.m_squares, 64);
+    m_pWindow->OnCommand(ID_NEXT_POSITION_OF_TYPE);
+    ASSERT_NE(std::memcmp(before, board.m_squares, 64), 0);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(" " + index + " "));
+    m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);
+    EXPECT_EQ(Script().asked.size(), nAsked) << lastAsked();
+    EXPECT_EQ(std::memcmp(before, board.m_squares, 64), 0) << index;
 
     QGuiApplication::clipboard()->setText("12a");
     m_pWindow->OnCommand(ID_PASTE_POSITION_BY_INDEX);

@@ -17,6 +17,13 @@ bool OnBoard(int f, int r)
     return f >= 0 && f < 8 && r >= 0 && r < 8;
 }
 
+// A black man with moves of its own: the marked pawn (0xA2) has none, as the
+// move generator gives it none.
+bool IsMobileBlackCode(TPieceCode code)
+{
+    return code >= BLACK_KING && code <= BLACK_KNIGHT;
+}
+
 // The knight's jumps in offset order onto squares without a man of its own
 // colour, when its pin lets it move at all.
 template <bool kWhite>
@@ -63,9 +70,7 @@ void ForMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, bool bW
     case KIND_PAWN:
         if (rank == 0)
             return;
-        // A blocked pawn may not step straight, but it still takes like any
-        // pawn: the move maker allows its captures.
-        if (dx != 0 && code != BLOCKED_BLACK_PAWN && b.m_squares[s - 8] == EMPTY &&
+        if (dx != 0 && b.m_squares[s - 8] == EMPTY &&
             !attacker_scan::IsPinnedFor<false>(b, s, s - 8) && visit(s - 8))
             return;
         for (int df : {-1, 1}) {
@@ -78,16 +83,8 @@ void ForMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, bool bW
         }
         return;
     case KIND_KNIGHT:
-        if (!CanKnightJump<false>(b, file, rank))
-            return;
-        {
-            const geometry::TKnightJumps& jumps = g_KnightJumps[s];
-            for (int i = 0; i < jumps.m_nJumps; ++i) {
-                const int t = s + jumps.m_offsets[i];
-                if (!IsBlackPiece(b.m_squares[t]) && visit(t))
-                    return;
-            }
-        }
+        if (CanKnightJump<false>(b, file, rank))
+            visit(s);
         return;
     case KIND_BISHOP:
     case KIND_ROOK:
@@ -123,7 +120,7 @@ void ForMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, bool bW
 
 bool HasBlackPieceMoveOffLine(TChessboard& b, int file, int rank, int dx, int dy)
 {
-    if (!IsBlackPiece(b.m_squares[MakeSquare(file, rank)]))
+    if (!IsMobileBlackCode(b.m_squares[MakeSquare(file, rank)]))
         return false;
     bool bFound = false;
     ForMovesOffLine(b, file, rank, dx, dy, false, [&](int) { return bFound = true; });
@@ -133,8 +130,12 @@ bool HasBlackPieceMoveOffLine(TChessboard& b, int file, int rank, int dx, int dy
 uint8_t ListBlackPieceMovesOffLine(TChessboard& b, int file, int rank, int dx, int dy, TMove* out)
 {
     const int s = MakeSquare(file, rank);
-    if (!IsBlackPiece(b.m_squares[s]))
+    if (!IsMobileBlackCode(b.m_squares[s]))
         return 0;
+    // A knight leaves every line: unless pinned, its moves are the
+    // generator's (a knight with no free square has none either way).
+    if (b.m_squares[s] == BLACK_KNIGHT)
+        return CanKnightJump<false>(b, file, rank) ? b.GenerateBlackMovesFromSquare(s, out) : 0;
     int n = 0;
     ForMovesOffLine(b, file, rank, dx, dy, true, [&](int t) {
         out[n++] = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t));

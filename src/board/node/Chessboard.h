@@ -817,6 +817,9 @@ public:
 
     // Men around the black king (pieces: men other than pawns).
     uint8_t CountWhitePawnsNearBlackKing() const;
+    // White pawns of the king's own box: two files either side, from two
+    // ranks below the king to one above.
+    uint8_t CountWhitePawnsCloseToBlackKing() const;
     uint8_t CountWhitePiecesWithin1OfBlackKing() const;
     uint8_t CountWhitePiecesWithin2OfBlackKing() const;
     uint8_t CountWhitePiecesWithin3OfBlackKing() const;

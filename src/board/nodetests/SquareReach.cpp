@@ -8,12 +8,19 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
+// How a man's step onto the target is read.  Takes: what captures on it
+// (pawns diagonally), so that an empty square reads as one the side guards,
+// as the callers asking whether a man arriving there could be taken expect.
+// Moves: what can go there, a quiet move onto an empty square (pawns
+// straight ahead) or a capture onto an occupied one.
+enum class TManStep { Takes, Moves };
+
 // Whether the side can occupy t by a legal move as the node stands: a king
 // step onto a square the other side does not cover (king lifted), a man
 // reaching it without leaving a pin, or an en-passant capture of a pawn that
 // has just made its double step there; in check from elsewhere only the
 // king step.
-template <bool kWhite>
+template <bool kWhite, TManStep kStep = TManStep::Takes>
 bool CanOccupy(TChessboard& b, int t)
 {
     constexpr TPieceCode ownPawn = kWhite ? WHITE_PAWN : BLACK_PAWN;
@@ -33,13 +40,16 @@ bool CanOccupy(TChessboard& b, int t)
         return distance == 1 && kingStep();
     if (kingStep())
         return true;
-    // The man's step is the same scan for both colours: what takes on the
-    // square (pawns diagonally), so that an empty square reads as one the
-    // side guards, as the callers asking about promotion squares expect.
     if constexpr (kWhite) {
-        uint8_t found[32];
-        if (b.ListWhitePiecesAttackingSquareDirect(f, r, found))
-            return true;
+        if (kStep == TManStep::Moves && b.m_squares[t] == EMPTY) {
+            TAttackerSquare movers[32];
+            if (b.ListWhitePiecesReachingEmptySquare(f, r, movers))
+                return true;
+        } else {
+            uint8_t found[32];
+            if (b.ListWhitePiecesAttackingSquareDirect(f, r, found))
+                return true;
+        }
     } else {
         uint8_t found;
         if (b.FindBlackPieceReachingSquare(f, r, &found))
@@ -117,7 +127,7 @@ bool TChessboard::CanWhiteReachSquareAfterMove(int target, const TMove& move)
     RemoveMan(*this, move.m_to);
     RemoveMan(*this, move.m_from);
     SetSquare(move.m_to, piece);
-    return CanOccupy<true>(*this, target);
+    return CanOccupy<true, TManStep::Moves>(*this, target);
 }
 
 bool TChessboard::CanBlackCaptureSingleWhiteMajorPiece()

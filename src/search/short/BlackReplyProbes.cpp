@@ -116,11 +116,18 @@ bool CanWhiteWinBlackOfficer(TChessboard& node)
             continue;
         if ((passBits == 1 || passBits == 2) && SquareColor(t) != (passBits & 1))
             continue;
+        // Every capture the capturers' list gives counts, also one the move
+        // maker would refuse for the material it leaves: the question is
+        // whether the officer is won, not whether the search goes on there.
         TMove captures[16];
         const int k = node.GenerateWhiteCapturesOnSquare(t, captures);
-        for (TLegalWhiteMoves walk(node, captures, k); walk.Next();)
-            if (!CanBlackTakeAnotherOfficer(node, captures[walk.Index()]))
+        for (int i = 0; i < k; ++i) {
+            TMove capture = captures[i];
+            if (capture.PromotionKind())
+                capture.m_flags = static_cast<uint8_t>((capture.m_flags & ~MOVE_PROMOTION_MASK) | KIND_QUEEN);
+            if (!CanBlackTakeAnotherOfficer(node, capture))
                 return true;
+        }
     }
     return false;
 }

@@ -30,7 +30,11 @@ bool IsWinningCapture(TChessboard& child, TPieceCode captured)
     uint8_t found;
     if (child.FindBlackPieceReachingSquare(SquareFile(queen), SquareRank(queen), &found))
         return false;
-    return SquareDistance(child.BlackKingSquare(), queen) > 1 || child.IsSquareAttackedByWhite(SquareFile(queen), SquareRank(queen));
+    // A defender pinned against its own king off the line to the queen does
+    // not keep the black king from taking it.
+    uint8_t defender;
+    return SquareDistance(child.BlackKingSquare(), queen) > 1 ||
+           child.FindWhitePieceCoveringSquare(SquareFile(queen), SquareRank(queen), &defender);
 }
 
 // Item 4: a reply that freed the king is refuted at the last level.

@@ -46,7 +46,7 @@ uint16_t ScoreBlackDiagonals(const TChessboard& b, int f, int r) { return ScoreL
 
 uint16_t ScoreWhiteMobility(const TChessboard& b)
 {
-    uint16_t sum = b.CountWhitePawnsNearBlackKing();
+    uint16_t sum = b.CountWhitePawnsCloseToBlackKing();
     for (int s = 0; s < 64; ++s) {
         const int f = s & 7, r = s >> 3;
         switch (b.m_squares[s]) {

@@ -173,14 +173,14 @@ bool IsPromotionWinWithoutPiece(TChessboard& b, int square)
     bool bWin = false;
     bool bLegal = true;
     if (bOnWhiteLine) {
-        uint8_t men[32];
-        const int n = b.ListBlackPiecesAttackingSquare(b.m_whiteKingFile, b.m_whiteKingRank, men);
-        if (n == 0)
-            b.m_whiteKingChecker = NO_CHECK;
-        else if (n == 1)
-            b.m_whiteKingChecker = static_cast<int8_t>(men[0] & 63);
-        else
+        // Every black man that attacks the white king checks it, one pinned
+        // against its own king as well: a count that left such a man out
+        // would let White promote while in check.
+        const int8_t now = b.FindBlackAttackers(b.m_whiteKingFile, b.m_whiteKingRank);
+        if (now == DOUBLE_CHECK)
             bLegal = checker == DOUBLE_CHECK;
+        else
+            b.m_whiteKingChecker = now;
     }
     if (bLegal && bOnBlackLine && b.IsWhiteToMove() && b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
         bLegal = false;

@@ -83,6 +83,12 @@ uint8_t TChessboard::CountWhitePawnsNearBlackKing() const
     return CountInBox(*this, 3, kr - 3 < 1 ? 1 : kr - 3, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }
 
+uint8_t TChessboard::CountWhitePawnsCloseToBlackKing() const
+{
+    const int kr = m_blackKingRank;
+    return CountInBox(*this, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
+}
+
 uint8_t TChessboard::CountWhitePiecesWithin1OfBlackKing() const
 {
     return CountInBox(*this, 1, m_blackKingRank - 1, m_blackKingRank + 1, IsWhiteManNotPawn);

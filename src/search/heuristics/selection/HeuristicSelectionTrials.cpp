@@ -40,17 +40,6 @@ private:
     decltype(TSearchProblem::m_bSafeMode) m_saved{};
 };
 
-uint8_t SearchWithin(TChessboard& root, uint8_t depth)
-{
-    // An even depth of plies leaves the odd mate depths below it.
-    switch (depth) {
-    case 4: return LookForQuickerMate<3>(root);
-    case 6: return LookForQuickerMate<5>(root);
-    case 8: return LookForQuickerMate<7>(root);
-    default: return LookForQuickerMate<9>(root);
-    }
-}
-
 int WhiteOfficers(const TChessboard& b)
 {
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
@@ -146,7 +135,8 @@ uint8_t RunHeuristicTrialSearch(TChessboard& root, THeuristicTrialCache& trials,
     const auto it = trials.find(key);
     if (it != trials.end() && (it->second >> 1) >= depth)
         return it->second & 1;
-    const uint8_t accepted = SearchWithin(root, depth) ? 0 : 1;
+    // The verification search from two plies up, a mate in one first.
+    const uint8_t accepted = FindMateWithinDepthRange(root, 2, depth, 1) ? 0 : 1;
     trials[key] = static_cast<uint8_t>(depth << 1 | accepted);
     return accepted;
 }
