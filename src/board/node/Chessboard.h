@@ -174,6 +174,10 @@ public:
     // The same rebuild for positions from the user: a bad position throws
     // ChessException with a text for the user.
     bool CheckValidity(bool bResetFlags);
+    // Recomputes both kings' checkers and the black king's edge distance from
+    // the squares and king squares; false, with the edge distance unchanged,
+    // when both kings are attacked (no position).
+    bool ComputeKingTables();
     // Pieces of one colour attacking (file, rank): NO_CHECK, the square of the
     // single attacker, or DOUBLE_CHECK.  With a list, every attacker but the
     // king is appended and *pCount raised by one for each.
