@@ -1575,9 +1575,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     {
         if constexpr (K::CountsProofNodes) {
             if (bStored && pProblem)
-                RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
-                                        bUnderHeuristics ? node.m_heurParams : 0,
-                                        pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
+                pProblem->RecordSubtreeSize(bUnderHeuristics ? node.m_specialHeuristics : 0,
+                                            bUnderHeuristics ? node.m_heurParams : 0, node, proofCountAtEntry);
         }
     }
     void StoreResult(uint16_t plies, bool bMate)
