@@ -17,6 +17,7 @@
 #include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
+#include "platform/FileBackups.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -150,27 +151,9 @@ bool TTypeGeneration::WidenDetails()
 {
     std::fclose(m_built.m_pGenFile);
     m_built.m_pGenFile = nullptr;
-    const std::string bak = m_B + ".BAK";
-    if (Exists(bak) && !RenameWithRetry(bak, bak + ".BAK"))
-        return false;
-    if (!RenameWithRetry(m_B, bak))
-        return false;
-    std::FILE* in = std::fopen(bak.c_str(), "rb");
-    std::FILE* out = std::fopen(m_B.c_str(), "wb");
-    bool bOk = in && out;
-    std::vector<uint8_t> piece(1 << 24), wide(2u << 24);
-    for (size_t got; bOk && (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
-        for (size_t k = 0; k < got; ++k) {
-            wide[2 * k] = piece[k];
-            wide[2 * k + 1] = 0;
-        }
-        bOk = std::fwrite(wide.data(), 1, 2 * got, out) == 2 * got;
-    }
-    if (in)
-        std::fclose(in);
-    if (out)
-        bOk = std::fclose(out) == 0 && bOk;
-    if (!bOk)
+    // The one-byte details stay as B.BAK; the widened file takes B's name
+    // only once it is complete.
+    if (!platform::ConvertFileBytesToWords(m_B, m_B + ".BAK"))
         return false;
     m_built.m_pGenFile = std::fopen(m_B.c_str(), "r+b");
     if (!m_built.m_pGenFile)
