@@ -119,19 +119,6 @@ std::string WideCStringToAnsi(const wchar_t* text)
     return text ? WideToAnsi(text) : std::string();
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const size_t start = i;
-        if (DecodeUtf8(text, i) == kReplacement) {
-            // A genuine U+FFFD is three bytes long; a bad sequence advances one.
-            if (i - start != 3)
-                return false;
-        }
-    }
-    return true;
-}
-
 std::string DecodeWindows1250(std::string_view bytes)
 {
     std::string out;

@@ -21,7 +21,6 @@ std::wstring AnsiCStringToWideCopy(const char* text);
 std::string WideToAnsi(std::wstring_view text);
 std::string WideCStringToAnsi(const wchar_t* text); // null gives an empty text
 
-bool IsValidUtf8(std::string_view text);
 // The text for a terminal: UTF-8 kept, but control characters (C0, DEL and
 // the C1 range U+0080 to U+009F) and bytes that are no UTF-8 become '?',
 // line ends blanks.

@@ -92,9 +92,10 @@ TEST(TextUtilities, Utf8AndWindows1250)
     EXPECT_EQ(WideToAnsi(AnsiToWide(polish)), polish);
     EXPECT_EQ(AnsiToWide("ą").size(), 1u);
     EXPECT_EQ(WideToAnsi(AnsiToWide("Основний варіант")), "Основний варіант");
-    EXPECT_TRUE(IsValidUtf8(polish));
-    EXPECT_FALSE(IsValidUtf8("\xb9"));
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf")); // an overlong "/"
+    // Bytes that are no UTF-8 become U+FFFD, an overlong "/" too.
+    EXPECT_EQ(AnsiToWide("\xb9"), L"\xFFFD");
+    EXPECT_EQ(AnsiToWide("\xc0\xaf").find(L'/'), std::wstring::npos);
+    EXPECT_NE(AnsiToWide("\xc0\xaf").find(L'\xFFFD'), std::wstring::npos);
     EXPECT_EQ(AnsiToWide("a\xff"), L"a\xFFFD");
     EXPECT_EQ(AnsiCStringToWide(nullptr), L"");
     EXPECT_EQ(WideCStringToAnsi(L"abc"), "abc");
