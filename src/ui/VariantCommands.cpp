@@ -10,6 +10,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/MovesFromText.h"
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "solving/SolvingCommands.h"
@@ -126,7 +127,10 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
             ShowStatus("The stored variant is too long: " + std::to_string((variant.m_Moves.size() + 1) / 2) + " moves");
             break;
         }
-        if (!pBoard->RecountPieces(false) || !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
+        // The stored move must fit the position, its text naming the piece
+        // that stands on its square, and be legal there.
+        if (!pBoard->RecountPieces(false) || !CanPlayVariantMove(*pBoard, m) ||
+            !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
             SelectBoard(pBoard);
             Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
             return false;
