@@ -18,6 +18,7 @@
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
 #include "platform/FileBackups.h"
+#include "platform/FileQueries.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -190,12 +191,10 @@ bool TTypeGeneration::SaveLevel(uint16_t level)
     }
     // The marker says a save is under way; the saved level itself is
     // replaced whole, so a stop at any moment leaves the last whole level.
-    std::FILE* marker = std::fopen(m_marker.c_str(), "wb");
-    if (!marker) {
+    if (!platform::CreateFileIfMissing(m_marker)) {
         m_error = "Cannot open file to write: " + m_marker;
         return false;
     }
-    std::fclose(marker);
     const auto fail = [&](const std::string& text) {
         m_error = text;
         Remove(m_marker);

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/FileQueries.h"
 #include "platform/SafeFile.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +25,6 @@ bool NameTaken(const fs::path& name)
 }
 
 } // namespace
-
-bool FileExists(const fs::path& name)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(name, ec);
-    return fs::exists(status) && !fs::is_directory(status);
-}
 
 fs::path FreeBackupName(const fs::path& name, bool bDeleteOld)
 {

@@ -5,9 +5,6 @@
 // tables and the registers.  None throws; failures come back in the result.
 namespace platform {
 
-// The name exists and is not a directory.
-bool FileExists(const std::filesystem::path& name);
-
 // Moves an existing file to name + ".BAK"; with bDeleteOld an old backup of
 // that name is deleted first.  When the backup name is still taken, the first
 // free name + ".BAK" + 1, 2, ... is used.  A failed move leaves the file.

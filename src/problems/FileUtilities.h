@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/FileBackups.h"
+#include "platform/FileQueries.h"
 
 // File services of the problem files, the window commands, the registers and
 // the regression tests.  None throws; failures come back in the result.
@@ -16,18 +17,11 @@
 using platform::BackupFileToBak;
 using platform::BackupFileToBakW;
 using platform::ConvertFileBytesToWords;
+using platform::CreateFileIfMissing;
 using platform::FileExists;
-
-// Whether the name is a directory; the answer for a name is remembered for the
-// life of the process (a process-wide map under a lock).
-bool IsDirectoryCached(const std::filesystem::path& name);
-// Size in bytes, -1 when the file cannot be opened or measured.
-int64_t GetFileSize64(const std::filesystem::path& name);
-// Creates an empty file when none of that name exists; false when it exists
-// or cannot be created.
-bool CreateFileIfMissing(const std::filesystem::path& name);
-// The whole file into buffer; false for a missing or empty file or a short read.
-bool ReadFileIntoBuffer(const std::filesystem::path& name, std::string& buffer);
+using platform::GetFileSize64;
+using platform::IsDirectoryCached;
+using platform::ReadFileIntoBuffer;
 
 // Renames, retrying after the i-th failure with a pause of i * 100 ms, at most
 // retries + 1 attempts; 0 on success, else the last error number.

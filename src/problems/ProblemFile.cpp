@@ -500,24 +500,6 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     }
 }
 
-void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
-{
-    TProblemCollection& program = GetProgramCollection();
-    TProblemCollection previous = [&] {
-        TCriticalSectionGuard guard(&GetCollectionLock());
-        return TProblemCollection::TakeFrom(program);
-    }();
-    try {
-        LoadProblemFile(sName, program, bCreateIfMissing);
-    } catch (...) {
-        TCriticalSectionGuard guard(&GetCollectionLock());
-        TProblemCollection::Replace(previous);
-        throw;
-    }
-    WatchProblemFile(sName);
-    RebuildGlobalTagSet();
-}
-
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
     std::string out = "UTF-8\n";

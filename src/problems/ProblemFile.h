@@ -26,10 +26,6 @@ void LoadProblemFile(const std::string& sName, TProblemCollection& collection, b
 // names the file in the messages.
 void LoadProblemText(const std::string& text, const std::string& sName, TProblemCollection& collection);
 
-// Opens a file as the program's collection: on failure the collection that
-// was open stays as it was and the error is thrown; on success it is watched.
-void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing);
-
 // Writes the collection; each file is replaced only once its new content is
 // fully written (the old one kept as ".BAK").  Throws ChessException when a
 // file cannot be written; the file on disk is then unchanged.

@@ -12,6 +12,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/VariantLines.h"
+#include "problems/TextUtilities.h"
 #include "problems/VariantOperations.h"
 #include "solving/SolvingCommands.h"
 #include "ui/CommandTable.h"
@@ -32,10 +33,9 @@ std::string TrimBlanks(const std::string& text)
 // The file format reserves braces; blanks at both ends go too.
 std::string CleanVariantName(const std::string& name)
 {
-    std::string out;
-    for (char c : name)
-        if (c != '{' && c != '}')
-            out += c;
+    std::string out = name;
+    RemoveCharW(out, '}');
+    RemoveCharW(out, '{');
     return TrimBlanks(out);
 }
 
@@ -280,10 +280,8 @@ void TMainWindow::EditMoveComment(size_t nHalfMove)
     if (WindowServices().runDialog(dialog) != QDialog::Accepted)
         return;
     // The file keeps a comment in square brackets: a ']' cannot be in it.
-    std::string comment;
-    for (char c : typed)
-        if (c != ']')
-            comment += c;
+    std::string comment = typed;
+    RemoveCharW(comment, ']');
     if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
         PushUndoSnapshot();
         problem->m_Variants[name].m_Moves[index].m_sComment = comment;

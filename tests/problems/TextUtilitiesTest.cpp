@@ -10,7 +10,8 @@ TEST(TextUtilities, TrimAndSplit)
     EXPECT_EQ(TrimLeadingSpaces("   "), "");
     EXPECT_EQ(TrimLeadingSpaces("  a b  "), "a b");
     EXPECT_EQ(TrimLeadingSpaces("\ta "), "\ta");
-    EXPECT_EQ(TrimLeadingCharW(L">>x>>", L'>'), L"x");
+    EXPECT_EQ(TrimLeadingCharW(">>x>>", '>'), "x");
+    EXPECT_EQ(TrimLeadingCharW(">żółw>", '>'), "żółw");
 
     std::vector<std::string> pieces;
     SplitByChar("a;;b;", ';', pieces);
@@ -24,9 +25,9 @@ TEST(TextUtilities, TrimAndSplit)
     SplitAtSpaces("", pieces);
     EXPECT_TRUE(pieces.empty());
 
-    std::wstring w = L"a-b-c";
-    RemoveCharW(w, L'-');
-    EXPECT_EQ(w, L"abc");
+    std::string w = "a-ą-c";
+    RemoveCharW(w, '-');
+    EXPECT_EQ(w, "aąc");
     EXPECT_EQ(CountLetters("a1B2 ą"), 2);
 }
 
