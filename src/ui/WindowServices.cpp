@@ -12,6 +12,7 @@
 
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/UiText.h"
 
@@ -134,10 +135,8 @@ void InstallKeyboardQuery()
 
 std::string FileDialogFilter(const std::string& extension)
 {
-    std::string upper = extension;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper + " Files (*." + extension + ")";
+    const std::string pattern = "*." + extension;
+    return GetUpperCaseExtension(pattern) + " Files (" + pattern + ")";
 }
 
 } // namespace ui
