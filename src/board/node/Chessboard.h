@@ -379,6 +379,10 @@ public:
     // when White can no longer force mate (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
     uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    // White to move, with no queen and no rook: true when the minor-piece
+    // rules of those steps prove that White can no longer force mate within
+    // the plies left; false decides nothing.  May mark the node's ending.
+    bool IsMinorPieceEndingLost();
 
     // Move texts.
 
