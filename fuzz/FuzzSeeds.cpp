@@ -61,6 +61,18 @@ void ProblemSeeds(const fs::path& testData)
                           fs::copy_options::overwrite_existing);
     Seed("ProblemParserFuzz", "small", "UTF-8\n1 #2 { W: Ke1, Qd1 B: Ke8 A: Qd1-d7 }");
     Seed("ProblemParserFuzz", "moves", "5 { W: Ke1 B: Ke8 MOVES: e2-e4 e7-e5 Ng1-f3 0-0 }");
+    // A lone carriage return inside a head comment ("*<CR>/" does not close
+    // it); a writer that drops it turns the rest of the comment into a problem.
+    Seed("ProblemParserFuzz", "lone-cr-in-comment", "UTF-8\n/* a *\r/ 1 #2 { W: Ka1 B: Kc3 } */\n2 #2\n{ W: Ke1 B: Ke8 }\n");
+    // A refused problem between two others: kept as text, written back as it stands.
+    Seed("ProblemParserFuzz", "refused",
+         "UTF-8\n//!default #2 AllSolutions\n1 #2 { W: Ke1 B: Ke8 }\n2 #1 { FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1 }\n"
+         "/ 3 #2 { W: Ke1 B: Ke8 }\n4 #2 { W: Ke1 /* cut");
+    // A special comment line after the default lines, and a stray byte of a
+    // file without the UTF-8 head whose UTF-8 form ends in 0xA0 (a blank).
+    Seed("ProblemParserFuzz", "default-then-special-line",
+         "UTF-8\n//!default #3 AllSolutions\n//!defXault #3 x\n1 #3 { W: Ke1 B: Ke8 }\n2 #3 { W: Ke1 }\n");
+    Seed("ProblemParserFuzz", "ansi-stray-byte", "1 #2 { W: Ke1 B: Ke8 }\n\x8A\n3 #2 { W: Ke1 B: Ke8 }\n");
 }
 
 void ProfileSeeds()

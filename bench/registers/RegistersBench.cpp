@@ -1,10 +1,12 @@
 // Speed of the registers of solved positions and of the LZ4-format codec.
 //
-//   registers [MiB]
+//   registers [MiB [FILE...]]
 //
 // prints stores and look-ups per second on one thread and on 15, then the
 // codec's figures on a register dump of MiB (default 64) megabytes, beside
-// the reference library's on the same data.
+// the reference library's on the same data, then the codec's match finder
+// beside a bounded one (the bytes it writes and its speed, one block on one
+// thread, both formats) on that dump and on each FILE (a table file, say).
 #include <lz4.h>
 
 #include <algorithm>
@@ -14,11 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "endgame/EngineWiring.h"
+#include "registers/Lz4BlockEncoding.h"
 #include "registers/Lz4Codec.h"
 #include "registers/TemporaryRegister.h"
 
@@ -234,6 +241,140 @@ void BenchCodec(size_t nBytes)
     std::free(single);
 }
 
+// A bounded match finder for comparison with the codec's: the newest
+// position of each hash of four bytes and, per position, the distance back
+// to the previous one of the same hash, followed for four steps after the
+// offsets of the last four matches; a match is extended back into its
+// literals, positions inside matches stay out of the table, and the step
+// grows through data without matches.  Its streams follow the same rules,
+// so the codec's decoder reads them.
+template <bool bExtended>
+uint8_t* WriteBoundedChainSequences(const uint8_t* in, size_t n, uint8_t* op)
+{
+    using lz4_block::ReadLE32;
+    constexpr size_t WINDOW = bExtended ? 16777215 : 65535;
+    constexpr unsigned HASH_BITS = 16;
+    constexpr unsigned MAX_STEPS = 4;
+    constexpr size_t GOOD_ENOUGH = 64;
+    constexpr size_t RECENT_OFFSETS = 4;
+    constexpr size_t SKIP_TRIGGER = 6;
+    constexpr size_t MAX_SKIP = 16;
+    const size_t nChainMask = std::bit_ceil(std::clamp<size_t>(n, 1, WINDOW + 1)) - 1;
+    std::unique_ptr<uint32_t[]> heads(new (std::nothrow) uint32_t[size_t{1} << HASH_BITS]());
+    std::unique_ptr<uint32_t[]> deltas(new (std::nothrow) uint32_t[nChainMask + 1]);
+    if (!heads || !deltas)
+        return nullptr;
+    const auto hashOf = [](uint32_t v) { return (v * 2654435761u) >> (32 - HASH_BITS); };
+
+    const size_t nLastSearchable = n >= 4 ? n - 3 : 0;
+    size_t p = 0;
+    size_t anchor = 0;
+    size_t recent[RECENT_OFFSETS] = {};
+    size_t misses = 0;
+    while (p < nLastSearchable) {
+        const size_t remaining = n - p;
+        const uint32_t v = ReadLE32(in + p);
+        const uint32_t nHash = hashOf(v);
+        size_t best = 0;
+        size_t bestOffset = 0;
+        auto backwards = [&](size_t d, size_t nWanted) {
+            size_t k = 0;
+            while (k < nWanted && p - k > anchor && p - k > d && in[p - k - 1] == in[p - k - 1 - d])
+                ++k;
+            return k;
+        };
+        auto consider = [&](size_t d) {
+            if (d < 4 || d > p)
+                return;
+            const bool bFar = bExtended && d > 65535;
+            const size_t limit = (d < 16 && d < remaining) ? d : remaining;
+            if (limit <= best || (bFar && limit + (p - anchor) < 19))
+                return;
+            const uint8_t* c = in + p - d;
+            if (c[best] != in[p + best] || ReadLE32(c) != v)
+                return;
+            const size_t len = 4 + lz4_block::CommonPrefix(c + 4, in + p + 4, limit - 4);
+            if (len <= best || (bFar && len < 19 && len + backwards(d, 19 - len) < 19))
+                return;
+            best = len;
+            bestOffset = d;
+        };
+        for (const size_t d : recent)
+            consider(d);
+        size_t c = size_t{heads[nHash]} - 1;
+        for (unsigned nStep = 0; nStep < MAX_STEPS && c != SIZE_MAX && best < GOOD_ENOUGH && best < remaining; ++nStep) {
+            const size_t d = p - c;
+            if (d > WINDOW)
+                break;
+            consider(d);
+            const size_t nDelta = deltas[c & nChainMask];
+            if (nDelta == 0)
+                break;
+            c -= nDelta;
+        }
+        const size_t nPrevious = heads[nHash];
+        const size_t nDelta = p + 1 - nPrevious;
+        deltas[p & nChainMask] = static_cast<uint32_t>(nPrevious != 0 && nDelta <= WINDOW ? nDelta : 0);
+        heads[nHash] = static_cast<uint32_t>(p + 1);
+
+        if (best == 0) {
+            p += 1 + std::min(misses++ >> SKIP_TRIGGER, MAX_SKIP - 1);
+            continue;
+        }
+        misses = 0;
+        const size_t end = p + best;
+        const size_t nBack = backwards(bestOffset, bestOffset >= 16 ? SIZE_MAX : bestOffset - best);
+        p -= nBack;
+        best += nBack;
+        op = lz4_block::WriteSequence<bExtended>(op, in + anchor, p - anchor, best, bestOffset);
+        p = end;
+        anchor = p;
+        size_t r = 0;
+        while (r + 1 < RECENT_OFFSETS && recent[r] != bestOffset)
+            ++r;
+        for (; r > 0; --r)
+            recent[r] = recent[r - 1];
+        recent[0] = bestOffset;
+    }
+    return lz4_block::WriteSequence<bExtended>(op, in + anchor, n - anchor, 0, 0);
+}
+
+// One line per finder and format: the container's bytes, the speed of one
+// block on one thread (one run), and a check that the codec's decoder gives
+// the data back.
+void BenchMatchFinders(const char* pName, const std::vector<uint8_t>& data)
+{
+    const double mb = double(data.size()) / 1e6;
+    auto line = [&](const char* pFinder, const char* pFormat, auto encode) {
+        uint8_t* c = nullptr;
+        size_t nC = 0;
+        const double s = BestOf(1, [&]() {
+            std::free(c);
+            c = nullptr;
+            if (!encode(&c, nC))
+                std::abort();
+        });
+        uint8_t* back = nullptr;
+        size_t nBack = 0;
+        if (!LZ4Block::Decode(c, nC, &back, nBack) || nBack != data.size() || std::memcmp(back, data.data(), nBack) != 0)
+            std::abort();
+        std::free(back);
+        std::free(c);
+        std::printf("match finder %-14s %s on %s %.1f MB: %.3f MB, %.1f MB/s\n", pFinder, pFormat, pName, mb, nC / 1e6,
+                    mb / s);
+    };
+    const uint8_t* in = data.data();
+    const size_t n = data.size();
+    line("codec's chains", "\"LZ4 \"", [&](uint8_t** pp, size_t& k) { return Lz4Compress(in, n, pp, k); });
+    line("bounded chains", "\"LZ4 \"", [&](uint8_t** pp, size_t& k) {
+        return lz4_block::EncodeSingleBlock<false>(in, n, pp, k, true, WriteBoundedChainSequences<false>);
+    });
+    line("codec's chains", "\"LZ4e\"", [&](uint8_t** pp, size_t& k) { return Lz4eCompress(in, n, pp, k); });
+    line("bounded chains", "\"LZ4e\"", [&](uint8_t** pp, size_t& k) {
+        return lz4_block::EncodeSingleBlock<true>(in, n, pp, k, true, WriteBoundedChainSequences<true>);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,5 +384,15 @@ int main(int argc, char** argv)
     BenchRegister(1);
     BenchRegister(15);
     BenchCodec(nMiB << 20);
+    // A quarter of the dump: the extended search is slow on it.
+    BenchMatchFinders("register dump", MakeRegisterDump(std::max<size_t>(nMiB << 18, 1 << 20)));
+    for (int i = 2; i < argc; ++i) {
+        std::ifstream file(argv[i], std::ios::binary);
+        if (!file.is_open()) {
+            std::fprintf(stderr, "registers: cannot read %s\n", argv[i]);
+            return 2;
+        }
+        BenchMatchFinders(argv[i], std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    }
     return 0;
 }

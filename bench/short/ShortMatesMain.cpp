@@ -17,7 +17,7 @@
 #include "board/texts/MoveText.h"
 #include "endgame/EngineWiring.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 
 
 int main(int argc, char** argv)

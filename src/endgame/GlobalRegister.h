@@ -104,11 +104,9 @@ public:
     // (bExtraPath with no PrecalcPath setting).
     std::string GetFileName(TTableFileKind kind, bool bDetails, bool bExtraPath) const;
 
-    // Index of a board of this type (the caller checked its men); of 64
-    // squares with the kings; false from the Try forms for men that are not
-    // the type's.
-    uint64_t IndexOfBoard(const TChessboard& node) const;
-    bool TryIndexOfBoard(const TChessboard& node, uint64_t& index) const;
+    // Index of a board of this type; of 64 squares with the kings.  False
+    // for men that are not the type's (index 0 is never a position's).
+    bool IndexOfBoard(const TChessboard& node, uint64_t& index) const;
     bool TryIndexOfSquares(const uint8_t* pSquares, int whiteKing, int blackKing, uint64_t& index) const;
     // The placement of an index: false for none (men on one square, kings on
     // the same or adjacent squares, an index beyond the count).
@@ -135,20 +133,28 @@ public:
 
     // The table of a node's position type, loaded on first use, with one use
     // held by the handle; an empty handle when the material has no table.
-    // Custom types count (CustomType.h; bPrecalcMode: the node's problem is
-    // solved to make tables).
+    // Custom types count only while the node's problem is solved to make
+    // tables (CustomType.h; bPrecalcMode: the caller says it is), see below.
     static TGlobalRegisterUse GetForPositionType(const TChessboard& node, bool bPrecalcMode = false);
     // At search nodes: a table not loaded yet is loaded only where the
     // node's depth and material make the load pay.  bAllSolutions: the
     // problem is solved for all solutions.
+    //
+    // A custom type's table holds the mates of the single queen's play with
+    // every other man where it stands (the men it fixes never move): a
+    // longer mate than the position may have, or none where another man
+    // mates.  Its values are no mate lengths of the position, so these two
+    // requests give no custom type's table, except while a problem is solved
+    // to make tables.
     static TGlobalRegisterUse GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions = false,
                                                        bool bPrecalcMode = false);
     // For the tools: the simple type of the node, no shortcut.
     static TGlobalRegisterUse GetForPositionTypeForVerification(const TChessboard& node);
     // For statistics and the look-ups of a recomputation: the simple type.
     static TGlobalRegisterUse GetForPositionTypeForStats(const TChessboard& node);
-    // For the window's displayed position: its custom type whether or not
-    // it is the root of a search.
+    // For the window's displayed position and its table commands: its
+    // custom type (whose table they show as it stands) whether or not it is
+    // the root of a search.
     static TGlobalRegisterUse GetForPositionTypeFromMenu(const TChessboard& node);
 
     // Loading (TableLoading.cpp): only files that match their check record

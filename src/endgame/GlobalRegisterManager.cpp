@@ -550,19 +550,29 @@ TGlobalRegisterUse RequestForBoard(const TChessboard& node, uint64_t t, const TC
     return use;
 }
 
+// The type whose table answers for a node of a search: a custom type only
+// while its table is being made (GlobalRegister.h), else the simple type.
+uint64_t TypeNumberAtSearchNode(const TChessboard& node, TCustomTypeLists& lists, bool bPrecalcMode)
+{
+    if (PrecalcModeOf(node, bPrecalcMode))
+        return GetPositionTypeNumber(node, lists, true);
+    lists = {};
+    return GetPositionTypeNumberSimple(node);
+}
+
 } // namespace
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionType(const TChessboard& node, bool bPrecalcMode)
 {
     TCustomTypeLists lists;
-    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
+    const uint64_t t = TypeNumberAtSearchNode(node, lists, bPrecalcMode);
     return RequestForBoard(node, t, lists, IsShortcut(node));
 }
 
 TGlobalRegisterUse TGlobalRegister::GetForPositionTypeAtNode(const TChessboard& node, bool bAllSolutions, bool bPrecalcMode)
 {
     TCustomTypeLists lists;
-    const uint64_t t = GetPositionTypeNumber(node, lists, PrecalcModeOf(node, bPrecalcMode));
+    const uint64_t t = TypeNumberAtSearchNode(node, lists, bPrecalcMode);
     if (t == 0)
         return {};
     // The rules hold only for types not known yet.

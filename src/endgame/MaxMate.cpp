@@ -15,6 +15,7 @@
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -52,20 +53,17 @@ bool TGlobalRegister::WriteMaxMateCache(int16_t value, const std::set<uint64_t>&
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::path(name).parent_path(), ec))
         return false; // the folder is the user's choice to have a cache
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
+    platform::TSafeFileWriter writer;
+    if (!writer.Open(name))
         return false;
     std::vector<uint64_t> words{static_cast<uint64_t>(static_cast<int64_t>(value))};
     words.insert(words.end(), indexes.begin(), indexes.end());
     bool bOk = true;
     for (size_t at = 0; at < words.size() && bOk; at += CACHE_GROUP) {
         const size_t n = std::min(CACHE_GROUP, words.size() - at);
-        bOk = std::fwrite(words.data() + at, sizeof(uint64_t), n, f) == n;
+        bOk = writer.Write(words.data() + at, n * sizeof(uint64_t));
     }
-    bOk = std::fclose(f) == 0 && bOk;
-    if (!bOk)
-        std::remove(name.c_str());
-    return bOk;
+    return bOk && writer.Commit();
 }
 
 int16_t TGlobalRegister::ReadMaxMateCache(std::set<uint64_t>& out) const

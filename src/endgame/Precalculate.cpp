@@ -20,6 +20,7 @@
 #include "platform/FileBackups.h"
 #include "platform/FileQueries.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
 #include "settings/LangText.h"
@@ -156,7 +157,7 @@ bool TTypeGeneration::WidenDetails()
     // only once it is complete.
     if (!platform::ConvertFileBytesToWords(m_B, m_B + ".BAK"))
         return false;
-    m_built.m_pGenFile = std::fopen(m_B.c_str(), "r+b");
+    m_built.m_pGenFile = platform::OpenStreamForWriting(m_B, platform::EWriteOpen::Update);
     if (!m_built.m_pGenFile)
         return false;
     m_built.m_nGenFilePos = 0;
@@ -191,8 +192,10 @@ bool TTypeGeneration::SaveLevel(uint16_t level)
     }
     // The marker says a save is under way; the saved level itself is
     // replaced whole, so a stop at any moment leaves the last whole level.
-    if (!platform::CreateFileIfMissing(m_marker)) {
-        m_error = "Cannot open file to write: " + m_marker;
+    // The marker says a save is under way: one left by a save that was cut
+    // short serves as it is.
+    if (!platform::CreateFileIfMissing(m_marker) && !platform::FileExists(m_marker)) {
+        m_error = "Cannot open file to write: " + m_marker + " (" + platform::WriteOpenErrorText(errno) + ")";
         return false;
     }
     const auto fail = [&](const std::string& text) {
@@ -399,17 +402,6 @@ int8_t PrecalculateTypeWith(const std::string& letters, const TPrecalculateRun& 
 }
 
 } // namespace
-
-int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error)
-{
-    // The options that slow generation down, and the memory limit, hold
-    // for this run only.
-    uint8_t packed = UseDataPackedForRandomAccess.load();
-    bool disk = GlobalRegisterForceDiskAccess.load();
-    if (!AskPrecalculationOptions(run, packed, disk))
-        return -1;
-    return PrecalculateTypeWith(letters, run, packed, disk, error);
-}
 
 int8_t PrecalculateCustomType(const TChessboard& start, const TPrecalculateRun& run, std::string& error)
 {

@@ -62,9 +62,6 @@ struct TPrecalculateRun {
     TGenerationMode m_mode = TGenerationMode::Auto;
 };
 
-// Results of the command: 1 done, 0 failed, -1 refused or stopped.
-int8_t PrecalculateType(const std::string& letters, const TPrecalculateRun& run, std::string& error);
-
 // The custom type of a board (men fixed on their squares) for the
 // window's command on the displayed position: its table filled level by
 // level.  1 done, 0 failed, -1 refused or stopped.

@@ -397,9 +397,8 @@ bool CRandomAccessLZWBuffer<E, B, S, L>::PackFile(const std::filesystem::path& t
     }
     // The file is built under a temporary name and takes the target's name
     // only once complete.
-    std::filesystem::path partial = target;
-    partial += ".part";
-    std::FILE* out = std::fopen(partial.c_str(), "w+b");
+    std::filesystem::path partial;
+    std::FILE* out = platform::CreateTemporaryStream(target, partial);
     if (!out)
         return false;
     auto fail = [&] {

@@ -193,20 +193,13 @@ bool TGlobalRegister::TryIndexOfSquares(const uint8_t* pSquares, int whiteKing, 
     return true;
 }
 
-bool TGlobalRegister::TryIndexOfBoard(const TChessboard& node, uint64_t& index) const
+bool TGlobalRegister::IndexOfBoard(const TChessboard& node, uint64_t& index) const
 {
     if (node.m_whiteKingFile < 0 || node.m_blackKingFile < 0)
         return false;
     if (IsCustom())
         return TryCustomIndexOfSquares(node.m_squares, index);
     return TryIndexOfSquares(node.m_squares, node.WhiteKingSquare(), node.BlackKingSquare(), index);
-}
-
-uint64_t TGlobalRegister::IndexOfBoard(const TChessboard& node) const
-{
-    uint64_t index = 0;
-    TryIndexOfBoard(node, index);
-    return index;
 }
 
 bool TGlobalRegister::PlacementOfIndex(uint64_t index, TTablePlacement& out) const

@@ -3,6 +3,7 @@
 // of the type's files.
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "endgame/TableType.h"
 #include "platform/FileQueries.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 #include "settings/Options.h"
 
 namespace {
@@ -227,7 +229,7 @@ uint16_t TGlobalRegister::IsMateByIndexValue(uint64_t index) const
 uint16_t TGlobalRegister::IsMateByIndex(const TChessboard& node) const
 {
     uint64_t index = 0;
-    if (!TryIndexOfBoard(node, index))
+    if (!IndexOfBoard(node, index))
         return TABLE_NO_ANSWER;
     return IsMateByIndexValue(index);
 }
@@ -272,11 +274,13 @@ std::FILE* TGlobalRegister::OpenGenerationFile(const std::string& fileName, uint
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    std::FILE* file = std::fopen(fileName.c_str(), "r+b");
-    if (!file) {
-        file = std::fopen(fileName.c_str(), "wb");
+    // An existing file is taken up where it was left; a new one is filled.
+    std::FILE* file = platform::OpenStreamForWriting(fileName, platform::EWriteOpen::Create);
+    if (!file && errno == EEXIST) {
+        file = platform::OpenStreamForWriting(fileName, platform::EWriteOpen::Update);
         if (!file)
             return nullptr;
+    } else if (file) {
         std::vector<uint8_t> zeros(std::min<uint64_t>(nBytes, 1 << 20), 0);
         for (uint64_t left = nBytes; left > 0;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
@@ -287,10 +291,13 @@ std::FILE* TGlobalRegister::OpenGenerationFile(const std::string& fileName, uint
             }
             left -= n;
         }
-        std::fclose(file);
-        file = std::fopen(fileName.c_str(), "r+b");
-        if (!file)
+        if (std::fflush(file) != 0) {
+            std::fclose(file);
+            std::remove(fileName.c_str());
             return nullptr;
+        }
+    } else {
+        return nullptr;
     }
     if (m_pGenFile)
         std::fclose(m_pGenFile);

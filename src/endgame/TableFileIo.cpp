@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Ticks.h"
+#include "platform/SafeFile.h"
 
 bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole)
 {
@@ -17,17 +18,14 @@ bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole)
 
 bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n)
 {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f)
-        return false;
-    bool bOk = true;
+    platform::TSafeFileWriter writer;
+    bool bOk = writer.Open(name);
     for (uint64_t done = 0; done < n && bOk;) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(n - done, 0x8000000));
-        bOk = std::fwrite(p + done, 1, piece, f) == piece;
+        bOk = writer.Write(p + done, piece);
         done += piece;
     }
-    bOk = std::fflush(f) == 0 && bOk;
-    return std::fclose(f) == 0 && bOk;
+    return bOk && writer.Commit();
 }
 
 bool RenameWithRetry(const std::string& from, const std::string& to)

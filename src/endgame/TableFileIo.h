@@ -6,7 +6,9 @@
 
 // Exactly n bytes from the start of the file (bWhole: and nothing after).
 bool ReadFileBytes(const std::string& name, uint8_t* p, uint64_t n, bool bWhole);
-// A new file of n bytes, written in pieces of at most 128 MiB.
+// The file of n bytes, written in pieces of at most 128 MiB through the safe
+// writer: it takes the name only once complete, and a symbolic link at the
+// name is refused.
 bool WriteFileBytes(const std::string& name, const uint8_t* p, uint64_t n);
 // rename(), tried again after 0, 100 and 200 ms.
 bool RenameWithRetry(const std::string& from, const std::string& to);

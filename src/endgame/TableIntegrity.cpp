@@ -16,6 +16,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableFileIo.h"
+#include "platform/FileCheck.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SafeFile.h"
@@ -59,15 +60,10 @@ bool ReadNumber(const std::string& text, int base, uint64_t& out)
 
 bool ReadRecord(const std::string& name, TRecord& out)
 {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f)
-        return false;
-    char buffer[1024];
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    std::fclose(f);
-    if (n == sizeof buffer)
+    std::string text;
+    if (!platform::ReadShortFile(name, 1024, text))
         return false; // no record is this long
-    std::istringstream in(std::string(buffer, n));
+    std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || line != RECORD_HEAD)
         return false;
@@ -155,19 +151,7 @@ std::string TableCheckFileName(const std::string& tableFile)
 
 uint64_t TableChecksum(const uint8_t* p, size_t n, uint64_t h)
 {
-    constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * K;
-        h ^= h >> 29;
-    }
-    for (; i < n; ++i) {
-        h = (h ^ p[i]) * K;
-        h ^= h >> 29;
-    }
-    return h;
+    return platform::Checksum64(p, n, h);
 }
 
 TTableCheck CheckTableFile(const TGlobalRegister& reg, const std::string& file)
@@ -247,7 +231,7 @@ void RemoveTableFile(const std::string& file)
 
 std::string TableTempName(const std::string& finalName)
 {
-    return finalName + ".tmp" + std::to_string(platform::GetCurrentProcessId()) + "_t";
+    return platform::UnforeseeableTemporaryName(finalName).string();
 }
 
 bool CommitTableFile(const TGlobalRegister& reg, const std::string& temp, const std::string& finalName,
@@ -268,8 +252,11 @@ bool CommitTableFile(const TGlobalRegister& reg, const std::string& temp, const 
         return fail("The file written does not read back as it was written: " + temp);
     // The record first: a stop before the rename leaves a record that
     // matches no file, never a file taken for whole that is not.
-    if (!platform::ReplaceFileContents(TableCheckFileName(finalName), RecordText(reg, bytes, sum)))
-        return fail("Cannot write the check record of " + finalName);
+    platform::ESafeFileStep failedStep = platform::ESafeFileStep::None;
+    int nError = 0;
+    if (!platform::ReplaceFileContents(TableCheckFileName(finalName), RecordText(reg, bytes, sum), &failedStep, &nError))
+        return fail("Cannot write the check record of " + finalName + " (" +
+                    platform::SafeFileFailureText(failedStep, nError) + ")");
     if (!RenameWithRetry(temp, finalName))
         return fail("Cannot rename " + temp + " to " + finalName);
     SyncPath(FolderOf(finalName), true);

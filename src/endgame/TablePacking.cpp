@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 #include "endgame/GlobalRegister.h"
+#include "platform/LogFile.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "registers/Lz4Codec.h"
 #include "settings/LangText.h"
 
@@ -35,7 +40,7 @@ constexpr uint64_t BUCKET_BYTES = 16777216;
 // The one-line log beside a bucket file, rewritten after each bucket.
 void WriteBucketLog(const std::string& packedName, uint64_t bucket, uint64_t done, uint64_t total, uint64_t packed)
 {
-    std::FILE* log = std::fopen((packedName + ".log").c_str(), "w");
+    std::FILE* log = platform::OpenLogFile(packedName + ".log", false);
     if (!log)
         return;
     std::fprintf(log, "Compressed bucket %llu. Packed %llu of %llu (%llu%%). Compression ratio %0.1f%%\n",
@@ -66,14 +71,8 @@ bool WritePackedImage(const uint8_t* pImage, size_t nSize, const std::string& fi
     size_t nContainer = 0;
     if (!Lz4eCompress(pImage, nSize, &pContainer, nContainer))
         return false;
-    std::FILE* f = std::fopen(fileName.c_str(), "wb");
-    bool bOk = f != nullptr;
-    if (f) {
-        bOk = std::fwrite(pContainer, 1, nContainer, f) == nContainer;
-        bOk = std::fclose(f) == 0 && bOk;
-        if (!bOk)
-            std::remove(fileName.c_str());
-    }
+    platform::TSafeFileWriter writer;
+    const bool bOk = writer.Open(fileName) && writer.Write(pContainer, nContainer) && writer.Commit();
     std::free(pContainer);
     return bOk;
 }
@@ -90,7 +89,9 @@ bool PackFileToLz4eBuckets(const std::string& packedName, std::FILE* source, uin
     const size_t nWork = std::max(Lz4WorstCaseSize(BUCKET_BYTES), head);
     std::unique_ptr<uint8_t[]> bucket(new (std::nothrow) uint8_t[BUCKET_BYTES]);
     uint8_t* pWork = static_cast<uint8_t*>(std::malloc(nWork));
-    std::FILE* f = bucket && pWork ? std::fopen(packedName.c_str(), "wb") : nullptr;
+    // Built under a temporary name, the file takes its own once complete.
+    std::filesystem::path temp;
+    std::FILE* f = bucket && pWork ? platform::CreateTemporaryStream(packedName, temp) : nullptr;
     std::vector<uint8_t> header(head, 0);
     bool bOk = f && std::fwrite(header.data(), 1, head, f) == head;
     uint64_t done = 0, packed = 0;
@@ -115,13 +116,16 @@ bool PackFileToLz4eBuckets(const std::string& packedName, std::FILE* source, uin
         header[24] = static_cast<uint8_t>(flags);
         header[25] = static_cast<uint8_t>(flags >> 8);
         std::memcpy(header.data() + 28, "LZ4e", 4);
-        bOk = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, head, f) == head;
+        bOk = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, head, f) == head &&
+              std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
     }
     if (f)
         bOk = std::fclose(f) == 0 && bOk;
     std::free(pWork);
+    if (bOk)
+        bOk = std::rename(temp.c_str(), packedName.c_str()) == 0;
     if (!bOk && f)
-        std::remove(packedName.c_str());
+        std::remove(temp.c_str());
     return bOk;
 }
 

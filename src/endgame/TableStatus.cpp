@@ -60,9 +60,9 @@ std::string PositionInfoText(const TChessboard& board)
 {
     if (IsBlackToMove(board))
         return "No information about positions before Black's move";
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
+    TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
     uint64_t index = 0;
-    if (!use || !use->TryIndexOfBoard(board, index))
+    if (!use || !use->IndexOfBoard(board, index))
         return NO_TYPE_INFO;
     const uint16_t v = use->IsMateByIndexValue(index);
     std::string text = v == 0 ? "No checkmate in this position"
@@ -75,9 +75,9 @@ std::string StepPositionOfType(TChessboard& board, int step)
 {
     if (IsBlackToMove(board))
         return "No info about positions before Black's move";
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
+    TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
     uint64_t index = 0;
-    if (!use || !use->TryIndexOfBoard(board, index))
+    if (!use || !use->IndexOfBoard(board, index))
         return "No info on positions of this type";
     const uint64_t n = use->GetElementCount();
     // The displayed board changes only at an index that is a placement.
@@ -107,7 +107,7 @@ std::string PastePositionByIndex(TChessboard& board, const std::string& text)
             return ""; // out of range: no change
         index = index * 10 + static_cast<uint64_t>(c - '0');
     }
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
+    TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
     if (!use)
         return NO_TYPE_INFO;
     // An index beyond the table, or one that is no placement, leaves the
@@ -121,7 +121,7 @@ std::string PastePositionByIndex(TChessboard& board, const std::string& text)
 
 std::string FindMaxMateForType(TChessboard& board, bool bPrevious, const std::function<bool()>& askRestart)
 {
-    TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(board);
+    TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeFromMenu(board);
     if (!use)
         return NO_TYPE_INFO;
     const bool bSameTable = MaxMateBrowseTable() == use.Get() && MaxMateBrowseSize() > 0;

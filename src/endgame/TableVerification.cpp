@@ -20,6 +20,7 @@
 #include "endgame/ToolRunSettings.h"
 #include "board/texts/FenPlacement.h"
 #include "platform/MessageBox.h"
+#include "platform/LogFile.h"
 #include "platform/ParallelFor.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -315,7 +316,7 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
                           platform::IDYES
                       ? TFixMode::On
                       : TFixMode::Off;
-        if (std::FILE* list = std::fopen(listName.c_str(), "a")) {
+        if (std::FILE* list = platform::OpenLogFile(listName, true)) {
             std::fprintf(list, "%" PRIu64 ",%s,%d,%d\n", i, FenPlacementOfSquares(squares).c_str(), c, g);
             std::fclose(list);
         }
@@ -427,15 +428,24 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
             result.m_vFileFaults.push_back(TableCheckText(check, file.m_sName));
             failed.push_back(&file);
         }
+    // The solve reads no file that fails its record: the values are those of
+    // the first file that matches its record, and only when none does those
+    // of the first that can be read, so that a damaged copy is written anew
+    // from a sound one rather than the sound one from the damaged.
+    std::vector<const TTableFileOfType*> order;
+    for (const bool bSound : {true, false})
+        for (const TTableFileOfType& file : files)
+            if ((std::find(failed.begin(), failed.end(), &file) == failed.end()) == bSound)
+                order.push_back(&file);
     const TTableFileOfType* pSource = nullptr;
-    for (const TTableFileOfType& file : files) {
-        if (table.LoadFile(file.m_sName, file.m_kind)) {
-            pSource = &file;
+    for (const TTableFileOfType* file : order) {
+        if (table.LoadFile(file->m_sName, file->m_kind)) {
+            pSource = file;
             break;
         }
-        result.m_vFileFaults.push_back("The table file " + file.m_sName + " cannot be read as a table of " + letters);
-        if (std::find(failed.begin(), failed.end(), &file) == failed.end())
-            failed.push_back(&file);
+        result.m_vFileFaults.push_back("The table file " + file->m_sName + " cannot be read as a table of " + letters);
+        if (std::find(failed.begin(), failed.end(), file) == failed.end())
+            failed.push_back(file);
     }
     if (!pSource) {
         uint16_t level = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -123,12 +124,14 @@ bool WriteLichessCacheFile(const std::string& address, const std::string& key, c
     AppendRecord(record, kServiceMark + address, TTablebaseAnswer{});
     AppendRecord(record, key, answer);
     std::lock_guard lock(g_FileMutex);
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::FILE* f = platform::OpenStreamForWriting(path, platform::EWriteOpen::Append);
     if (!f) {
         if (path.string() != g_sLastFailedPath) {
+            const int nError = errno;
             g_sLastFailedPath = path.string();
             std::error_code ec;
-            platform::ShowMessageBox("Error writing do file " + path.string() + "\n\nCurrent directory = " +
+            platform::ShowMessageBox("Error writing do file " + path.string() + " (" +
+                                         platform::WriteOpenErrorText(nError) + ")\n\nCurrent directory = " +
                                          std::filesystem::current_path(ec).string(),
                                      "", platform::MB_ICONINFORMATION);
         }

@@ -1,4 +1,5 @@
 #include "platform/FileQueries.h"
+#include "platform/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,7 +58,7 @@ bool CreateFileIfMissing(const fs::path& name)
     std::error_code ec;
     if (fs::exists(fs::symlink_status(name, ec)))
         return false;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = OpenFileForWriting(name, EWriteOpen::Create);
     if (fd < 0)
         return false;
     return ::close(fd) == 0;

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "platform/HandlerSlot.h"
 
@@ -28,6 +29,16 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     default:
         return IDOK;
     }
+}
+
+void PostMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    const TMessageBoxHandler handler = g_handler.Get();
+    if (!handler) {
+        ShowMessageBox(text, caption, flags);
+        return;
+    }
+    std::thread([handler, text, caption, flags] { handler(text, caption, flags); }).detach();
 }
 
 } // namespace platform

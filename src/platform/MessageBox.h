@@ -30,5 +30,9 @@ using TMessageBoxHandler = std::function<int(const std::string& text, const std:
 
 void SetMessageBoxHandler(TMessageBoxHandler handler);
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+// A message that needs no answer, from a thread that must not wait for the
+// user (a search, a writer holding a lock): shown on a thread of its own
+// when a handler is installed, written at once otherwise.
+void PostMessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
 } // namespace platform

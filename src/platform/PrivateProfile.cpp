@@ -1,6 +1,8 @@
 #include "platform/PrivateProfile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -146,10 +148,28 @@ bool IsStorableKey(std::string_view key)
            key.front() != '[' && key.front() != ';';
 }
 
+// A settings file is read only when it is a regular file of a sane size: a
+// device, a pipe or a huge file would be read for ever or until memory runs
+// out.  errno tells EFBIG for a file past the bound.
 bool ReadAll(int fd, std::string& text)
 {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > MAX_PROFILE_FILE_BYTES) {
+        errno = EFBIG;
+        return false;
+    }
     char buffer[16384];
     for (;;) {
+        if (text.size() > MAX_PROFILE_FILE_BYTES) {
+            errno = EFBIG; // grown while it was read
+            return false;
+        }
         ssize_t n = ::read(fd, buffer, sizeof(buffer));
         if (n < 0) {
             if (errno == EINTR)
@@ -185,9 +205,9 @@ public:
     {
         for (;;) {
             m_bCreated = false;
-            m_fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            m_fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (m_fd < 0 && errno == ENOENT) {
-                m_fd = ::open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                m_fd = OpenFileForWriting(target, EWriteOpen::Create);
                 if (m_fd < 0 && errno == EEXIST)
                     continue;
                 m_bCreated = m_fd >= 0;
@@ -267,12 +287,19 @@ bool ParseProfileInt(std::string_view text, uint32_t& result)
     return bDigits;
 }
 
-TPrivateProfile TPrivateProfile::Load(const std::filesystem::path& file)
+TPrivateProfile TPrivateProfile::Load(const std::filesystem::path& file, std::string* pError)
 {
     TPrivateProfile profile;
     std::lock_guard lock(g_profileMutex);
-    if (!ReadWholeFile(file, profile.m_text))
+    errno = 0;
+    if (!ReadWholeFile(file, profile.m_text)) {
+        const int error = errno;
         profile.m_text.clear();
+        if (pError && error != ENOENT)
+            *pError = error == EFBIG ? "larger than " + std::to_string(MAX_PROFILE_FILE_BYTES >> 20) + " MB"
+                      : error == EINVAL ? std::string("not a regular file")
+                                        : std::string(std::strerror(error));
+    }
     return profile;
 }
 
@@ -387,10 +414,9 @@ bool WritePrivateProfileStrings(std::string_view section,
                                 const std::filesystem::path& file)
 {
     std::lock_guard lock(g_profileMutex);
-    std::error_code error;
-    const std::filesystem::path target = ReplacedFile(file, error);
-    if (error)
-        return false;
+    // A symbolic link at the name is not followed: the lock's open and the
+    // replacement refuse it.
+    const std::filesystem::path& target = file;
     TProfileFileLock fileLock(target);
     std::string text;
     if (!fileLock.IsLocked() || !ReadAll(fileLock.Fd(), text))

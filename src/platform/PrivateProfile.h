@@ -24,6 +24,9 @@
 // file gets the mode that the umask leaves of 0666.
 namespace platform {
 
+// Settings files are small: one larger than this is not read (nor written).
+constexpr uint64_t MAX_PROFILE_FILE_BYTES = uint64_t(1) << 20;
+
 // The integer conversion of the Windows profile functions: blanks, an optional
 // sign, then decimal digits up to the first other character, wrapping modulo
 // 2^32 ("42abc" is 42, "-1" is 0xFFFFFFFF, "0x10" is 0).  False when no digit
@@ -33,8 +36,10 @@ bool ParseProfileInt(std::string_view text, uint32_t& result);
 // Texts of one profile file, read once; for callers that read many keys.
 class TPrivateProfile {
 public:
-    // A missing or unreadable file gives an empty profile.
-    static TPrivateProfile Load(const std::filesystem::path& file);
+    // A missing or unreadable file gives an empty profile; so does one that
+    // is no regular file or is larger than MAX_PROFILE_FILE_BYTES, and
+    // *pError, when given, then says why (nothing for a missing file).
+    static TPrivateProfile Load(const std::filesystem::path& file, std::string* pError = nullptr);
     static TPrivateProfile FromText(std::string text);
 
     // The value as GetPrivateProfileString returns it; nullopt when the

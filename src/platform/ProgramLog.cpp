@@ -1,13 +1,17 @@
 #include "platform/ProgramLog.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/MessageBox.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -41,6 +45,24 @@ std::string SubstituteArgument(std::string_view format, std::string_view argumen
     return result;
 }
 
+// A line that cannot be written is lost: that is said once for each cause,
+// so that a log that stays silent is known to be incomplete.
+bool SayLost(const std::filesystem::path& path, int nError)
+{
+    static std::mutex mutex;
+    static std::set<int> said;
+    {
+        std::lock_guard lock(mutex);
+        if (!said.insert(nError).second)
+            return false;
+    }
+    // Lines come from searching threads too: none of them waits for the user.
+    PostMessageBox("The program log " + path.string() + " cannot be written (" + std::strerror(nError) +
+                       "): its lines are lost.",
+                   "Warning", MB_ICONWARNING);
+    return false;
+}
+
 bool AppendLine(const std::string& message)
 {
     std::chrono::system_clock::time_point now;
@@ -62,25 +84,31 @@ bool AppendLine(const std::string& message)
     line += '\n';
 
     std::filesystem::path path = GetProgramLogPath();
-    std::lock_guard lock(g_logMutex);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    std::unique_lock lock(g_logMutex);
+    int fd = OpenFileForWriting(path, EWriteOpen::Append, 0644);
+    if (fd < 0) {
+        const int nError = errno;
+        lock.unlock();
+        return SayLost(path, nError);
+    }
     // One write call, so that another process appending to the same log
     // cannot split the line either.
     std::string_view rest = line;
-    bool bOk = true;
+    int nError = 0;
     while (!rest.empty()) {
         ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            bOk = false;
+            nError = errno;
             break;
         }
         rest.remove_prefix(static_cast<size_t>(n));
     }
-    return (::close(fd) == 0) && bOk;
+    if (::close(fd) != 0 && nError == 0)
+        nError = errno;
+    lock.unlock();
+    return nError == 0 || SayLost(path, nError);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "platform/SafeFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +64,126 @@ bool IsRegularFile(const fs::path& name, struct stat& st)
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A number no other process can foresee: from the system's random source,
+// or (should that fail) a generator seeded from it and the clock.
+uint64_t UnforeseeableNumber()
+{
+    uint64_t n = 0;
+    if (::getrandom(&n, sizeof n, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof n))
+        return n;
+    static std::atomic<uint64_t> fallback{std::random_device{}() ^
+                                          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::mt19937_64 generator(fallback.fetch_add(0x9E3779B97F4A7C15ull));
+    return generator();
+}
+
+int OpenFlags(EWriteOpen how)
+{
+    const int always = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    switch (how) {
+    case EWriteOpen::Create: return always | O_RDWR | O_CREAT | O_EXCL;
+    case EWriteOpen::Append: return always | O_WRONLY | O_CREAT | O_APPEND;
+    case EWriteOpen::Truncate: return always | O_WRONLY | O_CREAT;
+    case EWriteOpen::Update: return always | O_RDWR | O_CREAT;
+    }
+    return always | O_RDWR | O_CREAT | O_EXCL;
+}
+
+// Closes fd keeping the error number of the failure that made it go.
+int CloseFailed(int fd, int nError)
+{
+    ::close(fd);
+    errno = nError;
+    return -1;
+}
+
 } // namespace
+
+int OpenFileForWriting(const fs::path& name, EWriteOpen how, unsigned mode)
+{
+    // Non-blocking for the open only: a FIFO put at the name must not hold the
+    // program until somebody reads it.
+    const int fd = ::open(name.c_str(), OpenFlags(how), static_cast<mode_t>(mode));
+    if (fd < 0) {
+        // A FIFO that nobody reads answers a write-only open so.
+        if (errno == ENXIO)
+            errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return CloseFailed(fd, errno);
+    if (!S_ISREG(st.st_mode))
+        return CloseFailed(fd, EINVAL);
+    if (st.st_nlink > 1)
+        return CloseFailed(fd, EMLINK);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return CloseFailed(fd, errno);
+    if (how == EWriteOpen::Truncate && ::ftruncate(fd, 0) != 0)
+        return CloseFailed(fd, errno);
+    return fd;
+}
+
+std::FILE* OpenStreamForWriting(const fs::path& name, EWriteOpen how, unsigned mode)
+{
+    const int fd = OpenFileForWriting(name, how, mode);
+    if (fd < 0)
+        return nullptr;
+    const char* fopenMode = how == EWriteOpen::Append ? "ab" : how == EWriteOpen::Truncate ? "wb" : "r+b";
+    std::FILE* file = ::fdopen(fd, fopenMode);
+    if (!file)
+        CloseFailed(fd, errno);
+    return file;
+}
+
+fs::path UnforeseeableTemporaryName(const fs::path& name)
+{
+    return WithSuffix(name, ".tmp" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(UnforeseeableNumber()));
+}
+
+int CreateTemporaryFile(const fs::path& name, fs::path& temp, unsigned mode)
+{
+    for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
+        temp = UnforeseeableTemporaryName(name);
+        const int fd = OpenFileForWriting(temp, EWriteOpen::Create, mode);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    const int nError = errno;
+    temp.clear();
+    errno = nError;
+    return -1;
+}
+
+std::FILE* CreateTemporaryStream(const fs::path& name, fs::path& temp, unsigned mode)
+{
+    const int fd = CreateTemporaryFile(name, temp, mode);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "r+b");
+    if (!file) {
+        const int nError = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        temp.clear();
+        errno = nError;
+    }
+    return file;
+}
+
+std::string WriteOpenErrorText(int nError)
+{
+    switch (nError) {
+    case 0: return {};
+    case ELOOP: return "the name is a symbolic link, which is not followed";
+    case EINVAL: return "the name is not a regular file";
+    case EMLINK: return "the file has another name too (a hard link), so it is not written";
+    default: return std::strerror(nError);
+    }
+}
 
 TSafeFileWriter::~TSafeFileWriter()
 {
@@ -85,15 +207,6 @@ fs::path WithSuffix(const fs::path& name, std::string_view suffix)
     return p;
 }
 
-fs::path ReplacedFile(const fs::path& name, std::error_code& error)
-{
-    if (!fs::is_symlink(name, error)) {
-        error.clear();
-        return name;
-    }
-    return fs::weakly_canonical(name, error);
-}
-
 bool TSafeFileWriter::Open(const fs::path& name)
 {
     Abandon();
@@ -101,27 +214,17 @@ bool TSafeFileWriter::Open(const fs::path& name)
     m_bFinished = m_bCommitted = m_bHadOld = false;
     m_failedStep = ESafeFileStep::None;
     m_nError = 0;
-    std::error_code error;
-    m_target = ReplacedFile(name, error);
-    if (error)
-        return Fail(ESafeFileStep::Open, error.value());
+    m_target = name;
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return Fail(ESafeFileStep::Open, ELOOP);
     // A file that replaces another is readable only by its owner until it has
     // the old file's mode; a new name gets what the umask leaves.
-    struct stat st;
     const mode_t mode = IsRegularFile(m_target, st) ? 0600 : 0666;
-    static std::atomic<unsigned> counter{0};
-    for (int nAttempt = 0; nAttempt < 100; ++nAttempt) {
-        m_temp = WithSuffix(m_target, ".tmp" + std::to_string(GetCurrentProcessId()) + "_" +
-                                          std::to_string(counter.fetch_add(1)));
-        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (m_fd >= 0)
-            return true;
-        if (errno != EEXIST)
-            break;
-    }
-    const int nError = errno;
-    m_temp.clear();
-    return Fail(ESafeFileStep::Open, nError);
+    m_fd = CreateTemporaryFile(m_target, m_temp, mode);
+    if (m_fd >= 0)
+        return true;
+    return Fail(ESafeFileStep::Open, errno);
 }
 
 bool TSafeFileWriter::Write(const void* pData, size_t nBytes)
@@ -246,9 +349,16 @@ void TSafeFileWriter::Abandon()
     }
 }
 
+std::string SafeFileFailureText(ESafeFileStep step, int nError)
+{
+    if (step == ESafeFileStep::Open)
+        return WriteOpenErrorText(nError);
+    return nError ? std::strerror(nError) : std::string();
+}
+
 std::string TSafeFileWriter::ErrorText() const
 {
-    return m_nError ? std::strerror(m_nError) : std::string();
+    return SafeFileFailureText(m_failedStep, m_nError);
 }
 
 bool ReplaceFileContents(const fs::path& name, std::string_view content, ESafeFileStep* pFailedStep, int* pnError)

@@ -1,11 +1,41 @@
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 namespace platform {
+
+// How the program opens a file for writing.  No way follows a symbolic link
+// at the name (ELOOP), and none writes into anything but a regular file of
+// one name: a FIFO or device there is refused (EINVAL), and so is a file with
+// a second hard link (EMLINK), which could be another user's file.  Every
+// file the program writes is opened through OpenFileForWriting.
+enum class EWriteOpen {
+    Create,   // a new file only: EEXIST when the name is taken in any form
+    Append,   // written at its end, made when missing
+    Truncate, // emptied first, made when missing (logs written as they go)
+    Update,   // read and written in place, made when missing
+};
+// The descriptor (close-on-exec; Create and Update may also read), or -1
+// with errno set.  A new file gets what the umask leaves of mode.
+int OpenFileForWriting(const std::filesystem::path& name, EWriteOpen how, unsigned mode = 0666);
+// The same as a stream, or null with errno set.
+std::FILE* OpenStreamForWriting(const std::filesystem::path& name, EWriteOpen how, unsigned mode = 0666);
+// A new file beside name under a name that no other process can foresee:
+// name + ".tmp" + the process id + "_" + a random number.  The descriptor, or
+// -1 with errno set; temp receives the name.
+int CreateTemporaryFile(const std::filesystem::path& name, std::filesystem::path& temp, unsigned mode = 0666);
+// The same as a stream open for reading and writing, or null with errno set.
+std::FILE* CreateTemporaryStream(const std::filesystem::path& name, std::filesystem::path& temp, unsigned mode = 0666);
+// A name of that form, not yet made; a writer that cannot take a descriptor
+// opens it with EWriteOpen::Create.
+std::filesystem::path UnforeseeableTemporaryName(const std::filesystem::path& name);
+// The text of a failure of the functions above or of a safe replacement:
+// the system's, and for ELOOP, EINVAL and EMLINK what was found at the name.
+std::string WriteOpenErrorText(int nError);
 
 // The steps of a safe replacement that can fail.
 enum class ESafeFileStep { None, Open, Write, Mode, Sync, Close, Backup, Rename, SyncFolder };
@@ -19,7 +49,9 @@ enum class ESafeFileStep { None, Open, Write, Mode, Sync, Close, Backup, Rename,
 // - it is renamed over the name, and the folder is flushed so that the rename
 //   itself survives a crash.
 // Until the rename the old file is untouched; a writer dropped before Commit
-// removes its new file.  A symbolic link stays a link: its target is replaced.
+// removes its new file.  A symbolic link at the name is refused (Open fails
+// with ELOOP): what it points to may be somebody else's file.  Should one be
+// put there after Open, the rename replaces the link itself.
 // Nothing throws; a failure is kept with its step and error number.
 class TSafeFileWriter {
 public:
@@ -47,7 +79,7 @@ public:
     // Drops an uncommitted new file.
     void Abandon();
 
-    // The file that is replaced (a link's target).
+    // The file that is replaced.
     const std::filesystem::path& Target() const { return m_target; }
     ESafeFileStep FailedStep() const { return m_failedStep; }
     int Error() const { return m_nError; }
@@ -69,6 +101,9 @@ private:
     int m_nError = 0;
 };
 
+// The text of a failed step of a safe replacement.
+std::string SafeFileFailureText(ESafeFileStep step, int nError);
+
 // The whole content at once; on failure the step and error number go to the
 // pointers given.
 bool ReplaceFileContents(const std::filesystem::path& name, std::string_view content,
@@ -76,11 +111,6 @@ bool ReplaceFileContents(const std::filesystem::path& name, std::string_view con
 
 // The name with the suffix appended ("a.cp" and ".BAK" give "a.cp.BAK").
 std::filesystem::path WithSuffix(const std::filesystem::path& name, std::string_view suffix);
-
-// The file a replacement of name writes: the target of a symbolic link, so
-// that the link stays a link, else name itself.  error is set when a link
-// cannot be resolved.
-std::filesystem::path ReplacedFile(const std::filesystem::path& name, std::error_code& error);
 
 // Renames without replacing an existing file; 0 or the error number.
 int RenameNoReplace(const std::filesystem::path& oldName, const std::filesystem::path& newName);

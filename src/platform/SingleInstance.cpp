@@ -8,12 +8,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/SafeFile.h"
+
 namespace platform {
 
 TSingleInstanceLock::TSingleInstanceLock(const std::filesystem::path& lockFile)
 {
     // No symbolic link is followed: in a shared /tmp another user could plant one.
-    m_nFd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    m_nFd = OpenFileForWriting(lockFile, EWriteOpen::Update, 0600);
     if (m_nFd < 0)
         return;
     int nResult;

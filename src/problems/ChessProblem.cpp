@@ -286,6 +286,8 @@ std::string TChessProblem::GetStipulationText() const
 
 std::string TChessProblem::UnsupportedStipulationText() const
 {
+    if (IsRefused())
+        return m_sRefusal;
     return m_nType == PROBLEM_DIRECT_MATE || m_nType == PROBLEM_NO_STIPULATION ? std::string() : ONLY_MATE_PROBLEMS_TEXT;
 }
 

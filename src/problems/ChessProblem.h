@@ -138,6 +138,12 @@ public:
     TSortIndications m_PredefinedSortIndications;
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
+    // A problem the reader refused keeps its text as the file gave it (UTF-8),
+    // written back unchanged on a save, and why it was refused ("reason\nwhen
+    // loading file F, line n"): it is refused again when it is solved.
+    std::string m_sRefusedText;
+    std::string m_sRefusal;
+    bool IsRefused() const { return !m_sRefusal.empty(); }
 
     // A direct mate in two with an empty start node: plain on a machine with
     // one core, for every core otherwise; the settings come from the options.
@@ -190,9 +196,10 @@ public:
     // "#n", "s#n" or empty; throws ChessException ONLY_MATE_PROBLEMS_TEXT
     // for any other type.
     std::string GetStipulationText() const;
-    // Why the engine cannot solve the problem as it stands, or "": it finds
-    // direct mates only, and a selfmate solved as one would be answered as
-    // a direct mate one move longer.
+    // Why the engine cannot solve the problem as it stands, or "": the
+    // reader refused it, or it is no direct mate (the engine finds direct
+    // mates only, and a selfmate solved as one would be answered as a direct
+    // mate one move longer).
     std::string UnsupportedStipulationText() const;
 
     // The start node's node stack and the two registers, made on first use:

@@ -147,9 +147,12 @@ std::string StaleTemporaryTarget(const std::string& file, bool* pbOldLink)
 }
 
 // Removes the leftover temporary files of the folder whose name passes
-// bOurs.  An old file's second name goes only while it is the file itself
-// (its content is still under the name); otherwise it holds the content
-// before the save, which stays.
+// bOurs.  An old file's second name goes while it is the file itself (its
+// content is still under the name).  Otherwise the save had put its new file
+// in place and was moving the old content to its backup name: the move is
+// finished, to name + ".BAK" (the backup of every save that keeps one; a
+// folder there keeps the second name as it is), so that the old content is
+// kept once and no second name is left for good.
 template <typename TPredicate>
 void RemoveStaleTemporaryFilesIn(const fs::path& folder, TPredicate bOurs)
 {
@@ -162,8 +165,13 @@ void RemoveStaleTemporaryFilesIn(const fs::path& folder, TPredicate bOurs)
         std::error_code removeError;
         if (!fs::is_regular_file(fs::symlink_status(it->path(), removeError)))
             continue;
-        if (bOldLink && !fs::equivalent(it->path(), folder / target, removeError))
+        if (bOldLink && !fs::equivalent(it->path(), folder / target, removeError)) {
+            const fs::path backup = WithSuffix(folder / target, ".BAK");
+            const fs::file_status status = fs::symlink_status(backup, removeError);
+            if (!fs::exists(status) || fs::is_regular_file(status) || fs::is_symlink(status))
+                ::rename(it->path().c_str(), backup.c_str());
             continue;
+        }
         fs::remove(it->path(), removeError);
     }
 }
@@ -259,7 +267,7 @@ bool EnsureTmpFolder(fs::path& name, const std::string* pText, bool bAddX, const
             SetCompatibilitySuffix(path, true);
         if (Exists(path))
             continue;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = platform::OpenFileForWriting(path, platform::EWriteOpen::Create);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -37,7 +37,9 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& name);
 // At start: removes what saves that were cut short left in the program's
 // own folders (the program directory, its "SavedTmpRegisterData" and the
 // "SolvedProblemsDB" folder): the temporary files of its settings, problem
-// files, registers and records, and only of processes that no longer run.
+// files, registers and records, and only of processes that no longer run;
+// an old file's second name that a save left behind goes, or becomes the
+// backup the save was making (name + ".BAK").
 void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 
 // Replaces files without ever losing one, through platform::TSafeFileWriter:
@@ -45,7 +47,7 @@ void RemoveInterruptedSaves(const std::filesystem::path& programDirectory);
 // and the close are checked, then (with bBackup) the old file also becomes
 // name + ".BAK" (replacing an old backup; when that name is a folder, the
 // first free ".BAK1", ".BAK2", ...) and the new file takes its name; the folder
-// is flushed.  A symbolic link stays a link to its replaced target.  On any
+// is flushed.  A symbolic link at the name is refused, never followed.  On any
 // failure the old file stays as it was, no temporary file is left behind and
 // the reason (with the file name and the system's error) goes to pError; false
 // is returned.  Several files go together, all or nothing: every new file is complete on the

@@ -41,10 +41,12 @@ TProblemCollection::TProblemCollection(TProblemCollection&& source) noexcept
       m_sFolder(std::move(source.m_sFolder)),
       m_sFileName(std::move(source.m_sFileName)),
       m_bWatching(source.m_bWatching),
-      m_sHeadComments(std::move(source.m_sHeadComments))
+      m_sHeadComments(std::move(source.m_sHeadComments)),
+      m_sDefaultClauses(std::move(source.m_sDefaultClauses))
 {
     source.m_Collection.clear();
     source.m_sHeadComments.clear();
+    source.m_sDefaultClauses.clear();
     source.m_sPath.clear();
     source.m_sFolder.clear();
     source.m_sFileName.clear();
@@ -73,6 +75,8 @@ TProblemCollection& TProblemCollection::Replace(TProblemCollection& source)
     source.m_bWatching = false;
     program.m_sHeadComments = std::move(source.m_sHeadComments);
     source.m_sHeadComments.clear();
+    program.m_sDefaultClauses = std::move(source.m_sDefaultClauses);
+    source.m_sDefaultClauses.clear();
     return program;
 }
 
@@ -82,6 +86,7 @@ void TProblemCollection::Clear()
         delete entry.second;
     m_Collection.clear();
     m_sHeadComments.clear();
+    m_sDefaultClauses.clear();
 }
 
 void TProblemCollection::Insert(TChessProblem* pProblem)

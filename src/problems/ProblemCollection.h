@@ -26,6 +26,10 @@ public:
     // The comments in front of the file's first problem, as UTF-8 text with
     // line feeds: written back at the head on a save.
     std::string m_sHeadComments;
+    // The file's "//!default" lines, one a line.  Their effect is written on
+    // each problem read whole; they are written back only for the problems
+    // the reader refused, whose texts read as they did only with them.
+    std::string m_sDefaultClauses;
 
     TProblemCollection() = default;
     TProblemCollection(const TProblemCollection&) = delete;

@@ -1,5 +1,6 @@
 #include "problems/ProblemFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -125,12 +127,26 @@ std::string VariantsBlock(const std::map<std::string, TVariant>& variants, uint8
     return out;
 }
 
+// A problem with a stipulation that the file gave played moves: the list
+// set its plies to those of a game, while its searches keep the plies of
+// its stipulation.  Written as read (the stipulation and the moves), it
+// reads back the same; a problem whose moves were played in the window keeps
+// its own plies and writes none.
+bool HasPlayedMovesFromFile(const TChessProblem& p)
+{
+    return (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE) && p.m_wPlies == 255 &&
+           p.m_wSearchPlies != 255 && p.GetCurrentBoard() != p.GetStartBoard();
+}
+
 void AppendHeader(std::string& out, const TChessProblem& p)
 {
     const uint32_t o = p.m_nOptions;
     out += std::to_string(p.m_nNumber);
     out += ' ';
-    if (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE)
+    if (HasPlayedMovesFromFile(p))
+        out += p.m_nType == PROBLEM_DIRECT_MATE ? "#" + std::to_string((p.m_wSearchPlies + 1) / 2)
+                                                : "s#" + std::to_string(p.m_wSearchPlies / 2);
+    else if (p.m_nType == PROBLEM_DIRECT_MATE || p.m_nType == PROBLEM_SELFMATE)
         out += p.GetStipulationText();
     auto word = [&](uint32_t bit, const char* text) {
         if (o & bit)
@@ -279,9 +295,121 @@ void AppendPosition(std::string& out, const TChessboard& start, bool bMoreFollow
     out += "\tFEN: " + placement + "\n";
 }
 
+// The end of a run of tokens that cannot begin a problem (no word), from
+// the end of its first one: the next word, or the end of the text, is
+// outside it.
+const char* StrayRunEnd(const char* p, bool& bClosed)
+{
+    bClosed = true;
+    for (;;) {
+        // Byte 0xA0 is a blank to the lexer, and also the last byte of some
+        // UTF-8 letters: it stays with the byte before it, so that the text
+        // reads back the same once written as UTF-8.
+        while (static_cast<unsigned char>(*p) == 0xA0)
+            ++p;
+        const char* next = p;
+        std::string t;
+        try {
+            t = TProblemLexer::NextToken(next, false, false);
+        } catch (const ChessException&) {
+            p = next + 1; // a byte the lexer refuses belongs to the run
+            continue;
+        }
+        if (t.empty() || TProblemLexer::IsAlnum(t[0]))
+            return p;
+        p = next;
+    }
+}
+
+// Where the text of a problem the parser refused ends: after the first
+// closing brace that follows its opening brace (a description line counts as
+// text, as the parser takes it), or at the end of the text.  bClosed says
+// which.  A stray byte the lexer refuses is stepped over.
+const char* RefusedProblemEnd(const char* start, bool& bClosed)
+{
+    const char* p = start;
+    bool bOpened = false, bFirstInBody = false;
+    for (;;) {
+        std::string t;
+        try {
+            t = TProblemLexer::NextToken(p, false, false);
+        } catch (const ChessException&) {
+            if (*p)
+                ++p;
+            if (p == start + 1)
+                return StrayRunEnd(p, bClosed);
+            continue;
+        }
+        if (t.empty()) {
+            bClosed = false;
+            return p;
+        }
+        // A problem begins with its number: a run of stray bytes before the
+        // next word is refused alone, so that it does not take the next
+        // problem with it.
+        if (p - t.size() == start && !TProblemLexer::IsAlnum(t[0]))
+            return StrayRunEnd(p, bClosed);
+        if (!bOpened) {
+            bOpened = t == "{";
+            bFirstInBody = bOpened;
+            continue;
+        }
+        if (t == "}") {
+            bClosed = true;
+            return p;
+        }
+        const std::string word = ToUpperAscii(t);
+        if (bFirstInBody && (word == "D" || word == "DESC" || word == "DESCRIPTION")) {
+            const char* colon = p;
+            try {
+                if (TProblemLexer::NextToken(colon, false, false) == ":") {
+                    const char* lineEnd = std::strchr(colon, '\n');
+                    p = lineEnd ? lineEnd + 1 : colon + std::strlen(colon);
+                }
+            } catch (const ChessException&) {
+            }
+        }
+        bFirstInBody = false;
+    }
+}
+
+// The number a refused problem's text begins with, when it begins with one.
+std::optional<uint32_t> RefusedProblemNumber(std::string_view text)
+{
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10 || (digits < text.size() && TProblemLexer::IsAlnum(text[digits])))
+        return std::nullopt;
+    const uint64_t n = std::stoull(std::string(text.substr(0, digits)));
+    if (n > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(n);
+}
+
+// A refused text that does not begin with a problem's number.
+bool IsStrayText(const std::string& text)
+{
+    return !text.empty() && !TProblemLexer::IsAlnum(text[0]);
+}
+
+// A refused problem's text that runs to the end of its file (no closing
+// brace, or an unclosed comment) would take in what follows it.
+bool RefusedTextIsClosed(const std::string& text)
+{
+    bool bClosed = false;
+    const char* const start = text.c_str();
+    const char* end = RefusedProblemEnd(start, bClosed);
+    return bClosed && *end == 0;
+}
+
 void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantComments)
 {
     out += '\n';
+    if (p.IsRefused()) {
+        out += p.m_sRefusedText + "\n";
+        return;
+    }
     AppendHeader(out, p);
     out += WriteTagsLine(p);
     out += VariantsBlock(p.m_Variants, NAME_ENGLISH_MAIN, bVariantComments);
@@ -290,7 +418,8 @@ void AppendProblem(std::string& out, const TChessProblem& p, bool bVariantCommen
     if (!p.m_sDescription.empty())
         out += "\tDescription: " + p.m_sDescription + "\n";
     const TChessboard& start = *p.GetStartBoard();
-    const bool bMoves = p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard();
+    const bool bMoves = (p.m_nType == PROBLEM_NO_STIPULATION && p.GetCurrentBoard() != p.GetStartBoard()) ||
+                        HasPlayedMovesFromFile(p);
     AppendPosition(out, start, (p.m_nOptions & OPT_ANSWER) != 0 || bMoves);
     // Played moves stand before the answer, in the order the reader takes them.
     if (bMoves)
@@ -354,11 +483,11 @@ namespace {
 std::string HeadComments(const char* begin, const char* end, bool bUtf8)
 {
     std::string out;
+    // A comment is kept byte for byte: a carriage return left in the text is
+    // a lone one (the file's line ends are gone), and dropping it could close
+    // a block comment early ("*<CR>/") and turn the rest into problems.
     auto add = [&](const char* from, const char* to) {
-        std::string piece;
-        for (const char* q = from; q < to; ++q)
-            if (*q != '\r')
-                piece += *q;
+        const std::string piece(from, to);
         if (piece.starts_with("//!default"))
             return;
         if (!out.empty())
@@ -382,6 +511,70 @@ std::string HeadComments(const char* begin, const char* end, bool bUtf8)
         }
     }
     return out;
+}
+
+// The refused problem that begins at problemStart: its text as the file
+// gives it, up to its end (cursor is left there; bClosed says whether it
+// ended with its closing brace), and why it was refused.
+std::unique_ptr<TChessProblem> MakeRefusedProblem(const char* problemStart, bool bUtf8, const std::string& refusal,
+                                                  const char*& cursor, bool& bClosed)
+{
+    const char* textStart = problemStart;
+    try {
+        const char* look = problemStart;
+        TProblemLexer::NextToken(look, false, false, &textStart);
+    } catch (const ChessException&) {
+        // textStart is then the byte the lexer refused.
+    }
+    cursor = RefusedProblemEnd(textStart, bClosed);
+    // A text that runs to the end keeps no blanks after its last byte: the
+    // writer ends every problem with a line feed.
+    const char* textEnd = cursor;
+    while (!bClosed && textEnd > textStart &&
+           (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\n' || textEnd[-1] == '\r'))
+        --textEnd;
+    auto pRefused = std::make_unique<TChessProblem>();
+    pRefused->m_sRefusedText = DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8);
+    pRefused->m_sRefusal = refusal;
+    return pRefused;
+}
+
+// Puts the refused problems of a text into the collection.  A refused
+// problem never takes the place of another: one whose number cannot be read,
+// or is taken, gets the next free number, so that no text of the file is
+// lost.
+void InsertRefusedProblems(std::vector<std::unique_ptr<TChessProblem>>& refused, TProblemCollection& collection)
+{
+    // Stray bytes where a problem should begin are kept as one text: two
+    // such texts written side by side would read back as one.
+    TChessProblem* pStray = nullptr;
+    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
+        if (!IsStrayText(pRefused->m_sRefusedText))
+            continue;
+        if (!pStray) {
+            pStray = pRefused.get();
+            continue;
+        }
+        pStray->m_sRefusedText += "\n" + pRefused->m_sRefusedText;
+        pRefused.reset();
+    }
+    // Numbers are given in the order the writer puts the texts back (the
+    // stray bytes, then a text that runs to the end, last), so that a saved
+    // collection reads back under the same numbers.
+    const auto group = [](const std::unique_ptr<TChessProblem>& p) {
+        return IsStrayText(p->m_sRefusedText) ? 1 : RefusedTextIsClosed(p->m_sRefusedText) ? 0 : 2;
+    };
+    std::erase(refused, nullptr);
+    std::stable_sort(refused.begin(), refused.end(), [&](const auto& a, const auto& b) { return group(a) < group(b); });
+    TCriticalSectionGuard guard(&GetCollectionLock());
+    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
+        const std::optional<uint32_t> number = RefusedProblemNumber(pRefused->m_sRefusedText);
+        if (number && collection.m_Collection.count(*number) == 0)
+            pRefused->m_nNumber = *number;
+        else
+            pRefused->m_nNumber = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
+        collection.Insert(pRefused.release());
+    }
 }
 
 } // namespace
@@ -430,9 +623,14 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
         bool bRead = false;
         if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
             bRead = ReadTextFile(sName, text);
+        // A name the system cannot take (too long, a folder that is a file)
+        // is said as it is, not as a missing file.
+        const bool bOtherFault = ec && ec != std::errc::no_such_file_or_directory;
         if (!bRead)
             throw ChessException("Error opening file: " + sName +
-                                 (std::filesystem::exists(st) ? ": the file cannot be read" : ": no such file"));
+                                 (bOtherFault                    ? ": " + ec.message()
+                                  : std::filesystem::exists(st) ? std::string(": the file cannot be read")
+                                                                : std::string(": no such file")));
     }
 
     LoadProblemText(text, sName, collection);
@@ -444,6 +642,14 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
     const char* const begin = text.c_str();
     const char* cursor = begin;
     const char* errorAt = nullptr;
+    const auto lineSuffix = [&](const char* at) {
+        return at ? ", line " + std::to_string(LineOf(begin, at)) : std::string();
+    };
+    // Problems refused by the parser: their text and why, kept in the
+    // collection once the file holds a problem that was read whole.
+    std::vector<std::unique_ptr<TChessProblem>> refused;
+    std::string firstRefusal;
+    bool bReadOne = false;
     try {
         // A byte-order mark that an editor put in front is no text, and says
         // that the text is UTF-8.
@@ -459,24 +665,48 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
 
         const char* const headEnd = cursor;
         TDefaultOptions defaults;
+        std::string defaultClauses;
         for (;;) {
             errorAt = cursor;
             if (!ParseDefaultClause(cursor, defaults, &errorAt))
                 break;
+            const char* clause = errorAt;
+            defaultClauses += DecodeFreeText(TProblemLexer::NextTokenTrimmed(clause, false, true), bUtf8) + "\n";
         }
         // A fresh collection keeps the comments in front of its first problem.
         if (collection.m_Collection.empty()) {
             const char* look = cursor;
             const char* firstToken = cursor;
-            TProblemLexer::NextToken(look, false, false, &firstToken);
+            try {
+                TProblemLexer::NextToken(look, false, false, &firstToken);
+            } catch (const ChessException&) {
+                // A stray byte there begins a refused problem.
+            }
             collection.m_sHeadComments = HeadComments(headEnd, firstToken, bUtf8);
+            collection.m_sDefaultClauses = defaultClauses;
         }
         for (;;) {
             auto pProblem = std::make_unique<TChessProblem>();
+            const size_t nRefusedBefore = refused.size();
+            const char* const problemStart = cursor;
             errorAt = cursor;
-            cursor = ParseProblem(*pProblem, cursor, bUtf8, defaults, &errorAt);
+            try {
+                cursor = ParseProblem(*pProblem, cursor, bUtf8, defaults, &errorAt);
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception& e) {
+                // One refused problem does not cost the file its others: its
+                // text is kept as it stands, and reading goes on after it.
+                const std::string refusal = e.what() + suffix + lineSuffix(errorAt);
+                if (firstRefusal.empty())
+                    firstRefusal = refusal;
+                bool bClosed = false;
+                refused.push_back(MakeRefusedProblem(problemStart, bUtf8, refusal, cursor, bClosed));
+                if (!bClosed)
+                    break;
+            }
             errorAt = nullptr;
-            {
+            if (refused.size() == nRefusedBefore) {
                 TCriticalSectionGuard guard(&GetCollectionLock());
                 const uint32_t nNumber = pProblem->GetNumber();
                 if (collection.m_Collection.count(nNumber) != 0)
@@ -486,29 +716,60 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
                 TranslateMainVariantName(pProblem->m_Variants, byLanguage);
                 TranslateProblemTags(*pProblem, byLanguage);
                 collection.Insert(pProblem.release());
+                bReadOne = true;
                 Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
             }
             const char* lookAhead = cursor;
-            errorAt = cursor;
-            if (TProblemLexer::NextTokenTrimmed(lookAhead, false, false).empty())
-                break;
+            try {
+                if (TProblemLexer::NextTokenTrimmed(lookAhead, false, false).empty())
+                    break;
+            } catch (const ChessException&) {
+                // What stands there is refused as the next problem.
+            }
         }
     } catch (const std::bad_alloc&) {
         throw ChessException("Cannot allocate memory" + suffix);
     } catch (const std::exception& e) {
-        throw ChessException(e.what() + suffix + (errorAt ? ", line " + std::to_string(LineOf(begin, errorAt)) : ""));
+        throw ChessException(e.what() + suffix + lineSuffix(errorAt));
     }
+    // A text with no problem read whole is no collection: it is refused
+    // whole, as it was before any problem of it was kept.
+    if (!bReadOne && !firstRefusal.empty())
+        throw ChessException(firstRefusal);
+    InsertRefusedProblems(refused, collection);
 }
 
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
     std::string out = "UTF-8\n";
+    // The default lines go first: a comment line of a special kind ("//!",
+    // "//#") in front of them would end them.
+    if (std::any_of(collection.m_Collection.begin(), collection.m_Collection.end(),
+                    [](const auto& entry) { return entry.second && entry.second->IsRefused(); }))
+        out += collection.m_sDefaultClauses;
     if (!collection.m_sHeadComments.empty())
         out += collection.m_sHeadComments + "\n";
     out += "\n";
-    for (const auto& entry : collection.m_Collection)
-        if (entry.second)
-            AppendProblem(out, *entry.second, bVariantComments);
+    // Refused texts that could take in what follows them go last: stray
+    // bytes (as one text, so that they read back as one), then a text that
+    // runs to the end of its file.
+    std::string stray;
+    std::vector<const TChessProblem*> last;
+    for (const auto& entry : collection.m_Collection) {
+        const TChessProblem* p = entry.second;
+        if (!p)
+            continue;
+        if (p->IsRefused() && IsStrayText(p->m_sRefusedText))
+            stray += (stray.empty() ? "" : "\n") + p->m_sRefusedText;
+        else if (p->IsRefused() && !RefusedTextIsClosed(p->m_sRefusedText))
+            last.push_back(p);
+        else
+            AppendProblem(out, *p, bVariantComments);
+    }
+    if (!stray.empty())
+        out += "\n" + stray + "\n";
+    for (const TChessProblem* p : last)
+        AppendProblem(out, *p, bVariantComments);
     return out;
 }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 #include "platform/Thread.h"
+#include "registers/Lz4BlockEncoding.h"
 #include "settings/ProcessorCounts.h"
 
 static_assert(std::endian::native == std::endian::little, "the containers are read and written in place");
@@ -26,19 +26,8 @@ inline uint16_t ReadLE16(const uint8_t* p)
     std::memcpy(&v, p, 2);
     return v;
 }
-inline uint32_t ReadLE32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline uint64_t ReadLE64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-inline void WriteLE32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+using lz4_block::ReadLE32;
+using lz4_block::WriteLE32;
 
 // Decoding
 
@@ -270,250 +259,170 @@ bool DecodeMulti(const uint8_t* pContainer, size_t nContainerSize, uint8_t** ppO
 
 // Encoding
 
-// The match finder of the reference high-compression encoder: a table of
-// the newest position for each hash of four bytes, and for every position the
-// distance back to the previous position of the same hash.  A search follows
-// that chain for a bounded number of steps, so its cost does not grow with
-// how often a pattern recurs (runs of empty squares recur everywhere in a
-// register).
 template <bool bExtended>
-class TLz4MatchFinder {
-public:
+struct TLz4Format {
     static constexpr size_t WINDOW = bExtended ? 16777215 : 65535;
-    using TDelta = std::conditional_t<bExtended, uint32_t, uint16_t>;
+    static constexpr uint32_t CHAIN_CAP = bExtended ? 4096 : 2048;
+    static constexpr uint32_t CHAIN_KEEP = bExtended ? 4064 : 2032;
+    static constexpr size_t PRUNE_PERIOD = bExtended ? 16777216 : 65536;
+};
 
-    // A window's worth of distances, fewer for a smaller input.
-    explicit TLz4MatchFinder(size_t nInput)
-        : m_nChainMask(std::bit_ceil(std::clamp<size_t>(nInput, 1, WINDOW + 1)) - 1)
+// The match finder: 65,536 chains of input positions in increasing order,
+// chosen by the four bytes at the position.  A chain is a ring with a
+// power-of-two capacity that grows up to the cap; at the cap its oldest
+// entries go in one step.  Each entry keeps the four bytes of its position
+// beside it, so that a search passes over other values without reading the
+// input.
+class TLz4MatchChains {
+public:
+    struct TEntry {
+        uint32_t m_nPos;
+        uint32_t m_nValue;
+    };
+    struct TChain {
+        TEntry* m_pData = nullptr;
+        uint32_t m_nCapacity = 0;
+        uint32_t m_nBegin = 0;
+        uint32_t m_nCount = 0;
+
+        const TEntry& operator[](uint32_t i) const { return m_pData[(m_nBegin + i) & (m_nCapacity - 1)]; }
+    };
+
+    TLz4MatchChains(uint32_t nCap, uint32_t nKeep) : m_nCap(nCap), m_nDrop(nCap - nKeep) {}
+    ~TLz4MatchChains()
     {
+        if (m_pChains)
+            for (uint32_t i = 0; i < CHAINS; ++i)
+                std::free(m_pChains[i].m_pData);
     }
+    TLz4MatchChains(const TLz4MatchChains&) = delete;
+    TLz4MatchChains& operator=(const TLz4MatchChains&) = delete;
 
     bool Init()
     {
-        m_pHeads.reset(new (std::nothrow) uint32_t[HEADS]());
-        m_pDeltas.reset(new (std::nothrow) TDelta[m_nChainMask + 1]);
-        return m_pHeads && m_pDeltas;
+        m_pChains.reset(new (std::nothrow) TChain[CHAINS]);
+        return m_pChains != nullptr;
     }
 
-    static uint32_t HashOf(uint32_t v) { return (v * 2654435761u) >> (32 - HASH_BITS); }
+    static uint32_t ChainOf(uint32_t v) { return (v ^ (v >> 15)) & 0xFFFF; }
 
-    void Insert(uint32_t nHash, size_t nPos)
+    bool Insert(uint32_t v, uint32_t nPos)
     {
-        // Heads hold position + 1, so that the zeroed table means "none".
-        const size_t nPrevious = m_pHeads[nHash];
-        const size_t nDelta = nPos + 1 - nPrevious;
-        m_pDeltas[nPos & m_nChainMask] = static_cast<TDelta>(nPrevious != 0 && nDelta <= WINDOW ? nDelta : 0);
-        m_pHeads[nHash] = static_cast<uint32_t>(nPos + 1);
-    }
-
-    // The newest position of the hash, or SIZE_MAX.
-    size_t Head(uint32_t nHash) const { return size_t{m_pHeads[nHash]} - 1; }
-    // Distance from nPos to the previous position of its hash, 0 for none.
-    size_t Delta(size_t nPos) const { return m_pDeltas[nPos & m_nChainMask]; }
-
-private:
-    static constexpr unsigned HASH_BITS = 16;
-    static constexpr size_t HEADS = size_t{1} << HASH_BITS;
-    std::unique_ptr<uint32_t[]> m_pHeads;
-    std::unique_ptr<TDelta[]> m_pDeltas;
-    size_t m_nChainMask;
-};
-
-// Length of the common prefix of a and b, at most nMax bytes.
-inline size_t CommonPrefix(const uint8_t* a, const uint8_t* b, size_t nMax)
-{
-    size_t n = 0;
-    while (n + 8 <= nMax) {
-        const uint64_t x = ReadLE64(a + n) ^ ReadLE64(b + n);
-        if (x != 0)
-            return n + (std::countr_zero(x) >> 3);
-        n += 8;
-    }
-    while (n < nMax && a[n] == b[n])
-        ++n;
-    return n;
-}
-
-inline uint8_t* WriteLengthExtension(uint8_t* op, size_t rest)
-{
-    while (rest >= 255) {
-        *op++ = 255;
-        rest -= 255;
-    }
-    *op++ = static_cast<uint8_t>(rest);
-    return op;
-}
-
-// One sequence: the literals, then a match of nLength bytes at nOffset (none
-// when nLength is 0).
-template <bool bExtended>
-uint8_t* WriteSequence(uint8_t* op, const uint8_t* pLiterals, size_t nLiterals, size_t nLength, size_t nOffset)
-{
-    uint8_t* pToken = op++;
-    unsigned token = static_cast<unsigned>(std::min<size_t>(nLiterals, 15)) << 4;
-    if (nLiterals >= 15)
-        op = WriteLengthExtension(op, nLiterals - 15);
-    if (nLiterals != 0)
-        std::memcpy(op, pLiterals, nLiterals);
-    op += nLiterals;
-    if (nLength != 0) {
-        token |= static_cast<unsigned>(std::min<size_t>(nLength - 4, 15));
-        if constexpr (!bExtended) {
-            *op++ = static_cast<uint8_t>(nOffset);
-            *op++ = static_cast<uint8_t>(nOffset >> 8);
-            if (nLength >= 19)
-                op = WriteLengthExtension(op, nLength - 19);
-        } else {
-            if (nLength >= 19) {
-                const size_t rest = nLength - 19;
-                *op++ = static_cast<uint8_t>(std::min<size_t>(rest, 127) | (nOffset > 65535 ? 0x80 : 0));
-                if (rest >= 127)
-                    op = WriteLengthExtension(op, rest - 127);
+        TChain& c = m_pChains[ChainOf(v)];
+        if (c.m_nCount == c.m_nCapacity) {
+            if (c.m_nCapacity < m_nCap) {
+                const uint32_t nNew = c.m_nCapacity ? c.m_nCapacity * 2 : 4;
+                auto* p = static_cast<TEntry*>(std::malloc(size_t{nNew} * sizeof(TEntry)));
+                if (!p)
+                    return false;
+                for (uint32_t i = 0; i < c.m_nCount; ++i)
+                    p[i] = c[i];
+                std::free(c.m_pData);
+                c.m_pData = p;
+                c.m_nCapacity = nNew;
+                c.m_nBegin = 0;
+            } else {
+                c.m_nBegin = (c.m_nBegin + m_nDrop) & (m_nCap - 1);
+                c.m_nCount -= m_nDrop;
             }
-            *op++ = static_cast<uint8_t>(nOffset);
-            *op++ = static_cast<uint8_t>(nOffset >> 8);
-            if (nOffset > 65535)
-                *op++ = static_cast<uint8_t>(nOffset >> 16);
+        }
+        c.m_pData[(c.m_nBegin + c.m_nCount) & (c.m_nCapacity - 1)] = TEntry{nPos, v};
+        ++c.m_nCount;
+        return true;
+    }
+
+    // Drops every position below nMinPos.
+    void DropBefore(uint32_t nMinPos)
+    {
+        for (uint32_t i = 0; i < CHAINS; ++i) {
+            TChain& c = m_pChains[i];
+            while (c.m_nCount != 0 && c.m_pData[c.m_nBegin].m_nPos < nMinPos) {
+                c.m_nBegin = (c.m_nBegin + 1) & (c.m_nCapacity - 1);
+                --c.m_nCount;
+            }
         }
     }
-    *pToken = static_cast<uint8_t>(token);
-    return op;
+
+    const TChain& Chain(uint32_t v) const { return m_pChains[ChainOf(v)]; }
+
+private:
+    static constexpr uint32_t CHAINS = 65536;
+    std::unique_ptr<TChain[]> m_pChains;
+    uint32_t m_nCap;
+    uint32_t m_nDrop;
+};
+
+// The sequences of [in, in + n) from op on; null when the match table
+// cannot be had.  Every position before the current one is in the chains,
+// those inside matches too; a search takes the longest candidate, the
+// nearest of equally long ones.
+template <bool bExtended>
+uint8_t* WriteChainSequences(const uint8_t* in, size_t n, uint8_t* op)
+{
+    using TFormat = TLz4Format<bExtended>;
+    constexpr size_t WINDOW = TFormat::WINDOW;
+    TLz4MatchChains chains(TFormat::CHAIN_CAP, TFormat::CHAIN_KEEP);
+    if (!chains.Init())
+        return nullptr;
+
+    // Positions with fewer than four bytes behind them hold no value.
+    const size_t nLastSearchable = n >= 4 ? n - 3 : 0;
+    size_t p = 0;
+    size_t anchor = 0;
+    size_t nextInsert = 0;
+    size_t lastPrune = 0;
+    while (p < nLastSearchable) {
+        for (; nextInsert < p; ++nextInsert)
+            if (!chains.Insert(ReadLE32(in + nextInsert), static_cast<uint32_t>(nextInsert)))
+                return nullptr;
+        if (p - lastPrune >= TFormat::PRUNE_PERIOD) {
+            chains.DropBefore(p >= WINDOW ? static_cast<uint32_t>(p - WINDOW + 1) : 0);
+            lastPrune = p;
+        }
+
+        const size_t remaining = n - p;
+        const uint32_t v = ReadLE32(in + p);
+        const TLz4MatchChains::TChain& chain = chains.Chain(v);
+        size_t best = 0;
+        size_t bestOffset = 0;
+        for (uint32_t i = chain.m_nCount; i-- > 0;) {
+            const TLz4MatchChains::TEntry& e = chain[i];
+            const size_t d = p - e.m_nPos;
+            if (d > WINDOW)
+                break;
+            if (e.m_nValue != v || d < 4)
+                continue;
+            const size_t limit = (d < 16 && d < remaining) ? d : remaining;
+            const bool bFar = bExtended && d > 65535;
+            if (limit <= best || (bFar && limit < 19))
+                continue;
+            // Only a strictly longer match counts, so it must agree at index best.
+            const uint8_t* c = in + e.m_nPos;
+            if (c[best] != in[p + best])
+                continue;
+            const size_t len = 4 + lz4_block::CommonPrefix(c + 4, in + p + 4, limit - 4);
+            if (len <= best || (bFar && len < 19))
+                continue;
+            best = len;
+            bestOffset = d;
+            if (best == remaining)
+                break;
+        }
+        if (best == 0) {
+            ++p;
+            continue;
+        }
+        op = lz4_block::WriteSequence<bExtended>(op, in + anchor, p - anchor, best, bestOffset);
+        p += best;
+        anchor = p;
+    }
+    return lz4_block::WriteSequence<bExtended>(op, in + anchor, n - anchor, 0, 0);
 }
 
 template <bool bExtended>
 bool EncodeBlock(const uint8_t* in, size_t n, uint8_t** ppOutput, size_t& nOutputSize, bool bShrink)
 {
-    using TFinder = TLz4MatchFinder<bExtended>;
-    constexpr size_t WINDOW = TFinder::WINDOW;
-    // Chain steps of a search, and a length that ends it early.
-    constexpr unsigned MAX_STEPS = 4;
-    constexpr size_t GOOD_ENOUGH = 64;
-    // The offsets of the last matches, tried before the chain: the records of a
-    // register repeat at a few distances, the previous record's above all.
-    constexpr size_t RECENT_OFFSETS = 4;
-    // After 64 searches without a match the step grows by one every 64 more,
-    // as in the reference fast encoder, so that data without repeats passes
-    // quickly.  The cap keeps every stretch of 16 bytes searched at least once.
-    constexpr size_t SKIP_TRIGGER = 6;
-    constexpr size_t MAX_SKIP = 16;
-
-    if (n > MAX_SOURCE_SIZE)
-        return false;
-    uint8_t* out = *ppOutput;
-    const bool bAllocated = out == nullptr;
-    if (bAllocated) {
-        out = static_cast<uint8_t*>(std::malloc(Lz4WorstCaseSize(n)));
-        if (!out)
-            return false;
-    }
-    auto fail = [&]() {
-        if (bAllocated)
-            std::free(out);
-        return false;
-    };
-
-    TFinder finder(n);
-    if (!finder.Init())
-        return fail();
-
-    std::memcpy(out, bExtended ? "LZ4e" : "LZ4 ", 4);
-    WriteLE32(out + 4, static_cast<uint32_t>(n));
-    WriteLE32(out + 8, 0);
-    WriteLE32(out + 12, 0);
-    uint8_t* op = out + LZ4_SINGLE_HEADER_SIZE;
-
-    // Positions with fewer than four bytes behind them are never searched for.
-    const size_t nLastSearchable = n >= 4 ? n - 3 : 0;
-    size_t p = 0;
-    size_t anchor = 0;
-    size_t recent[RECENT_OFFSETS] = {};
-    size_t misses = 0;
-    while (p < nLastSearchable) {
-        const size_t remaining = n - p;
-        const uint32_t v = ReadLE32(in + p);
-        const uint32_t nHash = TFinder::HashOf(v);
-        size_t best = 0;
-        size_t bestOffset = 0;
-        // The bytes a match at offset d reaches back into the pending
-        // literals, up to nWanted.
-        auto backwards = [&](size_t d, size_t nWanted) {
-            size_t k = 0;
-            while (k < nWanted && p - k > anchor && p - k > d && in[p - k - 1] == in[p - k - 1 - d])
-                ++k;
-            return k;
-        };
-        // Only a strictly longer match counts, so a candidate must agree at
-        // index best; on equal lengths the one tried first stays.  A far
-        // match needs 19 bytes, those it reaches back included.
-        auto consider = [&](size_t d) {
-            if (d < 4 || d > p)
-                return;
-            const bool bFar = bExtended && d > 65535;
-            const size_t limit = (d < 16 && d < remaining) ? d : remaining;
-            if (limit <= best || (bFar && limit + (p - anchor) < 19))
-                return;
-            const uint8_t* c = in + p - d;
-            if (c[best] != in[p + best] || ReadLE32(c) != v)
-                return;
-            const size_t len = 4 + CommonPrefix(c + 4, in + p + 4, limit - 4);
-            if (len <= best || (bFar && len < 19 && len + backwards(d, 19 - len) < 19))
-                return;
-            best = len;
-            bestOffset = d;
-        };
-        for (const size_t d : recent)
-            consider(d);
-        size_t c = finder.Head(nHash);
-        for (unsigned nStep = 0; nStep < MAX_STEPS && c != SIZE_MAX && best < GOOD_ENOUGH && best < remaining;
-             ++nStep) {
-            const size_t d = p - c;
-            if (d > WINDOW)
-                break;
-            consider(d);
-            const size_t nDelta = finder.Delta(c);
-            if (nDelta == 0)
-                break;
-            c -= nDelta;
-        }
-        finder.Insert(nHash, p);
-
-        if (best == 0) {
-            p += 1 + std::min(misses++ >> SKIP_TRIGGER, MAX_SKIP - 1);
-            continue;
-        }
-        misses = 0;
-        // The match may begin among the literals before it.
-        const size_t end = p + best;
-        const size_t nBack = backwards(bestOffset, bestOffset >= 16 ? SIZE_MAX : bestOffset - best);
-        p -= nBack;
-        best += nBack;
-        op = WriteSequence<bExtended>(op, in + anchor, p - anchor, best, bestOffset);
-        // The positions inside a match stay out of the table: with few chain
-        // steps they would crowd out the older, longer candidates, and the
-        // register's repeats are found through the recent offsets.
-        p = end;
-        anchor = p;
-        // Most recent first; an offset used again moves to the front.
-        size_t r = 0;
-        while (r + 1 < RECENT_OFFSETS && recent[r] != bestOffset)
-            ++r;
-        for (; r > 0; --r)
-            recent[r] = recent[r - 1];
-        recent[0] = bestOffset;
-    }
-    op = WriteSequence<bExtended>(op, in + anchor, n - anchor, 0, 0);
-
-    const size_t nSize = static_cast<size_t>(op - out);
-    if (nSize > 0xFFFFFFFFu)
-        return fail();
-    WriteLE32(out + 8, static_cast<uint32_t>(nSize));
-    if (bShrink) {
-        if (void* p2 = std::realloc(out, nSize))
-            out = static_cast<uint8_t*>(p2);
-    }
-    *ppOutput = out;
-    nOutputSize = nSize;
-    return true;
+    return lz4_block::EncodeSingleBlock<bExtended>(in, n, ppOutput, nOutputSize, bShrink, WriteChainSequences<bExtended>);
 }
 
 } // namespace

@@ -19,6 +19,11 @@
 // low seven bits extend the length (127 continues with the plain extension
 // bytes) and whose bit 7 announces a 3-byte offset; the offset comes last.
 //
+// The encoders search every earlier position whose four bytes equal the
+// current ones, newest first, among the last 2,048 of its chain (4,096 in
+// the extended format) within the window, and take the longest match, the
+// nearest of equally long ones; positions inside matches are searched too.
+//
 // Buffers are C-heap memory: an encoder or decoder that allocates the output
 // hands it over to the caller, who releases it with free().  Nothing throws.
 

@@ -1,13 +1,19 @@
 #include "registers/SolvedProblemsFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <vector>
 
+#include "board/node/PieceCodes.h"
+#include "platform/FileCheck.h"
+#include "platform/MessageBox.h"
 #include "platform/SafeFile.h"
 #include "registers/TemporaryRegister.h"
 
@@ -90,6 +96,164 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The check records of the two files name their kind and the root position
+// they belong to, so that a file put in the place of another is refused.
+constexpr std::string_view RECORD_CHECK_HEAD = "Torvale solved-problems check 1";
+constexpr uint16_t RECORD_VERSION = 993;
+constexpr int16_t MOST_PLIES = 599;
+constexpr int32_t MOST_ROOT_MOVES = 255;
+constexpr size_t ROOT_HEADER_BYTES = sizeof(TSolvedProblemRecord);
+
+std::string RegisterFileType(const TChessboardRegister& reg)
+{
+    return "solved positions of " + reg.m_rootId.ToAlphanum6();
+}
+
+std::string RootFileType(const TChessboardRegister& reg)
+{
+    return "solved problem " + reg.m_rootId.ToAlphanum6();
+}
+
+// A damaged file is not used, and said with why, once per run for each
+// file and fault.
+void RefuseFile(const std::string& file, const std::string& reason)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::string text = "The solved-problems file " + file + " is not used: " + reason + ".";
+    {
+        std::lock_guard lock(mutex);
+        if (!said.insert(text).second)
+            return;
+    }
+    platform::ShowMessageBox(text, "Warning", platform::MB_ICONWARNING);
+}
+
+// A file that cannot be written keeps nothing of the result: said once per
+// run for each file and cause.  The text goes to *pNotice, for the caller to
+// show once it holds no lock (the window's box waits for the user).
+bool SayUnwritten(const std::filesystem::path& file, const std::string& cause, std::string* pNotice)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::string text = "The solved-problems file " + file.string() + " cannot be written (" + cause +
+                             "): the result is not kept.";
+    std::lock_guard lock(mutex);
+    if (said.insert(text).second)
+        *pNotice = text;
+    return false;
+}
+
+// Records are written by the analysis threads: none of them waits for the user.
+void ShowNotice(const std::string& notice)
+{
+    if (!notice.empty())
+        platform::PostMessageBox(notice, "Warning", platform::MB_ICONWARNING);
+}
+
+// Writes a file of the two kinds with its check record; why not, into *pNotice.
+bool WriteRecordFile(const std::filesystem::path& path, const std::string& type, std::string_view bytes,
+                     std::string* pNotice)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    platform::TSafeFileWriter writer;
+    std::filesystem::path backup = path;
+    backup += ".BAK";
+    if (!writer.Open(path) || !writer.Write(bytes) || !writer.Commit(backup))
+        return SayUnwritten(path, writer.ErrorText(), pNotice);
+    if (!platform::WriteFileCheck(path.string(), RECORD_CHECK_HEAD, type, bytes)) {
+        const int nError = errno;
+        // The old record would refuse the new file; without one the file is
+        // taken once it reads as a sound file.
+        platform::RemoveFileCheck(path.string());
+        return SayUnwritten(platform::FileCheckName(path.string()), std::strerror(nError), pNotice);
+    }
+    return true;
+}
+
+enum class TRecordRead : uint8_t { Missing, Checked, Unchecked, Refused };
+
+// The whole file when it is a regular file of at most nMostBytes; its check
+// record says whether it is the file that was written.  A refusal is said.
+TRecordRead ReadRecordFile(const std::string& file, const std::string& type, uint64_t nMostBytes, std::string& bytes)
+{
+    bytes.clear();
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st))
+        return TRecordRead::Missing;
+    if (!std::filesystem::is_regular_file(st)) {
+        RefuseFile(file, "it is not a regular file");
+        return TRecordRead::Refused;
+    }
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > nMostBytes) {
+        RefuseFile(file, ec ? ec.message() : std::to_string(size) + " bytes is more than such a file holds");
+        return TRecordRead::Refused;
+    }
+    TFile f(std::fopen(file.c_str(), "rb"));
+    if (!f)
+        return TRecordRead::Missing;
+    bytes.resize(size);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+    const platform::EFileCheck check = platform::CheckFileBytes(file, RECORD_CHECK_HEAD, type, bytes);
+    if (check == platform::EFileCheck::Ok)
+        return TRecordRead::Checked;
+    if (check == platform::EFileCheck::NoRecord)
+        return TRecordRead::Unchecked;
+    RefuseFile(file, platform::FileCheckText(check));
+    return TRecordRead::Refused;
+}
+
+bool IsPieceCode(uint8_t code)
+{
+    if (code == EMPTY)
+        return true;
+    const uint8_t color = code & (COLOR_WHITE | COLOR_BLACK);
+    const uint8_t kind = code & ~(COLOR_WHITE | COLOR_BLACK);
+    return (color == COLOR_WHITE || color == COLOR_BLACK) &&
+           (kind == KIND_KING || kind == KIND_PAWN || kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN ||
+            kind == KIND_KNIGHT);
+}
+
+bool IsSquarePair(uint8_t from, uint8_t to) { return from < 64 && to < 64; }
+
+// Whether a register-file record is one the program writes: a position with
+// one king a side, a depth a search can hold, the version mark, a move on
+// the board or none, a mate flag, zero padding.
+bool IsRegisterRecord(const uint8_t* r)
+{
+    int kings[2] = {0, 0};
+    for (int i = 0; i < 64; ++i) {
+        if (!IsPieceCode(r[i]))
+            return false;
+        if ((r[i] & ~(COLOR_WHITE | COLOR_BLACK)) == KIND_KING)
+            ++kings[(r[i] & COLOR_WHITE) ? 0 : 1];
+    }
+    const uint16_t depth = static_cast<uint16_t>(GetLittleEndian(r + 64, 2));
+    const bool bNoMove = GetLittleEndian(r + 68, 4) == 0;
+    return kings[0] == 1 && kings[1] == 1 && depth >= 1 && depth <= MOST_PLIES &&
+           GetLittleEndian(r + 66, 2) == RECORD_VERSION && (bNoMove || IsSquarePair(r[68], r[69])) && r[72] <= 1 &&
+           r[73] == 0 && r[74] == 0 && r[75] == 0;
+}
+
+// Whether a root record is one the program writes.
+bool IsRootRecord(const TSolvedProblemRecord& r)
+{
+    return r.m_shDepth >= 1 && r.m_shDepth <= MOST_PLIES && r.m_bNoMate <= 1 && r.m_bMate <= 1 &&
+           (!r.m_bNoMate || r.m_noMateResult[3] == RECORD_VERSION) && (!r.m_bMate || r.m_mateResult[3] == RECORD_VERSION) &&
+           (r.m_nMoveFlag == 0 || (r.m_nMoveFlag == 1 && IsSquarePair(r.m_move.m_from, r.m_move.m_to))) &&
+           r.m_nMoves >= 0 && r.m_nMoves <= MOST_ROOT_MOVES;
+}
+
+// The check record of a file just written, or of an older file found sound
+// (which is then accepted from now on as it stands).
+bool WriteRecordCheck(const std::string& file, const std::string& type, std::string_view bytes)
+{
+    return platform::WriteFileCheck(file, RECORD_CHECK_HEAD, type, bytes);
+}
+
 } // namespace
 
 std::string ToAlphanum5(std::span<const uint8_t> bits, uint16_t count)
@@ -146,16 +310,11 @@ std::string GetSolvedProblemsDBFileName2(const TChessboardId& id)
     return SolvedProblemsName(id, ".cpdb");
 }
 
-bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg)
+bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg, std::string* pNotice)
 {
     if (reg.m_bTemporary || reg.m_sRegisterFileName.empty())
         return false;
     const std::filesystem::path path = reg.m_sRegisterFileName;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    platform::TSafeFileWriter writer;
-    if (!writer.Open(path))
-        return false;
     std::vector<uint8_t> bytes;
     uint32_t nRecords = 0;
     bool bComplete = true;
@@ -175,19 +334,23 @@ bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg)
         if (!bComplete)
             break;
     }
-    std::filesystem::path backup = path;
-    backup += ".BAK";
-    if (!writer.Write(bytes.data(), bytes.size()) || !writer.Commit(backup))
-        return false;
-    return bComplete;
+    return WriteRecordFile(path, RegisterFileType(reg),
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), pNotice) &&
+           bComplete;
 }
 
 bool TChessboardRegister::WriteFile()
 {
     if (m_bTemporary)
         return false;
-    TExclusiveSpinLockGuard guard(&m_lock);
-    return WriteSolvedProblemsRegisterFile(*this);
+    std::string notice;
+    bool bWritten = false;
+    {
+        TExclusiveSpinLockGuard guard(&m_lock);
+        bWritten = WriteSolvedProblemsRegisterFile(*this, &notice);
+    }
+    ShowNotice(notice);
+    return bWritten;
 }
 
 bool TChessboardRegister::ReadFile()
@@ -200,23 +363,36 @@ bool TChessboardRegister::ReadFile()
         TExclusiveSpinLockGuard guard(&m_lock);
         ResetContents();
     }
-    TFile file(std::fopen(m_sRegisterFileName.c_str(), "rb"));
-    if (!file)
+    std::string bytes;
+    const TRecordRead read = ReadRecordFile(m_sRegisterFileName, RegisterFileType(*this),
+                                            uint64_t(MAX_SOLVED_PROBLEMS_RECORDS) * SOLVED_PROBLEMS_RECORD_SIZE, bytes);
+    if (read == TRecordRead::Missing || read == TRecordRead::Refused)
         return false;
+    const size_t nWhole = bytes.size() / SOLVED_PROBLEMS_RECORD_SIZE;
+    const auto* pRecords = reinterpret_cast<const uint8_t*>(bytes.data());
+    // A file of an older program has no check record: it is taken when every
+    // record is one the program writes, and checked from then on.
+    if (read == TRecordRead::Unchecked) {
+        for (size_t i = 0; i < nWhole; ++i)
+            if (!IsRegisterRecord(pRecords + i * SOLVED_PROBLEMS_RECORD_SIZE)) {
+                RefuseFile(m_sRegisterFileName, "record " + std::to_string(i + 1) + " is no solved position");
+                return false;
+            }
+        if (bytes.size() % SOLVED_PROBLEMS_RECORD_SIZE == 0)
+            WriteRecordCheck(m_sRegisterFileName, RegisterFileType(*this), bytes);
+    }
     // Records of a file are not pruned against each other: the file holds
     // what the register held when it was written.
     {
         TExclusiveSpinLockGuard guard(&m_lock);
         m_bLoaded = 0;
     }
-    bool bWhole = true;
-    uint8_t record[SOLVED_PROBLEMS_RECORD_SIZE];
+    // A trailing record without its last 12 bytes ends the reading.
+    bool bWhole = bytes.size() % SOLVED_PROBLEMS_RECORD_SIZE == 0 ||
+                  bytes.size() % SOLVED_PROBLEMS_RECORD_SIZE < 64;
     try {
-        while (std::fread(record, 1, 64, file.get()) == 64) {
-            if (std::fread(record + 64, 1, 12, file.get()) != 12) {
-                bWhole = false;
-                break;
-            }
+        for (size_t i = 0; i < nWhole; ++i) {
+            const uint8_t* record = pRecords + i * SOLVED_PROBLEMS_RECORD_SIZE;
             const uint16_t d = static_cast<uint16_t>(GetLittleEndian(record + 64, 2));
             TMove move;
             std::memcpy(&move, record + 68, 4);
@@ -241,22 +417,29 @@ bool TChessboardRegister::ReadIndexFile()
 {
     if (m_bTemporary)
         return false;
-    TFile file(std::fopen(m_sIndexFileName.c_str(), "rb"));
-    if (!file)
+    std::string bytes;
+    const TRecordRead read = ReadRecordFile(m_sIndexFileName, RootFileType(*this),
+                                            ROOT_HEADER_BYTES + 4 * uint64_t(MOST_ROOT_MOVES), bytes);
+    if (read == TRecordRead::Missing || read == TRecordRead::Refused || bytes.size() < ROOT_HEADER_BYTES)
         return false;
-    uint8_t header[sizeof(TSolvedProblemRecord)];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header)
-        return false;
-    ReadRecordHeader(header, m_rootRecord);
+    TSolvedProblemRecord record;
+    ReadRecordHeader(reinterpret_cast<const uint8_t*>(bytes.data()), record);
+    if (read == TRecordRead::Unchecked) {
+        if (!IsRootRecord(record)) {
+            RefuseFile(m_sIndexFileName, "it holds no solved-problem record");
+            return false;
+        }
+        WriteRecordCheck(m_sIndexFileName, RootFileType(*this), bytes);
+    }
+    m_rootRecord = record;
     m_rootMoves.clear();
     const int32_t nMoves = m_rootRecord.m_nMoves;
     if (nMoves < 1)
         return true;
-    // Read move by move instead of sizing the list from the count first: a
-    // damaged count must not ask for gigabytes.
-    uint8_t word[4];
-    while (static_cast<int32_t>(m_rootMoves.size()) < nMoves && std::fread(word, 1, 4, file.get()) == 4)
-        m_rootMoves.push_back(TMove::FromWord(GetLittleEndian(word, 4)));
+    const size_t nListed = (bytes.size() - ROOT_HEADER_BYTES) / 4;
+    for (size_t i = 0; i < nListed && static_cast<int32_t>(i) < nMoves; ++i)
+        m_rootMoves.push_back(TMove::FromWord(
+            GetLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + ROOT_HEADER_BYTES + 4 * i, 4)));
     if (static_cast<int32_t>(m_rootMoves.size()) == nMoves)
         return true;
     m_rootMoves.clear();
@@ -282,13 +465,9 @@ bool WriteSolvedProblemFile(const TChessboardRegister& reg)
 {
     if (reg.m_bTemporary || reg.m_rootId.GetBitCount() == 0)
         return false;
-    const std::filesystem::path path = GetSolvedProblemsDBFileName2(reg.m_rootId);
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    platform::TSafeFileWriter writer;
-    if (!writer.Open(path) || !writer.Write(SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves)))
-        return false;
-    std::filesystem::path backup = path;
-    backup += ".BAK";
-    return writer.Commit(backup);
+    std::string notice;
+    const bool bWritten = WriteRecordFile(GetSolvedProblemsDBFileName2(reg.m_rootId), RootFileType(reg),
+                                          SolvedProblemFileBytes(reg.m_rootRecord, reg.m_rootMoves), &notice);
+    ShowNotice(notice);
+    return bWritten;
 }

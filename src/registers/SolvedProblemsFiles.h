@@ -31,11 +31,13 @@ std::filesystem::path GetSolvedProblemsFolder();
 constexpr uint32_t MAX_SOLVED_PROBLEMS_RECORDS = 13797;
 constexpr size_t SOLVED_PROBLEMS_RECORD_SIZE = 76;
 
-// Writes the register file; the caller holds the register lock.  The old
-// file stays under the same name with ".BAK" appended.  False when the
-// register keeps no files, the file cannot be written, or the file is full
-// (it then holds the first records in depth and position order).
-bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg);
+// Writes the register file and its check record; the caller holds the
+// register lock.  The old file stays under the same name with ".BAK"
+// appended.  False when the register keeps no files, the file cannot be
+// written (why, the first time, into *pNotice, for the caller to show once
+// it holds the lock no more), or the file is full (it then holds the first
+// records in depth and position order).
+bool WriteSolvedProblemsRegisterFile(const TChessboardRegister& reg, std::string* pNotice);
 
 // The root record's file: the 48-byte record, then the all-solutions list
 // (four bytes a move), little-endian.  The writer keeps the old file as

@@ -161,7 +161,15 @@ std::vector<std::string> ReadOptions()
 
 std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t totalPhysicalBytes)
 {
-    const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(file);
+    std::string error;
+    const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(file, &error);
+    if (!error.empty())
+        platform::ShowMessageBox(
+            GetLangText("Nie można odczytać pliku ustawień ", "The settings file cannot be read: ",
+                        "Не вдалося прочитати файл налаштувань ") +
+                file.string() + " (" + error + ")" +
+                GetLangText(": użyto wartości domyślnych.", ": the defaults are used.", ": використано типові значення."),
+            GetLangText("Ostrzeżenie", "Warning", "Увага"), platform::MB_ICONINFORMATION);
     std::vector<std::string> badKeys;
     TOptionsReader read(profile, badKeys);
     constexpr auto relaxed = std::memory_order_relaxed;

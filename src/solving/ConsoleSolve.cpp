@@ -21,6 +21,7 @@
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "problems/TextUtilities.h"
+#include "endgame/TablebaseCacheFiles.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
 #include "solving/RegressionTest.h"
@@ -48,7 +49,8 @@ std::string OneLine(std::string text)
 std::string StartPositionFault(const TChessProblem& problem)
 {
     const TChessboard* pStart = problem.GetStartBoard();
-    if (!pStart || problem.m_nType == PROBLEM_NO_STIPULATION)
+    // With or without a stipulation, White is to move in the start position.
+    if (!pStart)
         return {};
     TChessboard board = *pStart;
     try {
@@ -215,6 +217,42 @@ void LogSolveThreadTimes(const TChessProblem& problem, const platform::TThreadTi
     platform::WriteProgramLog(text);
 }
 
+// A problem's options that decide whether and how it is solved, as the
+// regression test takes them: the tables it requires (a problem whose table
+// is missing is not solved, and one whose all-solutions table is missing is
+// solved for its first solution), and MirrorOnly, whose one run is the
+// mirrored one.  False, said on standard output, when it is not solved.
+bool PrepareConsoleRun(TChessProblem& problem)
+{
+    const uint32_t number = problem.GetNumber();
+    const TRequirementCheck check = CheckProblemRequirements(
+        problem, [&problem] { ReadLichessCacheFile(problem.GetStartBoard()->m_squares, true); });
+    for (const std::string& note : check.m_Notes)
+        std::printf("Problem %u: %s; its first solution is searched\n", number, note.substr(0, note.find('\n')).c_str());
+    if (!check.m_sSkip.empty()) {
+        std::string text = check.m_sSkip.substr(0, check.m_sSkip.find('\n'));
+        text += " (" + (check.m_sMissing == "tablebase" ? std::string("no tablebase answer for the position")
+                                                        : "no table of " + check.m_sMissing) + "); not solved";
+        std::printf("Problem %u: %s\n", number, TerminalSafeText(text).c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    if (problem.m_nOptions & OPT_MIRRORONLY) {
+        if ((problem.m_nOptions & OPT_NOMIRROR) || HasCastlingSetup(*problem.GetStartBoard())) {
+            std::printf("Problem %u: %s Its position %s; not solved.\n", number, MIRROR_ONLY_TEXT,
+                        (problem.m_nOptions & OPT_NOMIRROR) ? "is also marked NoMirror" : "allows castling and is not mirrored");
+            std::fflush(stdout);
+            return false;
+        }
+        MirrorProblemFiles(problem);
+        problem.m_bMirroredPass = 1;
+        problem.m_bMirroredRun = 1;
+        problem.m_sDescription = "Mirror: " + problem.m_sDescription;
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int RunConsoleSolve(const TConsoleRunOptions& options)
@@ -237,19 +275,37 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
                         + std::to_string(collection.m_Collection.begin()->first) + " to "
                         + std::to_string(collection.m_Collection.rbegin()->first) + ")");
 
-    // A position the solve would refuse is bad input, whatever form the file
-    // gives it in, as a FEN the reader refuses is; so is a stipulation the
-    // engine does not solve.  Nothing is solved then, in a regression either.
-    for (auto& [number, pProblem] : collection.m_Collection) {
-        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem))
+    // A problem the solve would refuse (one the reader refused, a stipulation
+    // the engine does not solve, an impossible position, whatever form the
+    // file gives it in) is bad input: it is named with its reason and left
+    // out, and the others are solved; the run then ends with the bad-input
+    // status.  Asked for alone, or in a regression (a test of the whole
+    // file), it ends the run before anything is solved.
+    bool bRefused = false;
+    for (auto it = collection.m_Collection.begin(); it != collection.m_Collection.end();) {
+        const auto [number, pProblem] = *it;
+        if (!pProblem || (options.m_nProblem >= 0 && number != options.m_nProblem)) {
+            ++it;
             continue;
+        }
         std::string fault = pProblem->UnsupportedStipulationText();
         if (fault.empty())
             fault = StartPositionFault(*pProblem);
-        if (!fault.empty())
-            return BadInput(options.m_sFile + ": problem " + std::to_string(number) + ": " + fault);
+        if (fault.empty()) {
+            ++it;
+            continue;
+        }
+        // The reader's refusal names the file and the line itself.
+        const std::string text =
+            pProblem->IsRefused() ? "problem " + std::to_string(number) + ": " + fault
+                                  : options.m_sFile + ": problem " + std::to_string(number) + ": " + fault;
+        if (options.m_nProblem >= 0 || options.m_bRegression)
+            return BadInput(text);
+        BadInput(text);
+        bRefused = true;
+        delete pProblem;
+        it = collection.m_Collection.erase(it);
     }
-
     if (options.m_bRegression) {
         bool bAllOk = false;
         {
@@ -276,6 +332,10 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         if (g_bConsoleRunInterrupted.load())
             break;
         TChessProblem& problem = *pProblem;
+        if (!PrepareConsoleRun(problem)) {
+            bAllSolved = false;
+            continue;
+        }
         problem.m_byRequestedThreads = static_cast<uint8_t>(options.m_nThreads);
         problem.m_byThreadBound = static_cast<uint8_t>(options.m_nThreads);
         bool bAsExpected = false;
@@ -301,7 +361,7 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
         std::fputs("torvale: interrupted\n", stderr);
         return EXIT_NOT_SOLVED;
     }
-    return bAllSolved ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
+    return bRefused ? EXIT_BAD_INPUT : bAllSolved ? EXIT_ALL_SOLVED : EXIT_NOT_SOLVED;
 }
 
 int RunConsoleAnalysis(const TConsoleRunOptions& options)

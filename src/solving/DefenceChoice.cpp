@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "board/node/Locks.h"
+#include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
+#include "search/short/ShortSolvers.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "solving/PositionAnalysis.h"
@@ -244,6 +246,26 @@ std::optional<TMove> SingleThreat(TChessboard& node)
 
 } // namespace
 
+uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    if (child.MakeBlackMove(made, false) != BLACK_MOVE_MADE)
+        return 0;
+    const uint16_t c = child.m_shPliesLeft;
+    if (c == 1 || FindMateInOne(child))
+        return 1;
+    if (c == 3 || FindMateInTwoCapped(child))
+        return 3;
+    if (c == 5 || FindMateInThree(child))
+        return 5;
+    if (c == 7 || FindMateInFour(child))
+        return 7;
+    if (c == 9 || FindMateInFive(child))
+        return 9;
+    return c;
+}
+
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions)
 {
     const int p = node.m_shPliesLeft;
@@ -253,8 +275,12 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         return;
     std::vector<TMove> candidates{defence.m_move};
     candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+    // The length of White's mate after the chosen reply, by the short tests;
+    // the proved length where the reply cannot be played here.
+    const uint16_t byShortTests = MatePliesByShortTests(node, defence.m_move);
+    const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
     std::vector<TMove> answers;
-    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, defence.m_wMatePlies, candidates,
+    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, plies, candidates,
                                                     [&node] { return SingleThreat(node); }, &answers,
                                                     defence.m_ProvedAnswers);
     if (list.empty())

@@ -90,3 +90,9 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
 // (the shown reply first, the other equal replies after it); its length and
 // verdict stay as proved.
 void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence& defence, bool bAllSolutions);
+// Black to move, White mating after every reply within the plies left: the
+// plies of White's mate after the reply by the short tests, the shortest of
+// the mates in one to five that holds, else the plies left after the reply.
+// Plies left of 1, 3, 5, 7 or 9 are taken as a mate that long without a
+// test (White mates within them).  0 when the reply cannot be played.
+uint16_t MatePliesByShortTests(TChessboard& node, const TMove& reply);

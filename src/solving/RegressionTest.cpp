@@ -133,35 +133,52 @@ bool TablebaseRequirementMet(const TChessProblem& problem)
     return FindTablebaseCacheEntry(b, records);
 }
 
-// The requirements of the problem: false when it is to be skipped; an
-// all-solutions test whose tables are missing becomes one of the first
-// solution.
-bool CheckRequirements(TChessProblem& problem, TSolvingHost& host)
+} // namespace
+
+TRequirementCheck CheckProblemRequirements(TChessProblem& problem, const std::function<void()>& beforeTablebase)
 {
+    TRequirementCheck check;
     for (const std::string& word : problem.m_Requires)
         if (!TableAvailable(word)) {
-            LogFailure("Requires clause not satisfied\n");
-            return false;
+            check.m_sSkip = "Requires clause not satisfied\n";
+            check.m_sMissing = word;
+            return check;
         }
     if (problem.m_nOptions & OPT_ALLSOLUTIONS)
         for (const std::string& word : problem.m_AllSolutionsRequires)
             if (!TableAvailable(word)) {
-                AppendRegressionTestLog("AllSolutionsRequires clause not satisfied\n");
+                check.m_Notes.push_back("AllSolutionsRequires clause not satisfied\n");
                 problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
                 break;
             }
     if (problem.m_nOptions & (OPT_REQUIRESSYZYGY | OPT_ALLSOLUTIONSREQUIRESSYZYGY)) {
-        host.ShowProblemAtStart(problem);
+        if (beforeTablebase)
+            beforeTablebase();
         if (!TablebaseRequirementMet(problem)) {
             if (problem.m_nOptions & OPT_REQUIRESSYZYGY) {
-                LogFailure("RequiresSyzygy not satisfied\n");
-                return false;
+                check.m_sSkip = "RequiresSyzygy not satisfied\n";
+                check.m_sMissing = "tablebase";
+                return check;
             }
-            AppendRegressionTestLog("AllSolutionsRequiresSyzygy not satisfied\n");
+            check.m_Notes.push_back("AllSolutionsRequiresSyzygy not satisfied\n");
             problem.m_nOptions &= ~OPT_ALLSOLUTIONS;
         }
     }
-    return true;
+    return check;
+}
+
+namespace {
+
+// The requirements of the problem, logged: false when it is to be skipped.
+bool CheckRequirements(TChessProblem& problem, TSolvingHost& host)
+{
+    const TRequirementCheck check = CheckProblemRequirements(problem, [&] { host.ShowProblemAtStart(problem); });
+    for (const std::string& note : check.m_Notes)
+        AppendRegressionTestLog(note);
+    if (check.m_sSkip.empty())
+        return true;
+    LogFailure(check.m_sSkip);
+    return false;
 }
 
 // One solve of the shown position; true when it played a move there that

@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class TChessboard;
 class TProblemCollection;
@@ -46,6 +48,18 @@ bool BuildVerificationBoard(TChessboard& board, const std::string& word);
 class TChessProblem;
 bool HasCastlingSetup(const TChessboard& board);
 void MirrorProblemFiles(TChessProblem& problem);
+
+// The tables and tablebase answers a problem requires (REQUIRES,
+// ALLSOLUTIONSREQUIRES, RequiresSyzygy, AllSolutionsRequiresSyzygy):
+// m_sSkip, when not empty, is why the problem is not to be solved; an
+// all-solutions requirement not met turns the problem's all-solutions option
+// off and says so in a note.  beforeTablebase runs before the tablebase test.
+struct TRequirementCheck {
+    std::string m_sSkip;
+    std::string m_sMissing; // the REQUIRES word, or "tablebase", that m_sSkip is about
+    std::vector<std::string> m_Notes;
+};
+TRequirementCheck CheckProblemRequirements(TChessProblem& problem, const std::function<void()>& beforeTablebase);
 
 // Lines of the last test that did not meet their expectation.
 extern std::atomic<uint32_t> g_nRegressionFailures;

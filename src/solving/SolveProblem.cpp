@@ -20,6 +20,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/SafeFile.h"
 #include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
@@ -178,9 +179,9 @@ void AppendRegressionTestLog(const std::string& line)
     }
     // The log is appended to where the run started; a link at its name is
     // not written through, and every failed write is remembered for the run.
-    const int fd = ::open("RegressionTest.log", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = platform::OpenFileForWriting("RegressionTest.log", platform::EWriteOpen::Append, 0644);
     if (fd < 0) {
-        NoteRegressionLogFailure(std::string("cannot open it: ") + std::strerror(errno));
+        NoteRegressionLogFailure("cannot open it: " + platform::WriteOpenErrorText(errno));
         return;
     }
     size_t done = 0;
@@ -242,8 +243,11 @@ public:
         ResetForNewSolve();
         TRetireOwnAutoSave retireAutoSave;
         m_problem.m_PredefinedSortIndications.Clear();
-        if (!m_args.m_bRegressionRunning && (m_problem.m_nOptions & OPT_MIRRORONLY))
-            return m_result;
+        // A problem marked MirrorOnly is solved in its mirrored run only: any
+        // other solve of it is refused with the reason, never answered as
+        // one that found nothing.
+        if (!m_args.m_bRegressionRunning && (m_problem.m_nOptions & OPT_MIRRORONLY) && !m_problem.m_bMirroredRun)
+            throw ChessException(MIRROR_ONLY_TEXT);
         std::unique_ptr<TFoundMovesBufferLease> lease = TakeFoundMovesBuffer();
         StartPass();
         for (bool bAttempt = true; bAttempt;) {
@@ -553,7 +557,7 @@ private:
         TResultLineInput in;
         in.m_sThreadsText = GetThreadsText(problem.m_byMode, problem.m_byBoardThreads, problem.m_byLevels);
         in.m_nNumber = problem.GetNumber();
-        in.m_sTag = " M" + std::to_string(m_args.m_bRegressionRunning ? m_byMirrorTag : 0);
+        in.m_sTag = " M" + std::to_string(m_args.m_bRegressionRunning || m_problem.m_bMirroredRun ? m_byMirrorTag : 0);
         in.m_nMs = ms;
         in.m_nOptions = problem.m_nOptions;
         if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES)

@@ -43,6 +43,10 @@ struct TSolveProblemArgs {
 // problem's state flags are restored first.
 TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args);
 
+// Why a problem marked MirrorOnly is not solved as it stands.
+inline constexpr const char* MIRROR_ONLY_TEXT =
+    "The problem is marked MirrorOnly: only its position mirrored from file a to file h is solved.";
+
 // Set by the window's start-up when it resumes an autosaved analysis, each
 // read by the next solve only: the first keeps the autosave it resumes from
 // at its start (every other solve retires its own process's autosave then,

@@ -11,6 +11,7 @@
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionTransforms.h"
@@ -985,12 +986,14 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
             CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
-    std::ofstream out(sOut, std::ios::trunc);
+    std::string text;
     for (const std::string& line : check.missing)
-        out << line;
-    out.close();
-    if (!out) {
-        Ask("Error opening file " + sOut, CaptionInformation(), platform::MB_ICONINFORMATION);
+        text += line;
+    platform::ESafeFileStep failedStep = platform::ESafeFileStep::None;
+    int nError = 0;
+    if (!platform::ReplaceFileContents(sOut, text, &failedStep, &nError)) {
+        Ask("Error opening file " + sOut + " (" + platform::SafeFileFailureText(failedStep, nError) + ")", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
         return;
     }
     Ask(std::to_string(check.nFound) + " FEN code(s) found.\n\n" + std::to_string(check.missing.size()) +

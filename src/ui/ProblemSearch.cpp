@@ -5,6 +5,7 @@
 #include "board/node/PieceCodes.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Ticks.h"
+#include "platform/LogFile.h"
 #include "problems/ChessProblem.h"
 #include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
@@ -19,7 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <regex>
 
 namespace ui {
@@ -254,9 +256,15 @@ void AppendLine(const std::string& file, const std::string& line)
 {
     if (file.empty())
         return;
-    std::ofstream out(file, std::ios::app);
-    out << line;
+    if (std::FILE* out = platform::OpenLogFile(file, true)) {
+        std::fputs(line.c_str(), out);
+        std::fclose(out);
+    }
 }
+
+struct TCloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 } // namespace
 
@@ -277,7 +285,8 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     } quickModeBack{c.bSafeModeOnly, bQuickMode};
 
     if (!run.sHeuristicsLogFile.empty())
-        std::ofstream(run.sHeuristicsLogFile).close();
+        if (std::FILE* emptied = platform::OpenLogFile(run.sHeuristicsLogFile, false))
+            std::fclose(emptied);
     TProblemSearchResults results;
     const TTextCriterion text(c);
     bool bCounts = false;
@@ -286,9 +295,7 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     const bool bHeuristics = c.nHeuristicsMask != 0 || c.bSafeModeOnly;
     results.criteriaLines = CriteriaLines(c);
 
-    std::ofstream log;
-    if (!run.sLogFile.empty())
-        log.open(run.sLogFile);
+    std::unique_ptr<std::FILE, TCloseFile> log(run.sLogFile.empty() ? nullptr : platform::OpenLogFile(run.sLogFile, false));
     const uint8_t byMaxAllowance = static_cast<uint8_t>(text.nMen / 5 + 1);
     uint64_t nVisits = 0;
     for (uint8_t a = run.byFirstAllowance;;) {
@@ -333,10 +340,10 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
                     continue;
             }
             if (log) {
-                log << n << "\n";
+                std::fputs((std::to_string(n) + "\n").c_str(), log.get());
                 if (!heuristicsText.empty())
-                    log << heuristicsText << "\n";
-                log << std::flush;
+                    std::fprintf(log.get(), "%s\n", heuristicsText.c_str());
+                std::fflush(log.get());
             }
             results.matches.push_back(static_cast<int32_t>(n));
         }

@@ -100,6 +100,8 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
          {"in.cp: problem 1: Black king cannot be checked"}},
         {"two kings in a regression", {"--regression", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
          {"in.cp: problem 1: Illegal number of kings."}},
+        {"two kings without a stipulation", {"--solve", "in.cp"}, "UTF-8\n1\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
+         {"in.cp: problem 1: Illegal number of kings."}},
         {"a selfmate", {"--solve", "in.cp"}, "UTF-8\n1 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
          {"in.cp: problem 1: Only mate problems (type=1) supported currently."}},
         {"a selfmate in a regression", {"--regression", "in.cp"},
@@ -542,10 +544,55 @@ TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefu
         }
 }
 
+// What a problem's options and a refused problem do to a --solve of its
+// file: each is said once with its cause, the other problems are solved, and
+// the exit status says what happened.
+TEST(CommandLine, ProblemOptionsAndRefusedProblemsInASolve)
+{
+    const std::string key = "{\n FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n ANSWER: d2-d4\n}\n";
+    const struct {
+        const char* what;
+        std::string file;
+        int status;
+        std::vector<const char*> out;    // fragments of standard output
+        std::vector<const char*> err;    // fragments of standard error
+        std::vector<const char*> absent; // in neither
+    } cases[] = {
+        // The one run of a MirrorOnly problem is the mirrored one, as in a regression.
+        {"MirrorOnly", "UTF-8\n1 #2 MirrorOnly\n" + key, 0, {"Test #1 M1 ok", "\t1.e2-e4"}, {}, {"d2-d4"}},
+        {"MirrorOnly with castling", "UTF-8\n1 #2 MirrorOnly\n{\n W: Ke1, Rh1\n B: Ke8\n}\n", 1,
+         {"Problem 1: The problem is marked MirrorOnly", "allows castling"}, {}, {"No solution"}},
+        // A required table that is missing: not solved, and said.
+        {"Requires", "UTF-8\n1 #2 Requires QRr\n" + key, 1,
+         {"Problem 1: Requires clause not satisfied (no table of QRr); not solved"}, {}, {"Prob.#1", "Test #1"}},
+        // One refused problem: named with its line, the others solved, status 2.
+        {"a refused FEN among others",
+         "UTF-8\n1 #2\n" + key + "2 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n3 #2\n" + key, 2,
+         {"Test #1 M0 ok", "Test #3 M0 ok"}, {"in.cp, line 9: problem 2: the FEN gives an en-passant square"}, {"Prob.#2", "Test #2"}},
+    };
+    for (const auto& c : cases) {
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "in.cp", c.file);
+        int status = 0;
+        const std::string run = "cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve in.cp --threads 1";
+        const std::string out = RunCommand(run + " 2>/dev/null", &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.what << ": " << out;
+        int ignored = 0;
+        const std::string err = RunCommand(run + " 2>&1 >/dev/null", &ignored);
+        for (const char* fragment : c.out)
+            EXPECT_NE(out.find(fragment), std::string::npos) << c.what << ": " << out;
+        for (const char* fragment : c.err)
+            EXPECT_NE(err.find(fragment), std::string::npos) << c.what << ": " << err;
+        for (const char* fragment : c.absent)
+            EXPECT_EQ((out + err).find(fragment), std::string::npos) << c.what << ": " << out << err;
+    }
+}
+
 // A save killed midway leaves its temporary file: the next start removes
 // those of this program's files in its own folders, of processes that are
 // gone, and nothing else (another program's file, a running process' save,
-// a link, the content an old file's second name still holds).
+// a link); the content an old file's second name still holds becomes the
+// file's backup, as the save would have made it.
 TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
 {
     const pid_t child = fork();
@@ -567,7 +614,6 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
     const std::vector<std::string> kept = {
         "data/notes.txt.tmp" + dead + "_0",
         "data/options.ini.tmp" + live + "_0",
-        "data/options.ini.tmp" + dead + "_9.old",
         "data/options.ini.tmpx_1",
         "options.ini.tmp" + dead + "_0",
     };
@@ -575,6 +621,8 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
         WriteTextFile(dir / name, "partial");
     for (const std::string& name : kept)
         WriteTextFile(dir / name, "partial");
+    const std::string secondName = "data/options.ini.tmp" + dead + "_9.old";
+    WriteTextFile(dir / secondName, "before the save");
     std::filesystem::create_symlink(dir / "data" / "options.ini", dir / "data" / ("options.ini.tmp" + dead + "_7"));
     int status = 0;
     RunCommand("cd " + dir.Path().string() + " && " + TORVALE_BINARY + " --solve missing.cp --data-dir data 2>&1", &status);
@@ -585,6 +633,8 @@ TEST(CommandLine, TheStartRemovesWhatInterruptedSavesLeft)
         EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / ("options.ini.tmp" + dead + "_7")));
     EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini"), "[Options]\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / secondName));
+    EXPECT_EQ(ReadTextFile(dir / "data" / "options.ini.BAK"), "before the save");
 }
 
 // Two regression tests in one folder never share its log: the second

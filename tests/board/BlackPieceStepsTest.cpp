@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/texts/RootPosition.h"
+#include "board/checks/BlackQueenChecks.h"
 #include "board/predicates/reach/BlackPieceSteps.h"
 #include "support/TestMoves.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 
+#include "board/checks/BlackQueenChecks.h"
 #include "board/node/BoardGeometry.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -459,7 +460,7 @@ TEST(BoardPredicatesTwin, ChecksOfSingleMoves)
                 ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
             }
             if (node.m_squares[s] == BLACK_QUEEN && !white) {
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
+                ASSERT_EQ(Unchanged(node, [&] { return HasBlackQueenCheckingMove(node, s); }), queenChecks.count(s) > 0) << s;
             }
         }
         if (!white) {

@@ -81,7 +81,8 @@ TEST(OfficerReach, LineOpenOrOpenableAndRookInTwo)
         bool bReaches;
     } cases[] = {
         {"7k/8/8/8/8/8/8/R3K3 w", "a1", "a5", true, true},
-        {"7k/8/8/8/8/8/8/R3K3 w", "a1", "h1", true, true},  // the white king is passed over
+        {"7k/8/8/8/8/8/8/R3K3 w", "a1", "h1", true, true},  // the white king gives way
+        {"7k/8/8/8/8/8/8/R1N1K3 w", "a1", "h1", true, false}, // but counts as the one obstacle
         {"7k/8/8/8/8/8/8/R3K3 w", "a1", "h5", true, false}, // off its lines: no corners asked
         {"7k/8/8/8/8/8/8/R3K3 w", "a1", "h5", false, true}, // through a5
         // a5 attacked and the way through h1 blocked by the king.
@@ -92,6 +93,7 @@ TEST(OfficerReach, LineOpenOrOpenableAndRookInTwo)
         // A black man on the line must be unprotected.
         {"7k/8/8/8/n7/8/8/R3K3 w", "a1", "a6", true, true},
         {"7k/8/8/1p6/n7/8/8/R3K3 w", "a1", "a6", true, false},
+        {"7k/8/8/8/n7/8/1n6/R3K3 w", "a1", "a6", true, false}, // a knight guards it
         // Two men on the line.
         {"7k/8/8/8/n7/N7/8/R3K3 w", "a1", "a6", true, false},
         // A white man pinned on the line stays there.

@@ -7,6 +7,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/pawns/PawnRaceSearches.h"
+#include "board/predicates/scans/OfficerReach.h"
 #include "support/BruteForce.h"
 
 using namespace test_support;
@@ -94,8 +95,9 @@ TEST(PawnRaceSearches, RookAndBishopReachInOneOrTwoMoves)
     for (const auto& c : cases) {
         TRootPosition p(c.fen, 9);
         const bool bRook = p.Root().m_squares[Sq(c.from)] == WHITE_ROOK;
-        const bool bReaches = bRook ? CanWhiteRookReachSquareInMoves(p.Root(), Sq(c.from), Sq(c.to), c.moves)
-                                    : CanWhiteBishopReachSquareInMoves(p.Root(), Sq(c.from), Sq(c.to), c.moves);
+        const int to = Sq(c.to);
+        const bool bReaches = bRook ? CanRookReachSquareInTwo(p.Root(), Sq(c.from), to & 7, to >> 3, c.moves < 2)
+                                    : CanBishopReachSquareInTwo(p.Root(), Sq(c.from), to & 7, to >> 3, c.moves < 2);
         EXPECT_EQ(bReaches, c.bReaches) << c.fen << " " << c.to << " " << c.moves;
     }
     // A rook stops a black pawn whose way it reaches: no more only queens and

@@ -78,10 +78,12 @@ TEST(ReplyCaptureTests, ForksAroundASquare)
         {"k7/8/8/8/8/2r5/8/1N2K3 w - - 0 1", "d1", 3},   // the knight takes Black's only officer
         {"k7/r7/8/8/8/2r5/8/1N2K3 w - - 0 1", "d1", 2},  // one rook of two
         {"k7/r7/8/8/1p6/2r5/8/1N2K3 w - - 0 1", "d1", 0}, // the pawn takes back on c3
-        {"4k3/R2r4/8/8/8/8/8/K7 w - - 0 1", "d4", 3},    // the rook takes d7; the king cannot take back
+        {"4k3/R2r4/8/1B6/8/8/8/K7 w - - 0 1", "d4", 3},  // the rook takes d7; the king cannot take back
+        {"4k3/R2r4/8/8/8/8/8/K7 w - - 0 1", "d4", 0},    // the king takes the rook back on d7
         {"4k3/3r4/8/8/8/8/8/K7 w - - 0 1", "d4", 0},     // no white man to take it
         {"4k3/8/8/8/8/8/R2p4/7K w - - 0 1", "d4", 1},   // a pawn only
         {"4k3/r2r4/8/8/8/8/R7/K7 w - - 0 1", "d4", 0},   // only Black's own rook looks at d7
+        {"7k/8/8/4r3/8/7K/1B6/q7 w - - 0 1", "d4", 0},   // the queen behind the bishop takes back on e5
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);

@@ -13,6 +13,7 @@
 #include "board/predicates/figures/FreePieces.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PawnRaceSearches.h"
+#include "board/predicates/scans/OfficerReach.h"
 #include "board/predicates/scans/PawnTests.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/predicates/figures/ShutInPieces.h"

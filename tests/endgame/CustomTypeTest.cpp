@@ -6,6 +6,7 @@
 #include "board/texts/RootPosition.h"
 #include "endgame/CustomFilling.h"
 #include "endgame/CustomType.h"
+#include "endgame/TableStatus.h"
 #include "endgame/TableType.h"
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
@@ -152,51 +153,51 @@ TEST(CustomTypes, FillingLevelByLevel)
     EXPECT_TRUE(FileBytes(A) == table);
 }
 
-// Below the root of a search a board of fixed men is of its custom type
-// while a single-queen mate is played, and its table answers there; a board
-// whose fixed men stand elsewhere shares the number but not the table.
-TEST(CustomTypes, ASingleQueenMateNodeReadsItsCustomTable)
+// A custom table holds the single queen's mates, every other man standing
+// where it is (its fixed men never move): here it reads a mate in 5 for a
+// position that the rook helps to mate in 3.  A search node takes no answer
+// from it, whether or not a single-queen mate is played (it would take "no
+// mate within 5 plies" for a mate in 3); only a problem solved to make
+// tables asks for it.  A board whose fixed men stand elsewhere shares the
+// type's number but not its table.
+TEST(CustomTypes, ASearchNodeTakesNoAnswerFromTheQueensTable)
 {
-    TDataFolder folder("customnode");
-    const char* fen = "8/7R/8/8/8/pp6/PP6/K3Q2k w - - 0 1";
-    TRootPosition position(fen, 41);
+    TDataFolder folder("customqueen");
+    TRootPosition pattern("b3k3/1p6/1P6/8/8/3Q4/5p1p/5RbK w - - 0 1", 13);
+    ASSERT_EQ(FillCustomTypeOf(pattern.Root()), "");
+    TCustomTypeLists lists = CollectCustomTypeLists(pattern.Root());
+    const uint64_t number = GetCustomPositionTypeNumber(pattern.Root(), lists);
+
+    TRootPosition position("b3k3/1p6/1P6/8/8/8/5p1p/2Q2RbK w - - 0 1", 5);
     TChessboard& node = position.Root();
-    TCustomTypeLists lists = CollectCustomTypeLists(node);
-    const uint64_t number = GetCustomPositionTypeNumber(node, lists);
-    ASSERT_EQ(number & 1, 1u);
-    {
-        TGlobalRegister reg(number, node, lists.m_fixed, false);
-        TFillRun run;
-        std::string error;
-        ASSERT_EQ(FillDataLevelByLevel(reg, run, error), 1) << error;
-    }
-    TGlobalRegister probe(number, node, lists.m_fixed, false);
-    const std::vector<uint8_t> table = FileBytes(probe.GetFileName(TTableFileKind::Plain, false, false));
-    uint64_t index = 0;
-    ASSERT_TRUE(probe.TryIndexOfBoard(node, index));
-    ASSERT_LT(table[index], 0x7F);
-
-    node.m_shPliesAtRoot = 45; // below the root
-    EXPECT_FALSE(TGlobalRegister::GetForPositionType(node));
-    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(node));
+    ASSERT_TRUE(test_support::OracleMatesWithin(node, 3));
+    node.m_shPliesAtRoot = 13; // below the root of a solve
     position.Stack().Fields().m_bSingleQueenMatePawnMode = 0;
-    {
-        TGlobalRegisterUse use = TGlobalRegister::GetForPositionTypeAtNode(node);
-        ASSERT_TRUE(use);
-        EXPECT_EQ(use->GetTypeString(), probe.GetTypeString());
-        EXPECT_EQ(use->IsMateByIndex(node), table[index] == 0 ? 0 : 2 * table[index] - 1);
-    }
-    position.Stack().Fields().m_bSingleQueenMatePawnMode = -1;
+    TCustomTypeLists nodeLists;
+    ASSERT_EQ(GetPositionTypeNumber(node, nodeLists), number);
     node.m_specialHeuristics |= SH_SINGLEQUEENMATE;
-    EXPECT_FALSE(TGlobalRegister::GetForPositionType(node));
-    EXPECT_TRUE(TGlobalRegister::GetForPositionType(node, true)) << "a problem solved to make tables";
+    {
+        TGlobalRegisterUse use = TGlobalRegister::GetForPositionType(node, true);
+        ASSERT_TRUE(use) << "a problem solved to make tables";
+        EXPECT_EQ(use->IsMateByIndex(node), 9) << "the queen alone mates in 5";
+    }
+    // The table is loaded now; search nodes still leave it out, and the
+    // window's table commands show it as it stands.
+    for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_SINGLEQUEENMATE)}) {
+        node.m_specialHeuristics = mask;
+        EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(node)) << mask;
+        EXPECT_FALSE(TGlobalRegister::GetForPositionType(node)) << mask;
+        EXPECT_EQ(PositionInfoText(node).substr(0, 3), "#5 ") << mask;
+    }
 
-    // The rook on g7 in place of h7: the same number, another table.
-    TRootPosition moved("8/6R1/8/8/8/pp6/PP6/K3Q2k w - - 0 1", 41);
+    // The bishop on a7 in place of a8: the same number, another table.
+    TRootPosition moved("4k3/bp6/1P6/8/8/8/5p1p/2Q2RbK w - - 0 1", 5);
+    moved.Root().m_shPliesAtRoot = 13;
+    moved.Root().m_specialHeuristics |= SH_SINGLEQUEENMATE;
     moved.Stack().Fields().m_bSingleQueenMatePawnMode = 0;
     TCustomTypeLists movedLists;
     EXPECT_EQ(GetPositionTypeNumber(moved.Root(), movedLists), number);
-    EXPECT_FALSE(TGlobalRegister::GetForPositionTypeAtNode(moved.Root()));
+    EXPECT_FALSE(TGlobalRegister::GetForPositionType(moved.Root(), true));
 }
 
 } // namespace

@@ -233,6 +233,18 @@ TEST_F(TablebaseCacheFiles, RecordsAreAppendedAndReadBack)
     EXPECT_EQ(Bytes().size(), size);
 }
 
+// The cache file is appended to only as a file of its own: a link put at
+// its name is refused, and what it points to stays as it was.
+TEST_F(TablebaseCacheFiles, ALinkAtTheCacheFileIsNotWrittenThrough)
+{
+    std::ofstream(m_folder / "victim") << "keep";
+    std::filesystem::create_symlink(m_folder / "victim", Path());
+    EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    std::ifstream in(m_folder / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
+}
+
 TEST_F(TablebaseCacheFiles, ADamagedRecordStopsTheMerge)
 {
     const TTablebaseAnswer first = HoldingAnswer();

@@ -132,3 +132,41 @@ TEST(TableIntegrity, GeneratorsOfOneFolderTakeTurnsWhileLoadsGoOn)
 }
 
 } // namespace
+
+// A generation writes its tables under temporary names nobody can foresee:
+// links put at the names an older program used (<table>.tmp<pid>_t) lead
+// nowhere, and the finished tables are files of their own.  A link at a check
+// record's name is refused with a message and the table is not put in place.
+// What the links point to stays as it was.
+TEST(TableIntegrity, AGenerationWritesThroughNoPlantedLink)
+{
+    const std::vector<uint8_t> keep{'k', 'e', 'e', 'p'};
+    const std::string pid = std::to_string(::getpid());
+    {
+        TDataFolder folder("planted-temp");
+        fs::create_directories(folder.Dir() / "Precalc");
+        const std::string victim = (folder.Dir() / "victim").string();
+        WriteBytes(victim, keep);
+        for (const char* table : {"R.precalc", "R.precalc.lz4"})
+            fs::create_symlink(victim, folder.Precalc(std::string(table) + ".tmp" + pid + "_t"));
+        EXPECT_EQ(Generate({"R"}), "");
+        EXPECT_EQ(FileBytes(victim), keep);
+        const TGlobalRegister reg(TypeNumberOfLetters("R"));
+        for (const char* table : {"R.precalc", "R.precalc.lz4"}) {
+            EXPECT_FALSE(fs::is_symlink(folder.Precalc(table))) << table;
+            EXPECT_EQ(CheckTableFile(reg, folder.Precalc(table)), TTableCheck::Ok) << table;
+        }
+    }
+    {
+        TDataFolder folder("planted-record");
+        fs::create_directories(folder.Dir() / "Precalc");
+        const std::string victim = (folder.Dir() / "victim").string();
+        WriteBytes(victim, keep);
+        fs::create_symlink(victim, folder.Precalc("R.precalc.lz4.check"));
+        const std::string error = Generate({"R"});
+        EXPECT_NE(error.find("R.precalc.lz4"), std::string::npos) << error;
+        EXPECT_EQ(FileBytes(victim), keep);
+        EXPECT_TRUE(fs::is_symlink(folder.Precalc("R.precalc.lz4.check")));
+        EXPECT_FALSE(fs::exists(folder.Precalc("R.precalc.lz4")));
+    }
+}

@@ -6,6 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "board/node/Chessboard.h"
+#include "endgame/CustomFilling.h"
+#include "endgame/CustomType.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "endgame/TableIntegrity.h"
@@ -90,6 +93,21 @@ inline void Seal(const std::string& letters, const std::string& file)
 {
     const TGlobalRegister reg(TypeNumberOfLetters(letters));
     WriteTableCheck(reg, file);
+}
+
+// Fills the custom type of a board of fixed men in the current data folder;
+// "" or the reason it failed.
+inline std::string FillCustomTypeOf(const TChessboard& board)
+{
+    TCustomTypeLists lists = CollectCustomTypeLists(board);
+    const uint64_t number = GetCustomPositionTypeNumber(board, lists);
+    if ((number & 1) == 0)
+        return "no custom type";
+    TGlobalRegister reg(number, board, lists.m_fixed, false);
+    TFillRun run;
+    run.m_blockedPawns = lists.m_blockedPawns;
+    std::string error;
+    return FillDataLevelByLevel(reg, run, error) == 1 ? "" : "filling failed: " + error;
 }
 
 inline std::vector<uint8_t> FileBytes(const std::string& name)

@@ -16,6 +16,13 @@ using namespace table_tests;
 
 namespace {
 
+uint64_t IndexOf(const TGlobalRegister& reg, const TChessboard& board)
+{
+    uint64_t index = 0;
+    EXPECT_TRUE(reg.IndexOfBoard(board, index));
+    return index;
+}
+
 // Without the searches' recomputation nothing can be checked: a table that
 // is whole on disk is an error to verify, never a pass.
 TEST(TableVerification, WithoutTheRecomputationTheCheckIsAnError)
@@ -86,7 +93,7 @@ TEST(TableStatus, InformationPastingAndTheLongestMateWalk)
     TChessboard& board = mate4.Root();
     TGlobalRegisterUse q = TableOf("Q");
     ASSERT_TRUE(q);
-    const uint64_t index = q->IndexOfBoard(board);
+    const uint64_t index = IndexOf(*q.Get(), board);
     const uint16_t plies = q->IsMateByIndexValue(index);
     ASSERT_GT(plies, 0);
     EXPECT_EQ(PositionInfoText(board), "#" + std::to_string(plies / 2 + 1) + " (index of this position: " +
@@ -95,11 +102,11 @@ TEST(TableStatus, InformationPastingAndTheLongestMateWalk)
     EXPECT_EQ(PastePositionByIndex(board, ""), "");
     EXPECT_NE(PastePositionByIndex(board, "40960"), ""); // beyond the table: the board stays
     EXPECT_NE(PastePositionByIndex(board, "0"), "");     // no placement
-    EXPECT_EQ(q->IndexOfBoard(board), index);
+    EXPECT_EQ(IndexOf(*q.Get(), board), index);
     EXPECT_EQ(PastePositionByIndex(board, "  1234"), "");
-    EXPECT_EQ(q->IndexOfBoard(board), 1234u);
+    EXPECT_EQ(IndexOf(*q.Get(), board), 1234u);
     EXPECT_EQ(StepPositionOfType(board, 1), "");
-    EXPECT_GT(q->IndexOfBoard(board), 1234u);
+    EXPECT_GT(IndexOf(*q.Get(), board), 1234u);
     EXPECT_NE(GlobalRegisterStatusText().find("Current size of global register in memory: "), std::string::npos);
     EXPECT_NE(GlobalRegisterStatusText().find("\nQ 0 MB"), std::string::npos);
     // Types asked for without a table share one line.

@@ -187,18 +187,16 @@ TEST(PrivateProfile, WriteFailsCleanlyWhenTheFolderIsMissing)
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 
-TEST(PrivateProfile, WriteThroughASymlinkUpdatesItsTargetAndKeepsTheMode)
+// A symbolic link at the settings file's name may lead to somebody else's
+// file: the write is refused and what it points to stays as it was.
+TEST(PrivateProfile, AWriteThroughASymlinkIsRefused)
 {
     TTestTempDirectory dir;
     WriteTextFile(dir / "real.ini", "[chess]\nA=1\n");
-    ASSERT_EQ(chmod((dir / "real.ini").c_str(), 0600), 0);
     std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
-    ASSERT_TRUE(platform::WritePrivateProfileString("chess", "A", "2", dir / "link.ini"));
+    EXPECT_FALSE(platform::WritePrivateProfileString("chess", "A", "2", dir / "link.ini"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
-    EXPECT_EQ(ReadTextFile(dir / "real.ini"), "[chess]\nA=2\n");
-    struct stat st {};
-    ASSERT_EQ(stat((dir / "real.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadTextFile(dir / "real.ini"), "[chess]\nA=1\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
 }

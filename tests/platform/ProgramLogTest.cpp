@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/MessageBoxRecorder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "platform/TestTempDirectory.h"
@@ -134,3 +135,19 @@ TEST_F(ProgramLogTest, ALinkAtTheLogsNameIsNotFollowed)
     EXPECT_FALSE(platform::WriteProgramLog("a line"));
     EXPECT_EQ(ReadTextFile(m_dir / "victim"), "keep\n");
 }
+
+// A line that cannot be written is said lost, once for its cause, and the
+// writer is told.
+TEST_F(ProgramLogTest, ALostLineIsSaidOnce)
+{
+    TMessageBoxRecorder recorder;
+    std::filesystem::create_directory(m_dir / "zadodERO.log"); // a folder where the log should be
+    EXPECT_FALSE(platform::WriteProgramLog("Program opened (%s)", "x"));
+    EXPECT_FALSE(platform::WriteProgramLog("Program close (%s)", "x"));
+    // The box is posted: the writer does not wait for it.
+    const std::vector<std::string> boxes = recorder.WaitFor(1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find((m_dir / "zadodERO.log").string() + " cannot be written (Is a directory)"), std::string::npos)
+        << boxes[0];
+}
+

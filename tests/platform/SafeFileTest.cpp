@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/SafeFileFault.h"
 #include "platform/TestTempDirectory.h"
 
 namespace fs = std::filesystem;
 using platform::ESafeFileStep;
+using platform::EWriteOpen;
 using platform::TSafeFileWriter;
 
 namespace {
@@ -88,17 +91,25 @@ TEST(SafeFile, ModesLinksAndTheRenamesOwnError)
     ASSERT_TRUE(bNew);
     EXPECT_EQ(ModeOf(dir / "new.ini"), 0640u);
 
-    // A symbolic link stays a link; its target gets the content.
+    // A symbolic link is refused with its reason; what it points to stays.
     fs::create_directory(dir / "real");
     WriteTextFile(dir / "real" / "target.cp", "old");
     fs::create_symlink(dir / "real" / "target.cp", dir / "link.cp");
-    TSafeFileWriter writer;
-    ASSERT_TRUE(writer.Open(dir / "link.cp") && writer.Write("new") && writer.Commit(dir / "real" / "target.cp.BAK"));
+    TSafeFileWriter refused;
+    EXPECT_FALSE(refused.Open(dir / "link.cp"));
+    EXPECT_EQ(refused.FailedStep(), ESafeFileStep::Open);
+    EXPECT_EQ(refused.Error(), ELOOP);
+    EXPECT_NE(refused.ErrorText().find("symbolic link"), std::string::npos) << refused.ErrorText();
+    EXPECT_FALSE(refused.Write("new") || refused.Commit());
     EXPECT_TRUE(fs::is_symlink(dir / "link.cp"));
-    EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp"), "new");
-    EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp.BAK"), "old");
+    EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp"), "old");
 
     // Undo puts the old file back, and removes a file that was new.
+    TSafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir / "real" / "target.cp") && writer.Write("new") &&
+                writer.Commit(dir / "real" / "target.cp.BAK"));
+    EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp"), "new");
+    EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp.BAK"), "old");
     ASSERT_TRUE(writer.Undo());
     EXPECT_EQ(ReadTextFile(dir / "real" / "target.cp"), "old");
     TSafeFileWriter fresh;
@@ -119,4 +130,77 @@ TEST(SafeFile, ModesLinksAndTheRenamesOwnError)
     EXPECT_FALSE(platform::ReplaceFileContents(dir / "none" / "x.ini", "x", &step, &nError));
     EXPECT_EQ(step, ESafeFileStep::Open);
     EXPECT_EQ(nError, ENOENT);
+}
+
+// No way of opening a file for writing goes through what somebody else may
+// have put at its name: a symbolic link (also one that leads nowhere: the
+// file would be made where it points), a FIFO, which would hold the program
+// until read, or a second hard link to a file of theirs.  A new-file open
+// finds every such name taken.
+TEST(SafeFile, OpensForWritingRefuseLinksFifosAndSecondNames)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "soft");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_EQ(::link((dir / "victim").c_str(), (dir / "hard").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct TPlanted {
+        const char* m_pszName;
+        int m_nError;
+    };
+    for (const EWriteOpen how : {EWriteOpen::Create, EWriteOpen::Append, EWriteOpen::Truncate, EWriteOpen::Update}) {
+        for (const TPlanted planted : {TPlanted{"soft", ELOOP}, TPlanted{"dangling", ELOOP}, TPlanted{"hard", EMLINK},
+                                       TPlanted{"fifo", EINVAL}}) {
+            errno = 0;
+            const int fd = platform::OpenFileForWriting(dir / planted.m_pszName, how);
+            EXPECT_EQ(fd, -1) << planted.m_pszName << " " << static_cast<int>(how);
+            if (fd >= 0)
+                ::close(fd);
+            EXPECT_EQ(errno, how == EWriteOpen::Create ? EEXIST : planted.m_nError)
+                << planted.m_pszName << " " << static_cast<int>(how);
+        }
+    }
+    EXPECT_EQ(ReadTextFile(dir / "victim"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+
+    // A file of one name is written as the way says.
+    const auto writeTo = [&](EWriteOpen how, const char* text) {
+        std::FILE* f = platform::OpenStreamForWriting(dir / "own.log", how);
+        if (!f)
+            return false;
+        std::fputs(text, f);
+        return std::fclose(f) == 0;
+    };
+    ASSERT_TRUE(writeTo(EWriteOpen::Create, "one\n"));
+    EXPECT_FALSE(writeTo(EWriteOpen::Create, "again\n"));
+    ASSERT_TRUE(writeTo(EWriteOpen::Append, "two\n"));
+    ASSERT_TRUE(writeTo(EWriteOpen::Update, "ONE"));
+    EXPECT_EQ(ReadTextFile(dir / "own.log"), "ONE\ntwo\n");
+    ASSERT_TRUE(writeTo(EWriteOpen::Truncate, "new\n"));
+    EXPECT_EQ(ReadTextFile(dir / "own.log"), "new\n");
+}
+
+// Temporary names cannot be foreseen by another process, so that nobody can
+// put a link there first; they keep the form the clean-up at start knows.
+TEST(SafeFile, TemporaryNamesAreUnforeseeable)
+{
+    TTestTempDirectory dir;
+    const std::string prefix = "t.cp.tmp" + std::to_string(::getpid()) + "_";
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        fs::path temp;
+        const int fd = platform::CreateTemporaryFile(dir / "t.cp", temp);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const std::string name = temp.filename().string();
+        ASSERT_EQ(name.compare(0, prefix.size(), prefix), 0) << name;
+        const std::string number = name.substr(prefix.size());
+        EXPECT_GE(number.size(), 6u) << name;
+        EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << name;
+        names.push_back(number);
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_NE(names[0], "0");
 }

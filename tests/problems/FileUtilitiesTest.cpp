@@ -58,6 +58,17 @@ std::string Read(const fs::path& file)
 }
 
 
+// The id of a process that has ended (a child that exited at once).
+pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 } // namespace
 
 TEST(FileUtilities, RenameRetriesAndNeverReplaces)
@@ -100,11 +111,8 @@ TEST(FileUtilities, RenameRetriesAndNeverReplaces)
 TEST(FileUtilities, TheNextSaveRemovesTemporaryFilesOfDeadProcesses)
 {
     TScratchFolder dir;
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
+    const pid_t child = EndedProcessId();
     ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
     const fs::path file = dir / "c.cp";
     const fs::path dead = dir / ("c.cp.tmp" + std::to_string(child) + "_0");
     const fs::path own = dir / ("c.cp.tmp" + std::to_string(::getpid()) + "_7");
@@ -117,6 +125,32 @@ TEST(FileUtilities, TheNextSaveRemovesTemporaryFilesOfDeadProcesses)
     EXPECT_TRUE(fs::exists(own));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(Read(file), "new\r\n");
+}
+
+// A save with a backup gives the old file a second name, puts the new file
+// in place and then moves the second name to the backup.  Killed before the
+// new file took the name, the second name is the file itself and goes; killed
+// after, it holds the old content, which the clean-up at start moves on to
+// the backup as the save would have.  Neither is left for good.
+TEST(FileUtilities, TheCleanUpAtStartFinishesTheSecondNamesOfKilledSaves)
+{
+    TScratchFolder dir;
+    const pid_t child = EndedProcessId();
+    ASSERT_GT(child, 0);
+    const std::string tmp = ".tmp" + std::to_string(child) + "_";
+
+    Write(dir / "after.cp", "new");
+    Write(dir / "after.cp.BAK", "ancient");
+    Write(dir / ("after.cp" + tmp + "12345.old"), "old");
+    Write(dir / "before.cp", "kept");
+    ASSERT_EQ(::link((dir / "before.cp").c_str(), (dir / ("before.cp" + tmp + "678.old")).c_str()), 0);
+    RemoveInterruptedSaves(dir.Path());
+
+    EXPECT_EQ(Read(dir / "after.cp"), "new");
+    EXPECT_EQ(Read(dir / "after.cp.BAK"), "old");
+    EXPECT_EQ(Read(dir / "before.cp"), "kept");
+    EXPECT_FALSE(fs::exists(dir / "before.cp.BAK"));
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 3u);
 }
 
 TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
@@ -171,17 +205,18 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     EXPECT_EQ(CountFolderEntries(dir.Path()), 2u);
 }
 
-TEST(FileUtilities, ReplaceFileSafelyKeepsALinkAndReportsEveryFailedStep)
+TEST(FileUtilities, ReplaceFileSafelyRefusesALinkAndReportsEveryFailedStep)
 {
     TScratchFolder dir;
     fs::create_directory(dir / "real");
     Write(dir / "real" / "g.cp", "linked");
     fs::create_symlink(dir / "real" / "g.cp", dir / "g.cp");
     std::string error;
-    ASSERT_TRUE(ReplaceFilesSafely({{dir / "g.cp", "through the link"}}, true, &error)) << error;
+    EXPECT_FALSE(ReplaceFilesSafely({{dir / "g.cp", "through the link"}}, true, &error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_symlink(dir / "g.cp"));
-    EXPECT_EQ(Read(dir / "real" / "g.cp"), "through the link");
-    EXPECT_EQ(Read(dir / "real" / "g.cp.BAK"), "linked");
+    EXPECT_EQ(Read(dir / "real" / "g.cp"), "linked");
+    EXPECT_FALSE(fs::exists(dir / "real" / "g.cp.BAK"));
 
     const fs::path file = dir / "h.cp";
     for (int n = 0;; ++n) {

@@ -46,7 +46,7 @@ const TBadInput kBadInputs[] = {
     {"UTF-8\n1 #2 /* never closed\n", "Unexpected end of file before comment closed.", 2},
     {"UTF-8\n1 #2\n// last", "Unexpected end of file before comment closed.", 3},
     {"UTF-8\n1 #2 / {", "Unexpected lexem (slash).", 2},
-    {"UTF-8\n\n-1 #2\n{ W: Ke1 B: Ke8 }", "Alphanumeric identifier expected. Found: -", 3},
+    {"UTF-8\n\n-1 #2\n", "Alphanumeric identifier expected. Found: -", 3},
     // Default clauses.
     {"UTF-8\n//!default #3 AllSolutions \n", "Incorrect 'default' clause.", 2},
     {"UTF-8\n//!default 3 AllSolutions\n", "Error in 'default' clause.", 2},
@@ -147,16 +147,88 @@ TEST(ProblemFileBadInput, CrlfFilesNameTheSameLines)
               "Black figure position is invalid: KJ8\nwhen loading file " + name + ", line 5");
 }
 
-TEST(ProblemFileBadInput, ProblemsReadBeforeTheErrorStay)
+// One refused problem costs the file nothing else: the problems around it
+// are read, it keeps its text and the reason with its line, is refused when
+// it is solved, and a save writes its text back unchanged.
+TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
 {
     TQuietLoader quiet;
     TTempFolder folder;
     const std::string name = folder / "partly.cp";
-    WriteFile(name, "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n2 #2 { W: Ke1 B: Ke8 }\n3 #2 { W: Ke1 }\n");
+    const std::string refusedFen = "2 #1 NoMirror\n{\n\tDescription: a } in the text\n"
+                                   "\tFEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<uint32_t> numbers; // of the problems read whole
+        uint32_t nRefused;
+        std::string refusedText;
+        std::string reason;
+    } cases[] = {
+        {"a refused FEN between two problems",
+         "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n" + refusedFen + "\n3 #2 { W: Ke1 B: Ke8 }\n", {1, 3}, 2, refusedFen,
+         "gives an en-passant square, which a solve cannot take"},
+        {"a problem cut short at the end", "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n2 #2 { W: Ke1 B: Ke8 }\n3 #2 { W: Ke1 }\n",
+         {1, 2}, 3, "3 #2 { W: Ke1 }", "Black figures identifier expected (B, BL or BLACK).\nwhen loading file " + name + ", line 4"},
+        {"an unknown option word", "UTF-8\n7 #2 Frobnicate { W: Ke1 B: Ke8 }\n8 #2 { W: Ke1 B: Ke8 }\n", {8}, 7,
+         "7 #2 Frobnicate { W: Ke1 B: Ke8 }", "unrecognized option encountered: FROBNICATE"},
+        // Its number cannot be read: it takes the next free one.
+        {"stray bytes before two problems",
+         "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n* 6 #2 { W: Ke1 B: Ke8 }\n", {1, 4, 6}, 7, "/ }\n*",
+         "Unexpected lexem (slash).\nwhen loading file " + name + ", line 3"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(name, c.text);
+        TProblemCollection collection;
+        EXPECT_EQ(ErrorOf([&] { LoadProblemFile(name, collection, false); }), "") << c.what;
+        std::vector<uint32_t> whole;
+        for (const auto& [number, p] : collection.m_Collection)
+            if (!p->IsRefused())
+                whole.push_back(number);
+        EXPECT_EQ(whole, c.numbers) << c.what;
+        const TChessProblem* pRefused = collection.Find(c.nRefused);
+        ASSERT_NE(pRefused, nullptr) << c.what;
+        EXPECT_TRUE(pRefused->IsRefused()) << c.what;
+        EXPECT_EQ(pRefused->m_sRefusedText, c.refusedText) << c.what;
+        EXPECT_NE(pRefused->m_sRefusal.find(c.reason), std::string::npos) << c.what << ": " << pRefused->m_sRefusal;
+        // Solving it is refused with the same words.
+        EXPECT_EQ(pRefused->UnsupportedStipulationText(), pRefused->m_sRefusal) << c.what;
+
+        // Saved and read again: the same text, refused again, the others kept.
+        SaveProblemFile(name, collection);
+        std::string onDisk;
+        for (char ch : c.refusedText + "\n")
+            onDisk += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        EXPECT_NE(ReadFile(name).find(onDisk), std::string::npos) << c.what << ": " << ReadFile(name);
+        TProblemCollection again;
+        EXPECT_EQ(ErrorOf([&] { LoadProblemFile(name, again, false); }), "") << c.what;
+        EXPECT_EQ(FormatProblemFile(again, true), FormatProblemFile(collection, true)) << c.what;
+        ASSERT_NE(again.Find(c.nRefused), nullptr) << c.what;
+        EXPECT_EQ(again.Find(c.nRefused)->m_sRefusedText, c.refusedText) << c.what;
+    }
+
+    // A text cut short inside a problem is written after every other, so that
+    // it cannot take in the problems after it.
+    WriteFile(name, "UTF-8\n9 #2 { W: Ke1 B: Ke8 }\n2 #2 { W: Ke1 /* never closed\n");
+    TProblemCollection cut;
+    LoadProblemFile(name, cut, false);
+    const std::string written = FormatProblemFile(cut, true);
+    EXPECT_GT(written.find("2 #2 { W: Ke1 /* never closed"), written.find("9 #2")) << written;
+    TProblemCollection cutAgain;
+    LoadProblemText(written, "again.cp", cutAgain);
+    EXPECT_EQ(cutAgain.m_Collection.size(), 2u);
+    EXPECT_FALSE(cutAgain.Find(9)->IsRefused());
+}
+
+// A text none of whose problems can be read is no collection, and is refused
+// whole with the first problem's reason.
+TEST(ProblemFileBadInput, AFileWithNoProblemReadIsRefusedWhole)
+{
+    TQuietLoader quiet;
     TProblemCollection collection;
-    EXPECT_NE(ErrorOf([&] { LoadProblemFile(name, collection, false); }), "");
-    EXPECT_EQ(collection.m_Collection.size(), 2u);
-    EXPECT_NE(collection.Find(2), nullptr);
+    EXPECT_EQ(ErrorOf([&] { LoadProblemText("UTF-8\n3 #2 { W: Ke1 }\n4 #2 { W: Kd1 }\n", "none.cp", collection); }),
+              "Black figures identifier expected (B, BL or BLACK).\nwhen loading file none.cp, line 2");
+    EXPECT_TRUE(collection.m_Collection.empty());
 }
 
 TEST(ProblemFileBadInput, AFailedOpenKeepsTheProgramCollection)
@@ -165,7 +237,7 @@ TEST(ProblemFileBadInput, AFailedOpenKeepsTheProgramCollection)
     TTempFolder folder;
     const std::string good = folder / "good.cp", bad = folder / "bad.cp";
     WriteFile(good, "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n7 #3 { W: Ke1 B: Ke8 }\n");
-    WriteFile(bad, "UTF-8\n4 #2 { W: Ke1 B: Ke8 }\n5 #2 { W: Ke1 B: Ke8 Qx }\n");
+    WriteFile(bad, "UTF-8\n5 #2 { W: Ke1 B: Ke8 Qx }\n");
     LoadProgramCollection(good);
     TProblemCollection& program = GetProgramCollection();
     ASSERT_EQ(program.m_Collection.size(), 2u);
@@ -188,4 +260,8 @@ TEST(ProblemFileBadInput, MissingFiles)
               "Error opening file: " + missing + ": no such file");
     EXPECT_EQ(ErrorOf([&] { LoadProblemFile(folder.Path().string(), collection, false); }),
               "Error opening file: " + folder.Path().string() + ": not a regular file");
+    // A name the system cannot take is no missing file.
+    const std::string tooLong = folder / (std::string(300, 'n') + ".cp");
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(tooLong, collection, false); }),
+              "Error opening file: " + tooLong + ": File name too long");
 }

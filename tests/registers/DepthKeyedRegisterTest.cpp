@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "board/node/ChessException.h"
+#include "platform/FileCheck.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"
@@ -163,6 +167,24 @@ TEST_F(DepthKeyedRegister, WhatIsWrittenIsReadBackByANewRegisterOfTheSameRoot)
     EXPECT_EQ(Bytes(name + ".BAK"), Bytes(name));
 }
 
+// The record files of a root are written only as files of their own: links
+// put at their names (another user's, in a shared folder) are refused, and
+// what they point to stays as it was.
+TEST_F(DepthKeyedRegister, LinksAtTheRecordNamesAreNotWrittenThrough)
+{
+    m_reg.SetRootPosition(P.squares, nullptr);
+    std::ofstream("victim") << "keep";
+    std::filesystem::create_directories("SolvedProblemsDB");
+    for (const std::string& name : {m_reg.m_sRegisterFileName, m_reg.m_sIndexFileName})
+        std::filesystem::create_symlink(std::filesystem::absolute("victim"), name);
+    m_reg.Insert(5, Q.squares, true, nullptr, false);
+    EXPECT_FALSE(m_reg.WriteFile());
+    EXPECT_FALSE(WriteSolvedProblemFile(m_reg));
+    EXPECT_EQ(Bytes("victim"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_reg.m_sRegisterFileName));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_reg.m_sIndexFileName));
+}
+
 TEST_F(DepthKeyedRegister, ACutRegisterFileKeepsItsWholeRecordsAndReportsTheCut)
 {
     m_reg.SetRootPosition(P.squares, nullptr);
@@ -171,6 +193,12 @@ TEST_F(DepthKeyedRegister, ACutRegisterFileKeepsItsWholeRecordsAndReportsTheCut)
     const std::string name = m_reg.m_sRegisterFileName;
     const std::string whole = Bytes(name);
     Write(name, whole.substr(0, whole.size() - 5));
+    // Its check record says it was cut: nothing of it is taken.
+    EXPECT_FALSE(m_reg.ReadFile());
+    EXPECT_EQ(m_reg.GetElementsCount(), 0u);
+
+    // An older program's file has no check record: its whole records count.
+    platform::RemoveFileCheck(name);
     EXPECT_FALSE(m_reg.ReadFile());
     EXPECT_EQ(m_reg.GetElementsCount(), 1u);
     EXPECT_EQ(m_reg.m_bLoaded, 1);
@@ -182,6 +210,130 @@ TEST_F(DepthKeyedRegister, ACutRegisterFileKeepsItsWholeRecordsAndReportsTheCut)
     Write(name, twice);
     EXPECT_FALSE(m_reg.ReadFile());
     EXPECT_EQ(m_reg.GetElementsCount(), 1u);
+}
+
+// The two files of a root are taken only when they are the files the
+// program wrote for that root: a damaged, swapped or foreign file is refused
+// whole and named once, and a sound file of an older program (no check
+// record) is taken and checked from then on.
+TEST_F(DepthKeyedRegister, ADamagedOrForeignSolvedProblemsFileIsRefusedAndNamed)
+{
+    std::vector<std::string> warnings;
+    platform::SetMessageBoxHandler([&](const std::string& text, const std::string&, unsigned) {
+        warnings.push_back(text);
+        return static_cast<int>(platform::IDOK);
+    });
+    m_reg.SetRootPosition(P.squares, nullptr);
+    m_reg.Insert(5, Q.squares, true, nullptr, false);
+    m_reg.Insert(7, P.squares, true, nullptr, true);
+    m_reg.m_rootRecord.m_shDepth = 7;
+    m_reg.m_rootRecord.m_bMate = 1;
+    m_reg.m_rootMoves = {PackMove(0, 56)};
+    m_reg.m_rootRecord.m_nMoves = 1;
+    ASSERT_TRUE(WriteSolvedProblemFile(m_reg));
+    const std::string registerFile = m_reg.m_sRegisterFileName, rootFile = m_reg.m_sIndexFileName;
+    const std::string goodRegister = Bytes(registerFile), goodRoot = Bytes(rootFile);
+
+    // The files of another root, written by the program.
+    TChessboardRegister other;
+    other.SetRootPosition(Q.squares, nullptr);
+    other.Insert(5, P.squares, true, nullptr, true);
+    other.m_rootRecord = m_reg.m_rootRecord;
+    other.m_rootMoves = m_reg.m_rootMoves;
+    ASSERT_TRUE(WriteSolvedProblemFile(other));
+
+    std::string flipped = goodRegister;
+    flipped[3] ^= 0x40;
+    // Bytes in the shape of a precalculated table: no position records.
+    std::string table(299 * SOLVED_PROBLEMS_RECORD_SIZE, '\0');
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<char>((i * 37) & 0x7F);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        std::string copyFrom; // a file whose check record goes with it
+        const char* reason;
+    } cases[] = {
+        {"a root file of 0xFF bytes", rootFile, std::string(goodRoot.size(), '\xFF'), "", "holds no solved-problem record"},
+        {"a table in place of the register file", registerFile, table, "", "is no solved position"},
+        {"a flipped bit", registerFile, flipped, "", "its bytes are damaged"},
+        {"a cut root file", rootFile, goodRoot.substr(0, 50), "", "cut short"},
+        {"another root's register file", registerFile, "", other.m_sRegisterFileName, "not the file its name says"},
+        {"another root's root file", rootFile, "", other.m_sIndexFileName, "not the file its name says"},
+    };
+    for (const auto& c : cases) {
+        warnings.clear();
+        if (!c.copyFrom.empty()) {
+            std::filesystem::copy_file(c.copyFrom, c.file, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(c.copyFrom + ".check", c.file + ".check",
+                                       std::filesystem::copy_options::overwrite_existing);
+        } else {
+            Write(c.file, c.bytes);
+            if (c.bytes.size() != 50 && c.bytes != flipped)
+                platform::RemoveFileCheck(c.file); // an older program's file, with no record
+        }
+        // A register without a problem reads its files as it takes its root.
+        TChessboardRegister reg;
+        reg.SetRootPosition(P.squares, nullptr);
+        if (c.file == registerFile) {
+            EXPECT_FALSE(reg.ReadFile()) << c.what;
+            EXPECT_EQ(reg.GetElementsCount(), 0u) << c.what;
+        } else {
+            EXPECT_FALSE(reg.ReadIndexFile()) << c.what;
+            EXPECT_FALSE(reg.IsRootMate(static_cast<uint16_t>(-1))) << c.what;
+            EXPECT_FALSE(reg.IsRootNoMate(static_cast<uint16_t>(-1))) << c.what;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_NE(warnings[0].find(c.file), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << c.what << ": " << warnings[0];
+        // The sound files back, with their records.
+        Write(registerFile, goodRegister);
+        Write(rootFile, goodRoot);
+        ASSERT_TRUE(m_reg.WriteFile());
+        ASSERT_TRUE(WriteSolvedProblemFile(m_reg));
+    }
+
+    // Sound files of an older program: taken, and their records written.
+    platform::RemoveFileCheck(registerFile);
+    platform::RemoveFileCheck(rootFile);
+    warnings.clear();
+    TChessboardRegister old;
+    old.SetRootPosition(P.squares, nullptr);
+    EXPECT_TRUE(old.ReadFile());
+    EXPECT_EQ(old.GetElementsCount(), 2u);
+    EXPECT_TRUE(old.ReadIndexFile());
+    EXPECT_TRUE(old.IsRootMate(7));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(std::filesystem::exists(registerFile + ".check"));
+    EXPECT_TRUE(std::filesystem::exists(rootFile + ".check"));
+    platform::SetMessageBoxHandler(nullptr);
+}
+
+// A record that cannot be written (a folder name past the system's limit, as
+// a long --data-dir gives) is said, once, with its cause.
+TEST_F(DepthKeyedRegister, AFileThatCannotBeWrittenIsSaid)
+{
+    TMessageBoxRecorder recorder;
+    const std::filesystem::path previous = GetSolvedProblemsFolder();
+    SetSolvedProblemsFolder(m_dir.Path() / std::string(300, 'd'));
+    TChessboardRegister reg;
+    reg.SetRootPosition(Q.squares, nullptr);
+    reg.Insert(5, P.squares, true, nullptr, false);
+    EXPECT_FALSE(reg.WriteFile());
+    EXPECT_FALSE(reg.WriteFile());
+    reg.m_rootRecord.m_shDepth = 5;
+    EXPECT_FALSE(WriteSolvedProblemFile(reg));
+    SetSolvedProblemsFolder(previous);
+    // The boxes are posted: the writer, which may hold the register lock, does
+    // not wait for them.
+    std::vector<std::string> warnings = recorder.WaitFor(2);
+    ASSERT_EQ(warnings.size(), 2u);
+    std::sort(warnings.begin(), warnings.end(), [](const std::string& a, const std::string& b) {
+        return a.find(".cspdb") != std::string::npos && b.find(".cspdb") == std::string::npos;
+    });
+    EXPECT_NE(warnings[0].find(".cspdb cannot be written (File name too long)"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find(".cpdb cannot be written (File name too long)"), std::string::npos) << warnings[1];
 }
 
 TEST_F(DepthKeyedRegister, AFileTakesAtMostItsLimitOfRecords)
@@ -207,6 +359,8 @@ TEST_F(DepthKeyedRegister, TheRootFileGivesTheRecordAndItsMoves)
     std::string header(48, '\0');
     header[0] = 9;      // depth
     header[3] = 1;      // mate
+    header[40] = '\xE1'; // the version mark of the mate half, 993
+    header[41] = '\x03';
     header[26] = '\xC3'; // kind byte with the session's marks
     const auto withCount = [&](uint8_t n) {
         std::string h = header;
@@ -228,6 +382,7 @@ TEST_F(DepthKeyedRegister, TheRootFileGivesTheRecordAndItsMoves)
     };
     for (const auto& c : cases) {
         Write(m_reg.m_sIndexFileName, c.bytes);
+        platform::RemoveFileCheck(m_reg.m_sIndexFileName);
         m_reg.m_rootMoves.clear();
         EXPECT_EQ(m_reg.ReadIndexFile(), c.bRead) << c.bytes.size();
         EXPECT_EQ(m_reg.m_rootMoves.size(), c.nMoves) << c.bytes.size();

@@ -244,19 +244,30 @@ TEST(Lz4Codec, EmptyInputGivesHeaderAndOneZeroToken)
 
 TEST(Lz4Codec, EncoderOutputIsPinned)
 {
-    // 24 equal bytes: four literals, then the nearest match that the short
-    // offset rule allows; then the longest among the recent offsets and four
-    // chain steps (the first tried wins a tie): offset 7 is the fourth step
-    // from position 8, offset 11 (not limited by the short offset rule)
-    // reaches the end from position 15.
+    // 24 equal bytes.  Every earlier position is a candidate, those inside
+    // matches too, and the longest wins: four literals, then the nearest
+    // match that the short offset rule allows (4 at offset 4); from position
+    // 8 the candidate 8 back is the longest (8 bytes); from 16 the position 8,
+    // inside the match just written, reaches the end.
     const std::vector<uint8_t> in(24, 'a');
     const std::vector<uint8_t> expected = {0x40, 'a', 'a', 'a', 'a', 0x04, 0x00, // 4 literals, match 4 at offset 4
-                                           0x03, 0x07, 0x00,                      // match 7 at offset 7
-                                           0x05, 0x0B, 0x00,                      // match 9 at offset 11
+                                           0x04, 0x08, 0x00,                      // match 8 at offset 8
+                                           0x04, 0x08, 0x00,                      // match 8 at offset 8
                                            0x00};
-    const std::vector<uint8_t> c = Encode(in, EContainer::Plain);
-    ASSERT_EQ(c.size(), 16 + expected.size());
-    EXPECT_EQ(std::vector<uint8_t>(c.begin() + 16, c.end()), expected);
+    for (EContainer kind : {EContainer::Plain, EContainer::Extended}) {
+        const std::vector<uint8_t> c = Encode(in, kind);
+        ASSERT_EQ(c.size(), 16 + expected.size());
+        EXPECT_EQ(std::vector<uint8_t>(c.begin() + 16, c.end()), expected);
+    }
+
+    // Of two equally long matches the nearer is taken: at the third "abcd"
+    // both earlier ones give 4 bytes; the one 5 back wins over the one 10 back.
+    const std::string tie = "abcdQabcdRabcdS";
+    const auto seqs = ParseStream(Encode(std::vector<uint8_t>(tie.begin(), tie.end()), EContainer::Plain));
+    ASSERT_EQ(seqs.size(), 3u);
+    EXPECT_EQ(seqs[1].m_nOutPos + seqs[1].m_nLiterals, 10u);
+    EXPECT_EQ(seqs[1].m_nLength, 4u);
+    EXPECT_EQ(seqs[1].m_nOffset, 5u);
 
     // 1 to 3 bytes are one literal run.
     for (size_t n = 1; n <= 3; ++n) {
@@ -689,17 +700,22 @@ TEST(Lz4Codec, LongReferenceLibraryBothWaysAt64MiB)
 
 namespace {
 
-// The encoder as a plain reading of its rules: every hash keeps the list of
-// positions searched so far, scanned from its newest entry; the recent
-// offsets are a list in use order.
+// The encoder as a plain reading of its rules: 65,536 lists of positions
+// chosen by v ^ (v >> 15) of the four bytes, each capped and pruned as the
+// format's window asks; every position before the current one is in them,
+// and each search scans its list from the newest entry, taking a candidate
+// only when it is strictly longer.
 template <bool bExtended>
 std::vector<uint8_t> ReferenceEncode(const std::vector<uint8_t>& in)
 {
     const size_t window = bExtended ? 16777215 : 65535;
+    const size_t cap = bExtended ? 4096 : 2048;
+    const size_t keep = bExtended ? 4064 : 2032;
+    const size_t period = bExtended ? 16777216 : 65536;
     const size_t n = in.size();
-    std::vector<std::vector<size_t>> positions(65536);
+    std::vector<std::vector<size_t>> chains(65536);
     auto value = [&](size_t pos) { return Le32(in.data() + pos); };
-    auto hashOf = [](uint32_t v) { return (v * 2654435761u) >> 16; };
+    auto chainOf = [](uint32_t v) { return (v ^ (v >> 15)) & 0xFFFF; };
     std::vector<uint8_t> out(16, 0);
     std::memcpy(out.data(), bExtended ? "LZ4e" : "LZ4 ", 4);
     PutLe32(out.data() + 4, static_cast<uint32_t>(n));
@@ -730,58 +746,46 @@ std::vector<uint8_t> ReferenceEncode(const std::vector<uint8_t>& in)
         if (!bExtended && len >= 19)
             ext(len - 19);
     };
-    std::vector<size_t> recent(4, 0);
-    size_t p = 0, anchor = 0, misses = 0;
-    while (n >= 4 && p + 4 <= n) {
-        // Same bytes before the match and before the source, within the literals.
-        auto back = [&](size_t d) {
-            size_t k = 0;
-            while (p - k > anchor && p - k > d && in[p - k - 1] == in[p - k - 1 - d])
-                ++k;
-            return k;
-        };
-        auto forward = [&](size_t d) {
-            size_t len = 0;
-            while (p + len < n && in[p + len] == in[p - d + len])
-                ++len;
-            return len;
-        };
+    size_t p = 0, anchor = 0, inserted = 0, pruned = 0;
+    while (p + 4 <= n) {
+        for (; inserted < p; ++inserted) {
+            std::vector<size_t>& chain = chains[chainOf(value(inserted))];
+            if (chain.size() == cap)
+                chain.erase(chain.begin(), chain.begin() + static_cast<std::ptrdiff_t>(cap - keep));
+            chain.push_back(inserted);
+        }
+        if (p - pruned >= period) {
+            for (std::vector<size_t>& chain : chains)
+                std::erase_if(chain, [&](size_t c) { return p - c >= window; });
+            pruned = p;
+        }
         size_t best = 0, bestOff = 0;
-        auto consider = [&](size_t d) {
-            if (d < 4 || d > p)
-                return;
-            size_t len = forward(d);
+        const std::vector<size_t>& chain = chains[chainOf(value(p))];
+        for (size_t i = chain.size(); i-- > 0;) {
+            const size_t d = p - chain[i];
+            if (d > window)
+                break;
+            if (d < 4 || value(chain[i]) != value(p))
+                continue;
+            size_t len = 0;
+            while (p + len < n && in[p + len] == in[chain[i] + len])
+                ++len;
             if (d < 16)
                 len = std::min(len, d);
-            if (len < 4 || len <= best)
-                return;
-            if (bExtended && d > 65535 && len + back(d) < 19)
-                return;
-            best = len;
-            bestOff = d;
-        };
-        for (size_t d : recent)
-            consider(d);
-        std::vector<size_t>& chain = positions[hashOf(value(p))];
-        for (size_t i = chain.size(), steps = 0; i-- > 0 && steps < 4 && best < 64 && best < n - p; ++steps) {
-            if (p - chain[i] > window)
-                break;
-            consider(p - chain[i]);
+            if (bExtended && d > 65535 && len < 19)
+                continue;
+            if (len > best) {
+                best = len;
+                bestOff = d;
+            }
         }
-        chain.push_back(p);
         if (!best) {
-            p += 1 + std::min<size_t>(misses++ / 64, 15);
+            ++p;
             continue;
         }
-        misses = 0;
-        size_t k = back(bestOff);
-        if (bestOff < 16)
-            k = std::min(k, bestOff - best);
-        sequence(anchor, p - k - anchor, best + k, bestOff);
+        sequence(anchor, p - anchor, best, bestOff);
         p += best;
         anchor = p;
-        recent.erase(std::find(recent.begin(), recent.end() - 1, bestOff));
-        recent.insert(recent.begin(), bestOff);
     }
     sequence(anchor, n - anchor, 0, 0);
     PutLe32(out.data() + 8, static_cast<uint32_t>(out.size()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/NodeHeuristics.h"
 #include "search/runtime/SearchRoot.h"
@@ -65,9 +67,16 @@ TEST(BlackKingFreedom, MovesOntoASquareThatStalemate)
         {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "c8", false},  // Qc8 mates
         {"k7/8/K7/8/8/8/8/2Q5 w - - 0 1", "h8", true},   // nothing reaches h8
         {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c7", false}, // Kc7 lets the king out
+        // Taking a checking man: Kxf8 is the only capture and stalemates; with
+        // a free black pawn it does not, nor does a capture that checks.
+        {"5r1k/5K2/6P1/8/8/8/8/8 w - - 0 1", "f8", true},
+        {"5r1k/5K2/6P1/p7/8/8/8/8 w - - 0 1", "f8", false},
+        {"R4r1k/5K2/6P1/8/8/8/8/8 w - - 0 1", "f8", false},
     };
     for (const auto& c : cases) {
-        TSearchRoot position(c.fen, 3);
+        TSearchRoot position(c.fen, 9);
+        const TChessboard before = position.Root();
         EXPECT_EQ(DoAllMovesToSquareStalemate(position.Root(), Sq(c.square)), c.bAllStalemate) << c.fen << " " << c.square;
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0) << c.fen;
     }
 }

@@ -19,7 +19,7 @@
 #include "search/main/RootSolve.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ExhaustiveMateSearch.h"
+#include "support/search/ExhaustiveMateSearch.h"
 #include "board/texts/MoveText.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -15,6 +19,20 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
+#include "support/search/SchedulerPool.h"
+
+// A scheduler's slots as the tests see them, counted under its slot lock.
+struct TSchedulerSlotsProbe {
+    // Started, unfinished slots that are not parked.
+    static int CountUnparkedRunningSlots(const TFirstMoveScheduler& scheduler)
+    {
+        std::lock_guard<platform::TCriticalSection> lock(scheduler.m_csSlots);
+        int n = 0;
+        for (const auto& slot : scheduler.m_Slots)
+            n += slot.IsRunning() && !slot.m_bParked.load() ? 1 : 0;
+        return n;
+    }
+};
 
 namespace {
 
@@ -76,8 +94,8 @@ protected:
 
     void SetUp() override
     {
-        TFirstMoveScheduler::SetBudgetSecond(200);
-        TFirstMoveScheduler::SetTaskLimit(0);
+        g_nSchedulerBudgetSecondMs.store(200);
+        g_nSchedulerTaskLimit.store(0);
         m_problem.m_bySchedulerLevels = 0;
         m_problem.m_byLevels = 1;
         Root().m_pProblem = &m_problem;
@@ -91,8 +109,8 @@ protected:
     void TearDown() override
     {
         g_pDisplayedStateCallback.store(nullptr);
-        TFirstMoveScheduler::SetBudgetSecond(1000);
-        TFirstMoveScheduler::SetTaskLimit(0);
+        g_nSchedulerBudgetSecondMs.store(1000);
+        g_nSchedulerTaskLimit.store(0);
     }
     TChessboard& Root() { return m_position.Root(); }
 
@@ -118,7 +136,7 @@ public:
     explicit TUnparkedMonitor(const TFirstMoveScheduler& scheduler)
         : m_thread([this, &scheduler] {
               while (!m_bStop.load()) {
-                  m_nMost.store(std::max(m_nMost.load(), scheduler.CountUnparkedRunningSlots()));
+                  m_nMost.store(std::max(m_nMost.load(), TSchedulerSlotsProbe::CountUnparkedRunningSlots(scheduler)));
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
               }
           })
@@ -221,9 +239,9 @@ TEST_F(SchedulerTest, DestructionAbortsRunningSlotsAndFreesContexts)
         ASSERT_TRUE(Submit(scheduler, 2));
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(2); }));
         EXPECT_EQ(scheduler.WaitForResults(2), 0);
-        EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetTaskCount() == 2u; }));
+        EXPECT_TRUE(Eventually([] { return g_nSchedulerTasks.load() == 2u; }));
     }
-    EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u);
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
     // Three finished searches and three freed slots.
     EXPECT_EQ(g_nDisplayHandOvers.load(), 6);
 }
@@ -252,7 +270,7 @@ TEST_F(SchedulerTest, AThrowingSlotFailsTheSolve)
 TEST_F(SchedulerTest, TaskLimitRefusesSubmission)
 {
     g_script = {{kUntilReleased, 1}, {0, 0}};
-    TFirstMoveScheduler::SetTaskLimit(1);
+    g_nSchedulerTaskLimit.store(1);
     TFirstMoveScheduler scheduler(Root(), nullptr, 4);
     scheduler.SetSlotSearch(&ScriptedStep);
     bool bRefused = true;
@@ -321,18 +339,18 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
         // The thread parks itself just after it reports.
-        ASSERT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
+        ASSERT_TRUE(Eventually([] { return CountIdleSchedulerWorkers() == 1u; }));
         ASSERT_TRUE(Submit(scheduler, 1));
-        EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+        EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
         g_bReleased = true;
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(1); }));
         EXPECT_EQ(scheduler.WaitForResults(1), 0);
     }
-    EXPECT_TRUE(Eventually([] { return TFirstMoveScheduler::GetIdleWorkerCount() == 1u; }));
+    EXPECT_TRUE(Eventually([] { return CountIdleSchedulerWorkers() == 1u; }));
 
     // Without the pool a finishing thread ends instead of parking.
     TFirstMoveScheduler::ShutdownPool();
-    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+    EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
     SchedulerThreadPool.store(false);
     {
         TFirstMoveScheduler scheduler(Root(), nullptr, 4);
@@ -341,8 +359,116 @@ TEST_F(SchedulerTest, PoolReusesThreads)
         ASSERT_TRUE(Eventually([&] { return scheduler.IsSlotDone(0); }));
         EXPECT_EQ(scheduler.WaitForResults(0), 0);
     }
-    EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+    EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
     SchedulerThreadPool.store(true);
+}
+
+namespace {
+
+// A stop that meets nested schedulers as they wind down.  The root's
+// scheduler runs one slot, whose search hands a move to a middle scheduler;
+// the middle slot's search keeps a scheduler of its own.  When the stop
+// reaches the middle slot, the middle scheduler's owner closes it (the
+// process-wide lock, then its own context's lock), and the middle slot's
+// search closes its scheduler (the process-wide lock) while that owner
+// still holds the lock.
+struct TNestedStop {
+    std::atomic<TFirstMoveScheduler*> m_pUpper{nullptr};
+    std::atomic<TFirstMoveScheduler*> m_pMiddle{nullptr};
+    std::atomic<TSolveState*> m_pUpperSlotState{nullptr};
+    std::atomic<uint16_t> m_nMiddlePlies{0};
+    std::atomic<bool> m_bLowerRunning{false};
+    std::atomic<bool> m_bLowerAborted{false};
+    std::atomic<bool> m_bSubmitted{false};
+    std::atomic<int> m_nEnded{0};
+};
+TNestedStop g_nested;
+
+// The node one ply below, in the node's own child slot.
+TChessboard& PlyBelow(TChessboard& node)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    --child.m_shPliesLeft;
+    return child;
+}
+
+bool MiddleIsClosing()
+{
+    TSolveState& upper = *g_nested.m_pUpperSlotState.load();
+    platform::TCriticalSection& process = TFirstMoveScheduler::ProcessLock();
+    // The owner is in the middle of the close while it holds the lock.
+    if (!process.TryEnter())
+        return true;
+    process.Leave();
+    if (!upper.m_csSchedulers.TryEnter())
+        return false;
+    const bool bGone = upper.m_mapSchedulers.count(g_nested.m_nMiddlePlies.load()) == 0;
+    upper.m_csSchedulers.Leave();
+    return bGone;
+}
+
+int8_t LowerSlotStep(TChessboard& node)
+{
+    auto pOwn = std::make_unique<TFirstMoveScheduler>(node, g_nested.m_pMiddle.load(), 1);
+    g_nested.m_bLowerRunning = true;
+    while (SolveStateOf(node).m_nAbortLevel.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_nested.m_bLowerAborted = true;
+    while (!MiddleIsClosing())
+        std::this_thread::yield();
+    pOwn.reset();
+    g_nested.m_nEnded.fetch_add(1);
+    return 0;
+}
+
+int8_t UpperSlotStep(TChessboard& node)
+{
+    TSolveState& state = SolveStateOf(node);
+    auto pMiddle = std::make_unique<TFirstMoveScheduler>(node, g_nested.m_pUpper.load(), 1);
+    pMiddle->SetSlotSearch(&LowerSlotStep);
+    {
+        std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
+        state.m_mapSchedulers[node.m_shPliesLeft] = pMiddle.get();
+    }
+    g_nested.m_pUpperSlotState = &state;
+    g_nested.m_nMiddlePlies = static_cast<uint16_t>(node.m_shPliesLeft);
+    g_nested.m_pMiddle = pMiddle.get();
+    bool bRefused = false;
+    g_nested.m_bSubmitted = pMiddle->SubmitTask(PlyBelow(node), 0, 1, bRefused);
+    while (g_nested.m_bSubmitted && !g_nested.m_bLowerAborted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pMiddle.reset();
+    g_nested.m_nEnded.fetch_add(1);
+    return 0;
+}
+
+} // namespace
+
+// The teardown of a scheduler aborts the schedulers below and waits for its
+// slots with no lock held: the lower searches that close their own
+// schedulers as they wind down get the locks they need, and the stop ends.
+TEST_F(SchedulerTest, AStopThroughNestedSchedulersEnds)
+{
+    g_nested.m_bLowerRunning = false;
+    g_nested.m_bLowerAborted = false;
+    g_nested.m_nEnded = 0;
+    auto pUpper = std::make_unique<TFirstMoveScheduler>(Root(), nullptr, 4);
+    pUpper->SetSlotSearch(&UpperSlotStep);
+    g_nested.m_pUpper = pUpper.get();
+    ASSERT_TRUE(Submit(*pUpper, 0));
+    ASSERT_TRUE(Eventually([] { return g_nested.m_bLowerRunning.load(); }));
+    ASSERT_TRUE(g_nested.m_bSubmitted.load());
+
+    // A hang is the failure: the watchdog ends the test program rather
+    // than let it wait for good.
+    auto teardown = std::async(std::launch::async, [&] { pUpper.reset(); });
+    if (teardown.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "AStopThroughNestedSchedulersEnds: the stop never ended\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    EXPECT_EQ(g_nested.m_nEnded.load(), 2);
+    EXPECT_EQ(g_nSchedulerTasks.load(), 0u);
 }
 
 // The level count from options and problems stays within the time tables.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/movegen/BoardScratch.h"
 #include "board/node/CapturedMan.h"
 #include "board/texts/MoveText.h"
 #include "board/node/NodeStack.h"
@@ -18,6 +19,7 @@
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/preselection/PreselectionRoute.h"
 #include "search/heuristics/common/TrialServices.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/BoardFixtures.h"
@@ -351,6 +353,81 @@ TEST(FirstPass, KeepsEveryLegalMoveAndPutsTheMateFirst)
         EXPECT_EQ(child.FilterLegalBlackMoves(replies, n), 0) << fen;
         EXPECT_NE(child.m_blackKingChecker, NO_CHECK) << fen;
         EXPECT_GE(marked, 1) << fen;
+    }
+}
+
+// While tags of the unblock squares are in force, a capture nothing takes
+// back comes earlier when it lands on a tagged unblock square or takes a man
+// a black promotion made (under SH_DONTLETPROMOTEDFIGUREMOVE), as does a
+// queen check beside a tagged unblock square Black does not attack: by a
+// quarter, a capture with check by a third.  Without tags in force, or with a recapture,
+// the score stays.
+TEST(FirstPass, TaggedUnblockSquaresAndPromotedMenMakeCapturesEarlier)
+{
+    const auto lessened = [](int S, bool bCheck) {
+        return bCheck ? (S > 3 ? 2 * S / 3 : std::max(S - 2, 0)) : (S > 4 ? 3 * S / 4 : std::max(S - 1, 0));
+    };
+    const struct {
+        const char* fen;
+        std::vector<const char*> line; // Black's moves to the node, White's between
+        const char* move;
+        TPieceCode mover;
+        const char* unblock;
+        uint32_t mask;
+        bool bCheck;
+        uint8_t nRecaptures;
+        bool bLessened;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/1p2K3/7R b - - 0 1", {"b2b1q"}, "h1b1", WHITE_ROOK, "a8", SH_DONTLETPROMOTEDFIGUREMOVE, false, 0, true,
+         "the new queen taken"},
+        {"4k3/8/8/8/8/8/1p2K3/7R b - - 0 1", {"b2b1q"}, "h1b1", WHITE_ROOK, "a8", SH_DONTLETPROMOTEDFIGUREMOVE, true, 0, true,
+         "the new queen taken with check"},
+        {"4k3/8/8/8/8/8/1p2K3/7R b - - 0 1", {"b2b1q"}, "h1b1", WHITE_ROOK, "a8", 0, false, 0, false,
+         "promoted men count only under their switch"},
+        {"4k3/8/8/8/8/8/1p2K3/7R b - - 0 1", {"b2b1q"}, "h1b1", WHITE_ROOK, "a8", SH_DONTLETPROMOTEDFIGUREMOVE, false, 1, false,
+         "a capture Black takes back"},
+        {"4k3/8/8/8/8/8/1n2K3/7R b - - 0 1", {"b2d3"}, "h1h3", WHITE_ROOK, "d3", 0, false, 0, false, "a quiet rook move"},
+        {"4k3/8/8/8/2n5/8/4K3/3R4 b - - 0 1", {"c4d6"}, "d1d6", WHITE_ROOK, "d6", 0, false, 0, true,
+         "a knight taken on a tagged unblock square"},
+        {"4k3/8/8/8/8/8/4K3/Q7 b - - 0 1", {"e8d8"}, "a1a5", WHITE_QUEEN, "b4", 0, true, 0, true,
+         "a queen check beside a free tagged unblock square"},
+        {"3k4/8/8/8/8/8/4K3/Q7 b - - 0 1", {"d8e8"}, "a1a5", WHITE_QUEEN, "b4", 0, false, 0, false, "a quiet queen move there"},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 15);
+        TChessboard* node = &position.Root();
+        for (const char* m : c.line) {
+            TChessboard& child = CopyToChildSlot(*node);
+            TMove move = test_support::MoveOf(m);
+            ASSERT_EQ(child.MakeBlackMove(move, false), BLACK_MOVE_MADE) << c.why;
+            node = &child;
+        }
+        node->m_specialHeuristics = c.mask;
+        node->m_dontLetFigureUnblockSquares[0] = Sq(c.unblock);
+        TSolveState& st = SolveStateOf(*node);
+        st.m_guardedFigures.m_nCount = 1;
+        st.m_unblockTags[0] = 3;
+        st.m_activeUnblockTags[0] = 3;
+        TChessboard& after = CopyToChildSlot(*node);
+        TMove move = test_support::MoveOf(c.move);
+        ASSERT_TRUE(after.MakeWhiteMove(move)) << c.why;
+        TMoveTrial trial;
+        trial.Reset();
+        trial.m_pChild = &after;
+        trial.m_bGivesCheck = c.bCheck;
+        trial.m_nRecaptures = c.nRecaptures;
+        TFirstPassMove facts;
+        facts.moverCode = c.mover;
+        TFirstPassNode values;
+        st.m_nActiveUnblockTags = 0;
+        const int without = ApplyMoveRules(*node, values, facts, trial, test_support::MoveOf(c.move), 12, 0);
+        st.m_nActiveUnblockTags = 1;
+        const int with = ApplyMoveRules(*node, values, facts, trial, test_support::MoveOf(c.move), 12, 0);
+        const bool bCapture = node->m_squares[test_support::MoveOf(c.move).m_to] != EMPTY;
+        EXPECT_EQ(with, c.bLessened ? lessened(without, c.bCheck && bCapture) : without) << c.why;
+        if (c.bLessened)
+            EXPECT_LT(with, without) << c.why;
     }
 }
 

@@ -221,9 +221,9 @@ TEST(ForcedMateFormThreads, ThreadLevelsOfEveryFamilyAnswerAsOneThread)
         registerProblem.problem.m_shShortMateDepth = 0;
         TSearchRoot position(fen, plies);
         registerProblem.Attach(position.Root());
-        FailLevelThreadStart(failStart);
+        g_nFailLevelThreadStartAt.store(failStart);
         const int8_t found = FindFFMVariant(v)(position.Root(), 0x7ffe);
-        FailLevelThreadStart(0);
+        g_nFailLevelThreadStartAt.store(0);
         EXPECT_FALSE(registerProblem.problem.m_bSearchFailed.load());
         return found;
     };

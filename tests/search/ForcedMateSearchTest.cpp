@@ -110,18 +110,18 @@ TEST(ForcedMateVariants, RegistryHoldsExactlyItsRows)
                         for (int depth : {9, 11, 0x7fff, 3}) {
                             const TFFMInstanceParams v = ffm_test::Variant(kind, vh, log, lookUp, cap, depth);
                             bool bRow = false;
-                            for (size_t i = 0; i < FFMVariantCount(); ++i)
-                                bRow = bRow || FFMVariantAt(i) == v;
+                            for (size_t i = 0; i < FFM_VARIANT_COUNT; ++i)
+                                bRow = bRow || FFMVariantOfIndex(i) == v;
                             EXPECT_EQ(FindFFMVariant(v) != nullptr, bRow);
                             if (bRow) {
                                 EXPECT_TRUE(IsFFMVariantInSpace(v));
-                                EXPECT_EQ(FFMVariantAt(FFMVariantIndex(v)), v);
+                                EXPECT_EQ(FFMVariantOfIndex(FFMVariantIndex(v)), v);
                                 ++found;
                             }
                             // The same axes in another mode are no row.
                             EXPECT_EQ(FindFFMVariant(v.WithMode(TFFMMode::CountNode)), nullptr);
                         }
-    EXPECT_EQ(found, static_cast<int>(FFMVariantCount()));
+    EXPECT_EQ(found, static_cast<int>(FFM_VARIANT_COUNT));
     EXPECT_EQ(found, 720);
     EXPECT_EQ(FindFFMVariant(FFM_POSITION_TEST_VARIANT), nullptr);
     const ffm_test::TSpelledVariant spelled[] = {
@@ -357,13 +357,13 @@ TEST(ForcedMateDriver, ThreadLevelsProveWhatOneThreadProves)
         TChessboard& root = position.Root();
         registerProblem.Attach(root);
         SolveStateOf(root).m_nFFMKind = 0;
-        FailLevelThreadStart(failStart);
+        g_nFailLevelThreadStartAt.store(failStart);
         std::vector<int8_t> proved;
         TMove moves[1024];
         const int count = GeneratePseudoLegalMoves(root, moves);
         for (int i = 0; i < count; ++i)
             proved.push_back(RunFirstFindForcedMate(root, moves[i], false));
-        FailLevelThreadStart(0);
+        g_nFailLevelThreadStartAt.store(0);
         EXPECT_FALSE(problem.m_bSearchFailed.load());
         return proved;
     };

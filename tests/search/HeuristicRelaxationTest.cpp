@@ -113,7 +113,7 @@ TEST(HeuristicRelaxation, LetRelaxOffAndBlackRootWithoutParent)
 TEST(HeuristicRelaxation, TimeRuleAcceptsBelowOneSecondAndLogsNearTheLimit)
 {
     TLogFolder folder;
-    SetRelaxationClock(FakeClock);
+    g_relaxationClock.store(FakeClock);
     struct TCase {
         uint64_t calcTime;
         uint8_t result;
@@ -150,13 +150,13 @@ TEST(HeuristicRelaxation, TimeRuleAcceptsBelowOneSecondAndLogsNearTheLimit)
             EXPECT_EQ(log.size(), lines) << c.calcTime;
         }
     }
-    SetRelaxationClock(nullptr);
+    g_relaxationClock.store(nullptr);
 }
 
 TEST(HeuristicRelaxation, TimeRuleWithoutEpochOrBeyondTheTableRefusesQuietly)
 {
     TLogFolder folder;
-    SetRelaxationClock(FakeClock);
+    g_relaxationClock.store(FakeClock);
     g_now = 10500;
     {
         // No epoch set: the entry stays 0 and the difference wraps.
@@ -182,7 +182,7 @@ TEST(HeuristicRelaxation, TimeRuleWithoutEpochOrBeyondTheTableRefusesQuietly)
         EXPECT_EQ(g.problem.m_RelaxationTicks[0].load(), 0u);
     }
     EXPECT_TRUE(folder.Lines("zadodERO.log").empty());
-    SetRelaxationClock(nullptr);
+    g_relaxationClock.store(nullptr);
 }
 
 TEST(HeuristicRelaxation, ForcedMateBranchRaisesKindsWithinTheLimit)
@@ -273,7 +273,7 @@ TEST(HeuristicRelaxation, GuardedFigureSwapTakesTwoSteps)
 TEST(HeuristicRelaxation, DryRunCountsAndRestoresEverything)
 {
     TLogFolder folder;
-    SetRelaxationClock(FakeClock);
+    g_relaxationClock.store(FakeClock);
     g_now = 10900;
     TRelaxFixture f(kThreePieces);
     PrepareTimeRule(f);
@@ -301,7 +301,7 @@ TEST(HeuristicRelaxation, DryRunCountsAndRestoresEverything)
     // Nothing to relax: (0, 0).
     TRelaxFixture empty(kThreePieces);
     EXPECT_EQ(CountSpecialHeuristicsRelaxations(empty.node), (std::pair<uint64_t, uint64_t> {0, 0}));
-    SetRelaxationClock(nullptr);
+    g_relaxationClock.store(nullptr);
 }
 
 TEST(HeuristicRelaxation, LogLinesBeforeAndAfter)
@@ -470,7 +470,7 @@ TEST(RelaxationThreads, TimeStepsOfOneProblemOnSeveralThreads)
 {
     TLogFolder folder;
     TryRelaxSpecialHeuristicsLog = true;
-    SetRelaxationClock(FakeClock);
+    g_relaxationClock.store(FakeClock);
     g_now = 10500;
     TSearchProblem problem;
     problem.m_nPassStartTick = 10000;
@@ -492,7 +492,7 @@ TEST(RelaxationThreads, TimeStepsOfOneProblemOnSeveralThreads)
     EXPECT_EQ(timed.load(), kThreads);
     EXPECT_EQ(problem.m_RelaxationTicks[1].load(), 10500u);
     EXPECT_EQ(folder.Lines("TryRelaxSpecialHeuristics.log").size(), 2u * kThreads);
-    SetRelaxationClock(nullptr);
+    g_relaxationClock.store(nullptr);
 }
 
 // The guarded-figure rung that turns the relaxed list on leaves the next pass

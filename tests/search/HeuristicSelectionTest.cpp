@@ -10,7 +10,7 @@
 #include "search/heuristics/selection/HeuristicSelection.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 
 namespace {
 

@@ -487,6 +487,10 @@ TEST(PromotedPieceBlocks, FreeMovesOfPromotedPieces)
          "a promoted queen follows the queen rule"},
         {"4k3/8/8/8/8/8/1p6/4K2R b - - 0 1", {"b2b1r", "e1e2", "b1b5"}, SH_DONTLETPROMOTEDQUEENMOVE,
          &TestPromotedQueenBlock, PT_CONTINUE, "the queen rule leaves a rook alone"},
+        // Re8+ Rxe8 Rxe8# is a mate by checks, but its first check is one the
+        // a8 rook simply takes: the rule's last search does not follow it.
+        {"r5k1/5ppp/8/8/8/7K/1p2R3/4R3 b - - 0 1", {"b2b1q", "h3h4", "b1b3"}, SH_DONTLETPROMOTEDQUEENMOVE,
+         &TestPromotedQueenBlock, PT_REJECTED, "the only mate by checks starts with a check Black can take"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunBlock(c.fen, 9, c.line, c.mask, c.block), c.verdict) << c.why;

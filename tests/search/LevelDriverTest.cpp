@@ -160,9 +160,9 @@ protected:
         g_nSearching = 0;
         g_nSawLastWorker = 0;
         g_WorkerIds.clear();
-        FailLevelThreadStart(0);
+        g_nFailLevelThreadStartAt.store(0);
     }
-    void TearDown() override { FailLevelThreadStart(0); }
+    void TearDown() override { g_nFailLevelThreadStartAt.store(0); }
     TChessboard& Root() { return m_position.Root(); }
     TSearchResult Run6WithPoolNumbers()
     {
@@ -262,7 +262,7 @@ TEST_F(LevelDriver, NeededDepthOfRepetitionAnswers)
 TEST_F(LevelDriver, FailedStartLeavesNoThread)
 {
     for (int k : {1, 3}) {
-        FailLevelThreadStart(k);
+        g_nFailLevelThreadStartAt.store(k);
         EXPECT_EQ(Run(10), SR_NO_WORKER_THREADS) << k;
         EXPECT_EQ(g_nSearching.load(), 0);
         EXPECT_TRUE(g_WorkerIds.empty()) << k;
@@ -343,7 +343,7 @@ TEST_F(LevelDriver, PoolNumbersComeBackOnEveryPath)
     EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds, (std::set<int16_t>{30000, 30001, 30002}));
     EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
-    FailLevelThreadStart(3);
+    g_nFailLevelThreadStartAt.store(3);
     EXPECT_EQ(Run6WithPoolNumbers(), SR_NO_WORKER_THREADS);
     EXPECT_TRUE(m_problem.m_ThreadSlotsInUse.empty());
 }
@@ -360,7 +360,7 @@ TEST_F(LevelDriver, ThreadsThatComeFreeJoinTheLevel)
             g_moves[i] = {15, SR_NO_MATE, 0};
             g_nHandedOut[i] = 0;
         }
-        FailLevelThreadStart(failAt);
+        g_nFailLevelThreadStartAt.store(failAt);
         m_problem.m_byThreads = 3;
         m_problem.m_byThreadBound = 4;
         m_problem.m_byFinishedThreads.store(0);

@@ -103,7 +103,10 @@ TEST(MateInOneMemo, PacksEveryNodeCodeApartAndRefusesTheRest)
             ASSERT_EQ(PackSquares(squares, packed), bNodeCode) << sq << " " << code;
             ASSERT_EQ(PackSquaresWithoutShuffles(squares, portable), bNodeCode) << sq << " " << code;
             ASSERT_EQ(PackSquaresWithoutWideVectors(squares, narrow), bNodeCode) << sq << " " << code;
-            PackSquaresUnchecked(squares, unchecked);
+            // The reply base's packing, without the check of the codes.
+            TMemoReplyBase base;
+            PrepareMemoReplyBase(squares, base);
+            unchecked = base.packed;
             if (bNodeCode) {
                 ASSERT_EQ(std::memcmp(&packed, &unchecked, sizeof packed), 0) << sq << " " << code;
                 ASSERT_EQ(std::memcmp(&portable, &unchecked, sizeof packed), 0) << sq << " " << code;

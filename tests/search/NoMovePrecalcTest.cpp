@@ -18,6 +18,19 @@ using test_support::SquareOf;
 
 namespace {
 
+// Forgets the table and a failed load and takes `loader` (the file's when
+// null) for the next attempt.
+void ResetNoMoveTable(TNoMoveTableLoader loader)
+{
+    TNoMoveTableState& s = NoMoveTableState();
+    std::lock_guard<std::mutex> lock(s.m_Mutex);
+    s.m_pTable.store(nullptr, std::memory_order_release);
+    s.m_bFailed.store(false, std::memory_order_release);
+    s.m_pOwned.reset();
+    s.m_pfnLoader = loader ? loader : LoadNoMoveTableFile;
+}
+
+
 // Black to move with White's rook on h1 and a pawn on h7 that the test takes
 // off: Ka8 has a7 and b7 (Qd6 covers b8), each leaving king and queen
 // against the king.

@@ -34,7 +34,7 @@ int8_t RecordingBlock(TChessboard& node, TMove*, bool& bDoubtful)
 template <int... kIndexes>
 void InstallRecorders(std::integer_sequence<int, kIndexes...>)
 {
-    ((GetPositionTestBlocks()[kIndexes].m_pfnBlock = &RecordingBlock<kIndexes>), ...);
+    ((g_PositionTestBlocks[kIndexes].m_pfnBlock = &RecordingBlock<kIndexes>), ...);
 }
 
 class PositionTestFrame : public ::testing::Test {
@@ -44,14 +44,14 @@ protected:
 
     void SetUp() override
     {
-        std::copy(GetPositionTestBlocks(), GetPositionTestBlocks() + POSITION_TEST_BLOCKS, m_saved);
+        std::copy(g_PositionTestBlocks, g_PositionTestBlocks + POSITION_TEST_BLOCKS, m_saved);
         InstallRecorders(std::make_integer_sequence<int, POSITION_TEST_BLOCKS>());
         g_order.clear();
         std::fill(g_answers.begin(), g_answers.end(), PT_CONTINUE);
         std::fill(g_doubtful.begin(), g_doubtful.end(), false);
         std::fill(g_maskChanges.begin(), g_maskChanges.end(), TMaskChange{});
     }
-    void TearDown() override { std::copy(m_saved, m_saved + POSITION_TEST_BLOCKS, GetPositionTestBlocks()); }
+    void TearDown() override { std::copy(m_saved, m_saved + POSITION_TEST_BLOCKS, g_PositionTestBlocks); }
     TChessboard& Node() { return m_position.Root(); }
     uint32_t AllBlockBits() const
     {
@@ -140,7 +140,7 @@ int8_t NestingProbeBlock(TChessboard& node, TMove*, bool&)
 // silent and the quicker-mate look-ups start no deep pre-check there.
 TEST_F(PositionTestFrame, BlocksRunInsideThePositionTestNesting)
 {
-    GetPositionTestBlocks()[9].m_pfnBlock = &NestingProbeBlock;
+    g_PositionTestBlocks[9].m_pfnBlock = &NestingProbeBlock;
     Node().m_specialHeuristics = SH_KEEPKINGONTHEEDGE;
     g_nNestingSeen = 0;
     TestPositionByHeuristics<false>(Node(), nullptr);

@@ -245,8 +245,8 @@ TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
 }
 
 // The promoted-queen rule rules out the mate in one before its probes, which
-// then do not look for it again: wherever White has none, the forms past it
-// answer as the plain forms, at three and five plies, on the corpus and on
+// then do not look for it again: wherever White has none, the form past it
+// answers as the plain form, at three and five plies, on the corpus and on
 // crowded random positions with and without a queen.
 TEST(ProbesPastMateInOne, AgreeWithThePlainFormsWithoutAMateInOne)
 {
@@ -258,13 +258,10 @@ TEST(ProbesPastMateInOne, AgreeWithThePlainFormsWithoutAMateInOne)
             if (FindMateInOne(node))
                 continue;
             ++compared;
-            const bool bChain = FindMateByChecksWithSingleReply(node, 7);
-            EXPECT_EQ(Unchanged(node, [&] { return FindMateByChecksWithSingleReplyPastMateInOne(node, 7); }), bChain)
-                << fen << " plies " << p;
             const bool bSelected = position_test::ProbeSelectedMate(node);
             EXPECT_EQ(Unchanged(node, [&] { return position_test::ProbeSelectedMate(node, true); }), bSelected)
                 << fen << " plies " << p;
-            mates += (bChain ? 1 : 0) + (bSelected ? 1 : 0);
+            mates += bSelected ? 1 : 0;
         }
         node.m_shPliesLeft = plies;
     };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -11,6 +12,8 @@
 #include "board/movegen/SideMoves.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/QueenMateDefences.h"
+#include "board/movegen/BoardScratch.h"
+#include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -83,4 +86,49 @@ TEST(QueenMateDefences, RefutationsWithoutSearch)
         EXPECT_EQ(IsGoodBlackDefence(*node), c.bGood) << c.why;
         EXPECT_EQ(std::memcmp(&before, node, sizeof before), 0) << c.why;
     }
+}
+
+// The queen-mate searches go on with the first `counted` replies of the
+// scored list: they must be exactly the replies the maker accepts (a reply
+// it answers 255 ends the list with 255, as a good defence does).  Checked
+// against the maker itself on the nodes of random games with a white queen.
+TEST(QueenMateDefences, TheCountedRepliesAreTheOnesTheMakerAccepts)
+{
+    int lists = 0, refuted = 0;
+    uint32_t seed = 4127;
+    for (const char* fen : {"4k3/1r6/8/3q4/8/2Q5/5PP1/6K1 b - - 0 1", "r3k2r/p6p/8/8/8/8/P3Q2P/R3K2R b KQkq - 0 1",
+                            "8/2n5/4k3/8/1b6/8/2Q2PP1/6K1 b - - 0 1"}) {
+        PlayRandomGames(fen, 12, 30, seed++, [&](TChessboard& node) {
+            if (node.IsWhiteToMove() || node.m_shPliesLeft < 2)
+                return;
+            TMove moves[MOVE_LIST_SIZE];
+            const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+            std::vector<TMove> accepted = MovesAcceptedByMaker(node);
+            bool bCut = false;
+            std::vector<std::string> kept;
+            for (const TMove& m : accepted) {
+                TChessboard& child = CopyToChildSlot(node);
+                TMove made = m;
+                const TBlackMoveResult r = child.MakeBlackMove(made, false);
+                bCut = bCut || r == BLACK_MOVE_REFUTES || (r == BLACK_MOVE_MADE && IsGoodBlackDefence(child));
+                kept.push_back(MoveToCoordinates(m));
+            }
+            const uint8_t counted = ScoreAndSortBlackDefences(node, n, moves);
+            ++lists;
+            if (bCut) {
+                ++refuted;
+                EXPECT_EQ(counted, 255);
+                return;
+            }
+            ASSERT_NE(counted, 255);
+            std::vector<std::string> first;
+            for (uint8_t i = 0; i < counted; ++i)
+                first.push_back(MoveToCoordinates(moves[i]));
+            std::sort(first.begin(), first.end());
+            std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(first, kept);
+        }, [] { return std::unique_ptr<TNodeStack>(TSearchContext::Allocate(nullptr)); });
+    }
+    EXPECT_GT(refuted, 0);
+    EXPECT_GT(lists, refuted);
 }

@@ -16,7 +16,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ExhaustiveMateSearch.h"
+#include "support/search/ExhaustiveMateSearch.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"

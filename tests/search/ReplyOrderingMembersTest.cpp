@@ -408,8 +408,8 @@ int8_t RejectAll(TChessboard&, TMove*, bool&)
 // Puts a block that rejects everything first for the life of the guard.
 class TRejectingBlock {
 public:
-    TRejectingBlock() : m_saved(GetPositionTestBlocks()[0]) { GetPositionTestBlocks()[0].m_pfnBlock = &RejectAll; }
-    ~TRejectingBlock() { GetPositionTestBlocks()[0] = m_saved; }
+    TRejectingBlock() : m_saved(g_PositionTestBlocks[0]) { g_PositionTestBlocks[0].m_pfnBlock = &RejectAll; }
+    ~TRejectingBlock() { g_PositionTestBlocks[0] = m_saved; }
     uint32_t Mask() const { return m_saved.m_nMask; }
 
 private:
@@ -482,7 +482,7 @@ int8_t ImpossibleAll(TChessboard&, TMove*, bool&)
 // doubtful (-1) so the exact pass still searches it.
 TEST(ReplyOrderingMembers, OnlyAProofOfNoMateEndsTheNodeInTheHeuristicPasses)
 {
-    const TPositionTestStep saved = GetPositionTestBlocks()[0];
+    const TPositionTestStep saved = g_PositionTestBlocks[0];
     struct TCase {
         const char* name;
         const char* fen;
@@ -499,13 +499,13 @@ TEST(ReplyOrderingMembers, OnlyAProofOfNoMateEndsTheNodeInTheHeuristicPasses)
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.name);
             if (c.bImpossibleBlock)
-                GetPositionTestBlocks()[0].m_pfnBlock = &ImpossibleAll;
+                g_PositionTestBlocks[0].m_pfnBlock = &ImpossibleAll;
             TDeepNode d(c.fen, 8);
             d.Node().m_passState = PASS_HEURISTICS;
             d.Node().m_specialHeuristics = saved.m_nMask & (0u - saved.m_nMask);
             TMove list[1] = {MoveOf(c.reply)};
             EXPECT_EQ(order(d.Node(), 1, list), c.result);
-            GetPositionTestBlocks()[0] = saved;
+            g_PositionTestBlocks[0] = saved;
         }
     }
 }

@@ -20,6 +20,14 @@
 
 namespace {
 
+// Either way the root list goes on to preselection: straight, or for an
+// answer-count order too flat to keep.
+bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count)
+{
+    return SendsRootStraightToPreselection(root, moves, count) || IsFlatRootOrder(root, moves, count);
+}
+
+
 uint8_t Sq(const char* name) { return static_cast<uint8_t>(name[0] - 'a' + 8 * (name[1] - '1')); }
 
 TMove Mv(const char* from, const char* to) { return TMove{Sq(from), Sq(to), 0, 0}; }

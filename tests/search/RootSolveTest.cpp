@@ -97,7 +97,7 @@ uint32_t EveryPositionTestBlock()
 {
     uint32_t blocks = SH_3MOVESTOMATE;
     for (int i = 0; i < POSITION_TEST_BLOCKS; ++i)
-        blocks |= GetPositionTestBlocks()[i].m_nMask;
+        blocks |= g_PositionTestBlocks[i].m_nMask;
     return blocks;
 }
 

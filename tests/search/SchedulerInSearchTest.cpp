@@ -52,14 +52,14 @@ class SchedulerInSearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TFirstMoveScheduler::SetBudgetSecond(10);
+        g_nSchedulerBudgetSecondMs.store(10);
         g_nSlotHandOvers = 0;
         g_pDisplayedStateCallback.store(&CountSlotHandOver);
     }
     void TearDown() override
     {
         g_pDisplayedStateCallback.store(nullptr);
-        TFirstMoveScheduler::SetBudgetSecond(1000);
+        g_nSchedulerBudgetSecondMs.store(1000);
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(SchedulerInSearch, ProvesTheCorpusMates)
         TScheduledPosition p(fen, 5);
         EXPECT_EQ(FindMate(p.Node(), 1), SR_MATE) << fen;
         EXPECT_TRUE(SolveStateOf(p.Node()).m_mapSchedulers.empty()) << fen;
-        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u) << fen;
+        EXPECT_EQ(g_nSchedulerTasks.load(), 0u) << fen;
     }
     EXPECT_GT(g_nSlotHandOvers.load(), 0);
 }
@@ -93,7 +93,7 @@ TEST_F(SchedulerInSearch, NoMateAsWithoutTheScheduler)
         g_nSlotHandOvers = 0;
         TScheduledPosition scheduled(fen, 5);
         EXPECT_EQ(FindMate(scheduled.Node(), 1), expected) << fen;
-        EXPECT_EQ(TFirstMoveScheduler::GetTaskCount(), 0u) << fen;
+        EXPECT_EQ(g_nSchedulerTasks.load(), 0u) << fen;
         EXPECT_GT(g_nSlotHandOvers.load(), 0) << fen;
     }
 }

@@ -7,7 +7,7 @@
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/BlackDefenceTests.h"
-#include "search/short/ExhaustiveMateSearch.h"
+#include "support/search/ExhaustiveMateSearch.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"

@@ -16,6 +16,7 @@
 #include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"
 #include "search/main/SeaSnakeGeneration.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -197,5 +198,65 @@ TEST(SeaSnakeMarchLists, NamedPawnsJoinTheKingsMarch)
         const std::vector<std::string> texts = Texts(moves, n);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "c3c4"), bNamed ? 1 : 0) << (bNamed ? "named c2 " : "") << testing::PrintToString(texts);
         EXPECT_GT(std::count(texts.begin(), texts.end(), "a1b1"), 0);
+    }
+}
+
+// The moves of the men on the recorded squares: onto a trigger square only
+// to take a black man there, otherwise only where Black is left no more
+// replies than before (after a White pass).  The marching pawns' moves
+// follow.  Before the rook moves Black has the king's a7 and the knight's
+// three moves; down the b-file the rook keeps that, Ra2+ leaves the king two
+// moves and the knight none, and along the second rank (or onto the trigger
+// square b8, empty) it gives more.
+TEST(SeaSnakeMarchLists, RecordedMenMoveWhereBlackGainsNoReply)
+{
+    TMarchPosition p("k7/8/8/8/8/3P4/1R5n/K7 w - - 0 1", 15, "h2", "g4", BLACK_KNIGHT, "e5");
+    p.Lists().m_sqRecorded = Squares({"b2"});
+    p.Lists().m_sqTriggerSquares = Squares({"h2", "b8"});
+    TMove moves[MOVE_LIST_SIZE];
+    const TSquareList marching = Squares({"d3"});
+    uint8_t n = SelectRecordedPawnMoves(p.root.Root(), p.Lists(), marching, moves);
+    std::vector<std::string> texts = Texts(moves, n);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"b2a2", "b2b1", "b2b3", "b2b4", "b2b5", "b2b6", "b2b7", "b2h2", "d3d4"}));
+    // A recorded square that is empty now is followed down the recording
+    // line: none here, so only the marching pawn is left.
+    p.Lists().m_sqRecorded = Squares({"c2"});
+    n = SelectRecordedPawnMoves(p.root.Root(), p.Lists(), marching, moves);
+    EXPECT_EQ(Texts(moves, n), std::vector<std::string>{"d3d4"});
+}
+
+// On a line whose squares are being recorded, the king on its goal with the
+// key figure away from it marches no further: the recorded men move (here
+// the c3 pawn, whose step gives Black nothing) and the node is marked as
+// answered from the recording.  Off the recording line, or with the king
+// short of its goal, the king's moves lead.
+TEST(SeaSnakeMarchLists, TheKingOnItsGoalLeavesTheMoveToTheRecordedMen)
+{
+    const struct {
+        const char* fen;
+        bool bRecording;
+        bool bRecordedMoves;
+    } cases[] = {
+        {"7k/5p1p/5PpP/4K1P1/8/2P5/8/7b w - - 0 1", true, true},
+        {"7k/5p1p/5PpP/4K1P1/8/2P5/8/7b w - - 0 1", false, false},
+        {"7k/5p1p/5PpP/6P1/4K3/2P5/8/7b w - - 0 1", true, false},
+    };
+    for (const auto& c : cases) {
+        TMarchPosition p(c.fen, 15, "h1", "g2", BLACK_BISHOP, "e5");
+        p.Lists().m_sqRecorded = Squares({"c3"});
+        TChessboard& node = p.root.Root();
+        if (c.bRecording)
+            node.m_nodeFlags |= NF_HEURISTIC_WHITE_MOVES;
+        TMove moves[MOVE_LIST_SIZE];
+        bool bMate = true;
+        const uint8_t n = GenerateWhiteMovesWithHeuristics(node, moves, bMate);
+        EXPECT_FALSE(bMate) << c.fen;
+        const std::vector<std::string> texts = Texts(moves, n);
+        if (c.bRecordedMoves)
+            EXPECT_EQ(texts, std::vector<std::string>{"c3c4"}) << c.fen;
+        else
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "c3c4"), 0) << c.fen << " " << testing::PrintToString(texts);
+        EXPECT_EQ((node.m_nodeFlags & NF_HEURISTIC_GENERATION) != 0, c.bRecordedMoves) << c.fen;
     }
 }

@@ -1,6 +1,8 @@
 // The services the selection before solving and the searches ask: each case
 // shows the service deciding, where a neutral answer would decide nothing.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +209,29 @@ TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
     f.SetMask(SH_SWEEPINGWHITEROOK);
     f.problem.m_bRepetitionTest.store(1);
     EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), 0);
+}
+
+// One mobile black officer against a white king that can move and no
+// mobile white pawn: the zugzwang probe looks for the black side of a sea
+// snake and marks the position when every free white man has a duty there
+// (here each is part of the mating net round the h1 king).  Where a free
+// white man has none, the probe marks nothing.  Either way the node and the
+// structure's other-figure list are as before.
+TEST(SelectionServices, ZugzwangProbeMarksWhenEveryFreeWhiteManHasADuty)
+{
+    for (const auto& [fen, answer] : {std::pair{"8/1B6/8/5p2/8/8/5Qrq/1K1R2bk w - - 0 1", 1},
+                                      std::pair{"8/8/1K2B1p1/7b/1N1k1B2/2p3N1/1p3P2/8 w - - 0 1", 0}}) {
+        TRootFixture f(fen, 15);
+        TSolveState& st = SolveStateOf(f.root);
+        st.m_lstSeaSnakeOtherFigures.m_nCount = 1;
+        st.m_lstSeaSnakeOtherFigures.m_squares[0] = 5;
+        const TChessboard before = f.root;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), answer) << fen;
+        EXPECT_EQ(f.problem.m_bRepetitionTest.load(), answer) << fen;
+        EXPECT_TRUE(std::equal(before.m_squares, before.m_squares + 64, f.root.m_squares)) << fen;
+        EXPECT_EQ(f.root.m_specialHeuristics, before.m_specialHeuristics) << fen;
+        EXPECT_EQ(st.m_lstSeaSnakeOtherFigures.m_nCount, 1) << fen;
+    }
 }
 
 // A black king that is Black's only man with a legal move, one flight

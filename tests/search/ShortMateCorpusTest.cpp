@@ -2,7 +2,7 @@
 
 #include "ShortTestSupport.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;

@@ -8,7 +8,7 @@
 #include "board/texts/MoveText.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 #include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"

@@ -12,7 +12,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "support/MateOracle.h"

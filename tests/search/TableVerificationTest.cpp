@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "endgame/GlobalRegister.h"
 #include "endgame/TableStatus.h"
 #include "endgame/TableVerification.h"
 #include "endgame/ToolRunSettings.h"
@@ -101,6 +102,34 @@ TEST(TableVerification, AGeneratedTableHasNoFaultAndASpoiledByteIsFixed)
     TVerifyResult shorter = Verify(folder, "R", TFixMode::On);
     EXPECT_GE(shorter.m_nFaults, 1u);
     EXPECT_EQ(FileBytes(A)[lost], 4);
+}
+
+// The copy the solve reads first damaged (it fails its record) while the
+// plain file is sound: the values are checked in the sound file, the damaged
+// copy is written anew from it, and the sound file is never written over
+// with the damage (here a lost mate, which a check could mend, beside a mate
+// shorter than the real one, which it cannot).
+TEST(TableVerification, ADamagedCopyIsWrittenAnewFromTheSoundFile)
+{
+    TDataFolder folder("damagedcopy");
+    ASSERT_EQ(Generate({"Q", "R"}), "");
+    const std::vector<uint16_t> truth = LoadedValues("R");
+    Unload("R");
+    const std::string A = folder.Precalc("R.precalc");
+    const std::vector<uint8_t> good = FileBytes(A);
+    std::vector<uint8_t> damaged = good;
+    const uint64_t lost = IndexWithValue(good, "R", 5);
+    ASSERT_NE(lost, 0u);
+    damaged[lost] = 0;
+    damaged[IndexWithValue(damaged, "R", 5)] = 4;
+    ASSERT_TRUE(WritePackedImage(damaged.data(), damaged.size(), A + ".lz4")); // its record stays the sound one's
+
+    TVerifyResult result = Verify(folder, "R", TFixMode::On);
+    EXPECT_EQ(result.m_sError, "");
+    EXPECT_EQ(result.m_sStatus, "Complete (1 fault(s) found, 1 fixable, 1 fixed)");
+    EXPECT_TRUE(FileBytes(A) == good);
+    EXPECT_EQ(CheckTableFile(TGlobalRegister(TypeNumberOfLetters("R")), A + ".lz4"), TTableCheck::Ok);
+    EXPECT_TRUE(LoadedValues("R") == truth);
 }
 
 // The second pass reads the first pass's list: a line that names no index

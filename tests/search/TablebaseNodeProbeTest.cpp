@@ -28,7 +28,7 @@ std::atomic<bool> g_release{false};
 void CountingClient(const uint8_t*, const std::string&)
 {
     g_calls.fetch_add(1);
-    EXPECT_EQ(TablebaseProbesInFlight(), 1u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 1u);
 }
 
 void ThrowingClient(const uint8_t*, const std::string&)
@@ -78,7 +78,7 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     TSearchRoot five(kFiveMen, 9);
     EXPECT_EQ(Unchanged(five.Root(), [&] { return ProbeOnlineTablebaseForNode(five.Root(), &CountingClient); }), 0);
     EXPECT_EQ(g_calls.load(), 1);
-    EXPECT_EQ(TablebaseProbesInFlight(), 0u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
 
     // Off in the options: only the problem's own setting above 0 asks.
     LichessLevels.store(-1);
@@ -90,7 +90,7 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     problem.m_shLichessLevels = 2;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 2);
-    EXPECT_EQ(TablebaseProbesInFlight(), 0u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
     five.Root().m_pProblem = nullptr;
 }
 
@@ -99,7 +99,7 @@ TEST(TablebaseNodeProbe, AFailingClientLeavesTheGateOpen)
     TLevels levels(1);
     TSearchRoot five(kFiveMen, 9);
     EXPECT_THROW(ProbeOnlineTablebaseForNode(five.Root(), &ThrowingClient), std::runtime_error);
-    EXPECT_EQ(TablebaseProbesInFlight(), 0u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
     g_calls = 0;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 1);
@@ -116,14 +116,14 @@ TEST(TablebaseNodeProbe, AProbeStayingInFlightMakesTheNextGiveUp)
     });
     while (g_calls.load() == 0)
         std::this_thread::yield();
-    const uint64_t skipped = SkippedTablebaseProbes();
+    const uint64_t skipped = g_nSkippedTablebaseProbes.load();
     TSearchRoot five(kFiveMen, 9);
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), -1);
-    EXPECT_EQ(SkippedTablebaseProbes(), skipped + 1);
+    EXPECT_EQ(g_nSkippedTablebaseProbes.load(), skipped + 1);
     EXPECT_EQ(g_calls.load(), 1);
     g_release = true;
     holder.join();
-    EXPECT_EQ(TablebaseProbesInFlight(), 0u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
 }
 
 TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
@@ -132,7 +132,7 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
     g_calls = 0;
     g_inside = 0;
     g_mostInside = 0;
-    const uint64_t skipped = SkippedTablebaseProbes();
+    const uint64_t skipped = g_nSkippedTablebaseProbes.load();
     constexpr int kThreads = 16, kProbes = 40;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -144,9 +144,9 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(g_mostInside.load(), 1);
-    EXPECT_EQ(static_cast<uint64_t>(g_calls.load()) + (SkippedTablebaseProbes() - skipped),
+    EXPECT_EQ(static_cast<uint64_t>(g_calls.load()) + (g_nSkippedTablebaseProbes.load() - skipped),
               static_cast<uint64_t>(kThreads * kProbes));
-    EXPECT_EQ(TablebaseProbesInFlight(), 0u);
+    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
 }
 
 TEST(TablebaseNodeProbe, MovesAreFiledByScoreFromWhite)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/common/HeavyPieceLines.h"
@@ -139,7 +140,7 @@ TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
         TRuleNode n(c.fen);
         TChessboard* child = PlayMove(n.Root(), c.move);
         ASSERT_NE(child, nullptr) << c.fen;
-        EXPECT_EQ(IsSafeCaptureNearKing(*child), c.bSafe) << c.fen;
+        EXPECT_EQ(child->IsLastCaptureNearBlackKingSafe(), c.bSafe) << c.fen;
     }
 }
 
@@ -193,7 +194,8 @@ TEST(WhiteMoveChoiceRules, BlackKeepsAManByAStepOrByTakingTheAttacker)
                            TCase {"4k3/4n3/8/8/8/8/4Q3/4K3 b - - 0 1", "e7", false},
                            TCase {"4k3/4n3/8/8/8/8/r3Q3/4K3 b - - 0 1", "e7", true}}) {
         TRuleNode n(c.fen);
-        EXPECT_EQ(CanBlackKeepPieceSafe(n.Root(), SquareOf(c.man)), c.bKept) << c.fen;
+        const int man = SquareOf(c.man);
+        EXPECT_EQ(CanBlackSavePieceOn(n.Root(), man & 7, man >> 3), c.bKept) << c.fen;
     }
 }
 

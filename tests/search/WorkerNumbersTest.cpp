@@ -2,6 +2,22 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Every number the configuration can hand out stays within 16 bits.
+bool FitsInWorkerNumbers(const TWorkerNumbering& numbering)
+{
+    int64_t h = numbering.ChosenWidth(-1), end = numbering.m_nRootThreads;
+    for (int i = 0; i < numbering.m_nLevels; ++i) {
+        end *= h + 1;
+        if (end - 1 > 32767)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TEST(WorkerNumbers, Blocks)
 {
     TWorkerNumbering one;
@@ -62,6 +78,6 @@ TEST(WorkerNumbers, Blocks)
     wide.m_nWorker = 300;
     EXPECT_EQ(wide.FirstWorkerNumber(2, -1), -1);
     EXPECT_FALSE(wide.IsChildWorkerNumber(2, 0));
-    EXPECT_FALSE(wide.FitsInWorkerNumbers());
-    EXPECT_TRUE(four.FitsInWorkerNumbers());
+    EXPECT_FALSE(FitsInWorkerNumbers(wide));
+    EXPECT_TRUE(FitsInWorkerNumbers(four));
 }

@@ -223,6 +223,20 @@ TEST_F(OptionsTest, BadValueGivesTheDefaultAndIsReportedOnce)
     EXPECT_NE(m_boxes[0].m_text.find(File().string()), std::string::npos);
 }
 
+// A settings file past its bound (a sparse one costs no disk) is not read
+// at all: every default holds, one box says why, and a write leaves it be.
+TEST_F(OptionsTest, AHugeSettingsFileIsNotReadAndSaysWhy)
+{
+    WriteTextFile(File(), "[chess]\nLanguageId=0\nAutoSaveMB=12\n");
+    std::filesystem::resize_file(File(), 64u << 20);
+    ReadOptions(File(), 16 * GiB);
+    ExpectAllDefaults();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].m_text.find(File().string() + " (larger than 1 MB)"), std::string::npos) << m_boxes[0].m_text;
+    EXPECT_FALSE(platform::WritePrivateProfileStrings("chess", {{"LanguageId", "2"}}, File()));
+    EXPECT_EQ(std::filesystem::file_size(File()), 64u << 20);
+}
+
 TEST_F(OptionsTest, PrecalcPathIsCutTo254Characters)
 {
     Read("[chess]\nPrecalcPath=" + std::string(300, 'x') + "\n");

@@ -439,3 +439,40 @@ TEST(DefenceChoice, TheOnlyReplyAvoidingShortMateAgreesWithTheOracle)
     EXPECT_GT(named, 5u);
     EXPECT_GT(positions, named + 20);
 }
+
+// The length the shown-defence choice takes for White's mate after the
+// chosen reply comes from the short tests.  With a move more to spare than
+// the corpus mates need, the best defence after each key still allows a mate
+// shorter than the plies left, which the tests must find: their length is
+// the one the defence search proved for that reply.
+TEST(DefenceChoice, TheShortTestsGiveTheProvedMateLengthAfterTheReply)
+{
+    TCorpusCollection corpus = CorpusCollection("");
+    std::string text = "UTF-8\n";
+    std::vector<const test_support::TCorpusEntry*> entries;
+    for (const test_support::TCorpusEntry& e : corpus.m_Entries)
+        if (e.m_nMoves >= 2 && e.m_nMoves <= 3 && entries.size() < 16) {
+            entries.push_back(&e);
+            text += std::to_string(entries.size()) + " #" + std::to_string(e.m_nMoves + 1) + "\n{\n  FEN: " +
+                    e.m_fen.substr(0, e.m_fen.find(' ')) + "\n}\n";
+        }
+    TProblemCollection collection;
+    LoadText(collection, text);
+    int compared = 0;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        TChessboard& start = PreparedStart(collection, static_cast<uint32_t>(k + 1));
+        TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
+        for (const std::string& key : entries[k]->m_keys) {
+            TChessboard* after = Play(start, MoveOf(key), true);
+            ASSERT_NE(after, nullptr) << entries[k]->m_fen << " " << key;
+            const TBestDefence d = FindBestDefence(problem, *after);
+            if (d.m_bRefutes || d.m_bNoReply || d.m_bUndecided)
+                continue;
+            after = Play(start, MoveOf(key), true);
+            EXPECT_LT(d.m_wMatePlies + 1, after->m_shPliesLeft) << entries[k]->m_fen << " " << key;
+            EXPECT_EQ(MatePliesByShortTests(*after, d.m_move), d.m_wMatePlies) << entries[k]->m_fen << " " << key;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 10);
+}

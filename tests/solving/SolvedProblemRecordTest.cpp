@@ -3,7 +3,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "platform/MessageBoxRecorder.h"
 #include "platform/SafeFileFault.h"
 #include "platform/TestTempDirectory.h"
 #include "solving/SolvedProblemRecord.h"
@@ -70,7 +74,9 @@ TEST_F(SolvedProblemRecord, WhatIsWrittenIsReadBack)
     const TMove moves[] = {PackMove(12, 28), PackMove(6, 21), PackMove(52, 60)};
     ASSERT_TRUE(StoreAllSolutions(m_reg, {moves[0], moves[1], moves[2]}, 11, 123456));
 
+    // A register of the same root: the file's check record names its root.
     TChessboardRegister read;
+    read.m_rootId = m_reg.m_rootId;
     read.m_sIndexFileName = GetSolvedProblemsDBFileName2(m_reg.m_rootId);
     ASSERT_TRUE(read.ReadIndexFile());
     EXPECT_EQ(0, std::memcmp(&read.m_rootRecord, &m_reg.m_rootRecord, sizeof(TSolvedProblemRecord)));
@@ -126,6 +132,7 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
     // Every step of the replacement fails once in turn: each store says so
     // and the record on disk is whole, the old one or (when only the last
     // flush of the folder failed) the new one.
+    TMessageBoxRecorder recorder;
     bool bStored = false;
     for (int n = 0; n < 20 && !bStored; ++n) {
         TSafeFileFaultAt fault(n);
@@ -138,4 +145,16 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
     }
     EXPECT_TRUE(bStored);
     EXPECT_NE(FileBytes(), before);
+    // The failures were said, each cause once.
+    const std::vector<std::string> warnings = recorder.WaitFor(1);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings[0].find(".cpdb cannot be written ("), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("the result is not kept"), std::string::npos) << warnings[0];
+    const std::set<std::string> distinct(warnings.begin(), warnings.end());
+    EXPECT_EQ(distinct.size(), warnings.size());
+    // Whatever step failed, the record on disk reads back as a record.
+    TChessboardRegister read;
+    read.m_rootId = m_reg.m_rootId;
+    read.m_sIndexFileName = GetSolvedProblemsDBFileName2(m_reg.m_rootId);
+    EXPECT_TRUE(read.ReadIndexFile());
 }

@@ -102,7 +102,7 @@ TTimedRun SolveTimed(const std::string& fen, bool bTwoThreads)
     LoadText(collection, "UTF-8\n1 #3 AllSolutions\n{\n  FEN: " + fen + "\n}\n");
     const uint32_t mask = SH_FINDFORCEDMATE | SH_AREKINGSNEAR;
     g_pTimedProblem = collection.Find(1);
-    SetRelaxationClock(ClockAtPassStart);
+    g_relaxationClock.store(ClockAtPassStart);
     TTimedRun run;
     if (bTwoThreads) {
         const TTwoThreadSolve solve = SolveOnTwoThreads(collection, mask, StartAtForcedMateKind3);
@@ -120,7 +120,7 @@ TTimedRun SolveTimed(const std::string& fen, bool bTwoThreads)
         EXPECT_EQ(SolvePosition<false>(start, problem.m_wPlies, &solutions, {}), SR_MATE);
         run.keys = KeyTexts(std::vector<TMove>(solutions.begin(), solutions.end()));
     }
-    SetRelaxationClock(nullptr);
+    g_relaxationClock.store(nullptr);
     const TChessProblem& problem = *collection.Find(1);
     run.nExpectedPasses = problem.m_nExpectedPasses.load();
     run.nTriedKeys = problem.m_TriedHeuristicsKeys.size();

@@ -11,6 +11,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
+#include "support/search/SchedulerPool.h"
 #include "ui/CommandTable.h"
 #include "ui/OptionsDialog.h"
 
@@ -321,15 +322,15 @@ TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
     scheduler.WaitForResults(0);
   }
   // The thread parks itself just after it reports.
-  for (int i = 0; i < 120000 && TFirstMoveScheduler::GetIdleWorkerCount() == 0; ++i)
+  for (int i = 0; i < 120000 && CountIdleSchedulerWorkers() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+  ASSERT_GT(CountIdleSchedulerWorkers(), 0u);
   TOptionsFields f = FieldsFromSettings();
   f.bThreadPool = false;
   bool bLevels = false;
   EXPECT_TRUE(ValidateOptionsFields(
       f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
-  EXPECT_EQ(TFirstMoveScheduler::GetIdleWorkerCount(), 0u);
+  EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
   SchedulerThreadPool.store(true);
 }
 

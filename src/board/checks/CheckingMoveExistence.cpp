@@ -1,5 +1,6 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/checks/BlackQueenChecks.h"
 #include "board/checks/CheckingMoveScan.h"
 
 using namespace geometry;
@@ -38,7 +39,7 @@ struct TSide {
     }
     static bool QueenChecks(const TChessboard& b, int s)
     {
-        return kWhite ? b.CanWhiteQueenCheckFromSquare(s) : b.CanBlackQueenCheckFromSquare(s);
+        return kWhite ? b.CanWhiteQueenCheckFromSquare(s) : HasBlackQueenCheckingMove(b, s);
     }
     static bool LeavesLine(TChessboard& b, int s, int d)
     {

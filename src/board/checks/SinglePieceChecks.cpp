@@ -10,14 +10,12 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-// The queen on `square` has a legal move to a square from which it attacks
-// the enemy king along an empty line.
-template <bool kWhite>
+// The white queen on `square` has a legal move to a square from which it
+// attacks the black king along an empty line.
 bool QueenCanCheckFrom(const TChessboard& b, int square)
 {
-    constexpr TPieceCode own = kWhite ? COLOR_WHITE : COLOR_BLACK;
     const TPieceCode* sq = b.m_squares;
-    int king = kWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
+    int king = b.BlackKingSquare();
     int qf = square & 7, qr = square >> 3;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
@@ -26,11 +24,11 @@ bool QueenCanCheckFrom(const TChessboard& b, int square)
             for (int f = qf + df, r = qr + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                 int s = f + 8 * r;
                 TPieceCode code = sq[s];
-                if (code & own)
+                if (code & COLOR_WHITE)
                     break;
                 if (s == king)
                     break;
-                if (IsOpenLineBetween(sq, s, king, square) && !IsPinnedFor<kWhite>(b, square, s))
+                if (IsOpenLineBetween(sq, s, king, square) && !IsPinnedFor<true>(b, square, s))
                     return true;
                 if (code)
                     break;
@@ -43,12 +41,7 @@ bool QueenCanCheckFrom(const TChessboard& b, int square)
 
 bool TChessboard::CanWhiteQueenCheckFromSquare(int square) const
 {
-    return QueenCanCheckFrom<true>(*this, square);
-}
-
-bool TChessboard::CanBlackQueenCheckFromSquare(int square) const
-{
-    return QueenCanCheckFrom<false>(*this, square);
+    return QueenCanCheckFrom(*this, square);
 }
 
 bool TChessboard::CanWhiteQueenGiveCheck()

@@ -17,16 +17,6 @@ inline int PieceValueOf(TPieceCode code)
     return kind <= KIND_KNIGHT ? g_PieceValue[kind] : 0;
 }
 
-// Some listed square (flagged entries, 64 and above, left out) holds a man
-// worth less than `threshold`; the king counts 10.
-inline bool ContainsValuablePiece(const TChessboard& b, int count, const uint8_t* squares, int threshold)
-{
-    for (int i = 0; i < count; ++i)
-        if (squares[i] < 64 && PieceValueOf(b.m_squares[squares[i]]) < threshold)
-            return true;
-    return false;
-}
-
 inline bool IsNextTo(int a, int b)
 {
     return SquareDistance(a, b) == 1;

@@ -648,7 +648,6 @@ public:
     // Checks by single pieces.
     bool CanBlackPieceGiveCheck() const;
     bool CanWhiteQueenCheckFromSquare(int square) const;
-    bool CanBlackQueenCheckFromSquare(int square) const;
     bool CanWhiteQueenGiveCheck();
     bool HasSafeContactCheckFromSquare(int square);
     bool CanWhiteQueenGiveSafeContactCheck();
@@ -750,7 +749,6 @@ public:
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
     bool DoesPromotionGiveCheck(const TMove& move);
-    bool CanWhiteCoverPromotionSquare(int file, int pawnSquare);
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;

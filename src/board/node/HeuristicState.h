@@ -38,6 +38,12 @@ struct THeuristicState {
     uint8_t m_bDontLetPromotedStrict = 0; // "strict" of 0x800 and 0x2000000
     uint8_t m_bCanApplyDlfuDynamically = 1; // the searches may switch SH_DONTLETFIGUREUNBLOCK on
     uint8_t m_nLostFiguresAllowance = 0; // SH_DONTLOSEANYFIGURES: white officers that may go first
+    // The tags of the guarded figures' unblock squares: one for each entry of
+    // the node's unblock-square list, and the tags in force (count first).
+    // The first pass welcomes captures on a square whose tag is in force.
+    uint8_t m_unblockTags[8] = {};
+    uint8_t m_nActiveUnblockTags = 0;
+    uint8_t m_activeUnblockTags[8] = {};
 
     // --- Settings of the king-position heuristics (the heuristics dialog;
     // "don't let bl.king move" and its "allow exc" are the strict and almost

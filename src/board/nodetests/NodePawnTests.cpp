@@ -176,23 +176,6 @@ uint8_t TChessboard::ListPawnsBesideSquare(const TMove& move, uint8_t* out) cons
     return static_cast<uint8_t>(n);
 }
 
-bool TChessboard::CanWhiteCoverPromotionSquare(int file, int pawnSquare)
-{
-    board_scratch::TLiftedMan pawn(*this, pawnSquare);
-    int8_t checker = m_whiteKingChecker;
-    m_whiteKingChecker = NO_CHECK;
-    bool covered = false;
-    int wk = WhiteKingSquare();
-    if (SquareDistance(wk, file) == 1) {
-        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
-        covered = !IsSquareAttackedByBlack(file, 0);
-    }
-    uint8_t list[32];
-    covered = covered || ListWhitePiecesAttackingSquareDirect(file, 0, list) > 0;
-    m_whiteKingChecker = checker;
-    return covered;
-}
-
 uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
 {
     const int bk = BlackKingSquare();

@@ -66,14 +66,6 @@ TFFMSearchFn FindFFMVariant(const TFFMInstanceParams& variant)
     return KindTables()[index / FFM_VARIANTS_PER_KIND][index % FFM_VARIANTS_PER_KIND];
 }
 
-size_t FFMVariantCount() { return FFM_VARIANT_COUNT; }
-TFFMInstanceParams FFMVariantAt(size_t index)
-{
-    if (index >= FFM_VARIANT_COUNT)
-        throw std::out_of_range("forced-mate registry row");
-    return FFMVariantOfIndex(index);
-}
-
 TSearchResult FFMThreadProc(TFFMThreadParams& record)
 {
     const TFFMInstanceParams v = VariantOfRecord(record);

@@ -115,10 +115,6 @@ using TFFMSearchFn = int8_t (*)(TChessboard& node, uint16_t nMoves);
 // The search of a tuple, or null when it lies outside the space.
 TFFMSearchFn FindFFMVariant(const TFFMInstanceParams& variant);
 
-// The registry's rows, for the tests.
-size_t FFMVariantCount();
-TFFMInstanceParams FFMVariantAt(size_t index);
-
 // The rows of one kind, in index order (FFM_VARIANTS_PER_KIND of them),
 // instantiated in that kind's own file.
 template <TFFMKind kKind>

@@ -19,6 +19,17 @@
 #include "settings/Options.h"
 
 std::atomic<TDisplayedStateCallback> g_pDisplayedStateCallback{nullptr};
+std::atomic<uint32_t> g_nSchedulerTasks{0};
+std::atomic<uint32_t> g_nSchedulerTaskLimit{0};
+std::atomic<uint32_t> g_nSchedulerBudgetSecondMs{1000};
+
+// Never destroyed: parked threads outlive the program's static objects and
+// may still park themselves at exit.
+TSchedulerWorkerPool& SchedulerWorkerPool()
+{
+    static TSchedulerWorkerPool* pPool = new TSchedulerWorkerPool;
+    return *pPool;
+}
 
 // One pool thread and the slot it works for.  Written by the owner before
 // the thread is started or woken; the wake event orders those writes.
@@ -40,32 +51,25 @@ platform::TCriticalSection g_csScheduler{4000};
 
 constexpr size_t kMaxIdleWorkers = 512;
 
-// The idle pool threads.  Never destroyed: parked threads outlive the
-// program's static objects and may still park themselves at exit.
-struct TWorkerPool {
-    std::mutex m_mutex;
-    std::deque<TSchedulerTaskParams*> m_idle;
-};
-TWorkerPool& Pool()
+TSchedulerWorkerPool& Pool()
 {
-    static TWorkerPool* pPool = new TWorkerPool;
-    return *pPool;
+    return SchedulerWorkerPool();
 }
 
-std::atomic<uint32_t> g_nTasks{0};
-std::atomic<uint32_t> g_nTaskLimit{0};
 std::atomic<uint64_t> g_nAllocationFailures{0};
 std::atomic<uint64_t> g_nSearchExceptions{0};
-std::atomic<uint32_t> g_nBudgetSecondMs{1000};
 
 int64_t ScaledMs(int64_t ms)
 {
-    return ms * g_nBudgetSecondMs.load(std::memory_order_relaxed) / 1000;
+    return ms * g_nSchedulerBudgetSecondMs.load(std::memory_order_relaxed) / 1000;
 }
 
 // A thread start or an allocation is tried this often before the
 // submission gives up and the owner searches the move itself.
 constexpr int kStartAttempts = 3;
+
+// How long a teardown waits for a slot before it raises the aborts again.
+constexpr uint32_t kAbortRoundMs = 10;
 
 // Budget tables by levels below the deepest scheduler level.
 constexpr int kTableA[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
@@ -74,7 +78,7 @@ constexpr int kTableC[9] = {10, 7, 3, 2, 2, 2, 2, 2, 2};
 
 uint32_t TaskLimit()
 {
-    uint32_t limit = g_nTaskLimit.load();
+    uint32_t limit = g_nSchedulerTaskLimit.load();
     if (limit == 0) {
         limit = SchedulerMemoryLimitMB.load(std::memory_order_relaxed);
         if (limit == 0)
@@ -216,24 +220,38 @@ TFirstMoveScheduler::~TFirstMoveScheduler()
     }
 }
 
-void TFirstMoveScheduler::AbortAllSlots()
+void TFirstMoveScheduler::RaiseAbort()
 {
     m_bClosing.store(true);
     for (TSlot& slot : m_Slots) {
         if (slot.m_bNotStarted.load() || !slot.m_pSearchNode || slot.m_bFinished.load())
             continue;
         TSolveState& state = StateOf(*slot.m_pSearchNode);
-        state.m_nSuppressRegisterStore.fetch_add(1);
+        // Raised, never counted: the rounds of a long teardown must not
+        // carry the byte round to 0.
+        state.m_nSuppressRegisterStore.store(1);
         state.m_nAbortLevel.store(2);
         std::lock_guard<platform::TCriticalSection> lock(state.m_csSchedulers);
         for (auto& [plies, pChild] : state.m_mapSchedulers)
             if (plies < m_nPly && pChild)
-                pChild->AbortAllSlots();
+                pChild->RaiseAbort();
     }
+}
+
+void TFirstMoveScheduler::AbortAllSlots()
+{
+    // The aborts go down first, under the contexts' scheduler locks; the
+    // waits come after, with no lock held.  A search that winds down may
+    // need the process-wide lock (its own schedulers close), and a thread
+    // that holds that lock may wait for a context's lock: a wait under a
+    // context's lock would close the circle.
+    RaiseAbort();
     for (TSlot& slot : m_Slots) {
         if (slot.m_bNotStarted.load() || !slot.m_pSearchNode || slot.m_bFinished.load())
             continue;
-        slot.m_pDoneEvent->Wait();
+        // Bounded: the caller raises again, since a hold from an owner below
+        // may have lowered an abort that was already raised.
+        slot.m_pDoneEvent->Wait(kAbortRoundMs);
     }
 }
 
@@ -336,7 +354,7 @@ bool TFirstMoveScheduler::IsOnMainLine() const
 
 bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMoves, bool& bRefused)
 {
-    if (g_nTasks.load() >= TaskLimit()) {
+    if (g_nSchedulerTasks.load() >= TaskLimit()) {
         bRefused = true;
         return false;
     }
@@ -394,13 +412,13 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     slot.m_pDoneEvent->Reset();
     m_nRunning.fetch_add(1);
     m_nAttached.fetch_add(1);
-    g_nTasks.fetch_add(1);
+    g_nSchedulerTasks.fetch_add(1);
     m_nLastSubmitted.store(i);
     m_nMoves.store(nMoves);
     if (!AcquireWorker(i, nMoves)) {
         m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
-        g_nTasks.fetch_sub(1);
+        g_nSchedulerTasks.fetch_sub(1);
         return false;
     }
     return true;
@@ -501,7 +519,7 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
             StateOf(*m_pNode).m_bStopClaimed.store(1);
         slot.m_bFinished.store(1);
         m_nRunning.fetch_sub(1);
-        g_nTasks.fetch_sub(1);
+        g_nSchedulerTasks.fetch_sub(1);
     }
     slot.m_pDoneEvent->Set();
     // The last touch of the scheduler: its owner may free it from here on.
@@ -748,15 +766,6 @@ int TFirstMoveScheduler::PickNextSlot(bool bPatience)
     return choice;
 }
 
-int TFirstMoveScheduler::CountUnparkedRunningSlots() const
-{
-    std::lock_guard<platform::TCriticalSection> lock(m_csSlots);
-    int n = 0;
-    for (const TSlot& slot : m_Slots)
-        n += slot.IsRunning() && !slot.m_bParked.load() ? 1 : 0;
-    return n;
-}
-
 int TFirstMoveScheduler::FirstRunningSlot() const
 {
     if (m_nRunning.load() == 0)
@@ -869,25 +878,9 @@ bool TFirstMoveScheduler::SetHold(bool bHold)
     return true;
 }
 
-void TFirstMoveScheduler::SetBudgetSecond(uint32_t nMs)
+platform::TCriticalSection& TFirstMoveScheduler::ProcessLock()
 {
-    g_nBudgetSecondMs.store(nMs);
-}
-
-void TFirstMoveScheduler::SetTaskLimit(uint32_t nTasks)
-{
-    g_nTaskLimit.store(nTasks);
-}
-
-uint32_t TFirstMoveScheduler::GetTaskCount()
-{
-    return g_nTasks.load();
-}
-
-size_t TFirstMoveScheduler::GetIdleWorkerCount()
-{
-    std::lock_guard<std::mutex> lock(Pool().m_mutex);
-    return Pool().m_idle.size();
+    return g_csScheduler;
 }
 
 void TFirstMoveScheduler::ShutdownPool()

@@ -2,8 +2,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "board/node/Chessboard.h"
@@ -23,6 +25,20 @@ using TSlotSearch = int8_t (*)(TChessboard& node);
 // node's (second argument null when that node is itself a slot's).
 using TDisplayedStateCallback = void (*)(TSolveState* pSlotState, TSolveState* pSubmitterState);
 extern std::atomic<TDisplayedStateCallback> g_pDisplayedStateCallback;
+
+// The process-wide count of the schedulers' running slots and its limit (0:
+// the scheduler memory setting, a fifth of physical memory in MiB), and the
+// milliseconds of one budget second (1000; the tests shorten every budget).
+extern std::atomic<uint32_t> g_nSchedulerTasks;
+extern std::atomic<uint32_t> g_nSchedulerTaskLimit;
+extern std::atomic<uint32_t> g_nSchedulerBudgetSecondMs;
+
+// The idle pool threads' task records, most recently parked last.
+struct TSchedulerWorkerPool {
+    std::mutex m_mutex;
+    std::deque<TSchedulerTaskParams*> m_idle;
+};
+TSchedulerWorkerPool& SchedulerWorkerPool();
 
 // Time slicing of a FindMate node's White moves.  Each submitted move is
 // searched by the Black-to-move step in a cloned context on a pool thread;
@@ -73,25 +89,21 @@ public:
     uint32_t GetSlotPatience(uint8_t s) const { return m_Slots[s].m_nPatience.load(); }
     TChessboard* GetSlotNode(uint8_t s) const { return m_Slots[s].m_pSearchNode; }
     int GetSlotTimeFactor(uint8_t s) const;
-    // Started, unfinished slots not parked, counted under the slot lock.
-    int CountUnparkedRunningSlots() const;
     // The search the slots run; the Black-to-move step unless replaced.
     void SetSlotSearch(TSlotSearch pfnSearch) { m_pfnSearch = pfnSearch; }
 
     std::atomic<uint8_t> m_nMatingSlot{0}; // 1 + the last slot that found a mate
 
-    // Process-wide pool and limits.
-    // Running slots allowed in the process; 0: the scheduler memory setting
-    // (a fifth of physical memory in MiB).
-    static void SetTaskLimit(uint32_t nTasks);
-    // Milliseconds of one budget second (1000; tests shorten every budget).
-    static void SetBudgetSecond(uint32_t nMs);
-    static uint32_t GetTaskCount();
     // Ends every idle pool thread (program exit, or the pool setting changed).
     static void ShutdownPool();
-    static size_t GetIdleWorkerCount();
+    // The process-wide lock of submissions, holds and resumes (tests drive
+    // the interleavings of a stop with it).
+    static platform::TCriticalSection& ProcessLock();
 
 private:
+    // The tests' view of the slots under their lock.
+    friend struct TSchedulerSlotsProbe;
+
     struct TSlot {
         std::unique_ptr<TChessboard> m_pRootNode; // owns the slot's cloned context
         std::unique_ptr<platform::TEvent> m_pDoneEvent;
@@ -132,7 +144,10 @@ private:
     bool IsOnMainLine() const;
     bool HasRunningUnparkedSlotBefore(int s) const;
     void WaitOutPause(uint8_t s, bool bUntilResult);
+    // Aborts every unfinished slot and the schedulers below it, then waits a
+    // short while for the slots; no lock is held while it waits.
     void AbortAllSlots();
+    void RaiseAbort();
     void PropagateHold(uint8_t s, bool bHold);
     int SchedulerLevel() const;
 

@@ -23,10 +23,11 @@
 #include "search/runtime/WorkerNumbers.h"
 #include "settings/ProcessorCounts.h"
 
+std::atomic<int> g_nFailLevelThreadStartAt{0};
+
 namespace {
 
 constexpr int kMaxLevelThreads = 64;
-std::atomic<int> g_nFailStartAt{0};
 
 // Stops one worker through its own context: its search sees an abort and
 // unwinds, and a worker that drives a level itself passes it on.
@@ -221,11 +222,6 @@ int GetEngineThreadCountPerLevel()
     return static_cast<int>(std::clamp<uint64_t>(NumberOfThreads.load(), 1, kMaxLevelThreads));
 }
 
-void FailLevelThreadStart(int k)
-{
-    g_nFailStartAt.store(k);
-}
-
 namespace {
 
 // Whether a worker that starts now would still find a move of the list.
@@ -296,7 +292,7 @@ bool StartWorker(TWorkers<TRecord>& workers, uint8_t k, const TWorkerStart<TReco
     } catch (const std::runtime_error&) {
         return false;
     }
-    const int failAt = g_nFailStartAt.load();
+    const int failAt = g_nFailLevelThreadStartAt.load();
     TRecord* pRecord = workers.back()->m_pRecord.get();
     platform::TThread& thread = workers.back()->m_thread;
     const TWorkerThreadProc<TRecord> pfnProc = start.pfnProc;

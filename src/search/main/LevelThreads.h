@@ -45,5 +45,6 @@ uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount);
 // The levels of an analysis run this many workers.
 int GetEngineThreadCountPerLevel();
 
-// Tests only: the k-th thread start of the next drivers fails (0: none).
-void FailLevelThreadStart(int k);
+// The k-th thread start of the next drivers fails (0: none), for the tests
+// of a driver that cannot start all its workers.
+extern std::atomic<int> g_nFailLevelThreadStartAt;

@@ -228,15 +228,7 @@ bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& pa
     if (g_bHasByteShuffle)
         return PackNibblesByShuffle(squares, packed);
 #endif
-    return PackNibbles<true>(squares, packed);
-}
-
-// The packing the reply base makes.
-void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed)
-{
-    TMemoReplyBase base;
-    PrepareMemoReplyBase(squares, base);
-    packed = base.packed;
+    return PackSquaresWithoutShuffles(squares, packed);
 }
 
 namespace {

@@ -37,9 +37,6 @@ bool PackSquaresWithoutShuffles(const TPieceCode* squares, TPackedSquares& packe
 // The same with 16-byte vectors, which PackSquares (and, without the check,
 // the reply base) uses only where the processor has no 32-byte ones.
 bool PackSquaresWithoutWideVectors(const TPieceCode* squares, TPackedSquares& packed);
-// The same nibbles without the check of the codes: where another code
-// stands, a form that stands for no board, fit only for a guess.
-void PackSquaresUnchecked(const TPieceCode* squares, TPackedSquares& packed);
 
 // The first packed word mixed with the other three: one to one for given
 // other words, and spread over all its bits, so that its top bits choose a

@@ -84,8 +84,6 @@ bool SendsRootStraightToPreselection(TChessboard& root, const TMove* moves, uint
 // The answer-count order of a long problem's root list is too flat to keep:
 // it goes on to preselection.
 bool IsFlatRootOrder(TChessboard& root, const TMove* moves, uint8_t count);
-// Either of the two.
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere = false);
 // The lone-queen, lone-rook and minor-piece endings in which the root list
 // goes to preselection rather than keeping the answer-count order.
 bool IsEndgameForPreselection(TChessboard& root);

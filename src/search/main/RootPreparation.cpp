@@ -637,8 +637,3 @@ bool IsFlatRootOrder(TChessboard& root, const TMove* moves, uint8_t count)
     return root.m_shPliesLeft >= 13 && count > 15 && officers <= 3 &&
            GetLongestEqualScoreRun(moves, count) > 7 * count / 10 && !IsCheckingMove(root, moves[0]);
 }
-
-bool ChoosesRootPreselection(TChessboard& root, const TMove* moves, uint8_t count, bool bSeaSnakeHere)
-{
-    return SendsRootStraightToPreselection(root, moves, count, bSeaSnakeHere) || IsFlatRootOrder(root, moves, count);
-}

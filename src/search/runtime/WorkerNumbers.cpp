@@ -76,17 +76,6 @@ bool TWorkerNumbering::IsChildWorkerNumber(int d, int16_t workerNumber) const
 
 // The deepest level's block ends below E (H + 1)^levels, which must stay a
 // valid worker number.
-bool TWorkerNumbering::FitsInWorkerNumbers() const
-{
-    int64_t h = ChosenWidth(-1), end = m_nRootThreads;
-    for (int i = 0; i < m_nLevels; ++i) {
-        end *= h + 1;
-        if (end - 1 > kLastWorkerNumber)
-            return false;
-    }
-    return true;
-}
-
 int32_t ComputeLevelWidthProduct(const TChessboard& node, int16_t width)
 {
     return NumberingOf(node).FirstWorkerNumber(MovesFromRoot(node), width);

@@ -22,8 +22,6 @@ struct TWorkerNumbering {
     // the root; -1 when the numbering would pass 32767.
     int32_t FirstWorkerNumber(int d, int16_t width) const;
     bool IsChildWorkerNumber(int d, int16_t workerNumber) const;
-    // Every number the configuration can hand out stays within 16 bits.
-    bool FitsInWorkerNumbers() const;
 };
 
 // The level width kept with the problem's start board; 0 with one thread.

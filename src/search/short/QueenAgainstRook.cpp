@@ -44,11 +44,12 @@ bool DoAllRepliesLoseAgainstQueen(TChessboard& node, uint16_t n)
 {
     TMove replies[MOVE_LIST_SIZE];
     int count = GenerateBlackMovesBySquare(node, replies);
-    // With more than two moves left the replies are first reduced by the
-    // defence test: a plain refutation ends the step; with two
-    // or fewer each made reply is asked the same on its own.
+    // With more than two moves left the replies are first scored and sorted
+    // by the defence test (the replies the maker refuses last, not counted):
+    // a plain refutation ends the step; with two or fewer each made reply is
+    // asked the same on its own.
     if (n > 2) {
-        const uint8_t kept = CountMovesPassingDefenceTest(node, static_cast<uint8_t>(count), replies);
+        const uint8_t kept = ScoreAndSortBlackDefences(node, static_cast<uint8_t>(count), replies);
         if (kept == 255)
             return false;
         count = kept;

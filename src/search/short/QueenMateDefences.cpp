@@ -174,19 +174,3 @@ uint8_t ScoreAndCountBlackDefences(TChessboard& node, uint8_t count, TMove* move
 {
     return ScoreAndSortDefences<true>(node, count, moves);
 }
-
-uint8_t CountMovesPassingDefenceTest(TChessboard& node, uint8_t count, TMove* moves)
-{
-    uint8_t kept = 0;
-    for (uint8_t i = 0; i < count; ++i) {
-        TChessboard& child = CopyToChildSlot(node);
-        TMove made = moves[i];
-        const TBlackMoveResult answer = child.MakeBlackMove(made, false);
-        if (answer == BLACK_MOVE_REFUSED)
-            continue;
-        if (answer == BLACK_MOVE_REFUTES || IsGoodBlackDefence(child))
-            return 255;
-        moves[kept++] = moves[i];
-    }
-    return kept;
-}

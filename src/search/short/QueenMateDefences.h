@@ -24,8 +24,3 @@ bool IsGoodBlackDefence(TChessboard& child);
 bool IsStrongBlackDefence(TChessboard& child);
 // ScoreAndSortBlackDefences with the stronger test.
 uint8_t ScoreAndCountBlackDefences(TChessboard& node, uint8_t count, TMove* moves);
-
-// Black to move: keeps in place (order kept) the replies the maker accepts;
-// 255 as soon as one cuts the line or is a good defence (IsGoodBlackDefence),
-// else the number kept.
-uint8_t CountMovesPassingDefenceTest(TChessboard& node, uint8_t count, TMove* moves);

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Without a next level only the mate in one and the safe queen promotions
-// count. The switch is a flag of its own: comparing a function address with
-// null is no constant expression under the undefined-behaviour sanitizer.
-bool NoNextLevel(TChessboard&) { return false; }
-
 template <bool (*kNextLevel)(TChessboard&), bool kDeeper = true>
 bool IsWhiteWinWithin(TChessboard& node)
 {
@@ -54,7 +49,9 @@ bool IsWhiteWinWithin(TChessboard& node)
 
 bool HasMateOrSafeQueenPromotionInOne(TChessboard& node)
 {
-    return IsWhiteWinWithin<NoNextLevel, false>(node);
+    // Without a next level only the mate in one and the safe queen
+    // promotions count; the level passed is never asked.
+    return IsWhiteWinWithin<FindMateInOne, false>(node);
 }
 
 bool HasMateOrSafeQueenPromotionInTwo(TChessboard& node)

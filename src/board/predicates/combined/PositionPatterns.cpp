@@ -209,18 +209,6 @@ bool WasBlackQueenJustCaptured(const TChessboard& b)
     return b.m_pParent && b.m_pParent->m_squares[b.m_lastMove.m_to] == BLACK_QUEEN && b.m_nBlackQueens == 0;
 }
 
-uint8_t CountFreeDiagonalSteps(const TChessboard& b, int square)
-{
-    const uint8_t colour = b.m_squares[square] & (COLOR_WHITE | COLOR_BLACK);
-    uint8_t count = 0;
-    for (int d = DIR_FIRST_DIAGONAL; d < DIR_COUNT; ++d) {
-        const int f = SquareFile(square) + kDirFile[d], r = SquareRank(square) + kDirRank[d];
-        if (f >= 0 && f < 8 && r >= 0 && r < 8 && !(b.m_squares[MakeSquare(f, r)] & colour))
-            ++count;
-    }
-    return count;
-}
-
 bool DidBlackFreeRimPiece(TChessboard& b)
 {
     const TChessboard* parent = b.m_pParent;
@@ -235,7 +223,7 @@ bool DidBlackFreeRimPiece(TChessboard& b)
         return false;
     if (piece == BLACK_KNIGHT)
         return true;
-    return CountFreeDiagonalSteps(*parent, from) == 1 && CountFreeDiagonalSteps(b, to) > 1;
+    return parent->CountDiagonalNeighboursNotOwn(from) == 1 && b.CountDiagonalNeighboursNotOwn(to) > 1;
 }
 
 bool IsSquareWhiteControlledForPawn(TChessboard& b, int square)

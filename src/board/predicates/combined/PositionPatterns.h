@@ -37,8 +37,6 @@ bool WasBlackQueenJustCaptured(const TChessboard& b);
 // covers, from a square Black did not cover; a bishop only when it gained
 // free diagonal steps (one before, more than one after).
 bool DidBlackFreeRimPiece(TChessboard& b);
-// Diagonal neighbours of the man on the square that hold no man of its colour.
-uint8_t CountFreeDiagonalSteps(const TChessboard& b, int square);
 // White controls the square for a pawn: at most one black officer, some
 // white officer, the square covered by White and not by Black, and a white
 // pawn that CanWhitePawnPromote accepts.

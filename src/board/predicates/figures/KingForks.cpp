@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/checks/BlackQueenChecks.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -164,7 +165,7 @@ uint8_t CanBlackDefendForkTargets(TChessboard& b, uint8_t count, const uint8_t* 
         return 0;
     const int t = ordinary[0], p = promotion[0];
     const TPieceCode officer = b.m_squares[t];
-    if (officer == BLACK_QUEEN ? b.CanBlackQueenCheckFromSquare(t)
+    if (officer == BLACK_QUEEN ? HasBlackQueenCheckingMove(b, t)
                                : (officer == BLACK_BISHOP || officer == BLACK_ROOK || officer == BLACK_KNIGHT) && HasSafeCheck(b, t))
         return 1;
     if (SavesByTakingThePawn(b, t, p))

@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/predicates/figures/ProfitableCaptures.h"
 
 #include <algorithm>
 
@@ -33,19 +34,6 @@ namespace {
 bool CanBlackRetake(TChessboard& node, int d)
 {
     return !node.IsSquareSafeFromBlack(d);
-}
-
-// A white line piece of the direction's kind takes the man on d legally:
-// the first man met from d along a direction of that kind.
-bool CanWhiteSliderTake(const TChessboard& node, int d, bool bDiagonal)
-{
-    for (int dir = bDiagonal ? DIR_FIRST_DIAGONAL : 0; dir < (bDiagonal ? DIR_COUNT : DIR_FIRST_DIAGONAL); ++dir) {
-        const int s = FirstPieceOnRay(node.m_squares, d, dir);
-        if (s >= 0 && IsWhitePiece(node.m_squares[s]) && (node.m_squares[s] & SliderBit(dir)) &&
-            !IsPinnedFor<true>(node, s, d))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -102,13 +90,15 @@ uint8_t TestKnightForkSquares(TChessboard& node, int square)
         if (!CanBlackRetake(node, d))
             listed[n++] = static_cast<uint8_t>(d);
     }
-    // The first man on each line from the square, when black: taken by a
-    // white slider of the line's kind, or by the white king beside both.
+    // The first man on each line from the square, when black: taken for good
+    // by a white line piece of the line's kind, or by the white king beside
+    // both.
     for (int dir = 0; dir < DIR_COUNT; ++dir) {
         const int d = FirstPieceOnRay(node.m_squares, square, dir);
         if (d < 0 || !IsBlackPiece(node.m_squares[d]) || d == bk)
             continue;
-        bool bTaken = CanWhiteSliderTake(node, d, IsDiagonal(dir));
+        bool bTaken = IsDiagonal(dir) ? CanWhiteDiagonalPieceCaptureOn(node, d & 7, d >> 3)
+                                      : CanWhiteStraightPieceCaptureOn(node, d & 7, d >> 3);
         if (!bTaken && IsAdjacent(d, square) && IsAdjacent(d, wk) && !node.IsSquareAttackedByBlack(square & 7, square >> 3))
             bTaken = !node.IsSquareAttackedByBlackWithout(d & 7, d >> 3, wk);
         if (bTaken && !CanBlackRetake(node, d))

@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/predicates/scans/OfficerReach.h"
 
 namespace {
 
@@ -56,35 +57,6 @@ bool CatchFrom(const TChessboard& node, int knight, int a, int b, int previous)
 }
 
 bool IsNextTo(int a, int b) { return SquareDistance(a, b) == 1; }
-
-// A white pawn on s may make the move to t by the white pin rule.
-bool MayWhitePawnMove(const TChessboard& node, int s, int t)
-{
-    return !attacker_scan::IsPinnedFor<true>(node, s, t);
-}
-
-// The white pawn on s, standing on the walked line in direction d, can get
-// out of the way.
-bool CanPawnLeaveLine(const TChessboard& node, int s, int d)
-{
-    const int f = s & 7, r = s >> 3;
-    const auto push = [&] { return r < 7 && node.m_squares[s + 8] == EMPTY && MayWhitePawnMove(node, s, s + 8); };
-    const auto capture = [&](int side) {
-        const int cf = f + side;
-        return r < 7 && cf >= 0 && cf < 8 && IsBlackPiece(node.m_squares[cf + 8 * (r + 1)]) &&
-               MayWhitePawnMove(node, s, cf + 8 * (r + 1));
-    };
-    if (d == DIR_UP || d == DIR_DOWN)
-        return capture(-1) || capture(1);
-    if (IsDiagonal(d)) {
-        if (push())
-            return true;
-        // The capture that leaves the diagonal: the other one.
-        const int side = (d == DIR_UP_RIGHT || d == DIR_DOWN_LEFT) ? -1 : 1;
-        return capture(side);
-    }
-    return push() || capture(-1) || capture(1);
-}
 
 } // namespace
 
@@ -155,48 +127,6 @@ void SpreadBlackBishopDistances(TChessboard& node, int8_t* distances, TSquareLis
     }
 }
 
-bool CanWhiteLinePieceClearPath(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
-{
-    if (!OnBoard(fromFile, fromRank) || !OnBoard(toFile, toRank))
-        return false;
-    const int from = fromFile + 8 * fromRank, to = toFile + 8 * toRank;
-    const int d = g_Direction[from][to];
-    if (d == DIR_NONE)
-        return false;
-    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
-    bool bObstacle = false;
-    for (int s = from + kDirStep[d]; s != to; s += kDirStep[d]) {
-        const TPieceCode code = node.m_squares[s];
-        if (code == EMPTY)
-            continue;
-        if (bObstacle)
-            return false;
-        bObstacle = true;
-        bool bGivesWay;
-        if (IsBlackPiece(code)) {
-            bGivesWay = !node.IsSquareAttackedByBlackExceptKing(s & 7, s >> 3);
-            if (bGivesWay && IsNextTo(s, bk)) {
-                uint8_t reach[MAX_ATTACKERS * 2 + 2];
-                bGivesWay = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, reach) > 0;
-            }
-        } else if (code == WHITE_KING) {
-            bGivesWay = true;
-        } else if (code != WHITE_PAWN) {
-            bGivesWay = !node.IsPinnedOnLineToWhiteKing(s & 7, s >> 3);
-        } else {
-            const int f = s & 7, r = s >> 3, kf = wk & 7, kr = wk >> 3;
-            const bool bSkipPin = (f == kf && r < 7 && node.m_squares[s + 8] == EMPTY) ||
-                                  (std::abs(f - kf) == 1 && r == kr + 1 &&
-                                   (f == 0 || f == 7 ||
-                                    (OnBoard(f + (f - kf), r + 1) && IsBlackPiece(node.m_squares[f + (f - kf) + 8 * (r + 1)]))));
-            bGivesWay = (bSkipPin || !node.IsPinnedToWhiteKing(f, r)) && CanPawnLeaveLine(node, s, d);
-        }
-        if (!bGivesWay)
-            return false;
-    }
-    return true;
-}
-
 bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
 {
     if (square < 0 || square > 63 || node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0)
@@ -210,8 +140,8 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
             const int q = d + 8 * (n - j);
             bool bStops = false;
             switch (code) {
-            case WHITE_BISHOP: bStops = CanWhiteBishopReachSquareInMoves(node, s, q, j + 1); break;
-            case WHITE_ROOK: bStops = CanWhiteRookReachSquareInMoves(node, s, q, j + 1); break;
+            case WHITE_BISHOP: bStops = CanBishopReachSquareInTwo(node, s, q & 7, q >> 3, j == 0); break;
+            case WHITE_ROOK: bStops = CanRookReachSquareInTwo(node, s, q & 7, q >> 3, j == 0); break;
             case WHITE_QUEEN:
                 if (!node.IsSquareAttackedByBlack(q & 7, q >> 3))
                     bStops = s == q || j >= 1 ||
@@ -232,55 +162,6 @@ bool CanWhitePieceStopBlackPawn(TChessboard& node, int square)
             }
             if (bStops)
                 return true;
-        }
-    }
-    return false;
-}
-
-bool CanWhiteRookReachSquareInMoves(TChessboard& node, int from, int target, int moves)
-{
-    if (from == target)
-        return true;
-    const int qf = from & 7, qr = from >> 3, f = target & 7, r = target >> 3;
-    if ((qf == f || qr == r) && CanWhiteLinePieceClearPath(node, qf, qr, f, r))
-        return true;
-    if (moves < 2)
-        return false;
-    // Two moves through a corner of the rectangle the two squares span; the
-    // corner's own occupant is not looked at.
-    for (const int corner : {MakeSquare(qf, r), MakeSquare(f, qr)}) {
-        if (corner == from || corner == target)
-            continue;
-        if (IsLineClear(node.m_squares, from, corner) && IsLineClear(node.m_squares, target, corner) &&
-            !node.IsSquareAttackedByBlack(corner & 7, corner >> 3))
-            return true;
-    }
-    return false;
-}
-
-bool CanWhiteBishopReachSquareInMoves(TChessboard& node, int from, int target, int moves)
-{
-    if (from == target)
-        return true;
-    const int f = target & 7, r = target >> 3;
-    if (g_Direction[from][target] != DIR_NONE && IsDiagonal(g_Direction[from][target]) &&
-        CanWhiteLinePieceClearPath(node, from & 7, from >> 3, f, r))
-        return true;
-    if (moves < 2)
-        return false;
-    // Two moves: a square of one of the bishop's diagonals from which the
-    // target lies open on a diagonal.
-    static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    for (const auto& step : kSteps) {
-        for (int xf = (from & 7) + step[0], xr = (from >> 3) + step[1]; OnBoard(xf, xr); xf += step[0], xr += step[1]) {
-            const int x = MakeSquare(xf, xr);
-            if (IsWhitePiece(node.m_squares[x]))
-                break;
-            if (x != target && std::abs(xf - f) == std::abs(xr - r) && IsLineClear(node.m_squares, x, target) &&
-                !node.IsSquareAttackedByBlack(xf, xr))
-                return true;
-            if (IsBlackPiece(node.m_squares[x]))
-                break;
         }
     }
     return false;

@@ -18,15 +18,3 @@ bool CanBlackKnightCatchWhitePawnStep(const TChessboard& node, int knight, int f
 void SpreadBlackBishopDistances(TChessboard& node, int8_t* distances, TSquareList64& frontier, int bishop);
 // A white officer reaches the path of the black pawn on the square in time.
 bool CanWhitePieceStopBlackPawn(TChessboard& node, int square);
-// A white line piece can travel from (fromFile, fromRank) to (toFile,
-// toRank): at most one obstacle that gives way (an undefended black man,
-// the white king, an unpinned white officer, or a white pawn that can leave
-// the line).
-bool CanWhiteLinePieceClearPath(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
-
-// The white bishop or rook on `from` reaches `target` within `moves` moves:
-// in one along its line as the line walk allows, in two through a square
-// of its own lines from which the target lies open and that Black does not
-// attack.
-bool CanWhiteBishopReachSquareInMoves(TChessboard& node, int from, int target, int moves);
-bool CanWhiteRookReachSquareInMoves(TChessboard& node, int from, int target, int moves);

@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
+#include "board/predicates/scans/PawnTests.h"
 
 using namespace geometry;
 
@@ -87,19 +88,6 @@ bool CanWhitePromoteAgainstPiece(TChessboard& b, int square)
     return false;
 }
 
-bool IsWhitePawnPathFree(TChessboard& b, int wp, int bp)
-{
-    board_scratch::TLiftedMan lifted(b, bp);
-    for (int s = wp + 8; s < 56; s += 8) {
-        if (PieceKind(b.m_squares[s]) == KIND_PAWN)
-            return false;
-        const int f = s & 7;
-        if ((f > 0 && IsBlackPawnCode(b.m_squares[s + 7])) || (f < 7 && IsBlackPawnCode(b.m_squares[s + 9])))
-            return false;
-    }
-    return true;
-}
-
 void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
 {
     uint8_t& count = list[23];
@@ -112,7 +100,7 @@ void ListBlockingBlackPawnsToWin(TChessboard& b, uint8_t* list)
             wp = p - 8;
         else if (p >= 24 && b.m_squares[p - 8] == EMPTY && b.m_squares[p - 16] == WHITE_PAWN)
             wp = p - 16;
-        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPathFree(b, wp, p))
+        if (wp < 0 || b.IsSquareAttackedByBlack(p & 7, p >> 3) || !IsWhitePawnPassedWithoutPiece(b, wp, p))
             continue;
         bool bListed = false;
         for (uint8_t i = 0; i < count && !bListed; ++i)

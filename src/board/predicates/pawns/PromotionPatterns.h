@@ -18,10 +18,6 @@ bool CanBlackManTakeWhitePawnOnSeventh(const TChessboard& node, int square);
 // guard, and the black man on the square (not a pawn) can get to that
 // promotion square within two of its moves.
 bool CanWhitePromoteAgainstPiece(TChessboard& node, int square);
-// With the black pawn on bp lifted, the white pawn on wp has no pawn ahead
-// of it up to the seventh rank and no black pawn diagonally in front of
-// those squares.
-bool IsWhitePawnPathFree(TChessboard& node, int wp, int bp);
 // The black pawns (third rank up, square order) that a white pawn below
 // them (next square, or two below over an empty one) would pass if they
 // were taken: Black does not guard them and the white pawn's path is then

@@ -6,6 +6,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/predicates/scans/KingZoneCounts.h"
 
 bool TChessboard::CanBlackPawnOnSecondRankMove()
 {
@@ -24,7 +25,7 @@ bool TChessboard::CanBlackPawnOnSecondRankMove()
         // square, or by a move that attacks the square from where Black
         // cannot take the mover (the king kept out when Black already
         // attacks the square).
-        if (ScoreBlackKingMobility(file, 1, NO_SQUARE) || CanWhiteCoverPromotionSquare(file, s))
+        if (ScoreBlackKingMobility(file, 1, NO_SQUARE) || CanWhiteReachFirstRankSquare(*this, file, s))
             continue;
         bool stopped;
         {

@@ -2,6 +2,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/reach/BlackPieceSteps.h"
 
 namespace {
 
@@ -73,14 +74,14 @@ bool HasBlackBishopRoom(const TChessboard& node, int file, int rank)
     return Room(node, kDiagonal, file, rank, HasBlackBishopRoomBeyond);
 }
 
-// The first open neighbour decides: the check around the queen in the second
-// step already covers every other neighbour.
+// The first open neighbour decides: the queen's second step, checked around
+// the queen too, already covers every other neighbour.
 bool HasBlackQueenRoom(const TChessboard& node, int file, int rank)
 {
     const int from = file + 8 * rank;
     for (const TStep& d : kAll)
         if (MayStep(node, from, file + d.df, rank + d.dr))
-            return RoomBeyond(node, kAll, file, rank, file + d.df, rank + d.dr);
+            return HasSecondBlackStep(node, file, rank, file + d.df, rank + d.dr);
     return false;
 }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/scans/PreselectionPredicates.h"
 
 using namespace geometry;
@@ -31,52 +31,33 @@ bool IsWhiteOfficerCode(TPieceCode code)
 // between them.  a and b share a line.
 bool IsLegEmpty(const TPieceCode* sq, int a, int b) { return a == b || IsLineClear(sq, a, b); }
 
-// t lies on the whole line through a in direction d (either way).
-bool OnLineThrough(int a, int d, int t)
+// A white pawn on s may make the move to t by the white pin rule.
+bool MayWhitePawnMove(const TChessboard& node, int s, int t)
 {
-    const int e = g_Direction[a][t];
-    return t == a || e == d || (e != DIR_NONE && kDirStep[e] == -kDirStep[d]);
+    return !attacker_scan::IsPinnedFor<true>(node, s, t);
 }
 
-// The white pawn on s has a legal push or capture that leaves the line.
-bool CanWhitePawnLeaveLine(const TChessboard& b, int s, int a, int d)
+// The white pawn on s, standing on the walked line in direction d, can get
+// out of the way.
+bool CanPawnLeaveLine(const TChessboard& node, int s, int d)
 {
-    const int f = SquareFile(s), r = SquareRank(s);
-    if (r >= 7)
-        return false;
-    auto leaves = [&](int t) { return !OnLineThrough(a, d, t) && IsPinFreeWhiteMove(b, s, t); };
-    const int push = s + 8;
-    if (b.m_squares[push] == EMPTY && leaves(push))
-        return true;
-    for (int df : {-1, 1}) {
-        if (!OnBoard(f + df, r + 1))
-            continue;
-        const int t = push + df;
-        const TPieceCode code = b.m_squares[t];
-        if (IsBlackPiece(code) && code != BLACK_KING && leaves(t))
+    const int f = s & 7, r = s >> 3;
+    const auto push = [&] { return r < 7 && node.m_squares[s + 8] == EMPTY && MayWhitePawnMove(node, s, s + 8); };
+    const auto capture = [&](int side) {
+        const int cf = f + side;
+        return r < 7 && cf >= 0 && cf < 8 && IsBlackPiece(node.m_squares[cf + 8 * (r + 1)]) &&
+               MayWhitePawnMove(node, s, cf + 8 * (r + 1));
+    };
+    if (d == DIR_UP || d == DIR_DOWN)
+        return capture(-1) || capture(1);
+    if (IsDiagonal(d)) {
+        if (push())
             return true;
+        // The capture that leaves the diagonal: the other one.
+        const int side = (d == DIR_UP_RIGHT || d == DIR_DOWN_LEFT) ? -1 : 1;
+        return capture(side);
     }
-    return false;
-}
-
-// The man on s, standing on the line, can be moved off it (or taken off it
-// by White) at once.
-bool CanClearSquareOfLine(const TChessboard& b, int s, int a, int d)
-{
-    const TPieceCode code = b.m_squares[s];
-    const int f = SquareFile(s), r = SquareRank(s);
-    if (code == WHITE_PAWN)
-        return CanWhitePawnLeaveLine(b, s, a, d);
-    if (IsWhitePiece(code)) {
-        const int king = b.WhiteKingSquare();
-        return g_Direction[king][s] == DIR_NONE || !b.IsPinnedToWhiteKing(f, r);
-    }
-    if (code == BLACK_KING)
-        return false;
-    uint8_t defender[2];
-    if (b.FindBlackPieceReachingSquare(f, r, defender))
-        return false;
-    return !IsAdjacent(s, b.BlackKingSquare()) || b.IsSquareAttackedByWhite(f, r);
+    return push() || capture(-1) || capture(1);
 }
 
 } // namespace
@@ -103,17 +84,43 @@ bool CanWhiteOfficerTakeOnSquare(TChessboard& b, int file, int rank)
     return false;
 }
 
-bool IsLineOpenOrOpenable(const TChessboard& b, int a, int target)
+bool CanWhiteLinePieceClearPath(const TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    const int d = g_Direction[a][target];
+    if (!OnBoard(fromFile, fromRank) || !OnBoard(toFile, toRank))
+        return false;
+    const int from = fromFile + 8 * fromRank, to = toFile + 8 * toRank;
+    const int d = g_Direction[from][to];
     if (d == DIR_NONE)
         return false;
-    int blockers = 0;
-    for (int s = a + kDirStep[d]; s != target; s += kDirStep[d]) {
-        const TPieceCode code = b.m_squares[s];
-        if (code == EMPTY || code == WHITE_KING)
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
+    bool bObstacle = false;
+    for (int s = from + kDirStep[d]; s != to; s += kDirStep[d]) {
+        const TPieceCode code = node.m_squares[s];
+        if (code == EMPTY)
             continue;
-        if (++blockers > 1 || !CanClearSquareOfLine(b, s, a, d))
+        if (bObstacle)
+            return false;
+        bObstacle = true;
+        bool bGivesWay;
+        if (IsBlackPiece(code)) {
+            bGivesWay = !node.IsSquareAttackedByBlackExceptKing(s & 7, s >> 3);
+            if (bGivesWay && SquareDistance(s, bk) == 1) {
+                uint8_t reach[MAX_ATTACKERS * 2 + 2];
+                bGivesWay = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, reach) > 0;
+            }
+        } else if (code == WHITE_KING) {
+            bGivesWay = true;
+        } else if (code != WHITE_PAWN) {
+            bGivesWay = !node.IsPinnedOnLineToWhiteKing(s & 7, s >> 3);
+        } else {
+            const int f = s & 7, r = s >> 3, kf = wk & 7, kr = wk >> 3;
+            const bool bSkipPin = (f == kf && r < 7 && node.m_squares[s + 8] == EMPTY) ||
+                                  (std::abs(f - kf) == 1 && r == kr + 1 &&
+                                   (f == 0 || f == 7 ||
+                                    (OnBoard(f + (f - kf), r + 1) && IsBlackPiece(node.m_squares[f + (f - kf) + 8 * (r + 1)]))));
+            bGivesWay = (bSkipPin || !node.IsPinnedToWhiteKing(f, r)) && CanPawnLeaveLine(node, s, d);
+        }
+        if (!bGivesWay)
             return false;
     }
     return true;
@@ -125,7 +132,7 @@ bool CanRookReachSquareInTwo(const TChessboard& b, int rook, int file, int rank,
     if (rook == t)
         return true;
     const int rookFile = SquareFile(rook), rookRank = SquareRank(rook);
-    if ((rookFile == file || rookRank == rank) && IsLineOpenOrOpenable(b, rook, t))
+    if ((rookFile == file || rookRank == rank) && CanWhiteLinePieceClearPath(b, rookFile, rookRank, file, rank))
         return true;
     if (bOneMove)
         return false;
@@ -145,7 +152,7 @@ bool CanBishopReachSquareInTwo(const TChessboard& b, int bishop, int file, int r
     if (bishop == t)
         return true;
     const int bf = SquareFile(bishop), br = SquareRank(bishop);
-    if (std::abs(bf - file) == std::abs(br - rank) && IsLineOpenOrOpenable(b, bishop, t))
+    if (std::abs(bf - file) == std::abs(br - rank) && CanWhiteLinePieceClearPath(b, bf, br, file, rank))
         return true;
     if (bOneMove)
         return false;

@@ -11,20 +11,19 @@ class TChessboard;
 // not in check or the man is the checker.  False on a white man.
 bool CanWhiteOfficerTakeOnSquare(TChessboard& b, int file, int rank);
 
-// a and b share a rank, file or diagonal, and the line between them is open
-// or one move opens it: the white king on it is passed over, and at most one
-// other man stands on it, which is a white pawn that can legally leave the
-// line, another white man that is not pinned, or a black man that no black
-// man but the king protects (next to the black king, one White also reaches).
-bool IsLineOpenOrOpenable(const TChessboard& b, int a, int target);
+// A white line piece can travel from (fromFile, fromRank) to (toFile,
+// toRank): at most one obstacle that gives way (an undefended black man,
+// the white king, an unpinned white officer, or a white pawn that can leave
+// the line).
+bool CanWhiteLinePieceClearPath(const TChessboard& node, int fromFile, int fromRank, int toFile, int toRank);
 
-// The rook on the square reaches (file, rank) in one move along a line that
-// is open or openable, or (bOneMove clear) in two moves through the corner on
-// its own file or rank, with both legs empty and the corner not attacked by
-// Black (the corner's own man is not looked at).
+// The rook on the square reaches (file, rank) in one move along a line the
+// line walk can travel, or (bOneMove clear) in two moves through the corner
+// on its own file or rank, with both legs empty and the corner not attacked
+// by Black (the corner's own man is not looked at).
 bool CanRookReachSquareInTwo(const TChessboard& b, int rook, int file, int rank, bool bOneMove);
-// The same for a bishop: one move along an open or openable diagonal, or two
-// through a square of one of its diagonals (met before any white man, the
-// walk ending after a black man) from which an empty diagonal leads to the
-// target, the turning square not attacked by Black.
+// The same for a bishop: one move along a diagonal the line walk can
+// travel, or two through a square of one of its diagonals (met before any
+// white man, the walk ending after a black man) from which an empty diagonal
+// leads to the target, the turning square not attacked by Black.
 bool CanBishopReachSquareInTwo(const TChessboard& b, int bishop, int file, int rank, bool bOneMove);

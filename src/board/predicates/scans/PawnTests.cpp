@@ -75,7 +75,7 @@ bool IsWhitePawnPassedWithoutPiece(TChessboard& node, int pawn, int lifted)
         if (PieceKind(code) == KIND_PAWN)
             return false;
         for (const int side : {-1, 1})
-            if (OnBoard(pf + side, r) && node.m_squares[pf + side + 8 * r] == BLACK_PAWN)
+            if (OnBoard(pf + side, r) && IsBlackPawnCode(node.m_squares[pf + side + 8 * r]))
                 return false;
     }
     return true;

@@ -47,8 +47,11 @@ bool HasBlackNoMoveOutOfCheck(TChessboard& node)
 
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
 {
+    // No White move goes onto a square of White's own.
+    if (IsWhitePiece(node.m_squares[square]))
+        return true;
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteMovesOntoSquare(square, moves);
+    const uint8_t n = node.GenerateLegalWhiteMovesToSquare(square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (!HasBlackNoMoveOutOfCheck(child))

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {
@@ -128,6 +130,51 @@ bool StemsFromBlackPawnWithin(const TChessboard& node, int square, int nMoves)
 bool IsPromotedBlackPiece(const TChessboard& node, int square)
 {
     return StemsFromBlackPawnWithin(node, square, 7);
+}
+
+namespace {
+
+bool IsTagInForce(const TSolveState& st, uint8_t tag)
+{
+    for (int i = 0; i < st.m_nActiveUnblockTags && i < 8; ++i)
+        if (st.m_activeUnblockTags[i] == tag)
+            return true;
+    return false;
+}
+
+// The entries of the node's unblock-square list that the solving state
+// counts, each with its square when it holds one and its tag is in force.
+template <class TVisit>
+bool AnyTaggedUnblockSquare(const TChessboard& node, TVisit&& visit)
+{
+    if (!node.m_pContext)
+        return false;
+    const TSolveState& st = SolveStateOf(node);
+    for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
+        const uint8_t s = node.m_dontLetFigureUnblockSquares[i];
+        if (s < 64 && IsTagInForce(st, st.m_unblockTags[i]) && visit(s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasActiveUnblockTags(const TChessboard& node)
+{
+    return node.m_pContext && SolveStateOf(node).m_nActiveUnblockTags != 0;
+}
+
+bool IsTaggedUnblockSquare(const TChessboard& node, int square)
+{
+    return AnyTaggedUnblockSquare(node, [square](int s) { return s == square; });
+}
+
+bool IsFreeUnblockSquareNear(TChessboard& node, int square)
+{
+    return AnyTaggedUnblockSquare(node, [&](int s) {
+        return SquareDistance(s, square) <= 1 && !node.IsSquareAttackedByBlack(SquareFile(s), SquareRank(s));
+    });
 }
 
 bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square)

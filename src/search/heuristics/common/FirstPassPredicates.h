@@ -29,6 +29,14 @@ int FindLastMovedBlackOfficer(const TChessboard& node);
 // The black man on the square came there from a pawn's promotion in the
 // last seven Black moves.
 bool IsPromotedBlackPiece(const TChessboard& node, int square);
+// The square is one of the node's unblock squares of SH_DONTLETFIGUREUNBLOCK
+// and the tag of its entry is in force.
+bool IsTaggedUnblockSquare(const TChessboard& node, int square);
+// An unblock square whose tag is in force stands next to the square (or on
+// it), and Black does not attack it.
+bool IsFreeUnblockSquareNear(TChessboard& node, int square);
+// Some tag of the unblock squares is in force.
+bool HasActiveUnblockTags(const TChessboard& node);
 // The same over the last 34 Black moves: the position test's question
 // whether a promoted black piece has just moved.
 bool DoesPieceStemFromBlackPawn(const TChessboard& node, int square);

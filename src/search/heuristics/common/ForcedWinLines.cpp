@@ -28,9 +28,9 @@ template <TWinLineSearch K, bool bRoot>
 bool SearchWinLine(TChessboard& node, uint16_t a);
 
 // After White's move, Black to move: every reply leaves a line of `next`
-// White moves.  Deeper than two moves the replies are first filtered by the
-// defence test, whose plain refutation ends the step; at two or fewer each
-// reply is asked the test on its own.  No reply: a mate wins, a stalemate
+// White moves.  Deeper than two moves the replies are first scored and
+// sorted by the defence test, whose plain refutation ends the step; at two
+// or fewer each reply is asked the test on its own.  No reply: a mate wins, a stalemate
 // does not.
 template <TWinLineSearch K>
 bool DoAllRepliesKeepLine(TChessboard& child, uint16_t a, uint16_t next)
@@ -39,7 +39,7 @@ bool DoAllRepliesKeepLine(TChessboard& child, uint16_t a, uint16_t next)
     TMove replies[MOVE_LIST_SIZE];
     uint8_t n = GenerateBlackMovesBySquare(child, replies);
     if (a > 2) {
-        n = bScored ? ScoreAndCountBlackDefences(child, n, replies) : CountMovesPassingDefenceTest(child, n, replies);
+        n = bScored ? ScoreAndCountBlackDefences(child, n, replies) : ScoreAndSortBlackDefences(child, n, replies);
         if (n == 255)
             return false;
     }

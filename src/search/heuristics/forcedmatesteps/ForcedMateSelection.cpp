@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
-#include "board/predicates/combined/StalemateCaptures.h"
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/node/Chessboard.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -38,7 +38,7 @@ bool MayCaptureChecker(TChessboard& node)
         return true;
     const int checker = node.m_whiteKingChecker;
     return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
-           !DoAllPieceMovesStalemate(node, checker);
+           !DoAllMovesToSquareStalemate(node, checker);
 }
 
 namespace {

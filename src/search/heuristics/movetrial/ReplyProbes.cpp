@@ -9,6 +9,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
+#include "search/short/BlackReplyProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
 
@@ -78,16 +79,20 @@ bool AnyMoveNotMatedInOne(TChessboard& node, TMove* moves, uint8_t n)
     return false;
 }
 
-// The man on the square (Black to move), its moves unfiltered.
-bool HasMoveNotMatedInOne(TChessboard& node, int square)
-{
-    TMove moves[MOVE_LIST_SIZE];
-    return AnyMoveNotMatedInOne(node, moves, node.GenerateBlackMovesFromSquare(square, moves));
-}
-
 uint8_t CountLegalMovesOf(TChessboard& node, int square, TMove* moves)
 {
     return node.FilterLegalBlackMoves(moves, node.GenerateBlackMovesFromSquare(square, moves));
+}
+
+// The man on the square (Black to move), its moves unfiltered: the escape
+// from a mate in one of the short tests over Black's replies.  Without the
+// plies for White's answer a move that can be made holds.
+bool HasMoveNotMatedInOne(TChessboard& node, int square)
+{
+    TMove moves[MOVE_LIST_SIZE];
+    if (node.m_shPliesLeft < 2)
+        return CountLegalMovesOf(node, square, moves) > 0;
+    return HasBlackPieceEscapeFromMateInOne(node, square, false);
 }
 
 // The mobility probes' question for the officer on the square.

@@ -32,7 +32,9 @@ constexpr uint32_t kBlockMasks[POSITION_TEST_BLOCKS] = {
     SH_ONECOLORPLAYPOSSIBLE,
 };
 
-TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
+} // namespace
+
+TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS] = {
     {kBlockMasks[0], &TestSaveQueenBlock},
     {kBlockMasks[1], &TestGuardedFigureBlock},
     {kBlockMasks[2], &TestPromotedQueenBlock},
@@ -53,6 +55,8 @@ TPositionTestStep g_blocks[POSITION_TEST_BLOCKS] = {
     {kBlockMasks[17], &TestSweepingRookBlock},
     {kBlockMasks[18], &TestOneColorPlayBlock},
 };
+
+namespace {
 
 // For each heuristic bit, the blocks (a bit per block index) that judge
 // under it.
@@ -112,11 +116,6 @@ private:
 
 } // namespace
 
-TPositionTestStep* GetPositionTestBlocks()
-{
-    return g_blocks;
-}
-
 template <bool bLog>
 int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
 {
@@ -147,11 +146,11 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
         while (pending) {
             const int i = std::countr_zero(pending);
             pending &= pending - 1;
-            const uint32_t bits = node.m_specialHeuristics & g_blocks[i].m_nMask;
+            const uint32_t bits = node.m_specialHeuristics & g_PositionTestBlocks[i].m_nMask;
             if (!bits || (i == kReductionBlock && node.m_shPliesLeft < kReductionBlockMinPlies))
                 continue;
             const uint32_t maskBefore = node.m_specialHeuristics;
-            const int8_t verdict = g_blocks[i].m_pfnBlock(node, pReply, bDoubtful);
+            const int8_t verdict = g_PositionTestBlocks[i].m_pfnBlock(node, pReply, bDoubtful);
             // Blocks may switch heuristics off: the later ones are chosen
             // afresh from the mask they leave (under the same mask the
             // pending ones are those already left).
@@ -159,7 +158,7 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
                 pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
             // A block judges under its heuristic: whatever it refuses is a rejection.
             if (verdict > 0 && verdict != PT_CONTINUE)
-                return reject(PT_REJECTED, static_cast<int32_t>(g_blocks[i].m_nMask & bits));
+                return reject(PT_REJECTED, static_cast<int32_t>(g_PositionTestBlocks[i].m_nMask & bits));
             if (verdict != PT_CONTINUE)
                 return verdict;
         }

@@ -39,8 +39,9 @@ struct TPositionTestStep {
     TPositionTestBlock m_pfnBlock;
 };
 constexpr int POSITION_TEST_BLOCKS = 19;
-// The heuristic blocks in the order they run; tests may replace entries.
-TPositionTestStep* GetPositionTestBlocks();
+// The heuristic blocks in the order they run; tests may replace entries
+// while no search runs.
+extern TPositionTestStep g_PositionTestBlocks[POSITION_TEST_BLOCKS];
 // The steps outside the mask order: the SH_3MOVESTOMATE block first, the
 // main gate (whatever the mask: PT_IMPOSSIBLE when White is checkmated), and
 // the end tests (their verdict, with the reason code in *pReason:
@@ -146,9 +147,6 @@ bool AreAllBlackRepliesMated(TChessboard& node);
 // check after which no Black reply avoids a mate in one, or exactly one does
 // and the same holds two plies deeper after it.
 bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth);
-// The same on a node where the caller found no mate in one: the chain of
-// checks alone.
-bool FindMateByChecksWithSingleReplyPastMateInOne(TChessboard& node, uint16_t depth);
 // The same skipping every check whose checking man (or uncovered line piece)
 // Black can simply take, and every line whose single reply takes the
 // checker.
@@ -220,12 +218,6 @@ int8_t TestRelaxedGuardedFigures(TChessboard& node, TMove* pReply, bool& bDoubtf
 // White attacks marks the reply (0x80).
 int8_t TestPromotedQueenBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
 int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool& bDoubtful);
-// Black's capture on the last move's target stands: the strict setting, or
-// no white man pinned there on a line to its king that White can take back.
-bool IsBlackCaptureSecure(TChessboard& node);
-// A white rook, bishop or queen aims at the square through exactly one
-// white man that can step off the line.
-bool CanWhiteUncoverLineToSquare(TChessboard& node, int square);
 
 // SH_KEEPKINGNEARCORNER: the black king stays within the corner limit, in
 // squares (edge distances of file and rank added) or in moves (the larger).

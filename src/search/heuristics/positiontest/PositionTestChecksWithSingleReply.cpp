@@ -36,11 +36,6 @@ bool FindMateByChecksWithSingleReply(TChessboard& node, uint16_t depth)
     return MateByChecks<TCheckFilter::Every>(node, depth, true, &FindMateByChecksWithSingleReply);
 }
 
-bool FindMateByChecksWithSingleReplyPastMateInOne(TChessboard& node, uint16_t depth)
-{
-    return MateByChecks<TCheckFilter::Every>(node, depth, false, &FindMateByChecksWithSingleReply);
-}
-
 bool FindMateByChecksSingleEscape(TChessboard& node, uint16_t depth)
 {
     return MateByChecks<TCheckFilter::Filtered>(node, depth, true, &FindMateByChecksSingleEscape);

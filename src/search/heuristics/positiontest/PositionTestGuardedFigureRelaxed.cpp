@@ -19,6 +19,7 @@
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/scans/KingZoneBearing.h"
+#include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
@@ -38,23 +39,6 @@ namespace {
 // A probe's answer sent on to the quiet-threat fall-back.
 constexpr int8_t PT_FALL_BACK = 101;
 
-// A white rook or queen other than the man on sq stands on its rank or file
-// with at most one man between.
-bool IsSquareBackedByHeavyPiece(const TChessboard& b, int sq)
-{
-    for (int d = 0; d < 4; ++d) {
-        int between = 0, s = sq;
-        for (int n = geometry::g_RayLength[sq][d]; n > 0 && between <= 1; --n) {
-            s += geometry::kDirStep[d];
-            const TPieceCode code = b.m_squares[s];
-            if (code == WHITE_ROOK || code == WHITE_QUEEN)
-                return true;
-            between += code != EMPTY;
-        }
-    }
-    return false;
-}
-
 // The black king in a corner behind a white rook on the square diagonally
 // next to it, the rook backed on its line and a white bishop or queen behind
 // it on the diagonal: White's grip holds whatever the figure does.
@@ -65,7 +49,7 @@ bool HoldsCornerBattery(const TChessboard& node)
         return false;
     const int df = (bk & 7) == 0 ? 1 : -1, dr = (bk >> 3) == 0 ? 1 : -1;
     const int r = bk + df + 8 * dr;
-    if (node.m_squares[r] != WHITE_ROOK || !IsSquareBackedByHeavyPiece(node, r))
+    if (node.m_squares[r] != WHITE_ROOK || !IsSquareOnWhiteMajorLine(node, r & 7, r >> 3))
         return false;
     for (int f = (r & 7) + df, rr = (r >> 3) + dr; f >= 0 && f < 8 && rr >= 0 && rr < 8; f += df, rr += dr) {
         const TPieceCode code = node.m_squares[MakeSquare(f, rr)];

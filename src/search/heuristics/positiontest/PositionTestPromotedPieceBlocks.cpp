@@ -18,6 +18,7 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "search/short/BoundedForcingChecks.h"
 #include "search/short/ShortSolvers.h"
 
 using endgame_material::BlackOfficers;
@@ -44,7 +45,7 @@ bool IsPieceFree(TChessboard& node)
         return true;
     const TChessboard* parent = node.m_pParent;
     const TPieceCode taken = parent ? parent->m_squares[to] : TPieceCode{EMPTY};
-    return IsWhitePiece(taken) && (taken & KIND_ROOK) && parent->m_blackKingChecker == NO_CHECK && IsBlackCaptureSecure(node);
+    return IsWhitePiece(taken) && (taken & KIND_ROOK) && parent->m_blackKingChecker == NO_CHECK && node.TestRecaptureOfPinnedPiece();
 }
 
 // The king holds too much room: two flight squares, or one White cannot
@@ -61,7 +62,7 @@ bool HasKingRoom(TChessboard& node)
     }
     if (n >= 2)
         return true;
-    return n == 1 && node.m_pContext && !CanWhiteUncoverLineToSquare(node, node.m_pContext->Fields().m_blackKingFlightSquares[0]);
+    return n == 1 && node.m_pContext && !HasWhiteDiscoveredAttackOnSquare(node, node.m_pContext->Fields().m_blackKingFlightSquares[0]);
 }
 
 bool WasWhiteLastMoveQueenPromotion(const TChessboard& node)
@@ -108,7 +109,9 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
         bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
         return PT_CONTINUE;
-    return FindMateByChecksWithSingleReplyPastMateInOne(node, 7) ? PT_CONTINUE : int8_t{PT_REJECTED};
+    // Last, a mate by checks alone within seven plies, none of them a check
+    // whose checker Black can simply take.
+    return FindMateByForcingChecks(node) ? PT_CONTINUE : int8_t{PT_REJECTED};
 }
 
 bool HasBlackPromoted(const TChessboard& node)
@@ -154,53 +157,5 @@ int8_t TestPromotedFigureBlock(TChessboard& node, TMove* pReply, bool&)
     if (!st.m_bRootRepliesAllTested && CanWhitePromoteSafely(node))
         return PT_CONTINUE;
     return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
-}
-
-bool IsBlackCaptureSecure(TChessboard& node)
-{
-    if (SolveStateOf(node).m_bDontLetPromotedStrict)
-        return true;
-    const TChessboard* parent = node.m_pParent;
-    const int to = node.m_lastMove.m_to, wk = node.WhiteKingSquare();
-    if (!parent || (!(SquareFile(to) == SquareFile(wk)) && !(SquareRank(to) == SquareRank(wk))))
-        return true;
-    if (!parent->IsPinnedToWhiteKing(to & 7, to >> 3))
-        return true;
-    uint8_t takers[64];
-    const uint8_t n = node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers);
-    const bool bKingOnly = n == 1 && takers[0] == wk;
-    return !(n >= 1 && (!bKingOnly || !node.IsSquareAttackedByBlack(to & 7, to >> 3)));
-}
-
-bool CanWhiteUncoverLineToSquare(TChessboard& node, int square)
-{
-    static constexpr int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    TMove moves[64];
-    for (const auto& d : kSteps) {
-        const bool bDiagonal = d[0] && d[1];
-        int blocker = -1;
-        for (int f = (square & 7) + d[0], r = (square >> 3) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8; f += d[0], r += d[1]) {
-            const int s = f + 8 * r;
-            const TPieceCode code = node.m_squares[s];
-            if (!code)
-                continue;
-            if (blocker < 0) {
-                if (!IsWhitePiece(code) || code == WHITE_KING)
-                    break;
-                blocker = s;
-                continue;
-            }
-            const bool bSlider = code == WHITE_QUEEN || code == (bDiagonal ? WHITE_BISHOP : WHITE_ROOK);
-            if (!bSlider)
-                break;
-            // The blocker steps off the line.
-            const uint8_t n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteMovesFromSquare(blocker, moves));
-            for (uint8_t i = 0; i < n; ++i)
-                if (geometry::g_Direction[square][moves[i].m_to] != geometry::g_Direction[square][blocker])
-                    return true;
-            break;
-        }
-    }
-    return false;
 }
 

@@ -471,6 +471,34 @@ int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveT
 
 } // namespace
 
+namespace {
+
+// While tags of the unblock squares are in force, a capture nothing takes
+// back comes earlier when it lands on a tagged unblock square or takes a man
+// that a black pawn's promotion made (under SH_DONTLETPROMOTEDFIGUREMOVE),
+// and so does a queen check beside a tagged unblock square Black does not
+// attack; a check gains more.
+int ApplyTaggedCaptureRule(TChessboard& node, const TFirstPassMove& facts, const TMoveTrial& trial, const TMove& move,
+                           TPieceCode captured, int S)
+{
+    if (!HasActiveUnblockTags(node) || trial.m_nRecaptures != 0)
+        return S;
+    const int T = move.m_to;
+    const auto lessen = [&S] { return S > 4 ? 3 * S / 4 : std::max(S - 1, 0); };
+    if (captured != EMPTY) {
+        if (IsTaggedUnblockSquare(node, T) || (PieceKind(captured) != KIND_PAWN &&
+                                               (node.m_specialHeuristics & SH_DONTLETPROMOTEDFIGUREMOVE) &&
+                                               IsPromotedBlackPiece(node, T)))
+            return trial.m_bGivesCheck ? (S > 3 ? 2 * S / 3 : std::max(S - 2, 0)) : lessen();
+        return S;
+    }
+    if (trial.m_bGivesCheck && facts.moverCode == WHITE_QUEEN && IsFreeUnblockSquareNear(node, T))
+        return lessen();
+    return S;
+}
+
+} // namespace
+
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
                    const TMove& move, int S, int D)
 {
@@ -610,6 +638,8 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         (facts.moverCode == WHITE_PAWN || !C.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T))))
         S /= 4;
 
+    S = ApplyTaggedCaptureRule(node, facts, trial, move, captured, S);
+
     if ((node.m_specialHeuristics & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && mover == KIND_ROOK &&
         node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1) {
         const int a = IsFarAlongKingEdge(node, F), b = IsVeryFarAlongKingEdge(C, T);
@@ -726,7 +756,7 @@ int ApplyKingRouteRule(TChessboard& node, const TFirstPassNode& v, TChessboard& 
 {
     if (!v.bKingRouteNode)
         return S;
-    if (IsSafeCaptureNearKing(C))
+    if (C.IsLastCaptureNearBlackKingSafe())
         return S / 3;
     if ((node.m_specialHeuristics & SH_KEYSQUARE) && HasMobileBlackPawnNearKing(C))
         S *= 2;

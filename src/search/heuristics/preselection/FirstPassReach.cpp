@@ -329,18 +329,3 @@ bool HasMobileBlackPawnNearKing(TChessboard& child)
         }
     return false;
 }
-
-bool IsSafeCaptureNearKing(const TChessboard& child)
-{
-    const TChessboard* parent = child.m_pParent;
-    const TMove& last = child.m_lastMove;
-    if (!parent || last.m_from == last.m_to || parent->m_squares[last.m_to] == EMPTY)
-        return false;
-    const int T = last.m_to, K = child.BlackKingSquare();
-    if (SquareDistance(T, K) > 3)
-        return false;
-    if (SquareDistance(T, K) == 1 && !child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T)))
-        return false;
-    uint8_t reacher[2];
-    return !child.FindBlackPieceReachingSquare(SquareFile(T), SquareRank(T), reacher);
-}

@@ -50,7 +50,3 @@ bool HasPieceSurvivingMove(TChessboard& board, int square);
 bool HasBlackPawnUsefulMove(TChessboard& board, int square);
 // A black pawn next to the black king has such a move.
 bool HasMobileBlackPawnNearKing(TChessboard& child);
-// White's last move took a man, and the man that took stands within three
-// files and ranks of the black king where Black cannot take it at once
-// (not by the king beside it unless White covers it, not by another man).
-bool IsSafeCaptureNearKing(const TChessboard& child);

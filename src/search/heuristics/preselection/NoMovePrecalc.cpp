@@ -19,23 +19,17 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/preselection/SecondPass.h"
 
-namespace {
-
-// The table and its one-time load.  Readers take the published pointer
-// without the lock (acquire); the load runs once under the lock, and a
-// failed one is never tried again.
-struct TNoMoveTableState {
-    std::mutex m_Mutex;
-    std::atomic<const TGlobalRegister*> m_pTable{nullptr};
-    std::atomic<bool> m_bFailed{false};
-    std::unique_ptr<TGlobalRegister> m_pOwned;
-    TNoMoveTableLoader m_pfnLoader = LoadNoMoveTableFile;
-};
-
-TNoMoveTableState& State()
+TNoMoveTableState& NoMoveTableState()
 {
     static TNoMoveTableState state;
     return state;
+}
+
+namespace {
+
+TNoMoveTableState& State()
+{
+    return NoMoveTableState();
 }
 
 const TGlobalRegister* GetNoMoveTable(const TChessboard& position)
@@ -144,16 +138,6 @@ std::unique_ptr<TGlobalRegister> LoadNoMoveTableFile(const TChessboard& position
     if (!table->Load(false, false))
         return nullptr;
     return table;
-}
-
-void ResetNoMoveTable(TNoMoveTableLoader loader)
-{
-    TNoMoveTableState& s = State();
-    std::lock_guard<std::mutex> lock(s.m_Mutex);
-    s.m_pTable.store(nullptr, std::memory_order_release);
-    s.m_bFailed.store(false, std::memory_order_release);
-    s.m_pOwned.reset();
-    s.m_pfnLoader = loader ? loader : LoadNoMoveTableFile;
 }
 
 uint16_t LoadNoMovePrecalc(TChessboard& node)

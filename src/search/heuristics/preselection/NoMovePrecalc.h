@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class TChessboard;
 class TGlobalRegister;
@@ -17,7 +19,15 @@ using TNoMoveTableLoader = std::unique_ptr<TGlobalRegister> (*)(const TChessboar
 // The loader of the file (the default).
 std::unique_ptr<TGlobalRegister> LoadNoMoveTableFile(const TChessboard& position);
 
-// Forgets the table and a failed load and takes `loader` for the next
-// attempt.  Only while no search runs: tests use it to put a table of their
-// own in the file's place.
-void ResetNoMoveTable(TNoMoveTableLoader loader);
+// The table and its one-time load.  Readers take the published pointer
+// without the lock (acquire); the load runs once under the lock with the
+// loader, and a failed one is never tried again.  The tests put a loader of
+// their own in the file's place while no search runs.
+struct TNoMoveTableState {
+    std::mutex m_Mutex;
+    std::atomic<const TGlobalRegister*> m_pTable{nullptr};
+    std::atomic<bool> m_bFailed{false};
+    std::unique_ptr<TGlobalRegister> m_pOwned;
+    TNoMoveTableLoader m_pfnLoader = LoadNoMoveTableFile;
+};
+TNoMoveTableState& NoMoveTableState();

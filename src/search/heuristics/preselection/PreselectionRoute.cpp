@@ -210,15 +210,13 @@ bool ChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselection
 uint8_t RunPreselectionRoute(TChessboard& node, TPreselectionFrame& frame, uint8_t* pMarkedMoves, uint8_t callerFlag,
                              bool*)
 {
-    if (!IsForcedMateRoute(node)) {
-        // The quicker-mate look-ups below learn whether the node's moves
-        // come from an ending's trial pass.
-        const bool bEnding = IsTrialPassEnding(node, callerFlag, frame);
-        if (node.m_pContext)
-            SolveStateOf(node).m_bPreselectionPatternFound = bEnding ? 1 : 0;
-        if (!bEnding)
-            return RunSecondPass(node, frame);
-    }
+    const bool bFirstPass = ChoosesFirstPass(node, callerFlag, frame);
+    // The quicker-mate look-ups below learn whether the node's moves come
+    // from an ending's trial pass.
+    if (!IsForcedMateRoute(node) && node.m_pContext)
+        SolveStateOf(node).m_bPreselectionPatternFound = bFirstPass ? 1 : 0;
+    if (!bFirstPass)
+        return RunSecondPass(node, frame);
     bool bHandOver = false;
     const uint8_t count = RunFirstPass(node, frame, pMarkedMoves, bHandOver);
     if (!bHandOver)

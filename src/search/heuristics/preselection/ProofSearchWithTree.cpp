@@ -37,9 +37,12 @@ bool IsInterrupted(TChessboard& node, TProofRun& run)
     return run.m_bInterrupted;
 }
 
-int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run);
+int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run);
 
-bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
+// The Black step of the proof search: every reply answered by a mate within
+// depth - 1 plies.  Its frames share the run with the White steps, so that
+// an interruption anywhere below proves nothing above.
+bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
 {
     TMove replies[MOVE_LIST_SIZE];
     uint8_t n = GenerateBlackMovesBySquare(node, replies);
@@ -80,7 +83,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
             for (int j = 1; j <= last && !bAnswered; j += 2) {
                 const TChessboard saved = child;
                 TMove found;
-                bAnswered = WhiteNode(child, static_cast<uint16_t>(j), &found, bStore, pLine, run) >= 1;
+                bAnswered = FindMateWithTree(child, static_cast<uint16_t>(j), &found, bStore, pLine, run) >= 1;
                 child = saved;
                 if (!bAnswered && pLine)
                     pLine->Clear();
@@ -88,7 +91,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
         }
         if (!bAnswered) {
             TMove found;
-            bAnswered = WhiteNode(child, static_cast<uint16_t>(depth - 1), &found, bStore, pLine, run) >= 1;
+            bAnswered = FindMateWithTree(child, static_cast<uint16_t>(depth - 1), &found, bStore, pLine, run) >= 1;
         }
         if (!bAnswered)
             return fail();
@@ -98,7 +101,7 @@ bool BlackNode(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pT
     return true;
 }
 
-int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
+int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TMoveTreeNode* pTree, TProofRun& run)
 {
     if (node.m_shPliesLeft != node.m_shPliesAtRoot) {
         if (const int16_t n = LookUpTableMateLength(node); n >= 0) {
@@ -170,7 +173,7 @@ int8_t WhiteNode(TChessboard& node, uint16_t depth, TMove* pOut, bool bStore, TM
         std::unique_ptr<TMoveTreeNode> line;
         if (pTree)
             line = std::make_unique<TMoveTreeNode>(moves[i]);
-        if (!BlackNode(child, static_cast<uint16_t>(depth - 1), bStore, line.get(), run))
+        if (!FindMateForAllRepliesWithTree(child, static_cast<uint16_t>(depth - 1), bStore, line.get(), run))
             continue;
         if (pOut)
             *pOut = moves[i];
@@ -192,15 +195,7 @@ int8_t FindMateWithTree(TChessboard& node, uint16_t depth, TMove* pOut, bool bSt
     if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
         return 0;
     TProofRun run;
-    return WhiteNode(node, depth, pOut, bStore, pTree, run);
-}
-
-bool FindMateForAllRepliesWithTree(TChessboard& node, uint16_t depth, bool bStore, TMoveTreeNode* pTree)
-{
-    if (!node.m_pContext || depth == 0 || depth > node.m_shPliesLeft)
-        return false;
-    TProofRun run;
-    return BlackNode(node, depth, bStore, pTree, run);
+    return FindMateWithTree(node, depth, pOut, bStore, pTree, run);
 }
 
 // A no-mate is stored for the plies searched, not for all the node has left:

@@ -6,6 +6,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/node/EndgameMaterial.h"
@@ -198,7 +199,7 @@ void ScoreQueenAgainstRunningPawn(const TChessboard& node, TChessboard& child, c
         !child.IsSquareAttackedByBlackExceptKing(SquareFile(R), SquareRank(R)) &&
         !child.IsSquareAttackedByBlackExceptKing(SquareFile(T), SquareRank(T)) &&
         (SquareDistance(T, child.BlackKingSquare()) != 1 || child.IsSquareCoveredByWhite(SquareFile(T), SquareRank(T))) &&
-        !CanBlackKeepPieceSafe(child, R)) {
+        !CanBlackSavePieceOn(child, SquareFile(R), SquareRank(R))) {
         m.bonusCount -= 4;
         if (v.watchedPawnsB.m_nCount >= 3)
             m.bonusCount -= 2;
@@ -234,7 +235,7 @@ bool IsQueenPinWinningMinor(TChessboard& child, int minor)
     if ((SquareDistance(Q, child.BlackKingSquare()) == 1 && !child.IsSquareCoveredByWhite(SquareFile(Q), SquareRank(Q))) ||
         child.FindBlackPieceReachingSquare(SquareFile(Q), SquareRank(Q), reacher))
         return false;
-    return !CanBlackKeepPieceSafe(child, minor);
+    return !CanBlackSavePieceOn(child, SquareFile(minor), SquareRank(minor));
 }
 
 // The lone queen takes Black's loose minor piece; against a bishop, with the

@@ -10,6 +10,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/BishopReach.h"
+#include "board/predicates/reach/KingLines.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
 #include "search/heuristics/preselection/SecondPass.h"
@@ -212,8 +213,8 @@ void ScoreDiagonalPiece(TChessboard& node, TChessboard& child, TSecondPassNode& 
     const int F = m.move.m_from, T = m.move.m_to;
     const int u = std::max(kCentre[SquareRank(T)], kCentre[SquareFile(T)]) - std::max(kCentre[SquareRank(F)], kCentre[SquareFile(F)]);
     if (v.mobilityCache[F] == 255)
-        v.mobilityCache[F] = static_cast<uint8_t>(CountDiagonalMobility(node, F));
-    const int mFrom = v.mobilityCache[F], mTo = CountDiagonalMobility(child, T);
+        v.mobilityCache[F] = static_cast<uint8_t>(CountFreeDiagonalSquaresForWhite(node, F));
+    const int mFrom = v.mobilityCache[F], mTo = CountFreeDiagonalSquaresForWhite(child, T);
     // floor((mTo - mFrom) / 2)
     const int diff = mTo - mFrom;
     int x = u - (diff >= 0 ? diff / 2 : -((-diff + 1) / 2));

@@ -192,23 +192,6 @@ bool DoesCaptureFreeWhitePawn(TChessboard& child)
     return false;
 }
 
-int CountDiagonalMobility(const TChessboard& board, int square)
-{
-    int n = 0;
-    for (int df : {-1, 1})
-        for (int dr : {-1, 1})
-            for (int f = SquareFile(square) + df, r = SquareRank(square) + dr; f >= 0 && f < 8 && r >= 0 && r < 8;
-                 f += df, r += dr) {
-                const TPieceCode code = board.m_squares[MakeSquare(f, r)];
-                if (IsWhitePiece(code))
-                    break;
-                ++n;
-                if (IsBlackPiece(code))
-                    break;
-            }
-    return n;
-}
-
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square)
 {
     int n = 0;
@@ -987,31 +970,6 @@ bool PinsBlackPieceToKing(const TChessboard& board, int S)
         if (board.m_squares[t] != EMPTY)
             return false;
     return true;
-}
-
-bool CanBlackKeepPieceSafe(TChessboard& node, int square)
-{
-    uint8_t attackers[64];
-    const uint8_t nAttackers = node.GetWhitePiecesReachingSquare2(SquareFile(square), SquareRank(square), attackers);
-    const auto attacks = [&](int s) {
-        for (uint8_t i = 0; i < nAttackers; ++i)
-            if ((attackers[i] & 0x3F) == s)
-                return true;
-        return false;
-    };
-    const int wk = node.WhiteKingSquare();
-    TAllLegalBlackReplies walk(node);
-    while (walk.Next()) {
-        const TMove& m = walk.Reply();
-        const TPieceCode taken = node.m_squares[m.m_to];
-        TChessboard& child = walk.Child();
-        if (m.m_from == square && m.m_to != square && SquareDistance(m.m_to, wk) > 1 &&
-            !child.CanWhitePawnCaptureOn(SquareFile(m.m_to), SquareRank(m.m_to)))
-            return true;
-        if (IsWhitePiece(taken) && attacks(m.m_to))
-            return true;
-    }
-    return walk.Refuted();
 }
 
 bool HasInnerDiagonalStep(const TChessboard& board, int S)

@@ -24,9 +24,6 @@ bool IsBlackHelplessAfterCapture(TChessboard& child);
 // of a white pawn to promotion.
 bool DoesCaptureFreeWhitePawn(TChessboard& child);
 
-// Squares along the four diagonals from the square, each up to and
-// including the first black man and stopping before a white one.
-int CountDiagonalMobility(const TChessboard& board, int square);
 // Black men on the squares around the square.
 int CountBlackPiecesAroundSquare(const TChessboard& board, int square);
 // The black pawns within two files and two ranks of the square.
@@ -181,10 +178,6 @@ bool IsWhiteOfficerEnPrise(TChessboard& board);
 // line (a knight, a bishop on a straight line, a rook on a diagonal), with
 // nothing behind it before the king.
 bool PinsBlackPieceToKing(const TChessboard& board, int S);
-// Black to move: the black man on the square is not simply lost.  Some
-// reply cuts the line, or steps the man to a square that no white pawn takes
-// and the white king does not touch, or takes a white man that attacks it.
-bool CanBlackKeepPieceSafe(TChessboard& node, int square);
 
 // After a promotion (the child): the new man guards the node's hanging
 // officer on q (worth value) from behind Black's last officer, its only

@@ -11,6 +11,9 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 
+std::atomic<uint32_t> g_nTablebaseProbesInFlight{0};
+std::atomic<uint64_t> g_nSkippedTablebaseProbes{0};
+
 namespace {
 
 constexpr int kMostMen = 7;
@@ -18,15 +21,12 @@ constexpr int kYields = 4097;
 constexpr int kSleeps = 30;
 constexpr uint32_t kSleepMs = 50;
 
-std::atomic<uint32_t> g_nInFlight{0};
-std::atomic<uint64_t> g_nSkipped{0};
-
 // Taking the gate is one step (0 to 1), so two threads can never both see
 // it free and probe side by side.
 bool TryEnterGate()
 {
     uint32_t expected = 0;
-    return g_nInFlight.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+    return g_nTablebaseProbesInFlight.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
 }
 
 // Lowers the count on every way out of the client, an exception included:
@@ -35,7 +35,7 @@ struct TGateHeld {
     TGateHeld() = default;
     TGateHeld(const TGateHeld&) = delete;
     TGateHeld& operator=(const TGateHeld&) = delete;
-    ~TGateHeld() { g_nInFlight.store(0, std::memory_order_release); }
+    ~TGateHeld() { g_nTablebaseProbesInFlight.store(0, std::memory_order_release); }
 };
 
 bool WaitForGate()
@@ -75,7 +75,7 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
     if (CountMen(node) > kMostMen)
         return 0;
     if (!WaitForGate()) {
-        g_nSkipped.fetch_add(1, std::memory_order_relaxed);
+        g_nSkippedTablebaseProbes.fetch_add(1, std::memory_order_relaxed);
         return -1;
     }
     TGateHeld held;
@@ -88,16 +88,6 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
 int8_t ProbeOnlineTablebaseForNode(TChessboard& node)
 {
     return ProbeOnlineTablebaseForNode(node, &AskEndgameClient);
-}
-
-uint32_t TablebaseProbesInFlight()
-{
-    return g_nInFlight.load(std::memory_order_acquire);
-}
-
-uint64_t SkippedTablebaseProbes()
-{
-    return g_nSkipped.load(std::memory_order_relaxed);
 }
 
 bool GroupTablebaseMovesByScore(const std::vector<TTablebaseCacheRecord>* answer, TTablebaseMoveMap& map,

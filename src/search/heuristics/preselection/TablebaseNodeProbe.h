@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -17,5 +18,5 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client);
 
 // Probes under way now (0 or 1), and probes given up since the start
 // because another stayed in flight too long.
-uint32_t TablebaseProbesInFlight();
-uint64_t SkippedTablebaseProbes();
+extern std::atomic<uint32_t> g_nTablebaseProbesInFlight;
+extern std::atomic<uint64_t> g_nSkippedTablebaseProbes;

@@ -22,6 +22,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/MaterialValue.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/BoardPredicates.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
@@ -1640,7 +1641,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
             for (int i = 0; i < listed; ++i)
                 b += defenders[i] < 64 ? 1 : 0;
             const bool bUndefended = b == 0 || (b == 1 && c > 1 && SquareDistance(r.to, bk) == 1);
-            if (bUndefended || board_scratch::ContainsValuablePiece(child, c, takers, 8)) {
+            if (bUndefended || ContainsPieceCheaperThan(child, static_cast<uint8_t>(c), takers, 8)) {
                 // In the last pass a queen given for White's last heavy man
                 // (or its last officer) costs Black less while it keeps
                 // enough to fight on: the reply goes back a little only.

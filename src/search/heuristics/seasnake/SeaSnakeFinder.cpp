@@ -130,11 +130,6 @@ void ComputeKeyBishopChannel(TChessboard& b, TSeaSnakeRecord& record)
     record.m_bKeyBishopChannel = region.m_nCount > 3 ? 1 : 0;
 }
 
-namespace {
-
-// Steps of the finder shared with the root record: the black side judged
-// with the white king moved out of the way, then the key figure's piece, and
-// no key figure whose target holds a white man or whose loss stalemates.
 TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists)
 {
     TSeaSnakeRecord record;
@@ -166,8 +161,6 @@ TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists)
     }
     return record;
 }
-
-} // namespace
 
 bool CanWhiteTakeOnSquare(TChessboard& b, int square)
 {

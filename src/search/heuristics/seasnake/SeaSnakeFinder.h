@@ -20,6 +20,13 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& node, TSeaSnakeRecord& record, TSeaSna
 // The same into the solving state's route record with a scratch escort.
 TSeaSnakeRecord FindSeaSnake(TChessboard& root);
 
+// The finder's black side at a node: judged with the white king moved to its
+// haven where the kings stand close (White to move), then the key figure's
+// piece, and no key figure whose target holds a white man or whose loss
+// stalemates Black; without a key figure the attackers and other figures are
+// emptied.  The node is as before on return.
+TSeaSnakeRecord AnalyzeBlackSideAtNode(TChessboard& node, TSeaSnakeLists& lists);
+
 // The root's structure (SH_SEASNAKE on, no restricted first moves) recorded
 // as a reduced position when it is not yet, with the guard duties (found
 // again when the structure was confirmed by the user) and a route map of the

@@ -646,6 +646,22 @@ TSeaSnakeAnswer MarchWhiteKing(TChessboard& node, const TSeaSnakeRecord& record,
         std::copy(in.pawnCaptures, in.pawnCaptures + in.nPawnCaptures, out + nPushes);
         return Answer(static_cast<uint8_t>(nPushes + in.nPawnCaptures));
     }
+    // On a line whose squares are being recorded, with the king on its goal,
+    // on a square the route says to leave alone, or next to a goal Black
+    // holds, while the key figure stands away from it: the recorded men's and
+    // the marching pawns' moves, and the captures.
+    if ((node.m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) && node.m_whiteKingChecker == NO_CHECK && in.pLists &&
+        (king == goal || (m.entry && m.entry->m_routeLength[king] == -1) ||
+         (Dist(king, goal) == 1 && node.IsSquareAttackedByBlack(SquareFile(goal), SquareRank(goal)))) &&
+        in.key < 64 && Dist(in.key, king) > 1) {
+        const uint8_t nRecorded = SelectRecordedPawnMoves(node, *in.pLists, SolveStateOf(node).m_watchedRootSquares, out);
+        if (nRecorded > 0) {
+            node.m_nodeFlags |= NF_HEURISTIC_GENERATION;
+            const uint8_t nCaptures = std::min<uint8_t>(in.nPawnCaptures, static_cast<uint8_t>(MAX_MOVES - nRecorded));
+            std::copy(in.pawnCaptures, in.pawnCaptures + nCaptures, out + nRecorded);
+            return Answer(static_cast<uint8_t>(nRecorded + nCaptures));
+        }
+    }
     const int target = ChooseTarget(m, hint);
     SolveStateOf(node).m_sqPlyTarget[std::min(node.m_shPliesLeft / 2, 127)] = static_cast<uint8_t>(target);
     int approach = hint.m_square;

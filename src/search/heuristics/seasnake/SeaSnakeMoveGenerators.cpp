@@ -14,6 +14,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/predicates/scans/FigureTraps.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
 
@@ -255,6 +256,100 @@ uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lis
         if (allowed.Holds(captures[i].m_from))
             moves[count++] = captures[i];
     return count;
+}
+
+namespace {
+
+// Where the man that stood on `square` when the recording began stands now:
+// its moves followed down the recording line (the nodes with the flag);
+// 255 when Black took it.
+int FollowRecordedSquare(const TChessboard& node, int square)
+{
+    const TChessboard* line[SEARCH_STACK_SLOTS];
+    int n = 0;
+    for (const TChessboard* p = &node; p->m_pParent && (p->m_nodeFlags & NF_HEURISTIC_WHITE_MOVES) && n < SEARCH_STACK_SLOTS;
+         p = p->m_pParent)
+        line[n++] = p;
+    int s = square;
+    while (n-- > 0) {
+        const TMove& m = line[n]->m_lastMove;
+        if (m.IsPass())
+            continue;
+        if (m.m_from == s && IsWhitePiece(line[n]->m_squares[m.m_to]))
+            s = m.m_to;
+        else if (m.m_to == s)
+            return 255;
+    }
+    return IsWhitePiece(node.m_squares[s]) ? s : 255;
+}
+
+// Black's legal replies, its men on harmless squares not counted.
+int CountBlackRepliesOfConcern(TChessboard& node, const TSeaSnakeMarchLists& lists)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const uint8_t n = node.FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(node, replies));
+    int count = 0;
+    for (uint8_t i = 0; i < n; ++i)
+        count += lists.m_sqHarmlessBlack.Holds(replies[i].m_from) ? 0 : 1;
+    return count;
+}
+
+} // namespace
+
+uint8_t SelectRecordedPawnMoves(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSquareList& marchRoots,
+                                TMove* moves)
+{
+    const int before = node.m_whiteKingChecker != NO_CHECK
+                           ? CountBlackRepliesOfConcern(node, lists)
+                           : CountBlackRepliesOfConcern(board_scratch::MakePassChild(node, node.WhiteKingSquare()), lists);
+    uint8_t count = 0;
+    TSquareList done;
+    for (int i = 0; i < lists.m_sqRecorded.m_nCount; ++i) {
+        int s = lists.m_sqRecorded.m_squares[i];
+        if (!IsWhitePiece(node.m_squares[s]))
+            s = FollowRecordedSquare(node, s);
+        if (s > 63 || done.Holds(static_cast<uint8_t>(s)))
+            continue;
+        AppendSquareOnce(done, static_cast<uint8_t>(s));
+        TMove own[MOVE_LIST_SIZE];
+        const uint8_t n = node.GenerateWhiteMovesFromSquare(s, own);
+        for (uint8_t j = 0; j < n && count < MAX_MOVES; ++j) {
+            const int t = own[j].m_to;
+            if (lists.m_sqTriggerSquares.Holds(static_cast<uint8_t>(t))) {
+                if (IsBlackPiece(node.m_squares[t]))
+                    moves[count++] = own[j];
+                continue;
+            }
+            TChessboard& child = CopyToChildSlot(node);
+            TMove trial = own[j];
+            if (child.MakeWhiteMove(trial) && CountBlackRepliesOfConcern(child, lists) <= before)
+                moves[count++] = own[j];
+        }
+    }
+    // The marching pawns' moves, but none that lets a boxed-in black king out
+    // beside a white man bearing on it.
+    const uint8_t first = count;
+    for (int i = 0; i < marchRoots.m_nCount && count < MAX_MOVES - 16; ++i) {
+        const int s = node.TraceSquareFromRoot(marchRoots.m_squares[i]);
+        if (s > 63 || node.m_squares[s] != WHITE_PAWN)
+            continue;
+        count = static_cast<uint8_t>(count + node.GenerateWhiteMovesFromSquare(s, moves + count));
+    }
+    uint8_t flights;
+    {
+        board_scratch::TLiftedMan king(node, node.BlackKingSquare());
+        flights = node.CountBlackKingFlightSquares();
+    }
+    if (flights != 0)
+        return count;
+    uint8_t kept = first;
+    for (uint8_t i = first; i < count; ++i) {
+        const int from = moves[i].m_from;
+        if (node.DoesPieceBearOnBlackKing(SquareFile(from), SquareRank(from)) && node.TryMoveAndCountFlightSquares(moves[i]) != 0)
+            continue;
+        moves[kept++] = moves[i];
+    }
+    return kept;
 }
 
 namespace {

@@ -39,6 +39,17 @@ void AddPawnBehindBlackPawn(TChessboard& node, const TSeaSnakeMarchLists& lists,
 uint8_t SelectKeyPieceCaptures(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSeaSnakeRecord& record, TMove* moves,
                                uint8_t count);
 
+// On a line whose squares are being recorded: the moves of the white men on
+// the recorded squares (followed along the recording line; a man Black took
+// is left out) that take a black man on a trigger square, or after which
+// Black has no more replies than before (its men on harmless squares not
+// counted), then the moves of the marching pawns (followed from their root
+// squares, marchRoots) except those that open a flight square for a black
+// king boxed in beside a white man that bears on it.  Written from moves[0];
+// the count.
+uint8_t SelectRecordedPawnMoves(TChessboard& node, const TSeaSnakeMarchLists& lists, const TSquareList& marchRoots,
+                                TMove* moves);
+
 // White's checking captures of a black pawn by a bishop, rook, queen or
 // knight that Black can neither refute, nor meet by a capture, nor answer
 // so that the checker's return with check allows more than the reply's

@@ -11,6 +11,8 @@
 #include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
+#include "search/heuristics/seasnake/SeaSnakeFinder.h"
+#include "search/heuristics/seasnake/WhitePieceDuties.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/heuristics/selection/HeuristicSelectionTrials.h"
 #include "search/heuristics/selection/MobilityProbes.h"
@@ -151,9 +153,10 @@ bool IsKingAgainstKingWithOneFlight(TMobility& m)
 
 // The zugzwang probe of a lone mobile black officer against a mobile white
 // king and no mobile white pawn, with the guarded figures off for it: the
-// white king waits where the kings stand close, the key-square data is
-// collected, and the zugzwang analysis decides.  The node comes back as it
-// was.
+// black side of a sea-snake structure is looked for (the white king out of
+// the way where the kings stand close), and Black is short of waiting moves
+// when every free white man then has a duty in it.  The node and the solving
+// state's list of the structure's other figures come back as they were.
 bool HoldsZugzwangProbe(TMobility& m)
 {
     TChessboard& b = m.b;
@@ -165,26 +168,15 @@ bool HoldsZugzwangProbe(TMobility& m)
     const auto params = b.m_heurParams;
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     b.m_heurParams = b.ComputeHeurParams();
-    TKeySquareData data;
-    {
-        uint8_t waiting = 255;
-        if (b.IsWhiteToMove() && SquareDistance(king, b.BlackKingSquare()) <= 2)
-            waiting = FindWhiteKingWaitingSquare(b);
-        // The king stands on its waiting square for the probe only.
-        board_scratch::TSavedNode saved(b);
-        if (waiting < 64) {
-            b.m_squares[king] = EMPTY;
-            b.SetSquare(waiting, WHITE_KING);
-        }
-        if (waiting > 63 || !b.IsSquareAttackedByWhite(b.m_blackKingFile, b.m_blackKingRank))
-            CollectKeySquareData(b, data, 9);
-    }
-    if (data.m_sqFirst < 64 &&
-        ((data.m_sqSecond < 64 && IsWhitePiece(b.m_squares[data.m_sqSecond])) || IsSquareGuardedForKeyFigure(b, data.m_sqFirst)))
-        data.m_sqFirst = 255;
-    if (data.m_pcPiece == 255)
-        data.m_nCounters[0] = data.m_nCounters[1] = 0;
-    const bool bZugzwang = AnalyzeZugzwangByMoves(b, data);
+    TSolveState& st = SolveStateOf(b);
+    const TSquareList others = st.m_lstSeaSnakeOtherFigures;
+    TSeaSnakeLists lists;
+    TSeaSnakeRecord record = AnalyzeBlackSideAtNode(b, lists);
+    TSquareList stuckPawns;
+    TGuardDutyMap duties;
+    TSeaSnakeEscortRoute escort;
+    const bool bZugzwang = CheckWhitePieceDuties(b, record, lists.guards, lists.attackers, stuckPawns, lists.others, duties, escort);
+    st.m_lstSeaSnakeOtherFigures = others;
     b.m_specialHeuristics = mask;
     b.m_heurParams = params;
     return bZugzwang;

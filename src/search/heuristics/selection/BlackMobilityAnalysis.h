@@ -14,28 +14,6 @@ class TChessboard;
 // on the edge (strictly) instead of surrounded or within the extended edge.
 uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeuristicTrialCache* pTrials);
 
-// The key-square data of the zugzwang probe: a square of Black's lone mobile
-// man and the square it depends on, the piece, and two counters.
-struct TKeySquareData {
-    uint8_t m_sqFirst = 255;
-    uint8_t m_sqSecond = 255;
-    uint8_t m_pcPiece = 255; // 255: none
-    uint8_t m_nCounters[2] = {};
-};
-
-// The services of the zugzwang probe.  Their own rules are given nowhere;
-// they are neutral stand-ins (pending.cpp): no waiting square, no data, no
-// guarded square and no zugzwang, so the probe marks nothing.
-// A square to which the white king can make a waiting move while the kings
-// stand at most three squares apart; 255 none.
-uint8_t FindWhiteKingWaitingSquare(TChessboard& root);
-// The key-square data of the position, searched to `depth` plies.
-void CollectKeySquareData(TChessboard& root, TKeySquareData& data, int depth);
-// The square is guarded for the key figure: the data's first square goes.
-bool IsSquareGuardedForKeyFigure(TChessboard& root, int square);
-// Black is in zugzwang by the moves the data names.
-bool AnalyzeZugzwangByMoves(TChessboard& root, const TKeySquareData& data);
-
 // White has a mate in two: a move after which every legal Black reply allows
 // a mate in one (a mate at once counts).
 bool HasMateInTwo(TChessboard& root);

@@ -23,6 +23,7 @@
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
+#include "platform/LogFile.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "platform/ProgramLog.h"
 #include "platform/Ticks.h"
@@ -36,13 +37,13 @@
 #include "search/short/SafeChecks.h"
 #include "settings/Options.h"
 
-namespace {
+std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
-std::atomic<TRelaxationClock> g_clock {nullptr};
+namespace {
 
 uint64_t Now()
 {
-    const TRelaxationClock clock = g_clock.load();
+    const TRelaxationClock clock = g_relaxationClock.load();
     return clock ? clock() : platform::GetTickCount64();
 }
 
@@ -466,8 +467,6 @@ private:
 
 } // namespace
 
-void SetRelaxationClock(TRelaxationClock clock) { g_clock.store(clock); }
-
 TRelaxationMark MarkBeforeRelaxation(const TChessboard& node)
 {
     TRelaxationMark mark;
@@ -505,7 +504,7 @@ void WriteTryRelaxSpecialHeuristicsLog(const TChessboard& node, bool bBefore)
     std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min, local.tm_sec);
     std::lock_guard<std::mutex> lock(g_logMutex);
-    FILE* file = std::fopen("./TryRelaxSpecialHeuristics.log", "a");
+    FILE* file = platform::OpenLogFile("./TryRelaxSpecialHeuristics.log", true);
     if (!file)
         return;
     std::fprintf(file, "%s %s th=%s %s\n", stamp, bBefore ? "BEFORE" : "AFTER ", std::to_string(thread).c_str(),

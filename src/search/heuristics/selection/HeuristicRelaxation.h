@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -42,10 +43,10 @@ bool SwitchFindForcedMateToExtEdge(TChessboard& node);
 // problem's safe mode and its tick entries are as before.
 std::pair<uint64_t, uint64_t> CountSpecialHeuristicsRelaxations(TChessboard& node, bool bStopWithoutEdge = false);
 
-// The millisecond clock of the time rule; null restores the monotonic
-// system clock.  For tests.
+// The millisecond clock of the time rule; null (the default) is the
+// monotonic system clock.  The tests set their own.
 using TRelaxationClock = uint64_t (*)();
-void SetRelaxationClock(TRelaxationClock clock);
+extern std::atomic<TRelaxationClock> g_relaxationClock;
 
 // The relaxation log line before (bBefore) or after a step, appended to
 // "./TryRelaxSpecialHeuristics.log" when the option asks for it.

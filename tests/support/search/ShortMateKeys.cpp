@@ -1,4 +1,4 @@
-#include "search/short/ShortMateKeys.h"
+#include "support/search/ShortMateKeys.h"
 
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"

@@ -1,4 +1,4 @@
-#include "search/short/ExhaustiveMateSearch.h"
+#include "support/search/ExhaustiveMateSearch.h"
 
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
