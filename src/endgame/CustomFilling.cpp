@@ -15,6 +15,7 @@
 #include "endgame/TableFileIo.h"
 #include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
+#include "platform/FileBackups.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemInfo.h"
 #include "platform/Ticks.h"
@@ -483,10 +484,7 @@ int8_t FillDataLevelByLevel(TGlobalRegister& reg, const TFillRun& run, std::stri
         // The last level: what is left unsettled is no position.
         if (bAllMates)
             std::replace(table, table + n, uint8_t{0xFF}, uint8_t{0});
-        if (fs::is_regular_file(A, ec)) {
-            fs::remove(A + ".BAK", ec);
-            fs::rename(A, A + ".BAK", ec);
-        }
+        platform::BackupFileToBak(A, true);
         if (!WriteFileBytes(A, table, n)) {
             error = "Error opening file " + A;
             return 0;

@@ -17,6 +17,8 @@
 #include "endgame/TableIntegrity.h"
 #include "endgame/TableType.h"
 #include "endgame/ToolRunSettings.h"
+#include "platform/FileBackups.h"
+#include "platform/FileQueries.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
@@ -151,27 +153,9 @@ bool TTypeGeneration::WidenDetails()
 {
     std::fclose(m_built.m_pGenFile);
     m_built.m_pGenFile = nullptr;
-    const std::string bak = m_B + ".BAK";
-    if (Exists(bak) && !RenameWithRetry(bak, bak + ".BAK"))
-        return false;
-    if (!RenameWithRetry(m_B, bak))
-        return false;
-    std::FILE* in = std::fopen(bak.c_str(), "rb");
-    std::FILE* out = platform::OpenStreamForWriting(m_B, platform::EWriteOpen::Create);
-    bool bOk = in && out;
-    std::vector<uint8_t> piece(1 << 24), wide(2u << 24);
-    for (size_t got; bOk && (got = std::fread(piece.data(), 1, piece.size(), in)) > 0;) {
-        for (size_t k = 0; k < got; ++k) {
-            wide[2 * k] = piece[k];
-            wide[2 * k + 1] = 0;
-        }
-        bOk = std::fwrite(wide.data(), 1, 2 * got, out) == 2 * got;
-    }
-    if (in)
-        std::fclose(in);
-    if (out)
-        bOk = std::fclose(out) == 0 && bOk;
-    if (!bOk)
+    // The one-byte details stay as B.BAK; the widened file takes B's name
+    // only once it is complete.
+    if (!platform::ConvertFileBytesToWords(m_B, m_B + ".BAK"))
         return false;
     m_built.m_pGenFile = platform::OpenStreamForWriting(m_B, platform::EWriteOpen::Update);
     if (!m_built.m_pGenFile)
@@ -208,12 +192,12 @@ bool TTypeGeneration::SaveLevel(uint16_t level)
     }
     // The marker says a save is under way; the saved level itself is
     // replaced whole, so a stop at any moment leaves the last whole level.
-    const int marker = platform::OpenFileForWriting(m_marker, platform::EWriteOpen::Truncate);
-    if (marker < 0) {
+    // The marker says a save is under way: one left by a save that was cut
+    // short serves as it is.
+    if (!platform::CreateFileIfMissing(m_marker) && !platform::FileExists(m_marker)) {
         m_error = "Cannot open file to write: " + m_marker + " (" + platform::WriteOpenErrorText(errno) + ")";
         return false;
     }
-    ::close(marker);
     const auto fail = [&](const std::string& text) {
         m_error = text;
         Remove(m_marker);

@@ -13,6 +13,7 @@
 #include "endgame/GlobalRegister.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"
+#include "platform/FileQueries.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SafeFile.h"
 #include "settings/Options.h"
@@ -27,20 +28,6 @@ uint32_t GetU32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Whether a folder exists, asked once per name.
-bool FolderExistsCached(const std::filesystem::path& folder)
-{
-    static std::mutex mutex;
-    static std::map<std::string, bool> known;
-    std::lock_guard lock(mutex);
-    const auto [it, bNew] = known.emplace(folder.string(), false);
-    if (bNew) {
-        std::error_code ec;
-        it->second = std::filesystem::is_directory(folder, ec);
-    }
-    return it->second;
 }
 
 const char* KindSuffix(TTableFileKind kind)
@@ -152,7 +139,7 @@ std::string TGlobalRegister::GetFileName(TTableFileKind kind, bool bDetails, boo
     }
     const std::filesystem::path sub =
         folder / (std::to_string(GetPieceCount()) + "pieces" + (m_bHasPawns ? "+pawns" : "-pawns"));
-    if (FolderExistsCached(sub))
+    if (platform::IsDirectoryCached(sub))
         folder = sub;
     return (folder / (MakeFileSafePattern(m_sType) + ".precalc" + (bDetails ? ".details" : "") + suffix)).string();
 }

@@ -15,6 +15,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableIntegrity.h"
+#include "platform/FileQueries.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeFile.h"
@@ -33,13 +34,6 @@ bool IsFile(const std::string& name)
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-int64_t FileSize(const std::string& name)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(name, ec);
-    return ec ? -1 : static_cast<int64_t>(size);
-}
-
 // The resident memory of the process.
 uint64_t WorkingSetBytes()
 {
@@ -56,25 +50,6 @@ uint64_t TableBudget()
 {
     const uint64_t total = platform::GetTotalPhysicalMemory();
     return TGlobalRegisterManager::Instance().GetBusyCount() != 0 ? total / 4 * 3 : total / 2;
-}
-
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& out)
-{
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f)
-        return false;
-    const int64_t size = FileSize(name);
-    bool bOk = size >= 0;
-    if (bOk) {
-        try {
-            out.resize(static_cast<size_t>(size));
-        } catch (const std::bad_alloc&) {
-            bOk = false;
-        }
-    }
-    bOk = bOk && std::fread(out.data(), 1, out.size(), f) == out.size();
-    std::fclose(f);
-    return bOk;
 }
 
 uint64_t GetU64(const uint8_t* p)
@@ -105,12 +80,12 @@ bool TGlobalRegister::LoadLz4File(const std::string& fileName)
     const uint64_t n = m_nElementCount * m_nElementSize;
     if (n > TableBudget() || !ReserveGlobalRegisterMemory(n, m_nTypeNumber))
         return false;
-    std::vector<uint8_t> container;
-    if (!ReadWholeFile(fileName, container) || container.empty())
+    std::string container;
+    if (!platform::ReadFileIntoBuffer(fileName, container))
         return false;
     uint8_t* pOut = nullptr;
     size_t nOut = 0;
-    if (!LZ4Block::Decode(container.data(), container.size(), &pOut, nOut))
+    if (!LZ4Block::Decode(reinterpret_cast<const uint8_t*>(container.data()), container.size(), &pOut, nOut))
         return false;
     // A copy that does not hold exactly the type's table is no table of it.
     if (nOut != n) {
@@ -177,7 +152,7 @@ bool TGlobalRegister::LoadPackedFile(const std::string& fileName, bool bDisk, bo
 
 bool TGlobalRegister::LoadPlainFile(const std::string& fileName, bool bTools)
 {
-    const int64_t size = FileSize(fileName);
+    const int64_t size = platform::GetFileSize64(fileName);
     if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize)
         return false;
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
@@ -316,7 +291,7 @@ bool TGlobalRegister::LoadPlain(const std::string& plain, bool F, bool bTools)
 {
     if (!TakePlainHeader(plain))
         return false;
-    const int64_t size = FileSize(plain);
+    const int64_t size = platform::GetFileSize64(plain);
     // A table of another size than its type's (a 2-bit file of a generation
     // in progress among them) would be read wrongly or beyond its end.
     if (size < 0 || static_cast<uint64_t>(size) != m_nElementCount * m_nElementSize) {

@@ -5,6 +5,7 @@
 #include "board/node/BoardTables.h"
 #include "board/node/PieceCodes.h"
 #include "search/runtime/SearchContext.h"
+#include "search/short/ShortSolvers.h"
 
 namespace {
 
@@ -29,34 +30,6 @@ bool TryOnChild(TChessboard& board, TChessboard& scratch, TMove move, TMake make
 bool MakeWhite(TChessboard& child, TMove move)
 {
     return child.MakeWhiteMoveChecked(move);
-}
-
-// White mates in one: a legal White move after which Black is checkmated.
-bool HasMateInOne(TChessboard& board)
-{
-    if (board.m_whiteKingFile < 0 || board.m_blackKingFile < 0)
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    TChessboard scratch;
-    auto tryMoves = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            TChessboard* pChild = nullptr;
-            if (!TryOnChild(board, scratch, moves[i], MakeWhite, &pChild))
-                continue;
-            if (pChild->m_blackKingChecker != NO_CHECK && !pChild->CanBlackEscapeCheck())
-                return true;
-        }
-        return false;
-    };
-    if (board.m_whiteKingChecker != NO_CHECK)
-        return tryMoves(board.GenerateWhiteMovesOutOfCheck(moves));
-    for (int s = 0; s < 64; ++s) {
-        if (!IsWhitePiece(board.m_squares[s]))
-            continue;
-        if (tryMoves(board.GenerateWhiteMovesFromSquare(s, moves)))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -91,21 +64,6 @@ bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move, TMoveRules 
         return rules == MOVE_RULES_DISPLAY ? child.MakeMoveForDisplay(made) : child.MakeMoveChecked(made);
     }
     return false;
-}
-
-bool ComputeKingTables(TChessboard& board)
-{
-    board.m_whiteKingChecker =
-        board.m_whiteKingFile >= 0 ? board.FindBlackAttackers(board.m_whiteKingFile, board.m_whiteKingRank) : NO_CHECK;
-    board.m_blackKingChecker =
-        board.m_blackKingFile >= 0 ? board.FindWhiteAttackers(board.m_blackKingFile, board.m_blackKingRank) : NO_CHECK;
-    if (board.m_whiteKingChecker != NO_CHECK && board.m_blackKingChecker != NO_CHECK)
-        return false;
-    if (board.m_blackKingFile >= 0) {
-        const int df = g_EdgeDistance[board.m_blackKingFile], dr = g_EdgeDistance[board.m_blackKingRank];
-        board.SetBlackKingEdgeDistance(df < dr ? df : dr);
-    }
-    return true;
 }
 
 uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade)
@@ -224,7 +182,7 @@ uint8_t GetCheckKind(const TChessboard& board)
 
 bool HasMateInOneOrSafeQueenPromotion(TChessboard& board)
 {
-    if (HasMateInOne(board))
+    if (FindMateInOne(board))
         return true;
     if (board.m_whiteKingFile < 0 || board.m_blackKingFile < 0)
         return false;

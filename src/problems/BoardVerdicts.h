@@ -27,10 +27,6 @@ bool ListLegalMovesFromSquare(TChessboard& board, const TMove& move, TMoveRules 
 // The child ListLegalMovesFromSquare played the move on.
 TChessboard& NextNodeSlot(TChessboard& board);
 
-// Recomputes both kings' checkers and the black king's edge distance; false,
-// with the edge distance unchanged, when both kings are attacked.
-bool ComputeKingTables(TChessboard& board);
-
 // Whether the side to move is checkmated, graded for Black when bGrade.
 uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade);
 
@@ -47,8 +43,8 @@ uint8_t GetMateQuality(const TChessboard& board);
 // The side to move: 0 not in check, 1 check, 2 double check.
 uint8_t GetCheckKind(const TChessboard& board);
 
-// White to move: White mates in one, or promotes to a queen that Black
-// cannot take.
+// White to move (a node with its search context): White mates in one, or
+// promotes to a queen that Black cannot take.
 bool HasMateInOneOrSafeQueenPromotion(TChessboard& board);
 
 // The node's squares alone do not say everything a register keyed by them

@@ -300,21 +300,6 @@ void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
     m_ProvenPositions.insert(key);
 }
 
-void TChessProblem::RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved)
-{
-    const uint64_t nNow = m_nProofNodeCount.load();
-    if (nNow == nSaved)
-        return;
-    std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);
-    m_SubtreeSizes[{a, b}][key] = nNow - nSaved;
-}
-
-void TChessProblem::ClearSubtreeSizes()
-{
-    std::lock_guard<std::mutex> lock(m_mtxSubtreeSizes);
-    m_SubtreeSizes.clear();
-}
-
 namespace {
 
 std::atomic<THeuristicsPrompt> g_pfnHeuristicsPrompt{nullptr};

@@ -60,10 +60,6 @@ struct TFirstMoveEntry {
 };
 using TFirstMoveMap = std::map<TMove, TFirstMoveEntry, TMoveLess>;
 
-// Node counts of searched subtrees: per (a, b) of the caller, node key ->
-// nodes the subtree took.
-using TSubtreeSizeMap = std::map<std::pair<int32_t, int32_t>, std::map<uint64_t, uint64_t>>;
-
 // The plies of a mate in n (2n - 1) or a selfmate in n (2n + 1).  Throws
 // ChessException for n below 1 or a length the search stack cannot hold.
 uint16_t StipulationPlies(int32_t n, bool bSelfmate);
@@ -142,10 +138,6 @@ public:
     TSortIndications m_PredefinedSortIndications;
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
-    // Node counts of searched subtrees, written by every searching thread:
-    // under m_mtxSubtreeSizes.
-    TSubtreeSizeMap m_SubtreeSizes;
-    mutable std::mutex m_mtxSubtreeSizes;
     // A problem the reader refused keeps its text as the file gave it (UTF-8),
     // written back unchanged on a save, and why it was refused ("reason\nwhen
     // loading file F, line n"): it is refused again when it is solved.
@@ -245,9 +237,6 @@ public:
 
     // Records a position proved a mate in `plies`, once per key.
     void AddProvenPosition(const TChessboard& node, uint16_t plies);
-    // The subtree of key took m_nProofNodeCount - nSaved nodes (nothing when none).
-    void RecordSubtreeSize(int32_t a, int32_t b, uint64_t key, uint64_t nSaved);
-    void ClearSubtreeSizes();
 
     // Found solutions (FoundSolutions.cpp).
 

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,12 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/FileBackups.h"
+#include "platform/FileQueries.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SafeFile.h"
@@ -25,6 +24,7 @@
 #include "registers/SolvedProblemsFiles.h"
 
 namespace fs = std::filesystem;
+using platform::FreeBackupName;
 using platform::WithSuffix;
 
 namespace {
@@ -48,18 +48,6 @@ int WriteAll(int fd, std::string_view data)
         data.remove_prefix(static_cast<size_t>(n));
     }
     return 0;
-}
-
-// The name + ".BAK" a backup goes to: the plain one when free, else the first
-// free one followed by 1, 2, ...
-fs::path FreeBackupName(const fs::path& name, bool bDeleteOld)
-{
-    fs::path backup = WithSuffix(name, ".BAK");
-    if (bDeleteOld)
-        ::unlink(backup.c_str());
-    for (int k = 1; Exists(backup); ++k)
-        backup = WithSuffix(name, ".BAK" + std::to_string(k));
-    return backup;
 }
 
 // The backup name that a replacement puts the old file under: name + ".BAK",
@@ -105,87 +93,6 @@ std::string WithCrLf(std::string_view text)
 }
 
 } // namespace
-
-bool FileExists(const fs::path& name)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(name, ec);
-    return fs::exists(status) && !fs::is_directory(status);
-}
-
-bool IsDirectoryCached(const fs::path& name)
-{
-    static std::mutex mutex;
-    static std::map<fs::path::string_type, bool> known;
-    {
-        std::lock_guard lock(mutex);
-        const auto it = known.find(name.native());
-        if (it != known.end())
-            return it->second;
-    }
-    std::error_code ec;
-    const bool bDirectory = fs::is_directory(name, ec);
-    std::lock_guard lock(mutex);
-    return known.emplace(name.native(), bDirectory).first->second;
-}
-
-int64_t GetFileSize64(const fs::path& name)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    const int r = ::fstat(fd, &st);
-    ::close(fd);
-    if (r != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    return static_cast<int64_t>(st.st_size);
-}
-
-bool CreateFileIfMissing(const fs::path& name)
-{
-    if (Exists(name))
-        return false;
-    const int fd = platform::OpenFileForWriting(name, platform::EWriteOpen::Create);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
-}
-
-bool ReadFileIntoBuffer(const fs::path& name, std::string& buffer)
-{
-    const int64_t size = GetFileSize64(name);
-    if (size <= 0)
-        return false;
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file)
-        return false;
-    std::string data;
-    try {
-        data.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
-        return false;
-    }
-    const size_t read = std::fread(data.data(), 1, data.size(), file);
-    std::fclose(file);
-    if (read != data.size())
-        return false;
-    buffer = std::move(data);
-    return true;
-}
-
-void BackupFileToBak(const fs::path& name, bool bDeleteOld)
-{
-    if (!FileExists(name))
-        return;
-    platform::RenameNoReplace(name, FreeBackupName(name, bDeleteOld));
-}
-
-void BackupFileToBakW(const fs::path& name)
-{
-    BackupFileToBak(name, true);
-}
 
 int RenameFileWithRetry(const fs::path& oldName, const fs::path& newName, int retries)
 {
@@ -378,57 +285,6 @@ bool EnsureTmpFolder(fs::path& name, const std::string* pText, bool bAddX, const
         name = path;
         return true;
     }
-    return false;
-}
-
-bool ConvertFileBytesToWords(const fs::path& target, const fs::path& keeping)
-{
-    if (!FileExists(target))
-        return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(target.c_str(), "rb"), &std::fclose);
-    if (!in)
-        return false;
-    platform::TSafeFileWriter writer;
-    if (!writer.Open(target))
-        return false;
-    constexpr size_t CHUNK = 1u << 20;
-    std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[CHUNK]);
-    std::unique_ptr<uint8_t[]> output(new (std::nothrow) uint8_t[2 * CHUNK]);
-    if (!input || !output)
-        return false;
-    for (;;) {
-        const size_t n = std::fread(input.get(), 1, CHUNK, in.get());
-        for (size_t i = 0; i < n; ++i) {
-            output[2 * i] = input[i];
-            output[2 * i + 1] = 0;
-        }
-        if (!writer.Write(output.get(), 2 * n))
-            return false;
-        if (n < CHUNK) {
-            if (std::ferror(in.get()))
-                return false;
-            break;
-        }
-    }
-    in.reset();
-    if (!writer.Finish())
-        return false;
-
-    // The former content takes the name keeping; a file there goes to its
-    // backup name first, and comes back when the conversion fails.
-    fs::path movedKeeping;
-    if (Exists(keeping)) {
-        movedKeeping = FreeBackupName(keeping, false);
-        if (platform::RenameNoReplace(keeping, movedKeeping) != 0)
-            return false;
-    }
-    if (writer.Commit(keeping))
-        return true;
-    if (writer.FailedStep() == platform::ESafeFileStep::SyncFolder)
-        writer.Undo();
-    // Should this fail too, the earlier file stays under its backup name.
-    if (!movedKeeping.empty())
-        platform::RenameNoReplace(movedKeeping, keeping);
     return false;
 }
 

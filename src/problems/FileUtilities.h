@@ -6,29 +6,23 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileBackups.h"
+#include "platform/FileQueries.h"
+
 // File services of the problem files, the window commands, the registers and
 // the regression tests.  None throws; failures come back in the result.
 // Relative names are taken from the current directory; the "start-up
 // directory" below is the program's data folder (platform::GetProgramDirectory).
 
-// The name exists and is not a directory.
-bool FileExists(const std::filesystem::path& name);
-// Whether the name is a directory; the answer for a name is remembered for the
-// life of the process (a process-wide map under a lock).
-bool IsDirectoryCached(const std::filesystem::path& name);
-// Size in bytes, -1 when the file cannot be opened or measured.
-int64_t GetFileSize64(const std::filesystem::path& name);
-// Creates an empty file when none of that name exists; false when it exists
-// or cannot be created.
-bool CreateFileIfMissing(const std::filesystem::path& name);
-// The whole file into buffer; false for a missing or empty file or a short read.
-bool ReadFileIntoBuffer(const std::filesystem::path& name, std::string& buffer);
+using platform::BackupFileToBak;
+using platform::BackupFileToBakW;
+using platform::ConvertFileBytesToWords;
+using platform::CreateFileIfMissing;
+using platform::FileExists;
+using platform::GetFileSize64;
+using platform::IsDirectoryCached;
+using platform::ReadFileIntoBuffer;
 
-// Moves an existing file to name + ".BAK"; with bDeleteOld an old backup of
-// that name is deleted first.  When the backup name is still taken, the first
-// free name + ".BAK" + 1, 2, ... is used.  A failed move leaves the file.
-void BackupFileToBak(const std::filesystem::path& name, bool bDeleteOld);
-void BackupFileToBakW(const std::filesystem::path& name); // always deletes the old backup
 // Renames, retrying after the i-th failure with a pause of i * 100 ms, at most
 // retries + 1 attempts; 0 on success, else the last error number.
 int RenameFileWithRetry(const std::filesystem::path& oldName, const std::filesystem::path& newName, int retries);
@@ -69,11 +63,6 @@ bool ReplaceFilesSafely(const std::vector<std::pair<std::filesystem::path, std::
 bool EnsureTmpFolder(std::filesystem::path& name, const std::string* pText, bool bAddX);
 bool EnsureTmpFolder(std::filesystem::path& name, const std::string* pText, bool bAddX,
                      const std::filesystem::path& startupDirectory);
-
-// Afterwards target holds every byte of its former content as a 16-bit
-// little-endian word and keeping holds the former content (an earlier file of
-// that name goes to its ".BAK" name); on failure both are as they were.
-bool ConvertFileBytesToWords(const std::filesystem::path& target, const std::filesystem::path& keeping);
 
 // The autosave files in the start-up directory's "SavedTmpRegisterData" folder.
 std::filesystem::path GetAutoSavePendingFileName();

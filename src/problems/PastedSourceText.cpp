@@ -68,10 +68,10 @@ int16_t AwardPlace(std::string_view line)
 
 std::string TrimLine(std::string_view line)
 {
-    std::string t = TrimLeadingChar(line, '\r');
-    t = TrimLeadingChar(t, ' ');
-    t = TrimLeadingChar(t, '\t');
-    return TrimLeadingChar(t, '>');
+    std::string t = TrimLeadingCharW(line, '\r');
+    t = TrimLeadingCharW(t, ' ');
+    t = TrimLeadingCharW(t, '\t');
+    return TrimLeadingCharW(t, '>');
 }
 
 void AppendJoined(std::string& text, std::string_view part)

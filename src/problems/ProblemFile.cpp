@@ -811,24 +811,6 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
 
 } // namespace
 
-void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing)
-{
-    TProblemCollection& program = GetProgramCollection();
-    TProblemCollection previous = [&] {
-        TCriticalSectionGuard guard(&GetCollectionLock());
-        return TProblemCollection::TakeFrom(program);
-    }();
-    try {
-        LoadProblemFile(sName, program, bCreateIfMissing);
-    } catch (...) {
-        TCriticalSectionGuard guard(&GetCollectionLock());
-        TProblemCollection::Replace(previous);
-        throw;
-    }
-    WatchProblemFile(sName);
-    RebuildGlobalTagSet();
-}
-
 std::string FormatProblemFile(const TProblemCollection& collection, bool bVariantComments)
 {
     std::string out = "UTF-8\n";

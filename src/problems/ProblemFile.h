@@ -35,10 +35,6 @@ void LoadProblemText(const std::string& text, const std::string& sName, TProblem
 // refused one (its text and why), numbered nNumber.
 std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uint32_t nOffset, uint32_t nNumber);
 
-// Opens a file as the program's collection: on failure the collection that
-// was open stays as it was and the error is thrown; on success it is watched.
-void LoadProgramCollection(const std::string& sName, bool bCreateIfMissing);
-
 // Writes the collection; each file is replaced only once its new content is
 // fully written (the old one kept as ".BAK").  Throws ChessException when a
 // file cannot be written; the file on disk is then unchanged.

@@ -304,7 +304,7 @@ private:
                 throw ChessException("Invalid data");
             }
             const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(lineEnd - m_p)), m_bUtf8);
-            m_problem.m_sDescription = TrimLeadingChar(text, ' ');
+            m_problem.m_sDescription = TrimLeadingCharW(text, ' ');
             m_p = lineEnd + 1;
             id = UpperIdentifier();
         }

@@ -187,11 +187,4 @@ void TSortIndications::Clear()
     m_byMaxLabelLetters = 0;
 }
 
-size_t TSortIndications::CountEntries() const
-{
-    size_t n = 0;
-    for (const auto& [number, entries] : m_Entries)
-        n += entries.size();
-    return n;
-}
 

@@ -58,6 +58,5 @@ public:
     uint8_t HasUnnumberedEntry() const { return m_bUnnumbered; }
     uint8_t MaxLabelLetters() const { return m_byMaxLabelLetters; }
     bool IsEmpty() const { return m_Entries.empty(); }
-    size_t CountEntries() const;
 };
 

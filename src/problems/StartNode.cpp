@@ -35,18 +35,3 @@ void TMultithreadedChessboard::SetThreadCount(int16_t shThreads)
     m_nPreviousThreads = m_shThreads;
     m_shThreads = shThreads;
 }
-
-TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, TMultithreadedChessboard* pRoot)
-{
-    FillRootWorkerRecord(*pRecord, *pRoot, pRoot);
-    pRecord->m_pRoot = pRoot;
-    return pRecord;
-}
-
-void DestroySolveThreadParams(TSolveThreadParams* pRecord)
-{
-    if (!pRecord)
-        return;
-    ReleaseRootWorkerNode(*pRecord);
-    delete pRecord;
-}

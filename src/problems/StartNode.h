@@ -6,16 +6,9 @@
 #include "board/node/Chessboard.h"
 #include "platform/CriticalSection.h"
 #include "search/main/FirstMoveTable.h"
-#include "search/main/RootWorkers.h"
 #include "search/runtime/MoveVector.h"
 
 class TMultithreadedChessboard;
-
-// The record of one worker of a multithreaded solve: its own copy of the root
-// with a cloned search context, and what it proved.
-struct TSolveThreadParams : TRootWorkerRecord {
-    TMultithreadedChessboard* m_pRoot = nullptr;
-};
 
 // The start node of a problem solved with several threads: the node itself,
 // then the first-move table its workers share.  Only the node part is ever
@@ -41,11 +34,3 @@ public:
 // The empty start node of a problem: no pieces, no kings, no heuristics, one
 // pass; the search context is attached by the caller.
 void InitEmptyStartNode(TChessboard& node);
-
-// Fills a freshly allocated worker record: a new node holding a whole copy of
-// the root (the node part) with a clone of the root's search context, no
-// found moves, result 0.  Returns the record.
-TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, TMultithreadedChessboard* pRoot);
-
-// Frees the record's node with its context, then the record.
-void DestroySolveThreadParams(TSolveThreadParams* pRecord);

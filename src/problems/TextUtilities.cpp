@@ -119,19 +119,6 @@ std::string WideCStringToAnsi(const wchar_t* text)
     return text ? WideToAnsi(text) : std::string();
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const size_t start = i;
-        if (DecodeUtf8(text, i) == kReplacement) {
-            // A genuine U+FFFD is three bytes long; a bad sequence advances one.
-            if (i - start != 3)
-                return false;
-        }
-    }
-    return true;
-}
-
 std::string DecodeWindows1250(std::string_view bytes)
 {
     std::string out;
@@ -171,33 +158,18 @@ std::string DecodeFreeText(std::string_view bytes, bool bUtf8)
     return bUtf8 ? std::string(bytes) : DecodeWindows1250(bytes);
 }
 
-std::string TrimLeadingSpaces(std::string_view text)
-{
-    return TrimLeadingChar(text, ' ');
-}
-
-namespace {
-
-template <class TChar>
-std::basic_string<TChar> TrimChar(std::basic_string_view<TChar> text, TChar c)
+std::string TrimLeadingCharW(std::string_view text, char c)
 {
     const size_t first = text.find_first_not_of(c);
-    if (first == std::basic_string_view<TChar>::npos)
+    if (first == std::string_view::npos)
         return {};
     const size_t last = text.find_last_not_of(c);
-    return std::basic_string<TChar>(text.substr(first, last - first + 1));
+    return std::string(text.substr(first, last - first + 1));
 }
 
-} // namespace
-
-std::string TrimLeadingChar(std::string_view text, char c)
+std::string TrimLeadingSpaces(std::string_view text)
 {
-    return TrimChar(text, c);
-}
-
-std::wstring TrimLeadingCharW(std::wstring_view text, wchar_t c)
-{
-    return TrimChar(text, c);
+    return TrimLeadingCharW(text, ' ');
 }
 
 void SplitByChar(std::string_view text, char c, std::vector<std::string>& out)
@@ -214,7 +186,7 @@ void SplitByChar(std::string_view text, char c, std::vector<std::string>& out)
     }
 }
 
-void RemoveCharW(std::wstring& text, wchar_t c)
+void RemoveCharW(std::string& text, char c)
 {
     std::erase(text, c);
 }

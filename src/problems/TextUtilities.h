@@ -21,7 +21,6 @@ std::wstring AnsiCStringToWideCopy(const char* text);
 std::string WideToAnsi(std::wstring_view text);
 std::string WideCStringToAnsi(const wchar_t* text); // null gives an empty text
 
-bool IsValidUtf8(std::string_view text);
 // The text for a terminal: UTF-8 kept, but control characters (C0, DEL and
 // the C1 range U+0080 to U+009F) and bytes that are no UTF-8 become '?',
 // line ends blanks.
@@ -47,13 +46,14 @@ inline bool IsAsciiDigit(char c)
 
 // Without leading and trailing spaces (only the space character is a blank).
 std::string TrimLeadingSpaces(std::string_view text);
-// Without leading and trailing occurrences of c.
-std::string TrimLeadingChar(std::string_view text, char c);
-std::wstring TrimLeadingCharW(std::wstring_view text, wchar_t c);
+// Without leading and trailing occurrences of c.  The text is the program's
+// own (UTF-8) and c an ASCII character, which no multi-byte character holds.
+std::string TrimLeadingCharW(std::string_view text, char c);
 // Appends every piece between occurrences of c (empty pieces too) and the
 // piece after the last one (the whole text when c does not occur).
 void SplitByChar(std::string_view text, char c, std::vector<std::string>& out);
-void RemoveCharW(std::wstring& text, wchar_t c);
+// Removes every occurrence of the ASCII character c from the text.
+void RemoveCharW(std::string& text, char c);
 // ASCII letters in the text.
 uint8_t CountLetters(std::string_view text);
 std::string ToUpperAscii(std::string_view text);

@@ -78,8 +78,14 @@ void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list)
         moves.push_back(t.m_move);
     const std::optional<size_t> winner =
         FindHardestReply(problem, moves, CountUnflaggedMoveTexts(list.begin(), list.end()));
-    if (winner && *winner != 0 && list[*winner].m_byFlag == 0)
-        list.front().Swap(list[*winner]);
+    if (!winner || list.front().m_move == list[*winner].m_move)
+        return;
+    // The winner's record without the flag takes the front.
+    TMoveText wanted;
+    wanted.m_move = list[*winner].m_move;
+    const auto it = FindMoveText(list.begin(), list.end(), wanted);
+    if (it != list.end())
+        list.front().Swap(list[static_cast<size_t>(it - list.begin())]);
 }
 
 void TakeFirstDefenceRecord(TMoveTexts& list)

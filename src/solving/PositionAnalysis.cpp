@@ -233,7 +233,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         bool bEscapes = false;
         TLegalBlackReplies walk(child, replies, nReplies, true);
         while (walk.Next()) {
-            const std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            // No table answers: the minor-piece rules may still prove that
+            // the reply escapes; anything else leaves the position open.
+            if (!d && walk.Child().IsMinorPieceEndingLost())
+                d = 0;
             if (!d)
                 return std::nullopt;
             if (*d == 0) {

@@ -57,10 +57,6 @@ std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>&
     return out;
 }
 
-namespace {
-
-} // namespace
-
 std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves)
 {
     return MovesTextOnBoard(*problem.GetStartBoard(), moves);
@@ -70,10 +66,9 @@ std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
 {
     if (nDate == 0)
         return "";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, " (%d-%02d-%02d, %02d:%02d", nDate / 10000, nDate / 100 % 100, nDate % 100,
-                  nTime / 10000, nTime / 100 % 100);
-    std::string out = buffer;
+    const auto two = [](int32_t v) { return PadToTwoDigits(std::to_string(v)); };
+    std::string out = " (" + std::to_string(nDate / 10000) + "-" + two(nDate / 100 % 100) + "-" + two(nDate % 100) +
+                      ", " + two(nTime / 10000) + ":" + two(nTime / 100 % 100);
     if (nVersion != 993)
         out += std::string(GetLangText(", wersja: ", ", version: ", ", версія: ")) + std::to_string(nVersion);
     return out + ")";

@@ -15,11 +15,6 @@ void LocalDateTime(int32_t& date, int32_t& time)
 
 } // namespace
 
-std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg)
-{
-    return GetSolvedProblemsDBFileName2(reg.m_rootId);
-}
-
 bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t plies, uint32_t ms)
 {
     TSolvedProblemRecord& r = reg.m_rootRecord;

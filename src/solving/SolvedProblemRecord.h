@@ -13,9 +13,6 @@
 // writes it everywhere.
 constexpr uint32_t SOLVED_RECORD_VERSION = 993;
 
-// The file of the register's root position (GetSolvedProblemsDBFileName2).
-std::filesystem::path SolvedProblemFilePath(const TChessboardRegister& reg);
-
 // A single-solution store: the key (none when no mate was found), the plies
 // and the solving time.  The same key again changes nothing.  Returns whether
 // the file was written (or nothing needed writing).

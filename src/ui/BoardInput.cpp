@@ -128,11 +128,6 @@ std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
 
 } // namespace
 
-std::string TMainWindow::StatusText() const
-{
-    return ProgressDisplay().Snapshot().sStatusText;
-}
-
 uint8_t TMainWindow::ColumnToPiece(int column)
 {
     static constexpr uint8_t kinds[7] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN, KIND_PAWN};

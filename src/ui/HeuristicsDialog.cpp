@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
 
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
@@ -104,6 +103,17 @@ int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
+// Each token of a typed list; runs of blanks are one separator, and only
+// the space is a blank.
+template <class TVisit>
+void ForEachBlankSeparatedToken(const std::string& text, TVisit&& visit)
+{
+    size_t cursor = std::string::npos;
+    for (std::string token = NextBlankSeparatedToken(text, cursor); !token.empty();
+         token = NextBlankSeparatedToken(text, cursor))
+        visit(token);
+}
+
 } // namespace
 
 std::string QuickModeLine(const TChessProblem& problem)
@@ -139,14 +149,12 @@ uint16_t ParseHeuristicMoveField(const std::string& typed, TChessboard& board, s
     if (text.empty())
         return 0xFFFF;
     try {
-        std::istringstream tokens(text);
-        std::string token;
-        while (tokens >> token) {
+        ForEachBlankSeparatedToken(text, [&](const std::string& token) {
             const TMove move = ParseMove(board, token);
             if (!ListLegalMovesFromSquare(board, move))
                 throw ChessException("Invalid move: " + token);
             moves.push_back(move);
-        }
+        });
     } catch (...) {
         tell(Lang("Niepoprawny ruch: \"", "Invalid move: \n", "Недійсний хід: \n") + std::string("Sea snake: Only after\""));
         return 0xFFFE;
@@ -979,9 +987,7 @@ bool THeuristicsDialog::StoreZugzwang()
             if (pProblem->m_pFirstMoveMap)
                 pProblem->m_pFirstMoveMap->clear();
             try {
-                std::istringstream tokens(typed);
-                std::string token;
-                while (tokens >> token) {
+                ForEachBlankSeparatedToken(typed, [&](const std::string& token) {
                     const TMove move = ParseMove(m_root, token);
                     TChessboard& after = CopyToChildSlot(m_root);
                     TMove made = move;
@@ -992,7 +998,7 @@ bool THeuristicsDialog::StoreZugzwang()
                         if (pawns.m_nCount < TSquareList::CAPACITY)
                             pawns.m_squares[pawns.m_nCount++] = sq;
                     pProblem->StoreFirstMoveEntry(m_root, move, pawns);
-                }
+                });
             } catch (...) {
                 if (pProblem->m_pFirstMoveMap)
                     pProblem->m_pFirstMoveMap->clear();

@@ -65,11 +65,6 @@ TLineDialog::TLineDialog(QWidget* parent, const std::string& title, const std::s
     });
 }
 
-QWidget* TLineDialog::Control(int id) const
-{
-    return findChild<QWidget*>(QString::number(id));
-}
-
 TComboDialog::TComboDialog(QWidget* parent, const std::string& title, const std::vector<std::string>& items,
                            int nSelected, const std::string& hint, std::function<bool(const std::string&)> take,
                            std::function<void(const std::string&)> highlight)
@@ -95,11 +90,6 @@ TComboDialog::TComboDialog(QWidget* parent, const std::string& title, const std:
         if (take(combo->currentText().toStdString()))
             accept();
     });
-}
-
-QWidget* TComboDialog::Control(int id) const
-{
-    return findChild<QWidget*>(QString::number(id));
 }
 
 TLineDialog* MakeSortIndicationsDialog(QWidget* parent, TSortIndications& indications)

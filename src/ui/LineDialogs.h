@@ -14,12 +14,12 @@ class TSortIndications;
 // with its message; nothing changes before a text is accepted.
 namespace ui {
 
+// Controls: 1009 the edit line, 1 OK, 2 Cancel.
 class TLineDialog : public QDialog {
 public:
     // take() reads the trimmed text and throws ChessException to refuse it.
     TLineDialog(QWidget* parent, const std::string& title, const std::string& text,
                 const std::vector<std::string>& notes, std::function<void(const std::string&)> take);
-    QWidget* Control(int id) const; // 1009 the edit line, 1 OK, 2 Cancel
 
 private:
     std::function<void(const std::string&)> m_Take;
@@ -29,12 +29,12 @@ private:
 // nSelected is shown first, or with none (-1) an empty line with the hint.
 // take() gets the text as it stands and answers false to keep the dialog
 // open; highlight() (when given) hears of each entry the list passes through.
+// Controls: 501 the combo box, 1 OK, 2 Cancel.
 class TComboDialog : public QDialog {
 public:
     TComboDialog(QWidget* parent, const std::string& title, const std::vector<std::string>& items, int nSelected,
                  const std::string& hint, std::function<bool(const std::string&)> take,
                  std::function<void(const std::string&)> highlight = {});
-    QWidget* Control(int id) const; // 501 the combo box, 1 OK, 2 Cancel
 };
 
 // Dialog 1005: the indications as text; OK replaces them all (empty: none).

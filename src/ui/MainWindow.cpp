@@ -981,10 +981,8 @@ void TMainWindow::MarkMovesMade(TDisplayCache& c, const TChessProblem& problem) 
         if (c.movesMadeComments[k].empty() && pBest != problem.m_Variants.end() && k < c.wBestAgreement)
             c.movesMadeComments[k] = pBest->second.m_Moves[k].m_sComment;
     }
-    const bool bEqualsMain = pMain != nullptr && pMain->m_Moves.size() == c.movesMade.size() &&
-                             CountMatchingVariantMoves(*m_pDisplayed, {}, *pMain) == c.movesMade.size();
     using TMark = TBoardPaintState::TMainVariantMark;
-    c.mainMark = c.bAtStart ? TMark::AtStart : bEqualsMain ? TMark::EqualsMain : TMark::Other;
+    c.mainMark = c.bAtStart ? TMark::AtStart : IsAtMainVariantEnd(problem) ? TMark::EqualsMain : TMark::Other;
 
     TVariantsByBoard divergedAt, followingUntil;
     std::map<std::string, TVariantSet> nextMoves;

@@ -286,8 +286,6 @@ public:
     // The palette column of a piece code's kind, 255 for none; throws for
     // an unknown kind.
     static uint8_t PieceToColumn(uint8_t code);
-    // The status line of the window.
-    std::string StatusText() const;
     // How the threads control is used.
     void ShowThreadsHelp();
     // The readme and the quick-start picture beside the program, opened in

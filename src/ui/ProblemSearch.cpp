@@ -364,15 +364,6 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     return results;
 }
 
-TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& criteria,
-                                     const std::atomic<bool>& bRunning, const std::string& logFile)
-{
-    TProblemSearchRun run;
-    run.pRunning = &bRunning;
-    run.sLogFile = logFile;
-    return SearchProblems(collection, criteria, run);
-}
-
 std::vector<std::pair<std::string, uint32_t>> HeuristicsSearchItems()
 {
     std::vector<std::pair<std::string, uint32_t>> items;

@@ -88,8 +88,6 @@ struct TProblemSearchRun {
 // heuristics prepares each candidate as the solver would.
 TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& criteria,
                                      const TProblemSearchRun& run);
-TProblemSearchResults SearchProblems(const TProblemCollection& collection, const TFindCriteria& criteria,
-                                     const std::atomic<bool>& bRunning, const std::string& logFile);
 // The items of the heuristics list: every named switch, the forced-mate
 // switch in its three companies and the edge switch with the king's modes,
 // each with its value (5 and 6 the king's modes, 513 and 511 the forced-mate

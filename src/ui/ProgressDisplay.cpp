@@ -317,12 +317,16 @@ std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
     const size_t factor = plies <= 40 ? 1 : plies <= 80 ? 2 : plies <= 140 ? 6 : 12;
     if (items.size() > 24 * factor)
         items.resize(24 * factor);
-    // Only the lists of this thread's own context are read: another context's
-    // belong to frames of another thread, which may be changing them.
+    // The lists of this thread's own context are read in place; another
+    // context's belong to frames of another thread, which may be changing
+    // them, and are shown from the copy that thread published.
     if (node.m_pContext != nullptr)
-        for (size_t i = 0; i < items.size(); ++i)
+        for (size_t i = 0; i < items.size(); ++i) {
             if (chosenAt[i]->m_pContext == node.m_pContext)
                 items[i].pPlyMoves = CopyPlyMoves(SolveStateOf(node), items[i].shPly);
+            else if (chosenAt[i]->m_pContext != nullptr)
+                items[i].pPlyMoves = CopyPublishedPly(SolveStateOf(*chosenAt[i]), items[i].shPly);
+        }
     return items;
 }
 
@@ -363,6 +367,18 @@ std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t
         data->workers = *state.m_pMoveWorkers;
         data->level = *state.m_pMoveAttempts;
     }
+    return data;
+}
+
+std::shared_ptr<const TPlyMoves> CopyPublishedPly(const TSolveState& state, uint16_t ply)
+{
+    TShownPlyCopy copy;
+    if (!state.m_PublishedPlies.Find(ply, copy))
+        return nullptr;
+    auto data = std::make_shared<TPlyMoves>();
+    data->moves = std::move(copy.m_Moves);
+    data->shCurrent = copy.m_nIndexShown;
+    data->shLastStarted = copy.m_nIndex;
     return data;
 }
 

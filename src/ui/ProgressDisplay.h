@@ -173,6 +173,9 @@ bool GetPlyDisplayData(const TSolveState& state, uint16_t ply, uint16_t& shCurre
                        uint8_t& nCount, const TMove*& pList);
 // A copy of the state's moves at a ply, or null when it holds no list there.
 std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t ply);
+// The copy of a ply that another thread's state published for the threads
+// below it, or null.
+std::shared_ptr<const TPlyMoves> CopyPublishedPly(const TSolveState& state, uint16_t ply);
 // A copy of the first moves a multithreaded root shares out with their
 // per-move vectors, taken under the root's lock by the reporting thread; null
 // while the root publishes none (before and after its workers run).

@@ -112,6 +112,8 @@ void TMainWindow::ClearTemporaryRegister()
         return;
     }
     problem->m_TempRegister->Clear(0, false);
+    // The counts of the proofs it held go with it.
+    problem->ClearSubtreeSizes();
     UpdateToolbar();
 }
 

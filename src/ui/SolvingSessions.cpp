@@ -25,7 +25,9 @@ uint8_t SolvingMode(TSolveKind kind)
     }
 }
 
-TSolvingEntryPoints Defaults()
+} // namespace
+
+TSolvingEntryPoints DefaultSolvingEntryPoints()
 {
     TSolvingEntryPoints e;
     e.start = [](TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, TSolveKind kind) {
@@ -57,28 +59,10 @@ TSolvingEntryPoints Defaults()
     return e;
 }
 
-} // namespace
-
 TSolvingEntryPoints& SolvingEntryPoints()
 {
-    static TSolvingEntryPoints entries = Defaults();
+    static TSolvingEntryPoints entries = DefaultSolvingEntryPoints();
     return entries;
-}
-
-void InstallSolvingEntryPoints(TSolvingEntryPoints entries)
-{
-    TSolvingEntryPoints& in = SolvingEntryPoints();
-    if (entries.start)
-        in.start = std::move(entries.start);
-    if (entries.stop)
-        in.stop = std::move(entries.stop);
-    if (entries.liveThreads)
-        in.liveThreads = std::move(entries.liveThreads);
-}
-
-void InstallDefaultSolvingEntryPoints()
-{
-    SolvingEntryPoints() = Defaults();
 }
 
 bool IsProblemSolving(uint32_t nProblem)

@@ -29,11 +29,10 @@ struct TSolvingEntryPoints {
     std::function<int()> liveThreads;
 };
 
+// The entry points in force; tests put fakes in.
 TSolvingEntryPoints& SolvingEntryPoints();
-// Members left empty keep the entry points in force.
-void InstallSolvingEntryPoints(TSolvingEntryPoints entries);
-// The real sessions again.
-void InstallDefaultSolvingEntryPoints();
+// The real sessions.
+TSolvingEntryPoints DefaultSolvingEntryPoints();
 
 // The problem has a solving session (solving threads keep the set).
 bool IsProblemSolving(uint32_t nProblem);

@@ -10,7 +10,9 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/MovesFromText.h"
 #include "problems/VariantLines.h"
+#include "problems/TextUtilities.h"
 #include "problems/VariantOperations.h"
 #include "solving/SolvingCommands.h"
 #include "ui/CommandTable.h"
@@ -31,10 +33,9 @@ std::string TrimBlanks(const std::string& text)
 // The file format reserves braces; blanks at both ends go too.
 std::string CleanVariantName(const std::string& name)
 {
-    std::string out;
-    for (char c : name)
-        if (c != '{' && c != '}')
-            out += c;
+    std::string out = name;
+    RemoveCharW(out, '}');
+    RemoveCharW(out, '{');
     return TrimBlanks(out);
 }
 
@@ -126,7 +127,10 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
             ShowStatus("The stored variant is too long: " + std::to_string((variant.m_Moves.size() + 1) / 2) + " moves");
             break;
         }
-        if (!pBoard->RecountPieces(false) || !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
+        // The stored move must fit the position, its text naming the piece
+        // that stands on its square, and be legal there.
+        if (!pBoard->RecountPieces(false) || !CanPlayVariantMove(*pBoard, m) ||
+            !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
             SelectBoard(pBoard);
             Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
             return false;
@@ -276,10 +280,8 @@ void TMainWindow::EditMoveComment(size_t nHalfMove)
     if (WindowServices().runDialog(dialog) != QDialog::Accepted)
         return;
     // The file keeps a comment in square brackets: a ']' cannot be in it.
-    std::string comment;
-    for (char c : typed)
-        if (c != ']')
-            comment += c;
+    std::string comment = typed;
+    RemoveCharW(comment, ']');
     if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
         PushUndoSnapshot();
         problem->m_Variants[name].m_Moves[index].m_sComment = comment;

@@ -12,6 +12,7 @@
 
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/UiText.h"
 
@@ -74,7 +75,9 @@ std::string AskFileName(const std::string& extension, bool bSave)
     return dialog.selectedFiles().front().toStdString();
 }
 
-TWindowServices Defaults()
+} // namespace
+
+TWindowServices DefaultWindowServices()
 {
     TWindowServices s;
     s.messageBox = ShowQtMessageBox;
@@ -101,41 +104,10 @@ TWindowServices Defaults()
     return s;
 }
 
-TWindowServices& Services()
-{
-    static TWindowServices s = Defaults();
-    return s;
-}
-
-} // namespace
-
 TWindowServices& WindowServices()
 {
-    return Services();
-}
-
-void SetWindowServices(TWindowServices services)
-{
-    const TWindowServices d = Defaults();
-    if (!services.messageBox)
-        services.messageBox = d.messageBox;
-    if (!services.openFileName)
-        services.openFileName = d.openFileName;
-    if (!services.saveFileName)
-        services.saveFileName = d.saveFileName;
-    if (!services.popupMenu)
-        services.popupMenu = d.popupMenu;
-    if (!services.keyboardModifiers)
-        services.keyboardModifiers = d.keyboardModifiers;
-    if (!services.openUrl)
-        services.openUrl = d.openUrl;
-    if (!services.runDialog)
-        services.runDialog = d.runDialog;
-    if (!services.openFile)
-        services.openFile = d.openFile;
-    if (!services.startNewInstance)
-        services.startNewInstance = d.startNewInstance;
-    Services() = std::move(services);
+    static TWindowServices s = DefaultWindowServices();
+    return s;
 }
 
 void SetDialogOwner(QWidget* owner)
@@ -163,10 +135,8 @@ void InstallKeyboardQuery()
 
 std::string FileDialogFilter(const std::string& extension)
 {
-    std::string upper = extension;
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper + " Files (*." + extension + ")";
+    const std::string pattern = "*." + extension;
+    return GetUpperCaseExtension(pattern) + " Files (" + pattern + ")";
 }
 
 } // namespace ui

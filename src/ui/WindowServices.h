@@ -36,10 +36,10 @@ struct TWindowServices {
     std::function<int(QDialog& dialog)> runDialog;
 };
 
-// The services in force; all members are set.
+// The services in force; all members are set.  Tests put their own in.
 TWindowServices& WindowServices();
-// Replaces the services; members left empty get the defaults.
-void SetWindowServices(TWindowServices services);
+// The real dialogs, menus and desktop services.
+TWindowServices DefaultWindowServices();
 // The widget that owns the default dialogs (the main window, or none).
 void SetDialogOwner(QWidget* owner);
 

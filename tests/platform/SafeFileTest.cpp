@@ -20,11 +20,6 @@ using platform::TSafeFileWriter;
 
 namespace {
 
-size_t CountEntries(const fs::path& folder)
-{
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
-
 mode_t ModeOf(const fs::path& file)
 {
     struct stat st {};
@@ -70,7 +65,7 @@ TEST(SafeFile, AFailureAtAnyStepKeepsTheOldFileOrHasTheNewOneInPlace)
             EXPECT_EQ(ReadTextFile(file), "old content") << "step " << n;
             EXPECT_EQ(ReadTextFile(backup), "older backup") << "step " << n;
         }
-        EXPECT_EQ(CountEntries(dir.Path()), 2u) << "no temporary file is left at step " << n;
+        EXPECT_EQ(CountFolderEntries(dir.Path()), 2u) << "no temporary file is left at step " << n;
     }
     EXPECT_EQ(failedSteps, (std::vector<ESafeFileStep>{ESafeFileStep::Write, ESafeFileStep::Write,
                                                        ESafeFileStep::Write, ESafeFileStep::Mode, ESafeFileStep::Sync,

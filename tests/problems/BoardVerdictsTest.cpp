@@ -70,7 +70,7 @@ TEST(BoardVerdicts, KingTables)
         TSearchRoot pos(c.fen, 1);
         TChessboard& b = pos.Root();
         b.SetBlackKingEdgeDistance(2);
-        EXPECT_EQ(ComputeKingTables(b), c.result) << c.fen;
+        EXPECT_EQ(b.ComputeKingTables(), c.result) << c.fen;
         EXPECT_EQ(b.BlackKingEdgeDistance(), c.edge) << c.fen;
     }
     // Both kings attacked: the edge distance stays.
@@ -83,7 +83,7 @@ TEST(BoardVerdicts, KingTables)
     b.m_squares[9] = BLACK_ROOK;      // b2 checks b1
     b.RecountPieces(false);
     b.SetBlackKingEdgeDistance(1);
-    EXPECT_FALSE(ComputeKingTables(b));
+    EXPECT_FALSE(b.ComputeKingTables());
     EXPECT_EQ(b.BlackKingEdgeDistance(), 1);
     EXPECT_NE(b.m_whiteKingChecker, NO_CHECK);
 }

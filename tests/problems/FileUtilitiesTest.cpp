@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/SafeFileFault.h"
+#include "platform/TestTempDirectory.h"
 #include "problems/FileUtilities.h"
 
 namespace fs = std::filesystem;
@@ -56,10 +57,6 @@ std::string Read(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-size_t CountEntries(const fs::path& folder)
-{
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-}
 
 // The id of a process that has ended (a child that exited at once).
 pid_t EndedProcessId()
@@ -73,50 +70,6 @@ pid_t EndedProcessId()
 }
 
 } // namespace
-
-TEST(FileUtilities, ExistenceSizeAndReading)
-{
-    TScratchFolder dir;
-    const fs::path file = dir / "a.txt";
-    EXPECT_FALSE(FileExists(file));
-    EXPECT_EQ(GetFileSize64(file), -1);
-    EXPECT_TRUE(CreateFileIfMissing(file));
-    EXPECT_FALSE(CreateFileIfMissing(file));
-    EXPECT_TRUE(FileExists(file));
-    EXPECT_FALSE(FileExists(dir.Path()));
-    EXPECT_EQ(GetFileSize64(file), 0);
-    std::string buffer = "old";
-    EXPECT_FALSE(ReadFileIntoBuffer(file, buffer)); // empty
-    Write(file, std::string("ab\0c", 4));
-    EXPECT_TRUE(ReadFileIntoBuffer(file, buffer));
-    EXPECT_EQ(buffer, std::string("ab\0c", 4));
-    EXPECT_EQ(GetFileSize64(dir.Path()), -1);
-
-    EXPECT_TRUE(IsDirectoryCached(dir.Path()));
-    EXPECT_FALSE(IsDirectoryCached(file));
-    fs::remove(file);
-    fs::create_directory(file);
-    EXPECT_FALSE(IsDirectoryCached(file)); // the first answer is kept
-}
-
-TEST(FileUtilities, BackupsTakeTheFirstFreeName)
-{
-    TScratchFolder dir;
-    const fs::path file = dir / "a.cp";
-    Write(dir / "a.cp.BAK", "older");
-    Write(file, "one");
-    BackupFileToBak(file, false);
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(Read(dir / "a.cp.BAK1"), "one");
-    Write(file, "two");
-    BackupFileToBak(file, false);
-    EXPECT_EQ(Read(dir / "a.cp.BAK2"), "two");
-    Write(file, "three");
-    BackupFileToBakW(file);
-    EXPECT_EQ(Read(dir / "a.cp.BAK"), "three");
-    BackupFileToBakW(dir / "missing.cp"); // nothing to do
-    EXPECT_EQ(CountEntries(dir.Path()), 3u);
-}
 
 TEST(FileUtilities, RenameRetriesAndNeverReplaces)
 {
@@ -197,7 +150,7 @@ TEST(FileUtilities, TheCleanUpAtStartFinishesTheSecondNamesOfKilledSaves)
     EXPECT_EQ(Read(dir / "after.cp.BAK"), "old");
     EXPECT_EQ(Read(dir / "before.cp"), "kept");
     EXPECT_FALSE(fs::exists(dir / "before.cp.BAK"));
-    EXPECT_EQ(CountEntries(dir.Path()), 3u);
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 3u);
 }
 
 TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
@@ -215,7 +168,7 @@ TEST(FileUtilities, ReplaceFileSafelyKeepsABackup)
     ASSERT_TRUE(ReplaceFilesSafely({{file, "third"}}, false, &error)) << error;
     EXPECT_EQ(Read(file), "third");
     EXPECT_EQ(Read(dir / "c.cp.BAK"), "first\r\n");
-    EXPECT_EQ(CountEntries(dir.Path()), 2u);
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 2u);
 }
 
 TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
@@ -239,7 +192,7 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     EXPECT_NE(error.find("Error writing file: "), std::string::npos) << error;
     EXPECT_NE(error.find("d.cp"), std::string::npos) << error;
     EXPECT_EQ(Read(file), "precious");
-    EXPECT_EQ(CountEntries(dir.Path()), 1u); // no backup, no temporary file
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 1u); // no backup, no temporary file
 
     // A folder that does not exist.
     EXPECT_FALSE(ReplaceFilesSafely({{dir / "no" / "e.cp", "x"}}, true, &error));
@@ -249,7 +202,7 @@ TEST(FileUtilities, ReplaceFileSafelyLeavesTheOldFileOnFailure)
     fs::create_directory(dir / "f.cp");
     EXPECT_FALSE(ReplaceFilesSafely({{dir / "f.cp", "x"}}, true, &error));
     EXPECT_TRUE(fs::is_directory(dir / "f.cp"));
-    EXPECT_EQ(CountEntries(dir.Path()), 2u);
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 2u);
 }
 
 TEST(FileUtilities, ReplaceFileSafelyRefusesALinkAndReportsEveryFailedStep)
@@ -312,14 +265,14 @@ TEST(FileUtilities, TwoFilesAreReplacedTogetherOrNotAtAll)
         EXPECT_EQ(Read(dir / "a.cpx.BAK"), "older first") << n;
         EXPECT_EQ(Read(second), "old second") << n;
         EXPECT_FALSE(fs::exists(fresh)) << n;
-        EXPECT_EQ(CountEntries(dir.Path()), 3u) << n;
+        EXPECT_EQ(CountFolderEntries(dir.Path()), 3u) << n;
     }
     EXPECT_EQ(Read(first), "new first");
     EXPECT_EQ(Read(second), "new second");
     EXPECT_EQ(Read(fresh), "new third");
     EXPECT_EQ(Read(dir / "a.cpx.BAK"), "old first");
     EXPECT_EQ(Read(dir / "a.cp.BAK"), "old second");
-    EXPECT_EQ(CountEntries(dir.Path()), 5u);
+    EXPECT_EQ(CountFolderEntries(dir.Path()), 5u);
 }
 
 TEST(FileUtilities, TemporaryProblemFiles)
@@ -342,40 +295,6 @@ TEST(FileUtilities, TemporaryProblemFiles)
     fs::path created = "p";
     ASSERT_TRUE(EnsureTmpFolder(created, nullptr, false, fresh.Path()));
     EXPECT_EQ(created, fresh / "tmp" / "p1.cp");
-}
-
-TEST(FileUtilities, BytesToWords)
-{
-    TScratchFolder dir;
-    const fs::path target = dir / "t.bin", keeping = dir / "k.bin";
-    Write(target, "abc");
-    Write(keeping, "earlier");
-    ASSERT_TRUE(ConvertFileBytesToWords(target, keeping));
-    EXPECT_EQ(Read(target), std::string("a\0b\0c\0", 6));
-    EXPECT_EQ(Read(keeping), "abc");
-    EXPECT_EQ(Read(dir / "k.bin.BAK"), "earlier");
-    EXPECT_FALSE(ConvertFileBytesToWords(dir / "missing", dir / "kept"));
-    EXPECT_FALSE(fs::exists(dir / "kept"));
-
-    // A conversion that fails at any step leaves both files as they were.
-    for (int n = 0;; ++n) {
-        Write(target, "xyz");
-        Write(keeping, "kept");
-        fs::remove(dir / "k.bin.BAK");
-        bool bConverted;
-        {
-            TSafeFileFaultAt fault(n);
-            bConverted = ConvertFileBytesToWords(target, keeping);
-        }
-        if (bConverted)
-            break;
-        EXPECT_EQ(Read(target), "xyz") << n;
-        EXPECT_EQ(Read(keeping), "kept") << n;
-        EXPECT_EQ(CountEntries(dir.Path()), 2u) << n;
-    }
-    EXPECT_EQ(Read(target), std::string("x\0y\0z\0", 6));
-    EXPECT_EQ(Read(keeping), "xyz");
-    EXPECT_EQ(Read(dir / "k.bin.BAK"), "kept");
 }
 
 TEST(FileUtilities, PendingAutoSave)

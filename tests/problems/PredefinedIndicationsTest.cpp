@@ -35,13 +35,13 @@ TEST(PredefinedIndications, KnownLinesBecomeSortIndications)
     // A comma text is a list of sort indications, not a variant.
     auto list = Parse("2 #21 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }");
     ApplyPredefinedIndications(*list);
-    EXPECT_EQ(list->m_PredefinedSortIndications.CountEntries(), 21u);
+    EXPECT_EQ(problem_test::CountEntries(list->m_PredefinedSortIndications), 21u);
     EXPECT_TRUE(list->m_PredefinedSortIndications.m_VariantNames.empty());
 
     // One line from the first table and 34 positions from the second.
     auto positions = Parse("3 #6 { FEN: 8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn }");
     ApplyPredefinedIndications(*positions);
-    EXPECT_EQ(positions->m_PredefinedSortIndications.CountEntries(), 5u + 34u);
+    EXPECT_EQ(problem_test::CountEntries(positions->m_PredefinedSortIndications), 5u + 34u);
 
     // A position that is no key adds nothing and is not known.
     auto unknown = Parse("4 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");

@@ -11,6 +11,26 @@ using namespace problem_test;
 
 namespace {
 
+// A file opened as the program's collection: the open one is taken aside and
+// comes back when the file cannot be read; a file read is watched.
+void LoadProgramCollection(const std::string& sName)
+{
+    TProblemCollection& program = GetProgramCollection();
+    TProblemCollection previous = [&] {
+        TCriticalSectionGuard guard(&GetCollectionLock());
+        return TProblemCollection::TakeFrom(program);
+    }();
+    try {
+        LoadProblemFile(sName, program, false);
+    } catch (...) {
+        TCriticalSectionGuard guard(&GetCollectionLock());
+        TProblemCollection::Replace(previous);
+        throw;
+    }
+    WatchProblemFile(sName);
+    RebuildGlobalTagSet();
+}
+
 // A malformed file, the message it must give and the line it names (0: none).
 struct TBadInput {
     const char* text;
@@ -218,15 +238,15 @@ TEST(ProblemFileBadInput, AFailedOpenKeepsTheProgramCollection)
     const std::string good = folder / "good.cp", bad = folder / "bad.cp";
     WriteFile(good, "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n7 #3 { W: Ke1 B: Ke8 }\n");
     WriteFile(bad, "UTF-8\n5 #2 { W: Ke1 B: Ke8 Qx }\n");
-    LoadProgramCollection(good, false);
+    LoadProgramCollection(good);
     TProblemCollection& program = GetProgramCollection();
     ASSERT_EQ(program.m_Collection.size(), 2u);
     TChessProblem* seven = program.Find(7);
-    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(bad, false); }), "");
+    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(bad); }), "");
     EXPECT_EQ(program.m_Collection.size(), 2u);
     EXPECT_EQ(program.Find(7), seven);
     EXPECT_EQ(program.m_sPath, good);
-    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(folder / "missing.cp", false); }), "");
+    EXPECT_NE(ErrorOf([&] { LoadProgramCollection(folder / "missing.cp"); }), "");
     EXPECT_EQ(program.Find(7), seven);
     program.Clear();
 }

@@ -52,7 +52,7 @@ TEST(ProblemFile, ACollectionLoadsIntoTheParsersFields)
     ASSERT_EQ(p.m_Variants.count("Main variant"), 1u); // translated into the language in force
     EXPECT_EQ(p.m_Variants.at("Main variant").m_sName, "Main variant");
     EXPECT_EQ(p.m_Variants.at("Main variant").m_Moves[2].m_sComment, "mate, the only one");
-    EXPECT_EQ(p.m_SortIndications.CountEntries(), 3u);
+    EXPECT_EQ(problem_test::CountEntries(p.m_SortIndications), 3u);
     EXPECT_EQ(p.GetDescription(), "Source: \"Problemist\" 1900 {II} – Łódź");
     EXPECT_EQ(ToFen(*p.GetStartBoard(), true), "4k3/6p1/8/8/8/4P3/5P2/3QK3");
     ASSERT_EQ(p.m_Answer.Size(), 2u);

@@ -11,6 +11,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "search/main/RootWorkers.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -82,7 +83,7 @@ TEST(StartNode, WorkerRecordsCloneTheRoot)
     TMultithreadedChessboard root(4, 4);
     root.m_squares[4] = WHITE_KING;
     root.m_shPliesLeft = root.m_shPliesAtRoot = 7;
-    auto* record = CloneRootNodeWithContext(new TSolveThreadParams, &root);
+    auto* record = CloneRootNodeWithContext(new TSolveThreadParams, root, &root);
     ASSERT_NE(record->m_pNode, nullptr);
     EXPECT_NE(record->m_pNode, static_cast<TChessboard*>(&root));
     EXPECT_EQ(record->m_pNode->m_squares[4], WHITE_KING);
@@ -267,18 +268,17 @@ TEST(ChessProblem, ProvenPositionsAndSubtreeSizesTakeWritersFromManyThreads)
                 node.m_squares[2] = static_cast<TPieceCode>(i >> 8);
                 p.AddProvenPosition(node, 11);
                 p.AddProvenPosition(node, 11);
-                p.m_nProofNodeCount.fetch_add(1);
-                p.RecordSubtreeSize(t, 0, static_cast<uint64_t>(i), 0);
+                // Each writer's subtree is one node more than the counter
+                // it saved.
+                const uint64_t nSaved = p.m_nProofNodeCount.fetch_add(1);
+                p.RecordSubtreeSize(static_cast<uint32_t>(t), 0, node, nSaved);
             }
         });
     }
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(p.m_ProvenPositions.size(), 8u * 500u);
-    size_t entries = 0;
-    for (const auto& group : p.m_SubtreeSizes)
-        entries += group.second.size();
-    EXPECT_EQ(entries, 8u * 500u);
+    EXPECT_EQ(p.m_SubtreeSizes.size(), 8u * 500u);
     p.ClearSubtreeSizes();
     EXPECT_TRUE(p.m_SubtreeSizes.empty());
 }

@@ -16,6 +16,15 @@
 
 namespace problem_test {
 
+// The entries of all move numbers together.
+inline size_t CountEntries(const TSortIndications& indications)
+{
+    size_t n = 0;
+    for (const auto& [number, entries] : indications.m_Entries)
+        n += entries.size();
+    return n;
+}
+
 // A fresh folder under the system's temporary folder, removed with its content.
 class TTempFolder {
 public:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ProblemTestSupport.h"
 #include "board/node/ChessException.h"
 #include "board/node/PieceCodes.h"
 #include "problems/SortIndications.h"
@@ -32,7 +33,7 @@ TEST(SortIndications, HelpTextListReadsAndPrintsBack)
 {
     TSortIndications s;
     s.Parse("1.Kd4-e5; 2.Nf6-g8; 3.Ng8-h6");
-    ASSERT_EQ(s.CountEntries(), 3u);
+    ASSERT_EQ(problem_test::CountEntries(s), 3u);
     const TSortIndicationEntry& first = s.m_Entries.at(1).at(0);
     EXPECT_EQ(first.m_byPiece, WHITE_KING);
     EXPECT_EQ(first.m_byFrom, 27); // d4
@@ -158,5 +159,5 @@ TEST(SortIndications, ListsAndBookkeeping)
     EXPECT_FALSE(s.HasUnnumberedEntry());
 
     const TSortIndications clone(copy);
-    EXPECT_EQ(clone.CountEntries(), 1u);
+    EXPECT_EQ(problem_test::CountEntries(clone), 1u);
 }

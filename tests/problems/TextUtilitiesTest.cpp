@@ -10,7 +10,8 @@ TEST(TextUtilities, TrimAndSplit)
     EXPECT_EQ(TrimLeadingSpaces("   "), "");
     EXPECT_EQ(TrimLeadingSpaces("  a b  "), "a b");
     EXPECT_EQ(TrimLeadingSpaces("\ta "), "\ta");
-    EXPECT_EQ(TrimLeadingCharW(L">>x>>", L'>'), L"x");
+    EXPECT_EQ(TrimLeadingCharW(">>x>>", '>'), "x");
+    EXPECT_EQ(TrimLeadingCharW(">żółw>", '>'), "żółw");
 
     std::vector<std::string> pieces;
     SplitByChar("a;;b;", ';', pieces);
@@ -24,9 +25,9 @@ TEST(TextUtilities, TrimAndSplit)
     SplitAtSpaces("", pieces);
     EXPECT_TRUE(pieces.empty());
 
-    std::wstring w = L"a-b-c";
-    RemoveCharW(w, L'-');
-    EXPECT_EQ(w, L"abc");
+    std::string w = "a-ą-c";
+    RemoveCharW(w, '-');
+    EXPECT_EQ(w, "aąc");
     EXPECT_EQ(CountLetters("a1B2 ą"), 2);
 }
 
@@ -92,9 +93,10 @@ TEST(TextUtilities, Utf8AndWindows1250)
     EXPECT_EQ(WideToAnsi(AnsiToWide(polish)), polish);
     EXPECT_EQ(AnsiToWide("ą").size(), 1u);
     EXPECT_EQ(WideToAnsi(AnsiToWide("Основний варіант")), "Основний варіант");
-    EXPECT_TRUE(IsValidUtf8(polish));
-    EXPECT_FALSE(IsValidUtf8("\xb9"));
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf")); // an overlong "/"
+    // Bytes that are no UTF-8 become U+FFFD, an overlong "/" too.
+    EXPECT_EQ(AnsiToWide("\xb9"), L"\xFFFD");
+    EXPECT_EQ(AnsiToWide("\xc0\xaf").find(L'/'), std::wstring::npos);
+    EXPECT_NE(AnsiToWide("\xc0\xaf").find(L'\xFFFD'), std::wstring::npos);
     EXPECT_EQ(AnsiToWide("a\xff"), L"a\xFFFD");
     EXPECT_EQ(AnsiCStringToWide(nullptr), L"");
     EXPECT_EQ(WideCStringToAnsi(L"abc"), "abc");

@@ -126,7 +126,7 @@ TEST(DefenceSearch, RegisterHitsCountTheRecordedProof)
     ASSERT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 1), SR_MATE);
     const uint64_t proof = p.ProofCount();
     ASSERT_GT(proof, 0u);
-    ASSERT_FALSE(p.problem.m_mapPositionNodeCounts.empty());
+    ASSERT_FALSE(p.problem.m_SubtreeSizes.empty());
 
     p.problem.m_nProofNodeCount.store(0);
     const uint64_t nodesBefore = p.problem.m_nProgressNodes.load();
@@ -138,11 +138,11 @@ TEST(DefenceSearch, RegisterHitsCountTheRecordedProof)
     EXPECT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 0), SR_MATE);
     EXPECT_EQ(p.ProofCount(), proof);
 
-    p.problem.m_mapPositionNodeCounts.clear();
+    p.problem.ClearSubtreeSizes();
     p.problem.m_nProofNodeCount.store(0);
     EXPECT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 1), SR_MATE);
     EXPECT_EQ(p.ProofCount(), proof);
-    EXPECT_FALSE(p.problem.m_mapPositionNodeCounts.empty());
+    EXPECT_FALSE(p.problem.m_SubtreeSizes.empty());
 }
 
 // A register hit credits the count stored under the node's own heuristics
@@ -169,7 +169,8 @@ TEST(DefenceSearch, RegisterHitCountsOnlyUnderItsOwnKey)
         TChessboard& node = p.Node();
         node.m_specialHeuristics = 0x10;
         node.m_heurParams = 7;
-        RecordPositionNodeCount(p.problem, node, c.storedMask, c.storedParams, 12);
+        p.problem.m_nProofNodeCount.store(12);
+        p.problem.RecordSubtreeSize(c.storedMask, c.storedParams, node, 0);
         p.problem.m_nProgressNodes.store(0);
         p.problem.m_nProofNodeCount.store(0);
         EXPECT_EQ(CountRegisterHits(p.problem, node, c.bProofCount), c.bKnown) << c.storedMask << "/" << c.storedParams;

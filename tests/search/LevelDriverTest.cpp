@@ -111,6 +111,23 @@ int8_t LeafWaitingForStop(TChessboard& leaf)
     return SR_NO_MATE;
 }
 
+// A worker that looks for its driver's plies above the level in the copy
+// the driver published, then takes its share of the moves.
+std::atomic<int> g_nWorkersStarted{0};
+std::atomic<int> g_nSawDriversPly{0};
+int8_t WorkerReadingItsDriversPly(TChessboard& node)
+{
+    g_nWorkersStarted.fetch_add(1);
+    TSolveState& s = SolveStateOf(node);
+    TShownPlyCopy copy;
+    if (s.m_pParentState != nullptr && s.m_pParentState->m_PublishedPlies.Find(16, copy) && copy.m_Moves.size() == 2 &&
+        copy.m_Moves[1] == PackMove(3, 11) && copy.m_nIndex == 1)
+        g_nSawDriversPly.fetch_add(1);
+    while (s.m_pSharedList->GetNextMoveIndex() < s.m_pSharedList->m_nCount)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return SR_NO_MATE;
+}
+
 // A worker that drives a level of its own, whose workers work long.
 int8_t NestedDriverWorker(TChessboard& node)
 {
@@ -178,6 +195,25 @@ TEST_F(LevelDriver, HandsEachMoveOutOnce)
         EXPECT_EQ(g_nHandedOut[i].load(), 1) << i;
     EXPECT_EQ(g_WorkerIds.size(), 8u);
     EXPECT_EQ(g_nSearching.load(), 0);
+}
+
+// While its workers run, the driver's plies above the level are there for
+// their progress as a copy the driver took; the copy goes with the level.
+TEST_F(LevelDriver, WorkersFindTheirDriversPliesCopied)
+{
+    TSolveState& driver = SolveStateOf(Root());
+    TMove above[2] = {PackMove(2, 10), PackMove(3, 11)};
+    driver.m_PlyMoveList[16].Set(above);
+    driver.m_PlyMoveCount[16].Set(2);
+    driver.m_PlyMoveIndex[16].Set(1);
+    g_nWorkersStarted = 0;
+    g_nSawDriversPly = 0;
+    EXPECT_EQ(Run(12, &ScriptedThreadProc<&WorkerReadingItsDriversPly>), SR_NO_MATE);
+    EXPECT_GT(g_nWorkersStarted.load(), 0);
+    EXPECT_EQ(g_nSawDriversPly.load(), g_nWorkersStarted.load());
+    TShownPlyCopy copy;
+    EXPECT_FALSE(driver.m_PublishedPlies.Find(16, copy));
+    driver.ResetPerPlyTables();
 }
 
 // Nothing to do, or a stop for this thread pending: 0 and no thread.

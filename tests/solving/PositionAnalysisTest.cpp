@@ -23,6 +23,7 @@
 #include "registers/ProblemRegisters.h"
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/SearchRoot.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -285,6 +286,40 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     // The tables' lengths are exact: no key is said to mate perhaps sooner.
     for (const TTimedMove& k : all.m_Keys)
         EXPECT_EQ(all.FewestPossiblePlies(k.m_wPlies), k.m_wPlies) << MoveToCoordinates(k.m_move);
+}
+
+// The minor-piece rules settle a reply only where they prove that White can
+// no longer mate.  Where a rule would call the position lost on what it does
+// not prove, the oracle finds the mate within the plies and the rules leave
+// the position open.
+TEST(PositionAnalysis, TheMinorPieceRulesNeverCallAMateLost)
+{
+    struct TCase {
+        const char* fen;
+        int moves;
+        const char* why;
+    } cases[] = {
+        // Two knights against the bare king on the edge, reached without a
+        // capture: Nf7 mates at once.
+        {"7k/8/5NK1/4N3/8/8/8/8 w - - 0 1", 1, "two knights, bare king on the edge"},
+        // A lone knight against a king with one piece: the piece blocks its
+        // king's last flight, Ng6 mates.
+        {"6bk/8/7K/8/5N2/8/8/8 w - - 0 1", 1, "lone knight, one black piece"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        TSearchRoot position(c.fen, 2 * c.moves + 1);
+        ASSERT_TRUE(OracleMatesWithin(position.Root(), c.moves, TCutPolicy::PlainMakers));
+        EXPECT_FALSE(position.Root().IsMinorPieceEndingLost());
+    }
+    // A bare king off the edge against two knights, or against a lone
+    // knight, is out of reach: the rules say so, and the oracle agrees.
+    for (const char* fen : {"8/8/8/3k4/8/2N1N3/8/K7 w - - 0 1", "8/8/8/3k4/8/4N3/8/K7 w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        TSearchRoot position(fen, 5);
+        EXPECT_TRUE(position.Root().IsMinorPieceEndingLost());
+        EXPECT_FALSE(OracleMatesWithin(position.Root(), 2, TCutPolicy::PlainMakers));
+    }
 }
 
 // Where White keeps to one colour, the analysis also looks the position up
@@ -908,4 +943,35 @@ TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
         EXPECT_EQ(WindowAnalysisDepthRules(queen, start).m_bThirteen, !bRecorded) << bRecorded;
     }
     st.m_bTriangleSet = 0;
+}
+
+// A reply that leads into an ending the tables do not hold (here Black's
+// queen promotion, with the knight-against-queen tables taken away) no
+// longer leaves the tables' analysis open when the minor-piece rules prove
+// it escapes: every White move is settled, each as the oracle finds it.
+TEST(PositionAnalysisLong, TheMinorPieceRulesSettleARepliesEndingTheTablesLack)
+{
+    TTableFolder tables({"Np"});
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::GetProgramDirectory() / "Precalc", ec))
+        if (entry.path().filename().string().rfind("Nq_", 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "8/8/8/3k4/8/8/4p3/K6N");
+    TChessboard& start = *problem.GetStartBoard();
+    const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
+    ASSERT_TRUE(verdicts);
+    ASSERT_FALSE(verdicts->empty());
+    for (const TTimedMove& v : *verdicts) {
+        TChessboard* after = Play(start, v.m_move, true);
+        ASSERT_NE(after, nullptr);
+        bool bMates = false;
+        for (int m = 1; m <= 3 && !bMates; ++m)
+            bMates = OracleAllRepliesMated(*after, m, TCutPolicy::PlainMakers);
+        EXPECT_FALSE(bMates) << MoveToCoordinates(v.m_move);
+        EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+    }
 }

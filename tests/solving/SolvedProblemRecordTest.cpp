@@ -30,7 +30,7 @@ protected:
 
     std::string FileBytes() const
     {
-        std::ifstream in(SolvedProblemFilePath(m_reg), std::ios::binary);
+        std::ifstream in(GetSolvedProblemsDBFileName2(m_reg.m_rootId), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -62,7 +62,7 @@ TEST_F(SolvedProblemRecord, AnEmptyAllSolutionsListWritesExactly48Bytes)
     EXPECT_EQ(static_cast<uint8_t>(two[48]), 12);
     EXPECT_EQ(static_cast<uint8_t>(two[53]), 21);
     // The file it replaced stays as the backup.
-    std::filesystem::path backup = SolvedProblemFilePath(m_reg);
+    std::filesystem::path backup = GetSolvedProblemsDBFileName2(m_reg.m_rootId);
     backup += ".BAK";
     EXPECT_EQ(std::filesystem::file_size(backup), 48u);
 }
@@ -77,7 +77,7 @@ TEST_F(SolvedProblemRecord, WhatIsWrittenIsReadBack)
     // A register of the same root: the file's check record names its root.
     TChessboardRegister read;
     read.m_rootId = m_reg.m_rootId;
-    read.m_sIndexFileName = SolvedProblemFilePath(m_reg).string();
+    read.m_sIndexFileName = GetSolvedProblemsDBFileName2(m_reg.m_rootId);
     ASSERT_TRUE(read.ReadIndexFile());
     EXPECT_EQ(0, std::memcmp(&read.m_rootRecord, &m_reg.m_rootRecord, sizeof(TSolvedProblemRecord)));
     ASSERT_EQ(read.m_rootMoves.size(), 3u);
@@ -155,6 +155,6 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
     // Whatever step failed, the record on disk reads back as a record.
     TChessboardRegister read;
     read.m_rootId = m_reg.m_rootId;
-    read.m_sIndexFileName = SolvedProblemFilePath(m_reg).string();
+    read.m_sIndexFileName = GetSolvedProblemsDBFileName2(m_reg.m_rootId);
     EXPECT_TRUE(read.ReadIndexFile());
 }

@@ -176,7 +176,7 @@ TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
     Open(m_File.string());
     Drag(Centre(Sq("a1")), Centre(Sq("b1")));
     EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
-    EXPECT_EQ(m_pWindow->StatusText(), "Invalid position: Black king cannot be checked in starting position.");
+    EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
 }
 
 TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
@@ -191,7 +191,7 @@ TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
     EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_BLACK | KIND_KNIGHT);
     Click(Centre(Sq("e5")));
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("e5")], COLOR_BLACK | KIND_KNIGHT);
-    EXPECT_EQ(m_pWindow->StatusText(), "3+4");
+    EXPECT_EQ(ShownStatusText(), "3+4");
     // Dragged to another square the piece moves; dragged off the board it goes,
     // each as one undo step.
     Drag(Centre(Sq("h1")), Centre(Sq("h4")));
@@ -299,6 +299,14 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+
+    // The text must name the man on the square: the rook's legal move
+    // written as a bishop's is refused.
+    TVariant misnamed = problem.m_Variants[main];
+    misnamed.m_sName = "Misnamed";
+    misnamed.m_Moves[0].m_sText = "Bh1-h2";
+    EXPECT_FALSE(m_pWindow->PlayVariant(misnamed, true));
+    EXPECT_NE(Script().asked.back().find("Move Bh1-h2 in the stored variant is invalid"), std::string::npos);
 }
 
 } // namespace
@@ -600,8 +608,8 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
     // The line follows V1 further than the main variant: V1 is renamed.
     Script().dialog = [](QDialog& d) {
         auto& dialog = static_cast<TLineDialog&>(d);
-        static_cast<QLineEdit*>(dialog.Control(1009))->setText("Pawn one");
-        static_cast<QPushButton*>(dialog.Control(1))->click();
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText("Pawn one");
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
         return dialog.result();
     };
     choose = "Rename this variant...";
@@ -716,8 +724,8 @@ TEST_F(BoardInputTest, MoveCommentsGoToTheVariantTheLineFollows)
     std::string typed;
     Script().dialog = [&typed](QDialog& d) {
         auto& dialog = static_cast<TLineDialog&>(d);
-        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
-        static_cast<QPushButton*>(dialog.Control(1))->click();
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
         return dialog.result();
     };
     WindowServices().popupMenu = [](QMenu& menu, QPoint) { return menu.actions().value(0); };
@@ -766,7 +774,7 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
     std::vector<std::string> highlighted;
     Script().dialog = [&](QDialog& d) {
         auto& dialog = static_cast<TComboDialog&>(d);
-        auto* combo = static_cast<QComboBox*>(dialog.Control(501));
+        auto* combo = static_cast<QComboBox*>(ControlOf(dialog, 501));
         listed.clear();
         for (int i = 0; i < combo->count(); ++i)
             listed.push_back(combo->itemText(i).toStdString());
@@ -776,7 +784,7 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
                 highlighted.push_back(std::to_string(m_pWindow->CurrentNumber()));
             } else {
                 combo->setEditText(QString::fromStdString(typed.front()));
-                static_cast<QPushButton*>(dialog.Control(1))->click();
+                static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
             }
             typed.pop_front();
         }
@@ -834,8 +842,8 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     std::string typed = "First, corrected";
     Script().dialog = [&typed](QDialog& d) {
         auto& dialog = static_cast<TLineDialog&>(d);
-        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed));
-        static_cast<QPushButton*>(dialog.Control(1))->click();
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText(QString::fromStdString(typed));
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
         return dialog.result();
     };
     Grab();
@@ -872,9 +880,9 @@ TEST_F(BoardInputTest, VariantsAreRenamedAndBracedNamesDeleted)
         auto& dialog = static_cast<TLineDialog&>(d);
         if (typed.empty())
             return static_cast<int>(QDialog::Rejected);
-        static_cast<QLineEdit*>(dialog.Control(1009))->setText(QString::fromStdString(typed.front()));
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText(QString::fromStdString(typed.front()));
         typed.pop_front();
-        static_cast<QPushButton*>(dialog.Control(1))->click();
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
         return dialog.result();
     };
     m_pWindow->OnCommand(ID_RENAME_VARIANT);

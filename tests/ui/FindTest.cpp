@@ -32,10 +32,19 @@ namespace {
 
 class FindTest : public WindowTest {};
 
+// A search that runs while bRunning holds, without a log.
+TProblemSearchResults SearchWhile(const TProblemCollection& collection, const TFindCriteria& c,
+                                  const std::atomic<bool>& bRunning)
+{
+    TProblemSearchRun run;
+    run.pRunning = &bRunning;
+    return SearchProblems(collection, c, run);
+}
+
 std::vector<int32_t> Search(const TProblemCollection& collection, const TFindCriteria& c)
 {
     std::atomic<bool> bRunning{true};
-    return SearchProblems(collection, c, bRunning, "").matches;
+    return SearchWhile(collection, c, bRunning).matches;
 }
 
 TEST_F(FindTest, SearchMeetsEveryCriterion)
@@ -66,14 +75,14 @@ TEST_F(FindTest, SearchMeetsEveryCriterion)
     }
     TFindCriteria none;
     std::atomic<bool> bRunning{true};
-    EXPECT_TRUE(SearchProblems(collection, none, bRunning, "").criteriaLines.empty());
+    EXPECT_TRUE(SearchWhile(collection, none, bRunning).criteriaLines.empty());
     TFindCriteria bad;
     bad.sText = "(";
     bad.bRegex = true;
     EXPECT_THROW(Search(collection, bad), std::regex_error);
     // A search told to stop tests no further problem.
     bRunning.store(false);
-    EXPECT_TRUE(SearchProblems(collection, none, bRunning, "").matches.empty());
+    EXPECT_TRUE(SearchWhile(collection, none, bRunning).matches.empty());
 }
 
 TEST_F(FindTest, StepsThroughMatches)
@@ -140,7 +149,7 @@ TEST_F(FindTest, FindLocatesAProblemAndF3MovesOn)
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     m_pWindow->OnCommand(ID_KEY_FIND_NEXT);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
-    EXPECT_EQ(m_pWindow->StatusText(), "Problem 2 of 2 that match criteria");
+    EXPECT_EQ(ShownStatusText(), "Problem 2 of 2 that match criteria");
     Script().asked.clear();
     m_pWindow->OnCommand(ID_KEY_FIND_NEXT);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
@@ -293,7 +302,7 @@ TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
     EXPECT_EQ(m_pWindow->SearchResults().matches, (std::vector<int32_t>{7}));
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
-    EXPECT_EQ(m_pWindow->StatusText(), "Found similar problems: 1");
+    EXPECT_EQ(ShownStatusText(), "Found similar problems: 1");
     // The FEN typed into the find text finds the same placement exactly.
     TFindCriteria criteria;
     criteria.sText = "k7/pp6/8/8/8/8/8/1K1Q3R";

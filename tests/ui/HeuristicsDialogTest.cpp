@@ -404,6 +404,9 @@ TEST_F(HeuristicsRoundTripTest, FieldParsersAcceptSquaresAndLegalMovesOnly)
     EXPECT_EQ(ParseHeuristicMoveField("Kh1-h3", *m_pRoot, moves, tell), 0xFFFE);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "Invalid move: \nSea snake: Only after\"");
+    // Only the space separates moves: a tab leaves one token that is no move.
+    EXPECT_EQ(ParseHeuristicMoveField("Kh1-g1\tBa1-b2", *m_pRoot, moves, tell), 0xFFFE);
+    EXPECT_EQ(told.size(), 2u);
 }
 
 // The key white figure's rules: a bishop, rook or queen with a black man on

@@ -20,8 +20,8 @@ protected:
     // Types the text and presses OK; whether the dialog closed.
     static bool Submit(TLineDialog& dialog, const char* text)
     {
-        static_cast<QLineEdit*>(dialog.Control(1009))->setText(text);
-        static_cast<QPushButton*>(dialog.Control(1))->click();
+        static_cast<QLineEdit*>(ControlOf(dialog, 1009))->setText(text);
+        static_cast<QPushButton*>(ControlOf(dialog, 1))->click();
         return dialog.result() == QDialog::Accepted;
     }
 };
@@ -66,7 +66,7 @@ TEST_F(LineDialogsTest, SortIndicationsAreReplacedOnlyByAGoodList)
     {
         std::unique_ptr<TLineDialog> dialog(MakeSortIndicationsDialog(nullptr, indications));
         dialog->show();
-        EXPECT_EQ(static_cast<QLineEdit*>(dialog->Control(1009))->text().toStdString(), before);
+        EXPECT_EQ(static_cast<QLineEdit*>(ControlOf(*dialog, 1009))->text().toStdString(), before);
         EXPECT_NE(before.find("; "), std::string::npos);
         EXPECT_FALSE(Submit(*dialog, "Qd1-h5; nonsense"));
         EXPECT_EQ(Script().asked.size(), 1u);

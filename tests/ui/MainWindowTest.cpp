@@ -1120,6 +1120,9 @@ TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
     std::swap(squares[7], squares[15]); // the rook on h2 instead of h1
     reg.StoreSquares(3, squares, false, PASS_FINAL);
     ASSERT_EQ(reg.GetElementsCount(), 2u);
+    // What the stored proofs took goes with the register.
+    problem.m_nProofNodeCount.store(5);
+    problem.RecordSubtreeSize(0, 0, *problem.GetStartBoard(), 0);
 
     // The dialog's choice is read on OK: press it.
     Script().dialog = [](QDialog& d) {
@@ -1135,8 +1138,10 @@ TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
     m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
     SolvingProblems.Erase(static_cast<int32_t>(problem.GetNumber()));
     EXPECT_EQ(reg.GetElementsCount(), 2u) << "not emptied under a search";
+    EXPECT_EQ(problem.m_SubtreeSizes.size(), 1u);
     m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
     EXPECT_EQ(reg.GetElementsCount(), 0u);
+    EXPECT_TRUE(problem.m_SubtreeSizes.empty());
     m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER);
     EXPECT_EQ(reg.GetElementsCount(), 2u);
     EXPECT_NE(Script().asked.back().find("File has been read"), std::string::npos) << Script().asked.back();

@@ -569,8 +569,9 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
     EXPECT_EQ(items[0].pPlyMoves->level, attempts);
     st.SetMoveVectors(nullptr, nullptr, nullptr);
 
-    // A line that reaches into another context (a worker's parent) takes
-    // nothing from it.
+    // A line that reaches into another context (a worker's parent) reads
+    // nothing of that context's lists in place: only the copy its thread
+    // published while it lets the worker search below them.
     TSearchRoot other("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
     TChessboard& worker = other.Root();
     auto* const pOwn = worker.m_pContext;
@@ -579,10 +580,68 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
     worker.m_pParent = n1;
     TChessboard* w3 = MakeMove(worker, "Ra7-a8");
     ASSERT_NE(w3, nullptr);
-    SolveStateOf(*w3).m_PlyMoveList[5].Set(white);
-    SolveStateOf(*w3).m_PlyMoveCount[5].Set(2);
     for (const TVariationItem& item : BuildVariationForDisplay(*w3))
         EXPECT_EQ(item.pPlyMoves, nullptr) << item.sText;
+    {
+        const TShownPliesPublication shown(st, 4);
+        // The owner's frame changes after the copy: the worker shows the copy.
+        white[0] = PackMove(1, 9);
+        items = BuildVariationForDisplay(*w3);
+        ASSERT_EQ(items.size(), 2u);
+        ASSERT_NE(items[0].pPlyMoves, nullptr);
+        EXPECT_EQ(items[0].pPlyMoves->moves, (std::vector<TMove>{PackMove(0, 8), n1->m_lastMove}));
+        EXPECT_EQ(items[0].pPlyMoves->shCurrent, 1);
+        EXPECT_EQ(items[0].pPlyMoves->shLastStarted, 1);
+        EXPECT_EQ(items[1].pPlyMoves, nullptr); // the owner holds no list there
+    }
+    // Withdrawn with the level: nothing again.
+    for (const TVariationItem& item : BuildVariationForDisplay(*w3))
+        EXPECT_EQ(item.pPlyMoves, nullptr) << item.sText;
+}
+
+// The threads of a level show the plies above them that their driver
+// searches: the driver copies them while it holds them still, and the
+// workers read only the copy, however the driver's own frame changes.
+TEST(ProgressDisplay, LevelWorkersShowTheirDriversPliesFromItsCopy)
+{
+    TSearchRoot root("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard* n1 = MakeMove(root.Root(), "Ra1-a7");
+    TChessboard* n2 = MakeMove(*n1, "Kh8-g8");
+    ASSERT_NE(n2, nullptr);
+    TSolveState& driver = SolveStateOf(*n2);
+    driver.ResetPerPlyTables();
+    TMove frame[3] = {PackMove(0, 8), n1->m_lastMove, PackMove(0, 16)};
+    driver.m_PlyMoveList[5].Set(frame);
+    driver.m_PlyMoveCount[5].Set(3);
+    driver.m_PlyMoveIndex[5].Set(1);
+    driver.m_PlyMoveIndexShown[5].Set(1);
+
+    std::vector<std::thread> workers;
+    std::atomic<int> shown{0};
+    {
+        const TShownPliesPublication publication(driver, 4);
+        for (int w = 0; w < 3; ++w)
+            workers.emplace_back([&] {
+                TSearchRoot home("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+                TChessboard& copy = home.Root();
+                auto* const pOwn = copy.m_pContext;
+                copy = *n2;
+                copy.m_pContext = pOwn;
+                TChessboard* w3 = MakeMove(copy, "Ra7-a8");
+                for (int i = 0; w3 != nullptr && i < 200; ++i) {
+                    const std::vector<TVariationItem> items = BuildVariationForDisplay(*w3);
+                    if (items.size() == 2 && items[0].pPlyMoves && items[0].pPlyMoves->moves.size() == 3 &&
+                        items[0].pPlyMoves->moves[1] == n1->m_lastMove)
+                        shown.fetch_add(1);
+                }
+            });
+        // Meanwhile the driver goes on in its own frame.
+        for (int i = 0; i < 2000; ++i)
+            frame[2] = PackMove(0, static_cast<uint8_t>(16 + i % 8));
+        for (std::thread& t : workers)
+            t.join();
+    }
+    EXPECT_EQ(shown.load(), 3 * 200);
 }
 
 namespace {

@@ -105,7 +105,9 @@ TEST_F(SolvedRecordsTest, EachSolveIsFiledUnderItsOwnPositionAndUnsolvedOnlyFind
     TFindCriteria criteria;
     criteria.bUnsolvedOnly = true;
     const std::atomic<bool> bRunning{true};
-    EXPECT_EQ(SearchProblems(GetProgramCollection(), criteria, bRunning, "").matches,
+    TProblemSearchRun run;
+    run.pRunning = &bRunning;
+    EXPECT_EQ(SearchProblems(GetProgramCollection(), criteria, run).matches,
               (std::vector<int32_t>{1, 2, 5}));
     ASSERT_NE(GetProgramCollection().Find(n), nullptr);
 

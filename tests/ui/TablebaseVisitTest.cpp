@@ -142,7 +142,7 @@ TEST_F(TablebaseVisit, TheProblemBoxLeavesTheWorkToTheProblemChosen)
     ClearTablebaseCache();
     bool bReadWhileOpen = true;
     Script().dialog = [&](QDialog& d) {
-        auto* combo = static_cast<QComboBox*>(static_cast<TComboDialog&>(d).Control(501));
+        auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
         emit combo->highlighted(2); // the board follows the list to problem 3
         bReadWhileOpen = m_pWindow->CurrentNumber() != 3 || Cached(kFen);
         return static_cast<int>(QDialog::Rejected);

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "ui/ProgressDisplay.h"
+
 #include <QDialog>
 
 #include "platform/MessageBox.h"
@@ -28,6 +30,41 @@ TScript& Script()
 {
     static TScript script;
     return script;
+}
+
+void SetWindowServices(ui::TWindowServices services)
+{
+    const ui::TWindowServices d = ui::DefaultWindowServices();
+    auto keep = [](auto& mine, const auto& real) {
+        if (!mine)
+            mine = real;
+    };
+    keep(services.messageBox, d.messageBox);
+    keep(services.openFileName, d.openFileName);
+    keep(services.saveFileName, d.saveFileName);
+    keep(services.popupMenu, d.popupMenu);
+    keep(services.keyboardModifiers, d.keyboardModifiers);
+    keep(services.openUrl, d.openUrl);
+    keep(services.runDialog, d.runDialog);
+    keep(services.openFile, d.openFile);
+    keep(services.startNewInstance, d.startNewInstance);
+    ui::WindowServices() = std::move(services);
+}
+
+void InstallSolvingEntryPoints(ui::TSolvingEntryPoints entries)
+{
+    ui::TSolvingEntryPoints& in = ui::SolvingEntryPoints();
+    if (entries.start)
+        in.start = std::move(entries.start);
+    if (entries.stop)
+        in.stop = std::move(entries.stop);
+    if (entries.liveThreads)
+        in.liveThreads = std::move(entries.liveThreads);
+}
+
+void InstallDefaultSolvingEntryPoints()
+{
+    ui::SolvingEntryPoints() = ui::DefaultSolvingEntryPoints();
 }
 
 void InstallScriptedServices()
@@ -67,8 +104,18 @@ void InstallScriptedServices()
         return true;
     };
     s.runDialog = [](QDialog& d) { return Script().dialog ? Script().dialog(d) : static_cast<int>(QDialog::Rejected); };
-    ui::SetWindowServices(s);
+    SetWindowServices(s);
     ui::InstallMessageBoxHandler();
+}
+
+std::string ShownStatusText()
+{
+    return ui::ProgressDisplay().Snapshot().sStatusText;
+}
+
+QWidget* ControlOf(const QWidget& dialog, int id)
+{
+    return dialog.findChild<QWidget*>(QString::number(id));
 }
 
 std::filesystem::path SaveGrab(const QImage& image, const std::string& name)

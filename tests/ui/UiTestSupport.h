@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/SolvingSessions.h"
 #include "ui/WindowServices.h"
 
 #include <functional>
@@ -34,8 +35,22 @@ struct TScript {
     std::function<int(QDialog&)> dialog;
 };
 TScript& Script();
+
+// Replaces the window's services; members left empty get the real ones.
+void SetWindowServices(ui::TWindowServices services);
+// Replaces the window's solving entry points; members left empty keep the
+// ones in force.
+void InstallSolvingEntryPoints(ui::TSolvingEntryPoints entries);
+// The real sessions again.
+void InstallDefaultSolvingEntryPoints();
 // Installs services that answer from Script(); clears it.
 void InstallScriptedServices();
+
+// The status text the window shows.
+std::string ShownStatusText();
+
+// A dialog's control by its number ("1009", "501"), or null.
+QWidget* ControlOf(const QWidget& dialog, int id);
 
 // Saves the image as screens/<name>.png of the build tree; returns the path.
 std::filesystem::path SaveGrab(const QImage& image, const std::string& name);

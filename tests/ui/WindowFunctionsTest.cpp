@@ -521,7 +521,7 @@ TEST(BoardViewPaint, TheThreadPeekControlStandsInsideTheWindow)
     TBoardView view;
     TBoardPaintState s = ShownBoard(true);
     s.bSolving = true;
-    s.nProblemThreads = 4;
+    s.nProblemThreads = 4; // the problem's own threads, whatever the options say
     const QImage image = PaintedState(view, s);
     uitest::SaveGrab(image.copy(QRect(540, 460, 100, 50)), "thread_peek_control");
     const QRect column(610, 470, 30, 40);

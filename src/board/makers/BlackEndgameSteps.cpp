@@ -238,6 +238,11 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
 
 } // namespace
 
+bool TChessboard::IsMinorPieceEndingLost()
+{
+    return CutsMinorPieceEnding(*this);
+}
+
 template <TMoveRules kRules>
 uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t)
 {

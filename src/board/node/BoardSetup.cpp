@@ -128,12 +128,8 @@ TSetupFault Rebuild(TChessboard& b, bool bResetFlags)
             return fault;
     }
 
-    b.m_whiteKingChecker = b.FindBlackAttackers(b.m_whiteKingFile, b.m_whiteKingRank);
-    b.m_blackKingChecker = b.FindWhiteAttackers(b.m_blackKingFile, b.m_blackKingRank);
-    b.SetBlackKingEdgeDistance(EdgeDistanceOf(b.m_blackKingFile, b.m_blackKingRank));
     b.m_moveFlags &= static_cast<uint8_t>(~MF_CAPTURE_RECORDS_MASK);
-
-    if (b.m_whiteKingChecker >= 0 && b.m_blackKingChecker >= 0)
+    if (!b.ComputeKingTables())
         return TSetupFault::BothKingsAttacked;
 
     if (bResetFlags) {
@@ -188,6 +184,17 @@ void TChessboard::SetSquare(uint8_t square, TPieceCode code)
     default:
         break; // the empty square and the marked codes need no bookkeeping
     }
+}
+
+bool TChessboard::ComputeKingTables()
+{
+    m_whiteKingChecker = m_whiteKingFile >= 0 ? FindBlackAttackers(m_whiteKingFile, m_whiteKingRank) : NO_CHECK;
+    m_blackKingChecker = m_blackKingFile >= 0 ? FindWhiteAttackers(m_blackKingFile, m_blackKingRank) : NO_CHECK;
+    if (m_whiteKingChecker != NO_CHECK && m_blackKingChecker != NO_CHECK)
+        return false;
+    if (m_blackKingFile >= 0)
+        SetBlackKingEdgeDistance(EdgeDistanceOf(m_blackKingFile, m_blackKingRank));
+    return true;
 }
 
 bool TChessboard::RecountPieces(bool bResetFlags)

@@ -174,6 +174,10 @@ public:
     // The same rebuild for positions from the user: a bad position throws
     // ChessException with a text for the user.
     bool CheckValidity(bool bResetFlags);
+    // Recomputes both kings' checkers and the black king's edge distance from
+    // the squares and king squares; false, with the edge distance unchanged,
+    // when both kings are attacked (no position).
+    bool ComputeKingTables();
     // Pieces of one colour attacking (file, rank): NO_CHECK, the square of the
     // single attacker, or DOUBLE_CHECK.  With a list, every attacker but the
     // king is appended and *pCount raised by one for each.
@@ -375,6 +379,10 @@ public:
     // when White can no longer force mate (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
     uint8_t ApplyBlackEndgameSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
+    // White to move, with no queen and no rook: true when the minor-piece
+    // rules of those steps prove that White can no longer force mate within
+    // the plies left; false decides nothing.  May mark the node's ending.
+    bool IsMinorPieceEndingLost();
 
     // Move texts.
 

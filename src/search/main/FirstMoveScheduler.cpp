@@ -365,6 +365,9 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     TSlotNode made;
     if (!MakeSlotNode(i, node, made))
         return false;
+    // The slot's progress shows the plies above the node from this thread's
+    // copy; they stay as they are while the node's moves are searched.
+    PublishShownPlies(SearchContextOf(node).m_state, static_cast<uint16_t>(node.m_shPliesLeft + 1));
     const TSolveState& nodeState = StateOf(node);
     for (;;) {
         g_csScheduler.Enter();

@@ -352,6 +352,10 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     pList->m_nCount = moveCount;
     pList->m_nNextIndex = 0;
 
+    // The workers' progress shows the plies above them from this thread's
+    // copy, taken while it holds them still for the level.
+    const TShownPliesPublication shown(context.m_state, node.m_shPliesLeft);
+
     const TChessboard* pOwner = context.m_state.m_pOwnerBoard ? context.m_state.m_pOwnerBoard : &node;
     const TWorkerStart<TRecord> start{node,
                                       *pOwner,

@@ -1577,9 +1577,8 @@ struct TWhiteNodeSearch : TWhiteNodeEntry<K> {
     {
         if constexpr (K::CountsProofNodes || K::RecordsMateProofCount) {
             if (bStored && pProblem && (K::CountsProofNodes || bMate))
-                RecordPositionNodeCount(*pProblem, node, bUnderHeuristics ? node.m_specialHeuristics : 0,
-                                        bUnderHeuristics ? node.m_heurParams : 0,
-                                        pProblem->m_nProofNodeCount.load() - proofCountAtEntry);
+                pProblem->RecordSubtreeSize(bUnderHeuristics ? node.m_specialHeuristics : 0,
+                                            bUnderHeuristics ? node.m_heurParams : 0, node, proofCountAtEntry);
         }
     }
     void StoreResult(uint16_t plies, bool bMate)

@@ -19,25 +19,30 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 
-void FillRootWorkerRecord(TRootWorkerRecord& record, const TChessboard& root, TFirstMoveTable* pTable)
+TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const TChessboard& root,
+                                             TFirstMoveTable* pTable)
 {
-    record.m_FoundMoves.Clear();
-    record.m_FoundMoves.m_bUnique = 0;
+    pRecord->m_FoundMoves.Clear();
+    pRecord->m_FoundMoves.m_bUnique = 0;
     // The node part only: the first-move table stays with the root.
     auto pNode = std::make_unique<TChessboard>(root);
     AttachClonedSearchContext(*pNode, root);
-    record.m_pNode = pNode.release();
-    record.m_pTable = pTable;
-    record.m_nResult.store(0);
+    pRecord->m_pNode = pNode.release();
+    pRecord->m_pRoot = &root;
+    pRecord->m_pTable = pTable;
+    pRecord->m_nResult.store(0);
+    return pRecord;
 }
 
-void ReleaseRootWorkerNode(TRootWorkerRecord& record)
+void DestroySolveThreadParams(TSolveThreadParams* pRecord)
 {
-    if (!record.m_pNode)
+    if (!pRecord)
         return;
-    record.m_pNode->ReleaseSearchContext();
-    delete record.m_pNode;
-    record.m_pNode = nullptr;
+    if (pRecord->m_pNode) {
+        pRecord->m_pNode->ReleaseSearchContext();
+        delete pRecord->m_pNode;
+    }
+    delete pRecord;
 }
 
 namespace {
@@ -65,7 +70,7 @@ bool ObeyCommands(TSearchProblem& problem, int16_t id)
 // One worker's run over the table, step by step.
 class TRootWorker {
 public:
-    explicit TRootWorker(TRootWorkerRecord& record)
+    explicit TRootWorker(TSolveThreadParams& record)
         : m_record(record), m_node(*record.m_pNode), m_table(*record.m_pTable), m_problem(*m_node.m_pProblem),
           m_state(SolveStateOf(m_node)), m_nId(m_state.m_nWorkerId),
           m_bLog(LogMoves.load())
@@ -265,7 +270,7 @@ private:
         return false;
     }
 
-    TRootWorkerRecord& m_record;
+    TSolveThreadParams& m_record;
     TChessboard& m_node;
     TFirstMoveTable& m_table;
     TSearchProblem& m_problem;
@@ -293,8 +298,8 @@ public:
             m_root.m_pProblem->Cancel();
             JoinAll();
         }
-        for (auto& pRecord : m_Records)
-            ReleaseRootWorkerNode(*pRecord);
+        for (TSolveThreadParams* pRecord : m_Records)
+            DestroySolveThreadParams(pRecord);
     }
     TWorkerThreads(const TWorkerThreads&) = delete;
     TWorkerThreads& operator=(const TWorkerThreads&) = delete;
@@ -304,10 +309,11 @@ public:
     {
         const int nWorkers = options.m_nWorkers;
         m_Threads.resize(static_cast<size_t>(nWorkers));
+        m_Records.reserve(static_cast<size_t>(nWorkers));
         for (int i = 0; i < nWorkers; ++i) {
-            m_Records.push_back(std::make_unique<TRootWorkerRecord>());
-            TRootWorkerRecord* pRecord = m_Records.back().get();
-            FillRootWorkerRecord(*pRecord, m_root, &m_table);
+            auto pFresh = std::make_unique<TSolveThreadParams>();
+            TSolveThreadParams* pRecord = CloneRootNodeWithContext(pFresh.get(), m_root, &m_table);
+            m_Records.push_back(pFresh.release());
             pRecord->m_nThread = static_cast<uint64_t>(i);
             pRecord->m_pNode->m_pProblem = m_root.m_pProblem;
             TSolveState& state = SolveStateOf(*pRecord->m_pNode);
@@ -407,7 +413,7 @@ private:
 
     TChessboard& m_root;
     TFirstMoveTable& m_table;
-    std::vector<std::unique_ptr<TRootWorkerRecord>> m_Records;
+    std::vector<TSolveThreadParams*> m_Records; // owned, freed by DestroySolveThreadParams
     std::vector<platform::TThread> m_Threads;
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -416,7 +422,7 @@ private:
 
 } // namespace
 
-void RunRootWorker(TRootWorkerRecord& worker)
+void RunRootWorker(TSolveThreadParams& worker)
 {
     TRootWorker(worker).Run();
 }

@@ -10,8 +10,9 @@
 
 // One of the workers that share a root's first moves: its own copy of the
 // root with a clone of the root's search context, and what it proved.
-struct TRootWorkerRecord {
+struct TSolveThreadParams {
     TChessboard* m_pNode = nullptr; // owned, with its context
+    const TChessboard* m_pRoot = nullptr;
     TFirstMoveTable* m_pTable = nullptr;
     uint64_t m_nThread = 0;
     // 0 while running, 1 the worker proved a mate, 2 it finished without one.
@@ -19,11 +20,13 @@ struct TRootWorkerRecord {
     TMoveVector m_FoundMoves;
 };
 
-// Fills a fresh record: a whole copy of the root's node with a clone of its
-// search context, the table, no found moves, result 0.
-void FillRootWorkerRecord(TRootWorkerRecord& record, const TChessboard& root, TFirstMoveTable* pTable);
-// Frees the record's node with its context.
-void ReleaseRootWorkerNode(TRootWorkerRecord& record);
+// Fills a freshly allocated record: a new node holding a whole copy of the
+// root's node with a clone of its search context, the root and its table, no
+// found moves, result 0.  Returns the record.
+TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const TChessboard& root,
+                                             TFirstMoveTable* pTable);
+// Frees the record's node with its context, then the record.
+void DestroySolveThreadParams(TSolveThreadParams* pRecord);
 
 // One worker: it takes the open first move that was tried least often,
 // brings its own heuristics to that move's pass level (relaxing them one
@@ -32,7 +35,7 @@ void ReleaseRootWorkerNode(TRootWorkerRecord& record);
 // is left for it or a stop reaches it.  Under SH_SINGLEQUEENMATE it first
 // tries its share of the queen's moves.  Sets m_nResult to 1 when it proved
 // a mate, else 2.
-void RunRootWorker(TRootWorkerRecord& worker);
+void RunRootWorker(TSolveThreadParams& worker);
 
 // How the workers of a root run.
 struct TRootWorkersOptions {

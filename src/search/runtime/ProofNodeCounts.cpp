@@ -30,13 +30,19 @@ uint64_t& ProofNodeCountAtMove(int level)
     return t_aCountAtMove[level];
 }
 
-void RecordPositionNodeCount(TSearchProblem& problem, const TChessboard& node, uint32_t mask, uint32_t params,
-                             uint64_t count)
+void TSearchProblem::RecordSubtreeSize(uint32_t mask, uint32_t params, const TChessboard& node, uint64_t nSaved)
 {
-    if (count == 0)
+    const uint64_t nNow = m_nProofNodeCount.load();
+    if (nNow == nSaved)
         return;
-    std::lock_guard<platform::TCriticalSection> lock(problem.m_cs);
-    problem.m_mapPositionNodeCounts[PositionKey(node, mask, params)] = count;
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    m_SubtreeSizes[PositionKey(node, mask, params)] = nNow - nSaved;
+}
+
+void TSearchProblem::ClearSubtreeSizes()
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    m_SubtreeSizes.clear();
 }
 
 bool CountRegisterHits(TSearchProblem& problem, const TChessboard& node, bool bProofCount)
@@ -44,8 +50,8 @@ bool CountRegisterHits(TSearchProblem& problem, const TChessboard& node, bool bP
     uint64_t count = 0;
     {
         std::lock_guard<platform::TCriticalSection> lock(problem.m_cs);
-        const auto it = problem.m_mapPositionNodeCounts.find(PositionKey(node, node.m_specialHeuristics, node.m_heurParams));
-        if (it == problem.m_mapPositionNodeCounts.end())
+        const auto it = problem.m_SubtreeSizes.find(PositionKey(node, node.m_specialHeuristics, node.m_heurParams));
+        if (it == problem.m_SubtreeSizes.end())
             return false;
         count = it->second;
     }

@@ -15,11 +15,9 @@ constexpr int PROOF_COUNT_LEVELS = 300;
 uint64_t& ProofNodeCountAtEntry(int level);
 uint64_t& ProofNodeCountAtMove(int level);
 
-// Records the count of the node's proof under the heuristics key (mask,
-// params); 0 records nothing.  The key of a store into the main table is
-// (0, 0).
-void RecordPositionNodeCount(TSearchProblem& problem, const TChessboard& node, uint32_t mask, uint32_t params,
-                             uint64_t count);
+// The count of a node's proof is recorded by TSearchProblem::RecordSubtreeSize
+// under the heuristics key of the store; the key of a store into the main
+// table is (0, 0).
 
 // A register answer for the node in the best-defence analysis: true when the
 // count of the position's proof under the node's own heuristics key is known;

@@ -1,5 +1,8 @@
 #include "search/runtime/SearchContext.h"
 
+#include <algorithm>
+#include <new>
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -22,6 +25,49 @@ uint8_t TSearchMoveList::GetNextMoveIndex()
     if (m_nNextIndex < m_nCount)
         return m_nNextIndex++;
     return m_nCount;
+}
+
+void TPublishedPlies::Publish(std::vector<TShownPlyCopy> plies)
+{
+    std::vector<TShownPlyCopy> old;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old.swap(m_Plies);
+        m_Plies.swap(plies);
+    }
+}
+
+bool TPublishedPlies::Find(uint16_t ply, TShownPlyCopy& out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const TShownPlyCopy& copy : m_Plies)
+        if (copy.m_wPly == ply) {
+            out = copy;
+            return true;
+        }
+    return false;
+}
+
+void PublishShownPlies(TSolveState& state, uint16_t fromPly)
+{
+    std::vector<TShownPlyCopy> plies;
+    try {
+        for (int p = fromPly; p < SEARCH_STACK_SLOTS; ++p) {
+            const TMove* pList = state.m_PlyMoveList[p].Get();
+            if (pList == nullptr)
+                continue;
+            TShownPlyCopy copy;
+            copy.m_wPly = static_cast<uint16_t>(p);
+            copy.m_nIndex = state.m_PlyMoveIndex[p].Get();
+            copy.m_nIndexShown = state.m_PlyMoveIndexShown[p].Get();
+            copy.m_Moves.assign(pList, pList + std::min<int>(state.m_PlyMoveCount[p].Get(), MAX_MOVES));
+            plies.push_back(std::move(copy));
+        }
+    } catch (const std::bad_alloc&) {
+        // Short of memory the display shows fewer plies; the search goes on.
+        plies.clear();
+    }
+    state.m_PublishedPlies.Publish(std::move(plies));
 }
 
 TSolveState::TSolveState()

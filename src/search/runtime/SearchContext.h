@@ -187,6 +187,35 @@ struct TSolveStateFields : TBoardSolveFields {
 // unless a quicker-mate look-up of its search context is open.
 void CountSearchedNode(TChessboard& node);
 
+// One ply of a state's per-ply tables as its own thread copied it: the moves
+// and the two indexes (255 none).
+struct TShownPlyCopy {
+    uint16_t m_wPly = 0;
+    uint8_t m_nIndex = 255;      // the last move started
+    uint8_t m_nIndexShown = 255; // the first move still searched
+    std::vector<TMove> m_Moves;
+};
+
+// The plies a state's thread hands down to the threads below it (the workers
+// of a level or of a scheduler), copied by that thread: another thread shows
+// them from the copies, never from the lists, which live in the frames of
+// the thread that searches them.
+class TPublishedPlies {
+public:
+    TPublishedPlies() = default;
+    TPublishedPlies(const TPublishedPlies&) = delete;
+    TPublishedPlies& operator=(const TPublishedPlies&) = delete;
+
+    // Replaces the copies; an empty set withdraws them.
+    void Publish(std::vector<TShownPlyCopy> plies);
+    // The copy of the ply; false when none is published.
+    bool Find(uint16_t ply, TShownPlyCopy& out) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<TShownPlyCopy> m_Plies; // under m_mutex
+};
+
 // Everything a search needs besides the boards.  One per thread; workers get
 // copies.  Copying with Assign shares the moves-log file and the per-first-move
 // vectors of the source; they stay with whoever opened or installed them.
@@ -200,6 +229,9 @@ public:
     // inside one are not counted in the problem (a look-up's nodes are none
     // of the search's); a worker's copy starts outside them, its nodes count.
     uint16_t m_nUncountedLookUps = 0;
+    // Copies of this state's plies for the threads below it; a copy of the
+    // state starts without any.
+    TPublishedPlies m_PublishedPlies;
 
     TSolveState();
     // A copy that owns deep copies of the per-first-move vectors and has no
@@ -236,6 +268,23 @@ private:
     std::unique_ptr<std::vector<int8_t>> m_pOwnedMoveStates;
     std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveWorkers;
     std::unique_ptr<std::vector<uint8_t>> m_pOwnedMoveAttempts;
+};
+
+// On the state's own thread: copies its per-ply entries from `fromPly` up
+// (those holding a list) into its published plies, before it lets other
+// threads search below them.
+void PublishShownPlies(TSolveState& state, uint16_t fromPly);
+
+// A publication for the time a level's workers run below the node's plies.
+class TShownPliesPublication {
+public:
+    TShownPliesPublication(TSolveState& state, uint16_t fromPly) : m_state(state) { PublishShownPlies(state, fromPly); }
+    ~TShownPliesPublication() { m_state.m_PublishedPlies.Publish({}); }
+    TShownPliesPublication(const TShownPliesPublication&) = delete;
+    TShownPliesPublication& operator=(const TShownPliesPublication&) = delete;
+
+private:
+    TSolveState& m_state;
 };
 
 // Sets the per-run fields to their start values; without bKeepLinks the owner

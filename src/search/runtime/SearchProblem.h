@@ -187,7 +187,7 @@ public:
     // with the searching thread); and the count each stored position's
     // proof took, by heuristics key (ProofNodeCounts.h).
     std::atomic<uint64_t> m_nProofNodeCount{0};
-    std::map<std::pair<uint64_t, std::array<uint8_t, 64>>, uint64_t> m_mapPositionNodeCounts; // under m_cs
+    std::map<std::pair<uint64_t, std::array<uint8_t, 64>>, uint64_t> m_SubtreeSizes; // under m_cs
 
     TSearchProblem() = default;
     TSearchProblem(const TSearchProblem&) = delete;
@@ -215,6 +215,13 @@ public:
     void AddDefenceToFront(const TMove& move);
     // A heuristics key (mask, HeurParams) not tried yet adds a pass.
     void AddHeuristicsCombination(uint32_t nMask, uint32_t nHeurParams);
+
+    // The subtree of the node took m_nProofNodeCount - nSaved nodes: the
+    // count is kept for the position under the heuristics key (mask,
+    // params), replacing an earlier one; nothing when it took none.  Kept
+    // until ClearSubtreeSizes (ProofNodeCounts.cpp).
+    void RecordSubtreeSize(uint32_t mask, uint32_t params, const TChessboard& node, uint64_t nSaved);
+    void ClearSubtreeSizes();
 
     // How many more busy threads, of `wanted`, the levels may add now: a
     // level's caller waits while its workers search, so each worker beyond
