@@ -35,6 +35,19 @@ public:
         m_pState->m_cv.wait_for(lock, std::chrono::seconds(30), [&] { return m_pState->m_texts.size() >= n; });
         return m_pState->m_texts;
     }
+    // Posted boxes are shown by threads of their own, in any order: waits
+    // until a text holding part has come.
+    std::vector<std::string> WaitForText(const std::string& part)
+    {
+        std::unique_lock lock(m_pState->m_mutex);
+        m_pState->m_cv.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const std::string& text : m_pState->m_texts)
+                if (text.find(part) != std::string::npos)
+                    return true;
+            return false;
+        });
+        return m_pState->m_texts;
+    }
     std::vector<std::string> Texts()
     {
         std::lock_guard lock(m_pState->m_mutex);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,10 +147,13 @@ TEST_F(SolvedProblemRecord, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_TRUE(bStored);
     EXPECT_NE(FileBytes(), before);
     // The failures were said, each cause once.
-    const std::vector<std::string> warnings = recorder.WaitFor(1);
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_NE(warnings[0].find(".cpdb cannot be written ("), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("the result is not kept"), std::string::npos) << warnings[0];
+    // The notices are posted: they come in any order.
+    const std::vector<std::string> warnings = recorder.WaitForText(".cpdb cannot be written (");
+    const auto record = std::find_if(warnings.begin(), warnings.end(), [](const std::string& text) {
+        return text.find(".cpdb cannot be written (") != std::string::npos;
+    });
+    ASSERT_NE(record, warnings.end());
+    EXPECT_NE(record->find("the result is not kept"), std::string::npos) << *record;
     const std::set<std::string> distinct(warnings.begin(), warnings.end());
     EXPECT_EQ(distinct.size(), warnings.size());
     // Whatever step failed, the record on disk reads back as a record.
