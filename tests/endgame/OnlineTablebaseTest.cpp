@@ -532,7 +532,10 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
     server.Answer(kAnswer, 1500);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 200, 4096);
-    SetTablebaseBackOff(500);
+    // The pauses are long beside a loaded machine's stalls: a check that
+    // the service is still paused must come well inside its pause, while
+    // one that it is asked again may come late.
+    SetTablebaseBackOff(2000);
     ClearTablebaseCache();
     ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
     EXPECT_NE(LastTablebaseError().find("Tablebase request failed"), std::string::npos) << LastTablebaseError();
@@ -544,14 +547,14 @@ TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
     EXPECT_EQ(server.RequestCount(), 1);
 
     // After the pause the service is asked again (a position skipped
-    // meanwhile is no failed one), and fails again: the pause is 1 s now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // meanwhile is no failed one), and fails again: the pause is 4 s now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
     EXPECT_EQ(server.RequestCount(), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
     EXPECT_EQ(server.RequestCount(), 2) << "still paused";
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3700));
     server.Answer(kAnswer);
     SetTablebaseLimits(1000, 1000, 4096);
     ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
@@ -578,27 +581,29 @@ TEST(OnlineTablebase, APauseIsKeptForTheRunsAfter)
         EXPECT_TRUE(SetTablebaseAddress(address));
     };
     SetTablebaseLimits(1000, 200, 4096);
-    newRun(slow.Address(), 800);
+    // A pause long beside a loaded machine's stalls: the checks that it
+    // goes on come well inside it.
+    newRun(slow.Address(), 2000);
     ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
     ASSERT_EQ(slow.RequestCount(), 1);
 
-    newRun(slow.Address(), 800);
+    newRun(slow.Address(), 2000);
     ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
     EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
     EXPECT_EQ(slow.RequestCount(), 1) << "the pause of the run before goes on";
-    newRun(other.Address(), 800);
+    newRun(other.Address(), 2000);
     ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
     EXPECT_EQ(other.RequestCount(), 1) << "another service is not paused";
 
     // Once the pause is over the service is asked again, and its answer
     // ends the pauses: the run after it asks at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    newRun(slow.Address(), 800);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    newRun(slow.Address(), 2000);
     slow.Answer(kAnswer);
     SetTablebaseLimits(1000, 1000, 4096);
     ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
     EXPECT_EQ(slow.RequestCount(), 2);
-    newRun(slow.Address(), 800);
+    newRun(slow.Address(), 2000);
     ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
     EXPECT_EQ(slow.RequestCount(), 3);
 
