@@ -1745,9 +1745,9 @@ TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
 
 // In the exact pass a check White cannot simply answer by a capture is
 // searched earlier (-6).  Which captures count is the shared capture test's
-// answer: it takes an en-passant capture whenever the taken pawn's square
-// opens no line to the king, also for a pawn that stands on a rook's file.
-// (The passes with heuristics add 2 for a double step.)
+// answer: an en-passant capture counts only when it is legal, so not for a
+// pawn pinned on its file.  (The passes with heuristics add 2 for a double
+// step.)
 TEST(HeuristicReplyRules, TheExactPassAsksTheSharedCaptureTestAboutAChecker)
 {
     const struct {
@@ -1755,7 +1755,7 @@ TEST(HeuristicReplyRules, TheExactPassAsksTheSharedCaptureTestAboutAChecker)
         const char* reply;
         int exactLessQuick;
     } cases[] = {
-        {"4r2k/3p4/2p5/4P3/4K3/8/PPP5/8 b - - 0 1", "d7d5", -2}, // e5xd6 e.p., the pawn on the rook's file
+        {"4r2k/3p4/2p5/4P3/4K3/8/PPP5/8 b - - 0 1", "d7d5", -8}, // e5 is pinned on its file
         {"7k/3p4/2p5/4P3/4K3/8/PPP5/8 b - - 0 1", "d7d5", -2},   // e5xd6 e.p.
         {"7k/7p/2p5/8/4K3/3q4/PPP5/8 b - - 0 1", "d3d5", -6},    // the king may not take, nothing else reaches
         {"7k/7p/8/8/4K3/3q4/PPP5/3R4 b - - 0 1", "d3d4", 0},     // the king or the rook takes
