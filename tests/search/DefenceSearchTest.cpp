@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -398,6 +399,22 @@ TEST(DefenceRoot, AReplyRefutingDuringAPauseStillRefutes)
 // The mate-recording entry nodes of both level kinds record with their
 // stored mate what its proof counted below them: a later hit on the same
 // position credits exactly that count.
+// The count belongs to the store the rules allowed, also when a full
+// register drops it: a later hit on a copy kept elsewhere still finds it.
+TEST(DefenceSearch, AStoreAFullRegisterDropsStillRecordsItsCount)
+{
+    TDefencePosition p(kMateInTwo, 3, 21, true);
+    TAggregatedTemporaryChessboardRegister& reg = *p.problem.m_TempRegister;
+    TSearchRoot other("k7/8/8/8/8/8/8/K7 w - -", 3);
+    ASSERT_TRUE(reg.Store(3, other.Root(), false));
+    // Full, and just emptied: no room is made.
+    reg.m_nMaxElements.store(1);
+    reg.m_nLastEmptyTime.store(std::numeric_limits<uint64_t>::max() / 2);
+    ASSERT_EQ(FindMateNode<TDefenceSearch>(p.Node(), 1), SR_MATE);
+    EXPECT_EQ(reg.GetElementsCount(), 1u) << "the node's store was dropped";
+    EXPECT_FALSE(p.problem.m_SubtreeSizes.empty());
+}
+
 TEST(DefenceSearch, RecordingEntryNodesRecordTheirProofCount)
 {
     struct TCase {

@@ -327,3 +327,32 @@ TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
         EXPECT_EQ(text.find("doubtful") != std::string::npos, c.doubtful) << text;
     }
 }
+
+// A node deep enough and within the problem's levels hands its candidates to
+// a thread level, but never while a search of another kind runs on its
+// context: the workers would start from that search's slots.
+TEST(ForcedMateLevels, NoHandOffInsideAnotherSearch)
+{
+    struct TCase {
+        const char* name;
+        void (*set)(TSolveState&);
+        bool opens;
+    } const cases[] = {
+        {"alone", [](TSolveState&) {}, true},
+        {"quicker-mate search", [](TSolveState& st) { st.m_bQuickerMateMode = 1; }, false},
+        {"depth-range search", [](TSolveState& st) { st.m_nDepthRangeNesting = 1; }, false},
+        {"reply ordering", [](TSolveState& st) { st.m_nOrderingNesting = 1; }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSearchProblem problem;
+        problem.m_byLevels = 3;
+        TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", 13);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        node.m_shPliesAtRoot = 17;
+        TSolveState& st = SolveStateOf(node);
+        c.set(st);
+        EXPECT_EQ(ffm_detail::MayOpenFFMLevel(node, st, 0x7ffe, 2, false), c.opens);
+    }
+}

@@ -49,6 +49,7 @@ TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
     heuristic_rules::StartPass(node, terms);
     terms.sqDiagonalAnchor = anchor;
     TChessboard& child = CopyToChildSlot(node);
+    child.m_pParent = &node;
     TMove made = MoveOf(reply);
     EXPECT_EQ(child.MakeBlackMove(made, false), 1);
     int flights = 0;
@@ -1739,5 +1740,31 @@ TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
         heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, unlisted, b);
         EXPECT_EQ(a.major - b.major, c.major);
         EXPECT_EQ(a.minor - b.minor, c.minor);
+    }
+}
+
+// In the exact pass a check White cannot simply answer by a capture is
+// searched earlier (-6).  Which captures count is the shared capture test's
+// answer: an en-passant capture counts only when it is legal, so not for a
+// pawn pinned on its file.  (The passes with heuristics add 2 for a double
+// step.)
+TEST(HeuristicReplyRules, TheExactPassAsksTheSharedCaptureTestAboutAChecker)
+{
+    const struct {
+        const char* fen;
+        const char* reply;
+        int exactLessQuick;
+    } cases[] = {
+        {"4r2k/3p4/2p5/4P3/4K3/8/PPP5/8 b - - 0 1", "d7d5", -8}, // e5 is pinned on its file
+        {"7k/3p4/2p5/4P3/4K3/8/PPP5/8 b - - 0 1", "d7d5", -2},   // e5xd6 e.p.
+        {"7k/7p/2p5/8/4K3/3q4/PPP5/8 b - - 0 1", "d3d5", -6},    // the king may not take, nothing else reaches
+        {"7k/7p/8/8/4K3/3q4/PPP5/3R4 b - - 0 1", "d3d4", 0},     // the king or the rook takes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const TFixture quick{"", c.fen, 10, 0, 0, PASS_QUICK, c.reply, 255, 0, 0};
+        TFixture exact = quick;
+        exact.pass = PASS_FINAL;
+        EXPECT_EQ(Score(exact).minor - Score(quick).minor, c.exactLessQuick);
     }
 }

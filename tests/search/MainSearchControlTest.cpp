@@ -283,6 +283,28 @@ TEST_F(MainSearchControl, HeuristicMaskInTheFinalPass)
     }
 }
 
+// Under the key-figure heuristic, with the figure (the rook on h4) on its
+// line behind a black man, the node tries only the checks that force the
+// man back: none here, so the mate in five is not searched and the node is
+// doubtful.  Without the figure the ordinary candidates find it.
+TEST_F(MainSearchControl, KeyFigureOnItsLineTriesOnlyItsForcingChecks)
+{
+    struct TCase {
+        uint8_t sqKey;
+        TSearchResult expected;
+    } const cases[] = {{31, SR_DOUBTFUL}, {255, SR_MATE}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.sqKey);
+        Start("5K1k/7b/3P2p1/8/7R/5n2/8/8 w - - 0 1", 9, 11, PASS_HEURISTICS);
+        TKeyFigureRecord& key = SolveStateOf(Node()).m_keyFigure;
+        key.m_sqKey = c.sqKey;
+        key.m_bRook = 1;
+        Node().m_specialHeuristics = SH_KEYWHITEFIGURE;
+        Node().m_heurParams = Node().ComputeHeurParams();
+        EXPECT_EQ(FindMate(Node(), 1), c.expected);
+    }
+}
+
 // A watched first move posts a stop for its worker at the first deep node,
 // and the search ends without a result; another worker's stop in force is
 // waited for only a bounded time, never endlessly.

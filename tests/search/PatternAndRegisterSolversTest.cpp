@@ -124,6 +124,7 @@ TEST(PatternMates, DirectChecksMateAtOnceOtherShapesMayForceMate)
     } cases[] = {
         {"k7/8/8/5Q2/8/8/8/2B1KN2 w - - 0 1", false},         // Qc8+ Ka7 Be3#: a quiet queen check
         {"4q3/K1kP2R1/bp2n3/1B6/3P1P2/4P3/8/8 w - - 0 1", true}, // d8=Q+ though Black may take on d8
+        {"7k/6p1/4P3/8/7N/8/8/1K5R w - - 0 1", true},            // Ng6++ Kg8 Rh8#: a double check is also discovered
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 3);

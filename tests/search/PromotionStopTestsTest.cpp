@@ -172,6 +172,11 @@ TEST(PromotionStopTests, EnPassantOnlyRightAfterTheDoubleStep)
     TChessboard* afterKing = PlayLine(later.Root(), {"e8d8"});
     ASSERT_NE(afterKing, nullptr);
     EXPECT_FALSE(CanWhiteReachSquare(*afterKing, SquareOf("d5")));
+    // The pawn on e5 is pinned on its file: leaving it would expose its king.
+    TSearchRoot pinned("4r1k1/3p4/8/4P3/8/8/8/4K3 b - - 0 1", 20);
+    TChessboard* afterPinned = PlayLine(pinned.Root(), {"d7d5"});
+    ASSERT_NE(afterPinned, nullptr);
+    EXPECT_FALSE(CanWhiteReachSquare(*afterPinned, SquareOf("d5")));
 }
 
 // On every square holding a black man other than the king, the test answers

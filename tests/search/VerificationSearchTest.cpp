@@ -156,6 +156,26 @@ TEST(VerificationSearch, StalemateIsNoMate)
     EXPECT_EQ(Verify(v.Start("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 2)), 1);
 }
 
+// A repeated queen check that the move maker cuts (here Qxd5+ leaves White
+// a bare king) refutes the White move, with or without heuristics: passing
+// it over as an answered repetition would prove a mate that is none.
+TEST(VerificationSearch, ACutRepeatedQueenCheckRefutes)
+{
+    for (const uint32_t mask : {0u, static_cast<uint32_t>(SH_KEEPKINGONTHEEDGE)}) {
+        SCOPED_TRACE(mask);
+        TVerifiedRoot v;
+        TChessboard& root = v.Start("8/8/1q6/7K/8/8/7p/3Q2bk b - - 0 1", 6);
+        TChessboard* checked = PlayMove(root, "b6a5");
+        ASSERT_NE(checked, nullptr);
+        TChessboard* node = PlayMove(*checked, "d1d5");
+        ASSERT_NE(node, nullptr);
+        node->m_specialHeuristics = mask;
+        node->m_heurParams = node->ComputeHeurParams();
+        node->m_passState = mask ? PASS_HEURISTICS : PASS_FINAL;
+        EXPECT_EQ(VerifyMateWithRegister(*node), 0);
+    }
+}
+
 // The gate's static steps, and the sub-search leaving the problem's
 // register as it was.
 TEST(QueenCheckGate, StaticGatesAndTheSubSearch)

@@ -1238,12 +1238,14 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             node.m_heurParams = node.ComputeHeurParams();
             return 0;
         } else if (mask & SH_KEYWHITEFIGURE) {
-            // A key figure without forcing checks keeps the ordinary,
-            // preselected candidates: an empty list would leave the node
-            // doubtful without a move tried.
+            // While the key figure stands on its line only its forcing
+            // checks are tried: without one the node fails under the
+            // heuristic, doubtful.
             ++w.restricted;
-            if (r > 7 && FindKeyLinePiece(node).m_square < 64 && (w.count = GenerateChecksForcingReturn(node, w.moves)) != 0)
+            if (r > 7 && FindKeyLinePiece(node).m_square < 64) {
+                w.count = GenerateChecksForcingReturn(node, w.moves);
                 return 0;
+            }
         } else if (passMode) {
             ++w.restricted;
         }

@@ -165,6 +165,13 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
     return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n, &IsOfficerBesideKing) : n;
 }
 
+// In one-colour play the maker refuses White moves the rules allow: a
+// failure over White's moves then proves nothing.
+bool AreWhiteMovesUnrestricted(const TChessboard& node)
+{
+    return !(node.m_moveFlags & MF_ONE_COLOR_MASK);
+}
+
 bool Probe(TChessboard& node, TProbeShape shape)
 {
     if (node.m_shPliesLeft < 3)
@@ -178,7 +185,7 @@ bool Probe(TChessboard& node, TProbeShape shape)
     const uint8_t n = ListFirstMoves(node, shape, moves);
     // Every move tried, no escape taken on trust and no White move refused
     // for a heuristic: the failure proves that White has no mate in two.
-    bool bFailureProved = shape == TProbeShape::Every && n != 0 && !(node.m_moveFlags & MF_ONE_COLOR_MASK);
+    bool bFailureProved = shape == TProbeShape::Every && n != 0 && AreWhiteMovesUnrestricted(node);
     for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
         TChessboard& child = whiteWalk.Child();
         bool bContinued = false;
@@ -418,6 +425,7 @@ bool FindSelectiveMate(TChessboard& node)
         return known == 1;
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = ListFirstMoves(node, TProbeShape::Every, moves);
+    bool bFailureProved = AreWhiteMovesUnrestricted(node);
     for (TLegalWhiteMoves whiteWalk(node, moves, n); whiteWalk.Next();) {
         TChessboard& child = whiteWalk.Child();
         bool bSecond = false;
@@ -434,11 +442,15 @@ bool FindSelectiveMate(TChessboard& node)
             deferredReply = answer.m_lastMove;
             return ++deferred <= 1;
         });
+        bFailureProved = bFailureProved && walk != TReplyWalk::Barred;
         if (walk != TReplyWalk::Mated || (deferred == 1 && !AnswersDeferredCheck(child, deferredReply)))
             continue;
         short_solvers::StoreResult(node, bSecond ? cap : 3, true);
         return true;
     }
+    // Each first move left a reply without a mate in one: no mate in two.
+    if (bFailureProved)
+        short_solvers::StoreResult(node, 3, false);
     return false;
 }
 

@@ -70,6 +70,8 @@ bool FindMateInTwoByPatterns(TChessboard& node)
     // Each check by its shape: the plain direct checks of a man must mate at
     // once; promotions, castling, an en-passant capture that checks with the
     // pawn itself and every discovered check may also force mate next move.
+    // A double check is visited twice, once for each shape, so that the
+    // discovered one also gets the test of a mate next move.
     const int king = node.BlackKingSquare();
     auto trial = [&](const TMove& m, bool bDirect) {
         if (bDirect && !MayForceMateNextMove(node, m, king))
@@ -80,7 +82,7 @@ bool FindMateInTwoByPatterns(TChessboard& node)
             return TryMoveGivesMate(node, m.m_to); // castling
         return TryMoveGivesMate(node, m.m_from, m.m_to);
     };
-    if (checking_moves::VisitCheckingMoves<true>(node, scope != TScope::PawnsOnly, trial))
+    if (checking_moves::VisitCheckingMoves<true, false>(node, scope != TScope::PawnsOnly, trial))
         return true;
     if (node.m_shPliesLeft <= 1)
         return false;

@@ -101,8 +101,11 @@ bool StoreResult(TChessboard& node, uint16_t plies, bool bMate)
 {
     if (TAggregatedTemporaryChessboardRegister* pRegister = RegisterForStore(node, true)) {
         TPassMarkerGuard marker(node);
-        if (marker.IsKeyComplete() && MakeRoomForStore(*pRegister)) {
-            pRegister->Store(plies, node, bMate);
+        if (marker.IsKeyComplete()) {
+            // A register without room drops the store; the rules allowed it
+            // all the same, which the best-defence counts go by.
+            if (MakeRoomForStore(*pRegister))
+                pRegister->Store(plies, node, bMate);
             return true;
         }
     }

@@ -145,7 +145,7 @@ bool CanWhiteReachSquare(TChessboard& b, int square)
     for (int i = 0; i < n; ++i)
         if (found[i] < 64 && found[i] != k) // neither pinned off the line nor behind another man
             return true;
-    return ListWhiteEnPassantTakers(b, square, TEnPassantTest::KingNotExposed) != 0;
+    return ListWhiteEnPassantTakers(b, square, TEnPassantTest::Legal) != 0;
 }
 
 bool CanWhitePawnPromoteFreely(TChessboard& b, int square)

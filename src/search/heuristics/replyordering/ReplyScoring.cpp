@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "board/movegen/BoardScratch.h"
-#include "board/movegen/EnPassantTakers.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/BoardTables.h"
 #include "board/node/Chessboard.h"
@@ -561,9 +560,6 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, int to, int cap
     if (men <= 7)
         return;
     const int wk = child.WhiteKingSquare();
-    auto kingTakes = [&] {
-        return SquareDistance(to, wk) == 1 && !child.IsSquareAttackedByBlackWithout(to & 7, to >> 3, wk);
-    };
     if (c == DOUBLE_CHECK) {
         // Only the king answers: the reply counts where it stands out of
         // the king's reach or covered.
@@ -571,23 +567,10 @@ void ScoreFinalPass(const TChessboard& node, TChessboard& child, int to, int cap
             s.minor -= 6;
         return;
     }
-    if (c != to) {
-        if (!kingTakes())
-            s.minor -= 6;
-        return;
-    }
-    // The king's capture is the step above: the list asks only for White's
-    // other men, pinned ones left out.
-    uint8_t takers[MAX_ATTACKERS + 2];
-    const int n = child.ListWhitePiecesAbleToCapture(to & 7, to >> 3, takers);
-    const bool bManTakes = std::any_of(takers, takers + n, [&](uint8_t e) { return (e & 63) != wk; });
-    if (kingTakes() || bManTakes)
-        return;
-    // Legally: the exposure test alone would let a pawn pinned on its file
-    // take, and it never finds a line the checking pawn did not just close.
-    if (ListWhiteEnPassantTakers(child, to, TEnPassantTest::Legal) != 0)
-        return;
-    s.minor -= 6;
+    // The shared capture test: a check from another man than the one on
+    // the square leaves only the king's capture.
+    if (!promotion_stop::CanWhiteReachSquare(child, to))
+        s.minor -= 6;
 }
 
 } // namespace
