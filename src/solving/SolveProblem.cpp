@@ -517,7 +517,18 @@ private:
         // starts from its own file.
         ClearTablebaseCache();
         WriteResultLine(ms);
+        if (!m_args.m_bWithWindow)
+            ReleaseConsoleMemory();
         return m_result;
+    }
+
+    // A console run gives back what the solve held, so that the
+    // next problem of a collection starts with the memory free.
+    void ReleaseConsoleMemory()
+    {
+        if (m_problem.m_TempRegister)
+            m_problem.m_TempRegister->Clear(0, false);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
 
     // Step 10.3: the solved-problems record of a searched answer, unless a
@@ -544,6 +555,10 @@ private:
     {
         if (m_result.Empty())
             return;
+        if (m_args.m_bUseSolvedProblemsDB) {
+            TChessboard& startBoard = *m_problem.GetStartBoard();
+            startBoard.m_heurParams = startBoard.ComputeHeurParams();
+        }
         TChessboard& keyNode = CopyToChildSlot(*m_problem.GetStartBoard());
         TMove key = m_result[0];
         if (keyNode.MakeWhiteMoveChecked(key))
