@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "board/node/ChessException.h"
+#include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
+#include "solving/ProblemHeuristics.h"
 #include "solving/SolveProblem.h"
 #include "SolvingFixtures.h"
 
@@ -85,4 +87,23 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
             EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
     }
     ClearRegisterOnStartSolving.store(bClearing);
+}
+
+// The relaxation's timed steps measure a run only from an epoch that a
+// caller who wants them sets (the regression runner, the heuristics dialog,
+// the problem search); a plain solve leaves the epoch at 0, so its passes
+// take no timed step and stay the same from run to run.
+TEST(SolveProblemOutcome, APlainSolveStartsNoRelaxationEpochTheProblemSearchDoes)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+    const TMoveVector keys = SolveQuietly(problem, TSolveProblemArgs{});
+    ASSERT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
+    EXPECT_EQ(problem.m_nRelaxEpochTick.load(), 0u);
+    for (int i = 0; i < TSearchProblem::RELAXATION_TICK_ENTRIES; ++i)
+        EXPECT_EQ(problem.m_RelaxationTicks[i].load(), 0u) << "entry " << i;
+
+    const uint64_t before = platform::GetTickCount64();
+    GetRelaxedProblemHeuristics(problem);
+    EXPECT_GE(problem.m_nRelaxEpochTick.load(), before);
 }
