@@ -18,6 +18,7 @@
 #include "board/texts/SquareNames.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "settings/Options.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
@@ -485,12 +486,18 @@ TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAns
 namespace {
 
 // What the probe found before asking.
-enum class TProbeStart { Ask, Cached, NoAddress, Quiet, Busy };
+enum class TProbeStart { Ask, Cached, NoAddress, Off, Quiet, Busy };
 
 // Under the client's lock: whether this probe sends the request, and then
 // the placeholder that keeps every other probe of the position from asking.
 TProbeStart StartProbe(TClientState& c, const std::string& position, std::string& url, TFetchLimits& limits)
 {
+    // A negative LichessLevels switches the service off for every problem,
+    // also for one that names its own levels.
+    if (LichessLevels.load(std::memory_order_relaxed) < 0) {
+        c.m_lastError = "The tablebase is switched off (LichessLevels below 0)";
+        return TProbeStart::Off;
+    }
     if (c.m_address.empty()) {
         c.m_lastError = "No internet connection";
         return TProbeStart::NoAddress;

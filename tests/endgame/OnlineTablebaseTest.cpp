@@ -18,6 +18,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/ChessboardId.h"
+#include "settings/Options.h"
 #include "support/LoopbackHttpServer.h"
 #include "TablebaseAnswerFixture.h"
 
@@ -110,6 +111,33 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
     ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone);
     EXPECT_EQ(server.RequestCount(), count);
     EXPECT_EQ(LastTablebaseError(), "No internet connection");
+    ClearTablebaseCache();
+}
+
+// A negative LichessLevels switches the service off, whatever levels a
+// problem names: the probe asks nothing and leaves no placeholder, so the
+// position is asked once the service is on again.
+TEST(OnlineTablebase, ANegativeLevelSettingAsksNothing)
+{
+    TLoopbackServer server(4);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 1000, 4096);
+    ClearTablebaseCache();
+    const int16_t levels = LichessLevels.load();
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    server.Answer(kAnswer);
+    LichessLevels.store(-1);
+    g_lastCallbackKey.clear();
+    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(FindTablebaseAnswer(fen));
+    EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64") << "a waiting caller is released";
+    LichessLevels.store(1);
+    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_TRUE(FindTablebaseAnswer(fen));
+    LichessLevels.store(levels);
+    SetTablebaseAddress("");
     ClearTablebaseCache();
 }
 
