@@ -204,7 +204,9 @@ TEST_F(OptionsTest, LogMovesWarningFollowsTheLanguage)
     EXPECT_NE(m_boxes[2].m_text, english);
 }
 
-TEST_F(OptionsTest, BadValueGivesTheDefaultAndIsReportedOnce)
+// A value without digits reads as 0, as the profile functions read it, and
+// no box is shown: the options dialog is where ranges are checked.
+TEST_F(OptionsTest, AValueWithoutDigitsReadsAsZeroWithoutABox)
 {
     std::vector<std::string> bad = Read("[chess]\n"
                                         "QuickMode=yes\n"
@@ -213,14 +215,12 @@ TEST_F(OptionsTest, BadValueGivesTheDefaultAndIsReportedOnce)
                                         "AutoSaveMB=12abc\n"
                                         "MinimizeToTray=\"1\"\n");
     EXPECT_EQ(bad, (std::vector<std::string> {"QuickMode", "AutoSaveMinutes"}));
-    EXPECT_TRUE(QuickMode);
-    EXPECT_EQ(AutoSaveMinutes, 240);
+    EXPECT_FALSE(QuickMode); // its default is on
+    EXPECT_EQ(AutoSaveMinutes, 0);
     EXPECT_EQ(MaxMemRatioForTempReg, 20); // empty: the default, not an error
     EXPECT_EQ(AutoSaveMB, 12);            // leading digits count
     EXPECT_EQ(MinimizeToTray, 1);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_NE(m_boxes[0].m_text.find("QuickMode, AutoSaveMinutes"), std::string::npos);
-    EXPECT_NE(m_boxes[0].m_text.find(File().string()), std::string::npos);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // A settings file past its bound (a sparse one costs no disk) is not read
