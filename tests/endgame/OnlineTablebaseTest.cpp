@@ -15,6 +15,7 @@
 #include "board/node/PieceCodes.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/ChessboardId.h"
@@ -266,7 +267,12 @@ TEST_F(TablebaseCacheFiles, ALinkAtTheCacheFileIsNotWrittenThrough)
 {
     std::ofstream(m_folder / "victim") << "keep";
     std::filesystem::create_symlink(m_folder / "victim", Path());
+    TMessageBoxRecorder boxes;
     EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    // Said once per file, in the words of the message.
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error writing do file " + Path().string() +
+                                                      "\n\nCurrent directory = " + m_folder.string()});
     std::ifstream in(m_folder / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
     EXPECT_TRUE(std::filesystem::is_symlink(Path()));
