@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramLog.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "settings/LangText.h"
@@ -147,13 +148,10 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
 {
     std::string error;
     const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(file, &error);
+    // An unreadable file gives the defaults without a box; the log keeps why.
     if (!error.empty())
-        platform::ShowMessageBox(
-            GetLangText("Nie można odczytać pliku ustawień ", "The settings file cannot be read: ",
-                        "Не вдалося прочитати файл налаштувань ") +
-                file.string() + " (" + error + ")" +
-                GetLangText(": użyto wartości domyślnych.", ": the defaults are used.", ": використано типові значення."),
-            GetLangText("Ostrzeżenie", "Warning", "Увага"), platform::MB_ICONINFORMATION);
+        platform::WriteProgramLog("The settings file " + file.string() + " cannot be read (" + error +
+                                  "): the defaults are used");
     std::vector<std::string> badKeys;
     TOptionsReader read(profile, badKeys);
     constexpr auto relaxed = std::memory_order_relaxed;

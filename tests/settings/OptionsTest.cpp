@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/ProgramLog.h"
 #include "platform/TestTempDirectory.h"
 
 namespace {
@@ -224,15 +227,20 @@ TEST_F(OptionsTest, AValueWithoutDigitsReadsAsZeroWithoutABox)
 }
 
 // A settings file past its bound (a sparse one costs no disk) is not read
-// at all: every default holds, one box says why, and a write leaves it be.
+// at all: every default holds, without a box, the log says why, and a write
+// leaves it be.
 TEST_F(OptionsTest, AHugeSettingsFileIsNotReadAndSaysWhy)
 {
+    platform::SetProgramDirectory(m_dir.Path());
     WriteTextFile(File(), "[chess]\nLanguageId=0\nAutoSaveMB=12\n");
     std::filesystem::resize_file(File(), 64u << 20);
     ReadOptions(File(), 16 * GiB);
     ExpectAllDefaults();
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_NE(m_boxes[0].m_text.find(File().string() + " (larger than 1 MB)"), std::string::npos) << m_boxes[0].m_text;
+    EXPECT_TRUE(m_boxes.empty());
+    std::ifstream log(platform::GetProgramLogPath());
+    const std::string logText((std::istreambuf_iterator<char>(log)), {});
+    platform::SetProgramDirectory({});
+    EXPECT_NE(logText.find(File().string() + " cannot be read (larger than 1 MB)"), std::string::npos) << logText;
     EXPECT_FALSE(platform::WritePrivateProfileStrings("chess", {{"LanguageId", "2"}}, File()));
     EXPECT_EQ(std::filesystem::file_size(File()), 64u << 20);
 }
