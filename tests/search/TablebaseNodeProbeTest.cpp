@@ -55,6 +55,19 @@ void OverlapClient(const uint8_t*, const std::string&)
     g_calls.fetch_add(1);
 }
 
+// The start squares the last probe named for its cache file.
+const uint8_t* g_pStartSquares = nullptr;
+void FilingClient(const uint8_t* startSquares, const std::string&)
+{
+    g_pStartSquares = startSquares;
+}
+
+// A problem whose start position is known.
+struct TProblemWithStart : TSearchProblem {
+    uint8_t m_start[64] = {};
+    const uint8_t* GetStartSquares() const override { return m_start; }
+};
+
 // Sets the options' level for one test and puts it back.
 struct TLevels {
     int16_t m_saved;
@@ -193,4 +206,21 @@ TEST(TablebaseNodeProbe, MovesAreFiledByScoreFromWhite)
     EXPECT_TRUE(GroupTablebaseMovesByScore(&none, empty, white.Root()));
     EXPECT_TRUE(empty.empty());
     EXPECT_FALSE(GroupTablebaseMovesByScore(nullptr, empty, white.Root()));
+}
+
+// The node's probe names its problem's start position, so that the answer
+// reaches that problem's cache file; a node without a problem names none.
+TEST(TablebaseNodeProbe, TheAnswerGoesToTheCacheFileOfTheNodesProblem)
+{
+    TLevels levels(1);
+    TSearchRoot five(kFiveMen, 9);
+    TProblemWithStart problem;
+    five.Root().m_pProblem = &problem;
+    g_pStartSquares = nullptr;
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);
+    EXPECT_EQ(g_pStartSquares, problem.m_start);
+    five.Root().m_pProblem = nullptr;
+    g_pStartSquares = problem.m_start;
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);
+    EXPECT_EQ(g_pStartSquares, nullptr);
 }

@@ -78,9 +78,8 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
         return -1;
     }
     TGateHeld held;
-    // The search's view of the problem holds no start position, so the
-    // answer is kept in the process's cache only.
-    client(nullptr, ToFen(node, false));
+    // The answer also goes to the cache file of the node's problem.
+    client(node.m_pProblem ? node.m_pProblem->GetStartSquares() : nullptr, ToFen(node, false));
     return 0;
 }
 
