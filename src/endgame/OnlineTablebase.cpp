@@ -537,7 +537,7 @@ bool ReadCheckedAnswer(const std::string& fen, const std::string& body, TTableba
 
 } // namespace
 
-void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
+uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
 {
     std::string key = fen;
     std::replace(key.begin(), key.end(), ' ', '_');
@@ -550,6 +550,7 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
         std::lock_guard lock(c.m_mutex);
         start = StartProbe(c, position, address, limits);
     }
+    uint8_t code = start == TProbeStart::Cached ? TABLEBASE_PROBE_CACHED : TABLEBASE_PROBE_NO_ANSWER;
     if (start == TProbeStart::Ask) {
         // The next request may go once this one has ended, on every way out.
         struct TRequestEnd {
@@ -575,8 +576,10 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
             // again until the cache is cleared.  An answer is kept only while
             // the address it came from is still the one asked.
             const bool bSameService = c.m_address == address;
-            if (bUsable && bSameService)
+            if (bUsable && bSameService) {
                 c.m_cache[position] = answer;
+                code = TABLEBASE_PROBE_STORED;
+            }
             c.m_lastError = bUsable ? "" : error;
             if (bSameService && fetched != TFetch::Unavailable) {
                 bPauseEnded = c.m_nFailuresInRow != 0;
@@ -599,7 +602,8 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
             WriteLichessCacheFile(address, key, answer, pStartSquares);
     }
     if (callback)
-        callback(key);
+        callback(key, code);
+    return code;
 }
 
 bool FindTablebaseCacheEntry(const TChessboard& node, std::vector<TTablebaseCacheRecord>& records)

@@ -15,9 +15,15 @@ class TChessboard;
 // kept in a process-wide cache keyed by the position (the move counters of
 // the FEN do not count), so that a position is asked for once.
 
+// How a probe ended: no answer, an answer received and stored, or the
+// position already in the cache.
+constexpr uint8_t TABLEBASE_PROBE_NO_ANSWER = 0;
+constexpr uint8_t TABLEBASE_PROBE_STORED = 1;
+constexpr uint8_t TABLEBASE_PROBE_CACHED = 2;
+
 // Called with the probed position's key (its FEN, blanks written as "_")
-// once the probe has ended, with or without an answer.
-using TTablebaseProbeCallback = void (*)(const std::string& key);
+// and how the probe ended, once it has ended, with or without an answer.
+using TTablebaseProbeCallback = void (*)(const std::string& key, uint8_t code);
 
 // Looks the position up and puts the answer into the tablebase cache; runs
 // on the caller's thread until the answer or a failure, then calls callback.
@@ -25,8 +31,9 @@ using TTablebaseProbeCallback = void (*)(const std::string& key);
 // position has the 64 squares given (none without them).  Only an answer
 // that holds for the position (CheckTablebaseAnswer) is kept; another is
 // dropped and logged.  No request is sent while another runs or while the
-// service is paused after it failed to answer.
-void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
+// service is paused after it failed to answer.  Returns how the probe ended,
+// as the callback is told.
+uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
 
 struct TTablebaseMove {
     uint8_t m_from = 0, m_to = 0;

@@ -106,7 +106,9 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
     QueueProbeProblem(&problem);
     const int16_t saved = problem.m_shPendingTasks.load();
     problem.m_shPendingTasks.fetch_add(1);
-    if (StartDetachedThread(startBoard, OnTablebaseProbeDone) == 1)
+    // The waiting solve is released however the probe ended.
+    const TTablebaseProbeCallback release = [](const std::string& key, uint8_t) { OnTablebaseProbeDone(key); };
+    if (StartDetachedThread(startBoard, release) == 1)
         for (int waited = 0; problem.m_shPendingTasks.load() > saved && waited < 1500; ++waited)
             platform::SleepMs(1);
     DropProbeProblem(&problem);

@@ -170,10 +170,12 @@ std::string PlacementOf(const std::string& position)
     return position.substr(0, position.find_first_of(" _"));
 }
 
-// Called on the probe's thread: the window repaints when the answer is for
+// Called on the probe's thread: the window repaints when a new answer is for
 // the position it shows, so that the details and the panel take it.
-void OnDisplayProbeDone(const std::string& key)
+void OnDisplayProbeDone(const std::string& key, uint8_t code)
 {
+    if (code != TABLEBASE_PROBE_STORED)
+        return;
     PostToGui([placement = PlacementOf(key)] {
         TMainWindow* window = g_ProbeWindow.data();
         // A board being solved belongs to its solving thread, whose panel

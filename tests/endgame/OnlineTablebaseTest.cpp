@@ -28,7 +28,12 @@ namespace {
 using testsupport::TLoopbackServer;
 
 std::string g_lastCallbackKey;
-void OnDone(const std::string& key) { g_lastCallbackKey = key; }
+int g_lastCallbackCode = -1;
+void OnDone(const std::string& key, uint8_t code)
+{
+    g_lastCallbackKey = key;
+    g_lastCallbackCode = code;
+}
 
 TEST(OnlineTablebase, AnswersAreReadAndRefused)
 {
@@ -75,14 +80,16 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
 
     const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
     server.Answer(kAnswer);
-    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, fen, OnDone), TABLEBASE_PROBE_STORED);
     EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64");
+    EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_STORED);
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-_0_64 "), std::string::npos)
         << server.LastRequestLine();
     ASSERT_TRUE(FindTablebaseAnswer(fen));
     EXPECT_EQ(FindTablebaseAnswer(fen)->m_dtm, 19);
     // Another move number is the same position: served from the cache.
-    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone), TABLEBASE_PROBE_CACHED);
+    EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_CACHED);
     EXPECT_EQ(server.RequestCount(), 1);
     ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 3 70"));
 
@@ -101,7 +108,9 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
         ++k;
         const std::string other = "8/P7/8/8/8/8/k7/" + std::to_string(k) + "K" + std::to_string(7 - k) + " w - - 0 64";
         const auto start = std::chrono::steady_clock::now();
-        ProbeOnlineTablebase(nullptr, other, OnDone);
+        g_lastCallbackCode = -1;
+        EXPECT_EQ(ProbeOnlineTablebase(nullptr, other, OnDone), TABLEBASE_PROBE_NO_ANSWER) << c.name;
+        EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_NO_ANSWER) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << c.name;
         EXPECT_FALSE(FindTablebaseAnswer(other)) << c.name;
         EXPECT_NE(LastTablebaseError().find(c.reason), std::string::npos) << c.name << ": " << LastTablebaseError();
@@ -129,7 +138,7 @@ TEST(OnlineTablebase, ANegativeLevelSettingAsksNothing)
     server.Answer(kAnswer);
     LichessLevels.store(-1);
     g_lastCallbackKey.clear();
-    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, fen, OnDone), TABLEBASE_PROBE_NO_ANSWER);
     EXPECT_EQ(server.RequestCount(), 0);
     EXPECT_FALSE(FindTablebaseAnswer(fen));
     EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64") << "a waiting caller is released";

@@ -17,7 +17,7 @@ namespace {
 std::mutex g_KeysMutex;
 std::vector<std::string> g_Keys;
 
-void RecordKey(const std::string& key)
+void RecordKey(const std::string& key, uint8_t)
 {
     std::lock_guard<std::mutex> lock(g_KeysMutex);
     g_Keys.push_back(key);
