@@ -15,6 +15,9 @@ class TChessboard;
 // kept in a process-wide cache keyed by the position (the move counters of
 // the FEN do not count), so that a position is asked for once.
 
+// The move number of every position key that a probe is asked for.
+constexpr int kTablebaseKeyMoveNumber = 64;
+
 // How a probe ended: no answer, an answer received and stored, or the
 // position already in the cache.
 constexpr uint8_t TABLEBASE_PROBE_NO_ANSWER = 0;

@@ -58,7 +58,8 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
     g_nPendingTablebaseProbes.fetch_add(1);
     // The probe gets copies of its own: the node may be gone before it ends.
     // The answer goes to the cache file of the node's problem.
-    const std::string fen = ToFen(node, false);
+    // Every key is made with the move number 64, whatever the node's own.
+    const std::string fen = ToFenPlacement(node, false, kTablebaseKeyMoveNumber);
     std::array<uint8_t, 64> start{};
     const bool bFile = pProblem && pProblem->GetStartBoard();
     if (bFile)

@@ -57,9 +57,11 @@ void OverlapClient(const uint8_t*, const std::string&)
 
 // The start squares the last probe named for its cache file.
 const uint8_t* g_pStartSquares = nullptr;
-void FilingClient(const uint8_t* startSquares, const std::string&)
+std::string g_sAskedFen;
+void FilingClient(const uint8_t* startSquares, const std::string& fen)
 {
     g_pStartSquares = startSquares;
+    g_sAskedFen = fen;
 }
 
 // A problem whose start position is known.
@@ -219,6 +221,8 @@ TEST(TablebaseNodeProbe, TheAnswerGoesToTheCacheFileOfTheNodesProblem)
     g_pStartSquares = nullptr;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);
     EXPECT_EQ(g_pStartSquares, problem.m_start);
+    // The key carries the move number 64, not the node's.
+    EXPECT_EQ(g_sAskedFen, "8/8/8/4k3/8/8/2P1P3/4K3 w - - 0 64");
     five.Root().m_pProblem = nullptr;
     g_pStartSquares = problem.m_start;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);

@@ -53,6 +53,8 @@ TEST(TablebaseProbeStart, ShortEndgamesAreProbedAndTheCallbackGetsTheKey)
     ASSERT_EQ(g_Keys.size(), 1u);
     EXPECT_EQ(g_Keys[0].rfind("7k/8/8/8/8/8/8/K6Q_w_", 0), 0u) << g_Keys[0];
     EXPECT_EQ(g_Keys[0].find(' '), std::string::npos);
+    // Every key carries the move number 64, whatever the node's own.
+    EXPECT_EQ(g_Keys[0].substr(g_Keys[0].size() - 5), "_0_64") << g_Keys[0];
 }
 
 // A probe that stays pending: the next start gives up after about 1.5 s.

@@ -79,7 +79,9 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
     }
     TGateHeld held;
     // The answer also goes to the cache file of the node's problem.
-    client(node.m_pProblem ? node.m_pProblem->GetStartSquares() : nullptr, ToFen(node, false));
+    // Every key is made with the move number 64, whatever the node's own.
+    client(node.m_pProblem ? node.m_pProblem->GetStartSquares() : nullptr,
+           ToFenPlacement(node, false, kTablebaseKeyMoveNumber));
     return 0;
 }
 
