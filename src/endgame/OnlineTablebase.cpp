@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
+#include "platform/Ticks.h"
 
 namespace {
 
@@ -278,6 +280,41 @@ void KeepPause(const std::string& address, int64_t endMs, int nFailuresInRow)
 }
 
 } // namespace
+
+std::atomic<int32_t> LichessPendingProbes{0};
+
+namespace {
+
+bool TakeProbePlace()
+{
+    int32_t expected = 0;
+    return LichessPendingProbes.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+} // namespace
+
+bool EnterTablebaseProbe()
+{
+    constexpr int kYields = 4097;
+    constexpr uint32_t kSleepMs = 50;
+    constexpr uint32_t kMostMs = 1500;
+    for (int i = 0; i < kYields; ++i) {
+        if (TakeProbePlace())
+            return true;
+        std::this_thread::yield();
+    }
+    for (uint32_t slept = 0; slept < kMostMs; slept += kSleepMs) {
+        if (TakeProbePlace())
+            return true;
+        platform::SleepMs(kSleepMs);
+    }
+    return TakeProbePlace();
+}
+
+void LeaveTablebaseProbe()
+{
+    LichessPendingProbes.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
 {

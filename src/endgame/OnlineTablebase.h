@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,6 +15,19 @@ class TChessboard;
 // Its address is a setting: without one no request is made.  Answers are
 // kept in a process-wide cache keyed by the position (the move counters of
 // the FEN do not count), so that a position is asked for once.
+
+// Probes started and not yet ended, whoever started them: the search's node
+// probes and the background probes of the solve and the display.  A caller
+// waits until none is pending before it starts its own (EnterTablebaseProbe),
+// so that probes do not overlap, and gives its place back when its probe has
+// ended (LeaveTablebaseProbe).
+extern std::atomic<int32_t> LichessPendingProbes;
+// Waits while a probe is pending: 4097 yields, then 50 ms sleeps up to
+// 1500 ms in all.  True when this caller took the place (the count went from
+// 0 to 1 in one step, so two callers never both take it); false when another
+// probe stayed pending too long.
+bool EnterTablebaseProbe();
+void LeaveTablebaseProbe();
 
 // The move number of every position key that a probe is asked for.
 constexpr int kTablebaseKeyMoveNumber = 64;

@@ -128,7 +128,7 @@ bool TablebaseRequirementMet(const TChessProblem& problem)
         nMen += s != EMPTY;
     if (nMen > 7)
         return true;
-    while (g_nPendingTablebaseProbes.load() > 0)
+    while (LichessPendingProbes.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::vector<TTablebaseCacheRecord> records;
     return FindTablebaseCacheEntry(b, records);

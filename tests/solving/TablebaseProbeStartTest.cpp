@@ -26,9 +26,9 @@ void RecordKey(const std::string& key, uint8_t)
 // Waits (bounded) until no probe is pending.
 bool Settled()
 {
-    for (int i = 0; i < 2000 && g_nPendingTablebaseProbes.load() > 0; ++i)
+    for (int i = 0; i < 2000 && LichessPendingProbes.load() > 0; ++i)
         platform::SleepMs(1);
-    return g_nPendingTablebaseProbes.load() == 0;
+    return LichessPendingProbes.load() == 0;
 }
 
 } // namespace
@@ -63,8 +63,8 @@ TEST(TablebaseProbeStart, AProbePendingTooLongIsGivenUp)
     ASSERT_TRUE(Settled());
     TSearchRoot three("7k/8/8/8/8/8/8/K6Q w - - 0 1", 15);
     const uint64_t givenUp = g_nGivenUpTablebaseProbes.load();
-    g_nPendingTablebaseProbes.fetch_add(1);
+    LichessPendingProbes.fetch_add(1);
     EXPECT_EQ(StartDetachedThread(three.Root(), RecordKey), 255);
-    g_nPendingTablebaseProbes.fetch_sub(1);
+    LichessPendingProbes.fetch_sub(1);
     EXPECT_EQ(g_nGivenUpTablebaseProbes.load(), givenUp + 1);
 }
