@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,11 @@
 #include "board/texts/SquareNames.h"
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "settings/Options.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
+#include "platform/Ticks.h"
 
 namespace {
 
@@ -278,6 +281,41 @@ void KeepPause(const std::string& address, int64_t endMs, int nFailuresInRow)
 
 } // namespace
 
+std::atomic<int32_t> LichessPendingProbes{0};
+
+namespace {
+
+bool TakeProbePlace()
+{
+    int32_t expected = 0;
+    return LichessPendingProbes.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+} // namespace
+
+bool EnterTablebaseProbe()
+{
+    constexpr int kYields = 4097;
+    constexpr uint32_t kSleepMs = 50;
+    constexpr uint32_t kMostMs = 1500;
+    for (int i = 0; i < kYields; ++i) {
+        if (TakeProbePlace())
+            return true;
+        std::this_thread::yield();
+    }
+    for (uint32_t slept = 0; slept < kMostMs; slept += kSleepMs) {
+        if (TakeProbePlace())
+            return true;
+        platform::SleepMs(kSleepMs);
+    }
+    return TakeProbePlace();
+}
+
+void LeaveTablebaseProbe()
+{
+    LichessPendingProbes.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
 {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -485,12 +523,18 @@ TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAns
 namespace {
 
 // What the probe found before asking.
-enum class TProbeStart { Ask, Cached, NoAddress, Quiet, Busy };
+enum class TProbeStart { Ask, Cached, NoAddress, Off, Quiet, Busy };
 
 // Under the client's lock: whether this probe sends the request, and then
 // the placeholder that keeps every other probe of the position from asking.
 TProbeStart StartProbe(TClientState& c, const std::string& position, std::string& url, TFetchLimits& limits)
 {
+    // A negative LichessLevels switches the service off for every problem,
+    // also for one that names its own levels.
+    if (LichessLevels.load(std::memory_order_relaxed) < 0) {
+        c.m_lastError = "The tablebase is switched off (LichessLevels below 0)";
+        return TProbeStart::Off;
+    }
     if (c.m_address.empty()) {
         c.m_lastError = "No internet connection";
         return TProbeStart::NoAddress;
@@ -530,7 +574,7 @@ bool ReadCheckedAnswer(const std::string& fen, const std::string& body, TTableba
 
 } // namespace
 
-void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
+uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
 {
     std::string key = fen;
     std::replace(key.begin(), key.end(), ' ', '_');
@@ -543,6 +587,7 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
         std::lock_guard lock(c.m_mutex);
         start = StartProbe(c, position, address, limits);
     }
+    uint8_t code = start == TProbeStart::Cached ? TABLEBASE_PROBE_CACHED : TABLEBASE_PROBE_NO_ANSWER;
     if (start == TProbeStart::Ask) {
         // The next request may go once this one has ended, on every way out.
         struct TRequestEnd {
@@ -568,8 +613,10 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
             // again until the cache is cleared.  An answer is kept only while
             // the address it came from is still the one asked.
             const bool bSameService = c.m_address == address;
-            if (bUsable && bSameService)
+            if (bUsable && bSameService) {
                 c.m_cache[position] = answer;
+                code = TABLEBASE_PROBE_STORED;
+            }
             c.m_lastError = bUsable ? "" : error;
             if (bSameService && fetched != TFetch::Unavailable) {
                 bPauseEnded = c.m_nFailuresInRow != 0;
@@ -592,7 +639,8 @@ void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, 
             WriteLichessCacheFile(address, key, answer, pStartSquares);
     }
     if (callback)
-        callback(key);
+        callback(key, code);
+    return code;
 }
 
 bool FindTablebaseCacheEntry(const TChessboard& node, std::vector<TTablebaseCacheRecord>& records)

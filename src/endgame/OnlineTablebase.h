@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,9 +16,31 @@ class TChessboard;
 // kept in a process-wide cache keyed by the position (the move counters of
 // the FEN do not count), so that a position is asked for once.
 
+// Probes started and not yet ended, whoever started them: the search's node
+// probes and the background probes of the solve and the display.  A caller
+// waits until none is pending before it starts its own (EnterTablebaseProbe),
+// so that probes do not overlap, and gives its place back when its probe has
+// ended (LeaveTablebaseProbe).
+extern std::atomic<int32_t> LichessPendingProbes;
+// Waits while a probe is pending: 4097 yields, then 50 ms sleeps up to
+// 1500 ms in all.  True when this caller took the place (the count went from
+// 0 to 1 in one step, so two callers never both take it); false when another
+// probe stayed pending too long.
+bool EnterTablebaseProbe();
+void LeaveTablebaseProbe();
+
+// The move number of every position key that a probe is asked for.
+constexpr int kTablebaseKeyMoveNumber = 64;
+
+// How a probe ended: no answer, an answer received and stored, or the
+// position already in the cache.
+constexpr uint8_t TABLEBASE_PROBE_NO_ANSWER = 0;
+constexpr uint8_t TABLEBASE_PROBE_STORED = 1;
+constexpr uint8_t TABLEBASE_PROBE_CACHED = 2;
+
 // Called with the probed position's key (its FEN, blanks written as "_")
-// once the probe has ended, with or without an answer.
-using TTablebaseProbeCallback = void (*)(const std::string& key);
+// and how the probe ended, once it has ended, with or without an answer.
+using TTablebaseProbeCallback = void (*)(const std::string& key, uint8_t code);
 
 // Looks the position up and puts the answer into the tablebase cache; runs
 // on the caller's thread until the answer or a failure, then calls callback.
@@ -25,8 +48,9 @@ using TTablebaseProbeCallback = void (*)(const std::string& key);
 // position has the 64 squares given (none without them).  Only an answer
 // that holds for the position (CheckTablebaseAnswer) is kept; another is
 // dropped and logged.  No request is sent while another runs or while the
-// service is paused after it failed to answer.
-void ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
+// service is paused after it failed to answer.  Returns how the probe ended,
+// as the callback is told.
+uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback);
 
 struct TTablebaseMove {
     uint8_t m_from = 0, m_to = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -121,11 +120,9 @@ bool WriteLichessCacheFile(const std::string& address, const std::string& key, c
     std::FILE* f = platform::OpenStreamForWriting(path, platform::EWriteOpen::Append);
     if (!f) {
         if (path.string() != g_sLastFailedPath) {
-            const int nError = errno;
             g_sLastFailedPath = path.string();
             std::error_code ec;
-            platform::ShowMessageBox("Error writing do file " + path.string() + " (" +
-                                         platform::WriteOpenErrorText(nError) + ")\n\nCurrent directory = " +
+            platform::ShowMessageBox("Error writing do file " + path.string() + "\n\nCurrent directory = " +
                                          std::filesystem::current_path(ec).string(),
                                      "", platform::MB_ICONINFORMATION);
         }

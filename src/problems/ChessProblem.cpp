@@ -238,6 +238,11 @@ int32_t TChessProblem::GetPreviousThreadCount() const
     return 0;
 }
 
+const uint8_t* TChessProblem::GetStartSquares() const
+{
+    return m_pStartBoard ? m_pStartBoard->m_squares : nullptr;
+}
+
 void TChessProblem::ApplyHeuristicOptions(TChessboard& root)
 {
     ::ApplyHeuristicOptions(root, m_HeuristicOptions, m_bMirroredPass || m_bMirroredRun);

@@ -883,8 +883,10 @@ bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)
                 return false;
         }
     }
-    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    // Each file of the template stands alone: one that cannot be written
+    // keeps the other from nothing.
+    bool bAll = true;
     for (const auto& pass : PassNames(sName))
-        files.emplace_back(pass.first, WithCrLf(TemplateText()));
-    return ReplaceFilesSafely(files, true, nullptr);
+        bAll = ReplaceFilesSafely({{pass.first, WithCrLf(TemplateText())}}, true, nullptr) && bAll;
+    return bAll;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramLog.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/SystemInfo.h"
 #include "settings/LangText.h"
@@ -64,8 +65,8 @@ namespace {
 
 constexpr size_t PrecalcPathMaxChars = 254;
 
-// Reads numbers the way the Windows profile functions do, except that a value
-// without any digit gives the default and is remembered for the warning.
+// Reads numbers the way the Windows profile functions do: a value without any
+// digit is 0; its key is remembered for the caller.
 class TOptionsReader {
 public:
     TOptionsReader(const platform::TPrivateProfile& profile, std::vector<std::string>& badKeys)
@@ -80,7 +81,7 @@ public:
         if (!bNotNumber)
             return value;
         m_badKeys.emplace_back(key);
-        return static_cast<uint32_t>(nDefault);
+        return 0;
     }
 
     bool Flag(const char* key, bool bDefault) { return Int(key, bDefault ? 1 : 0) != 0; }
@@ -102,22 +103,6 @@ void ShowStartupWarning(const char* polish, const char* english)
 {
     platform::ShowMessageBox(GetLangText(polish, english, english), GetLangText("Ostrzeżenie", "Warning", "Увага"),
                              platform::MB_ICONINFORMATION);
-}
-
-void ShowBadValuesWarning(const std::vector<std::string>& badKeys, const std::filesystem::path& file)
-{
-    std::string keys;
-    for (const std::string& key : badKeys) {
-        if (!keys.empty())
-            keys += ", ";
-        keys += key;
-    }
-    std::string text = GetLangText("Nieprawidłowe wartości w pliku ", "Invalid values in file ", "Неправильні значення у файлі ");
-    text += file.string();
-    text += GetLangText(" zastąpiono wartościami domyślnymi:\n", " were replaced by their defaults:\n",
-                        " замінено типовими значеннями:\n");
-    text += keys;
-    platform::ShowMessageBox(text, GetLangText("Ostrzeżenie", "Warning", "Увага"), platform::MB_ICONINFORMATION);
 }
 
 const char* FlagText(const std::atomic<bool>& flag)
@@ -163,13 +148,10 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
 {
     std::string error;
     const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(file, &error);
+    // An unreadable file gives the defaults without a box; the log keeps why.
     if (!error.empty())
-        platform::ShowMessageBox(
-            GetLangText("Nie można odczytać pliku ustawień ", "The settings file cannot be read: ",
-                        "Не вдалося прочитати файл налаштувань ") +
-                file.string() + " (" + error + ")" +
-                GetLangText(": użyto wartości domyślnych.", ": the defaults are used.", ": використано типові значення."),
-            GetLangText("Ostrzeżenie", "Warning", "Увага"), platform::MB_ICONINFORMATION);
+        platform::WriteProgramLog("The settings file " + file.string() + " cannot be read (" + error +
+                                  "): the defaults are used");
     std::vector<std::string> badKeys;
     TOptionsReader read(profile, badKeys);
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -250,8 +232,6 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     AutoSaveMinutes.store(static_cast<int32_t>(read.Int("AutoSaveMinutes", 240)), relaxed);
     AutoSaveMB.store(static_cast<int32_t>(read.Int("AutoSaveMB", 256)), relaxed);
 
-    if (!badKeys.empty())
-        ShowBadValuesWarning(badKeys, file);
     return badKeys;
 }
 

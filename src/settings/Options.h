@@ -84,8 +84,9 @@ std::filesystem::path GetOptionsFilePath();
 
 // Reads every setting (a missing file, section or key gives the default; a
 // number too wide for its setting keeps its low bits) and derives the memory
-// limits.  A value that is not a number gives the default too; the names of
-// such keys are returned and shown in one warning box.
+// limits.  A value without any digit reads as 0, as the profile functions
+// read it (the options dialog is where ranges are checked); the names of
+// such keys are returned.
 std::vector<std::string> ReadOptions();
 std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t totalPhysicalBytes);
 

@@ -6,6 +6,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/ChessProblem.h"
+#include "platform/Ticks.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -79,6 +80,8 @@ TRelaxedHeuristics GetRelaxedProblemHeuristics(TChessProblem& problem)
     TChessboard* pStart = problem.GetStartBoard();
     if (pStart == nullptr || pStart->m_pContext == nullptr)
         return {};
+    // A step of its own: tick entries of earlier runs do not count for it.
+    problem.m_nRelaxEpochTick.store(platform::GetTickCount64());
     const uint8_t r = TryRelaxSpecialHeuristics(*pStart);
     if (r == 0)
         return {};

@@ -26,6 +26,7 @@
 #include "endgame/TablebaseCacheFiles.h"
 #include "solving/TablebaseProbeStart.h"
 #include "registers/TemporaryRegister.h"
+#include "platform/Ticks.h"
 #include "platform/Thread.h"
 #include "settings/LangText.h"
 #include "solving/ConsoleSolve.h"
@@ -127,7 +128,7 @@ bool TablebaseRequirementMet(const TChessProblem& problem)
         nMen += s != EMPTY;
     if (nMen > 7)
         return true;
-    while (g_nPendingTablebaseProbes.load() > 0)
+    while (LichessPendingProbes.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::vector<TTablebaseCacheRecord> records;
     return FindTablebaseCacheEntry(b, records);
@@ -246,6 +247,11 @@ void RunProblem(TChessProblem& problem, TSolvingHost& host, int run)
         });
     host.Refresh();
     problem.m_bMirroredRun = run == 1 ? 1 : 0;
+    // Each run starts a new epoch of the relaxation's tick entries, so that
+    // its time-dependent steps measure this run and not an earlier one.
+    const uint64_t now = platform::GetTickCount64();
+    problem.m_nPassStartTick = now;
+    problem.m_nRelaxEpochTick = now;
     host.StartShownSolve(problem, (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0);
     if (problem.m_nOptions & (OPT_GUICHECK | OPT_GUICHECKBESTDEFENCE)) {
         TVariant* pMain = const_cast<TVariant*>(FindMainVariant(problem));

@@ -106,7 +106,9 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
     QueueProbeProblem(&problem);
     const int16_t saved = problem.m_shPendingTasks.load();
     problem.m_shPendingTasks.fetch_add(1);
-    if (StartDetachedThread(startBoard, OnTablebaseProbeDone) == 1)
+    // The waiting solve is released however the probe ended.
+    const TTablebaseProbeCallback release = [](const std::string& key, uint8_t) { OnTablebaseProbeDone(key); };
+    if (StartDetachedThread(startBoard, release) == 1)
         for (int waited = 0; problem.m_shPendingTasks.load() > saved && waited < 1500; ++waited)
             platform::SleepMs(1);
     DropProbeProblem(&problem);
@@ -517,7 +519,18 @@ private:
         // starts from its own file.
         ClearTablebaseCache();
         WriteResultLine(ms);
+        if (!m_args.m_bWithWindow)
+            ReleaseConsoleMemory();
         return m_result;
+    }
+
+    // A console run gives back what the solve held, so that the
+    // next problem of a collection starts with the memory free.
+    void ReleaseConsoleMemory()
+    {
+        if (m_problem.m_TempRegister)
+            m_problem.m_TempRegister->Clear(0, false);
+        TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
 
     // Step 10.3: the solved-problems record of a searched answer, unless a
@@ -544,6 +557,10 @@ private:
     {
         if (m_result.Empty())
             return;
+        if (m_args.m_bUseSolvedProblemsDB) {
+            TChessboard& startBoard = *m_problem.GetStartBoard();
+            startBoard.m_heurParams = startBoard.ComputeHeurParams();
+        }
         TChessboard& keyNode = CopyToChildSlot(*m_problem.GetStartBoard());
         TMove key = m_result[0];
         if (keyNode.MakeWhiteMoveChecked(key))

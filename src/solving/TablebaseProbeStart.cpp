@@ -11,28 +11,11 @@
 #include "problems/ChessProblem.h"
 #include "settings/Options.h"
 
-std::atomic<int32_t> g_nPendingTablebaseProbes{0};
 std::atomic<uint64_t> g_nGivenUpTablebaseProbes{0};
 
 namespace {
 
-constexpr int kYields = 4097;
-constexpr uint64_t kWaitMs = 1500;
-constexpr int kSleepMs = 50;
 constexpr int kThreadTries = 100;
-
-// Waits while another probe is pending: false when it stayed pending too long.
-bool WaitForEarlierProbes()
-{
-    for (int i = 0; i < kYields && g_nPendingTablebaseProbes.load() > 0; ++i)
-        std::this_thread::yield();
-    for (uint64_t slept = 0; g_nPendingTablebaseProbes.load() > 0; slept += kSleepMs) {
-        if (slept >= kWaitMs)
-            return false;
-        platform::SleepMs(kSleepMs);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -51,14 +34,14 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
         return 0;
     if (CountMen(node) > 7)
         return 0;
-    if (!WaitForEarlierProbes()) {
+    if (!EnterTablebaseProbe()) {
         g_nGivenUpTablebaseProbes.fetch_add(1);
         return 255;
     }
-    g_nPendingTablebaseProbes.fetch_add(1);
     // The probe gets copies of its own: the node may be gone before it ends.
     // The answer goes to the cache file of the node's problem.
-    const std::string fen = ToFen(node, false);
+    // Every key is made with the move number 64, whatever the node's own.
+    const std::string fen = ToFenPlacement(node, false, kTablebaseKeyMoveNumber);
     std::array<uint8_t, 64> start{};
     const bool bFile = pProblem && pProblem->GetStartBoard();
     if (bFile)
@@ -68,7 +51,7 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
         try {
             std::thread([start, bFile, fen, callback] {
                 ProbeOnlineTablebase(bFile ? start.data() : nullptr, fen, callback);
-                g_nPendingTablebaseProbes.fetch_sub(1);
+                LeaveTablebaseProbe();
             }).detach();
             return 1;
         } catch (const std::system_error&) {
@@ -76,7 +59,7 @@ uint8_t StartDetachedThread(const TChessboard& node, TTablebaseProbeCallback cal
         }
     }
     // No thread could be made: nothing is pending, and nobody will be called.
-    g_nPendingTablebaseProbes.fetch_sub(1);
+    LeaveTablebaseProbe();
     g_nGivenUpTablebaseProbes.fetch_add(1);
     return 255;
 }

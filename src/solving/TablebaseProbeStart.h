@@ -8,8 +8,6 @@
 // Background look-ups of short endgames in the online tablebase, so that the
 // answer is in the tablebase cache before the search or the display asks.
 
-// Probes started and not yet ended; a new probe waits until none is pending.
-extern std::atomic<int32_t> g_nPendingTablebaseProbes;
 // Probes not started because earlier ones stayed pending too long.
 extern std::atomic<uint64_t> g_nGivenUpTablebaseProbes;
 

@@ -42,6 +42,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace ui {
 namespace {
@@ -164,10 +165,12 @@ std::string PlacementOf(const std::string& position)
     return position.substr(0, position.find_first_of(" _"));
 }
 
-// Called on the probe's thread: the window repaints when the answer is for
+// Called on the probe's thread: the window repaints when a new answer is for
 // the position it shows, so that the details and the panel take it.
-void OnDisplayProbeDone(const std::string& key)
+void OnDisplayProbeDone(const std::string& key, uint8_t code)
 {
+    if (code != TABLEBASE_PROBE_STORED)
+        return;
     PostToGui([placement = PlacementOf(key)] {
         TMainWindow* window = g_ProbeWindow.data();
         // A board being solved belongs to its solving thread, whose panel
@@ -973,10 +976,16 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
     std::set<std::string> known;
     for (const auto& [placement, problem] : BuildFenIndex())
         known.insert(placement);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line + "\n");
-    const TFenFileCheck check = CheckFenLines(lines, known);
+    TFenFileCheck check;
+    try {
+        std::ostringstream text;
+        text << in.rdbuf();
+        in.close();
+        check = CheckFenLines(SplitFenFileText(text.str()), known);
+    } catch (...) {
+        // What was found before the fault is still reported.
+        Ask("Exception has been caught.", CaptionInformation(), platform::MB_ICONINFORMATION);
+    }
     if (check.nFound == 0) {
         Ask("No FEN codes found in this file", CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
@@ -992,8 +1001,7 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
     platform::ESafeFileStep failedStep = platform::ESafeFileStep::None;
     int nError = 0;
     if (!platform::ReplaceFileContents(sOut, text, &failedStep, &nError)) {
-        Ask("Error opening file " + sOut + " (" + platform::SafeFileFailureText(failedStep, nError) + ")", CaptionInformation(),
-            platform::MB_ICONINFORMATION);
+        Ask("Error opening file " + sOut, CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
     Ask(std::to_string(check.nFound) + " FEN code(s) found.\n\n" + std::to_string(check.missing.size()) +

@@ -1,5 +1,6 @@
 #include "ui/FenFileCheck.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -64,6 +65,20 @@ std::vector<std::string> FindFenPlacements(const std::string& line)
         while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '/'))
             ++j;
     }
+}
+
+std::vector<std::string> SplitFenFileText(const std::string& text)
+{
+    constexpr size_t kPiece = 2046;
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t brk = text.find('\n', start);
+        const size_t end = std::min(brk == std::string::npos ? text.size() : brk + 1, start + kPiece);
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
 }
 
 TFenFileCheck CheckFenLines(const std::vector<std::string>& lines, const std::set<std::string>& known)

@@ -12,6 +12,11 @@ namespace ui {
 // ending at a blank or the line's end.
 std::vector<std::string> FindFenPlacements(const std::string& line);
 
+// The text as the check reads it: line by line, a line longer than 2046
+// characters in pieces of that size; each piece keeps the line break it
+// ends with, and a last line without one stays without.
+std::vector<std::string> SplitFenFileText(const std::string& text);
+
 struct TFenFileCheck {
     size_t nFound = 0;                 // valid placements met, every occurrence
     std::vector<std::string> missing;  // the line of every placement not known, once per placement

@@ -1101,6 +1101,7 @@ std::string THeuristicsDialog::RelaxationPreview()
         const uint64_t now = platform::GetTickCount64();
         pProblem->m_nSolveStartTick = now;
         pProblem->m_nPassStartTick.store(now);
+        pProblem->m_nRelaxEpochTick.store(now);
     }
     char letter = 'a';
     bool bTimed = false;

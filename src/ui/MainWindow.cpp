@@ -220,7 +220,7 @@ TMainWindow::~TMainWindow()
     SetProgressCallback(nullptr);
     // The board's background tablebase look-ups end within their request
     // limits; none may outlive the program's objects.
-    for (int waited = 0; g_nPendingTablebaseProbes.load() > 0 && waited < 10000; waited += 5)
+    for (int waited = 0; LichessPendingProbes.load() > 0 && waited < 10000; waited += 5)
         platform::SleepMs(5);
 }
 

@@ -61,15 +61,34 @@ bool BeginsWithZero(const std::string& text)
 
 } // namespace
 
-std::string FormatRatioMemory(uint64_t nTotalBytes, uint32_t nRatio)
+namespace {
+
+std::string FormatMemoryBytes(uint64_t bytes)
 {
-    const uint32_t mb = static_cast<uint32_t>(nRatio * nTotalBytes / 100 / 1048576);
+    const uint32_t mb = static_cast<uint32_t>(bytes / 1048576);
     char text[32];
     if (mb < 1000)
         std::snprintf(text, sizeof text, "%u MB", mb);
     else
         std::snprintf(text, sizeof text, "%0.1f GB", static_cast<double>(static_cast<float>(mb) / 1024.0f));
     return text;
+}
+
+} // namespace
+
+std::string FormatRatioMemory(uint64_t nTotalBytes, uint32_t nRatio)
+{
+    return FormatMemoryBytes(nRatio * nTotalBytes / 100);
+}
+
+std::string FormatPrecalcMemoryLimit()
+{
+    return FormatMemoryBytes(PrecalcMemoryLimitBytes.load());
+}
+
+std::string FormatTempRegMemoryLimit()
+{
+    return FormatMemoryBytes(uint64_t{TempRegMemoryLimitMB.load()} * 1048576);
 }
 
 TOptionsFields FieldsFromSettings()
@@ -363,6 +382,9 @@ TOptionsDialog::TOptionsDialog(QWidget* parent)
         }
 
     Fill(FieldsFromSettings());
+    // The displays start from the limits in force; typing a ratio shows what it allows.
+    static_cast<QLabel*>(Control(952))->setText(QString::fromStdString(FormatTempRegMemoryLimit()));
+    static_cast<QLabel*>(Control(970))->setText(QString::fromStdString(FormatPrecalcMemoryLimit()));
 }
 
 QWidget* TOptionsDialog::Control(int id) const

@@ -24,6 +24,10 @@ TOptionsFields FieldsFromSettings();
 
 // "999 MB", "1.0 GB": the memory a ratio of the total allows.
 std::string FormatRatioMemory(uint64_t nTotalBytes, uint32_t nRatio);
+// The same for the limits in force, as the dialog opens: the precalculated
+// data's budget and the temporary data's.
+std::string FormatPrecalcMemoryLimit();
+std::string FormatTempRegMemoryLimit();
 
 // Checks every field and, only when all are accepted, stores them in the
 // settings; a refusal names the field through tell(text, caption) and

@@ -15,9 +15,11 @@
 #include "board/node/PieceCodes.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "platform/MessageBoxRecorder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TestTempDirectory.h"
 #include "registers/ChessboardId.h"
+#include "settings/Options.h"
 #include "support/LoopbackHttpServer.h"
 #include "TablebaseAnswerFixture.h"
 
@@ -26,7 +28,12 @@ namespace {
 using testsupport::TLoopbackServer;
 
 std::string g_lastCallbackKey;
-void OnDone(const std::string& key) { g_lastCallbackKey = key; }
+int g_lastCallbackCode = -1;
+void OnDone(const std::string& key, uint8_t code)
+{
+    g_lastCallbackKey = key;
+    g_lastCallbackCode = code;
+}
 
 TEST(OnlineTablebase, AnswersAreReadAndRefused)
 {
@@ -73,14 +80,16 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
 
     const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
     server.Answer(kAnswer);
-    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, fen, OnDone), TABLEBASE_PROBE_STORED);
     EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64");
+    EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_STORED);
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-_0_64 "), std::string::npos)
         << server.LastRequestLine();
     ASSERT_TRUE(FindTablebaseAnswer(fen));
     EXPECT_EQ(FindTablebaseAnswer(fen)->m_dtm, 19);
     // Another move number is the same position: served from the cache.
-    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone), TABLEBASE_PROBE_CACHED);
+    EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_CACHED);
     EXPECT_EQ(server.RequestCount(), 1);
     ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 3 70"));
 
@@ -99,7 +108,9 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
         ++k;
         const std::string other = "8/P7/8/8/8/8/k7/" + std::to_string(k) + "K" + std::to_string(7 - k) + " w - - 0 64";
         const auto start = std::chrono::steady_clock::now();
-        ProbeOnlineTablebase(nullptr, other, OnDone);
+        g_lastCallbackCode = -1;
+        EXPECT_EQ(ProbeOnlineTablebase(nullptr, other, OnDone), TABLEBASE_PROBE_NO_ANSWER) << c.name;
+        EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_NO_ANSWER) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << c.name;
         EXPECT_FALSE(FindTablebaseAnswer(other)) << c.name;
         EXPECT_NE(LastTablebaseError().find(c.reason), std::string::npos) << c.name << ": " << LastTablebaseError();
@@ -110,6 +121,33 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
     ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone);
     EXPECT_EQ(server.RequestCount(), count);
     EXPECT_EQ(LastTablebaseError(), "No internet connection");
+    ClearTablebaseCache();
+}
+
+// A negative LichessLevels switches the service off, whatever levels a
+// problem names: the probe asks nothing and leaves no placeholder, so the
+// position is asked once the service is on again.
+TEST(OnlineTablebase, ANegativeLevelSettingAsksNothing)
+{
+    TLoopbackServer server(4);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 1000, 4096);
+    ClearTablebaseCache();
+    const int16_t levels = LichessLevels.load();
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    server.Answer(kAnswer);
+    LichessLevels.store(-1);
+    g_lastCallbackKey.clear();
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, fen, OnDone), TABLEBASE_PROBE_NO_ANSWER);
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(FindTablebaseAnswer(fen));
+    EXPECT_EQ(g_lastCallbackKey, "8/P7/8/8/8/8/k7/7K_w_-_-_0_64") << "a waiting caller is released";
+    LichessLevels.store(1);
+    ProbeOnlineTablebase(nullptr, fen, OnDone);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_TRUE(FindTablebaseAnswer(fen));
+    LichessLevels.store(levels);
+    SetTablebaseAddress("");
     ClearTablebaseCache();
 }
 
@@ -238,7 +276,12 @@ TEST_F(TablebaseCacheFiles, ALinkAtTheCacheFileIsNotWrittenThrough)
 {
     std::ofstream(m_folder / "victim") << "keep";
     std::filesystem::create_symlink(m_folder / "victim", Path());
+    TMessageBoxRecorder boxes;
     EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    EXPECT_FALSE(WriteLichessCacheFile(kService, kKey, HoldingAnswer(), m_start));
+    // Said once per file, in the words of the message.
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error writing do file " + Path().string() +
+                                                      "\n\nCurrent directory = " + m_folder.string()});
     std::ifstream in(m_folder / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
     EXPECT_TRUE(std::filesystem::is_symlink(Path()));

@@ -27,6 +27,8 @@ TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(p.GetCurrentBoard(), start);
     EXPECT_EQ(start->m_pProblem, &p);
+    // The search finds the start position through its view of the problem.
+    EXPECT_EQ(static_cast<const TSearchProblem&>(p).GetStartSquares(), start->m_squares);
     EXPECT_EQ(start->m_pParent, nullptr);
     EXPECT_EQ(start->m_shPliesAtRoot, 5);
     EXPECT_EQ(start->m_shPliesLeft, 5);

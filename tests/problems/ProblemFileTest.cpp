@@ -212,6 +212,19 @@ TEST(ProblemFile, CommentCompatibilityModeKeepsTwoFiles)
     EXPECT_TRUE(std::filesystem::exists(name + "x.BAK"));
 }
 
+TEST(ProblemFile, ANewFileInCompatibilityModeWritesTheFileThatCanBeWritten)
+{
+    TScopedSetting<bool, bool> compat(CommentCompatibilityMode, true);
+    TQuietLoader quiet;
+    TTempFolder folder;
+    const std::string name = folder / "b.cp";
+    // The file with comments cannot be made: a folder holds its name.
+    std::filesystem::create_directory(name + "x");
+    EXPECT_FALSE(CreateNewProblemFile(name, false, 2));
+    EXPECT_EQ(ReadFile(name).rfind("UTF-8\r\n1 #2\r\n", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(name + "x"));
+}
+
 TEST(ProblemFile, AFailedSaveIsReportedAndKeepsTheFile)
 {
     TScopedSetting<bool, bool> single(CommentCompatibilityMode, false);

@@ -12,6 +12,7 @@
 #include "search/heuristics/preselection/PreselectionFrame.h"
 #include "search/heuristics/common/KingStepTowardBlackKing.h"
 #include "search/heuristics/common/TablebaseMoveMap.h"
+#include "search/main/RootPreparation.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -191,18 +192,23 @@ TEST(PreselectionFrame, ATablebaseAnswerOrdersTheRootMovesAndProvesNothing)
         {"a win too late", {1, 121, 1, {{claimed.m_from, claimed.m_to, 0, -1, -120, 1}, {realKey.m_from, realKey.m_to, 0, -1, -120, 1}}}},
         {"a draw", {1, -32768, 1, {{claimed.m_from, claimed.m_to, 0, -1, -32768, 1}, {realKey.m_from, realKey.m_to, 0, 0, -32768, 0}}}},
     };
-    for (TCase& c : cases) {
-        ClearTablebaseCache();
-        MergeTablebaseAnswer(key, c.answer);
-        TSearchRoot position("8/7B/8/8/3K4/2R5/pk1P4/b7 w - - 0 1", 15);
-        TChessboard& root = position.Root();
-        TMove moves[MOVE_LIST_SIZE];
-        const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
-        uint8_t mate = 9, marked = 0;
-        const uint8_t kept = PreselectWhiteMoves(root, count, moves, &mate, &marked, 0, nullptr);
-        EXPECT_EQ(mate, 0) << c.name;
-        EXPECT_EQ(kept, count) << c.name;
-        EXPECT_NE(std::find(moves, moves + kept, realKey), moves + kept) << c.name;
+    // Both ways the answer reaches the root's list: the preselection, and
+    // the root preparation that runs before the passes.
+    for (const bool bRootPreparation : {false, true}) {
+        for (TCase& c : cases) {
+            ClearTablebaseCache();
+            MergeTablebaseAnswer(key, c.answer);
+            TSearchRoot position("8/7B/8/8/3K4/2R5/pk1P4/b7 w - - 0 1", 15);
+            TChessboard& root = position.Root();
+            TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
+            const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+            uint8_t mate = 9, marked = 0;
+            const uint8_t kept = bRootPreparation ? PrepareRootMoves(root, count, moves, proved, mate)
+                                                  : PreselectWhiteMoves(root, count, moves, &mate, &marked, 0, nullptr);
+            EXPECT_EQ(mate, 0) << c.name << " root preparation " << bRootPreparation;
+            EXPECT_EQ(kept, count) << c.name << " root preparation " << bRootPreparation;
+            EXPECT_NE(std::find(moves, moves + kept, realKey), moves + kept) << c.name;
+        }
     }
     ClearTablebaseCache();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/node/Move.h"
+#include "endgame/OnlineTablebase.h"
 #include "search/heuristics/preselection/TablebaseNodeProbe.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -27,7 +28,7 @@ std::atomic<bool> g_release{false};
 void CountingClient(const uint8_t*, const std::string&)
 {
     g_calls.fetch_add(1);
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 1u);
+    EXPECT_EQ(LichessPendingProbes.load(), 1);
 }
 
 void ThrowingClient(const uint8_t*, const std::string&)
@@ -55,6 +56,21 @@ void OverlapClient(const uint8_t*, const std::string&)
     g_calls.fetch_add(1);
 }
 
+// The start squares the last probe named for its cache file.
+const uint8_t* g_pStartSquares = nullptr;
+std::string g_sAskedFen;
+void FilingClient(const uint8_t* startSquares, const std::string& fen)
+{
+    g_pStartSquares = startSquares;
+    g_sAskedFen = fen;
+}
+
+// A problem whose start position is known.
+struct TProblemWithStart : TSearchProblem {
+    uint8_t m_start[64] = {};
+    const uint8_t* GetStartSquares() const override { return m_start; }
+};
+
 // Sets the options' level for one test and puts it back.
 struct TLevels {
     int16_t m_saved;
@@ -77,7 +93,7 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     TSearchRoot five(kFiveMen, 9);
     EXPECT_EQ(Unchanged(five.Root(), [&] { return ProbeOnlineTablebaseForNode(five.Root(), &CountingClient); }), 0);
     EXPECT_EQ(g_calls.load(), 1);
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
+    EXPECT_EQ(LichessPendingProbes.load(), 0);
 
     // Off in the options: only the problem's own setting above 0 asks.
     LichessLevels.store(-1);
@@ -89,7 +105,7 @@ TEST(TablebaseNodeProbe, ProbesOnlyWhereWanted)
     problem.m_shLichessLevels = 2;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 2);
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
+    EXPECT_EQ(LichessPendingProbes.load(), 0);
     five.Root().m_pProblem = nullptr;
 }
 
@@ -98,7 +114,7 @@ TEST(TablebaseNodeProbe, AFailingClientLeavesTheGateOpen)
     TLevels levels(1);
     TSearchRoot five(kFiveMen, 9);
     EXPECT_THROW(ProbeOnlineTablebaseForNode(five.Root(), &ThrowingClient), std::runtime_error);
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
+    EXPECT_EQ(LichessPendingProbes.load(), 0);
     g_calls = 0;
     EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
     EXPECT_EQ(g_calls.load(), 1);
@@ -122,7 +138,24 @@ TEST(TablebaseNodeProbe, AProbeStayingInFlightMakesTheNextGiveUp)
     EXPECT_EQ(g_calls.load(), 1);
     g_release = true;
     holder.join();
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
+    EXPECT_EQ(LichessPendingProbes.load(), 0);
+}
+
+// The node's probe and the background probes of the solve and the display
+// share one count: one of those pending keeps the node's probe from asking.
+TEST(TablebaseNodeProbe, ABackgroundProbePendingMakesTheNodeGiveUp)
+{
+    TLevels levels(1);
+    g_calls = 0;
+    const uint64_t skipped = g_nSkippedTablebaseProbes.load();
+    LichessPendingProbes.fetch_add(1);
+    TSearchRoot five(kFiveMen, 9);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), -1);
+    LichessPendingProbes.fetch_sub(1);
+    EXPECT_EQ(g_calls.load(), 0);
+    EXPECT_EQ(g_nSkippedTablebaseProbes.load(), skipped + 1);
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &CountingClient), 0);
+    EXPECT_EQ(g_calls.load(), 1);
 }
 
 TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
@@ -145,7 +178,7 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
     EXPECT_EQ(g_mostInside.load(), 1);
     EXPECT_EQ(static_cast<uint64_t>(g_calls.load()) + (g_nSkippedTablebaseProbes.load() - skipped),
               static_cast<uint64_t>(kThreads * kProbes));
-    EXPECT_EQ(g_nTablebaseProbesInFlight.load(), 0u);
+    EXPECT_EQ(LichessPendingProbes.load(), 0);
 }
 
 TEST(TablebaseNodeProbe, MovesAreFiledByScoreFromWhite)
@@ -193,4 +226,23 @@ TEST(TablebaseNodeProbe, MovesAreFiledByScoreFromWhite)
     EXPECT_TRUE(GroupTablebaseMovesByScore(&none, empty, white.Root()));
     EXPECT_TRUE(empty.empty());
     EXPECT_FALSE(GroupTablebaseMovesByScore(nullptr, empty, white.Root()));
+}
+
+// The node's probe names its problem's start position, so that the answer
+// reaches that problem's cache file; a node without a problem names none.
+TEST(TablebaseNodeProbe, TheAnswerGoesToTheCacheFileOfTheNodesProblem)
+{
+    TLevels levels(1);
+    TSearchRoot five(kFiveMen, 9);
+    TProblemWithStart problem;
+    five.Root().m_pProblem = &problem;
+    g_pStartSquares = nullptr;
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);
+    EXPECT_EQ(g_pStartSquares, problem.m_start);
+    // The key carries the move number 64, not the node's.
+    EXPECT_EQ(g_sAskedFen, "8/8/8/4k3/8/8/2P1P3/4K3 w - - 0 64");
+    five.Root().m_pProblem = nullptr;
+    g_pStartSquares = problem.m_start;
+    EXPECT_EQ(ProbeOnlineTablebaseForNode(five.Root(), &FilingClient), 0);
+    EXPECT_EQ(g_pStartSquares, nullptr);
 }

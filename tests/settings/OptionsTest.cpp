@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/ProgramLog.h"
 #include "platform/TestTempDirectory.h"
 
 namespace {
@@ -204,7 +207,9 @@ TEST_F(OptionsTest, LogMovesWarningFollowsTheLanguage)
     EXPECT_NE(m_boxes[2].m_text, english);
 }
 
-TEST_F(OptionsTest, BadValueGivesTheDefaultAndIsReportedOnce)
+// A value without digits reads as 0, as the profile functions read it, and
+// no box is shown: the options dialog is where ranges are checked.
+TEST_F(OptionsTest, AValueWithoutDigitsReadsAsZeroWithoutABox)
 {
     std::vector<std::string> bad = Read("[chess]\n"
                                         "QuickMode=yes\n"
@@ -213,26 +218,29 @@ TEST_F(OptionsTest, BadValueGivesTheDefaultAndIsReportedOnce)
                                         "AutoSaveMB=12abc\n"
                                         "MinimizeToTray=\"1\"\n");
     EXPECT_EQ(bad, (std::vector<std::string> {"QuickMode", "AutoSaveMinutes"}));
-    EXPECT_TRUE(QuickMode);
-    EXPECT_EQ(AutoSaveMinutes, 240);
+    EXPECT_FALSE(QuickMode); // its default is on
+    EXPECT_EQ(AutoSaveMinutes, 0);
     EXPECT_EQ(MaxMemRatioForTempReg, 20); // empty: the default, not an error
     EXPECT_EQ(AutoSaveMB, 12);            // leading digits count
     EXPECT_EQ(MinimizeToTray, 1);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_NE(m_boxes[0].m_text.find("QuickMode, AutoSaveMinutes"), std::string::npos);
-    EXPECT_NE(m_boxes[0].m_text.find(File().string()), std::string::npos);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // A settings file past its bound (a sparse one costs no disk) is not read
-// at all: every default holds, one box says why, and a write leaves it be.
+// at all: every default holds, without a box, the log says why, and a write
+// leaves it be.
 TEST_F(OptionsTest, AHugeSettingsFileIsNotReadAndSaysWhy)
 {
+    platform::SetProgramDirectory(m_dir.Path());
     WriteTextFile(File(), "[chess]\nLanguageId=0\nAutoSaveMB=12\n");
     std::filesystem::resize_file(File(), 64u << 20);
     ReadOptions(File(), 16 * GiB);
     ExpectAllDefaults();
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_NE(m_boxes[0].m_text.find(File().string() + " (larger than 1 MB)"), std::string::npos) << m_boxes[0].m_text;
+    EXPECT_TRUE(m_boxes.empty());
+    std::ifstream log(platform::GetProgramLogPath());
+    const std::string logText((std::istreambuf_iterator<char>(log)), {});
+    platform::SetProgramDirectory({});
+    EXPECT_NE(logText.find(File().string() + " cannot be read (larger than 1 MB)"), std::string::npos) << logText;
     EXPECT_FALSE(platform::WritePrivateProfileStrings("chess", {{"LanguageId", "2"}}, File()));
     EXPECT_EQ(std::filesystem::file_size(File()), 64u << 20);
 }

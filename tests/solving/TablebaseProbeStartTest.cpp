@@ -17,7 +17,7 @@ namespace {
 std::mutex g_KeysMutex;
 std::vector<std::string> g_Keys;
 
-void RecordKey(const std::string& key)
+void RecordKey(const std::string& key, uint8_t)
 {
     std::lock_guard<std::mutex> lock(g_KeysMutex);
     g_Keys.push_back(key);
@@ -26,9 +26,9 @@ void RecordKey(const std::string& key)
 // Waits (bounded) until no probe is pending.
 bool Settled()
 {
-    for (int i = 0; i < 2000 && g_nPendingTablebaseProbes.load() > 0; ++i)
+    for (int i = 0; i < 2000 && LichessPendingProbes.load() > 0; ++i)
         platform::SleepMs(1);
-    return g_nPendingTablebaseProbes.load() == 0;
+    return LichessPendingProbes.load() == 0;
 }
 
 } // namespace
@@ -53,6 +53,8 @@ TEST(TablebaseProbeStart, ShortEndgamesAreProbedAndTheCallbackGetsTheKey)
     ASSERT_EQ(g_Keys.size(), 1u);
     EXPECT_EQ(g_Keys[0].rfind("7k/8/8/8/8/8/8/K6Q_w_", 0), 0u) << g_Keys[0];
     EXPECT_EQ(g_Keys[0].find(' '), std::string::npos);
+    // Every key carries the move number 64, whatever the node's own.
+    EXPECT_EQ(g_Keys[0].substr(g_Keys[0].size() - 5), "_0_64") << g_Keys[0];
 }
 
 // A probe that stays pending: the next start gives up after about 1.5 s.
@@ -61,8 +63,8 @@ TEST(TablebaseProbeStart, AProbePendingTooLongIsGivenUp)
     ASSERT_TRUE(Settled());
     TSearchRoot three("7k/8/8/8/8/8/8/K6Q w - - 0 1", 15);
     const uint64_t givenUp = g_nGivenUpTablebaseProbes.load();
-    g_nPendingTablebaseProbes.fetch_add(1);
+    LichessPendingProbes.fetch_add(1);
     EXPECT_EQ(StartDetachedThread(three.Root(), RecordKey), 255);
-    g_nPendingTablebaseProbes.fetch_sub(1);
+    LichessPendingProbes.fetch_sub(1);
     EXPECT_EQ(g_nGivenUpTablebaseProbes.load(), givenUp + 1);
 }

@@ -102,6 +102,8 @@ TTimedRun SolveTimed(const std::string& fen, bool bTwoThreads)
     LoadText(collection, "UTF-8\n1 #3 AllSolutions\n{\n  FEN: " + fen + "\n}\n");
     const uint32_t mask = SH_FINDFORCEDMATE | SH_AREKINGSNEAR;
     g_pTimedProblem = collection.Find(1);
+    // Timed steps are taken from an epoch, as a regression run sets one.
+    collection.Find(1)->m_nRelaxEpochTick.store(1);
     g_relaxationClock.store(ClockAtPassStart);
     TTimedRun run;
     if (bTwoThreads) {

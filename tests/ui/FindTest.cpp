@@ -188,17 +188,46 @@ TEST(FenFileCheck, PlacementsAreFoundAfterBlanksAndLinesOfMissingOnesListed)
                                                        "k7/44/8/8/8/8/8/K7\n"}));
 }
 
+TEST(FenFileCheck, TextIsReadInLinesOfAtMost2046Characters)
+{
+    const std::string placement = "k7/8/8/8/8/8/8/K7";
+    // A placement that a piece boundary cuts is two candidates, neither whole.
+    const std::string longLine = std::string(2040, 'x') + " " + placement + "\n";
+    const std::vector<std::string> pieces = SplitFenFileText("a\r\n" + longLine + "last " + placement);
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], "a\r\n");
+    EXPECT_EQ(pieces[1], longLine.substr(0, 2046));
+    EXPECT_EQ(pieces[2], longLine.substr(2046));
+    EXPECT_EQ(pieces[3], "last " + placement);
+    EXPECT_TRUE(FindFenPlacements(pieces[1]).empty());
+    EXPECT_TRUE(FindFenPlacements(pieces[2]).empty());
+    // A line of 2045 characters and its break is read whole.
+    EXPECT_EQ(SplitFenFileText(std::string(2045, 'y') + "\nz").size(), 2u);
+    EXPECT_TRUE(SplitFenFileText("").empty());
+}
+
 TEST_F(FindTest, FenFileCheckWritesTheMissingLines)
 {
     Open(m_File.string());
     const auto list = m_Folder / "list.txt";
-    WriteFile(list, "known: k7/pp6/8/8/8/8/8/1K1Q3R w - - 0 1\nnew 4k3/8/8/8/8/8/8/4K3\n");
+    // The last line has no line break, and its copy gets none.
+    WriteFile(list, "known: k7/pp6/8/8/8/8/8/1K1Q3R w - - 0 1\nnew 4k3/8/8/8/8/8/8/4K3");
     Script().answers = {platform::IDYES};
     Script().files = {list.string()};
     m_pWindow->OnCommand(ID_CHECK_FEN_FILE);
-    EXPECT_EQ(ReadFile(m_Folder / "list.txt.FENNotFound.txt"), "new 4k3/8/8/8/8/8/8/4K3\n");
+    EXPECT_EQ(ReadFile(m_Folder / "list.txt.FENNotFound.txt"), "new 4k3/8/8/8/8/8/8/4K3");
     ASSERT_EQ(Script().asked.size(), 2u);
     EXPECT_EQ(Script().asked[1].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u);
+
+    // An output that cannot be made is named, in the words of the message.
+    std::filesystem::remove(m_Folder / "list.txt.FENNotFound.txt");
+    std::filesystem::create_directory(m_Folder / "list.txt.FENNotFound.txt");
+    Script().asked.clear();
+    Script().answers = {platform::IDYES};
+    Script().files = {list.string()};
+    m_pWindow->OnCommand(ID_CHECK_FEN_FILE);
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked[1], "Error opening file " + (m_Folder / "list.txt.FENNotFound.txt").string());
 }
 
 } // namespace

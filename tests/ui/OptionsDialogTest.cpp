@@ -335,3 +335,24 @@ TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
 }
 
 } // namespace
+
+// The displays open on the limits in force, which a ratio need not give,
+// and follow a ratio as it is typed.
+TEST_F(OptionsDialogTest, TheMemoryDisplaysOpenOnTheLimitsInForce) {
+  Open(m_File.string());
+  ReadOptions();
+  const uint32_t tempMB = TempRegMemoryLimitMB.load();
+  const uint64_t precalc = PrecalcMemoryLimitBytes.load();
+  TempRegMemoryLimitMB.store(700);
+  PrecalcMemoryLimitBytes.store(3ull << 30);
+  {
+    TOptionsDialog dialog(m_pWindow.get());
+    auto display = [&](int id) { return static_cast<QLabel *>(dialog.Control(id))->text().toStdString(); };
+    EXPECT_EQ(display(952), "700 MB");
+    EXPECT_EQ(display(970), "3.0 GB");
+    static_cast<QLineEdit *>(dialog.Control(951))->setText("0");
+    EXPECT_EQ(display(952), "0 MB");
+  }
+  TempRegMemoryLimitMB.store(tempMB);
+  PrecalcMemoryLimitBytes.store(precalc);
+}

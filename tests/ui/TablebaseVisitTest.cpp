@@ -92,7 +92,7 @@ protected:
     static bool Cached(const std::string& fen) { return FindTablebaseAnswer(fen).has_value(); }
     static bool ProbesEnded()
     {
-        return WaitFor([] { return g_nPendingTablebaseProbes.load() == 0; });
+        return WaitFor([] { return LichessPendingProbes.load() == 0; });
     }
 };
 

@@ -314,9 +314,11 @@ private:
         m_state.m_PlyMoveCount[m_board.m_shPliesLeft].store(static_cast<uint8_t>(m_nCount));
         if (!m_problem.m_bPrecalcMode.load())
             m_problem.m_byFirstMoves = static_cast<uint8_t>(m_nCount);
-        // A new run of passes: the relaxation's tick entries of earlier runs are
-        // stale, so that its time rule measures this run.
-        m_problem.m_nPassStartTick = m_problem.m_nRelaxEpochTick = platform::GetTickCount64();
+        // The relaxation's time rule measures from here; which of its tick
+        // entries are stale is the business of the callers that want timed
+        // steps at all (a plain solve keeps them off, and so stays the same
+        // from run to run).
+        m_problem.m_nPassStartTick = platform::GetTickCount64();
     }
 
     // Steps 21 and 22: the passes, each over every first move.

@@ -199,6 +199,9 @@ public:
     // The start node's thread count before its last change when it is made
     // for several threads, else 0.
     virtual int32_t GetPreviousThreadCount() const { return 0; }
+    // The 64 squares of the problem's start position, which name its
+    // tablebase cache file; null when the problem has none.
+    virtual const uint8_t* GetStartSquares() const { return nullptr; }
 
     // One more first move tried: the progress counter and percentage, unless
     // progress is not counted in this mode.

@@ -10,47 +10,20 @@
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 
-std::atomic<uint32_t> g_nTablebaseProbesInFlight{0};
 std::atomic<uint64_t> g_nSkippedTablebaseProbes{0};
 
 namespace {
 
 constexpr int kMostMen = 7;
-constexpr int kYields = 4097;
-constexpr int kSleeps = 30;
-constexpr uint32_t kSleepMs = 50;
 
-// Taking the gate is one step (0 to 1), so two threads can never both see
-// it free and probe side by side.
-bool TryEnterGate()
-{
-    uint32_t expected = 0;
-    return g_nTablebaseProbesInFlight.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
-}
-
-// Lowers the count on every way out of the client, an exception included:
-// a count left raised would make every later probe wait and give up.
-struct TGateHeld {
-    TGateHeld() = default;
-    TGateHeld(const TGateHeld&) = delete;
-    TGateHeld& operator=(const TGateHeld&) = delete;
-    ~TGateHeld() { g_nTablebaseProbesInFlight.store(0, std::memory_order_release); }
+// Gives the place back on every way out of the client, an exception
+// included: a count left raised would make every later probe wait and give up.
+struct TProbePlace {
+    TProbePlace() = default;
+    TProbePlace(const TProbePlace&) = delete;
+    TProbePlace& operator=(const TProbePlace&) = delete;
+    ~TProbePlace() { LeaveTablebaseProbe(); }
 };
-
-bool WaitForGate()
-{
-    for (int i = 0; i < kYields; ++i) {
-        if (TryEnterGate())
-            return true;
-        std::this_thread::yield();
-    }
-    for (int i = 0; i < kSleeps; ++i) {
-        if (TryEnterGate())
-            return true;
-        platform::SleepMs(kSleepMs);
-    }
-    return false;
-}
 
 int CountMen(const TChessboard& node)
 {
@@ -73,14 +46,15 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client)
         return 0;
     if (CountMen(node) > kMostMen)
         return 0;
-    if (!WaitForGate()) {
+    if (!EnterTablebaseProbe()) {
         g_nSkippedTablebaseProbes.fetch_add(1, std::memory_order_relaxed);
         return -1;
     }
-    TGateHeld held;
-    // The search's view of the problem holds no start position, so the
-    // answer is kept in the process's cache only.
-    client(nullptr, ToFen(node, false));
+    TProbePlace place;
+    // The answer also goes to the cache file of the node's problem.
+    // Every key is made with the move number 64, whatever the node's own.
+    client(node.m_pProblem ? node.m_pProblem->GetStartSquares() : nullptr,
+           ToFenPlacement(node, false, kTablebaseKeyMoveNumber));
     return 0;
 }
 

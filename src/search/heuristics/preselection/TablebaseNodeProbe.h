@@ -30,7 +30,6 @@ int8_t ProbeOnlineTablebaseForNode(TChessboard& node, TTablebaseClient client);
 bool GroupTablebaseMovesByScore(const std::vector<TTablebaseCacheRecord>* answer, TTablebaseMoveMap& map,
                                 const TChessboard& node);
 
-// Probes under way now (0 or 1), and probes given up since the start
-// because another stayed in flight too long.
-extern std::atomic<uint32_t> g_nTablebaseProbesInFlight;
+// Probes given up since the start because another stayed pending too long
+// (the probes pending are LichessPendingProbes).
 extern std::atomic<uint64_t> g_nSkippedTablebaseProbes;
