@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -31,7 +32,7 @@ TEST(BlackKingFreedom, RegionOfAHemmedInKing)
         TSearchRoot position(c.fen, 2);
         TChessboard& node = position.Root();
         EXPECT_EQ(GetBlackKingRegionWidth(node), c.width) << c.fen;
-        EXPECT_EQ(HasBlackNoMoveOutOfCheck(node), c.bStalemate) << c.fen;
+        EXPECT_EQ(IsBlackStalemate(node), c.bStalemate) << c.fen;
         EXPECT_EQ(node.m_squares[node.BlackKingSquare()], BLACK_KING) << c.fen;
     }
 }

@@ -6,6 +6,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/short/ShortSolverSupport.h"
 
@@ -34,18 +35,6 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     return GetBlackKingRegionWidth(moved);
 }
 
-// Stalemate judged by Black's legal moves, not by a quick look at the king's
-// flights and the other men's mobility: a pinned man or a pawn whose push is
-// illegal would pass that look as a move.
-bool HasBlackNoMoveOutOfCheck(TChessboard& node)
-{
-    if (node.m_blackKingChecker != NO_CHECK)
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    return node.FilterLegalBlackMoves(moves, n) == 0;
-}
-
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
 {
     // No White move goes onto a square of White's own.
@@ -55,7 +44,7 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
     const uint8_t n = node.GenerateLegalWhiteMovesToSquare(square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (!HasBlackNoMoveOutOfCheck(child))
+        if (!IsBlackStalemate(child))
             return false;
     }
     return true;

@@ -13,8 +13,6 @@ uint8_t GetBlackKingRegionWidth(TChessboard& node);
 // The width once the man on from stands on to (no legality test); the node
 // is left as it was.
 uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to);
-// Black, not in check, has no legal move.
-bool HasBlackNoMoveOutOfCheck(TChessboard& node);
 // Every White move onto the square that the board accepts leaves Black
 // stalemated (true also when no such move exists).
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square);
