@@ -113,6 +113,9 @@ struct TBoardSolveFields : THeuristicState {
     TKeyFigureRecord m_keyFigure;           // key figure found last
     // Root squares of the white men the heuristics watch for an open file.
     TSquareList m_watchedRootSquares;
+    // Set when the sea snake's key piece was found to check the white king
+    // after a pawn push, on a square that the king's route does not cover.
+    uint8_t m_bKeyPieceCheck = 0;
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids
