@@ -7,8 +7,10 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
 
 uint8_t GetBlackKingRegionWidth(TChessboard& node)
 {
@@ -65,4 +67,25 @@ uint8_t GetSquareZone(const TChessboard& node)
         for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
             n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
     return n;
+}
+
+bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square)
+{
+    if (square < 0 || square > 63)
+        return false;
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return false;
+        return CanBlackGuardSquareAvoidingMate(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
+    }
+    TMove covering[MOVE_LIST_SIZE];
+    const uint8_t n = ListBlackMovesGuardingSquare(node, square & 7, square >> 3, covering, 255);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove move = covering[i];
+        const TBlackMoveResult made = child.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+            return true;
+    }
+    return false;
 }
