@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/texts/Fen.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
@@ -54,13 +55,6 @@ std::string MoveMark(TChessboard& node, bool bWhiteMove, bool bMateLabel)
 }
 
 } // namespace
-
-// By Black's legal moves: a quick mobility look would take a pinned man or a
-// blocked pawn for a move.
-bool IsBlackStalemate(const TChessboard& board)
-{
-    return !board.IsWhiteToMove() && board.m_blackKingChecker == NO_CHECK && !HasLegalMove(board);
-}
 
 std::string AppendMateQualityLabel(std::string& out, uint8_t byVerdict)
 {

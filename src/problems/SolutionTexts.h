@@ -32,9 +32,6 @@ std::string FormatSolutionText(const TVariant& variant, bool bComments, uint8_t 
 std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint8_t>* pQuality, TChessboard& board,
                          bool bNoSolutionText);
 
-// Black is to move, not in check and has no legal move.
-bool IsBlackStalemate(const TChessboard& board);
-
 // The label of a graded mate in the language in force: " ideal mate" (3),
 // " model mate" (2), empty otherwise.
 std::string AppendMateQualityLabel(std::string& out, uint8_t byVerdict);

@@ -5,6 +5,7 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
 #include "endgame/GlobalRegisterManager.h"

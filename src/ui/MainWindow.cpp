@@ -18,6 +18,7 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"

@@ -155,7 +155,7 @@ TEST(BlackLineMoves, TakingTheMovingManAndTheFileLister)
         // The king always helps to cover; the pinned knight does not.
         TRootPosition position("4k3/8/2n5/8/B7/8/8/4K3 b - - 0 1", 10);
         TMove out[MOVE_LIST_SIZE];
-        const uint8_t n = ListBlackMovesCoveringSquare(position.Root(), 3, 6, out, 255);
+        const uint8_t n = ListBlackMovesGuardingSquare(position.Root(), 3, 6, out, 255);
         for (uint8_t i = 0; i < n; ++i)
             EXPECT_EQ(out[i].m_from, Sq("e8")) << MoveToCoordinates(out[i]);
         EXPECT_GT(n, 0);

@@ -62,6 +62,48 @@ TEST(BlackMobility, PinsAndTheKing)
     }
 }
 
+// The quick stalemate look (flights, then each man's mobility) against the
+// moves the maker accepts, over random games and positions one move from
+// stalemate where only a pin, a blocked pawn or an en-passant capture decides.
+TEST(BlackMobility, StalemateAgreesWithTheLegalMoves)
+{
+    auto bruteForce = [](TChessboard& node) {
+        return node.m_blackKingChecker == NO_CHECK && test_support::MovesAcceptedByMaker(node).empty();
+    };
+    int nStalemates = 0;
+    for (const std::string& fen : test_support::RandomPlayStartPositions()) {
+        test_support::PlayRandomGames(fen, 6, 40, 29, [&](TChessboard& node) {
+            if (node.IsWhiteToMove())
+                return;
+            const TChessboard before = node;
+            EXPECT_EQ(IsBlackStalemate(node), bruteForce(node));
+            EXPECT_EQ(std::memcmp(&before, &node, sizeof node), 0);
+        });
+    }
+    struct {
+        const char* fen;
+        bool bStalemate;
+    } cases[] = {
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", true},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", false},            // mated, not stalemated
+        {"k7/2Q5/1K6/8/8/8/p7/8 b - - 0 1", false},           // a pawn push
+        {"k7/2Q5/1K6/8/8/p7/P7/8 b - - 0 1", true},           // the pawn is blocked
+        {"k1K5/1n6/1P6/8/4B3/8/8/8 b - - 0 1", true},         // the knight is pinned
+        {"k1K5/1r6/1P6/8/4B3/8/8/8 b - - 0 1", true},         // so is the rook
+        {"k1K5/1b6/1P6/8/4B3/8/8/8 b - - 0 1", false},        // the bishop moves along the pin
+        {"8/8/1K6/2B5/k2pP2R/3P4/8/2N5 b - e3 0 1", true},    // d4xe3 would bare the king
+        {"8/8/1K6/2B5/k2pP3/3P4/8/2N5 b - e3 0 1", false},    // no rook: the capture is legal
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        ASSERT_EQ(bruteForce(p.Root()), c.bStalemate) << c.fen;
+        EXPECT_EQ(IsBlackStalemate(p.Root()), c.bStalemate) << c.fen;
+        nStalemates += c.bStalemate;
+    }
+    EXPECT_GT(nStalemates, 3);
+}
+
 TEST(BlackMobility, ProtectedSecondRankPawnsStoppedByAnOfficer)
 {
     struct {

@@ -40,7 +40,7 @@ TEST(TrialPredicatesRandom, EveryQuestionLeavesTheNodeAsItWas)
                 IsSquareClosedToWhite(node, f, r);
                 ListWhitePiecesReachingSquareDeep(node, f, r, list64.m_squares);
                 CanBlackCaptureMovingPiece(node, f, r, (s + 9) & 63);
-                ListBlackMovesCoveringSquare(node, f, r, moves, 255);
+                ListBlackMovesGuardingSquare(node, f, r, moves, 255);
                 CanBishopReachKingZone(node, s, node.BlackKingSquare());
                 TestBlockingFigures(node, s, (s + 8) & 63);
                 if (IsBlackPiece(code)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/predicates/combined/BlackKingFreedom.h"
+#include "board/predicates/figures/BlackMobility.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/runtime/SearchRoot.h"
 
@@ -31,7 +32,7 @@ TEST(BlackKingFreedom, RegionOfAHemmedInKing)
         TSearchRoot position(c.fen, 2);
         TChessboard& node = position.Root();
         EXPECT_EQ(GetBlackKingRegionWidth(node), c.width) << c.fen;
-        EXPECT_EQ(HasBlackNoMoveOutOfCheck(node), c.bStalemate) << c.fen;
+        EXPECT_EQ(IsBlackStalemate(node), c.bStalemate) << c.fen;
         EXPECT_EQ(node.m_squares[node.BlackKingSquare()], BLACK_KING) << c.fen;
     }
 }
@@ -77,6 +78,34 @@ TEST(BlackKingFreedom, MovesOntoASquareThatStalemate)
         TSearchRoot position(c.fen, 9);
         const TChessboard before = position.Root();
         EXPECT_EQ(DoAllMovesToSquareStalemate(position.Root(), Sq(c.square)), c.bAllStalemate) << c.fen << " " << c.square;
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0) << c.fen;
+    }
+}
+
+// Black guards a5 with its rook only by a move that White cannot answer with
+// Re8 mate: Ra8 covers the back rank; with a white pawn on a7 in the way every
+// guarding move leaves the mate.  White to move, Black answers after a pass;
+// a square no black man can come to bear on is not guarded.
+TEST(BlackKingFreedom, GuardingASquareWithoutAllowingMate)
+{
+    const struct {
+        const char* fen;
+        const char* square;
+        bool bGuards;
+    } cases[] = {
+        {"7k/6pp/8/8/8/8/r5PK/4R3 b - - 0 1", "a5", true},
+        {"7k/P5pp/8/8/8/8/r5PK/4R3 b - - 0 1", "a5", false},
+        {"7k/6pp/8/8/8/8/r5PK/4R3 w - - 0 1", "a5", true},
+        {"7k/P5pp/8/8/8/8/r5PK/4R3 w - - 0 1", "a5", false},
+        {"7k/6pp/8/8/8/8/6PK/4R3 b - - 0 1", "a5", false},
+        // Without the back-rank mate any guarding move will do.
+        {"7k/P7/8/8/8/8/r5PK/4R3 b - - 0 1", "a5", true},
+    };
+    for (const auto& c : cases) {
+        const bool bBlack = std::strstr(c.fen, " b ") != nullptr;
+        TSearchRoot position(c.fen, bBlack ? 8 : 9);
+        const TChessboard before = position.Root();
+        EXPECT_EQ(CanBlackGuardSquareAvoidingMate(position.Root(), Sq(c.square)), c.bGuards) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof before), 0) << c.fen;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/positiontest/PositionTest.h"
@@ -493,6 +494,19 @@ TEST(PromotedPieceBlocks, FreeMovesOfPromotedPieces)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RunBlock(c.fen, 9, c.line, c.mask, c.block), c.verdict) << c.why;
+
+    // The logging form names the rule that rejected: a promoted queen under
+    // the figure heuristic falls to the queen rule, a promoted rook to the
+    // figure rule.
+    for (const auto& [promotion, reason] : {std::pair{"b2b1q", SH_DONTLETPROMOTEDQUEENMOVE},
+                                           std::pair{"b2b1r", SH_DONTLETPROMOTEDFIGUREMOVE}}) {
+        TSearchRoot root(rook, 10);
+        TChessboard* node = PlayLine(root, {promotion, "e1e2", "b1b5"}, SH_DONTLETPROMOTEDFIGUREMOVE, {});
+        ASSERT_NE(node, nullptr);
+        root.Context().m_state.m_nDoubtReason = 0;
+        EXPECT_EQ(TestPositionByHeuristics<true>(*node, nullptr), PT_REJECTED) << promotion;
+        EXPECT_EQ(root.Context().m_state.m_nDoubtReason, static_cast<int32_t>(reason)) << promotion;
+    }
 
     // On a square White attacks the strict form marks the reply, the plain
     // form does not.

@@ -341,6 +341,35 @@ TEST(SeaSnakeGeneration, QuickMateTestByPliesLeft)
     }
 }
 
+// White in check from a knight that is pinned nowhere: the answers are
+// searched only when Black's move took it off a line through its king on
+// which it stood pinned two plies up (here Nxf7 is smothered mate).
+TEST(SeaSnakeGeneration, QuickMateTestAfterACheckerFreedFromItsPin)
+{
+    const struct {
+        const char* grandparent;
+        bool bMate;
+    } cases[] = {
+        {"7k/8/8/4n3/8/8/1B6/K7 w - - 0 1", true},   // Ne5 pinned by Bb2
+        {"7k/8/8/4n3/8/8/8/K7 w - - 0 1", false},    // on the diagonal, not pinned
+        {"7k/8/8/4n3/3P4/8/1B6/K7 w - - 0 1", false}, // the bishop's line is shut
+    };
+    for (const auto& c : cases) {
+        TSearchRoot grandparent(c.grandparent, 15);
+        TSearchRoot parent("7k/8/8/4n3/8/8/8/K7 b - - 0 1", 14);
+        parent.Root().m_pParent = &grandparent.Root();
+        TSeaSnakePosition p("6rk/5npp/3N4/6K1/8/8/8/8 w - - 0 1", 13);
+        TChessboard& node = p.Node();
+        ASSERT_NE(node.m_whiteKingChecker, NO_CHECK);
+        node.m_pParent = &parent.Root();
+        node.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("e5")), static_cast<uint8_t>(SquareOf("f7")));
+        node.m_passState = PASS_HEURISTICS;
+        node.m_specialHeuristics = SH_SEASNAKE;
+        node.m_heurParams = node.ComputeHeurParams();
+        EXPECT_EQ(QuickMateTestForSeaSnake(node), c.bMate) << c.grandparent;
+    }
+}
+
 // Black's promotion answered by a short mate: the mate flag and the mating
 // move come back at once.
 TEST(SeaSnakeGeneration, PromotionIsAnsweredByTheShortMate)

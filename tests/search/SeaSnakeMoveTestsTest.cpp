@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/node/PieceCodes.h"
+#include "search/runtime/SearchContext.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveGenerators.h"
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/runtime/SearchRoot.h"
@@ -177,6 +178,14 @@ TEST(SeaSnakeMoveGenerators, PawnAdvances)
     lists.m_sqGuardSquares = ListOf({"e4"});
     ASSERT_EQ(SelectPawnAdvanceMoves(second.Root(), lists, ListOf({"e2"}), 255, moves, 0, nullptr, 255), 1);
     EXPECT_TRUE(moves[0] == MoveOf("e2e3"));
+    // A push that lets no check through is swapped to the front: the one
+    // there goes to its place, the others keep theirs.
+    lists.m_sqGuardSquares = {};
+    TSearchRoot three("7k/8/8/8/8/P1P1P3/8/K7 w - - 0 1", 21);
+    ASSERT_EQ(SelectPawnAdvanceMoves(three.Root(), lists, ListOf({"a3", "c3", "e3"}), 255, moves, 0, nullptr, 255), 3);
+    const char* order[] = {"e3e4", "a3a4", "c3c4"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(moves[i] == MoveOf(order[i])) << i;
 }
 
 TEST(SeaSnakeMoveGenerators, KeyFigureChecksAfterPawnMove)
@@ -186,8 +195,10 @@ TEST(SeaSnakeMoveGenerators, KeyFigureChecksAfterPawnMove)
     const TChessboard before = p.Root();
     // f2-f4 opens the third rank: Rg3+ comes diagonally in front of f2.
     bool bFlag = false;
+    EXPECT_EQ(SolveStateOf(p.Root()).m_bKeyPieceCheck, 0);
     EXPECT_TRUE(DoesKeyPieceCheckAfterPawnMove(p.Root(), 5, 1, 5, 3, a3, bFlag, nullptr, 255));
     EXPECT_TRUE(bFlag);
+    EXPECT_EQ(SolveStateOf(p.Root()).m_bKeyPieceCheck, 1);
     // f2-f3 leaves only Ra1+, far from the pawn.
     bFlag = false;
     EXPECT_FALSE(DoesKeyPieceCheckAfterPawnMove(p.Root(), 5, 1, 5, 2, a3, bFlag, nullptr, 255));

@@ -204,6 +204,13 @@ TEST(SelectionServices, BlackShortOfWaitingMovesSwitchesTheRepetitionTest)
         EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
         EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
     }
+    // The solving state may forbid the pawn-tempo case.
+    TRootFixture forbidden("4k3/p7/P7/p7/8/8/8/4K2R w - - 0 1", 13);
+    forbidden.SetMask(SH_SEASNAKE);
+    SolveStateOf(forbidden.root).m_bNoPawnTempoAnalysis = 1;
+    EXPECT_EQ(AnalyzeBlackMobility(forbidden.root, 0, nullptr), 0);
+    EXPECT_EQ(AnalyzeBlackMobility(forbidden.root, 1, nullptr), 0);
+    EXPECT_EQ(forbidden.problem.m_bRepetitionTest.load(), 0);
     // With the switch already on nothing is weighed again.
     TRootFixture f("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 13);
     f.SetMask(SH_SWEEPINGWHITEROOK);
@@ -253,6 +260,32 @@ TEST(SelectionServices, LoneBlackKingShortOfMovesSwitchesTheRepetitionTest)
         TRootFixture f(c.fen, 15);
         EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen;
         EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen;
+    }
+}
+
+// A black king walled in on the edge by White's minor pieces, with no
+// flight but White's men still reaching its neighbourhood: short of waiting
+// moves while the solving state's first edge counter is below its second.
+// A white rook (a heavy piece) or the counters the other way round: not.
+TEST(SelectionServices, KingWalledInOnTheEdgeSwitchesTheRepetitionTest)
+{
+    struct TCase {
+        const char* fen;
+        uint16_t a, b;
+        uint8_t answer;
+    };
+    const TCase cases[] = {
+        {"7k/p4K2/5N2/8/8/8/8/8 w - - 0 1", 1, 2, 1},
+        {"7k/p4K2/5N2/8/8/8/8/8 w - - 0 1", 2, 2, 0},
+        {"7k/p4K2/5N2/8/8/8/8/R7 w - - 0 1", 1, 2, 0},
+    };
+    for (const TCase& c : cases) {
+        TRootFixture f(c.fen, 15);
+        TSolveState& st = SolveStateOf(f.root);
+        st.m_wEdgeRuleCountA = c.a;
+        st.m_wEdgeRuleCountB = c.b;
+        EXPECT_EQ(AnalyzeBlackMobility(f.root, 0, nullptr), c.answer) << c.fen << " " << c.a;
+        EXPECT_EQ(f.problem.m_bRepetitionTest.load(), c.answer) << c.fen << " " << c.a;
     }
 }
 

@@ -676,22 +676,25 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
     }
 }
 
-TEST(BlackMobilityAnalysis, SafeModeForASingleWhiteMan)
+// White with one man besides the king switches on the trials' repetition
+// test; safe mode is left as it was.
+TEST(BlackMobilityAnalysis, RepetitionTestForASingleWhiteMan)
 {
     TStageFixture rook("8/8/8/8/8/8/8/R3K2k w - - 0 1");
     EXPECT_EQ(MarkSingleWhiteManProblem(rook.root), 1);
-    EXPECT_EQ(rook.problem.m_bSafeMode, 1);
+    EXPECT_EQ(rook.problem.m_bRepetitionTest.load(), 1);
+    EXPECT_EQ(rook.problem.m_bSafeMode, 0);
 
     TStageFixture guarded("8/8/8/8/8/8/8/R3K2k w - - 0 1");
     guarded.root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
     EXPECT_EQ(MarkSingleWhiteManProblem(guarded.root), 0);
     TStageFixture two("8/8/8/8/8/8/P7/R3K2k w - - 0 1");
     EXPECT_EQ(MarkSingleWhiteManProblem(two.root), 0);
-    EXPECT_EQ(guarded.problem.m_bSafeMode + two.problem.m_bSafeMode, 0);
+    EXPECT_EQ(guarded.problem.m_bRepetitionTest.load() + two.problem.m_bRepetitionTest.load(), 0);
     // A pawn is a man too.
     TStageFixture pawn("8/8/8/8/8/8/P7/4K2k w - - 0 1");
     EXPECT_EQ(MarkSingleWhiteManProblem(pawn.root), 1);
-    EXPECT_EQ(pawn.problem.m_bSafeMode, 1);
+    EXPECT_EQ(pawn.problem.m_bRepetitionTest.load(), 1);
 }
 
 TEST(SelectionPredicates, BlackBishopWalledInByHeldPawns)

@@ -113,6 +113,15 @@ struct TBoardSolveFields : THeuristicState {
     TKeyFigureRecord m_keyFigure;           // key figure found last
     // Root squares of the white men the heuristics watch for an open file.
     TSquareList m_watchedRootSquares;
+    // Non-zero: the black mobility analysis skips its pawn-tempo case.
+    uint8_t m_bNoPawnTempoAnalysis = 0;
+    // Compared by the mobility analysis's edge rule for a king walled in on
+    // the edge: it fires only while the first is below the second.
+    uint16_t m_wEdgeRuleCountA = 0;
+    uint16_t m_wEdgeRuleCountB = 0;
+    // Set when the sea snake's key piece was found to check the white king
+    // after a pawn push, on a square that the king's route does not cover.
+    uint8_t m_bKeyPieceCheck = 0;
     // SH_SINGLEQUEENMATE: held squares on which a capture keeps the pattern.
     TSquareList64 m_singleQueenMateCaptureSquares;
     TSquareList64 m_SingleQueenForbiddenSquares; // SH_SINGLEQUEENMATE: squares the white king avoids

@@ -56,6 +56,20 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
     }
 }
 
+bool IsBlackStalemate(TChessboard& node)
+{
+    if (node.m_blackKingChecker != NO_CHECK || node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+        return false;
+    for (int square = 0; square < 64; ++square) {
+        const TPieceCode man = node.m_squares[square];
+        if (!IsBlackPiece(man) || man == BLACK_KING)
+            continue;
+        if (EvaluateBlackPieceMobility(node, square) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool AreBlackSecondRankPawnsBlocked(TChessboard& node)
 {
     if (node.m_nBlackPawns == 0)

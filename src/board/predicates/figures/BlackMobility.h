@@ -12,3 +12,7 @@ bool AreBlackSecondRankPawnsBlocked(TChessboard& node);
 
 // The black man on the square can move without loss.
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square);
+
+// Black, not in check, has no move: no king flight, no pawn that may move and
+// no other man that can move without breaking a pin.
+bool IsBlackStalemate(TChessboard& node);

@@ -597,7 +597,7 @@ bool CanBlackGuardSquareSafely(TChessboard& b, int file, int rank)
                 return true;
     }
     TMove guards[MOVE_LIST_SIZE];
-    const uint8_t n = ListBlackMovesCoveringSquare(b, file, rank, guards, NO_SQUARE);
+    const uint8_t n = ListBlackMovesGuardingSquare(b, file, rank, guards, NO_SQUARE);
     for (uint8_t i = 0; i < n; ++i)
         if (IsGuardingMoveSafe(b, guards[i]))
             return true;

@@ -95,7 +95,7 @@ uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMov
     return count;
 }
 
-uint8_t ListBlackMovesCoveringSquare(TChessboard& node, int file, int rank, TMove* out, int skip)
+uint8_t ListBlackMovesGuardingSquare(TChessboard& node, int file, int rank, TMove* out, int skip)
 {
     if (!OnBoard(file, rank))
         return 0;

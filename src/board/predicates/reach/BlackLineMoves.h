@@ -21,7 +21,7 @@ uint8_t ListBlackMovesBlockingLine(TChessboard& node, int from, int target, TMov
 // Black's moves that bring a man (not from `skip`, 255 none, nor from the
 // square itself) to guard (file, rank): the king's always, a pawn's unless
 // it is pinned, another man's unless it is pinned.  The number written.
-uint8_t ListBlackMovesCoveringSquare(TChessboard& node, int file, int rank, TMove* out, int skip);
+uint8_t ListBlackMovesGuardingSquare(TChessboard& node, int file, int rank, TMove* out, int skip);
 // White's legal queen and rook moves onto a file strictly between `file`
 // and the black king's, onto a square Black cannot take them on; nothing
 // when the black king stands within one file of `file`.

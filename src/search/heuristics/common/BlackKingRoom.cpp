@@ -6,8 +6,11 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/figures/BlackMobility.h"
+#include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
 
 uint8_t GetBlackKingRegionWidth(TChessboard& node)
 {
@@ -34,18 +37,6 @@ uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int 
     return GetBlackKingRegionWidth(moved);
 }
 
-// Stalemate judged by Black's legal moves, not by a quick look at the king's
-// flights and the other men's mobility: a pinned man or a pawn whose push is
-// illegal would pass that look as a move.
-bool HasBlackNoMoveOutOfCheck(TChessboard& node)
-{
-    if (node.m_blackKingChecker != NO_CHECK)
-        return false;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateBlackMovesBySquare(node, moves);
-    return node.FilterLegalBlackMoves(moves, n) == 0;
-}
-
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
 {
     // No White move goes onto a square of White's own.
@@ -55,7 +46,7 @@ bool DoAllMovesToSquareStalemate(TChessboard& node, int square)
     const uint8_t n = node.GenerateLegalWhiteMovesToSquare(square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (!HasBlackNoMoveOutOfCheck(child))
+        if (!IsBlackStalemate(child))
             return false;
     }
     return true;
@@ -76,4 +67,25 @@ uint8_t GetSquareZone(const TChessboard& node)
         for (int f = std::max(kf - 3, 0); f <= std::min(kf + 3, 7); ++f)
             n += node.m_squares[MakeSquare(f, r)] == WHITE_PAWN;
     return n;
+}
+
+bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square)
+{
+    if (square < 0 || square > 63)
+        return false;
+    if (node.IsWhiteToMove()) {
+        if (node.m_whiteKingChecker != NO_CHECK)
+            return false;
+        return CanBlackGuardSquareAvoidingMate(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
+    }
+    TMove covering[MOVE_LIST_SIZE];
+    const uint8_t n = ListBlackMovesGuardingSquare(node, square & 7, square >> 3, covering, 255);
+    for (uint8_t i = 0; i < n; ++i) {
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
+        TMove move = covering[i];
+        const TBlackMoveResult made = child.MakeBlackMove(move, false);
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
+            return true;
+    }
+    return false;
 }

@@ -13,8 +13,6 @@ uint8_t GetBlackKingRegionWidth(TChessboard& node);
 // The width once the man on from stands on to (no legality test); the node
 // is left as it was.
 uint8_t GetBlackKingRegionWidthAfterMove(const TChessboard& node, int from, int to);
-// Black, not in check, has no legal move.
-bool HasBlackNoMoveOutOfCheck(TChessboard& node);
 // Every White move onto the square that the board accepts leaves Black
 // stalemated (true also when no such move exists).
 bool DoAllMovesToSquareStalemate(TChessboard& node, int square);
@@ -24,3 +22,8 @@ int CountLiftedBlackKingFlights(const TChessboard& node);
 // White pawns in the box of files three either side of the black king and
 // ranks from three below to one above it, ranks kept to 2-7.
 uint8_t GetSquareZone(const TChessboard& node);
+// Black brings a man onto the square, or to a square from which it attacks
+// it, by a move after which White has no mate in one (or that the move
+// maker takes as a refutation); with White to move (not in check), after
+// a White pass.
+bool CanBlackGuardSquareAvoidingMate(TChessboard& node, int square);

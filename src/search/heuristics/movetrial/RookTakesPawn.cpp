@@ -10,6 +10,7 @@
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "search/heuristics/movetrial/ForcingMoves.h"
 #include "search/heuristics/common/BlackAnswerOnSquare.h"
+#include "search/heuristics/common/BlackKingRoom.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 
@@ -114,7 +115,7 @@ bool HasUnparriedForcingMove(TChessboard& node)
             continue;
         TChessboard& c = board_scratch::CopyToChildSlot(n1);
         TMove move = forcing[i];
-        if (!c.MakeWhiteMove(move) || !AllBlackRepliesAllowMateInOne(c) || CanBlackCoverSquareSafely(c, t))
+        if (!c.MakeWhiteMove(move) || !AllBlackRepliesAllowMateInOne(c) || CanBlackGuardSquareAvoidingMate(c, t))
             continue;
         if (c.m_blackKingChecker == NO_CHECK && !RecordMateInOneAfterBlackPass(c))
             continue;
@@ -200,23 +201,3 @@ bool CanBlackReplyAttackSquare(TChessboard& node, int a, int stop)
     return false;
 }
 
-bool CanBlackCoverSquareSafely(TChessboard& node, int square)
-{
-    if (square < 0 || square > 63)
-        return false;
-    if (node.IsWhiteToMove()) {
-        if (node.m_whiteKingChecker != NO_CHECK)
-            return false;
-        return CanBlackCoverSquareSafely(board_scratch::MakePassChild(node, node.WhiteKingSquare()), square);
-    }
-    TMove covering[MOVE_LIST_SIZE];
-    const uint8_t n = ListBlackMovesCoveringSquare(node, square & 7, square >> 3, covering, 255);
-    for (uint8_t i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(node);
-        TMove move = covering[i];
-        const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !FindMateInOne(child)))
-            return true;
-    }
-    return false;
-}

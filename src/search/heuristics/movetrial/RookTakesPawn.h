@@ -22,6 +22,3 @@ bool RecordMateInOneAfterBlackPass(TChessboard& node);
 // bear on it a move later, or cuts the line; false as soon as a reply goes
 // to `stop`.
 bool CanBlackReplyAttackSquare(TChessboard& node, int a, int stop);
-// Black covers the square by a move not answered by a mate in one (or one
-// that cuts the line); with White to move, after a White pass.
-bool CanBlackCoverSquareSafely(TChessboard& node, int square);

@@ -89,6 +89,16 @@ uint32_t BlocksUnder(uint32_t mask)
            kBlocksOfByte[3][mask >> 24];
 }
 
+// The heuristic a block's rejection is logged under: its own bits, except
+// that the promoted-figure block judges a promoted queen by the queen rule,
+// whose rejection it then is.
+int32_t RejectionReason(const TChessboard& node, uint32_t blockMask, uint32_t bits)
+{
+    if (blockMask == SH_DONTLETPROMOTEDFIGUREMOVE && node.m_squares[node.m_lastMove.m_to] == BLACK_QUEEN)
+        return static_cast<int32_t>(SH_DONTLETPROMOTEDQUEENMOVE);
+    return static_cast<int32_t>(blockMask & bits);
+}
+
 // The reduction and triangle block only pays with a long way to go.
 constexpr int kReductionBlock = 14;
 constexpr uint16_t kReductionBlockMinPlies = 18;
@@ -158,7 +168,7 @@ int8_t TestPositionByHeuristics(TChessboard& node, TMove* pReply)
                 pending = BlocksUnder(node.m_specialHeuristics) & ~((uint32_t{2} << i) - 1);
             // A block judges under its heuristic: whatever it refuses is a rejection.
             if (verdict > 0 && verdict != PT_CONTINUE)
-                return reject(PT_REJECTED, static_cast<int32_t>(g_PositionTestBlocks[i].m_nMask & bits));
+                return reject(PT_REJECTED, RejectionReason(node, g_PositionTestBlocks[i].m_nMask, bits));
             if (verdict != PT_CONTINUE)
                 return verdict;
         }

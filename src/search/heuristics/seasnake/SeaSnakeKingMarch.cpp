@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/movegen/AttackerScan.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -792,15 +793,27 @@ uint8_t GetPawnRaceLength(TChessboard& node, const TSeaSnakeRecord& record, int 
 
 namespace {
 
+// Black's last move took a man off a line through its king on which, two
+// plies up, it stood pinned: White's move in between freed it.
+bool LeftPinLineOfGrandparent(const TChessboard& node)
+{
+    const TChessboard* grandparent = node.m_pParent ? node.m_pParent->m_pParent : nullptr;
+    if (!grandparent)
+        return false;
+    const int from = node.m_lastMove.m_from, to = node.m_lastMove.m_to;
+    return IsBlackPiece(grandparent->m_squares[from]) && attacker_scan::IsPinnedFor<false>(*grandparent, from, to);
+}
+
 // White in check: some White answer to the check (the checker taken, or
 // another answer) leaves Black no defence.  Only when the checker on Black's
-// last target square is held on a line to its own king.
+// last target square is held on a line to its own king, or has just left
+// the line on which it stood pinned.
 bool IsMateByCheckAnswers(TChessboard& node)
 {
     if (!node.m_pParent || node.m_whiteKingChecker == NO_CHECK)
         return false;
     const int to = node.m_lastMove.m_to;
-    if (!IsBlackKingLineBlocked(node, SquareFile(to), SquareRank(to)))
+    if (!IsBlackKingLineBlocked(node, SquareFile(to), SquareRank(to)) && !LeftPinLineOfGrandparent(node))
         return false;
     TMove answers[MOVE_LIST_SIZE];
     const uint8_t n = node.GenerateWhiteMovesOutOfCheck(answers);

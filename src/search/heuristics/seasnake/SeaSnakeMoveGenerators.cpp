@@ -122,6 +122,8 @@ bool DoesKeyPieceCheckAfterPawnMove(TChessboard& node, int startFile, int startR
         if (s == keyB || ((entry && entry->m_kingMap[s] != 0) && SquareDistance(s, king) <= 1))
             continue;
         bOutFlag = true;
+        if (node.m_pContext)
+            node.m_pContext->Fields().m_bKeyPieceCheck = 1;
         if (SquareRank(s) == startRank + 1 && std::abs(SquareFile(s) - startFile) == 1)
             bAnswer = true;
     }
@@ -164,7 +166,7 @@ uint8_t SelectPawnAdvanceMoves(TChessboard& node, const TSeaSnakeMarchLists& lis
             const uint8_t at = count;
             count = WritePawnStep(moves, count, pawn, step);
             if (!bCheckFlag && at > first)
-                std::rotate(moves + first, moves + at, moves + count);
+                std::swap(moves[first], moves[at]);
         }
         if (r == 1 && node.m_squares[step] == EMPTY && node.m_squares[step + 8] == EMPTY &&
             !lists.m_sqGuardSquares.Holds(step + 8)) {

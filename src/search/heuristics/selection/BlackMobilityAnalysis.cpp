@@ -9,6 +9,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/predicates/combined/WhiteMobility.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
@@ -288,9 +289,15 @@ bool IsBlackKingAloneShortOfMoves(TMobility& m)
 bool HoldsEdgeRules(TMobility& m)
 {
     TChessboard& b = m.b;
+    const TSolveState& st = SolveStateOf(b);
+    // A king walled in on the edge by minor pieces that still reach its
+    // neighbourhood.
+    if (b.BlackKingEdgeDistance() == 0 && b.m_nWhiteBishops + b.m_nWhiteKnights < 3 &&
+        b.m_nWhiteQueens + b.m_nWhiteRooks == 0 && st.m_wEdgeRuleCountA < st.m_wEdgeRuleCountB &&
+        !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && CountBlackKingFlightsByReach(b) != 0)
+        return true;
     if (IsBlackKingAloneShortOfMoves(m))
         return true;
-    const TSolveState& st = SolveStateOf(b);
     if (st.m_guardedFigures.m_nCount >= 7 && st.m_nGuardedMinorPieces >= 7 && b.m_nWhiteQueens + b.m_nWhiteRooks >= 2)
         return true;
     return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
@@ -412,8 +419,11 @@ uint8_t AnalyzeBlackMobility(TChessboard& root, uint8_t bPawnTempoOnly, THeurist
     TChessboard& b = root;
     if (!b.m_pContext || (b.m_pProblem && b.m_pProblem->m_bRepetitionTest.load()) || b.m_shPliesLeft < 13)
         return 0;
-    if ((b.m_specialHeuristics & SH_SEASNAKE) || bPawnTempoOnly)
+    if ((b.m_specialHeuristics & SH_SEASNAKE) || bPawnTempoOnly) {
+        if (SolveStateOf(b).m_bNoPawnTempoAnalysis)
+            return 0;
         return HasBlackPawnTempoColumn(b) ? 0 : MarkShortOfWaitingMoves(b);
+    }
     if (b.m_nWhitePawns == 1 && WhiteOfficers(b) == 0)
         return 0;
     if (b.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
@@ -468,6 +478,5 @@ uint8_t MarkSingleWhiteManProblem(TChessboard& root)
         return 0;
     if (WhiteOfficers(root) + root.m_nWhitePawns != 1 || !root.m_pProblem)
         return 0;
-    root.m_pProblem->m_bSafeMode = 1;
-    return 1;
+    return MarkShortOfWaitingMoves(root);
 }

@@ -25,6 +25,6 @@ bool IsBlackBishopTrappedByPawns(TChessboard& root, int square);
 
 // Unless the mask guards figures, mates with the single queen or reduces to
 // the endgame tables: White with one man besides the king (officer or pawn)
-// puts the problem in safe mode (answer 1), else 0.  The selection asks it
-// last, only while safe mode is still off.
+// switches on the trials' repetition test (answer 1), else 0.  The
+// selection asks it last, only while safe mode is still off.
 uint8_t MarkSingleWhiteManProblem(TChessboard& root);
