@@ -25,3 +25,17 @@ TEST(BlackPieceSteps, PinnedStepsAndCheckingMoves)
     TRootPosition open("7k/8/8/8/8/8/2q5/4K3 b - - 0 1");
     EXPECT_TRUE(HasBlackQueenCheckingMove(open.Root(), SquareOf("c2")));
 }
+
+// The safe form drops the checks onto a square White can take on: with d1
+// the queen's only checking square, a knight covering d1 leaves it none.
+TEST(BlackPieceSteps, SafeCheckingMovesSkipCoveredSquares)
+{
+    TRootPosition free("7k/8/8/8/8/1bbb4/1bqb4/1bb4K b - - 0 1");
+    EXPECT_TRUE(HasBlackQueenCheckingMove(free.Root(), SquareOf("c2")));
+    EXPECT_TRUE(HasBlackQueenSafeCheckingMove(free.Root(), SquareOf("c2")));
+    TRootPosition covered("7k/8/8/8/8/1bbbN3/1bqb4/1bb4K b - - 0 1");
+    EXPECT_TRUE(HasBlackQueenCheckingMove(covered.Root(), SquareOf("c2")));
+    EXPECT_FALSE(HasBlackQueenSafeCheckingMove(covered.Root(), SquareOf("c2")));
+    TRootPosition boxed("7k/8/8/8/8/1bbb4/1bqb4/1bbb3K b - - 0 1");
+    EXPECT_FALSE(HasBlackQueenSafeCheckingMove(boxed.Root(), SquareOf("c2"))) << "no checking move at all";
+}

@@ -120,3 +120,26 @@ TEST(GuardedFigureLines, PawnMoveFreesAGuardedFigure)
     SetDontLetFigureUnblockSquares(q, 1, bishop);
     EXPECT_FALSE(CanGuardedFigureReachSquare(q, 51));
 }
+
+// A black pawn that can move frees the key figure beside it: a rook's
+// neighbour on its rank or file, a knight's from a knight's jump away.
+TEST(GuardedFigureLines, BlackPawnFreesKeyFigure)
+{
+    struct TCase {
+        const char* fen;
+        bool bFrees;
+    };
+    const uint8_t e5[] = {36};
+    for (const TCase& c : {TCase{"7k/8/8/3pr3/8/8/8/K7 w - - 0 1", true},
+                           TCase{"7k/8/8/3pr3/3P4/8/8/K7 w - - 0 1", false}, // the pawn cannot move
+                           TCase{"7k/8/8/4r3/3p4/8/8/K7 w - - 0 1", false},  // diagonal to a rook
+                           TCase{"7k/8/8/4n3/2p5/8/8/K7 w - - 0 1", true},   // a knight's jump away
+                           TCase{"7k/8/8/4n3/3p4/8/8/K7 w - - 0 1", false}}) {
+        TRootPosition p(c.fen, 11);
+        TChessboard& b = p.Root();
+        b.m_pContext->Fields().m_guardedFigures.m_nCount = 1;
+        EXPECT_EQ(CanBlackPawnFreeGuardedFigure(b, e5, 1), c.bFrees) << c.fen;
+        b.m_pContext->Fields().m_guardedFigures.m_nCount = 0;
+        EXPECT_FALSE(CanBlackPawnFreeGuardedFigure(b, e5, 1)) << "no guarded figure: " << c.fen;
+    }
+}
