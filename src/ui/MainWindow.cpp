@@ -1776,6 +1776,8 @@ void TMainWindow::ReloadProblemFile()
     }
     m_Viewed.Clear();
     m_UndoneMoves.ClearAll();
+    // The find results name problems of the old file.
+    m_SearchResults = {};
     ReplaceCollection(loaded);
     WatchFile(sPath);
     TChessProblem* first = collection.m_Collection.begin()->second.get();

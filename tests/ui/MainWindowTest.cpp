@@ -713,11 +713,16 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     // Another program writes the file.
     WriteFile(m_File, "UTF-8\n9 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
     std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    // Find results name problems of the old file: the reload forgets them.
+    m_pWindow->SearchResults().matches = {1};
+    m_pWindow->SearchResults().criteriaLines = {"FEN"};
     Script().answers = {platform::IDYES};
     m_pWindow->OnWatchedFileChanged();
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_NE(Script().asked[0].find("Do you want to reload the file?"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
+    EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
+    EXPECT_TRUE(m_pWindow->SearchResults().criteriaLines.empty());
 
     // Emptied: the reload fails and the problems stay.
     WriteFile(m_File, "");
