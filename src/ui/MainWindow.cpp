@@ -1480,8 +1480,8 @@ void TMainWindow::SetProblemType(int id)
             problem->m_TempRegister->Clear(0, false);
         TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
-    if (bMateOrSelfmate || problem->m_nType == target)
-        problem->m_nType = target;
+    // Any other kind (a play) takes the new stipulation with its ply count.
+    problem->m_nType = target;
     const uint16_t plies = target == PROBLEM_DIRECT_MATE ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
                                                  : static_cast<uint16_t>(problem->m_wPlies | 1);
     m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;

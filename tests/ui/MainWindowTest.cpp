@@ -268,6 +268,25 @@ TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
     EXPECT_EQ(problem->m_nType, 1); // direct mate;
 }
 
+// A problem of the play kind becomes a direct mate (or a selfmate) by the
+// same commands, its ply count kept.
+TEST_F(WindowTest, ProblemTypeCommandsTurnAPlayIntoAStipulation)
+{
+    WriteFile(m_File, "UTF-8\n1 \n{\n    FEN: 4k3/8/8/8/8/8/8/R3K3\n}\n");
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem->m_nType, PROBLEM_NO_STIPULATION);
+    ASSERT_EQ(problem->m_wPlies, 255);
+    m_pWindow->OnCommand(ID_TYPE_DIRECT);
+    EXPECT_EQ(problem->m_nType, 1);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 255);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot, 255);
+    problem->m_nType = PROBLEM_NO_STIPULATION;
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    EXPECT_EQ(problem->m_nType, 2);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 255);
+}
+
 // The painted controls carry their tooltips where the paint put them.
 TEST_F(WindowTest, ToolTipsSitOnThePaintedControls)
 {
