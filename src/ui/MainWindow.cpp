@@ -1320,6 +1320,8 @@ void TMainWindow::UpdateToolbar()
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
         in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
+        in.bUndoOnlyTextChange = !m_Edits.undo.empty() && IsOnlyTextChange(m_Edits.undo.back(), *problem);
+        in.bRedoOnlyTextChange = !m_Edits.redo.empty() && IsOnlyTextChange(m_Edits.redo.back(), *problem);
     }
     in.bModified = c.bModified;
     in.bUndoHistory = !m_Edits.undo.empty();

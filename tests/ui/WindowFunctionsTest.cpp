@@ -172,6 +172,17 @@ TEST(MenuStates, IdleSolvingPaused)
         EXPECT_FALSE(s[id]) << id;
     solving.shPeekThread = 2;
     EXPECT_TRUE(ComputeMenuStates(solving)[169]);
+    // While solving, undo and redo of a change stay open only for a change of texts.
+    solving.bUndoHistory = solving.bRedoHistory = true;
+    EXPECT_FALSE(ComputeMenuStates(solving)[208]);
+    EXPECT_FALSE(ComputeMenuStates(solving)[209]);
+    solving.bUndoOnlyTextChange = true;
+    EXPECT_TRUE(ComputeMenuStates(solving)[208]);
+    EXPECT_FALSE(ComputeMenuStates(solving)[209]);
+    solving.bRedoOnlyTextChange = true;
+    EXPECT_TRUE(ComputeMenuStates(solving)[209]);
+    solving.bUndoHistory = solving.bRedoHistory = false;
+    solving.bUndoOnlyTextChange = solving.bRedoOnlyTextChange = false;
 
     TMenuStateInput paused = solving;
     paused.bPausedAll = true;
