@@ -236,6 +236,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     if (node->m_pContext != nullptr) {
         const TSolveState& context = SolveStateOf(*node);
         r.shWorkerId = context.m_nWorkerId;
+        r.byPassStep = context.m_nRelaxationStep;
         const int32_t b = std::max<int32_t>(1, context.m_nLevelThreads);
         const int32_t w = std::min<int32_t>(b, 64);
         int32_t base = b;

@@ -134,7 +134,8 @@ TEST_F(SolveReportTest, TheHeuristicsDialogTimeIsNotCounted)
     EXPECT_LT(std::stod(m[1].str()), 1.0) << status;
 }
 
-// The panel shows the main search's node count of the problem on display.
+// The panel shows the main search's node count of the problem on display
+// and the pass's relaxation step.
 TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
 {
     WriteFile(m_File, KeyWithThreat);
@@ -146,6 +147,7 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     node.m_pParent = &root;
     node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
     problem.m_nProgressNodes.store(1234);
+    SolveStateOf(node).m_nRelaxationStep = 2;
     // The test's clock goes in first: the refresh time is read from it when
     // the problem is chosen, and the machine's own clock may be far ahead.
     const auto tick = ProgressDisplay().tick;
@@ -155,7 +157,9 @@ TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
     ProgressCallback(&node, 0);
     ProgressDisplay().tick = tick;
     EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
+    EXPECT_EQ(ProgressDisplay().Snapshot().byPassStep, 2);
     problem.m_nProgressNodes.store(0);
+    SolveStateOf(node).m_nRelaxationStep = 0;
 }
 
 // A solve the user stopped says so in the status line, with its time; with
