@@ -210,8 +210,12 @@ TEST(ProblemState, TagChangedAndBackIsNotModified)
     p->m_sDescription = "changed";
     p->GetStartBoard()->m_squares[3] = 0;
     EXPECT_TRUE(IsProblemModified(saved, p));
+    p->SetStipulationMoves(4);
+    ASSERT_EQ(p->m_wSearchPlies, 7);
     RestoreProblemState(saved, *p);
     EXPECT_FALSE(IsProblemModified(saved, p));
+    EXPECT_EQ(p->m_wPlies, 3);
+    EXPECT_EQ(p->m_wSearchPlies, 3) << "the file would keep the changed stipulation";
     TSavedProblemState fresh;
     RememberProblemState(fresh, nullptr, true);
     EXPECT_TRUE(IsProblemModified(fresh, p)); // a new problem always counts as changed
