@@ -905,7 +905,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     if (!p.sHeadText.empty() && !place(QString::fromStdString(p.sHeadText + "... "), Qt::black, false, nullptr))
         return;
     const bool bNamesShown = m_bPassLineHovered && !p.heuristics.empty();
-    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask)), Qt::black, bNamesShown,
+    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask, p.bSafeModeForced)), Qt::black, bNamesShown,
                &m_PassLineRect))
         return;
     const std::string memory = FormatMemoryLine(p.nTempRegElements, p.bCleaning, p.nGlobalRegisterBytes, p.sThreads);
