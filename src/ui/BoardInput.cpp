@@ -672,6 +672,13 @@ bool TMainWindow::TogglePositionSettingMode()
         RootRegisterAtStart(*problem);
         ShowStatus({});
         m_pView->update();
+        // The position just set up is looked up in the online tablebase in
+        // the background, as a board shown anew is; not while a variant is
+        // played or the problem list only passes over the problem.
+        if (m_pDisplayed != nullptr && !IsPresenting() && !m_bProblemComboOpen) {
+            g_ProbeWindow = this;
+            StartDetachedThread(*m_pDisplayed, &OnDisplayProbeDone);
+        }
         return bValid;
     }
     m_UndoneMoves.Clear(problem->GetNumber());
