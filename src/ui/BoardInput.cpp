@@ -864,6 +864,7 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     other.push_back(MakeUndoSnapshot(*problem, *start));
     const TUndoSnapshot s = from.back();
     from.pop_back();
+    const bool bVariantsDiffer = VariantsDiffer(s.variants, problem->m_Variants);
     if (!bSolving) {
         GoToStartOfProblem(true, true);
         SelectBoard(start);
@@ -877,6 +878,9 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     problem->m_sDescription = s.sDescription;
     if (TagSetsDiffer(s.tags, problem->m_Tags))
         problem->m_Tags = s.tags;
+    // Variants given back are offered again as a new problem's are.
+    if (!bSolving && bVariantsDiffer)
+        ShowMainVariantIfAsked();
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();

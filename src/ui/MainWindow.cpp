@@ -1642,10 +1642,14 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         return;
     }
     WatchFile(sPath);
+    SetTitle(sPath);
+    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
     if (collection.m_Collection.empty()) {
-        // A file without problems: one new problem, and the file name kept.
-        AddTwoKingsProblem(1, false);
-        SetTitle(sPath);
+        // A file without problems: one new problem that belongs to no file
+        // yet, so that saving it asks where to put it.  The title still
+        // names the file that was opened.
+        CreateFirstProblem();
+        m_pView->update();
         return;
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
@@ -1653,8 +1657,20 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     SelectProblem(first);
     m_Viewed.Push(first->GetNumber());
     m_bMovesMode = true;
-    SetTitle(sPath);
-    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
+    ShowMainVariantIfAsked();
+    m_pView->update();
+}
+
+void TMainWindow::ShowMainVariantIfAsked()
+{
+    // The option offers a problem's main variant in the redo list whenever
+    // the problem is shown anew; a position that cannot be played has none.
+    // The boards of a problem being solved belong to its solving thread.
+    TChessProblem* problem = CurrentProblem();
+    if (!ShowMainVariant.load() || problem == nullptr || m_pDisplayed == nullptr ||
+        IsProblemSolving(problem->GetNumber()) || !m_pDisplayed->RecountPieces(false))
+        return;
+    PlayMainVariant(false, true);
 }
 
 TSaveResult TMainWindow::OnFileSave()
@@ -1880,6 +1896,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
         RememberProblemState(m_Saved, target, false);
     }
     SelectProblem(target);
+    ShowMainVariantIfAsked();
 }
 
 void TMainWindow::NewProblem()

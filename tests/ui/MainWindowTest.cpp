@@ -1449,3 +1449,67 @@ TEST_F(WindowTest, SavingKeepsTheCommentAtTheHeadOfTheFile)
 }
 
 } // namespace
+
+// A file without problems is refused by the reader: one new problem that
+// belongs to no file is shown, and the next Save asks for a name, leaving
+// the refused file as it was.
+TEST_F(WindowTest, AFileWithoutProblemsLeavesANewProblemThatSaveAsksANameFor)
+{
+    Open(m_File.string());
+    const auto empty = m_Folder / "empty.cp";
+    WriteFile(empty, "UTF-8\n");
+    Script().files = {empty.string()};
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale");
+    EXPECT_TRUE(GetProgramCollection().m_sPath.empty());
+    Script().dialogs.clear();
+    const auto target = m_Folder / "named.cp";
+    Script().files = {target.string()};
+    EXPECT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    EXPECT_EQ(Script().dialogs, (std::vector<std::string>{"save:cp"}));
+    EXPECT_EQ(ReadFile(empty), "UTF-8\n");
+}
+
+// With the option on, a problem shown anew (a file opened, another problem
+// chosen) offers its main variant in the redo list, the board at its start.
+TEST_F(WindowTest, AProblemShownAnewOffersItsMainVariant)
+{
+    const std::string text = "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                             "2 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                             "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n";
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n" + text.substr(text.find("2 #2")));
+    for (const bool bOn : {true, false}) {
+        WriteFile(m_Folder / "options.ini",
+                  std::string("[chess]\nLanguageId=1\nShowMainVariant=") + (bOn ? "1" : "0") + "\n");
+        WriteFile(m_File, text);
+        if (m_pWindow) {
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        Open(m_File.string());
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+        m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+        Script().files = {other.string()};
+        m_pWindow->OnCommand(ID_OPEN_FILE);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+        // A deleted main variant given back by undo is offered again.
+        Script().answers = {platform::IDYES};
+        m_pWindow->VariantCommand(ID_DELETE_VARIANT, "Main variant");
+        ASSERT_TRUE(m_pWindow->CurrentProblem()->m_Variants.empty());
+        m_pWindow->RedoLists().Clear(2);
+        m_pWindow->OnCommand(ID_UNDO_CHANGE);
+        ASSERT_EQ(m_pWindow->CurrentProblem()->m_Variants.size(), 1u);
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+    }
+    ReadOptions(m_Folder / "none.ini", 0);
+}
