@@ -1850,6 +1850,28 @@ bool TMainWindow::AskAboutPendingSearch(bool& bSearchGoesOn)
     return true;
 }
 
+void TMainWindow::ReleaseLeftProblemMemory()
+{
+    // What the search of the problem being left learnt can take much of the
+    // memory; it is given back before another problem is shown.  Its
+    // solving thread may still be winding down after a stop: the register
+    // is then left to it.
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || IsProblemSolving(problem->GetNumber()) || HasSolvingThread(*problem))
+        return;
+    ShowStatus(Lang("Usuwanie danych tymczasowych z pamięci...", "Removing temporary data from memory...",
+                    "Видалення тимчасових даних з пам'яті..."));
+    m_pView->repaint();
+    if (problem->m_TempRegister)
+        problem->m_TempRegister->Clear(0, false);
+    problem->ClearSubtreeSizes();
+    // The precalculated tables serve every problem: only when no search
+    // runs are they given back too.
+    if (!AnySolvingSession())
+        TGlobalRegisterManager::Instance().ReleaseAll(true);
+    ShowStatus(std::string());
+}
+
 void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
 {
     TNavigationGuard guard(*this);
@@ -1858,6 +1880,8 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     bool bSearchGoesOn = false;
     if (!AskAboutPendingSearch(bSearchGoesOn))
         return;
+    if (!bSearchGoesOn)
+        ReleaseLeftProblemMemory();
     m_bMovesMode = true;
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
@@ -1907,6 +1931,8 @@ void TMainWindow::NewProblem()
     bool bSearchGoesOn = false;
     if (!AskAboutPendingSearch(bSearchGoesOn))
         return;
+    if (!bSearchGoesOn)
+        ReleaseLeftProblemMemory();
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
     TProblemCollection& collection = GetProgramCollection();

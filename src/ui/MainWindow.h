@@ -252,6 +252,7 @@ public:
     bool PlayVariant(const TVariant& variant, bool bRestore);
     void PlayMainVariant(bool bForce, bool bRestore);
     void ShowMainVariantIfAsked();
+    void ReleaseLeftProblemMemory();
     // Replays the variant one move a tick until its end, a stop or another
     // problem.
     void PresentVariant(const TVariant& variant);

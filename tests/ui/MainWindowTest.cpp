@@ -1513,3 +1513,39 @@ TEST_F(WindowTest, AProblemShownAnewOffersItsMainVariant)
     }
     ReadOptions(m_Folder / "none.ini", 0);
 }
+
+// Going to another problem gives back what the search of the problem left
+// had stored, unless that search goes on in the background.
+TEST_F(WindowTest, LeavingAProblemEmptiesItsTemporaryRegisterUnlessItsSearchGoesOn)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
+    auto fill = [&] {
+        uint8_t squares[64];
+        std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
+        reg.StoreSquares(3, squares, true, PASS_FINAL);
+        problem.m_nProofNodeCount.store(5);
+        problem.RecordSubtreeSize(0, 0, *problem.GetStartBoard(), 0);
+        ASSERT_EQ(reg.GetElementsCount(), 1u);
+    };
+    // A search that goes on keeps its register ("No" to stopping it).
+    fill();
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    SolvingProblems.Insert(n);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    SolvingProblems.Erase(n);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+    EXPECT_EQ(problem.m_SubtreeSizes.size(), 1u);
+    // Without a search the problem left has nothing stored any more.
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    EXPECT_TRUE(problem.m_SubtreeSizes.empty());
+}
