@@ -1877,6 +1877,8 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     TNavigationGuard guard(*this);
     if (!guard.Entered())
         return;
+    // The column beside the board starts again on the moves made.
+    m_bPositionDetails = false;
     bool bSearchGoesOn = false;
     if (!AskAboutPendingSearch(bSearchGoesOn))
         return;

@@ -989,6 +989,25 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     SaveGrab(Grab(), "position_details");
 }
 
+// The column beside the board shows the moves made again after the user
+// goes to another problem.
+TEST_F(BoardInputTest, GoingToAnotherProblemShowsTheMovesMadeAgain)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n"
+                      "2 #3\n{\n\tWhite: Kf6, Qb2\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    ASSERT_TRUE(m_pWindow->PaintState().bTabs);
+    EXPECT_FALSE(m_pWindow->PaintState().bDetails);
+}
+
 // A table position in moves mode shows the two tabs in the palette's place;
 // a click on one switches the column.  Position-setting mode has the palette.
 TEST_F(BoardInputTest, TheTabsOfATablePositionSwitchTheColumn)
