@@ -1513,7 +1513,11 @@ int TMainWindow::AskSaveChanges(bool bOkCancel)
     if (!IsCurrentProblemModified())
         return 0;
     bool bSave = false;
-    if (m_bRegressionTest) {
+    if (m_bProblemComboOpen) {
+        // Passing through the problem list asks nothing at every entry:
+        // the changes are kept in the file.
+        bSave = true;
+    } else if (m_bRegressionTest) {
         bSave = false;
     } else {
         const int answer = Ask(Lang("W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
@@ -1880,7 +1884,10 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     // The column beside the board starts again on the moves made.
     m_bPositionDetails = false;
     bool bSearchGoesOn = false;
-    if (!AskAboutPendingSearch(bSearchGoesOn))
+    // While the problem list is open the search goes on unasked.
+    if (m_bProblemComboOpen && IsCurrentProblemSolving())
+        bSearchGoesOn = true;
+    else if (!AskAboutPendingSearch(bSearchGoesOn))
         return;
     if (!bSearchGoesOn)
         ReleaseLeftProblemMemory();

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -1548,4 +1549,26 @@ TEST_F(WindowTest, LeavingAProblemEmptiesItsTemporaryRegisterUnlessItsSearchGoes
     ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
     EXPECT_EQ(reg.GetElementsCount(), 0u);
     EXPECT_TRUE(problem.m_SubtreeSizes.empty());
+}
+
+// Passing through the problem list while the problem's search runs and its
+// changes are unsaved asks nothing: the search goes on, the changes are
+// saved.
+TEST_F(WindowTest, TheProblemListPassesThroughProblemsWithoutQuestions)
+{
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    SolvingProblems.Insert(1);
+    Script().asked.clear();
+    Script().dialog = [&](QDialog& d) {
+        m_pWindow->CurrentProblem()->m_sDescription = "edited"; // a change made meanwhile
+        auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
+        emit combo->highlighted(1); // problem 2
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    SolvingProblems.Erase(1);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
+    EXPECT_NE(ReadFile(m_File).find("edited"), std::string::npos);
 }
