@@ -676,6 +676,13 @@ bool TMainWindow::TogglePositionSettingMode()
         RootRegisterAtStart(*problem);
         ShowStatus({});
         m_pView->update();
+        // The position just set up is looked up in the online tablebase in
+        // the background, as a board shown anew is; not while a variant is
+        // played or the problem list only passes over the problem.
+        if (m_pDisplayed != nullptr && !IsPresenting() && !m_bProblemComboOpen) {
+            g_ProbeWindow = this;
+            StartDetachedThread(*m_pDisplayed, &OnDisplayProbeDone);
+        }
         return bValid;
     }
     m_UndoneMoves.Clear(problem->GetNumber());
@@ -861,6 +868,7 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     other.push_back(MakeUndoSnapshot(*problem, *start));
     const TUndoSnapshot s = from.back();
     from.pop_back();
+    const bool bVariantsDiffer = VariantsDiffer(s.variants, problem->m_Variants);
     if (!bSolving) {
         GoToStartOfProblem(true, true);
         SelectBoard(start);
@@ -874,6 +882,9 @@ void TMainWindow::ApplySnapshot(bool bUndo)
     problem->m_sDescription = s.sDescription;
     if (TagSetsDiffer(s.tags, problem->m_Tags))
         problem->m_Tags = s.tags;
+    // Variants given back are offered again as a new problem's are.
+    if (!bSolving && bVariantsDiffer)
+        ShowMainVariantIfAsked();
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();

@@ -430,7 +430,11 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         return;
     }
     const size_t made = s.movesMade.size();
-    if (!s.progress.sHeadText.empty() || s.bSolving)
+    // The found solutions take this column only while the panel shows them
+    // (not once a status text has replaced them); outside moves mode the
+    // column belongs to the palette and the position-setting help.
+    const bool bHeadTextShown = !s.progress.sHeadText.empty() && !s.progress.bStatusTextMode;
+    if (bHeadTextShown || s.bSolving || !s.bMovesMode)
         return;
     int markY = 131;
     // At the start nothing is listed, unless the variants part at once.
@@ -901,7 +905,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
     if (!p.sHeadText.empty() && !place(QString::fromStdString(p.sHeadText + "... "), Qt::black, false, nullptr))
         return;
     const bool bNamesShown = m_bPassLineHovered && !p.heuristics.empty();
-    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask)), Qt::black, bNamesShown,
+    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask, p.bSafeModeForced)), Qt::black, bNamesShown,
                &m_PassLineRect))
         return;
     const std::string memory = FormatMemoryLine(p.nTempRegElements, p.bCleaning, p.nGlobalRegisterBytes, p.sThreads);

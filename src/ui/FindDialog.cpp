@@ -51,9 +51,23 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
+void TrimFindText(TFindCriteria& c)
+{
+    const std::string& text = c.sText;
+    if (text.empty() || (text.front() != ' ' && text.back() != ' '))
+        return;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return;
+    std::string trimmed = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (IsValidFen(trimmed))
+        c.sText = std::move(trimmed);
+}
+
 std::string TakeFindFields(const TFindFieldTexts& t, TFindCriteria& c)
 {
     c.sText = t.sText.substr(0, 254);
+    TrimFindText(c);
     c.sFen = Trimmed(t.sFen.substr(0, 254));
     if (!c.sFen.empty() && !IsValidFen(c.sFen))
         return "Improper FEN code.";

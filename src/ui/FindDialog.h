@@ -26,6 +26,9 @@ struct TFindFieldTexts {
 };
 // Empty when every field was taken over, else the message for the user.
 std::string TakeFindFields(const TFindFieldTexts& texts, TFindCriteria& criteria);
+// A find text with blanks at either end that is a position in FEN loses
+// the blanks (a pasted FEN); any other text is searched as typed.
+void TrimFindText(TFindCriteria& criteria);
 
 class TFindDialog : public QDialog {
 public:

@@ -1321,6 +1321,8 @@ void TMainWindow::UpdateToolbar()
         in.bFirstProblem = !GetProgramCollection().m_Collection.empty() &&
                            GetProgramCollection().m_Collection.begin()->first == problem->GetNumber();
         in.bRedoList = !m_UndoneMoves.IsEmpty(problem->GetNumber());
+        in.bUndoOnlyTextChange = !m_Edits.undo.empty() && IsOnlyTextChange(m_Edits.undo.back(), *problem);
+        in.bRedoOnlyTextChange = !m_Edits.redo.empty() && IsOnlyTextChange(m_Edits.redo.back(), *problem);
     }
     in.bModified = c.bModified;
     in.bUndoHistory = !m_Edits.undo.empty();
@@ -1481,8 +1483,8 @@ void TMainWindow::SetProblemType(int id)
             problem->m_TempRegister->Clear(0, false);
         TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
-    if (bMateOrSelfmate || problem->m_nType == target)
-        problem->m_nType = target;
+    // Any other kind (a play) takes the new stipulation with its ply count.
+    problem->m_nType = target;
     const uint16_t plies = target == PROBLEM_DIRECT_MATE ? static_cast<uint16_t>((problem->m_wPlies + 1) / 2 * 2 - 1)
                                                  : static_cast<uint16_t>(problem->m_wPlies | 1);
     m_pDisplayed->m_shPliesLeft = m_pDisplayed->m_shPliesAtRoot = plies;
@@ -1512,7 +1514,11 @@ int TMainWindow::AskSaveChanges(bool bOkCancel)
     if (!IsCurrentProblemModified())
         return 0;
     bool bSave = false;
-    if (m_bRegressionTest) {
+    if (m_bProblemComboOpen) {
+        // Passing through the problem list asks nothing at every entry:
+        // the changes are kept in the file.
+        bSave = true;
+    } else if (m_bRegressionTest) {
         bSave = false;
     } else {
         const int answer = Ask(Lang("W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
@@ -1641,10 +1647,14 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         return;
     }
     WatchFile(sPath);
+    SetTitle(sPath);
+    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
     if (collection.m_Collection.empty()) {
-        // A file without problems: one new problem, and the file name kept.
-        AddTwoKingsProblem(1, false);
-        SetTitle(sPath);
+        // A file without problems: one new problem that belongs to no file
+        // yet, so that saving it asks where to put it.  The title still
+        // names the file that was opened.
+        CreateFirstProblem();
+        m_pView->update();
         return;
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
@@ -1652,8 +1662,20 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     SelectProblem(first);
     m_Viewed.Push(first->GetNumber());
     m_bMovesMode = true;
-    SetTitle(sPath);
-    ShowStatus(FormatOpenedFileStatus(collection.m_Collection.size()));
+    ShowMainVariantIfAsked();
+    m_pView->update();
+}
+
+void TMainWindow::ShowMainVariantIfAsked()
+{
+    // The option offers a problem's main variant in the redo list whenever
+    // the problem is shown anew; a position that cannot be played has none.
+    // The boards of a problem being solved belong to its solving thread.
+    TChessProblem* problem = CurrentProblem();
+    if (!ShowMainVariant.load() || problem == nullptr || m_pDisplayed == nullptr ||
+        IsProblemSolving(problem->GetNumber()) || !m_pDisplayed->RecountPieces(false))
+        return;
+    PlayMainVariant(false, true);
 }
 
 TSaveResult TMainWindow::OnFileSave()
@@ -1777,6 +1799,8 @@ void TMainWindow::ReloadProblemFile()
     }
     m_Viewed.Clear();
     m_UndoneMoves.ClearAll();
+    // The find results name problems of the old file.
+    m_SearchResults = {};
     ReplaceCollection(loaded);
     WatchFile(sPath);
     TChessProblem* first = collection.m_Collection.begin()->second.get();
@@ -1831,14 +1855,43 @@ bool TMainWindow::AskAboutPendingSearch(bool& bSearchGoesOn)
     return true;
 }
 
+void TMainWindow::ReleaseLeftProblemMemory()
+{
+    // What the search of the problem being left learnt can take much of the
+    // memory; it is given back before another problem is shown.  Its
+    // solving thread may still be winding down after a stop: the register
+    // is then left to it.
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || IsProblemSolving(problem->GetNumber()) || HasSolvingThread(*problem))
+        return;
+    ShowStatus(Lang("Usuwanie danych tymczasowych z pamięci...", "Removing temporary data from memory...",
+                    "Видалення тимчасових даних з пам'яті..."));
+    m_pView->repaint();
+    if (problem->m_TempRegister)
+        problem->m_TempRegister->Clear(0, false);
+    problem->ClearSubtreeSizes();
+    // The precalculated tables serve every problem: only when no search
+    // runs are they given back too.
+    if (!AnySolvingSession())
+        TGlobalRegisterManager::Instance().ReleaseAll(true);
+    ShowStatus(std::string());
+}
+
 void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
 {
     TNavigationGuard guard(*this);
     if (!guard.Entered())
         return;
+    // The column beside the board starts again on the moves made.
+    m_bPositionDetails = false;
     bool bSearchGoesOn = false;
-    if (!AskAboutPendingSearch(bSearchGoesOn))
+    // While the problem list is open the search goes on unasked.
+    if (m_bProblemComboOpen && IsCurrentProblemSolving())
+        bSearchGoesOn = true;
+    else if (!AskAboutPendingSearch(bSearchGoesOn))
         return;
+    if (!bSearchGoesOn)
+        ReleaseLeftProblemMemory();
     m_bMovesMode = true;
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
@@ -1877,6 +1930,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
         RememberProblemState(m_Saved, target, false);
     }
     SelectProblem(target);
+    ShowMainVariantIfAsked();
 }
 
 void TMainWindow::NewProblem()
@@ -1887,6 +1941,8 @@ void TMainWindow::NewProblem()
     bool bSearchGoesOn = false;
     if (!AskAboutPendingSearch(bSearchGoesOn))
         return;
+    if (!bSearchGoesOn)
+        ReleaseLeftProblemMemory();
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
     TProblemCollection& collection = GetProgramCollection();

@@ -251,6 +251,8 @@ public:
     // fit (the user is told).
     bool PlayVariant(const TVariant& variant, bool bRestore);
     void PlayMainVariant(bool bForce, bool bRestore);
+    void ShowMainVariantIfAsked();
+    void ReleaseLeftProblemMemory();
     // Replays the variant one move a tick until its end, a stop or another
     // problem.
     void PresentVariant(const TVariant& variant);

@@ -28,8 +28,8 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
     s[ID_TYPE_SELF] = false;
     s[ID_TYPE_HELP] = false;
     s[ID_SAVE] = in.bModified;
-    s[ID_UNDO_CHANGE] = idle && in.bUndoHistory;
-    s[ID_REDO_CHANGE] = idle && in.bRedoHistory;
+    s[ID_UNDO_CHANGE] = (idle && in.bUndoHistory) || in.bUndoOnlyTextChange;
+    s[ID_REDO_CHANGE] = (idle && in.bRedoHistory) || in.bRedoOnlyTextChange;
     set({ID_POSITION_SETTING, 210, 211, 212, 213, 171, 177, 179, 194, ID_REGRESSION_TEST, ID_QUICK_REGRESSION_TEST,
          181, 182, 188, 206, 172, 189, 199, 173, 174, 205, 175},
         idle);

@@ -19,6 +19,10 @@ struct TMenuStateInput {
     uint8_t byPresentation = 0;
     bool bUndoHistory = false;
     bool bRedoHistory = false;
+    // The newest undo / redo snapshot changes only the description or tags,
+    // which a running search does not read.
+    bool bUndoOnlyTextChange = false;
+    bool bRedoOnlyTextChange = false;
     bool bVariants = false;
     bool bMainVariant = false;
     bool bFindMatches = false;

@@ -146,8 +146,8 @@ bool ValidateOptionsFields(const TOptionsFields& f, uint64_t nTotalBytes,
     const int32_t lichess = LeadingNumber(f.sLichessLevels);
     if (f.sLichessLevels.empty() || lichess < -1 || lichess > 255 ||
         (lichess == 0 && !BeginsWithZero(f.sLichessLevels))) {
-        tell("Invalid number of levels of analysis with solutions dowanloaded from the online tablebase "
-             "(min=-1, max=255).",
+        tell("Invalid number of levels of analysis with solutions dowanloaded from " + GetTablebaseAddress() +
+                 " (min=-1, max=255).",
              CaptionInformation());
         return false;
     }

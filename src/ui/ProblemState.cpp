@@ -90,12 +90,15 @@ void RestoreProblemState(const TSavedProblemState& saved, TChessProblem& problem
     problem.m_Tags = saved.m_Tags;
     problem.m_Variants = saved.m_Variants;
     problem.m_SortIndications = saved.m_SortIndications;
+    // Both ply counts: the one the searches take and the one the file is
+    // written from.
+    const uint16_t plies = problem.m_nType == KIND_PLAY ? 255 : static_cast<uint16_t>(2 * saved.m_wStipulationMoves - 1);
+    problem.m_wPlies = plies;
+    problem.SaveSearchPlies();
     if (TChessboard* start = problem.GetStartBoard()) {
         std::memcpy(start->m_squares, saved.m_StartSquares.data(), 64);
-        const uint16_t plies = problem.m_nType == KIND_PLAY ? 255 : static_cast<uint16_t>(2 * saved.m_wStipulationMoves - 1);
         start->m_shPliesAtRoot = plies;
         start->m_shPliesLeft = plies;
-        problem.m_wPlies = plies;
         start->CheckValidity(true);
     }
 }

@@ -12,6 +12,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
+#include "settings/Options.h"
 #include "ui/UiText.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ bool TProgressDisplay::Report(const TProgressReport& report, const std::function
         m_Snapshot.nMask = r.nMask;
         m_Snapshot.byPass = r.byPass;
         m_Snapshot.byPassStep = r.byPassStep;
+        m_Snapshot.bSafeModeForced = r.bSafeModeForced;
         m_Snapshot.fPercent = r.fPercent;
         m_Snapshot.nNodes = r.nNodes;
         m_Snapshot.sThreads = r.sThreads;
@@ -236,6 +238,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     if (node->m_pContext != nullptr) {
         const TSolveState& context = SolveStateOf(*node);
         r.shWorkerId = context.m_nWorkerId;
+        r.byPassStep = context.m_nRelaxationStep;
         const int32_t b = std::max<int32_t>(1, context.m_nLevelThreads);
         const int32_t w = std::min<int32_t>(b, 64);
         int32_t base = b;
@@ -245,6 +248,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     }
     r.nMask = GetDisplayedHeuristicsMask(*node);
     r.byPass = node->m_passState;
+    r.bSafeModeForced = problem->m_bSafeMode != 0 && QuickMode.load();
     r.fPercent = problem->m_fProgress.load();
     // The main search counts its nodes of at most three plies here (a
     // quicker-mate probe takes its own back).
@@ -502,7 +506,7 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
     ProgressDisplay().FoundMove(nMove, pszMoveText, nProblem, true);
 }
 
-std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
+std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask, bool bSafeModeForced)
 {
     std::string line = "Pass " + std::to_string(byPass);
     // Relaxation steps of the first passes read 1, 1b, 1c ...
@@ -510,7 +514,12 @@ std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask)
         line += static_cast<char>('a' + byStep);
     if (nMask != 0)
         line += " SH(" + FormatDisplayedHeuristicsMask(nMask) + ")";
-    return line + " ";
+    line += " ";
+    // Quick mode is on in the options but off for this search: say so, as
+    // the search then runs slower than the user may expect.
+    if (bSafeModeForced)
+        line += "Safe mode ON ";
+    return line;
 }
 
 std::string FormatMemoryLine(uint32_t nTempRegElements, bool bCleaning, uint64_t nGlobalRegisterBytes,

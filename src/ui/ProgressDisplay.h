@@ -74,6 +74,7 @@ struct TProgressReport {
     uint32_t nMask = 0;         // special-heuristics mask shown
     uint8_t byPass = 0;
     uint8_t byPassStep = 0;
+    bool bSafeModeForced = false; // safe mode although the options ask for quick mode
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
     std::vector<TVariationItem> variation; // moves from the search's first ply to the node
@@ -93,6 +94,7 @@ struct TProgressSnapshot {
     uint32_t nMask = 0;
     uint8_t byPass = 0;
     uint8_t byPassStep = 0;
+    bool bSafeModeForced = false; // safe mode although the options ask for quick mode
     float fPercent = 0.0f;
     uint64_t nNodes = 0;
     std::string sThreads;
@@ -207,7 +209,7 @@ void FoundRefutationsCallback(uint32_t nMove, const char* pszMoveText, int32_t n
                               int64_t nExtra);
 
 // "Pass 1c SH(204h) " style line of the panel.
-std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask);
+std::string FormatPassLine(uint8_t byPass, uint8_t byStep, uint32_t nMask, bool bSafeModeForced);
 // The grey line after the pass line: "TR=" and the temporary register's
 // estimated memory, " cleaning" while a register is emptied, " GR=" and the
 // precalculated tables' memory when some are loaded, " Thrds=" and the

@@ -13,6 +13,7 @@
 #include "support/engine/QueenTableFolder.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/WindowServices.h"
 
 #include <QClipboard>
@@ -145,6 +146,36 @@ TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
     m_pWindow->OnCommand(ID_MOVE_BACK);
     Drag(Centre(Sq("h1")), Centre(Sq("h3")));
     EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
+}
+
+// The moves list comes back once the found solutions have given way to a
+// status text (the end of a solve), and is not drawn in position-setting mode.
+TEST_F(BoardInputTest, TheMovesListFollowsTheHeadTextAndTheMode)
+{
+    Open(m_File.string());
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Grab();
+    ASSERT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0);
+
+    const int n = static_cast<int>(m_pWindow->CurrentProblem()->GetNumber());
+    ProgressDisplay().SetCurrentProblem(n);
+    ProgressDisplay().FoundMove(0x1B0B, "Rh1-h2", n, false);
+    TProgressReport r;
+    r.nProblem = n;
+    r.bRoot = true;
+    ASSERT_TRUE(ProgressDisplay().Report(r));
+    ASSERT_FALSE(ProgressDisplay().Snapshot().sHeadText.empty());
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), -1) << "the head text stands in the column";
+
+    ProgressDisplay().SetStatusText("Rh1-h2 (done)");
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0) << "a stale head text hides the list";
+
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_FALSE(m_pWindow->IsMovesMode());
+    Grab();
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), -1);
 }
 
 TEST_F(BoardInputTest, PromotionPieceIsChosenByTheQuarterOnTheScreen)
@@ -956,6 +987,25 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
     SaveGrab(Grab(), "position_details");
+}
+
+// The column beside the board shows the moves made again after the user
+// goes to another problem.
+TEST_F(BoardInputTest, GoingToAnotherProblemShowsTheMovesMadeAgain)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n"
+                      "2 #3\n{\n\tWhite: Kf6, Qb2\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    ASSERT_TRUE(m_pWindow->PaintState().bTabs);
+    EXPECT_FALSE(m_pWindow->PaintState().bDetails);
 }
 
 // A table position in moves mode shows the two tabs in the palette's place;

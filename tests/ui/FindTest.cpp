@@ -129,6 +129,25 @@ TEST_F(FindTest, DialogRefusesBadRanges)
     EXPECT_EQ(TakeFindFields(t, criteria), "Improper FEN code.");
 }
 
+// A pasted FEN with blanks around it is searched without them; other texts
+// keep their blanks.
+TEST(FindText, BlanksAroundAFenAreTrimmed)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {" 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 ", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1  ", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},
+        {" mate ", " mate "},
+        {"  ", "  "},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"}};
+    for (const auto& [typed, searched] : cases) {
+        TFindFieldTexts t;
+        t.sText = typed;
+        TFindCriteria criteria;
+        EXPECT_EQ(TakeFindFields(t, criteria), "");
+        EXPECT_EQ(criteria.sText, searched) << '"' << typed << '"';
+    }
+}
+
 TEST_F(FindTest, FindLocatesAProblemAndF3MovesOn)
 {
     Open(m_File.string());

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -266,6 +267,25 @@ TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
     EXPECT_EQ(problem->m_wPlies, 3);
     m_pWindow->OnCommand(ID_TYPE_HELP);
     EXPECT_EQ(problem->m_nType, 1); // direct mate;
+}
+
+// A problem of the play kind becomes a direct mate (or a selfmate) by the
+// same commands, its ply count kept.
+TEST_F(WindowTest, ProblemTypeCommandsTurnAPlayIntoAStipulation)
+{
+    WriteFile(m_File, "UTF-8\n1 \n{\n    FEN: 4k3/8/8/8/8/8/8/R3K3\n}\n");
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_EQ(problem->m_nType, PROBLEM_NO_STIPULATION);
+    ASSERT_EQ(problem->m_wPlies, 255);
+    m_pWindow->OnCommand(ID_TYPE_DIRECT);
+    EXPECT_EQ(problem->m_nType, 1);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 255);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot, 255);
+    problem->m_nType = PROBLEM_NO_STIPULATION;
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    EXPECT_EQ(problem->m_nType, 2);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft, 255);
 }
 
 // The painted controls carry their tooltips where the paint put them.
@@ -713,11 +733,16 @@ TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
     // Another program writes the file.
     WriteFile(m_File, "UTF-8\n9 #2\n{\n\tWhite: Ka1, Qb2\n\tBlack: Kh8\n}\n");
     std::filesystem::last_write_time(m_File, std::filesystem::last_write_time(m_File) + std::chrono::seconds(5));
+    // Find results name problems of the old file: the reload forgets them.
+    m_pWindow->SearchResults().matches = {1};
+    m_pWindow->SearchResults().criteriaLines = {"FEN"};
     Script().answers = {platform::IDYES};
     m_pWindow->OnWatchedFileChanged();
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_NE(Script().asked[0].find("Do you want to reload the file?"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 9);
+    EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
+    EXPECT_TRUE(m_pWindow->SearchResults().criteriaLines.empty());
 
     // Emptied: the reload fails and the problems stay.
     WriteFile(m_File, "");
@@ -1425,3 +1450,125 @@ TEST_F(WindowTest, SavingKeepsTheCommentAtTheHeadOfTheFile)
 }
 
 } // namespace
+
+// A file without problems is refused by the reader: one new problem that
+// belongs to no file is shown, and the next Save asks for a name, leaving
+// the refused file as it was.
+TEST_F(WindowTest, AFileWithoutProblemsLeavesANewProblemThatSaveAsksANameFor)
+{
+    Open(m_File.string());
+    const auto empty = m_Folder / "empty.cp";
+    WriteFile(empty, "UTF-8\n");
+    Script().files = {empty.string()};
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(ToFen(*m_pWindow->CurrentProblem()->GetStartBoard(), true), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_TRUE(m_pWindow->IsPositionSettingMode());
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale");
+    EXPECT_TRUE(GetProgramCollection().m_sPath.empty());
+    Script().dialogs.clear();
+    const auto target = m_Folder / "named.cp";
+    Script().files = {target.string()};
+    EXPECT_EQ(m_pWindow->OnFileSave(), TSaveResult::Saved);
+    EXPECT_EQ(Script().dialogs, (std::vector<std::string>{"save:cp"}));
+    EXPECT_EQ(ReadFile(empty), "UTF-8\n");
+}
+
+// With the option on, a problem shown anew (a file opened, another problem
+// chosen) offers its main variant in the redo list, the board at its start.
+TEST_F(WindowTest, AProblemShownAnewOffersItsMainVariant)
+{
+    const std::string text = "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                             "2 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                             "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n";
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n" + text.substr(text.find("2 #2")));
+    for (const bool bOn : {true, false}) {
+        WriteFile(m_Folder / "options.ini",
+                  std::string("[chess]\nLanguageId=1\nShowMainVariant=") + (bOn ? "1" : "0") + "\n");
+        WriteFile(m_File, text);
+        if (m_pWindow) {
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        Open(m_File.string());
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+        m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+        EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+        Script().files = {other.string()};
+        m_pWindow->OnCommand(ID_OPEN_FILE);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+        // A deleted main variant given back by undo is offered again.
+        Script().answers = {platform::IDYES};
+        m_pWindow->VariantCommand(ID_DELETE_VARIANT, "Main variant");
+        ASSERT_TRUE(m_pWindow->CurrentProblem()->m_Variants.empty());
+        m_pWindow->RedoLists().Clear(2);
+        m_pWindow->OnCommand(ID_UNDO_CHANGE);
+        ASSERT_EQ(m_pWindow->CurrentProblem()->m_Variants.size(), 1u);
+        EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), bOn ? 3u : 0u) << bOn;
+    }
+    ReadOptions(m_Folder / "none.ini", 0);
+}
+
+// Going to another problem gives back what the search of the problem left
+// had stored, unless that search goes on in the background.
+TEST_F(WindowTest, LeavingAProblemEmptiesItsTemporaryRegisterUnlessItsSearchGoesOn)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.EnsureSearchContext();
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
+    auto fill = [&] {
+        uint8_t squares[64];
+        std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
+        reg.StoreSquares(3, squares, true, PASS_FINAL);
+        problem.m_nProofNodeCount.store(5);
+        problem.RecordSubtreeSize(0, 0, *problem.GetStartBoard(), 0);
+        ASSERT_EQ(reg.GetElementsCount(), 1u);
+    };
+    // A search that goes on keeps its register ("No" to stopping it).
+    fill();
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    SolvingProblems.Insert(n);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    SolvingProblems.Erase(n);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+    EXPECT_EQ(problem.m_SubtreeSizes.size(), 1u);
+    // Without a search the problem left has nothing stored any more.
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    EXPECT_TRUE(problem.m_SubtreeSizes.empty());
+}
+
+// Passing through the problem list while the problem's search runs and its
+// changes are unsaved asks nothing: the search goes on, the changes are
+// saved.
+TEST_F(WindowTest, TheProblemListPassesThroughProblemsWithoutQuestions)
+{
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    SolvingProblems.Insert(1);
+    Script().asked.clear();
+    Script().dialog = [&](QDialog& d) {
+        m_pWindow->CurrentProblem()->m_sDescription = "edited"; // a change made meanwhile
+        auto* combo = static_cast<QComboBox*>(ControlOf(d, 501));
+        emit combo->highlighted(1); // problem 2
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
+    SolvingProblems.Erase(1);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
+    EXPECT_NE(ReadFile(m_File).find("edited"), std::string::npos);
+}

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "board/node/NodeStack.h"
+#include "endgame/OnlineTablebase.h"
 #include "platform/PrivateProfile.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
@@ -89,6 +90,16 @@ TEST_F(OptionsDialogTest, FieldsAreCheckedAndARefusalChangesNoSetting) {
       f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
   EXPECT_EQ(SchedulerLevels.load(), 5);
   EXPECT_EQ(WarnAboutSecondInstanceOfProgram.load(), 1);
+  // The refusal of the tablebase levels names the service asked.
+  f = FieldsFromSettings();
+  f.sLichessLevels = "65535";
+  std::string told;
+  EXPECT_FALSE(ValidateOptionsFields(
+      f, 1ull << 34, [&](const std::string &t, const std::string &) { told = t; },
+      bLevels));
+  EXPECT_EQ(told, "Invalid number of levels of analysis with solutions "
+                  "dowanloaded from " +
+                      GetTablebaseAddress() + " (min=-1, max=255).");
 }
 
 // An accepted temporary-data ratio lets the next emptying of a full register

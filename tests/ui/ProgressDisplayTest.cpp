@@ -132,9 +132,10 @@ TEST(ProgressDisplay, FoundMovesListedOnceAndReset)
 
 TEST(ProgressDisplay, PassLine)
 {
-    EXPECT_EQ(FormatPassLine(1, 2, 0x204), "Pass 1c SH(204h) ");
-    EXPECT_EQ(FormatPassLine(2, 0, 0), "Pass 2 ");
-    EXPECT_EQ(FormatPassLine(2, 3, 0xAB), "Pass 2 SH(abh) "); // steps only on the first passes
+    EXPECT_EQ(FormatPassLine(1, 2, 0x204, false), "Pass 1c SH(204h) ");
+    EXPECT_EQ(FormatPassLine(2, 0, 0, false), "Pass 2 ");
+    EXPECT_EQ(FormatPassLine(2, 3, 0xAB, false), "Pass 2 SH(abh) "); // steps only on the first passes
+    EXPECT_EQ(FormatPassLine(1, 0, 0x204, true), "Pass 1 SH(204h) Safe mode ON ");
     EXPECT_EQ(FormatMemorySize(950ull << 20), "950MB");
     EXPECT_EQ(FormatMemorySize(1500ull << 20), "1.5GB");
     EXPECT_EQ(FormatMemorySize(999ull << 20 | 0xFFFFF), "999MB");

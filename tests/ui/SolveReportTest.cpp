@@ -12,6 +12,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/StartNode.h"
 #include "search/runtime/SearchContext.h"
+#include "settings/Options.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 #include "platform/MessageBox.h"
@@ -39,6 +40,29 @@ protected:
         // The key is played a moment after the thread has ended.
         ASSERT_TRUE(WaitFor([&] { return m_pWindow->DisplayedBoard()->m_pParent != nullptr; }));
         ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    }
+    // A node one ply below the problem's root, as a search reports it.
+    static TChessboard NodeBelowRoot(TChessProblem& problem)
+    {
+        problem.EnsureSearchContext();
+        TChessboard& root = *problem.GetStartBoard();
+        TChessboard node = root;
+        node.m_pParent = &root;
+        node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
+        return node;
+    }
+    // Reports the node and returns what the panel shows.  The test's clock
+    // goes in first: the refresh time is read from it when the problem is
+    // chosen, and the machine's own clock may be far ahead.
+    static TProgressSnapshot ReportShown(const TChessProblem& problem, TChessboard& node)
+    {
+        const auto tick = ProgressDisplay().tick;
+        uint64_t now = 10'000'000;
+        ProgressDisplay().tick = [&now] { return now += 1000; };
+        ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
+        ProgressCallback(&node, 0);
+        ProgressDisplay().tick = tick;
+        return ProgressDisplay().Snapshot();
     }
 };
 
@@ -134,28 +158,21 @@ TEST_F(SolveReportTest, TheHeuristicsDialogTimeIsNotCounted)
     EXPECT_LT(std::stod(m[1].str()), 1.0) << status;
 }
 
-// The panel shows the main search's node count of the problem on display.
+// The panel shows the main search's node count of the problem on display
+// and the pass's relaxation step.
 TEST_F(SolveReportTest, TheProgressPanelShowsTheProblemsNodeCount)
 {
     WriteFile(m_File, KeyWithThreat);
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.EnsureSearchContext();
-    TChessboard& root = *problem.GetStartBoard();
-    TChessboard node = root;
-    node.m_pParent = &root;
-    node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
+    TChessboard node = NodeBelowRoot(problem);
     problem.m_nProgressNodes.store(1234);
-    // The test's clock goes in first: the refresh time is read from it when
-    // the problem is chosen, and the machine's own clock may be far ahead.
-    const auto tick = ProgressDisplay().tick;
-    uint64_t now = 10'000'000;
-    ProgressDisplay().tick = [&now] { return now += 1000; };
-    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
-    ProgressCallback(&node, 0);
-    ProgressDisplay().tick = tick;
-    EXPECT_EQ(ProgressDisplay().Snapshot().nNodes, 1234u);
+    SolveStateOf(node).m_nRelaxationStep = 2;
+    const TProgressSnapshot shown = ReportShown(problem, node);
+    EXPECT_EQ(shown.nNodes, 1234u);
+    EXPECT_EQ(shown.byPassStep, 2);
     problem.m_nProgressNodes.store(0);
+    SolveStateOf(node).m_nRelaxationStep = 0;
 }
 
 // A solve the user stopped says so in the status line, with its time; with
@@ -192,17 +209,29 @@ TEST_F(SolveReportTest, TheThreadTextShowsTheLevelsBelowAForcedCount)
     ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
     problem.GetMultithreadedStartBoard()->m_nPreviousThreads = 15;
     problem.m_byLevels = 2;
-    TChessboard& root = *problem.GetStartBoard();
-    TChessboard node = root;
-    node.m_pParent = &root;
-    node.m_shPliesLeft = static_cast<int16_t>(root.m_shPliesLeft - 1);
-    const auto tick = ProgressDisplay().tick;
-    uint64_t now = 10'000'000;
-    ProgressDisplay().tick = [&now] { return now += 1000; };
-    ProgressDisplay().SetCurrentProblem(static_cast<int32_t>(problem.GetNumber()));
-    ProgressCallback(&node, 0);
-    ProgressDisplay().tick = tick;
-    EXPECT_EQ(ProgressDisplay().Snapshot().sThreads, "22*15");
+    TChessboard node = NodeBelowRoot(problem);
+    EXPECT_EQ(ReportShown(problem, node).sThreads, "22*15");
+}
+
+// A search in safe mode while the options ask for quick mode says so on the
+// panel's pass line; without quick mode, or not in safe mode, it does not.
+TEST_F(SolveReportTest, ThePassLineTellsOfASafeModeTheOptionsDidNotAskFor)
+{
+    WriteFile(m_File, KeyWithThreat);
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    TChessboard node = NodeBelowRoot(problem);
+    const bool bQuick = QuickMode.load();
+    for (const bool bSafe : {true, false})
+        for (const bool bQuickOption : {true, false}) {
+            problem.m_bSafeMode = bSafe ? 1 : 0;
+            QuickMode.store(bQuickOption);
+            const TProgressSnapshot shown = ReportShown(problem, node);
+            const std::string line = FormatPassLine(shown.byPass, shown.byPassStep, shown.nMask, shown.bSafeModeForced);
+            EXPECT_EQ(line.find("Safe mode ON ") != std::string::npos, bSafe && bQuickOption) << bSafe << bQuickOption;
+        }
+    QuickMode.store(bQuick);
+    problem.m_bSafeMode = 0;
 }
 
 } // namespace

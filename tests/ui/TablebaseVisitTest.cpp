@@ -223,3 +223,35 @@ TEST_F(TablebaseVisit, AShownSingleQueenPatternIsMarkedForTheTables)
         EXPECT_EQ((board->m_specialHeuristics & SH_SINGLEQUEENMATE) != 0, bPattern) << number;
     }
 }
+
+namespace {
+
+// A position set up square by square is looked up when the setting-up ends.
+TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    m_pWindow->GoToProblem(2, true, true); // eight men: never asked for
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(4);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(server.RequestCount(), 0);
+    // The men of problem 3 put in place of problem 2's, as the clicks do.
+    TChessboard& start = *GetProgramCollection().Find(2)->GetStartBoard();
+    std::memcpy(start.m_squares, StartOf(3), 64);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_FALSE(m_pWindow->IsPositionSettingMode());
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-"), std::string::npos)
+        << server.LastRequestLine();
+    ASSERT_TRUE(ProbesEnded());
+}
+
+} // namespace

@@ -172,6 +172,17 @@ TEST(MenuStates, IdleSolvingPaused)
         EXPECT_FALSE(s[id]) << id;
     solving.shPeekThread = 2;
     EXPECT_TRUE(ComputeMenuStates(solving)[169]);
+    // While solving, undo and redo of a change stay open only for a change of texts.
+    solving.bUndoHistory = solving.bRedoHistory = true;
+    EXPECT_FALSE(ComputeMenuStates(solving)[208]);
+    EXPECT_FALSE(ComputeMenuStates(solving)[209]);
+    solving.bUndoOnlyTextChange = true;
+    EXPECT_TRUE(ComputeMenuStates(solving)[208]);
+    EXPECT_FALSE(ComputeMenuStates(solving)[209]);
+    solving.bRedoOnlyTextChange = true;
+    EXPECT_TRUE(ComputeMenuStates(solving)[209]);
+    solving.bUndoHistory = solving.bRedoHistory = false;
+    solving.bUndoOnlyTextChange = solving.bRedoOnlyTextChange = false;
 
     TMenuStateInput paused = solving;
     paused.bPausedAll = true;
@@ -199,8 +210,12 @@ TEST(ProblemState, TagChangedAndBackIsNotModified)
     p->m_sDescription = "changed";
     p->GetStartBoard()->m_squares[3] = 0;
     EXPECT_TRUE(IsProblemModified(saved, p));
+    p->SetStipulationMoves(4);
+    ASSERT_EQ(p->m_wSearchPlies, 7);
     RestoreProblemState(saved, *p);
     EXPECT_FALSE(IsProblemModified(saved, p));
+    EXPECT_EQ(p->m_wPlies, 3);
+    EXPECT_EQ(p->m_wSearchPlies, 3) << "the file would keep the changed stipulation";
     TSavedProblemState fresh;
     RememberProblemState(fresh, nullptr, true);
     EXPECT_TRUE(IsProblemModified(fresh, p)); // a new problem always counts as changed
