@@ -86,13 +86,14 @@ void ResetStateForAnalysis(TChessboard& node)
 // The register, safe mode and scheduler this analysis runs with: the
 // register sized for the problem's length, whatever an earlier solve left;
 // the user's quick mode unless the problem asks for safety; as many
-// scheduler levels as the position's length allows.
+// scheduler levels as the position's length allows, one more than a solve
+// asks for.
 void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 {
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
-        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load() + 1)));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "board/node/PieceCodes.h"
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/AnalysisThreads.h"
@@ -416,16 +417,20 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         bool bSafeOption;
         uint32_t nHashSize;
         uint8_t bSafeMode;
+        uint8_t bySchedulerLevels;
     };
+    // A #12 has plies for four levels; the analysis asks for one more than
+    // the setting's two.
     const TCase cases[] = {
-        {"short, quick", 1, "#3", true, false, 0x4000, 0},
-        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1},
-        {"short, not quick", 3, "#3", false, false, 0x4000, 1},
-        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0},
+        {"short, quick", 1, "#3", true, false, 0x4000, 0, 0},
+        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1, 0},
+        {"short, not quick", 3, "#3", false, false, 0x4000, 1, 0},
+        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0, 0},
+        {"#12 stipulation", 5, "#12", true, false, TemporaryRegisterHashSize(23), 0, 3},
     };
     const bool bQuick = QuickMode.load();
     const uint16_t nLevels = SchedulerLevels.load();
-    SchedulerLevels.store(6);
+    SchedulerLevels.store(2);
     for (const TCase& c : cases) {
         TChessProblem& p = Load("UTF-8\n" + std::to_string(c.nNumber) + " " + c.header +
                                     "\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
@@ -447,8 +452,7 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         m_host.m_pWatched = nullptr;
         EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
         EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
-        // The position has fewer plies than a scheduler needs.
-        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, 0) << c.what;
+        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, c.bySchedulerLevels) << c.what;
         ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
     }
     QuickMode.store(bQuick);
