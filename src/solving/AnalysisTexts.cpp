@@ -72,7 +72,7 @@ std::string RegisterDepthGroupTexts(const TDepthTexts& texts)
 
 std::string StoppedByUserText()
 {
-    return Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем");
+    return Lang("Analiza przerwana przez użytkownika", "Analysis stopped by user", "Аналіз зупинений користувачем");
 }
 
 std::string StoppedByUserMark()

@@ -11,6 +11,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
@@ -475,4 +476,20 @@ TEST(DefenceChoice, TheShortTestsGiveTheProvedMateLengthAfterTheReply)
         }
     }
     EXPECT_GT(compared, 10);
+}
+
+// The status a stop with nothing found leaves, in each language.
+TEST(DefenceChoice, AStopWithNothingFoundSaysSoInEachLanguage)
+{
+    const int32_t language = LanguageId.load();
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "Analiza przerwana przez użytkownika"},
+        {1, "Analysis stopped by user"},
+        {2, "Аналіз зупинений користувачем"},
+    };
+    for (const auto& [id, text] : cases) {
+        LanguageId.store(id);
+        EXPECT_EQ(StoppedByUserText(), text) << id;
+    }
+    LanguageId.store(language);
 }
