@@ -204,6 +204,40 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     });
 }
 
+namespace {
+
+// A failure of the play thread: said as it stands for the problem shown,
+// else as no move found for the problem named.  bRule: the position broke
+// a rule of the game.
+void ReportPlayFailure(const TChessProblem& problem, const std::string& message, bool bRule)
+{
+    TSolvingHost& host = SolvingHost();
+    host.SetStatusText("");
+    if (!host.HasWindow() || host.DisplayedProblem() == &problem) {
+        host.ShowMessage(Lang("Wystąpił błąd", "An error has occurred", "Сталася помилка"), message,
+                         TMessageIcon::Warning);
+        return;
+    }
+    const std::string n = std::to_string(problem.GetNumber());
+    const std::string because = Lang(" z powodu błędu: ", " because of the following error: ", " через таку помилку: ");
+    if (bRule)
+        host.ShowMessage(Lang("Wątek zakończył pracę z błędem.", "A thread has completed with error.",
+                              "Потік завершено з помилкою."),
+                         Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                              "No move found on chessboard of problem no ", "Не знайдено ходу на шаховій дошці завдання ") +
+                             n + because + message,
+                         TMessageIcon::Warning);
+    else
+        host.ShowMessage(Lang("Wątek zakończył pracę z błędem.", "The thread completed with error",
+                              "Потік завершено з помилкою "),
+                         Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                              "No move found on chessboard of problemm no ", "Ход не знайдено на шаховій дошці задачі ") +
+                             n + because + message,
+                         TMessageIcon::Warning);
+}
+
+} // namespace
+
 void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     if (g_bPlayThreadRunning.exchange(true))
@@ -211,7 +245,8 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     struct TPlayFlag {
         ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
     } flag;
-    RunReported(problem, [&](TSessionEnd& session) {
+    TSessionEnd session(problem);
+    try {
         TSolvingHost& host = SolvingHost();
         host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
         TChessboard work = *pDisplayed;
@@ -230,7 +265,26 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Warning);
             return;
         }
-        host.SetStatusText(MoveToStringOnBoard(work, chosen[0]));
+        const std::string text = MoveToStringOnBoard(work, chosen[0]);
+        host.SetStatusText(text);
+        // A problem the user left is not played on: the move is only named.
+        if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+            host.ShowMessage(Lang("Wykonany ruch na szachownicy problemu nr ", "Move made on chessboard of problem no ",
+                                  "Розроблено хід на шаховій дошці задачі ") +
+                                 std::to_string(problem.GetNumber()),
+                             text, TMessageIcon::Information);
+            return;
+        }
         HandOverMove(problem, pDisplayed, chosen[0]);
-    });
+    } catch (const ChessException& e) {
+        session.End();
+        ReportPlayFailure(problem, e.Message(), true);
+    } catch (const std::exception& e) {
+        session.End();
+        ReportPlayFailure(problem, e.what(), false);
+    } catch (...) {
+        // Nothing to say of a failure of no known kind; the session ends.
+        session.End();
+        SolvingHost().SetStatusText("");
+    }
 }

@@ -40,10 +40,11 @@ public:
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
-    void ShowMessage(const std::string&, const std::string& text, TMessageIcon) override
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
+        m_Captions.push_back(caption);
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
@@ -87,6 +88,7 @@ public:
     TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
     std::vector<std::string> m_Messages;
+    std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
     TChessboard* m_pFrom = nullptr;
     // The problem whose precalculation mode is read as the thread reports.
@@ -252,6 +254,48 @@ TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)
     EXPECT_EQ(m_host.m_Played.size(), 1u);
     ASSERT_EQ(m_host.m_Messages.size(), 1u);
     EXPECT_NE(m_host.m_Messages[0].find("Pawns cannot occupy"), std::string::npos) << m_host.m_Messages[0];
+    EXPECT_FALSE(SolvingProblems.Contains(2));
+}
+
+// With the window showing another problem, the play thread names its move
+// and plays nothing; a position that breaks a rule is said as it stands
+// for the problem shown, as no move found for one the user left.
+TEST_F(AnalysisThreads, APlayProblemReportsToTheProblemShown)
+{
+    TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
+    TChessProblem& good = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    good.SetType(PROBLEM_NO_STIPULATION);
+    good.EnsureSearchContext();
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &other;
+    ASSERT_EQ(StartSolving(good, good.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(good);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Move made on chessboard of problem no 1");
+    EXPECT_EQ(m_host.m_Messages[0], "Qd1:d8");
+
+    TChessProblem& bad = Load("UTF-8\n2 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 2);
+    bad.SetType(PROBLEM_NO_STIPULATION);
+    bad.EnsureSearchContext();
+    bad.GetStartBoard()->SetSquare(59, COLOR_WHITE | KIND_PAWN);
+    ASSERT_EQ(StartSolving(bad, bad.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(bad);
+    m_host.m_pShown = &bad;
+    ASSERT_EQ(StartSolving(bad, bad.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(bad);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 3u);
+    EXPECT_EQ(m_host.m_Captions[1], "A thread has completed with error.");
+    EXPECT_EQ(m_host.m_Messages[1].rfind("No move found on chessboard of problem no 2 because of the following error: "
+                                         "Pawns cannot occupy",
+                                         0),
+              0u)
+        << m_host.m_Messages[1];
+    EXPECT_EQ(m_host.m_Captions[2], "An error has occurred");
+    EXPECT_EQ(m_host.m_Messages[2].rfind("Pawns cannot occupy", 0), 0u) << m_host.m_Messages[2];
     EXPECT_FALSE(SolvingProblems.Contains(2));
 }
 
