@@ -153,8 +153,8 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         }
         g_bShowVariant.store(false);
         if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
-            host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"), text,
-                             TMessageIcon::Information);
+            host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
+                             NoSolutionText(a, work, problem.m_wPlies), TMessageIcon::Information);
     });
 }
 

@@ -211,6 +211,16 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_EQ(m_host.Status().rfind("No solution found", 0), 0u) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(1));
+    // In the window the result box says the same, without the time.
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Result of analysis");
+    const std::string status = m_host.Status();
+    EXPECT_EQ(m_host.m_Messages[0], status.substr(0, status.rfind(" (")));
+    EXPECT_EQ(m_host.m_Messages[0].find("sec.)"), std::string::npos) << m_host.m_Messages[0];
 }
 
 // A failure of a problem the window still shows is said as it is; one of a
