@@ -55,15 +55,41 @@ void RunReported(TChessProblem& problem, TWork&& work)
 }
 
 // The chosen move goes to the window; for a problem the window no longer
-// shows, a report names it instead.
-void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
+// shows, the problem waits after the move and `reportElsewhere` names it.
+template <typename TReport>
+void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move, TReport&& reportElsewhere)
 {
     TSolvingHost& host = SolvingHost();
     if (host.HasWindow() && host.DisplayedProblem() != &problem) {
-        ReportThreadSuccess(problem, {move});
+        host.MoveFoundElsewhere(problem, pDisplayed, move);
+        reportElsewhere();
         return;
     }
     host.PlaySolvingMove(problem, pDisplayed, move);
+}
+
+void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
+{
+    HandOverMove(problem, pDisplayed, move, [&] { ReportThreadSuccess(problem, {move}); });
+}
+
+// The defence found for a problem the window no longer shows: the replies
+// named with the pieces of the board they were found on.
+void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d, const TChessboard& board)
+{
+    const std::string n = std::to_string(problem.GetNumber());
+    std::string moves = MoveToStringOnBoard(board, d.m_move);
+    if (d.m_bRefutes)
+        for (const TMove& m : d.m_Equivalent)
+            moves += ", " + MoveToStringOnBoard(board, m);
+    const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
+    const std::string english = "Thread looking for black's defence in problem " + n + " has completed successfully.";
+    const std::string ukrainian = "Потік, який вирішує проблему " + n + " успішно завершено.";
+    SolvingHost().ShowMessage(Lang(polish.c_str(), english.c_str(), ukrainian.c_str()),
+                              Lang("Znaleziono następujące posunięcia:", "The following moves have been found:",
+                                   "Було знайдено такі ходи:") +
+                                  moves,
+                              TMessageIcon::Information);
 }
 
 // The search state of the analysed node starts afresh, with the pass
@@ -200,7 +226,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Information);
             return;
         }
-        HandOverMove(problem, pDisplayed, d.m_move);
+        HandOverMove(problem, pDisplayed, d.m_move, [&] { ReportDefenceElsewhere(problem, d, work); });
     });
 }
 

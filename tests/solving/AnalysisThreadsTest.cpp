@@ -75,6 +75,11 @@ public:
         m_pFrom = pFrom;
         m_Played.push_back(move);
     }
+    void MoveFoundElsewhere(TChessProblem&, TChessboard* pFrom, const TMove& move) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_Elsewhere.emplace_back(pFrom, move);
+    }
     bool HasWindow() const override { return m_bWindow; }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
     std::string Status()
@@ -90,6 +95,9 @@ public:
     std::vector<std::string> m_Messages;
     std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
+    // The moves found for a problem the window no longer showed, with the
+    // board each was found on.
+    std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
     TChessboard* m_pFrom = nullptr;
     // The problem whose precalculation mode is read as the thread reports.
     TChessProblem* m_pWatched = nullptr;
@@ -221,6 +229,37 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     const std::string status = m_host.Status();
     EXPECT_EQ(m_host.m_Messages[0], status.substr(0, status.rfind(" (")));
     EXPECT_EQ(m_host.m_Messages[0].find("sec.)"), std::string::npos) << m_host.m_Messages[0];
+}
+
+// The window shows another problem meanwhile: nothing is played on the
+// window's board; the problem waits after the move found, and the box names
+// the defence found, or the key as a solve's.
+TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
+{
+    TChessProblem& p = Load(kRook, 1);
+    m_host.m_bWindow = true;
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    ASSERT_EQ(StartSolving(p, pAfterKey, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 1u);
+    EXPECT_EQ(m_host.m_Elsewhere[0].first, pAfterKey);
+    EXPECT_EQ(m_host.m_Elsewhere[0].second.m_to, 62); // Kh8-g8
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Thread looking for black's defence in problem 1 has completed successfully.");
+    EXPECT_EQ(m_host.m_Messages[0], "The following moves have been found:Kh8-g8");
+
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 2u);
+    EXPECT_EQ(m_host.m_Elsewhere[1].first, pReply);
+    EXPECT_EQ(m_host.m_Elsewhere[1].second.m_to, 57); // Rb7-b8
+    ASSERT_EQ(m_host.m_Captions.size(), 2u);
+    EXPECT_EQ(m_host.m_Captions[1], "Thread solving problem 1 has completed successfully.");
 }
 
 // A failure of a problem the window still shows is said as it is; one of a
