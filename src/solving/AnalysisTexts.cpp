@@ -80,7 +80,8 @@ std::string StoppedByUserMark()
     return Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
 }
 
-std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies)
+std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies,
+                           bool bPassSwitchedOff)
 {
     std::string text;
     if (analysis.m_bStopped)
@@ -92,8 +93,18 @@ std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, ui
     else
         text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
     const std::string longer = LongerMatesText(analysis, node, wProblemPlies, false);
-    if (!longer.empty())
-        text += " (" + longer.substr(1) + ")";
+    std::string bracket = longer.empty() ? std::string() : longer.substr(1);
+    // Without the pass without heuristics a no-mate says less: the user is
+    // told that it was switched off.
+    if (bPassSwitchedOff) {
+        if (!bracket.empty())
+            bracket += "; ";
+        bracket += Lang(" UWAGA: Przebieg bez heurystyk jest obecnie wyłączony (p. okno wyboru heurystyk)",
+                        " NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)",
+                        " ПРИМІТКА. Перехід без евристики наразі вимкнено (див. діалогове вікно вибору евристики) ");
+    }
+    if (!bracket.empty())
+        text += " (" + bracket + ")";
     return text;
 }
 

@@ -27,8 +27,10 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
 
 // White to move and no key: "No solution found" with the longer mates in
 // brackets (or why nothing was proved), without the time; the result box
-// shows it as it stands.
-std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies);
+// shows it as it stands, with a note when the pass without heuristics was
+// switched off.
+std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies,
+                           bool bPassSwitchedOff = false);
 
 // Black to move: the reply shown with the verdict's wording ("The only
 // reply: ", "Not found any defence against mate. The best looks: ", "Mate

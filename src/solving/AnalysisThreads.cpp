@@ -178,9 +178,10 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             return;
         }
         g_bShowVariant.store(false);
+        const bool bPassSwitchedOff = work.m_pContext && !SolveStateOf(work).m_bPassWithoutHeuristicsAllowed;
         if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
             host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
-                             NoSolutionText(a, work, problem.m_wPlies), TMessageIcon::Information);
+                             NoSolutionText(a, work, problem.m_wPlies, bPassSwitchedOff), TMessageIcon::Information);
     });
 }
 

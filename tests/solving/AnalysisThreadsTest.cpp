@@ -68,6 +68,9 @@ public:
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
+        // The user switches the pass without heuristics off meanwhile.
+        if (m_pSwitchOffPass && bRunning)
+            m_pSwitchOffPass->m_bPassWithoutHeuristicsAllowed = 0;
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
     {
@@ -112,6 +115,7 @@ public:
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
+    TSolveState* m_pSwitchOffPass = nullptr;
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
     const TChessboard* m_pRootBoardWhileRunning = nullptr;
@@ -229,6 +233,17 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     const std::string status = m_host.Status();
     EXPECT_EQ(m_host.m_Messages[0], status.substr(0, status.rfind(" (")));
     EXPECT_EQ(m_host.m_Messages[0].find("sec.)"), std::string::npos) << m_host.m_Messages[0];
+    // With the pass without heuristics switched off during the analysis,
+    // the box says so.
+    m_host.m_pSwitchOffPass = &SolveStateOf(*pReply);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pSwitchOffPass = nullptr;
+    ASSERT_EQ(m_host.m_Messages.size(), 2u);
+    const std::string& note = m_host.m_Messages[1];
+    EXPECT_NE(note.find(" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box))"),
+              std::string::npos)
+        << note;
 }
 
 // The window shows another problem meanwhile: nothing is played on the
