@@ -54,13 +54,20 @@ void RunReported(TChessProblem& problem, TWork&& work)
     }
 }
 
+// Whether the window (if any) still shows the problem: its status line and
+// board then belong to it.
+bool IsProblemShown(TSolvingHost& host, const TChessProblem& problem)
+{
+    return !host.HasWindow() || host.DisplayedProblem() == &problem;
+}
+
 // The chosen move goes to the window; for a problem the window no longer
 // shows, the problem waits after the move and `reportElsewhere` names it.
 template <typename TReport>
 void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move, TReport&& reportElsewhere)
 {
     TSolvingHost& host = SolvingHost();
-    if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+    if (!IsProblemShown(host, problem)) {
         host.MoveFoundElsewhere(problem, pDisplayed, move);
         reportElsewhere();
         return;
@@ -171,13 +178,21 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE)
             FindThreatsAfterWhiteMove(work, a.m_Keys.front().m_move, threats);
         const std::string text = WhiteAnalysisText(a, work, problem.m_wPlies, ms, threats);
-        host.SetStatusText(text);
+        // The status line is the shown problem's: another's result goes to
+        // its report.
+        if (IsProblemShown(host, problem))
+            host.SetStatusText(text);
         session.End();
         if (!a.m_Keys.empty()) {
             HandOverMove(problem, pDisplayed, a.m_Keys.front().m_move);
             return;
         }
         g_bShowVariant.store(false);
+        // A problem left meanwhile hears of it as of a solve without solution.
+        if (!IsProblemShown(host, problem)) {
+            ReportThreadSuccess(problem, {});
+            return;
+        }
         const bool bPassSwitchedOff = work.m_pContext && !SolveStateOf(work).m_bPassWithoutHeuristicsAllowed;
         if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
             host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
@@ -218,7 +233,8 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                     TMessageIcon::Information);
             return;
         }
-        host.SetStatusText(DefenceText(d, work));
+        if (IsProblemShown(host, problem))
+            host.SetStatusText(DefenceText(d, work));
         session.End();
         if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
             g_bShowVariant.store(false);

@@ -244,6 +244,16 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_NE(note.find(" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box))"),
               std::string::npos)
         << note;
+    // The window has gone to another problem meanwhile: the problem hears of
+    // it as of a solve without solution, and the status line is left alone.
+    m_host.m_pShown = nullptr;
+    m_host.SetStatusText("");
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Messages.size(), 3u);
+    EXPECT_EQ(m_host.m_Captions[2], "Thread solving problem 1 has completed successfully.");
+    EXPECT_EQ(m_host.m_Messages[2].rfind("No solution found of the problem 1. ", 0), 0u) << m_host.m_Messages[2];
+    EXPECT_EQ(m_host.Status(), "");
 }
 
 // The window shows another problem meanwhile: nothing is played on the
@@ -275,6 +285,8 @@ TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
     EXPECT_EQ(m_host.m_Elsewhere[1].second.m_to, 57); // Rb7-b8
     ASSERT_EQ(m_host.m_Captions.size(), 2u);
     EXPECT_EQ(m_host.m_Captions[1], "Thread solving problem 1 has completed successfully.");
+    // The status line belongs to the problem shown: neither result is put there.
+    EXPECT_EQ(m_host.Status(), "");
 }
 
 // A failure of a problem the window still shows is said as it is; one of a
