@@ -11,6 +11,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
@@ -243,7 +244,35 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Information);
             return;
         }
+        // The reply may bring back a position of the line: the search counts
+        // it as preventing mate, so the demonstration of the main variant
+        // ends there and the user is told why.  The test runs on a copy of
+        // the board after the reply; the window plays the reply itself.
+        bool bRepeats = false;
+        if (IsProblemShown(host, problem)) {
+            TChessboard after = work;
+            after.m_pParent = pDisplayed;
+            TMove reply = d.m_move;
+            bRepeats = after.MakeMoveChecked(reply) && RepeatsEarlierPosition(after);
+            if (bRepeats)
+                g_bShowVariant.store(false);
+        }
         HandOverMove(problem, pDisplayed, d.m_move, [&] { ReportDefenceElsewhere(problem, d, work); });
+        if (!bRepeats)
+            return;
+        host.SetStatusText(Lang("Powtórzenie pozycji", "Position repetition", "Повторення позиції"));
+        if (!g_bRegressionTestRunning.load())
+            host.ShowMessage(
+                Lang("Informacja", "Information", "Інформація"),
+                Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane jako "
+                     "uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku analizę.",
+                     "Program detected position repetition.\nFor performance reasons every position repetition is assumed "
+                     "to prevent possibility of mate within the required stipulation and program stops analysis in such "
+                     "case.",
+                     "Програма виявила повторення позиції.\nЗ міркувань продуктивності передбачається, що кожне "
+                     "повторення позиції запобігає можливість сполучення в межах необхідної умови, і в такому випадку "
+                     "програма припиняє аналіз."),
+                TMessageIcon::Information);
     });
 }
 

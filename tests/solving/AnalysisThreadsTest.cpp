@@ -208,6 +208,28 @@ TEST_F(AnalysisThreads, ARepeatedPositionIsNotAnalysed)
     EXPECT_FALSE(SolvingProblems.Contains(1));
 }
 
+// Black's reply brings back the problem's start: the reply is played, and
+// the status and a box say why the analysis stops there.
+TEST_F(AnalysisThreads, AReplyThatRepeatsThePositionIsPlayedAndSaidToStopTheAnalysis)
+{
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R3R2\n}\n", 1);
+    TChessboard* pNode = p.GetStartBoard();
+    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1"}) {
+        pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr) << move;
+    }
+    g_bShowVariant.store(true);
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 63); // Kg8-h8
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_EQ(m_host.Status(), "Position repetition");
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Messages[0].rfind("Program detected position repetition.\nFor performance reasons", 0), 0u)
+        << m_host.m_Messages[0];
+}
+
 // A White-to-move position without a mate in the plies left: no move is
 // played, and the status says so.  A position with Black in check cannot
 // be analysed: the failure is reported and the session ends.
