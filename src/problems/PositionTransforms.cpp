@@ -43,16 +43,17 @@ std::string RotatedDescription(const std::string& description)
 {
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
-    if (description.rfind(prefix, 0) != 0)
+    // The angle of an earlier note: the number before its degree sign.
+    int angle = -1;
+    if (description.rfind(prefix, 0) == 0 && description.find(degree, prefix.size()) != std::string::npos)
+        angle = std::atoi(description.c_str() + prefix.size());
+    if (angle < 0 || angle % 90 != 0)
         return prefix + "90" + degree + ": " + description;
     const size_t colon = description.find(": ");
     if (colon == std::string::npos)
         return description;
-    const int n = std::atoi(description.c_str() + prefix.size());
-    if (n <= 0 || n % 90 != 0)
-        return prefix + "90" + degree + ": " + description;
     const std::string rest = description.substr(colon + 2);
-    if (n == 270)
+    if (angle == 270)
         return rest;
-    return prefix + std::to_string(n + 90) + degree + ": " + rest;
+    return prefix + std::to_string(angle + 90) + degree + ": " + rest;
 }

@@ -72,7 +72,7 @@ std::string RegisterDepthGroupTexts(const TDepthTexts& texts)
 
 std::string StoppedByUserText()
 {
-    return Lang("Analiza zatrzymana przez użytkownika", "Analysis stopped by user", "Аналіз зупинено користувачем");
+    return Lang("Analiza przerwana przez użytkownika", "Analysis stopped by user", "Аналіз зупинений користувачем");
 }
 
 std::string StoppedByUserMark()
@@ -80,26 +80,41 @@ std::string StoppedByUserMark()
     return Lang(" (analiza zatrzymana przez użytkownika)", " (stopped by user)", " (зупинено користувачем)");
 }
 
+std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies,
+                           bool bPassSwitchedOff)
+{
+    std::string text;
+    if (analysis.m_bStopped)
+        text = StoppedByUserText();
+    else if (analysis.m_verdict == TMateVerdict::Unproved)
+        text = Lang("Nie udowodniono mata ani jego braku (część posunięć nie została rozstrzygnięta)",
+                    "Neither a mate nor its absence was proved (some moves were left undecided)",
+                    "Не доведено ні мату, ні його відсутності (частину ходів не вирішено)");
+    else
+        text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
+    const std::string longer = LongerMatesText(analysis, node, wProblemPlies, false);
+    std::string bracket = longer.empty() ? std::string() : longer.substr(1);
+    // Without the pass without heuristics a no-mate says less: the user is
+    // told that it was switched off.
+    if (bPassSwitchedOff) {
+        if (!bracket.empty())
+            bracket += "; ";
+        bracket += Lang(" UWAGA: Przebieg bez heurystyk jest obecnie wyłączony (p. okno wyboru heurystyk)",
+                        " NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)",
+                        " ПРИМІТКА. Перехід без евристики наразі вимкнено (див. діалогове вікно вибору евристики) ");
+    }
+    if (!bracket.empty())
+        text += " (" + bracket + ")";
+    return text;
+}
+
 std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
                               const TThreatMap& threats)
 {
     const std::string suffix =
         analysis.m_bFromTables ? Lang(" (z rejestru)", " (from register)", " (з реєстру)") : ElapsedTimeSuffix(nMs);
-    if (analysis.m_Keys.empty()) {
-        std::string text;
-        if (analysis.m_bStopped)
-            text = StoppedByUserText();
-        else if (analysis.m_verdict == TMateVerdict::Unproved)
-            text = Lang("Nie udowodniono mata ani jego braku (część posunięć nie została rozstrzygnięta)",
-                        "Neither a mate nor its absence was proved (some moves were left undecided)",
-                        "Не доведено ні мату, ні його відсутності (частину ходів не вирішено)");
-        else
-            text = Lang("Nie znaleziono rozwiązań", "No solution found", "Рішення не знайдено");
-        const std::string longer = LongerMatesText(analysis, node, wProblemPlies, false);
-        if (!longer.empty())
-            text += " (" + longer.substr(1) + ")";
-        return text + suffix;
-    }
+    if (analysis.m_Keys.empty())
+        return NoSolutionText(analysis, node, wProblemPlies) + suffix;
     TDepthTexts texts;
     for (const TTimedMove& k : analysis.m_Keys)
         texts[k.m_wPlies].push_back(MovesText({k.m_move}, node, true));
@@ -109,9 +124,11 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
     text += LongerMatesText(analysis, node, wProblemPlies, true);
     if (analysis.m_bStopped)
         text += StoppedByUserMark();
-    text += suffix;
-    ThreatText(text, threats, true);
-    return text;
+    // The threat is a text of its own, after the time: "; threat: ..." is
+    // written only into an empty one.
+    std::string threat;
+    ThreatText(threat, threats, true);
+    return text + suffix + threat;
 }
 
 std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
@@ -125,28 +142,40 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
         list += StoppedByUserMark();
     else if (defence.m_bUndecided)
         list += Lang(" (nie udowodniono)", " (not proved)", " (не доведено)");
+    // The register's answer is named as such wherever the text says what the
+    // reply is worth; a reply named without a search says nothing of it.
+    const std::string fromRegister =
+        defence.m_bFromRegister ? Lang(" (z rejestru)", " (from register)", " (з реєстру)") : std::string();
+    const bool bOnlyReply = defence.m_nReplies == 1 || defence.m_bOnlyAvoidsShortMate;
+    const std::string notDefence = Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
+                                        "The only reply (not a defence against mate) : ",
+                                        "Єдина відповідь (не захист від мата) : ");
     std::string text;
-    if (defence.m_nReplies == 1)
-        text = (defence.m_bUnsearched ? !defence.m_bKnownMated : defence.m_bRefutes) ? Lang("Jedyna odpowiedź: ", "The only reply: ", "Єдина відповідь: ")
-                                  : Lang("Jedyna odpowiedź (nie stanowi obrony przed matem) : ",
-                                         "The only reply (not a defence against mate) : ",
-                                         "Єдина відповідь (не захист від мата) : ");
-    else if (defence.m_bUnsearched && defence.m_bOnlyAvoidsShortMate)
+    if (defence.m_bUnsearched && defence.m_bOnlyAvoidsShortMate)
         text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata: ", "The only reply that prevents short mate: ",
-                    "Єдина відповідь, яка заважає швидкому мату: ");
-    else if (!defence.m_bRefutes && defence.m_bOnlyAvoidsShortMate)
+                    "Єдина відповідь, яка заважає швидкому мату: ") +
+               list;
+    else if (defence.m_bUnsearched && defence.m_bKnownMated)
+        text = notDefence + list + fromRegister;
+    else if (defence.m_bUnsearched)
+        text = Lang("Jedyna odpowiedź: ", "The only reply: ", "Єдина відповідь: ") + list;
+    else if (!defence.m_bRefutes && bOnlyReply && defence.m_bOnlyAvoidsShortMate)
         text = Lang("Jedyna odpowiedź, po której nie ma szybkiego mata (nie stanowi obrony przed matem) : ",
                     "The only reply that prevents short mate (not a defence against mate) : ",
-                    "Єдина відповідь, яка заважає швидкому мату (не захист від мата) : ");
+                    "Єдина відповідь, яка заважає швидкому мату (не захист від мата) : ") +
+               list + fromRegister;
+    else if (!defence.m_bRefutes && bOnlyReply)
+        text = notDefence + list + fromRegister;
     else if (!defence.m_bRefutes)
         text = Lang("Nie znaleziono obrony przed matem. Na najlepszą grę wygląda: ",
                     "Not found any defence against mate. The best looks: ",
-                    "Не знайшов жодного захисту від мату. Найкращий вигляд: ");
+                    "Не знайшов жодного захисту від мату. Найкращий вигляд: ") +
+               list + fromRegister;
     else
         text = Lang("Mat w zadanej liczbie posunięć został obalony za pomocą: ",
                     "Mate in the requested stipulation was refuted with: ",
-                    "Мат у вказаній кількості ходів відкидається за допомогою: ");
-    text += list;
+                    "Мат у вказаній кількості ходів відкидається за допомогою: ") +
+               list + fromRegister;
     if (!defence.m_Equivalent.empty()) {
         text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ");
         // " | " before the replies whose only mate is the threat, unless

@@ -25,6 +25,13 @@ std::string StoppedByUserMark();
 std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies, uint64_t nMs,
                               const TThreatMap& threats);
 
+// White to move and no key: "No solution found" with the longer mates in
+// brackets (or why nothing was proved), without the time; the result box
+// shows it as it stands, with a note when the pass without heuristics was
+// switched off.
+std::string NoSolutionText(const TWhiteAnalysis& analysis, TChessboard& node, uint16_t wProblemPlies,
+                           bool bPassSwitchedOff = false);
+
 // Black to move: the reply shown with the verdict's wording ("The only
 // reply: ", "Not found any defence against mate. The best looks: ", "Mate
 // in the requested stipulation was refuted with: "), the equivalent replies,

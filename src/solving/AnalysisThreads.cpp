@@ -11,6 +11,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
+#include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "settings/LangText.h"
@@ -54,16 +55,49 @@ void RunReported(TChessProblem& problem, TWork&& work)
     }
 }
 
+// Whether the window (if any) still shows the problem: its status line and
+// board then belong to it.
+bool IsProblemShown(TSolvingHost& host, const TChessProblem& problem)
+{
+    return !host.HasWindow() || host.DisplayedProblem() == &problem;
+}
+
 // The chosen move goes to the window; for a problem the window no longer
-// shows, a report names it instead.
-void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
+// shows, the problem waits after the move and `reportElsewhere` names it.
+template <typename TReport>
+void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move, TReport&& reportElsewhere)
 {
     TSolvingHost& host = SolvingHost();
-    if (host.HasWindow() && host.DisplayedProblem() != &problem) {
-        ReportThreadSuccess(problem, {move});
+    if (!IsProblemShown(host, problem)) {
+        host.MoveFoundElsewhere(problem, pDisplayed, move);
+        reportElsewhere();
         return;
     }
     host.PlaySolvingMove(problem, pDisplayed, move);
+}
+
+void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
+{
+    HandOverMove(problem, pDisplayed, move, [&] { ReportThreadSuccess(problem, {move}); });
+}
+
+// The defence found for a problem the window no longer shows: the replies
+// named with the pieces of the board they were found on.
+void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d, const TChessboard& board)
+{
+    const std::string n = std::to_string(problem.GetNumber());
+    std::string moves = MoveToStringOnBoard(board, d.m_move);
+    if (d.m_bRefutes)
+        for (const TMove& m : d.m_Equivalent)
+            moves += ", " + MoveToStringOnBoard(board, m);
+    const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
+    const std::string english = "Thread looking for black's defence in problem " + n + " has completed successfully.";
+    const std::string ukrainian = "Потік, який вирішує проблему " + n + " успішно завершено.";
+    SolvingHost().ShowMessage(Lang(polish.c_str(), english.c_str(), ukrainian.c_str()),
+                              Lang("Znaleziono następujące posunięcia:", "The following moves have been found:",
+                                   "Було знайдено такі ходи:") +
+                                  moves,
+                              TMessageIcon::Information);
 }
 
 // The search state of the analysed node starts afresh, with the pass
@@ -86,13 +120,14 @@ void ResetStateForAnalysis(TChessboard& node)
 // The register, safe mode and scheduler this analysis runs with: the
 // register sized for the problem's length, whatever an earlier solve left;
 // the user's quick mode unless the problem asks for safety; as many
-// scheduler levels as the position's length allows.
+// scheduler levels as the position's length allows, one more than a solve
+// asks for.
 void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 {
     SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
-        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load() + 1)));
 }
 
 } // namespace
@@ -144,16 +179,25 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE)
             FindThreatsAfterWhiteMove(work, a.m_Keys.front().m_move, threats);
         const std::string text = WhiteAnalysisText(a, work, problem.m_wPlies, ms, threats);
-        host.SetStatusText(text);
+        // The status line is the shown problem's: another's result goes to
+        // its report.
+        if (IsProblemShown(host, problem))
+            host.SetStatusText(text);
         session.End();
         if (!a.m_Keys.empty()) {
             HandOverMove(problem, pDisplayed, a.m_Keys.front().m_move);
             return;
         }
         g_bShowVariant.store(false);
+        // A problem left meanwhile hears of it as of a solve without solution.
+        if (!IsProblemShown(host, problem)) {
+            ReportThreadSuccess(problem, {});
+            return;
+        }
+        const bool bPassSwitchedOff = work.m_pContext && !SolveStateOf(work).m_bPassWithoutHeuristicsAllowed;
         if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
-            host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"), text,
-                             TMessageIcon::Information);
+            host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
+                             NoSolutionText(a, work, problem.m_wPlies, bPassSwitchedOff), TMessageIcon::Information);
     });
 }
 
@@ -190,7 +234,8 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                     TMessageIcon::Information);
             return;
         }
-        host.SetStatusText(DefenceText(d, work));
+        if (IsProblemShown(host, problem))
+            host.SetStatusText(DefenceText(d, work));
         session.End();
         if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
             g_bShowVariant.store(false);
@@ -199,9 +244,71 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Information);
             return;
         }
-        HandOverMove(problem, pDisplayed, d.m_move);
+        // The reply may bring back a position of the line: the search counts
+        // it as preventing mate, so the demonstration of the main variant
+        // ends there and the user is told why.  The test runs on a copy of
+        // the board after the reply; the window plays the reply itself.
+        bool bRepeats = false;
+        if (IsProblemShown(host, problem)) {
+            TChessboard after = work;
+            after.m_pParent = pDisplayed;
+            TMove reply = d.m_move;
+            bRepeats = after.MakeMoveChecked(reply) && RepeatsEarlierPosition(after);
+            if (bRepeats)
+                g_bShowVariant.store(false);
+        }
+        HandOverMove(problem, pDisplayed, d.m_move, [&] { ReportDefenceElsewhere(problem, d, work); });
+        if (!bRepeats)
+            return;
+        host.SetStatusText(Lang("Powtórzenie pozycji", "Position repetition", "Повторення позиції"));
+        if (!g_bRegressionTestRunning.load())
+            host.ShowMessage(
+                Lang("Informacja", "Information", "Інформація"),
+                Lang("Program wykrył powtórzenie pozycji.\nDla optymalizacji każde powtórzenie pozycji jest traktowane jako "
+                     "uniemożliwiające danie mata w zadanej liczbie posunięć i program kończy w takim przypadku analizę.",
+                     "Program detected position repetition.\nFor performance reasons every position repetition is assumed "
+                     "to prevent possibility of mate within the required stipulation and program stops analysis in such "
+                     "case.",
+                     "Програма виявила повторення позиції.\nЗ міркувань продуктивності передбачається, що кожне "
+                     "повторення позиції запобігає можливість сполучення в межах необхідної умови, і в такому випадку "
+                     "програма припиняє аналіз."),
+                TMessageIcon::Information);
     });
 }
+
+namespace {
+
+// A failure of the play thread: said as it stands for the problem shown,
+// else as no move found for the problem named.  bRule: the position broke
+// a rule of the game.
+void ReportPlayFailure(const TChessProblem& problem, const std::string& message, bool bRule)
+{
+    TSolvingHost& host = SolvingHost();
+    host.SetStatusText("");
+    if (!host.HasWindow() || host.DisplayedProblem() == &problem) {
+        host.ShowMessage(Lang("Wystąpił błąd", "An error has occurred", "Сталася помилка"), message,
+                         TMessageIcon::Warning);
+        return;
+    }
+    const std::string n = std::to_string(problem.GetNumber());
+    const std::string because = Lang(" z powodu błędu: ", " because of the following error: ", " через таку помилку: ");
+    if (bRule)
+        host.ShowMessage(Lang("Wątek zakończył pracę z błędem.", "A thread has completed with error.",
+                              "Потік завершено з помилкою."),
+                         Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                              "No move found on chessboard of problem no ", "Не знайдено ходу на шаховій дошці завдання ") +
+                             n + because + message,
+                         TMessageIcon::Warning);
+    else
+        host.ShowMessage(Lang("Wątek zakończył pracę z błędem.", "The thread completed with error",
+                              "Потік завершено з помилкою "),
+                         Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                              "No move found on chessboard of problemm no ", "Ход не знайдено на шаховій дошці задачі ") +
+                             n + because + message,
+                         TMessageIcon::Warning);
+}
+
+} // namespace
 
 void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
@@ -210,7 +317,8 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     struct TPlayFlag {
         ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
     } flag;
-    RunReported(problem, [&](TSessionEnd& session) {
+    TSessionEnd session(problem);
+    try {
         TSolvingHost& host = SolvingHost();
         host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
         TChessboard work = *pDisplayed;
@@ -229,7 +337,26 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Warning);
             return;
         }
-        host.SetStatusText(MoveToStringOnBoard(work, chosen[0]));
+        const std::string text = MoveToStringOnBoard(work, chosen[0]);
+        host.SetStatusText(text);
+        // A problem the user left is not played on: the move is only named.
+        if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+            host.ShowMessage(Lang("Wykonany ruch na szachownicy problemu nr ", "Move made on chessboard of problem no ",
+                                  "Розроблено хід на шаховій дошці задачі ") +
+                                 std::to_string(problem.GetNumber()),
+                             text, TMessageIcon::Information);
+            return;
+        }
         HandOverMove(problem, pDisplayed, chosen[0]);
-    });
+    } catch (const ChessException& e) {
+        session.End();
+        ReportPlayFailure(problem, e.Message(), true);
+    } catch (const std::exception& e) {
+        session.End();
+        ReportPlayFailure(problem, e.what(), false);
+    } catch (...) {
+        // Nothing to say of a failure of no known kind; the session ends.
+        session.End();
+        SolvingHost().SetStatusText("");
+    }
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <tuple>
 
+#include "board/makers/MinorPieceEndings.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/MoveNotation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+#include "search/short/GlobalRegisterMateLength.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
 
@@ -18,13 +20,6 @@ namespace {
 bool IsUsable(const TChessboard& node)
 {
     return node.IsFreeOfCastlingAndEnPassant();
-}
-
-// White has nothing but its king: White never mates.
-bool WhiteCannotMate(const TChessboard& node)
-{
-    return node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights + node.m_nWhitePawns ==
-           0;
 }
 
 // The position with the colours exchanged (the side to move keeps its men
@@ -65,7 +60,7 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
         if (m < 0) {
             if (g.m_shPliesLeft >= 1 && FindMateInOne(g))
                 m = 1;
-            else if (WhiteCannotMate(g))
+            else if (MaterialQuickResult(g) == 0)
                 v = 0;
             else
                 bOpen = true;
@@ -87,6 +82,12 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
         bComplete = false;
         return DISPLAY_NO_MATE;
     }
+    if (!TGlobalRegister::GetForPositionType(mirror)) {
+        // Without a table only the material can rule Black's mate out.
+        if (MaterialQuickResult(mirror) != 0)
+            bComplete = false;
+        return DISPLAY_NO_MATE;
+    }
     if (!IsUsable(mirror)) {
         bComplete = false;
         return DISPLAY_NO_MATE;
@@ -94,7 +95,7 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
     const int r = LookUpGlobalRegisterMate(mirror);
     if (r > 0)
         return static_cast<int16_t>(-(r / 2) - 1);
-    if (r < 0 && !WhiteCannotMate(mirror))
+    if (r < 0)
         bComplete = false;
     return DISPLAY_NO_MATE;
 }
@@ -102,7 +103,8 @@ int16_t WhiteMoveOutcome(TChessboard& child, bool& bComplete)
 // Black to move: the outcome of one Black move made on `child` (White to move).
 int16_t BlackMoveOutcome(TChessboard& child, bool& bComplete)
 {
-    if (!WhiteCannotMate(child)) {
+    // Thin white material may rule White's mate out without a table.
+    if (!IsMinorPieceEndingLostByTables(child)) {
         if (!IsUsable(child))
             return DISPLAY_NOT_AVAILABLE;
         int m = LookUpGlobalRegisterMate(child);
@@ -130,7 +132,7 @@ int16_t BlackMoveOutcome(TChessboard& child, bool& bComplete)
     for (int i = 0; i < n && s != 0; ++i) {
         TChessboard& r = CopyToChildSlot(mirror);
         TMove move = replies[i];
-        if (r.MakeBlackMove(move, false) == BLACK_MOVE_REFUSED)
+        if (!r.MakeBlackMoveChecked(move))
             continue;
         bAnyMade = true;
         if (!IsUsable(r)) {

@@ -73,10 +73,11 @@ void ForEachMadeBlackReply(TChessboard& node, const TMove* replies, int n, TVisi
 }
 
 // The table's mate length for the position after a Black reply; nothing
-// when the tables cannot say.
+// when the tables cannot say.  They know only the squares: a castling or
+// pass right, or an open en-passant capture, is beyond them.
 std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
 {
-    if (GetCastlingRights(reply) != 0 || reply.IsEnPassantOpen())
+    if (!reply.IsFreeOfCastlingAndEnPassant())
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
     if (!table)

@@ -20,6 +20,14 @@ bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t pl
     TSolvedProblemRecord& r = reg.m_rootRecord;
     if (pKey && r.m_bNoMate && r.m_nMoveFlag && r.m_move == *pKey)
         return true;
+    // The halves share one plies field.  The all-solutions list answers
+    // only its own plies: at others it stays only as an empty list (no mate)
+    // shortened to plies where this store finds no mate either.
+    if (r.m_bMate && plies != r.m_shDepth && !(reg.m_rootMoves.empty() && !pKey && plies < r.m_shDepth)) {
+        r.m_bMate = 0;
+        r.m_nMoves = 0;
+        reg.m_rootMoves.clear();
+    }
     r.m_shDepth = plies;
     r.m_bNoMate = 1;
     LocalDateTime(r.m_noMateResult[0], r.m_noMateResult[1]);
@@ -34,6 +42,15 @@ bool StoreSingleSolution(TChessboardRegister& reg, const TMove* pKey, int16_t pl
 bool StoreAllSolutions(TChessboardRegister& reg, const std::vector<TMove>& moves, int16_t plies, uint32_t ms)
 {
     TSolvedProblemRecord& r = reg.m_rootRecord;
+    // The single-solution half is read against the shared plies field: a
+    // key stays where it mates within the new plies too, a no-mate where
+    // none is within them (fewer plies, or no solution found now).
+    if (r.m_bNoMate && plies != r.m_shDepth &&
+        !(r.m_nMoveFlag ? plies > r.m_shDepth : plies < r.m_shDepth || moves.empty())) {
+        r.m_bNoMate = 0;
+        r.m_nMoveFlag = 0;
+        r.m_move = TMove{};
+    }
     r.m_shDepth = plies;
     r.m_bMate = 1;
     LocalDateTime(r.m_mateResult[0], r.m_mateResult[1]);

@@ -58,6 +58,16 @@ public:
         (void)problem;
         (void)key;
     }
+    // An analysis of the board `pFrom` of a problem the window no longer
+    // shows chose `move`: the problem's board becomes the one after it, when
+    // it still is `pFrom` (the window shows it when the user comes back),
+    // the move joining its line of moves.
+    virtual void MoveFoundElsewhere(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+    {
+        (void)problem;
+        (void)pFrom;
+        (void)move;
+    }
     // Repaint and toolbar refresh after a change of the solving state.
     virtual void Refresh() {}
     // The busy indicator: 0 idle, 1 solving, 2 resumed, 255 paused.

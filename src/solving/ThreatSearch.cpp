@@ -9,6 +9,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "registers/ProblemRegisters.h"
 #include "search/short/ShortSolvers.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
@@ -54,6 +55,11 @@ int FindShortestMatingMoves(TChessboard& node, int16_t nMaxPlies, TThreatMap& th
 {
     if (!node.m_pContext)
         return 0;
+    // The short solvers store in the problem's temporary register: it gets
+    // the size its problem's depth calls for, its entries kept.
+    if (TChessProblem* pProblem = ProblemOf(node); pProblem && pProblem->GetStartBoard())
+        SetTemporaryRegisterHashTableSize(pProblem->m_TempRegister.get(),
+                                          TemporaryRegisterHashSize(pProblem->GetStartBoard()->m_shPliesAtRoot), true);
     const int limit = std::min<int>({node.m_shPliesLeft, nMaxPlies, MAX_THREAT_PLIES});
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);

@@ -203,6 +203,18 @@ TMainWindow::TMainWindow(QWidget* parent)
                                   problem->m_pCurrentBoard = problem->m_pKeyMoveNode;
                                   self->RedoLists().UpdateAfterMove(problem->GetNumber(), key);
                               }
+                          },
+                          [self](TChessProblem* problem, TChessboard* pFrom, TMove move) {
+                              // The same after an analysis' move, played on
+                              // the board it was chosen for when the
+                              // problem still waits there.
+                              if (self && problem != self->CurrentProblem() && pFrom != nullptr &&
+                                  problem->m_pCurrentBoard == pFrom && ListLegalMovesFromSquare(*pFrom, move)) {
+                                  TChessboard& child = NextNodeSlot(*pFrom);
+                                  child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
+                                  problem->m_pCurrentBoard = &child;
+                                  self->RedoLists().UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
+                              }
                           }});
     InstallSolvingHost(m_pHost.get());
     SetRegisterRepaintHook(&RepaintAfterRegisterWork);

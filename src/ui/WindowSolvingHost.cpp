@@ -117,6 +117,12 @@ void TWindowSolvingHost::KeyFoundElsewhere(TChessProblem& problem, const TMove& 
         CallOnGui([&] { m_Commands.keyFoundElsewhere(&problem, key); });
 }
 
+void TWindowSolvingHost::MoveFoundElsewhere(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
+{
+    if (m_Commands.moveFoundElsewhere)
+        CallOnGui([&] { m_Commands.moveFoundElsewhere(&problem, pFrom, move); });
+}
+
 void TWindowSolvingHost::SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard)
 {
     m_pProblem.store(pProblem);

@@ -41,6 +41,7 @@ public:
         std::function<void(TChessProblem*)> showAtStart;
         std::function<void(TChessProblem*, bool bAllSolutions)> solveShown;
         std::function<void(TChessProblem*, TMove)> keyFoundElsewhere;
+        std::function<void(TChessProblem*, TChessboard*, TMove)> moveFoundElsewhere;
     };
     void SetCommands(TCommands commands) { m_Commands = std::move(commands); }
     void RunOnDisplay(const std::function<void()>& work) override;
@@ -49,6 +50,7 @@ public:
     void WaitUntilShown() override;
     bool ShownLastMove(TMove& move, TChessboard& before) override;
     void KeyFoundElsewhere(TChessProblem& problem, const TMove& key) override;
+    void MoveFoundElsewhere(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
 
     // The window tells what it shows (GUI thread).
     void SetDisplayed(TChessProblem* pProblem, TChessboard* pBoard);

@@ -15,6 +15,7 @@
 #include "board/node/PieceCodes.h"
 #include "problems/MovesFromText.h"
 #include "registers/ChessboardId.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/AnalysisThreads.h"
@@ -39,10 +40,11 @@ public:
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
-    void ShowMessage(const std::string&, const std::string& text, TMessageIcon) override
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
+        m_Captions.push_back(caption);
         if (m_pWatched)
             m_bPrecalcAtReport |= m_pWatched->m_bPrecalcMode.load() != 0;
     }
@@ -66,12 +68,20 @@ public:
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
+        // The user switches the pass without heuristics off meanwhile.
+        if (m_pSwitchOffPass && bRunning)
+            m_pSwitchOffPass->m_bPassWithoutHeuristicsAllowed = 0;
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pFrom = pFrom;
         m_Played.push_back(move);
+    }
+    void MoveFoundElsewhere(TChessProblem&, TChessboard* pFrom, const TMove& move) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_Elsewhere.emplace_back(pFrom, move);
     }
     bool HasWindow() const override { return m_bWindow; }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
@@ -86,7 +96,11 @@ public:
     TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
     std::vector<std::string> m_Messages;
+    std::vector<std::string> m_Captions;
     std::vector<TMove> m_Played;
+    // The moves found for a problem the window no longer showed, with the
+    // board each was found on.
+    std::vector<std::pair<TChessboard*, TMove>> m_Elsewhere;
     TChessboard* m_pFrom = nullptr;
     // The problem whose precalculation mode is read as the thread reports.
     TChessProblem* m_pWatched = nullptr;
@@ -101,6 +115,7 @@ public:
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
+    TSolveState* m_pSwitchOffPass = nullptr;
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
     const TChessboard* m_pRootBoardWhileRunning = nullptr;
@@ -193,6 +208,28 @@ TEST_F(AnalysisThreads, ARepeatedPositionIsNotAnalysed)
     EXPECT_FALSE(SolvingProblems.Contains(1));
 }
 
+// Black's reply brings back the problem's start: the reply is played, and
+// the status and a box say why the analysis stops there.
+TEST_F(AnalysisThreads, AReplyThatRepeatsThePositionIsPlayedAndSaidToStopTheAnalysis)
+{
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R3R2\n}\n", 1);
+    TChessboard* pNode = p.GetStartBoard();
+    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1"}) {
+        pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr) << move;
+    }
+    g_bShowVariant.store(true);
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 63); // Kg8-h8
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_EQ(m_host.Status(), "Position repetition");
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Messages[0].rfind("Program detected position repetition.\nFor performance reasons", 0), 0u)
+        << m_host.m_Messages[0];
+}
+
 // A White-to-move position without a mate in the plies left: no move is
 // played, and the status says so.  A position with Black in check cannot
 // be analysed: the failure is reported and the session ends.
@@ -208,6 +245,70 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_EQ(m_host.Status().rfind("No solution found", 0), 0u) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(1));
+    // In the window the result box says the same, without the time.
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Result of analysis");
+    const std::string status = m_host.Status();
+    EXPECT_EQ(m_host.m_Messages[0], status.substr(0, status.rfind(" (")));
+    EXPECT_EQ(m_host.m_Messages[0].find("sec.)"), std::string::npos) << m_host.m_Messages[0];
+    // With the pass without heuristics switched off during the analysis,
+    // the box says so.
+    m_host.m_pSwitchOffPass = &SolveStateOf(*pReply);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pSwitchOffPass = nullptr;
+    ASSERT_EQ(m_host.m_Messages.size(), 2u);
+    const std::string& note = m_host.m_Messages[1];
+    EXPECT_NE(note.find(" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box))"),
+              std::string::npos)
+        << note;
+    // The window has gone to another problem meanwhile: the problem hears of
+    // it as of a solve without solution, and the status line is left alone.
+    m_host.m_pShown = nullptr;
+    m_host.SetStatusText("");
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Messages.size(), 3u);
+    EXPECT_EQ(m_host.m_Captions[2], "Thread solving problem 1 has completed successfully.");
+    EXPECT_EQ(m_host.m_Messages[2].rfind("No solution found of the problem 1. ", 0), 0u) << m_host.m_Messages[2];
+    EXPECT_EQ(m_host.Status(), "");
+}
+
+// The window shows another problem meanwhile: nothing is played on the
+// window's board; the problem waits after the move found, and the box names
+// the defence found, or the key as a solve's.
+TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
+{
+    TChessProblem& p = Load(kRook, 1);
+    m_host.m_bWindow = true;
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    ASSERT_EQ(StartSolving(p, pAfterKey, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 1u);
+    EXPECT_EQ(m_host.m_Elsewhere[0].first, pAfterKey);
+    EXPECT_EQ(m_host.m_Elsewhere[0].second.m_to, 62); // Kh8-g8
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Thread looking for black's defence in problem 1 has completed successfully.");
+    EXPECT_EQ(m_host.m_Messages[0], "The following moves have been found:Kh8-g8");
+
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 2u);
+    EXPECT_EQ(m_host.m_Elsewhere[1].first, pReply);
+    EXPECT_EQ(m_host.m_Elsewhere[1].second.m_to, 57); // Rb7-b8
+    ASSERT_EQ(m_host.m_Captions.size(), 2u);
+    EXPECT_EQ(m_host.m_Captions[1], "Thread solving problem 1 has completed successfully.");
+    // The status line belongs to the problem shown: neither result is put there.
+    EXPECT_EQ(m_host.Status(), "");
 }
 
 // A failure of a problem the window still shows is said as it is; one of a
@@ -251,6 +352,48 @@ TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)
     EXPECT_EQ(m_host.m_Played.size(), 1u);
     ASSERT_EQ(m_host.m_Messages.size(), 1u);
     EXPECT_NE(m_host.m_Messages[0].find("Pawns cannot occupy"), std::string::npos) << m_host.m_Messages[0];
+    EXPECT_FALSE(SolvingProblems.Contains(2));
+}
+
+// With the window showing another problem, the play thread names its move
+// and plays nothing; a position that breaks a rule is said as it stands
+// for the problem shown, as no move found for one the user left.
+TEST_F(AnalysisThreads, APlayProblemReportsToTheProblemShown)
+{
+    TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
+    TChessProblem& good = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    good.SetType(PROBLEM_NO_STIPULATION);
+    good.EnsureSearchContext();
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &other;
+    ASSERT_EQ(StartSolving(good, good.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(good);
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Move made on chessboard of problem no 1");
+    EXPECT_EQ(m_host.m_Messages[0], "Qd1:d8");
+
+    TChessProblem& bad = Load("UTF-8\n2 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 2);
+    bad.SetType(PROBLEM_NO_STIPULATION);
+    bad.EnsureSearchContext();
+    bad.GetStartBoard()->SetSquare(59, COLOR_WHITE | KIND_PAWN);
+    ASSERT_EQ(StartSolving(bad, bad.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(bad);
+    m_host.m_pShown = &bad;
+    ASSERT_EQ(StartSolving(bad, bad.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(bad);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 3u);
+    EXPECT_EQ(m_host.m_Captions[1], "A thread has completed with error.");
+    EXPECT_EQ(m_host.m_Messages[1].rfind("No move found on chessboard of problem no 2 because of the following error: "
+                                         "Pawns cannot occupy",
+                                         0),
+              0u)
+        << m_host.m_Messages[1];
+    EXPECT_EQ(m_host.m_Captions[2], "An error has occurred");
+    EXPECT_EQ(m_host.m_Messages[2].rfind("Pawns cannot occupy", 0), 0u) << m_host.m_Messages[2];
     EXPECT_FALSE(SolvingProblems.Contains(2));
 }
 
@@ -416,16 +559,20 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         bool bSafeOption;
         uint32_t nHashSize;
         uint8_t bSafeMode;
+        uint8_t bySchedulerLevels;
     };
+    // A #12 has plies for four levels; the analysis asks for one more than
+    // the setting's two.
     const TCase cases[] = {
-        {"short, quick", 1, "#3", true, false, 0x4000, 0},
-        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1},
-        {"short, not quick", 3, "#3", false, false, 0x4000, 1},
-        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0},
+        {"short, quick", 1, "#3", true, false, 0x4000, 0, 0},
+        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1, 0},
+        {"short, not quick", 3, "#3", false, false, 0x4000, 1, 0},
+        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0, 0},
+        {"#12 stipulation", 5, "#12", true, false, TemporaryRegisterHashSize(23), 0, 3},
     };
     const bool bQuick = QuickMode.load();
     const uint16_t nLevels = SchedulerLevels.load();
-    SchedulerLevels.store(6);
+    SchedulerLevels.store(2);
     for (const TCase& c : cases) {
         TChessProblem& p = Load("UTF-8\n" + std::to_string(c.nNumber) + " " + c.header +
                                     "\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
@@ -447,8 +594,7 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         m_host.m_pWatched = nullptr;
         EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
         EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
-        // The position has fewer plies than a scheduler needs.
-        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, 0) << c.what;
+        EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, c.bySchedulerLevels) << c.what;
         ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
     }
     QuickMode.store(bQuick);

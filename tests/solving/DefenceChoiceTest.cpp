@@ -11,6 +11,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
@@ -334,6 +335,13 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     refutes.m_bOnlyAvoidsShortMate = true;
     TBestDefence stopped = defence(true);
     stopped.m_bStopped = true;
+    TBestDefence registered = defence(true);
+    registered.m_bFromRegister = true;
+    // A sole reply that was searched is worded by what the search proved.
+    TBestDefence soleRefutes = defence(true);
+    soleRefutes.m_nReplies = 1;
+    TBestDefence soleMated = defence(false);
+    soleMated.m_nReplies = 1;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -342,9 +350,12 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {shortMate, "The only reply that prevents short mate (not a defence against mate) : Kh8-g8"},
         {refutes, "Mate in the requested stipulation was refuted with: Kh8-g8"},
         {stopped, "Mate in the requested stipulation was refuted with: Kh8-g8 (stopped by user)"},
+        {registered, "Mate in the requested stipulation was refuted with: Kh8-g8 (from register)"},
+        {soleRefutes, "Mate in the requested stipulation was refuted with: Kh8-g8"},
+        {soleMated, "The only reply (not a defence against mate) : Kh8-g8"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DefenceText(c.d, *node), c.text);
+        EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
 }
 
 // The keys of an analysis grouped by depth: ", " in a group, " | " between
@@ -389,6 +400,10 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     graded.m_verdict = TMateVerdict::Mate;
     graded.m_Keys = {{PackMove(1, 57), 1}};
     EXPECT_EQ(WhiteAnalysisText(graded, rook, 5, 0, {}), "Rb1-b8x ideal mate (0 sec.)");
+    // The position's threat follows the time, introduced as such.
+    TThreatMap threat;
+    threat[1] = {{PackMove(1, 57), "Rb1-b8"}};
+    EXPECT_EQ(WhiteAnalysisText(graded, rook, 5, 0, threat), "Rb1-b8x ideal mate (0 sec.); threat: Rb1-b8 (#1)");
     TWhiteAnalysis none;
     none.m_verdict = TMateVerdict::NoMate;
     none.m_Longer = {{PackMove(1, 57), 7}};
@@ -475,4 +490,20 @@ TEST(DefenceChoice, TheShortTestsGiveTheProvedMateLengthAfterTheReply)
         }
     }
     EXPECT_GT(compared, 10);
+}
+
+// The status a stop with nothing found leaves, in each language.
+TEST(DefenceChoice, AStopWithNothingFoundSaysSoInEachLanguage)
+{
+    const int32_t language = LanguageId.load();
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "Analiza przerwana przez użytkownika"},
+        {1, "Analysis stopped by user"},
+        {2, "Аналіз зупинений користувачем"},
+    };
+    for (const auto& [id, text] : cases) {
+        LanguageId.store(id);
+        EXPECT_EQ(StoppedByUserText(), text) << id;
+    }
+    LanguageId.store(language);
 }

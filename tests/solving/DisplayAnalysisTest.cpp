@@ -73,3 +73,61 @@ TEST_F(DisplayAnalysis, EveryMoveOfATableEndingHasTheOraclesLength)
     EXPECT_FALSE(AnalyzePositionForDisplay(*last, none));
     EXPECT_TRUE(none.empty());
 }
+
+namespace {
+
+// The node after the given moves (coordinates of from and to squares) from
+// the position of a #4 problem, White to move first; the moves are made
+// with plain legality, as the display makes them.
+TChessboard& After(TProblemCollection& collection, const std::string& fen, const std::vector<TMove>& moves)
+{
+    LoadText(collection, "UTF-8\n1 #4\n{\n  FEN: " + fen + "\n}\n");
+    TChessboard* node = &PreparedStart(collection, 1);
+    for (const TMove& m : moves) {
+        TChessboard& child = CopyToChildSlot(*node);
+        TMove move = m;
+        EXPECT_TRUE(child.MakeMoveChecked(move)) << fen;
+        node = &child;
+    }
+    return *node;
+}
+
+} // namespace
+
+// Thin material without a table: the material alone rules White's mate out
+// (a lone minor piece, two knights against the bare king off the edge), so
+// every move is "no mate", as the oracle agrees, never "not available".
+// Whether Black could mate instead is ruled out only by Black's material.
+TEST_F(DisplayAnalysis, ThinMaterialWithoutATableIsNoMate)
+{
+    struct TCase {
+        const char* fen;
+        std::vector<TMove> moves;
+        bool bComplete;
+    };
+    const TCase cases[] = {
+        // White to move: after every move and reply White has K+N, Black
+        // the bare king, who cannot mate either.
+        {"7k/8/5K2/8/8/8/8/1N6", {}, true},
+        // Black to move against K+B and K+N+N: the swapped position has no
+        // table, so Black's own mate is not ruled out.
+        {"7k/8/5K2/8/8/8/8/1B6", {PackMove(1, 10)}, false},
+        {"8/8/8/4k3/8/8/8/KN4N1", {PackMove(0, 8)}, false},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessboard& node = After(collection, c.fen, c.moves);
+        TDisplayMap map;
+        EXPECT_EQ(AnalyzePositionForDisplay(node, map), c.bComplete) << c.fen;
+        ASSERT_EQ(map.size(), 1u) << c.fen;
+        EXPECT_EQ(map.begin()->first, DISPLAY_NO_MATE) << c.fen;
+        for (const TDisplayMove& m : map.begin()->second) {
+            TChessboard& after = CopyToChildSlot(node);
+            TMove move = m.m_move;
+            ASSERT_TRUE(after.MakeMoveChecked(move)) << m.m_sText;
+            for (int n = 1; n <= 3; ++n)
+                EXPECT_FALSE(after.IsWhiteToMove() ? OracleMatesWithin(after, n) : OracleAllRepliesMated(after, n))
+                    << c.fen << " " << m.m_sText << " #" << n;
+        }
+    }
+}

@@ -644,6 +644,35 @@ TEST(PositionAnalysis, TheTablesDefenceIsTheLongestResistance)
     EXPECT_EQ(none, (std::vector<TMove>{PackMove(49, 40)}));
 }
 
+// A Black right to pass (the one-colour play's stand-in for a removed
+// bishop) is unknown to the tables, so where every reply is mated by their
+// reading they decide nothing once Black may pass.
+TEST(PositionAnalysis, TheTablesSayNothingWhileBlackMayPass)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TMove moves[1024];
+    const int nMoves = GeneratePseudoLegalMoves(start, moves);
+    size_t mated = 0;
+    for (int i = 0; i < nMoves; ++i) {
+        TChessboard* after = Play(start, moves[i], true);
+        if (!after || after->m_nWhiteQueens == 0)
+            continue;
+        std::vector<TMove> best;
+        if (FindDefenceByTables(*after, best, false) <= 0)
+            continue;
+        ++mated;
+        after->m_moveFlags = static_cast<uint8_t>((after->m_moveFlags & ~MF_ONE_COLOR_MASK) | 1);
+        std::vector<TMove> none;
+        EXPECT_EQ(FindDefenceByTables(*after, none, true), -1) << MoveToCoordinates(moves[i]);
+        EXPECT_TRUE(none.empty());
+    }
+    EXPECT_GE(mated, 1u);
+}
+
 // The defence thread's search over the whole node, after every White move
 // of mates in 2 and 3, keys and tries alike, started under a heuristic
 // or without: its verdict is the oracle's (every reply mated, or the

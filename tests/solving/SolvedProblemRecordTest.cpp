@@ -118,6 +118,50 @@ TEST_F(SolvedProblemRecord, WhichRequestsAHalfAnswers)
     EXPECT_FALSE(AllSolutionsAnswer(r, 11));
 }
 
+// Both halves are read against one plies field: a store at other plies keeps
+// the other half only where what it said still holds there.
+TEST_F(SolvedProblemRecord, AHalfThatWouldSayOtherwiseAtTheNewPliesIsDropped)
+{
+    const TMove key = PackMove(12, 28);
+    const std::vector<TMove> none, mates{key};
+    const struct {
+        bool bAllFirst;           // the all-solutions half stored first
+        const TMove* pKey;        // the single-solution store's key
+        int16_t single, all;      // the plies of each store
+        const std::vector<TMove>* pAll;
+        bool bSingleStays, bAllStays;
+    } cases[] = {
+        {false, nullptr, 9, 11, &mates, false, true}, // "no mate within 11" would be wrong
+        {false, nullptr, 9, 11, &none, true, true},   // no mate within 11 holds
+        {false, nullptr, 11, 9, &none, true, true},   // no mate within 9 holds
+        {false, &key, 9, 7, &none, false, true},      // the key would be claimed within 7
+        {false, &key, 9, 11, &mates, true, true},     // a mate within 9 is one within 11
+        {true, nullptr, 7, 9, &mates, true, false},   // the list would be claimed for 7
+        {true, nullptr, 7, 9, &none, true, true},     // no mate within 7 either
+        {true, &key, 11, 9, &none, true, false},      // an empty list at 11 would deny the key
+        {true, &key, 9, 9, &mates, true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        m_reg.m_rootRecord = TSolvedProblemRecord{};
+        m_reg.m_rootMoves.clear();
+        if (c.bAllFirst) {
+            ASSERT_TRUE(StoreAllSolutions(m_reg, *c.pAll, c.all, 1));
+            ASSERT_TRUE(StoreSingleSolution(m_reg, c.pKey, c.single, 1));
+        } else {
+            ASSERT_TRUE(StoreSingleSolution(m_reg, c.pKey, c.single, 1));
+            ASSERT_TRUE(StoreAllSolutions(m_reg, *c.pAll, c.all, 1));
+        }
+        const TSolvedProblemRecord& r = m_reg.m_rootRecord;
+        const int16_t last = c.bAllFirst ? c.single : c.all;
+        EXPECT_EQ(r.m_shDepth, last) << n;
+        EXPECT_EQ(r.m_bNoMate != 0, c.bSingleStays) << n;
+        EXPECT_EQ(r.m_bMate != 0, c.bAllStays) << n;
+        EXPECT_EQ(r.m_nMoves, static_cast<int32_t>(m_reg.m_rootMoves.size())) << n;
+        ++n;
+    }
+}
+
 TEST_F(SolvedProblemRecord, ARegisterWithoutFilesWritesNothing)
 {
     m_reg.m_bTemporary = 1;

@@ -8,6 +8,8 @@
 #include "SolvingFixtures.h"
 #include "board/movegen/BoardScratch.h"
 #include "problems/BoardVerdicts.h"
+#include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
 
@@ -162,4 +164,22 @@ TEST(ThreatSearch, UniqueContinuationAgreesWithTheOracle)
     }
     EXPECT_GT(unique, 0u);
     EXPECT_GT(notUnique, 0u);
+}
+
+// The threat search stores through the problem's temporary register, which
+// it first sizes for the problem's depth and keeps its entries.
+TEST(ThreatSearch, TheTemporaryRegisterIsSizedForTheProblem)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    ASSERT_NE(problem.m_TempRegister.get(), nullptr);
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister.get();
+    const uint32_t want = TemporaryRegisterHashSize(start.m_shPliesAtRoot);
+    reg.SetHashTableSize(want / 2, true);
+    ASSERT_EQ(reg.m_hashTable.m_nBuckets, want / 2);
+    TThreatMap threats;
+    EXPECT_GT(FindShortestMatingMoves(start, 3, threats), 0);
+    EXPECT_EQ(reg.m_hashTable.m_nBuckets, want);
 }

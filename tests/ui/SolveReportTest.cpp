@@ -17,6 +17,7 @@
 #include "ui/ProgressDisplay.h"
 #include "platform/MessageBox.h"
 #include "solving/RegressionTest.h"
+#include "solving/SolvingHost.h"
 
 #include "WindowFixture.h"
 
@@ -323,6 +324,33 @@ TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
     // Back at the problem, the board shows the position after the key.
     m_pWindow->GoToProblem(1, true, true);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), first.GetCurrentBoard());
+}
+
+// An analysis of a position of a problem left meanwhile hands its move to
+// the window: the problem waits after it, where the user comes back to.
+TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n    FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n"
+                      "2 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    Open(m_File.string());
+    TChessProblem& first = *m_pWindow->CurrentProblem();
+    // The analysis ran in the problem's search context.
+    first.EnsureSearchContext();
+    TChessboard* start = first.GetStartBoard();
+    m_pWindow->GoToProblem(2, true, true);
+    ASSERT_EQ(first.GetCurrentBoard(), start);
+    const TMove key{1, 49, 0, 0}; // Rb1-b7
+    SolvingHost().MoveFoundElsewhere(first, start, key);
+    TChessboard* after = first.GetCurrentBoard();
+    ASSERT_NE(after, start);
+    EXPECT_EQ(after->m_pParent, start);
+    EXPECT_EQ(after->m_lastMove.m_from, 1);
+    EXPECT_EQ(after->m_lastMove.m_to, 49);
+    // A move for a board the problem no longer waits at is dropped.
+    SolvingHost().MoveFoundElsewhere(first, start, TMove{63, 62, 0, 0});
+    EXPECT_EQ(first.GetCurrentBoard(), after);
+    m_pWindow->GoToProblem(1, true, true);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), after);
 }
 
 } // namespace

@@ -52,6 +52,18 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         EXPECT_EQ(description, text);
     }
     EXPECT_EQ(four, squares);
+    // Only a note with its angle in degrees counts as one; a note without
+    // ": " is kept as it is.
+    const std::pair<const char*, const char*> notes[] = {
+        {"Rotated 180\xC2\xB0: X", "Rotated 270\xC2\xB0: X"},
+        {"Rotated 45\xC2\xB0: X", "Rotated 90\xC2\xB0: Rotated 45\xC2\xB0: X"},
+        {"Rotated 90\xC2\xB0X", "Rotated 90\xC2\xB0X"},
+        {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
+        {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
+        {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
+    };
+    for (const auto& [before, after] : notes)
+        EXPECT_EQ(RotatedDescription(before), after) << before;
 
     const std::array<uint8_t, 64> swapped = SwapColourSquares(squares);
     EXPECT_EQ(swapped[Sq("a8")], COLOR_BLACK | KIND_KING);

@@ -2,6 +2,7 @@
 // no longer force mate (minor pieces, the wrong-coloured bishop) answer 255,
 // then the table probe and the set-up of the single-queen ending.
 
+#include "board/makers/MinorPieceEndings.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
@@ -241,6 +242,11 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
 bool TChessboard::IsMinorPieceEndingLost()
 {
     return CutsMinorPieceEnding(*this);
+}
+
+bool IsMinorPieceEndingLostByTables(TChessboard& node)
+{
+    return CutsMinorPieceEnding<true>(node);
 }
 
 template <TMoveRules kRules>
