@@ -130,8 +130,41 @@ void* PopFreeBucket() noexcept
     return p;
 }
 
-// The part of a block this thread has not handed out yet; it goes to the
-// free list when the thread ends.
+// The untouched rest of a block that an ended thread had not handed out yet,
+// kept whole: its head slot says where it ends and links the next rest.
+// Given back slot by slot, every thread that ends would write (and so fault
+// in) the pages of its rest, megabytes each, all at once when a solve's
+// threads end.
+struct TSpareRun {
+    TSpareRun* m_pNext;
+    char* m_pEnd;
+};
+static_assert(sizeof(TSpareRun) <= kBucketSlotBytes);
+TSpareRun* g_pSpareRuns = nullptr; // under g_FreeBucketsFlag
+
+void PushSpareRun(char* pBegin, char* pEnd) noexcept
+{
+    auto* pRun = new (pBegin) TSpareRun{nullptr, pEnd};
+    TSpinFlagGuard guard(g_FreeBucketsFlag);
+    pRun->m_pNext = g_pSpareRuns;
+    g_pSpareRuns = pRun;
+}
+
+// A kept rest as [*ppBegin, *ppEnd); false when there is none.
+bool PopSpareRun(char** ppBegin, char** ppEnd) noexcept
+{
+    TSpinFlagGuard guard(g_FreeBucketsFlag);
+    TSpareRun* pRun = g_pSpareRuns;
+    if (!pRun)
+        return false;
+    g_pSpareRuns = pRun->m_pNext;
+    *ppBegin = reinterpret_cast<char*>(pRun);
+    *ppEnd = pRun->m_pEnd;
+    return true;
+}
+
+// The part of a block this thread has not handed out yet; it is kept whole
+// for other threads when the thread ends.
 struct TBucketCarver {
     char* m_pNext = nullptr;
     char* m_pEnd = nullptr;
@@ -141,19 +174,19 @@ struct TBucketCarver {
     TBucketCarver& operator=(const TBucketCarver&) = delete;
     ~TBucketCarver()
     {
-        if (!m_pNext)
-            return;
-        for (; m_pNext + kBucketSlotBytes <= m_pEnd; m_pNext += kBucketSlotBytes)
-            PushFreeBucket(m_pNext);
+        if (m_pNext && m_pNext + kBucketSlotBytes <= m_pEnd)
+            PushSpareRun(m_pNext, m_pEnd);
     }
     void* Carve() noexcept
     {
         if (!m_pNext || m_pNext + kBucketSlotBytes > m_pEnd) {
-            char* pBlock = static_cast<char*>(platform::AllocateLargeBlock(kBucketBlockBytes));
-            if (!pBlock)
-                return nullptr;
-            m_pNext = pBlock;
-            m_pEnd = pBlock + kBucketBlockBytes;
+            if (!PopSpareRun(&m_pNext, &m_pEnd)) {
+                char* pBlock = static_cast<char*>(platform::AllocateLargeBlock(kBucketBlockBytes));
+                if (!pBlock)
+                    return nullptr;
+                m_pNext = pBlock;
+                m_pEnd = pBlock + kBucketBlockBytes;
+            }
         }
         void* p = m_pNext;
         m_pNext += kBucketSlotBytes;
@@ -535,6 +568,16 @@ uint32_t THashedRegister::RemoveByDepths(uint16_t m, uint16_t n)
 void THashedRegister::Clear(bool bKeepArray, std::atomic<uint32_t>* pCounterA, std::atomic<uint32_t>* pCounterB,
                             bool bNoUi, uint64_t nThreshold)
 {
+    // A table given up while the program closes is never read again: its
+    // buckets go with the process, instead of a walk that frees each one
+    // (seconds for a long solve's table, between the result and the prompt).
+    if (!bKeepArray && IsRegisterPoolClosing()) {
+        m_bMayHoldEntries.store(false, std::memory_order_relaxed);
+        m_pBuckets = nullptr;
+        m_nBuckets = 0;
+        m_nSweepCursor = 0;
+        return;
+    }
     if (m_pBuckets && MayHoldEntries()) {
         const bool bRepaint = !bNoUi && HasRegisterRepaintHook();
         uint64_t nLastRepaint = platform::GetTickCount64();

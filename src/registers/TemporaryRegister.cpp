@@ -588,11 +588,14 @@ void TAggregatedTemporaryChessboardRegister::Clear(int8_t s, bool bNoUi)
 {
     TExclusiveSpinLockGuard guard(&m_lock);
     TRegisterOccupancyStats stats;
-    if (s >= 0) {
+    // While the program closes the tables are given up whole (no bucket is
+    // freed), so the count that picks which storage to free is not needed.
+    const bool bGivenUp = s == 0 && IsRegisterPoolClosing();
+    if (s >= 0 && !bGivenUp) {
         TExclusiveSpinLockGuard table(&m_tableLock);
         m_hashTable.AddOccupancy(stats);
     }
-    if (s <= 0) {
+    if (s <= 0 && !bGivenUp) {
         for (auto& [key, pSub] : m_subregisters) {
             TExclusiveSpinLockGuard table(&pSub->m_tableLock);
             pSub->m_hashTable.AddOccupancy(stats);

@@ -22,6 +22,7 @@
 #include "problems/StartingPositions.h"
 #include "problems/TextUtilities.h"
 #include "endgame/TablebaseCacheFiles.h"
+#include "registers/RegisterPool.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
 #include "solving/RegressionTest.h"
@@ -74,6 +75,30 @@ int BadInput(const std::string& text)
     std::fprintf(stderr, "torvale: %s\n", OneLine(text).c_str());
     return EXIT_BAD_INPUT;
 }
+
+// The end of a run: once it has said and written all it has to, its
+// problems' registers are never read again, and their tables are given up
+// whole while the problems go (as when the program closes), in place of a
+// walk that frees bucket after bucket for seconds after the result line.
+// One is declared after the run's problems (it ends before them, and sets the
+// flag), one before them (it ends after them, and puts the flag back for a
+// caller that goes on).  A leak checker is shown every block freed instead.
+class TRunEndRelease {
+public:
+    explicit TRunEndRelease(bool bClose) : m_bClose(bClose), m_bWasClosing(IsRegisterPoolClosing()) {}
+    TRunEndRelease(const TRunEndRelease&) = delete;
+    TRunEndRelease& operator=(const TRunEndRelease&) = delete;
+    ~TRunEndRelease()
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        SetRegisterPoolClosing(m_bClose || m_bWasClosing);
+#endif
+    }
+
+private:
+    const bool m_bClose;
+    const bool m_bWasClosing;
+};
 
 // Watches for an interrupt while one problem is solved and stops its solve.
 class TInterruptWatch {
@@ -257,7 +282,9 @@ bool PrepareConsoleRun(TChessProblem& problem)
 
 int RunConsoleSolve(const TConsoleRunOptions& options)
 {
+    const TRunEndRelease reopen(false);
     TProblemCollection collection;
+    const TRunEndRelease release(true);
     SetProblemFileDiagnostics([](const std::string& line) {
         if (line.rfind("WARINING", 0) == 0)
             std::fputs(("torvale: " + line).c_str(), stderr);
@@ -387,7 +414,9 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
             if (const std::string reason = FenFieldsNotKept(scratch, fen, bCastlingRestricted); !reason.empty())
                 return BadInput("--analyse: " + reason);
     }
+    const TRunEndRelease reopen(false);
     TProblemCollection collection;
+    const TRunEndRelease release(true);
     SetProblemFileDiagnostics([](const std::string&) {});
     try {
         LoadProblemText("UTF-8\n1 #" + std::to_string(options.m_nAnalyseMoves) + "\n{\n FEN: " + placement + "\n}\n",

@@ -23,6 +23,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/TestTempDirectory.h"
+#include "registers/RegisterPool.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {
@@ -169,6 +170,30 @@ TEST(CommandLine, TheSamplesSolveAsStated)
     for (size_t at = out.find(" ok ("); at != std::string::npos; at = out.find(" ok (", at + 1))
         ++ok;
     EXPECT_EQ(ok, 12u) << out;
+}
+
+// A run gives its registers' storage up whole as it ends; a caller that goes
+// on afterwards (a second run in the same process) frees and stores as usual
+// and gets the same answer.
+TEST(CommandLine, ARunInTheProcessLeavesTheRegistersUsableForTheNext)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "m2.cp", "UTF-8\n1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    std::vector<std::string> args = {"torvale", "--solve", (dir / "m2.cp").string(), "--threads", "2", "--data-dir",
+                                     dir.Path().string()};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    for (int run = 0; run < 2; ++run) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = RunProgram(static_cast<int>(argv.size()), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 0) << run << ": " << out;
+        EXPECT_NE(out.find("Qh5-a5"), std::string::npos) << run << ": " << out;
+        EXPECT_FALSE(IsRegisterPoolClosing()) << run;
+    }
 }
 
 // The tables are generated into the data folder's Precalc folder, the

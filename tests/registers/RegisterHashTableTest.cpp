@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -245,6 +247,53 @@ TEST(RegisterHashTable, BucketsOfThreadsThatEndedAreSharedByNone)
     fill(0, 6 * kPerThread, 5);
     check(6 * kPerThread, 5);
     EXPECT_EQ(table.CountEntries(), 6 * kPerThread);
+}
+
+// What ended threads had not carved of their blocks is kept whole and carved
+// later by another thread: every bucket handed out is its own, however the
+// rests are taken up.
+TEST(RegisterHashTable, TheUncarvedRestsOfEndedThreadsAreHandedOutOnce)
+{
+    std::vector<TRegisterBucket*> buckets;
+    std::mutex mutex;
+    auto allocate = [&](uint64_t first, uint64_t count) {
+        std::vector<TRegisterBucket*> mine;
+        for (uint64_t i = first; i < first + count; ++i) {
+            mine.push_back(new TRegisterBucket());
+            mine.back()->m_nCount = i;
+            std::memset(mine.back()->m_entries, static_cast<int>(i & 0xFF), sizeof mine.back()->m_entries);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        buckets.insert(buckets.end(), mine.begin(), mine.end());
+    };
+    std::vector<std::thread> threads;
+    for (uint64_t t = 0; t < 4; ++t)
+        threads.emplace_back(allocate, t * 10, 10);
+    for (std::thread& th : threads)
+        th.join();
+    // More than the four rests hold: they are used up and a new block follows.
+    std::thread(allocate, 40, 4 * (size_t{4} << 20) / sizeof(TRegisterBucket)).join();
+
+    std::vector<TRegisterBucket*> sorted = buckets;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_GE(reinterpret_cast<uintptr_t>(sorted[i]) - reinterpret_cast<uintptr_t>(sorted[i - 1]),
+                  sizeof(TRegisterBucket))
+            << i;
+    // Each bucket still holds what its thread wrote, and every number was
+    // written once.
+    std::vector<bool> seen(buckets.size());
+    for (const TRegisterBucket* b : buckets) {
+        const uint64_t i = b->m_nCount;
+        ASSERT_LT(i, seen.size());
+        ASSERT_FALSE(seen[i]) << i;
+        seen[i] = true;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(b->m_entries);
+        ASSERT_EQ(bytes[0], i & 0xFF) << i;
+        ASSERT_EQ(bytes[sizeof b->m_entries - 1], i & 0xFF) << i;
+    }
+    for (TRegisterBucket* b : buckets)
+        delete b;
 }
 
 TEST(RegisterHashTable, SizingKeepsOrDropsTheEntries)

@@ -8,6 +8,7 @@
 
 #include "board/node/Chessboard.h"
 #include "platform/MessageBox.h"
+#include "registers/RegisterPool.h"
 #include "registers/RegisterSettings.h"
 #include "registers/TemporaryRegister.h"
 #include "platform/TestTempDirectory.h"
@@ -330,6 +331,44 @@ TEST_F(Register, EveryClearEmptiesWhatWasStoredSinceTheLast)
     }
     EXPECT_EQ(reg.m_hashTable.CountEntries(), 0u);
     EXPECT_EQ(other.m_hashTable.CountEntries(), 0u);
+}
+
+// While the program closes, a clear that keeps the tables still empties them;
+// one that frees them gives them up whole, and the register is empty all the
+// same: nothing found, nothing stored, and an empty table once sized again.
+TEST_F(Register, ClearsWhileTheProgramClosesLeaveTheRegisterEmpty)
+{
+    struct TClosing {
+        TClosing() { SetRegisterPoolClosing(true); }
+        ~TClosing() { SetRegisterPoolClosing(false); }
+    };
+    auto fill = [this] {
+        for (int i = 0; i < 40; ++i)
+            Store(i, 7, true);
+        reg.StoreUnderHeuristics(9, MakePosition(1).m_squares, 0x20, 1);
+    };
+    fill();
+    {
+        const TClosing closing;
+        reg.Clear(1, true);
+        EXPECT_TRUE(reg.m_hashTable.HasBuckets());
+        EXPECT_EQ(reg.m_hashTable.CountEntries(), 0u);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(Word(i), 0u) << i;
+        fill();
+        reg.Clear(0, true);
+        EXPECT_FALSE(reg.m_hashTable.HasBuckets());
+        EXPECT_TRUE(reg.m_subregisters.empty());
+        EXPECT_EQ(reg.GetElementsCount(), 0u);
+        EXPECT_EQ(LookUp(3, 7), REGISTER_UNKNOWN);
+        EXPECT_FALSE(Store(1, 5, true)) << "no table, no store";
+    }
+    reg.SetHashTableSize(1024, false);
+    EXPECT_EQ(reg.m_hashTable.CountEntries(), 0u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(Word(i), 0u) << i;
+    EXPECT_TRUE(Store(2, 7, true));
+    EXPECT_EQ(LookUp(2, 7), REGISTER_MATE);
 }
 
 TEST_F(Register, SizingKeepsEntriesOfEveryTable)
