@@ -81,11 +81,6 @@ int RankOf(int kind)
     return CaptureClassOfKind(kind);
 }
 
-int Sign(int x)
-{
-    return (x > 0) - (x < 0);
-}
-
 bool NoHeavyPieces(const TChessboard& b)
 {
     return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks == 0;
