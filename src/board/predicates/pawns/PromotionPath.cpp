@@ -4,10 +4,11 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 
 namespace {
 
-int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
+using endgame_material::WhiteOfficers;
 
 } // namespace
 
