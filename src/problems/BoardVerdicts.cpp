@@ -9,11 +9,6 @@
 
 namespace {
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 // Plays a move on a whole copy of the node in its child slot.  Without a
 // context (or plies) the copy lives in `scratch`.
 template <class TMake>

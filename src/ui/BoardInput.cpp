@@ -48,7 +48,8 @@
 namespace ui {
 namespace {
 
-bool IsOnBoard(QPoint p)
+// The point of the window falls on the drawn board (its pixels, not a square).
+bool IsOnBoardPicture(QPoint p)
 {
     return p.x() >= 0 && p.x() <= 400 && p.y() >= 31 && p.y() <= 430;
 }
@@ -239,7 +240,7 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
     if (!m_bReady.load() || m_bAnimatingMove || m_pDisplayed == nullptr || IsCurrentProblemSolving())
         return;
     if (IsPositionSettingMode()) {
-        if (IsOnBoard(pos)) {
+        if (IsOnBoardPicture(pos)) {
             const int square = BoardSquareAt(pos, m_bFlipped);
             if (m_pDisplayed->m_squares[square] != EMPTY)
                 m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
@@ -249,7 +250,7 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
         m_pView->update();
         return;
     }
-    if (!IsOnBoard(pos) || m_pDisplayed->m_shPliesLeft == 0)
+    if (!IsOnBoardPicture(pos) || m_pDisplayed->m_shPliesLeft == 0)
         return;
     const int square = BoardSquareAt(pos, m_bFlipped);
     const uint8_t piece = m_pDisplayed->m_squares[square];
@@ -413,7 +414,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
 {
     TChessProblem* problem = CurrentProblem();
     const int from = m_nDragSquare;
-    if (problem == nullptr || m_pDisplayed == nullptr || !IsOnBoard(pos) || BoardSquareAt(pos, m_bFlipped) == from)
+    if (problem == nullptr || m_pDisplayed == nullptr || !IsOnBoardPicture(pos) || BoardSquareAt(pos, m_bFlipped) == from)
         return EndDrag();
     const int to = BoardSquareAt(pos, m_bFlipped);
     TChessboard& board = *m_pDisplayed;
@@ -706,7 +707,7 @@ void TMainWindow::SetUpByClick(QPoint pos, size_t nUndoBefore)
 {
     TChessboard& board = *m_pDisplayed;
     bool bChanged = false;
-    if (IsOnBoard(pos)) {
+    if (IsOnBoardPicture(pos)) {
         const int square = BoardSquareAt(pos, m_bFlipped);
         if (m_nDragSquare >= 0 && m_nDragSquare != square) {
             // A piece dropped on another square moves there, whatever stood there.

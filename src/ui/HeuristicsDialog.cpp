@@ -98,11 +98,6 @@ std::string LeftTrimmed(std::string text)
     return i == std::string::npos ? std::string() : text.substr(i);
 }
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 // Each token of a typed list; runs of blanks are one separator, and only
 // the space is a blank.
 template <class TVisit>

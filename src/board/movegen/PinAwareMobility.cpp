@@ -12,11 +12,6 @@ bool IsExcluded(int df, int dr, int dx, int dy)
     return (df == dx && dr == dy) || (df == -dx && dr == -dy);
 }
 
-bool OnBoard(int f, int r)
-{
-    return f >= 0 && f < 8 && r >= 0 && r < 8;
-}
-
 // A black man with moves of its own: the marked pawn (0xA2) has none, as the
 // move generator gives it none.
 bool IsMobileBlackCode(TPieceCode code)

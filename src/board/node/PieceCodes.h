@@ -48,6 +48,10 @@ constexpr TSquare NO_SQUARE = 255;
 constexpr int SquareFile(int square) { return square & 7; }
 constexpr int SquareRank(int square) { return square >> 3; }
 constexpr int MakeSquare(int file, int rank) { return file + 8 * rank; }
+// The file and rank name a square of the board: both lie in 0..7.
+constexpr bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
+// -1, 0 or 1 as v is below, at or above zero: the step towards a file or rank.
+constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 constexpr int SquareColor(int square) { return (square + square / 8) & 1; }
 
 constexpr bool IsWhitePiece(TPieceCode code) { return (code & COLOR_WHITE) != 0; }

@@ -1,11 +1,8 @@
 #include "board/node/QueenCheckTable.h"
 
-namespace {
+#include "board/node/PieceCodes.h"
 
-constexpr int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
+namespace {
 
 constexpr int Abs(int v)
 {

@@ -11,11 +11,6 @@ using king_neighbours::IsFreeForWhiteKing;
 
 namespace {
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 int Abs(int v)
 {
     return v < 0 ? -v : v;

@@ -4,12 +4,6 @@
 
 #include "board/node/Chessboard.h"
 
-namespace {
-
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
-} // namespace
-
 bool IsPathClearWithPieceOn(TChessboard& b, int ff, int fr, int tf, int tr, TPieceCode piece, int square)
 {
     b.m_squares[square] = piece;

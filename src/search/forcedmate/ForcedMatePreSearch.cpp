@@ -12,11 +12,6 @@
 
 namespace {
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 // A rook or queen move of the test: onto a line next to the black king,
 // crossing to it (not sliding along it), from a square not already on the
 // king's lines, and not a far square behind a crowd of men.

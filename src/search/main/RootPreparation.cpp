@@ -47,8 +47,6 @@ namespace {
 constexpr int kFileStep[8] = {0, 0, 1, -1, 1, -1, -1, 1};
 constexpr int kRankStep[8] = {1, -1, 0, 0, 1, -1, 1, -1};
 
-bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
-
 bool OnOneDiagonal(int a, int b)
 {
     return a != b && std::abs(SquareFile(a) - SquareFile(b)) == std::abs(SquareRank(a) - SquareRank(b));

@@ -4,16 +4,14 @@
 #include <stdexcept>
 
 #include "board/node/SpecialHeuristics.h"
+#include "board/node/EndgameMaterial.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace {
 
-int WhiteOfficers(const TChessboard& node)
-{
-    return node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-}
+using endgame_material::WhiteOfficers;
 
 bool IsCustomLevel(const TChessboard& node, uint8_t byHint)
 {

@@ -15,5 +15,6 @@ uint8_t CollectQuietMateThreats(TChessboard& node, int square, uint8_t n, TMove*
 // considered.
 uint8_t CountBlackPawnsAbleToPromote(const TPieceCode* squares);
 
-// The same for the man White's move m just moved: it is safe.
+// In the position after White's move m (Black to move), Black cannot take the
+// man m moved on its target square (see CanBlackCaptureOn).
 bool IsWhiteMoveSafeFromCapture(TChessboard& child, const TMove& m);

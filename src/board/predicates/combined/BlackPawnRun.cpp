@@ -13,6 +13,7 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/reach/WhiteAttackerOrDefender.h"
+#include "board/node/EndgameMaterial.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -62,10 +63,7 @@ bool DoesCaptureKeepPromotionSquaresGuarded(TChessboard& b, int attacker, int ca
 
 namespace {
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
-}
+using endgame_material::WhiteOfficers;
 
 } // namespace
 

@@ -16,11 +16,6 @@ struct TAxes {
     int Square(int a, int b) const { return bFile ? a + 8 * b : b + 8 * a; }
 };
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 // The squares strictly between two squares on a common line are empty.
 bool IsWalkEmpty(const TChessboard& node, int from, int to)
 {

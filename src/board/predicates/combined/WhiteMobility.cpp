@@ -15,8 +15,6 @@
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 void AddToSet(TSquareList64* pSet, int square)
 {
     if (pSet && pSet->m_nCount < 64 && !pSet->Holds(square))

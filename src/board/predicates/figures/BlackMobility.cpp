@@ -15,18 +15,13 @@ bool PinAllows(const TChessboard& b, int from, int to)
     return !attacker_scan::IsPinnedFor<false>(b, from, to);
 }
 
-bool IsOnBoard(int file, int rank)
-{
-    return file >= 0 && file < 8 && rank >= 0 && rank < 8;
-}
-
 // One step of the man to a neighbouring square (or knight target) that holds
 // no black man.
 bool CanStep(const TChessboard& b, int from, std::initializer_list<std::pair<int, int>> steps)
 {
     for (const auto& [df, dr] : steps) {
         const int f = SquareFile(from) + df, r = SquareRank(from) + dr;
-        if (!IsOnBoard(f, r) || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
+        if (!OnBoard(f, r) || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
             continue;
         if (PinAllows(b, from, MakeSquare(f, r)))
             return true;

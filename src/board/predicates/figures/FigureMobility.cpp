@@ -15,8 +15,6 @@ using board_scratch::TLiftedMan;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 bool IsFreeNeighbour(const TChessboard& b, int file, int rank, bool bKingBlocks)
 {
     const TPieceCode code = b.m_squares[MakeSquare(file, rank)];

@@ -12,9 +12,7 @@
 
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
 int Colour(int s) { return ((s & 7) + (s >> 3)) & 1; }
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 
 // The knights of the node: the tracked squares when they are valid,
 // otherwise the board in square order.

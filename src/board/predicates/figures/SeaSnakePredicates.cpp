@@ -12,7 +12,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline TPieceCode At(const TChessboard& b, int file, int rank) { return b.m_squares[MakeSquare(file, rank)]; }
 inline bool IsWhiteOfficer(TPieceCode c) { return IsWhitePiece(c) && c != WHITE_KING && c != WHITE_PAWN; }
 
@@ -29,8 +28,6 @@ int FirstOccupied(const TChessboard& b, int f, int r, int df, int dr)
             return MakeSquare(f, r);
     return -1;
 }
-
-inline int Sign(int v) { return (v > 0) - (v < 0); }
 
 // The squares strictly between two squares on one line are empty.
 bool IsClearBetween(const TChessboard& b, int f1, int r1, int f2, int r2)

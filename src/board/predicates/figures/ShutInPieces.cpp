@@ -11,8 +11,6 @@
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 bool IsInterior(int f, int r) { return f >= 1 && f <= 6 && r >= 1 && r <= 6; }
 
 bool IsCorner(int f, int r) { return (f == 0 || f == 7) && (r == 0 || r == 7); }

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // A black pawn diagonally above q that may take on q, its pin respected.
 bool HasUnpinnedBlackPawnAbove(const TChessboard& b, int q)
 {

@@ -14,11 +14,6 @@ using board_scratch::PieceValueOf;
 
 namespace {
 
-bool OnBoard(int f, int r)
-{
-    return f >= 0 && f < 8 && r >= 0 && r < 8;
-}
-
 bool Allowed(const TChessboard& b, int s, int to)
 {
     return !attacker_scan::IsPinnedFor<true>(b, s, to);

@@ -14,13 +14,12 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/node/EndgameMaterial.h"
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights; }
+using endgame_material::WhiteOfficers;
+using endgame_material::BlackOfficers;
 
 // The squares below the path square: no white king, white pawn or black
 // pawn on the pawn's and the neighbouring files.

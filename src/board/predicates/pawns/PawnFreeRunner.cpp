@@ -14,8 +14,6 @@
 
 namespace {
 
-bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
-
 bool IsBlackPawnOn(const TChessboard& b, int file, int rank)
 {
     return OnBoard(file, rank) && b.m_squares[MakeSquare(file, rank)] == BLACK_PAWN;
@@ -117,7 +115,6 @@ bool IsWhitePawnFreeRunner(TChessboard& b, int f, int r)
     }
     return IsWhitePawnWayAheadFree(b, f, r);
 }
-
 
 bool CanWhitePawnPromoteInTime(TChessboard& b)
 {

@@ -12,7 +12,6 @@ using board_scratch::TLiftedMan;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline int KingDistance(int f1, int r1, int f2, int r2)
 {
     const int df = f1 > f2 ? f1 - f2 : f2 - f1, dr = r1 > r2 ? r1 - r2 : r2 - r1;

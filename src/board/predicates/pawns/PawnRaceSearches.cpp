@@ -14,8 +14,6 @@ namespace {
 
 using namespace geometry;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // The knight standing on n with the pawn on rank b, w files away, has it.
 bool IsCaught(int w, int b, int r)
 {

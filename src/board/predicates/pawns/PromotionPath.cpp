@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-int WhiteOfficers(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights; }
+using endgame_material::WhiteOfficers;
 
 } // namespace
 

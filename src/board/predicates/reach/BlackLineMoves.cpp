@@ -10,8 +10,6 @@ namespace {
 
 using namespace geometry;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // The black man standing on t (the origin emptied) attacks the target.
 bool AttacksFrom(const TChessboard& node, TPieceCode piece, int t, int target)
 {

@@ -12,8 +12,6 @@
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 // The pawn on `from` may capture onto `to`: not pinned to its king, or the
 // capture keeps it on the line through the king.
 bool WhitePawnMayCapture(const TChessboard& b, int from, int to)

@@ -12,9 +12,6 @@ using namespace geometry;
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-int Sign(int x) { return (x > 0) - (x < 0); }
-
 // The empty squares along the rays of `dirs` from the square up to the
 // first man, and that man when it has a bit of `counted`; each first man is
 // shown to `onFirstMan`.  Asked for every reply the ordering scores, so that

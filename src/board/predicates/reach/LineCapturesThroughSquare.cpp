@@ -12,8 +12,6 @@ using board_scratch::PieceValueOf;
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
 // The white line piece on p is held by a pin against its king for captures
 // through s.
 bool IsHeldByPin(const TChessboard& b, int p, int s)

@@ -14,8 +14,6 @@ constexpr TStep kDiagonal[] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 constexpr TStep kAll[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 constexpr TStep kKnight[] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // The man on `from` may step to (f, r): the square is on the board, holds no
 // black man, and the step does not leave a pin against the black king.
 bool MayStep(const TChessboard& b, int from, int f, int r)

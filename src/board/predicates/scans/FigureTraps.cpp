@@ -9,8 +9,6 @@ using board_scratch::PieceValueOf;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 inline bool IsWhiteFigure(TPieceCode code) { return IsWhitePiece(code) && code >= WHITE_BISHOP; }
 
 // A step from the figure by (df, dr) is barred by a pin against the black

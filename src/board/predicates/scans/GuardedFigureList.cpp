@@ -10,8 +10,6 @@ namespace {
 
 using namespace geometry;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // A slider, or a knight, with two free ways out is not hemmed in: a line
 // whose two next squares are empty, a knight square without a black man.
 bool HasTwoWaysOut(const TChessboard& node, int square, TPieceCode piece)

@@ -7,11 +7,6 @@ using namespace geometry;
 
 namespace {
 
-bool IsOnBoard(int f, int r)
-{
-    return f >= 0 && f < 8 && r >= 0 && r < 8;
-}
-
 // A black man pinned against its king that cannot move along the pin line:
 // line movers of the line's kind are free, and so is a pawn pinned on its
 // file with the square below empty.
@@ -44,7 +39,7 @@ bool IsBoxedIn(const TChessboard& b, int s)
         if (!(code & SliderBit(d)))
             continue;
         const int nf = f + kDirFile[d], nr = r + kDirRank[d];
-        if (IsOnBoard(nf, nr) && !(b.m_squares[nf + 8 * nr] & COLOR_BLACK))
+        if (OnBoard(nf, nr) && !(b.m_squares[nf + 8 * nr] & COLOR_BLACK))
             return false;
     }
     return true;
@@ -170,7 +165,7 @@ bool TChessboard::CanGuardedFigureMoveToward(int figure, int other) const
 bool TChessboard::CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const
 {
     const int bf = border & 7, br = border >> 3;
-    auto freeOf = [&](int f, int r) { return IsOnBoard(f, r) && !(m_squares[f + 8 * r] & COLOR_BLACK); };
+    auto freeOf = [&](int f, int r) { return OnBoard(f, r) && !(m_squares[f + 8 * r] & COLOR_BLACK); };
     switch (piece & KIND_MASK) {
     case KIND_BISHOP: return freeOf(bf - df, br + dr) || freeOf(bf + df, br - dr);
     case KIND_ROOK:
@@ -181,7 +176,7 @@ bool TChessboard::CanGuardedFigureLeaveZone(int centre, int border, TPieceCode p
         for (int nf = -1; nf <= 1; ++nf)
             for (int nr = -1; nr <= 1; ++nr) {
                 const int f = bf + nf, r = br + nr;
-                if ((!nf && !nr) || !IsOnBoard(f, r))
+                if ((!nf && !nr) || !OnBoard(f, r))
                     continue;
                 if (!(m_squares[f + 8 * r] & COLOR_BLACK)) {
                     if (SquareDistance(f + 8 * r, centre) > 1)

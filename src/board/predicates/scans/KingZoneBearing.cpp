@@ -13,9 +13,6 @@
 
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // Walking from (f, r) by (sf, sr), a square meeting `near` comes before any man.
 template <class Near>
 bool Reaches(const TChessboard& b, int f, int r, int sf, int sr, Near&& near)

@@ -84,11 +84,6 @@ bool IsBlockedWhitePawn(const TChessboard& b, int s)
     return true;
 }
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 } // namespace
 
 uint8_t CountObstaclesOnLine(const TChessboard& b, int ff, int fr, int tf, int tr)

@@ -13,8 +13,6 @@ using namespace geometry;
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // A white knight, bishop, rook or queen (marked codes excluded).
 bool IsWhiteOfficerCode(TPieceCode code)
 {

@@ -12,8 +12,6 @@ using geometry::g_Direction;
 
 namespace {
 
-bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
-
 TPieceCode At(const TChessboard& b, int file, int rank) { return OnBoard(file, rank) ? b.m_squares[MakeSquare(file, rank)] : TPieceCode{EMPTY}; }
 
 // The shared rule of both colours.  The edge shortcut: a man on the edge

@@ -11,8 +11,6 @@ namespace {
 
 using namespace geometry;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 bool PawnStepReaches(const TPieceCode* squares, int a, int b, int c, bool bCountOwn)
 {
     if (bCountOwn && c == a + 8 * b)

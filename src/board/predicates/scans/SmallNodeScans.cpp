@@ -13,8 +13,6 @@ using namespace geometry;
 
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 bool IsValidSquare(int s) { return s >= 0 && s < 64; }
 
 // Rays of a black man in the order left, right, down, up, then the

@@ -9,11 +9,6 @@
 
 namespace {
 
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 // Every square strictly between a and c, stepping by the signs, is empty.
 bool IsPathEmpty(const TChessboard& b, int a, int c)
 {

@@ -8,8 +8,6 @@
 
 namespace {
 
-int Sign(int x) { return (x > 0) - (x < 0); }
-
 // The walk from the square next to the black king towards the figure, on to
 // the board's edge: a black man of the masking kinds first (others end it,
 // white men are passed over), then the first target piece.

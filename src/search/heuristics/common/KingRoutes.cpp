@@ -22,8 +22,6 @@ namespace {
 // the restrictions of a stored king map may force a detour near the start.
 constexpr int DETOUR_CUT_LENGTH = 11;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
 // The solving command as a route search sees it: false when the search must
 // give up (a stop for this worker, or a jump to a level above this node).
 bool MayGoOn(TChessboard& node)

@@ -15,6 +15,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
@@ -80,10 +81,7 @@ TThreatLevel SafeCaptureLevel(TThreatLevel level)
     }
 }
 
-int BlackOfficers(const TChessboard& b)
-{
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
+using endgame_material::BlackOfficers;
 
 bool HasQueenOrRook(const TChessboard& b) { return b.m_nWhiteQueens + b.m_nWhiteRooks > 0; }
 

@@ -8,15 +8,13 @@
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/short/NodeTests.h"
 
 namespace {
 
-int BlackOfficers(const TChessboard& b)
-{
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
+using endgame_material::BlackOfficers;
 
 // Some white man other than the king can move to or take on the square
 // without leaving a pin.

@@ -62,10 +62,7 @@ int MobileBlackOfficers(TChessboard& b)
     return n;
 }
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
+using endgame_material::WhiteOfficers;
 
 // The recapture on s refutes Black's capture (the child after it).
 bool IsRecaptureRefuting(TChessboard& g, int s)

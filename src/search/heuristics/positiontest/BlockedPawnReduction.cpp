@@ -18,9 +18,6 @@
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-inline int Sign(int v) { return (v > 0) - (v < 0); }
-
 // The first man beyond `square` from `from` (its line), -1 at the edge or
 // when the two share no line.
 int FirstBeyond(const TChessboard& b, int from, int square)

@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kRays[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
-bool OnBoard(int f, int r)
-{
-    return f >= 0 && f < 8 && r >= 0 && r < 8;
-}
-
 // The screen on one ray from the black king: the first man must be white and
 // the next one a white line piece that moves along the ray; -1 when none.
 int FindScreenOnRay(const TChessboard& node, int df, int dr)

@@ -12,8 +12,6 @@
 
 namespace {
 
-inline int Sign(int x) { return (x > 0) - (x < 0); }
-
 // A white king move checks only by uncovering a line piece: it must leave a
 // clear line to the black king with a white rook or queen (along a rank or
 // file) or bishop or queen (along a diagonal) behind it.

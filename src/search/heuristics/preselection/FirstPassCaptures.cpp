@@ -9,8 +9,6 @@
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 bool IsPawn(TPieceCode code) { return code != EMPTY && PieceKind(code) == KIND_PAWN; }
 
 // Every diagonal neighbour of the square on the board holds a man that

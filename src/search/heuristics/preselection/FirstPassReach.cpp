@@ -15,10 +15,6 @@ using geometry::IsLineClear;
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
-int Sign(int x) { return (x > 0) - (x < 0); }
-
 bool IsNotBlack(const TChessboard& b, int f, int r) { return !IsBlackPiece(b.m_squares[MakeSquare(f, r)]); }
 
 bool TouchesKing(int f, int r, int kf, int kr) { return std::abs(f - kf) <= 1 && std::abs(r - kr) <= 1 && (f != kf || r != kr); }

@@ -31,8 +31,6 @@ bool IsOnDiagonalOf(int square, int centre)
            std::abs(SquareFile(square) - SquareFile(centre)) == std::abs(SquareRank(square) - SquareRank(centre));
 }
 
-int Sign(int x) { return (x > 0) - (x < 0); }
-
 // A black pawn diagonally above the square can take on it (its capture is
 // a legal move).
 bool CanBlackPawnTakeOn(TChessboard& child, int square)

@@ -26,10 +26,7 @@
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 constexpr int kNeighbours[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
-
 
 inline bool IsBlackFigureCode(TPieceCode code) { return IsBlackOfficer(code); }
 
@@ -54,7 +51,6 @@ uint8_t KeepPawnCaptures(const TChessboard& node, TMove* moves, uint8_t n)
             moves[kept++] = moves[i];
     return kept;
 }
-
 
 inline bool GivesCheck(const TChessboard& child) { return child.m_whiteKingChecker != NO_CHECK; }
 
@@ -343,8 +339,6 @@ void ListWhiteMenReachingKingSquares(const TChessboard& node, TSquareList& list,
                 AddSquare(list, men[i]);
     }
 }
-
-inline int Sign(int x) { return (x > 0) - (x < 0); }
 
 } // namespace
 

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint8_t kXRay = 0x80;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 // The man on `from` may take on `to` without leaving a pin on its king.
 bool IsCaptureFree(const TChessboard& b, int from, int to)
 {

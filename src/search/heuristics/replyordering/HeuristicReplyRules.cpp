@@ -54,6 +54,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -81,19 +82,11 @@ int RankOf(int kind)
     return CaptureClassOfKind(kind);
 }
 
-int Sign(int x)
-{
-    return (x > 0) - (x < 0);
-}
-
 bool NoHeavyPieces(const TChessboard& b)
 {
     return b.m_nWhiteQueens + b.m_nBlackQueens + b.m_nWhiteRooks + b.m_nBlackRooks == 0;
 }
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
-}
+using endgame_material::WhiteOfficers;
 
 int FlightsWithKingLifted(TChessboard& b)
 {

@@ -45,11 +45,6 @@ bool ViolatesAssertBlackKingSurrounded(TChessboard& node)
 
 namespace {
 
-bool OnBoard(int f, int r)
-{
-    return f >= 0 && f < 8 && r >= 0 && r < 8;
-}
-
 bool HoldsNoBlackPiece(const TChessboard& b, int f, int r)
 {
     return !IsBlackPiece(b.m_squares[f + 8 * r]);

@@ -89,11 +89,6 @@ int RankValue(int kind, bool noHeavyPieces)
     return v == 2 && noHeavyPieces ? 3 : v;
 }
 
-int Sign(int x)
-{
-    return (x > 0) - (x < 0);
-}
-
 // Empty squares seen from the square along the rook (0x08) or bishop (0x04) lines.
 int CountFreeSquares(const TPieceCode* squares, int from, uint8_t sliderBit)
 {

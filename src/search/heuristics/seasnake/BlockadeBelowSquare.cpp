@@ -14,7 +14,6 @@ namespace {
 
 using namespace geometry;
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 bool IsEdge(int c) { return c == 0 || c == 7; }
 
 void Add(TSquareList& list, int square)

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
-
 bool IsAttackedByBlack(const TChessboard& node, int s)
 {
     return node.IsSquareAttackedByBlack(s & 7, s >> 3);

@@ -23,8 +23,6 @@ std::recursive_mutex& ReducedPositionSection()
     return section;
 }
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 using TKey = std::array<uint8_t, 64>;
 
 TKey ReducedKey(const TChessboard& node, const TSeaSnakeRecord& data, int a, int b)

@@ -20,8 +20,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 // Moves the white king to `square` for the tests, the black king's checker
 // recomputed.  The caller restores the node.
 void PutWhiteKing(TChessboard& b, int square)

@@ -14,9 +14,6 @@
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-inline int Sign(int v) { return (v > 0) - (v < 0); }
-
 // "No move found": the searches below leave their move here when they find one.
 void ClearFoundMove(TChessboard& node)
 {

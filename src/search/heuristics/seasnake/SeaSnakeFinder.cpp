@@ -27,9 +27,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-inline int Sign(int v) { return (v > 0) - (v < 0); }
-
 // The first man beyond `square` seen from `king` along their line, when the
 // squares between are empty; -1 otherwise.
 int FirstManBehind(const TChessboard& b, int king, int square)

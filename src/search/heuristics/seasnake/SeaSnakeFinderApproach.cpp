@@ -25,8 +25,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 void CopyStuckPawns(TSeaSnakeRoute& route, const TSquareList& stuckPawns)
 {
     route.m_nStuckPawns = 0;

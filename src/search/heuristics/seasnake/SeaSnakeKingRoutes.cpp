@@ -20,7 +20,6 @@ using board_scratch::TSavedNode;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline bool Passable(const uint8_t* map, int s) { return map[s] >= 1 && map[s] != ADMIT_AFTER_PAWNS; }
 
 // A stop or jump for this worker ends the route searches.

@@ -25,7 +25,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline bool IsValuable(TPieceCode c) { return (c & KIND_MASK) >= KIND_BISHOP; }
 inline bool IsWhiteOfficer(TPieceCode c) { return IsWhitePiece(c) && IsValuable(c); }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool OnBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
-
 TPieceCode At(const TChessboard& node, int file, int rank)
 {
     return OnBoard(file, rank) ? node.m_squares[MakeSquare(file, rank)] : TPieceCode{EMPTY};

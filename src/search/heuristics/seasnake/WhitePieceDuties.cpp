@@ -21,7 +21,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 inline int BlackKing(const TChessboard& b) { return MakeSquare(b.m_blackKingFile, b.m_blackKingRank); }
 inline int WhiteKing(const TChessboard& b) { return MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank); }
 

@@ -11,6 +11,7 @@
 #include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/scans/GuardedFigureList.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/WhitePieceDuties.h"
@@ -22,8 +23,6 @@
 #include "search/short/ShortSolvers.h"
 
 namespace {
-
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
 
 constexpr int kDiagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
@@ -42,15 +41,9 @@ int BlackMaterial(const TChessboard& b)
     return Material(b.m_nBlackQueens, b.m_nBlackRooks, b.m_nBlackBishops, b.m_nBlackKnights, b.m_nBlackPawns);
 }
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
+using endgame_material::WhiteOfficers;
 
-int BlackOfficers(const TChessboard& b)
-{
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
+using endgame_material::BlackOfficers;
 
 // The answer that marks the position: the trials then test for repetition.
 uint8_t MarkShortOfWaitingMoves(TChessboard& root)

@@ -29,8 +29,6 @@ using board_scratch::TSquareOverride;
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-
 // The root's material and king facts the rules read.
 struct TEndgameFacts {
     int WQ, BQ, WR, BR, WB, BB, WN, BN, WP, BP;

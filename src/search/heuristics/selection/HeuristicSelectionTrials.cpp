@@ -9,6 +9,7 @@
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/node/EndgameMaterial.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
@@ -40,15 +41,9 @@ private:
     decltype(TSearchProblem::m_bSafeMode) m_saved{};
 };
 
-int WhiteOfficers(const TChessboard& b)
-{
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
+using endgame_material::WhiteOfficers;
 
-int BlackOfficers(const TChessboard& b)
-{
-    return b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights;
-}
+using endgame_material::BlackOfficers;
 
 bool IsStrictEdgeOn(const TChessboard& b, const TSolveState& st)
 {

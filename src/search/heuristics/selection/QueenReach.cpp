@@ -7,8 +7,6 @@
 
 namespace {
 
-inline int Sign(int x) { return (x > 0) - (x < 0); }
-
 // From t the queen would attack n along a file, rank or diagonal with every
 // square strictly between empty on the board.
 bool LineReaches(const TChessboard& b, int t, int n)

@@ -14,8 +14,6 @@
 
 namespace {
 
-inline bool OnBoard(int file, int rank) { return static_cast<unsigned>(file) < 8 && static_cast<unsigned>(rank) < 8; }
-inline int Sign(int x) { return (x > 0) - (x < 0); }
 inline bool IsCornerSquare(int s) { return (SquareFile(s) == 0 || SquareFile(s) == 7) && (SquareRank(s) == 0 || SquareRank(s) == 7); }
 
 int WhiteQueenSquare(const TChessboard& node)
