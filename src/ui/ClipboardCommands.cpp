@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <utility>
 #include <cstring>
 
 namespace ui {
@@ -362,13 +363,18 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
         if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError) &&
             !SetFromPositionIdText(*start, text)) {
             try {
-                problem->m_sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
-                bProblemText = !problem->GetDescription().empty();
+                // A text without a description keeps the one the problem has.
+                std::string sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
+                bProblemText = !sDescription.empty();
+                if (bProblemText)
+                    problem->m_sDescription = std::move(sDescription);
             } catch (const ChessException&) {
                 // A problem entry copied from a database's page.
                 const TImportedSource source = ParsePastedSourceText(text);
-                if (!source.m_bRecognised || source.m_Fields.m_sFen.empty())
+                if (!source.m_bRecognised || source.m_Fields.m_sFen.empty()) {
+                    ShowStatus("");
                     throw;
+                }
                 ApplyImportedSource(*start, source.m_Fields);
             }
         }

@@ -7,6 +7,7 @@
 #include "registers/ChessboardId.h"
 #include "settings/Options.h"
 #include "ui/CommandTable.h"
+#include "ui/ProgressDisplay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -271,6 +272,27 @@ TEST_F(ClipboardTest, AMirroredPasteShowsTheMirroredMainVariant)
     EXPECT_EQ(Placement(), "k7/7p/1K6/8/8/8/8/6R1");
     EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
     EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rg1-g2", "Ka8-b8", "Rg2-g8"}));
+}
+
+} // namespace
+
+namespace {
+
+// A problem text without a description keeps the problem's own; a text that
+// no reader takes clears the status line the database reader may have left.
+TEST_F(ClipboardTest, AProblemTextWithoutADescriptionKeepsTheOldOne)
+{
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->m_sDescription = "Kept";
+    Paste("#3\n{\n\tWhite: Kc1, Rd7\n\tBlack: Ka1\n}");
+    EXPECT_EQ(ToFen(*m_pWindow->DisplayedBoard(), true), "8/3R4/8/8/8/8/8/k1K5");
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Kept");
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetDescription(), "Kept");
+
+    ProgressDisplay().SetStatusText("Reading");
+    Paste("this is no chess problem");
+    EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "");
 }
 
 } // namespace
