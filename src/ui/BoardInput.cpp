@@ -994,7 +994,8 @@ void TMainWindow::CheckFENsOfFile(const std::string& sPath)
         std::ostringstream text;
         text << in.rdbuf();
         in.close();
-        check = CheckFenLines(SplitFenFileText(text.str()), known);
+        CheckFenLines(
+            SplitFenFileText(text.str()), [&known](const std::string& p) { return known.count(p) != 0; }, check);
     } catch (...) {
         // What was found before the fault is still reported.
         Ask("Exception has been caught.", CaptionInformation(), platform::MB_ICONINFORMATION);

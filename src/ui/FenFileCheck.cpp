@@ -81,16 +81,15 @@ std::vector<std::string> SplitFenFileText(const std::string& text)
     return pieces;
 }
 
-TFenFileCheck CheckFenLines(const std::vector<std::string>& lines, const std::set<std::string>& known)
+void CheckFenLines(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& isKnown,
+                   TFenFileCheck& check)
 {
-    TFenFileCheck check;
     for (const std::string& line : lines)
         for (const std::string& placement : FindFenPlacements(line)) {
             ++check.nFound;
-            if (known.count(placement) == 0)
+            if (!isKnown(placement))
                 check.missing.push_back(line);
         }
-    return check;
 }
 
 } // namespace ui

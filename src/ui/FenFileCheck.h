@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct TFenFileCheck {
     size_t nFound = 0;                 // valid placements met, every occurrence
     std::vector<std::string> missing;  // the line of every placement not known, once per placement
 };
-TFenFileCheck CheckFenLines(const std::vector<std::string>& lines, const std::set<std::string>& known);
+// Adds to check as it goes: when a fault stops the scan, what was counted
+// before it stays for the report.
+void CheckFenLines(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& isKnown,
+                   TFenFileCheck& check);
 
 } // namespace ui

@@ -9,6 +9,7 @@
 #include "ui/FindDialog.h"
 
 #include <QCheckBox>
+#include <stdexcept>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,9 +199,10 @@ TEST(FenFileCheck, PlacementsAreFoundAfterBlanksAndLinesOfMissingOnesListed)
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FindFenPlacements(c.line), c.placements) << c.line;
-    const TFenFileCheck check = CheckFenLines(
+    TFenFileCheck check;
+    CheckFenLines(
         {"a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n", "known k7/pp6/8/8/8/8/8/1K1Q3R\n", "k7/44/8/8/8/8/8/K7\n"},
-        {"k7/pp6/8/8/8/8/8/1K1Q3R"});
+        [](const std::string& p) { return p == "k7/pp6/8/8/8/8/8/1K1Q3R"; }, check);
     EXPECT_EQ(check.nFound, 4u);
     EXPECT_EQ(check.missing, (std::vector<std::string>{"a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n",
                                                        "a k7/8/8/8/8/8/8/K7 b K7/8/8/8/8/8/8/k7\n",
@@ -355,6 +357,44 @@ TEST_F(FindTest, SimilarPositionsAreFoundButNotTheSamePosition)
     TFindCriteria criteria;
     criteria.sText = "k7/pp6/8/8/8/8/8/1K1Q3R";
     EXPECT_EQ(Search(GetProgramCollection(), criteria), (std::vector<int32_t>{1, 8}));
+}
+
+} // namespace
+
+namespace {
+
+// The matches of a search name problems of the file they were found in: a
+// file opened anew, even the same one, leaves none to go to.
+TEST_F(FindTest, OpeningAFileForgetsTheMatches)
+{
+    Open(m_File.string());
+    m_pWindow->SearchResults().matches = {1, 5};
+    m_pWindow->SearchResults().criteriaLines = {"i"};
+    m_pWindow->OnFileOpen(m_File.string(), false);
+    EXPECT_TRUE(m_pWindow->SearchResults().matches.empty());
+    EXPECT_TRUE(m_pWindow->SearchResults().criteriaLines.empty());
+    EXPECT_FALSE(m_pWindow->GoToSearchMatch(true, false));
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A fault in the middle of the scan keeps what was counted before it.
+TEST(FenFileCheck, AFaultKeepsWhatWasCountedBeforeIt)
+{
+    TFenFileCheck check;
+    EXPECT_THROW(CheckFenLines({"k7/8/8/8/8/8/8/K7\n", "K7/8/8/8/8/8/8/k7\n", "8/8/8/8/8/8/8/Kk6\n", "k7/8/8/8/8/8/8/K7\n"},
+                               [](const std::string& p) {
+                                   if (p == "8/8/8/8/8/8/8/Kk6")
+                                       throw std::runtime_error("fault");
+                                   return p == "K7/8/8/8/8/8/8/k7";
+                               },
+                               check),
+                 std::runtime_error);
+    EXPECT_EQ(check.nFound, 3u);
+    EXPECT_EQ(check.missing, (std::vector<std::string>{"k7/8/8/8/8/8/8/K7\n"}));
 }
 
 } // namespace
