@@ -325,6 +325,13 @@ void TMainWindow::SetLanguage(int32_t nLanguage)
     m_pView->update();
 }
 
+void TMainWindow::SetAnalysisOrderMenuTexts()
+{
+    // The progress panel's context menu reads the option when it opens; the
+    // main menu's item follows the state table.
+    UpdateToolbar();
+}
+
 void TMainWindow::ApplyMenuTexts()
 {
     const std::vector<TMenu>& menus = MainMenus();
@@ -789,7 +796,11 @@ bool TMainWindow::RunViewCommand(int id)
         return true;
     case ID_OPTIONS: {
         TOptionsDialog dialog(this);
-        dialog.exec();
+        // The board, the panel and the lines all follow the new settings.
+        if (WindowServices().runDialog(dialog) == QDialog::Accepted) {
+            update();
+            m_pView->update();
+        }
         return true;
     }
     case ID_LANGUAGE_POLISH: SetLanguage(0); return true;
@@ -1321,6 +1332,7 @@ void TMainWindow::UpdateToolbar()
     in.bBoard = c.bBoard;
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
+    in.bManualControl = EnableManualEngineControl.load();
     in.byPresentation = IsPresenting() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
@@ -1414,6 +1426,10 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+        return;
+    // A position being set up is checked first; a position that fails the
+    // check is not solved.
+    if (IsPositionSettingMode() && !TogglePositionSettingMode())
         return;
     const int32_t n = static_cast<int32_t>(problem->GetNumber());
     problem->m_pfnFoundMove = &FoundMovesCallback;
@@ -1648,6 +1664,8 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     if (!sError.empty())
         loaded.Clear();
+    // The find results name problems of the old file.
+    m_SearchResults = {};
     ReplaceCollection(loaded);
     GlobalTagSet.Clear();
     RebuildGlobalTagSet();

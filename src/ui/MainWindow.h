@@ -143,6 +143,9 @@ public:
 
     // Brings menus and toolbar in line with the state.
     void UpdateToolbar();
+    // The texts and states of the manual engine-control commands, after the
+    // option that allows them changed.
+    void SetAnalysisOrderMenuTexts();
     // Warns once a run about non-standard display scaling unless the user
     // has asked not to be told again (No, kept in options.ini).
     void ShowScalingWarning();

@@ -52,7 +52,8 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
     s[ID_PREVIOUS_PROBLEM] = !in.bFirstProblem;
     s[ID_HISTORY_BACK] = in.nViewedIndex >= 1;
     s[ID_HISTORY_FORWARD] = in.nViewedIndex != in.nViewedCount - 1;
-    s[ID_SKIP_MOVE] = busy;
+    // Skipping a move of the analysis is manual control of the engine.
+    s[ID_SKIP_MOVE] = busy && in.bManualControl;
     set({270, 271}, !busy && in.bBelowStart && in.byPresentation == 0);
     set({274, 275}, !busy && in.bMainVariant && in.byPresentation == 0);
     s[278] = in.byPresentation != 0;

@@ -9,6 +9,7 @@
 #include "settings/MemoryStatus.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
+#include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -456,11 +457,15 @@ TOptionsFields TOptionsDialog::Fields() const
 void TOptionsDialog::Finish(bool bSave)
 {
     bool bLevelsChanged = false;
+    const bool bManualBefore = EnableManualEngineControl.load();
     auto tell = [](const std::string& text, const std::string& caption) {
         WindowServices().messageBox(text, caption, platform::MB_OK | platform::MB_ICONINFORMATION);
     };
     if (!ValidateOptionsFields(Fields(), g_StartupMemoryStatus.m_totalPhysical, tell, bLevelsChanged))
         return; // the dialog stays open with the entries as typed
+    if (EnableManualEngineControl.load() != bManualBefore)
+        if (auto* window = dynamic_cast<TMainWindow*>(parentWidget()))
+            window->SetAnalysisOrderMenuTexts();
     if (bSave) {
         if (bLevelsChanged)
             tell("Note that thread settings will not be saved", CaptionInformation());

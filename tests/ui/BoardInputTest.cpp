@@ -1090,3 +1090,37 @@ TEST_F(BoardInputTest, TheFirstProblemsMainVariantWaitsInTheRedoListAtStart)
     EXPECT_TRUE(s.movesRedo.empty());
     EXPECT_TRUE(s.movesMade.empty());
 }
+
+namespace {
+
+// The solving command leaves position-setting mode first; a position that
+// fails the check is shown as an error and is not solved.
+TEST_F(BoardInputTest, SolvingLeavesSettingModeAndStopsOnAnInvalidPosition)
+{
+    int starts = 0;
+    InstallSolvingEntryPoints({[&starts](TChessProblem&, TChessboard*, bool, TSolveKind) { return ++starts, false; },
+                               [](TChessProblem& p) { p.Cancel(); },
+                               [] { return 0; }});
+    const struct {
+        const char* file;
+        int starts;
+    } cases[] = {{"UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n", 1},
+                 {"UTF-8\n1 #2\n{\n\tWhite: Ka1, Qe1\n\tBlack: Ke8\n}\n", 0}};
+    for (const auto& c : cases) {
+        starts = 0;
+        WriteFile(m_File, c.file);
+        if (m_pWindow)
+            Reopen();
+        else
+            Open(m_File.string());
+        m_pWindow->OnCommand(ID_POSITION_SETTING);
+        ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+        Script().asked.clear();
+        m_pWindow->OnCommand(ID_KEY_SOLVE);
+        EXPECT_FALSE(m_pWindow->IsPositionSettingMode()) << c.file;
+        EXPECT_EQ(starts, c.starts) << c.file;
+        EXPECT_EQ(Script().asked.empty(), c.starts == 1) << c.file;
+    }
+}
+
+} // namespace

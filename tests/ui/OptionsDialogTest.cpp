@@ -16,6 +16,7 @@
 #include "ui/CommandTable.h"
 #include "ui/OptionsDialog.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,3 +368,45 @@ TEST_F(OptionsDialogTest, TheMemoryDisplaysOpenOnTheLimitsInForce) {
   TempRegMemoryLimitMB.store(tempMB);
   PrecalcMemoryLimitBytes.store(precalc);
 }
+
+namespace {
+
+class TPaintCounter : public QObject {
+public:
+  int paints = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint)
+      ++paints;
+    return false;
+  }
+};
+
+// OK closes the dialog through the window's dialog service and repaints the
+// window with the settings in force.
+TEST_F(OptionsDialogTest, OkRepaintsTheWholeWindow) {
+  Open(m_File.string());
+  m_pWindow->show();
+  // The first paints of the window come and go first.
+  for (int i = 0; i < 10; ++i) {
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  TPaintCounter counter;
+  m_pWindow->View().installEventFilter(&counter);
+  int shown = 0;
+  Script().dialog = [&shown](QDialog &d) {
+    ++shown;
+    d.show();
+    for (QPushButton *b : d.findChildren<QPushButton *>())
+      if (b->text() == "&OK")
+        b->click();
+    return d.result();
+  };
+  m_pWindow->OnCommand(ID_OPTIONS);
+  QApplication::processEvents();
+  EXPECT_EQ(shown, 1);
+  EXPECT_GT(counter.paints, 0);
+  m_pWindow->View().removeEventFilter(&counter);
+}
+
+} // namespace
