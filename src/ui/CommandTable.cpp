@@ -36,7 +36,7 @@ const std::vector<TAccelerator>& AcceleratorTable()
         {QKeySequence(Qt::ALT | Qt::Key_F5), ID_KEY_MAIN_VARIANT},
         {QKeySequence(Qt::CTRL | Qt::Key_Home), ID_KEY_FIRST},
         {QKeySequence(Qt::CTRL | Qt::Key_End), ID_KEY_LAST},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), 695},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), ID_KEY_MATE_DOUBTFUL},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right), ID_NEXT_PROBLEM},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left), ID_PREVIOUS_PROBLEM},
         {QKeySequence(Qt::CTRL | Qt::Key_T), ID_ADD_TAG},

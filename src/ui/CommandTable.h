@@ -162,6 +162,7 @@ enum TCommandId : int {
     ID_KEY_MAIN_VARIANT = 680,
     ID_KEY_FIRST = 685,
     ID_KEY_LAST = 686,
+    ID_KEY_MATE_DOUBTFUL = 695,
     ID_KEY_NEXT = 688,
     ID_KEY_PREVIOUS = 689,
 };

@@ -33,7 +33,10 @@
 #include "problems/StartingPositions.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/TemporaryRegister.h"
+#include "search/heuristics/common/MoveCutoffs.h"
+#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/selection/SingleQueenMateDetection.h"
+#include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/ProgressCallback.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -759,6 +762,33 @@ bool TMainWindow::RunRegisterCommand(int id)
 }
 
 // The view, language and priority, the options and the help.
+void TMainWindow::ShowMateDoubtfulness()
+{
+    TChessProblem* problem = CurrentProblem();
+    // The boards of a problem being solved belong to its solving threads.
+    if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+        return;
+    if (m_pDisplayed->m_pContext == nullptr && m_pDisplayed == problem->GetStartBoard())
+        problem->EnsureSearchContext();
+    if (m_pDisplayed->m_pContext == nullptr)
+        return;
+    const std::string sHeuristics = GetHeuristicsDescription(*m_pDisplayed, true);
+    // The tests run on copies: they may change the switches of the node they judge.
+    bool bDoubtful = false;
+    if (m_pDisplayed->m_shPliesLeft & 1) {
+        TChessboard node = *m_pDisplayed;
+        bDoubtful = TestPositionByHeuristics<false>(node, nullptr) != 0;
+    } else if (const TChessboard* parent = m_pDisplayed->m_pParent;
+               parent != nullptr && parent->m_pContext != nullptr &&
+               (m_pDisplayed->m_specialHeuristics & kHeuristicCutSwitches)) {
+        // Black to move: the cut-off the search applies to the White move
+        // that led here before it asks Black's step.
+        TChessboard node = *parent, child = *m_pDisplayed;
+        bDoubtful = FindGatedHeuristicCut(node, child, m_pDisplayed->m_lastMove) != 0;
+    }
+    Ask(sHeuristics + " " + (bDoubtful ? "Doubtful" : "No"), "IsMateDoubtful", platform::MB_ICONINFORMATION);
+}
+
 bool TMainWindow::RunViewCommand(int id)
 {
     switch (id) {
@@ -774,6 +804,7 @@ bool TMainWindow::RunViewCommand(int id)
         UpdateToolbar();
         return true;
     }
+    case ID_KEY_MATE_DOUBTFUL: ShowMateDoubtfulness(); return true;
     case ID_FLIP:
         m_bFlipped = !m_bFlipped;
         m_pView->update();

@@ -293,6 +293,9 @@ public:
     static uint8_t PieceToColumn(uint8_t code);
     // How the threads control is used.
     void ShowThreadsHelp();
+    // The heuristics in force for the displayed board and whether the search
+    // would take it as doubtful.
+    void ShowMateDoubtfulness();
     // The readme and the quick-start picture beside the program, opened in
     // the desktop's programs for them; false when they could not be (no
     // message, as for a missing file).  The FAQ page opens in the browser

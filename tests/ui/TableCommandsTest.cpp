@@ -155,3 +155,41 @@ TEST_F(WindowTest, TheTableCommandRefusesPawnsOnPromotionSquares)
     EXPECT_EQ(lastAsked(), "Only positions with maximum one pawn on promotion square are supported");
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Precalc"));
 }
+
+namespace {
+
+// Ctrl+Shift+D names the heuristics in force for the board shown and tells
+// whether the search would take the position as doubtful: a White that is
+// mated never mates.
+TEST_F(WindowTest, TheDoubtDiagnosticJudgesTheBoardShown)
+{
+    const struct {
+        const char* file;
+        const char* moves; // played before the diagnostic, or null
+        const char* verdict;
+    } cases[] = {
+        {"UTF-8\n1 #2\n{\n\tWhite: Ka1, Rh8\n\tBlack: Kc3, Qb2\n}\n", nullptr, " Doubtful"},
+        {ThreeProblems, nullptr, " No"},
+        {ThreeProblems, "1.Qd1-d8", " No"}, // Black to move
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_File, c.file);
+        if (m_pWindow)
+            Reopen();
+        else
+            Open(m_File.string());
+        if (c.moves != nullptr) {
+            QGuiApplication::clipboard()->setText(c.moves);
+            m_pWindow->OnCommand(ID_KEY_PASTE);
+            ASSERT_EQ(m_pWindow->DisplayedBoard()->m_shPliesLeft % 2, 0) << c.moves;
+        }
+        Script().asked.clear();
+        m_pWindow->OnCommand(ID_KEY_MATE_DOUBTFUL);
+        ASSERT_EQ(Script().asked.size(), 1u) << c.file;
+        const std::string& text = Script().asked[0];
+        ASSERT_GE(text.size(), std::strlen(c.verdict));
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.verdict)), c.verdict) << text;
+    }
+}
+
+} // namespace
