@@ -414,7 +414,15 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
     EXPECT_TRUE(m_pWindow->Action(ID_STOP)->isEnabled());
     EXPECT_TRUE(m_pWindow->Action(ID_PAUSE)->isEnabled());
-    EXPECT_TRUE(m_pWindow->Action(ID_SKIP_MOVE)->isEnabled());
+    // Skipping the analysed move is manual engine control, offered only
+    // while the option allows it.
+    const bool bManual = EnableManualEngineControl.load();
+    for (const bool bAllowed : {false, true}) {
+        EnableManualEngineControl.store(bAllowed);
+        m_pWindow->SetAnalysisOrderMenuTexts();
+        EXPECT_EQ(m_pWindow->Action(ID_SKIP_MOVE)->isEnabled(), bAllowed);
+    }
+    EnableManualEngineControl.store(bManual);
     EXPECT_FALSE(m_pWindow->Action(ID_SOLVE)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_EQ(ProgressDisplay().Snapshot().sHeadText, "Solutions found so far: Qd1-d8");
