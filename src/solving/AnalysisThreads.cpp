@@ -20,6 +20,7 @@
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ResultReports.h"
+#include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
@@ -317,6 +318,8 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     struct TPlayFlag {
         ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
     } flag;
+    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    problem.m_bSolveIdle.store(0);
     TSessionEnd session(problem);
     try {
         TSolvingHost& host = SolvingHost();

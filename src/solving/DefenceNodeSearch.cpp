@@ -6,8 +6,10 @@
 #include "board/node/Chessboard.h"
 #include "board/node/Locks.h"
 #include "board/node/NodeStack.h"
+#include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/HeuristicsProbe.h"
+#include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/Repetition.h"
@@ -225,6 +227,26 @@ void PutHardestReplyFirst(TSearchProblem& problem, TBestDefence& d)
     d.m_answer.reset();
 }
 
+namespace {
+
+// Results below this many plies are cheaper to search again than to keep.
+constexpr uint16_t kMinStoredDefencePlies = 13;
+
+// The classification takes only exact results of every reply, so its
+// verdict is proved and is kept for the node like a searched one; a run
+// that was stopped or left meanwhile may have cut a reply's result short,
+// and nothing of it is kept.
+void StoreClassifiedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
+{
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (!problem.m_Register || plies < kMinStoredDefencePlies || RunWasDisturbed(problem) ||
+        IsRegisterKeyAmbiguous(node))
+        return;
+    problem.m_Register->InsertDefence(plies, node.m_squares, d.m_bRefutes, &d.m_move, true);
+}
+
+} // namespace
+
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution, bool* pbRepetition)
 {
     if (pbRepetition)
@@ -241,8 +263,11 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     std::optional<TBestDefence> known = OnlyReply(node);
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
-    if (!known)
+    if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
+        if (known)
+            StoreClassifiedDefence(problem, node, *known);
+    }
     if (known)
         return std::move(*known);
     TTemporaryRegisterSwap swap(problem);

@@ -282,6 +282,9 @@ private:
             problem.m_TriedHeuristicsKeys.clear();
         }
         g_nHeuristicsDialogMs.store(0);
+        // The emptying of a full register starts again from the shallow
+        // depths: the depth an earlier solve reached says nothing of this one.
+        g_shLastRemovalDepth.exchange(0);
         problem.m_bLastFirstMove.store(0);
         problem.m_bPassWithoutHeuristics.store(0);
         problem.m_nDatabaseHits.store(0);
@@ -430,6 +433,14 @@ private:
         return true;
     }
 
+    // The analysis settings show this until the root has chosen its
+    // heuristics.
+    void ShowInitialHeuristicsPending()
+    {
+        TCriticalSectionGuard guard(&m_problem.m_cs);
+        m_problem.m_sInitialHeuristics = "initial position check pending...";
+    }
+
     // Attempt steps 13 to 15: the solve under a watchdog, repeated for an
     // accepted proposal of another thread count (in the same start node
     // when it is made for several threads, else in a new attempt) or once
@@ -442,6 +453,7 @@ private:
             m_problem.m_byThreadsOption == 255 && m_problem.m_byThreadBound == 0 && m_problem.m_byHybridPhase < 2;
         m_problem.m_nSolveStartTick = m_problem.m_nPassStartTick = m_nStart;
         for (;;) {
+            ShowInitialHeuristicsPending();
             std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
             m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow);
             watchdog.reset();
@@ -452,6 +464,7 @@ private:
                 m_nStart = platform::GetTickCount64();
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;
+                ShowInitialHeuristicsPending();
                 watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
                 m_answer = RunSolve(m_problem, startBoard, m_result, false, m_args.m_bWithWindow);
                 return TAttempt::Done;

@@ -87,19 +87,19 @@ TStartResult StartThread(TChessProblem& problem, std::function<void()> body)
 // thread has ended).
 TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool bAllSolutions, bool bPlay)
 {
-    if (bPlay && g_bPlayThreadRunning.load())
-        return TStartResult::AlreadySolving;
     problem.EnsureSearchContext();
     problem.m_byMode = bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION;
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_nCommand.store(CMD_RUN);
     problem.m_bStopRequested.store(0);
     problem.m_bLineSkipped.store(0);
-    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
-    problem.m_bSolveIdle.store(0);
     TChessboard* pNode = &node;
+    // The play thread marks its problem itself once it holds the play flag:
+    // a second play thread that loses the flag must leave no session behind.
     if (bPlay)
         return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); });
+    SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    problem.m_bSolveIdle.store(0);
     if (node.IsWhiteToMove())
         return StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); });
     return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); });

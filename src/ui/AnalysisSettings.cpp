@@ -54,7 +54,13 @@ std::string AnalysisSettingsText(const TChessProblem& p)
              " are 'juggled' by scheduler\n";
         t += p.m_bCustomScheduler ? "* Custom scheduler is on\n" : "* Custom scheduler is off\n";
     }
-    t += "* Initial set of heuristics: " + (p.m_sInitialHeuristics.empty() ? std::string("none") : p.m_sInitialHeuristics);
+    std::string initial;
+    {
+        // A running solve writes the text.
+        TCriticalSectionGuard guard(&p.m_cs);
+        initial = p.m_sInitialHeuristics;
+    }
+    t += "* Initial set of heuristics: " + (initial.empty() ? std::string("none") : initial);
     return t;
 }
 

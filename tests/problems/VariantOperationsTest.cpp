@@ -2,6 +2,8 @@
 // and how far the moves played follow a variant.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "ProblemTestSupport.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
@@ -46,6 +48,36 @@ TEST(VariantOperations, MirroringChangesFilesAndStopsAtACastling)
     std::map<std::string, TVariant> all{{"A", before}, {"B", Line("{B} e2-e4 e7-e5 0-0")}};
     EXPECT_FALSE(MirrorVariants(all));
     EXPECT_EQ(all["A"].m_Moves.size(), 3u);
+}
+
+// Capture marks, en-passant notes and promotion letters are not squares:
+// turning every lowercase letter c into 201 - c would make "x" a "Q" and
+// "e.p." a "d.Y.", so a mirrored text would no longer read as a move.
+TEST(VariantOperations, MirroringKeepsLettersThatAreNotSquares)
+{
+    const auto everyLowercase = [](std::string text) {
+        for (char& c : text)
+            if (std::islower(static_cast<unsigned char>(c)))
+                c = static_cast<char>(201 - c);
+        return text;
+    };
+    struct Case {
+        std::string text, mirrored;
+    };
+    const Case cases[] = {
+        {"e4xd5", "d4xe5"},
+        {"e5xd6 e.p.", "d5xe6 e.p."},
+        {"Qh5xf7#", "Qa5xc7#"},
+        {"b7-b8=q", "g7-g8=q"},
+    };
+    for (const Case& c : cases) {
+        TVariant v = Line("{A} e2-e4");
+        v.m_Moves[0].m_sText = c.text;
+        EXPECT_TRUE(MirrorVariant(v));
+        EXPECT_EQ(v.m_Moves[0].m_sText, c.mirrored) << c.text;
+        EXPECT_NE(everyLowercase(c.text), c.mirrored) << c.text;
+    }
+    EXPECT_EQ(everyLowercase("e4xd5"), "d4Qe5");
 }
 
 TEST(VariantOperations, EqualityCommentsAndTexts)

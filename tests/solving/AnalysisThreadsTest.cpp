@@ -328,6 +328,41 @@ TEST_F(AnalysisThreads, AFailureOfAProblemNoLongerShownNamesItsProblem)
     EXPECT_NE(m_host.m_Messages[1].find("completed with error:\n\nInvalid position"), std::string::npos);
 }
 
+// A play thread that starts while another one holds the play flag ends at
+// once; it must not leave its problem among the solving ones nor the problem
+// busy, or the window would take it for solving for good.  Two starts at the
+// same moment must end the same way.
+TEST_F(AnalysisThreads, APlayThreadThatLosesThePlayFlagLeavesNoSession)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    p.SetType(PROBLEM_NO_STIPULATION);
+    p.EnsureSearchContext();
+    g_bPlayThreadRunning.store(true);
+    const TStartResult started = StartSolving(p, nullptr, false, SOLVING_NORMAL);
+    WaitForSolvingThread(p);
+    g_bPlayThreadRunning.store(false);
+    EXPECT_EQ(started, TStartResult::Started);
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+    EXPECT_EQ(p.m_bSolveIdle.load(), 1);
+    EXPECT_TRUE(m_host.m_Played.empty());
+
+    TChessProblem& q = Load("UTF-8\n2 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 2);
+    q.SetType(PROBLEM_NO_STIPULATION);
+    q.EnsureSearchContext();
+    for (int round = 0; round < 20; ++round) {
+        std::thread first([&] { StartSolving(p, nullptr, false, SOLVING_NORMAL); });
+        std::thread second([&] { StartSolving(q, nullptr, false, SOLVING_NORMAL); });
+        first.join();
+        second.join();
+        WaitForSolvingThread(p);
+        WaitForSolvingThread(q);
+        ASSERT_FALSE(SolvingProblems.Contains(1)) << round;
+        ASSERT_FALSE(SolvingProblems.Contains(2)) << round;
+        ASSERT_EQ(p.m_bSolveIdle.load(), 1) << round;
+        ASSERT_EQ(q.m_bSolveIdle.load(), 1) << round;
+    }
+}
+
 // A problem without stipulation answers with its best move: a free rook is
 // taken.  A position that breaks the rules is reported, nothing is played.
 TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)

@@ -308,6 +308,40 @@ TEST(DefenceChoice, ClassificationTakesOnlyExactResults)
     EXPECT_GT(tries, 0u);
 }
 
+// A defence the classification settles from exact results of every reply
+// is proved and kept for the node in the problem's register, as a searched
+// one is, but only where enough plies are left for the record to pay.
+TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
+{
+    TCorpusProblems problems;
+    size_t kept = 0;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(8, 3, 4)) {
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        for (const int rootPlies : {13, 15}) {
+            CheckStartingPosition(start, rootPlies, true, nullptr);
+            TChessboard* after = Play(start, keys.front(), true);
+            ASSERT_NE(after, nullptr) << fen;
+            if (IsRegisterKeyAmbiguous(*after) || OnlyReply(*after))
+                break;
+            const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
+            ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN) << fen;
+            const TReplyClassification c = ClassifyBlackReplies(problem, *after);
+            ASSERT_EQ(c.m_verdict, TReplyVerdict::AllMated) << fen;
+            after = Play(start, keys.front(), true);
+            const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+            EXPECT_FALSE(d.m_bRefutes) << fen;
+            const uint8_t stored = problem.m_Register->FindDepth(p, after->m_squares, nullptr);
+            if (p < 13) {
+                EXPECT_EQ(stored, REGISTER_UNKNOWN) << fen;
+            } else {
+                EXPECT_EQ(stored, REGISTER_NO_MATE) << fen << ": Black has no defence within " << p << " plies";
+                ++kept;
+            }
+        }
+    }
+    EXPECT_GT(kept, 0u);
+}
+
 // The status text of the shown defence: the wording of each verdict, and
 // " | " before the replies whose only mate is the threat.
 TEST(DefenceChoice, TheReportWordsEachVerdict)

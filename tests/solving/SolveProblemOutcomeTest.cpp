@@ -107,3 +107,19 @@ TEST(SolveProblemOutcome, APlainSolveStartsNoRelaxationEpochTheProblemSearchDoes
     GetRelaxedProblemHeuristics(problem);
     EXPECT_GE(problem.m_nRelaxEpochTick.load(), before);
 }
+
+// A solve starts the emptying of a full register from the shallow depths
+// again, whatever depth the previous problem's emptying reached, and its
+// settings say the initial heuristics are still being chosen.
+TEST(SolveProblemOutcome, ASolveStartsTheRegisterEmptyingAfreshAndShowsTheHeuristicsPending)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+    EXPECT_EQ(problem.m_sInitialHeuristics, "");
+    g_shLastRemovalDepth.store(21);
+    TSolveProblemArgs args;
+    const TMoveVector keys = SolveQuietly(problem, args);
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(g_shLastRemovalDepth.load(), 0);
+    EXPECT_EQ(problem.m_sInitialHeuristics, "initial position check pending...");
+}
