@@ -53,7 +53,9 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
     EXPECT_EQ(ladder.keys, std::vector<std::string>{"d1c3"});
     EXPECT_TRUE(stopped.bStopped);
     EXPECT_EQ(stopped.keys, ladder.keys);
-    EXPECT_LE(stopped.nTried, ladder.nTried);
+    // The other worker may have begun one more first move under the old
+    // mask at the moment the key stopped the relaxation: that search counts.
+    EXPECT_LE(stopped.nTried, ladder.nTried + 1);
 }
 
 // The #4's relaxation turns the relaxed guarded-figure list on after the list
