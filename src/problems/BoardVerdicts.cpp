@@ -106,7 +106,7 @@ uint8_t GetMateQuality(const TChessboard& node)
     for (int df = -1; df <= 1; ++df) {
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = kf + df, r = kr + dr;
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             const int s = f + 8 * r;
             if (s != king && IsBlackPiece(b.m_squares[s]))

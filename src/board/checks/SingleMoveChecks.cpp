@@ -119,7 +119,7 @@ uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
     for (int f = (king & 7) - 1; f <= (king & 7) + 1; ++f)
         for (int r = (king >> 3) - 1; r <= (king >> 3) + 1; ++r) {
             int t = f + 8 * r;
-            if (f < 0 || f > 7 || r < 0 || r > 7 || t == king || OnLineThrough(king, s, t))
+            if (!OnBoard(f, r) || t == king || OnLineThrough(king, s, t))
                 continue;
             // The king never steps onto its own man.
             if (!(m_squares[t] & COLOR_WHITE) && !IsSquareAttackedByBlack(f, r))

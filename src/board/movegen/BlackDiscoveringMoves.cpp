@@ -37,7 +37,7 @@ uint8_t GenerateBlackKingDiscoveringMoves(const TChessboard& b, int file, int ra
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = file + df, r = rank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             const int t = MakeSquare(f, r);
             if (IsBlackPiece(b.m_squares[t]))

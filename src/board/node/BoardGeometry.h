@@ -69,7 +69,7 @@ constexpr std::array<std::array<uint64_t, 8>, 64> BuildRayMask()
             for (;;) {
                 f += kDirFile[d];
                 r += kDirRank[d];
-                if (f < 0 || f > 7 || r < 0 || r > 7)
+                if (!OnBoard(f, r))
                     break;
                 m |= uint64_t{1} << (f + 8 * r);
             }

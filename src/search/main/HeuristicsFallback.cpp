@@ -76,7 +76,7 @@ uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffe
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     for (int f = kf - 1; f <= kf + 1; ++f)
         for (int r = kr - 1; r <= kr + 1; ++r) {
-            if ((f == kf && r == kr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((f == kf && r == kr) || !OnBoard(f, r))
                 continue;
             uint8_t reach[64];
             const uint8_t n = node.ListWhitePiecesAttackingSquareExt(f, r, reach);

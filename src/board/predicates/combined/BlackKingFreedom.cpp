@@ -454,7 +454,7 @@ int CountBlackKingOuterFreeSquares(const TChessboard& node)
     int n = 0;
     for (int f = kf - 2; f <= kf + 2; ++f)
         for (int r = kr - 2; r <= kr + 2; ++r) {
-            if (f < 0 || f > 7 || r < 0 || r > 7 || (f - kf < 2 && kf - f < 2 && r - kr < 2 && kr - r < 2))
+            if (!OnBoard(f, r) || (f - kf < 2 && kf - f < 2 && r - kr < 2 && kr - r < 2))
                 continue;
             if (IsFreeForBlackKing(node, f, r) && ++n >= 3)
                 return n;

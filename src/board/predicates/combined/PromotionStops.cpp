@@ -297,7 +297,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
                 const int f = b.m_whiteKingFile + df, r = b.m_whiteKingRank + dr;
-                if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+                if ((!df && !dr) || !OnBoard(f, r))
                     continue;
                 const int t = MakeSquare(f, r);
                 if (!IsNextTo(t, q) || IsWhitePiece(b.m_squares[t]) || attackedWithKingLifted(t))
@@ -460,7 +460,7 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = SquareFile(bk) + df, r = SquareRank(bk) + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             const int s = MakeSquare(f, r);
             if (IsBlackPiece(child.m_squares[s]) || SquareDistance(s, target) != 1)

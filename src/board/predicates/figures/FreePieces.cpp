@@ -98,7 +98,7 @@ bool IsBlackKnightWithoutSafeMove(TChessboard& node, int file, int rank)
     const int from = file + 8 * rank;
     for (int i = 0; i < 8; ++i) {
         const int f = file + df[i], r = rank + dr[i];
-        if (f < 0 || f > 7 || r < 0 || r > 7)
+        if (!OnBoard(f, r))
             continue;
         const int t = f + 8 * r;
         const TPieceCode code = node.m_squares[t];

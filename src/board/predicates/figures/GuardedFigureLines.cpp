@@ -54,7 +54,7 @@ bool IsBlackKingSurroundedByOwnPieces(const TChessboard& b)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = kf + df, r = kr + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             ++neighbours;
             own += IsBlackPiece(b.m_squares[MakeSquare(f, r)]) && b.m_squares[MakeSquare(f, r)] != MARKED_EMPTY;

@@ -201,7 +201,7 @@ bool DoesWhiteKingStepFork(TChessboard& b, int file, int rank)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = file + df, r = rank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             const int t = MakeSquare(f, r);
             const TPieceCode code = b.m_squares[t];
@@ -231,7 +231,7 @@ uint8_t CanWhiteKingForkBlackPieces(TChessboard& b)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = b.m_whiteKingFile + df, r = b.m_whiteKingRank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7 || IsWhitePiece(b.m_squares[MakeSquare(f, r)]))
+            if ((!df && !dr) || !OnBoard(f, r) || IsWhitePiece(b.m_squares[MakeSquare(f, r)]))
                 continue;
             bool bAttacked;
             {

@@ -185,7 +185,7 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
                 if ((!df && !dr) || (code == S::kBishop && (!df || !dr)))
                     continue;
                 int f = sf + df, r = SquareRank(s) + dr;
-                if (f < 0 || f > 7 || r < 0 || r > 7 || !allowed(MakeSquare(f, r)))
+                if (!OnBoard(f, r) || !allowed(MakeSquare(f, r)))
                     continue;
                 for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                     const int to = MakeSquare(f, r);
@@ -262,7 +262,7 @@ bool PutDirectMoves(TChessboard& b, TSink<kFirst>& sink, int s, int t)
                 for (int df = -1; df <= 1; ++df)
                     for (int dr = -1; dr <= 1; ++dr) {
                         const int f = sf + df, r = SquareRank(s) + dr;
-                        if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+                        if ((!df && !dr) || !OnBoard(f, r))
                             continue;
                         const int to = MakeSquare(f, r);
                         if (SquareDistance(to, t) == 1 && !S::IsOwn(sq[to]) && !S::IsAttackedByEnemy(b, to) &&

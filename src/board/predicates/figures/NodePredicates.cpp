@@ -213,7 +213,7 @@ bool TChessboard::IsBlackPieceImmobile(int file, int rank) const
             return false;
         for (int d = 0; d < DIR_FIRST_DIAGONAL; ++d) {
             const int f = file + kDirFile[d], r = rank + kDirRank[d];
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             const TPieceCode next = m_squares[f + 8 * r];
             if ((next & (COLOR_BLACK | KIND_ROOK)) == (COLOR_BLACK | KIND_ROOK) && !IsBlackPieceBoxedIn(f, r))
@@ -336,7 +336,7 @@ bool TChessboard::IsBlackPieceBoxedIn(int file, int rank) const
     const TPieceCode code = m_squares[s];
     auto blocked = [&](int df, int dr) {
         const int f = file + df, r = rank + dr;
-        return f < 0 || f > 7 || r < 0 || r > 7 || (m_squares[f + 8 * r] & COLOR_BLACK);
+        return !OnBoard(f, r) || (m_squares[f + 8 * r] & COLOR_BLACK);
     };
     if (code == BLACK_KNIGHT) {
         const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];

@@ -216,7 +216,7 @@ uint8_t RateKingNeighbours(TChessboard& b, bool bNeedPinner)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = SquareFile(wk) + df, r = SquareRank(wk) + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
             const int s = f + 8 * r;
             const TPieceCode code = b.m_squares[s];

@@ -175,7 +175,7 @@ uint16_t CountWhitePiecesNextToBlackKing(const TChessboard& b)
     int n = 0;
     for (const auto& d : kOrder) {
         const int f = b.m_blackKingFile + d[0], r = b.m_blackKingRank + d[1];
-        if (f < 0 || f > 7 || r < 0 || r > 7)
+        if (!OnBoard(f, r))
             continue;
         const int s = MakeSquare(f, r);
         if ((b.m_squares[s] & 0x5C) >= 0x44)

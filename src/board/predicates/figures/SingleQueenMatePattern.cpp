@@ -24,7 +24,7 @@ bool MayPawnLeave(const TChessboard& b, int p, int to)
     if (d == DIR_NONE || g_Direction[king][to] == d)
         return true;
     const int f = SquareFile(p) + kDirFile[d], r = SquareRank(p) + kDirRank[d];
-    if (f < 0 || f > 7 || r < 0 || r > 7)
+    if (!OnBoard(f, r))
         return true;
     return !b.IsPinnedToWhiteKing(SquareFile(p), SquareRank(p));
 }

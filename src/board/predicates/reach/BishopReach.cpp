@@ -12,7 +12,7 @@ bool IsDiagonalFree(const TChessboard& node, int file, int rank, int n, int df, 
 {
     for (int k = 1; k <= n; ++k) {
         const int f = file + k * df, r = rank + k * dr;
-        if (f < 0 || f > 7 || r < 0 || r > 7 || node.m_squares[f + 8 * r] != EMPTY)
+        if (!OnBoard(f, r) || node.m_squares[f + 8 * r] != EMPTY)
             return false;
     }
     return true;
@@ -80,7 +80,7 @@ bool CanBishopStepIntoCentre(const TChessboard& node, int square)
     for (const int df : {-1, 1})
         for (const int dr : {-1, 1}) {
             const int f = (square & 7) + df, r = (square >> 3) + dr;
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             const int t = f + 8 * r;
             if (SquareDistance(t, bk) == 1)

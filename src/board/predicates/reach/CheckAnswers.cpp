@@ -82,7 +82,7 @@ bool HasWhiteQueenSafeLine(TChessboard& b, int square)
             if (df == 0 && dr == 0)
                 continue;
             int f = SquareFile(square) + df, r = SquareRank(square) + dr;
-            if (f < 0 || f > 7 || r < 0 || r > 7 || attacker_scan::IsPinnedFor<true>(b, square, MakeSquare(f, r)))
+            if (!OnBoard(f, r) || attacker_scan::IsPinnedFor<true>(b, square, MakeSquare(f, r)))
                 continue;
             for (; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
                 const int t = MakeSquare(f, r);

@@ -243,7 +243,7 @@ uint8_t TChessboard::ValueLeftHangingByKingStep()
     for (int dr = 1; dr >= -1; --dr)
         for (int df = -1; df <= 1; ++df) {
             const int f = (from & 7) + df, r = (from >> 3) + dr, s = f + 8 * r;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
             const TPieceCode code = m_squares[s];
             if (!(code & COLOR_BLACK) || IsBlackPawnCode(code) || SquareDistance(s, to) < 2)

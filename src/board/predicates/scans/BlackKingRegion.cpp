@@ -23,7 +23,7 @@ void GetBlackKingRegion(TChessboard& node, TSquareList64& region)
             for (int df = -1; df <= 1; ++df) {
                 for (int dr = -1; dr <= 1; ++dr) {
                     const int f = SquareFile(layer[i]) + df, r = SquareRank(layer[i]) + dr;
-                    if (f < 0 || f > 7 || r < 0 || r > 7 || seen[MakeSquare(f, r)])
+                    if (!OnBoard(f, r) || seen[MakeSquare(f, r)])
                         continue;
                     const int s = MakeSquare(f, r);
                     if (IsBlackPiece(node.m_squares[s]) || node.IsSquareAttackedByWhite(f, r))

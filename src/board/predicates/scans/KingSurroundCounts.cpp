@@ -60,7 +60,7 @@ bool AreBlackOfficersImmobile(const TChessboard& node)
         for (int i = bKnight ? 0 : first; i < (bKnight ? 8 : last); ++i) {
             const int f = (s & 7) + (bKnight ? kKnight[i][0] : kStep[i][0]);
             const int r = (s >> 3) + (bKnight ? kKnight[i][1] : kStep[i][1]);
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             // The king's own square counts as free: it may step aside.
             if (!IsBlackMan(node.m_squares[f + 8 * r]))

@@ -41,7 +41,7 @@ uint8_t ListBlackKnightChecks(const TChessboard& b, int file, int rank, TMove* o
     int n = 0;
     for (const auto& step : kSteps) {
         const int f = file + step[0], r = rank + step[1];
-        if (f < 0 || f > 7 || r < 0 || r > 7 || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
+        if (!OnBoard(f, r) || IsBlackPiece(b.m_squares[MakeSquare(f, r)]))
             continue;
         if (std::abs(f - wf) * std::abs(r - wr) == 2)
             out[n++] = PackMove(static_cast<uint8_t>(MakeSquare(file, rank)), static_cast<uint8_t>(MakeSquare(f, r)));

@@ -50,7 +50,7 @@ bool TestSquareGuardPattern(TChessboard& b, int square)
     for (int df = -1; df <= 1; ++df) {
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = SquareFile(king) + df, r = SquareRank(king) + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             const int n = MakeSquare(f, r);
             // The piece beside the king already counts on its own square.

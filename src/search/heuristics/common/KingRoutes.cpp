@@ -146,7 +146,7 @@ int8_t FindKingPath(TChessboard& node, int fromFile, int fromRank, int toFile, i
     bool bFound = false;
     for (int k = 0; k < nSteps; ++k) {
         const int f = fromFile + steps[k][0], r = fromRank + steps[k][1];
-        if (f < 0 || f > 7 || r < 0 || r > 7)
+        if (!OnBoard(f, r))
             continue;
         const int c = r * 8 + f;
         if (bestLength >= 0 && bestLength < SquareDistance(c, target) + length)
@@ -213,7 +213,7 @@ bool FindWhiteKingRoute(TChessboard& node, int depth, uint8_t* route, int from, 
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = file + df, r = rank + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
             const int h = r * 8 + f;
             if (IsWhitePiece(node.m_squares[h]))

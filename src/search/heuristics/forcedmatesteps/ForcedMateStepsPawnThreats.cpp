@@ -109,7 +109,7 @@ bool WalksIntoKingZone(const TChessboard& b, int f, int r, int df, int dr, int k
     for (;;) {
         f += df;
         r += dr;
-        if (f < 0 || f > 7 || r < 0 || r > 7)
+        if (!OnBoard(f, r))
             return false;
         if (std::abs(f - kf) <= 1 && std::abs(r - kr) <= 1)
             return true;
@@ -182,7 +182,7 @@ uint8_t FFMKindCommonStep(TChessboard& node, uint8_t start, TMove* list)
     for (int df = -3; df <= 3; ++df)
         for (int dr = -3; dr <= 3; ++dr) {
             const int f = kf + df, r = kr + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
             const int s = f + 8 * r;
             const TPieceCode x = node.m_squares[s];

@@ -416,7 +416,7 @@ uint8_t CountBlackKingTwoStepEscapes(TChessboard& node)
     });
     uint8_t count = 0;
     const auto visit = [&](int f, int r) {
-        if (f < 0 || f > 7 || r < 0 || r > 7 || !king_neighbours::IsFreeForBlackKing(node, f, r))
+        if (!OnBoard(f, r) || !king_neighbours::IsFreeForBlackKing(node, f, r))
             return;
         // The squares between (f, r) and the king that touch both.
         for (int nf = f - 1; nf <= f + 1; ++nf)

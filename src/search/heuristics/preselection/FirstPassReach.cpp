@@ -317,7 +317,7 @@ bool HasMobileBlackPawnNearKing(TChessboard& child)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = SquareFile(K) + df, r = SquareRank(K) + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
             const int s = MakeSquare(f, r);
             if (child.m_squares[s] == BLACK_PAWN && HasBlackPawnUsefulMove(child, s))

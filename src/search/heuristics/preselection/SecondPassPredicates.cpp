@@ -430,7 +430,7 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& b)
             for (int df = -1; df <= 1; ++df)
                 for (int dr = -1; dr <= 1; ++dr) {
                     const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
-                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                    if ((df == 0 && dr == 0) || !OnBoard(f, r))
                         continue;
                     const int n = MakeSquare(f, r);
                     if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
@@ -487,7 +487,7 @@ bool CanBlackKingStepAwayFromEdge(TChessboard& board)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = kf + df, r = kr + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7 || board.IsSquareCoveredByWhite(f, r))
+            if ((df == 0 && dr == 0) || !OnBoard(f, r) || board.IsSquareCoveredByWhite(f, r))
                 continue;
             const TPieceCode code = board.m_squares[MakeSquare(f, r)];
             if (IsWhitePiece(code))

@@ -85,7 +85,7 @@ struct TBlackKingWalk {
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
                 const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
-                if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7)
+                if ((df == 0 && dr == 0) || !OnBoard(f, r))
                     continue;
                 const int n = MakeSquare(f, r);
                 if (Admits(n, d))

@@ -37,7 +37,7 @@ int8_t Walk(const TChessboard& b, int s, int8_t* attacks, int8_t* memo, int dept
             if (dx == 0 && dy == 0)
                 continue;
             const int f = (s & 7) + dx, r = (s >> 3) + dy;
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             const int n = f + 8 * r;
             if (memo[n] == kOnWalk)

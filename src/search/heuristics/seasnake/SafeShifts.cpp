@@ -169,7 +169,7 @@ bool IsPieceBoxedIn(TChessboard& node, int t, TSquareList& visited, const TSquar
     static constexpr int kSteps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     for (const auto& step : kSteps) {
         const int f = (t & 7) + step[0], r = (t >> 3) + step[1];
-        if (f < 0 || f > 7 || r < 0 || r > 7)
+        if (!OnBoard(f, r))
             continue;
         const int n = f + 8 * r;
         const TPieceCode code = node.m_squares[n];

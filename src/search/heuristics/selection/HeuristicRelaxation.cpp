@@ -87,7 +87,7 @@ std::pair<int, int> KingNeighbourhood(const TChessboard& b)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = b.m_blackKingFile + df, r = b.m_blackKingRank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             ++squares;
             black += IsBlackPiece(b.m_squares[MakeSquare(f, r)]) ? 1 : 0;

@@ -17,7 +17,7 @@ bool IsKeyFigureLineFirm(TChessboard& node, int k, int blocker)
             // The square of the neighbouring line next to the black king.
             const int f = bSameRank ? node.m_blackKingFile : node.m_blackKingFile + side;
             const int r = bSameRank ? node.m_blackKingRank + side : node.m_blackKingRank;
-            if (f < 0 || f > 7 || r < 0 || r > 7)
+            if (!OnBoard(f, r))
                 continue;
             uint8_t men[32];
             const int n = node.ListBlackPiecesAttackingSquareDeep(f, r, men);

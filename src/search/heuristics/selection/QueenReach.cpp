@@ -80,7 +80,7 @@ bool TestQueenSquareForExtEdge(TChessboard& node, uint8_t queenSquare)
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = node.m_blackKingFile + df, r = node.m_blackKingRank + dr;
-            if ((!df && !dr) || f < 0 || f > 7 || r < 0 || r > 7)
+            if ((!df && !dr) || !OnBoard(f, r))
                 continue;
             const int n = MakeSquare(f, r);
             if (bInCheck ? (node.m_pContext && ReachesInCheck(node, queenSquare, n)) : ReachesBySliding(node, queenSquare, n))
