@@ -196,6 +196,9 @@ void StopSolving(TChessProblem& problem)
     if (!SolvingProblems.Contains(n) && !HasSolvingThread(problem))
         return;
     StoppingProblems.Insert(n);
+    // A solve whose search was already over when the stop came writes its
+    // result on its own: no note may follow it.
+    const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
     // A root that is just starting resets the command to run: the stop is
     // posted until the solve has ended.
@@ -203,10 +206,19 @@ void StopSolving(TChessProblem& problem)
         PostStop(problem);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    SolvingProblems.Erase(n);
-    if (HasSolvingThread(problem))
+    // The note goes before the problem leaves the solving set: the thread
+    // waits for that before it writes its result over the note.
+    if (bSearching && HasSolvingThread(problem))
         SolvingHost().SetStatusText(GetLangText("Stopowanie rozwiązania w toku...", "Stop pending...", "Зупинка вирішення..."));
+    SolvingProblems.Erase(n);
     SolvingHost().Refresh();
+}
+
+void WaitForStopNote(const TChessProblem& problem)
+{
+    const int32_t n = static_cast<int32_t>(problem.GetNumber());
+    while (StoppingProblems.Contains(n) && SolvingProblems.Contains(n))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool PauseSolving(TChessProblem& problem, int16_t shWorker)

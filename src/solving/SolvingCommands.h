@@ -39,6 +39,10 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
 // is posted again while the thread gets there, so a solve just starting
 // cannot miss it; a pause or resume meanwhile never cancels it.
 void StopSolving(TChessProblem& problem);
+// Called by the solving thread once its search is idle: a stop under way
+// writes "Stop pending..." first, so that the solve's result is the last
+// thing the status line shows.
+void WaitForStopNote(const TChessProblem& problem);
 // A stop posted without waiting (an interrupt, the time limit).
 void RequestStop(TChessProblem& problem);
 // A pause of every worker, or of one; refused while a stop or jump is in force.

@@ -209,6 +209,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                 keys = SolveProblem(problem, args);
         }
         problem.m_bSolveIdle.store(1);
+        WaitForStopNote(problem);
         const bool bStopped = problem.m_bStopRequested.load() != 0;
         const bool bSkipped = problem.m_bLineSkipped.load() != 0;
         const bool bRegression = args.m_bRegressionRunning;

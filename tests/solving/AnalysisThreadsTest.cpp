@@ -83,6 +83,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Elsewhere.emplace_back(pFrom, move);
     }
+    // The solving thread lingers in its last refresh, as a window's would
+    // while it draws, once its search is over.
+    void Refresh() override
+    {
+        if (m_pLingering && m_pLingering->m_bSolveIdle.load() && std::this_thread::get_id() != m_TestThread)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     bool HasWindow() const override { return m_bWindow; }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
     std::string Status()
@@ -92,6 +99,8 @@ public:
     }
 
     std::mutex m_mutex;
+    const TChessProblem* m_pLingering = nullptr;
+    const std::thread::id m_TestThread = std::this_thread::get_id();
     bool m_bWindow = false;
     TChessProblem* m_pShown = nullptr;
     std::string m_sStatus;
@@ -470,6 +479,25 @@ TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
     EXPECT_TRUE(m_host.m_Played.empty());
     EXPECT_EQ(m_host.Status().find("refuted"), std::string::npos) << m_host.Status();
     EXPECT_FALSE(SolvingProblems.Contains(7));
+}
+
+// A stopped solve's own result is what the status line keeps: the stop's
+// "Stop pending..." note comes before it, never over it, also while the
+// thread is still finishing after its search.
+TEST_F(AnalysisThreads, AStoppedSolveKeepsItsResultInTheStatus)
+{
+    TChessProblem& p = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
+    m_host.m_pLingering = &p;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+        for (int i = 0; i < 2000 && p.m_bSolveRunning.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        StopSolving(p);
+        WaitForSolvingThread(p);
+        const std::string status = m_host.Status();
+        EXPECT_EQ(status.rfind("Analysis stopped by user (", 0), 0u) << status;
+    }
+    m_host.m_pLingering = nullptr;
 }
 
 // The defence thread's search starts with the problem's temporary register

@@ -191,7 +191,8 @@ TEST_F(SolveReportTest, AStoppedSolveSaysItWasStopped)
     m_pWindow->OnCommand(ID_STOP);
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; },
                         60000));
-    ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().sStatusText.find("sec.)") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return ProgressDisplay().Snapshot().sStatusText.find("sec.)") != std::string::npos; }))
+        << ProgressDisplay().Snapshot().sStatusText;
     const std::string status = ProgressDisplay().Snapshot().sStatusText;
     EXPECT_TRUE(std::regex_match(status, std::regex(R"(Analysis stopped by user \([0-9.]+ sec\.\))"))) << status;
     EXPECT_EQ(ReadFile(m_Folder / "zadodERO.log").find("Engine"), std::string::npos);
