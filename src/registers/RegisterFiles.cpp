@@ -550,7 +550,7 @@ std::string RegisterFileReadText(const std::string& fileName, const std::string&
     std::string text = bValid ? GetLangText("Plik wczytany: ", "File has been read: ", "Файл прочитано: ")
                               : GetLangText("Plik wczytany z błędami: ", "File has been read with errors: ",
                                             "Файл прочитано з помилками: ");
-    text += fileName + "\n\n" + statsText;
+    text += fileName;
     if (!bValid && !bCut)
         text += GetLangText("\n\nUWAGA: wykryte zostały błędne pozycje - nieprawidłowe dane?",
                             "\n\nNOTE: invalid positions were detected - invalid data?",
@@ -562,11 +562,12 @@ std::string RegisterFileReadText(const std::string& fileName, const std::string&
                             "the cut were read.",
                             "\n\nПРИМІТКА. Файл неповний – його збереження було перервано; прочитано лише позиції "
                             "до місця обриву.");
+    text += "\n\n" + statsText;
     return text;
 }
 
 std::string RegisterFileErrorText(const std::string& fileName, const std::string& message)
 {
-    return GetLangText("Błąd odczytu pliku ", "Error reading file ", "Помилка читання файлу ") + fileName + "\n" +
-           message;
+    return GetLangText("Błąd odczytu pliku ", "Error reading file ", "Помилка читання файлу ") + fileName +
+           (message.empty() ? std::string() : "\n\n" + message);
 }

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -22,6 +23,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/SolutionTexts.h"
+#include "problems/TextUtilities.h"
 #include "registers/ChessboardId.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/RegisterFiles.h"
@@ -48,54 +50,67 @@ std::filesystem::path DefaultRegisterFile(const TChessboard& start)
 
 } // namespace
 
+int32_t MaxTempRegFileSizeMB = 0;
+uint8_t bCompressTempRegFile = 0;
+
 std::optional<TSaveRegisterChoice> ReadSaveRegisterFields(const std::string& megabytes, bool bCompress)
 {
-    // A limit in MiB, computed in 64 bits: up to a tebibyte.
-    std::string t = megabytes;
-    while (!t.empty() && t.front() == ' ')
-        t.erase(t.begin());
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos)
+    // The leading number counts, whatever follows it ("64 MB" is 64).  It is
+    // read in 64 bits and bounded by a tebibyte: the save turns it into bytes,
+    // and a value past the bound would wrap in a narrower reading into some
+    // small, wrong limit instead of being refused.
+    const std::string t = TrimLeadingSpaces(megabytes);
+    errno = 0;
+    const long long n = std::strtoll(t.c_str(), nullptr, 10);
+    if (n <= 0 || errno == ERANGE || static_cast<unsigned long long>(n) > kMaxSaveRegisterMB)
         return std::nullopt;
-    const uint64_t n = std::stoull(t);
-    if (n == 0 || n > (uint64_t{1} << 20))
-        return std::nullopt;
-    return TSaveRegisterChoice{n, bCompress};
+    return TSaveRegisterChoice{static_cast<uint64_t>(n), bCompress};
 }
 
-TSaveRegisterDialog::TSaveRegisterDialog(QWidget* parent, uint64_t nDefaultMB)
+TSaveRegisterDialog::TSaveRegisterDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QString::fromStdString(Lang("Zapisz dane tymczasowe", "Save temporary data", "Зберегти тимчасові дані")));
+    setWindowTitle("Save temporary register data to disk");
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QString::fromStdString(Lang("Maksymalny rozmiar pliku (MB)", "Maximum file size (MB)",
-                                                           "Максимальний розмір файлу (МБ)")),
-                               this),
-                    0, 0);
-    auto* size = new QLineEdit(QString::number(nDefaultMB), this);
-    size->setObjectName("1007");
+    auto* label = new QLabel("Excpected max.file size:", this);
+    label->setObjectName("1711");
+    grid->addWidget(label, 0, 0);
+    auto* size = new QLineEdit("32", this);
+    size->setObjectName("1700");
+    size->setMaxLength(1023);
     grid->addWidget(size, 0, 1);
-    auto* compress = new QCheckBox(QString::fromStdString(Lang("Kompresja", "Compression", "Стиснення")), this);
-    compress->setObjectName("1011");
+    auto* unit = new QLabel("MB", this);
+    unit->setObjectName("1710");
+    grid->addWidget(unit, 0, 2);
+    auto* compress = new QCheckBox("Compress data", this);
+    compress->setObjectName("1715");
     compress->setChecked(true);
-    grid->addWidget(compress, 1, 0, 1, 2);
+    grid->addWidget(compress, 1, 0, 1, 3);
     auto* ok = new QPushButton("&OK", this);
     ok->setObjectName("1");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromStdString(Lang("&Anuluj", "&Cancel", "&Скасувати")), this);
+    auto* cancel = new QPushButton("&Cancel", this);
     cancel->setObjectName("2");
     grid->addWidget(ok, 2, 0);
-    grid->addWidget(cancel, 2, 1);
+    grid->addWidget(cancel, 2, 1, 1, 2);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this, size, compress] {
         m_Choice = ReadSaveRegisterFields(size->text().toStdString(), compress->isChecked());
         if (!m_Choice) {
-            WindowServices().messageBox("Invalid value", CaptionInformation(), platform::MB_ICONWARNING);
+            WindowServices().messageBox("Invalid value", CaptionInformation(), platform::MB_ICONINFORMATION);
             return;
         }
+        MaxTempRegFileSizeMB = static_cast<int32_t>(m_Choice->nMegabytes);
+        bCompressTempRegFile = m_Choice->bCompress ? 1 : 0;
         accept();
     });
+}
+
+int ShowSaveTempRegisterDialog(QWidget* owner)
+{
+    TSaveRegisterDialog dialog(owner);
+    return WindowServices().runDialog(dialog) == QDialog::Accepted && dialog.Choice() ? QDialog::Accepted
+                                                                                     : QDialog::Rejected;
 }
 
 void TMainWindow::ClearTemporaryRegister()
@@ -129,8 +144,7 @@ void TMainWindow::SaveTemporaryRegister(bool bChooseFile)
             CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
-    TSaveRegisterDialog dialog(this, static_cast<uint64_t>(std::max<int32_t>(1, AutoSaveMB.load())));
-    if (WindowServices().runDialog(dialog) != QDialog::Accepted || !dialog.Choice())
+    if (ShowSaveTempRegisterDialog(this) != QDialog::Accepted)
         return;
     std::filesystem::path file = DefaultRegisterFile(*problem->GetStartBoard());
     if (bChooseFile) {
@@ -146,8 +160,8 @@ void TMainWindow::SaveTemporaryRegister(bool bChooseFile)
             CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
         return;
     std::filesystem::create_directories(file.parent_path(), ec);
-    SaveTemporaryRegisterData(nullptr, problem->m_TempRegister.get(), file, dialog.Choice()->bCompress, false,
-                              static_cast<uint32_t>(dialog.Choice()->nMegabytes));
+    SaveTemporaryRegisterData(nullptr, problem->m_TempRegister.get(), file, bCompressTempRegFile != 0, false,
+                              static_cast<uint32_t>(MaxTempRegFileSizeMB));
 }
 
 void TMainWindow::LoadTemporaryRegister(bool bChooseFile)
@@ -181,8 +195,7 @@ TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std:
     TRegisterLoadReport report;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) {
-        report.sText = RegisterFileErrorText(file.string(), std::strerror(errno));
-        report.bWarning = true;
+        report.sText = RegisterFileErrorText(file.string(), {});
         return report;
     }
     // -1 (no size known) reads as the largest length.
@@ -190,7 +203,10 @@ TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std:
     TPositionSetStats stats;
     try {
         // The load log (TmpRegLoad.log) only when the options ask for it.
-        const uint32_t nHashSize = TemporaryRegisterHashSize(problem.m_wPlies);
+        // Sized for the position the records belong to: the start board's
+        // plies at the root, which may lie past the stipulation.
+        const TChessboard* pStart = problem.GetStartBoard();
+        const uint32_t nHashSize = TemporaryRegisterHashSize(pStart != nullptr ? pStart->m_shPliesAtRoot : problem.m_wPlies);
         const bool bValid = LogToFileTmpRegLoad.load() ? problem.m_TempRegister->Load(f, nHashSize, length, stats)
                                                        : problem.m_TempRegister->LoadNoLog(f, nHashSize, length, stats);
         std::fclose(f);
@@ -200,7 +216,6 @@ TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std:
     } catch (const ChessException& e) {
         std::fclose(f);
         report.sText = RegisterFileErrorText(file.string(), e.Message());
-        report.bWarning = true;
         return report;
     }
     if (ClearRegisterOnStartSolving.load())

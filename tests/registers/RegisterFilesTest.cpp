@@ -358,6 +358,11 @@ TEST_F(RegisterFiles, AFileCutAtARecordBoundaryIsToldFromAWholeOne)
     const std::string text = RegisterFileReadText("cut.tmpReg", "stats", false, true);
     EXPECT_NE(text.find("its save was cut short"), std::string::npos) << text;
     EXPECT_EQ(text.find("invalid positions"), std::string::npos) << text;
+    // The notes come before the statistics, next to the heading they explain.
+    EXPECT_EQ(RegisterFileReadText("mixed.tmpReg", "stats", false),
+              "File has been read with errors: mixed.tmpReg\n\nNOTE: invalid positions were detected - invalid data?"
+              "\n\nstats");
+    EXPECT_EQ(RegisterFileReadText("whole.tmpReg", "stats", true), "File has been read: whole.tmpReg\n\nstats");
 }
 
 TEST_F(RegisterFiles, AFailedSaveLeavesThePreviousFileAndSaysSo)

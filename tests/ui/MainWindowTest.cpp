@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -35,6 +37,7 @@
 #include "ui/CommandTable.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/RegisterCommands.h"
 #include "ui/SolvingSessions.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolvingCommands.h"
@@ -790,8 +793,15 @@ TEST_F(WindowTest, OpenWaitsForSolvingThreadsBeforeReplacingProblems)
             (void)n;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        // It takes its time to wind down.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // It takes its time to wind down, longer than any fixed pause would
+        // allow, and still reads its problem meanwhile: a collection replaced
+        // after a pause instead of the wait would be freed under it.
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+             std::chrono::steady_clock::now() < until;) {
+            volatile size_t n = problem->GetDescription().size();
+            (void)n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         SolvingProblems.Erase(static_cast<int32_t>(1));
         bEnded = true;
         live = 0;
@@ -1138,18 +1148,25 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
 
 namespace {
 
+// The current problem's temporary register, holding its start position.
+TAggregatedTemporaryChessboardRegister& RegisterWithStart(TChessProblem& problem, uint8_t (&squares)[64])
+{
+    problem.EnsureSearchContext();
+    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
+    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
+    std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
+    reg.StoreSquares(3, squares, true, PASS_FINAL);
+    return reg;
+}
+
 // The temporary register saved to its file, emptied and read back; never
 // emptied while the problem is being solved; the position id copied.
 TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
 {
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.EnsureSearchContext();
-    TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
-    SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
     uint8_t squares[64];
-    std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
-    reg.StoreSquares(3, squares, true, PASS_FINAL);
+    TAggregatedTemporaryChessboardRegister& reg = RegisterWithStart(problem, squares);
     std::swap(squares[7], squares[15]); // the rook on h2 instead of h1
     reg.StoreSquares(3, squares, false, PASS_FINAL);
     ASSERT_EQ(reg.GetElementsCount(), 2u);
@@ -1183,6 +1200,64 @@ TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
     EXPECT_EQ(Script().asked.back().rfind(" Id: ", 0), 0u);
     EXPECT_NE(Script().asked.back().find("\n FEN code: "), std::string::npos);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), Script().asked.back());
+}
+
+// The save dialog starts at 32 MB with compression; a value it cannot read
+// keeps it open with an information box, one with trailing text is read by
+// its leading number and kept with the compression choice for the save.  A
+// load is sized by the start board's plies at the root; a file that cannot
+// be opened is told in an information box and leaves the register as it was.
+TEST_F(WindowTest, TheRegisterDialogsChoiceAndTheLoadsFailure)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    uint8_t squares[64];
+    TAggregatedTemporaryChessboardRegister& reg = RegisterWithStart(problem, squares);
+    std::vector<unsigned> flags;
+    const auto shown = WindowServices().messageBox;
+    WindowServices().messageBox = [&](const std::string& text, const std::string& caption, unsigned f) {
+        flags.push_back(f);
+        return shown(text, caption, f);
+    };
+    bool bStayedOpen = false;
+    Script().dialog = [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Save temporary register data to disk");
+        EXPECT_EQ(static_cast<QLabel*>(ControlOf(d, 1711))->text().toStdString(), "Excpected max.file size:");
+        EXPECT_EQ(static_cast<QLabel*>(ControlOf(d, 1710))->text().toStdString(), "MB");
+        auto* size = static_cast<QLineEdit*>(ControlOf(d, 1700));
+        auto* compress = static_cast<QCheckBox*>(ControlOf(d, 1715));
+        EXPECT_EQ(size->text().toStdString(), "32");
+        EXPECT_EQ(compress->text().toStdString(), "Compress data");
+        EXPECT_TRUE(compress->isChecked());
+        size->setText("abc");
+        static_cast<QPushButton*>(ControlOf(d, 1))->click();
+        bStayedOpen = d.result() == 0 && !Script().asked.empty() && Script().asked.back() == "Invalid value";
+        EXPECT_EQ(flags.back() & 0xF0u, platform::MB_ICONINFORMATION);
+        size->setText("  64abc");
+        compress->setChecked(false);
+        static_cast<QPushButton*>(ControlOf(d, 1))->click();
+        return d.result();
+    };
+    m_pWindow->OnCommand(ID_SAVE_TEMP_REGISTER);
+    EXPECT_TRUE(bStayedOpen);
+    EXPECT_EQ(MaxTempRegFileSizeMB, 64);
+    EXPECT_EQ(bCompressTempRegFile, 0);
+    const auto folder = m_Folder / "SavedTmpRegisterData";
+    ASSERT_TRUE(std::filesystem::exists(folder) && !std::filesystem::is_empty(folder));
+
+    // The start board lies deeper than the stipulation: the table takes its size from the board.
+    problem.GetStartBoard()->m_shPliesAtRoot = 23;
+    m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER);
+    EXPECT_EQ(reg.m_nHashTableSize.load(), TemporaryRegisterHashSize(23));
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+
+    const std::string missing = (m_Folder / "none.tmpReg").string();
+    Script().files.push_back(missing);
+    m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER_FROM);
+    EXPECT_EQ(Script().asked.back(), "Error reading file " + missing);
+    EXPECT_EQ(flags.back() & 0xF0u, platform::MB_ICONINFORMATION);
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+    WindowServices().messageBox = shown;
 }
 
 } // namespace

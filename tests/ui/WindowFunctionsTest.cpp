@@ -329,14 +329,23 @@ TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
     EXPECT_NE(one.find("* Search for no more than 3 solutions\n"), std::string::npos);
 }
 
-// The size limit of a saved register is read in 64 bits and bounded.
+// The size limit of a saved register: the leading number after blanks, in
+// 64 bits and bounded by a tebibyte.  Past the bound a value is refused, not
+// wrapped: 2^32 + 1 read in 32 bits would be a limit of 1 MB.
 TEST(RegisterCommands, TheSaveDialogsLimit)
 {
-    for (const char* bad : {"0", "-3", "abc", "", "1048577", "99999999"})
-        EXPECT_FALSE(ui::ReadSaveRegisterFields(bad, true)) << bad;
-    ASSERT_TRUE(ui::ReadSaveRegisterFields(" 64", false));
-    EXPECT_EQ(ui::ReadSaveRegisterFields(" 64", false)->nMegabytes, 64u);
-    EXPECT_EQ(ui::ReadSaveRegisterFields("4096", true)->nMegabytes, 4096u);
+    const struct {
+        const char* text;
+        uint64_t nMegabytes; // 0: refused
+    } cases[] = {
+        {"0", 0}, {"-3", 0}, {"abc", 0}, {"", 0}, {" ", 0}, {"1048577", 0}, {"4294967297", 0},
+        {"99999999999999999999999", 0}, {" 64", 64}, {"64abc", 64}, {"  64 MB", 64}, {"4096", 4096},
+        {"1048576", 1048576},
+    };
+    for (const auto& c : cases) {
+        const auto choice = ui::ReadSaveRegisterFields(c.text, false);
+        EXPECT_EQ(choice ? choice->nMegabytes : 0u, c.nMegabytes) << '"' << c.text << '"';
+    }
 }
 
 // Authors' first names become initials before a long description is cut;
