@@ -5,6 +5,12 @@
 
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/NodeStack.h"
+#include "board/node/SquareList.h"
+#include "board/nodetests/SmallPositionPredicates.h"
+#include "endgame/GlobalRegister.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
@@ -125,6 +131,76 @@ std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
         return std::nullopt;
     const uint16_t d = table->IsMateByIndex(board);
     if (d >= 0x8000)
+        return std::nullopt;
+    return d;
+}
+
+// Six men or more besides the kings reduce to a table only as a blocked
+// position: at the root or after a capture or promotion, Black's men stuck
+// once White's queen is set aside, and a capture not on a square the
+// single-queen pattern holds without allowing it there.
+bool IsReducedForTables(TChessboard& board)
+{
+    const bool bRoot = board.m_shPliesLeft == board.m_shPliesAtRoot;
+    const TMove& move = board.m_lastMove;
+    const bool bCapture = !bRoot && board.m_pParent != nullptr && move.m_to != move.m_from && move.m_to < 64 &&
+                          board.m_pParent->m_squares[move.m_to] != EMPTY;
+    if (!bRoot && !bCapture && move.PromotionKind() == 0)
+        return false;
+    bool bBlocked = false;
+    if (board.m_shPliesLeft > 7 && endgame_material::BlackOfficers(board) > 1 && board.m_nWhiteQueens == 1) {
+        int queen = 0;
+        while (board.m_squares[queen] != WHITE_QUEEN)
+            ++queen;
+        // Put back whatever the tests do: the board is the one shown.
+        struct TLifted {
+            TChessboard& b;
+            int square;
+            ~TLifted()
+            {
+                b.m_squares[square] = WHITE_QUEEN;
+                ++b.m_nWhiteQueens;
+            }
+        } lifted{board, queen};
+        board.m_squares[queen] = EMPTY;
+        --board.m_nWhiteQueens;
+        TSquareList scratch;
+        bBlocked = board.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(board);
+    }
+    if (!bBlocked && !board.IsBlackBlockedWithoutQueen(1))
+        return false;
+    if (!bRoot) {
+        if (board.m_nWhiteQueens == 0)
+            return false;
+        if (bCapture && board.m_pContext != nullptr) {
+            const TBoardSolveFields& fields = board.m_pContext->Fields();
+            if (fields.m_SingleQueenForbiddenSquares.Holds(move.m_to) &&
+                !fields.m_singleQueenMateCaptureSquares.Holds(move.m_to))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The mate length in plies (0: no mate) the precalculated table of a valid
+// position's type gives, when a table applies and holds the position.  The
+// board is marked while a table covers it.
+std::optional<uint16_t> PositionInfoTableAnswer(TChessboard& board)
+{
+    const int pieces = endgame_material::AllMen(board);
+    TGlobalRegisterUse table;
+    if (pieces > 0 && (pieces <= 5 || IsReducedForTables(board)))
+        table = TGlobalRegister::GetForPositionType(board);
+    if (table)
+        board.m_nodeFlags |= NF_PRECALCULATED;
+    else
+        board.m_nodeFlags = static_cast<uint16_t>(board.m_nodeFlags & ~NF_PRECALCULATED);
+    // The tables know the squares only: a castling or en-passant right
+    // makes another position of the same squares.
+    if (!table || !board.IsFreeOfCastlingAndEnPassant())
+        return std::nullopt;
+    const uint16_t d = table->IsMateByIndex(board);
+    if (d == TABLE_NO_ANSWER)
         return std::nullopt;
     return d;
 }
@@ -352,10 +428,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         m_pView->MovesColumnCellAt(x, y) >= 0) {
         const int target = m_pView->MovesColumnCellAt(x, y) + 1;
         const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
+        // Only the position the click asks for is looked up in the tablebase.
         for (int d = made; d > target; --d)
-            UndoMove(true);
+            UndoMove(true, d - 1 > target);
         for (int d = made; d < target; ++d)
-            if (!RedoMove())
+            if (!RedoMove(d + 1 < target))
                 break;
         return;
     }
@@ -370,11 +447,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     }
     if (!bSolving && problem != nullptr) {
         if (l.redoArrow.RectContainsPoint(x, y) && !m_UndoneMoves.IsEmpty(problem->GetNumber())) {
-            RedoMove();
+            RedoMove(false);
             return;
         }
         if (l.undoArrow.RectContainsPoint(x, y) && m_pDisplayed != problem->GetStartBoard()) {
-            UndoMove(true);
+            UndoMove(true, false);
             return;
         }
     }
@@ -409,6 +486,12 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 }
 
 // ---- Moves ---------------------------------------------------------------
+
+bool TMainWindow::ReachesRootOnUndo(const TChessboard& board)
+{
+    // Only the step that reaches the start may look the position up.
+    return board.m_pParent == nullptr || board.m_pParent->m_shPliesLeft == board.m_shPliesAtRoot;
+}
 
 void TMainWindow::MakeMoveByHand(QPoint pos)
 {
@@ -464,7 +547,7 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     UpdateToolbar();
 }
 
-bool TMainWindow::UndoMove(bool bClearStatus)
+bool TMainWindow::UndoMove(bool bClearStatus, bool bNoTablebaseQuery)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr || m_pDisplayed == problem->GetStartBoard())
@@ -475,10 +558,10 @@ bool TMainWindow::UndoMove(bool bClearStatus)
     auto [move, text] = m_pDisplayed->GetMoveText();
     m_UndoneMoves.Push(problem->GetNumber(), TMadeMoveRecord{move, text});
     if (made == 1) {
-        SelectBoard(problem->GetStartBoard());
+        SelectBoard(problem->GetStartBoard(), bNoTablebaseQuery);
         m_bMovesMode = true;
     } else {
-        SelectBoard(m_pDisplayed->m_pParent);
+        SelectBoard(m_pDisplayed->m_pParent, bNoTablebaseQuery);
     }
     if (bClearStatus)
         ShowStatus({});
@@ -487,7 +570,7 @@ bool TMainWindow::UndoMove(bool bClearStatus)
     return true;
 }
 
-bool TMainWindow::RedoMove()
+bool TMainWindow::RedoMove(bool bNoTablebaseQuery)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr)
@@ -508,7 +591,7 @@ bool TMainWindow::RedoMove()
     TChessboard& child = NextNodeSlot(board);
     const std::string text = bWhite ? TextAfterWhiteMove(child, problem->m_nType == PROBLEM_DIRECT_MATE) : "";
     m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), move);
-    SelectBoard(&child);
+    SelectBoard(&child, bNoTablebaseQuery);
     ShowStatus(text);
     UpdateToolbar();
     m_pView->update();
@@ -623,7 +706,7 @@ void TMainWindow::GoToStartOfProblem(bool bClearRedoList, bool bClearStatus)
         return;
     while (m_pDisplayed != nullptr && m_pDisplayed != problem->GetStartBoard() &&
            m_pDisplayed->m_shPliesLeft != m_pDisplayed->m_shPliesAtRoot)
-        if (!UndoMove(bClearStatus))
+        if (!UndoMove(bClearStatus, !ReachesRootOnUndo(*m_pDisplayed)))
             break;
     if (bClearRedoList)
         m_UndoneMoves.Clear(problem->GetNumber());
@@ -638,16 +721,24 @@ void TMainWindow::ShowPositionInfoAfterMove(TChessboard& board)
         (IsWhitePiece(code) ? white : black) += 1;
     }
     std::string text = std::to_string(white) + "+" + std::to_string(black);
+    std::optional<uint16_t> d;
     try {
         board.CheckValidity(true);
         if (board.m_blackKingChecker == NO_CHECK) {
-            if (const std::optional<uint16_t> d = PrecalculatedAnswer(board))
-                text += "  DB: " + (*d == 0 ? std::string("No checkmate in this position")
-                                            : std::string("#").append(std::to_string(*d / 2 + 1)));
+            // A table may have to be read from disk first: the user sees why
+            // the window waits.
+            ShowStatus("Reading precalculated data...");
+            m_pView->repaint();
+            d = PositionInfoTableAnswer(board);
+            ShowStatus({});
         }
     } catch (...) {
         // An invalid position shows its men only.
+        d.reset();
     }
+    if (d)
+        text += "  DB: " + (*d == 0 ? std::string("No checkmate in this position")
+                                    : std::string("#").append(std::to_string(*d / 2 + 1)));
     ShowStatus(text);
 }
 

@@ -229,7 +229,7 @@ TMainWindow::~TMainWindow()
     // animation that will not end now no longer holds them back.
     g_nMoveAnimations.fetch_sub(m_nMoveAnimations);
     m_nMoveAnimations = 0;
-    StopAllSessionsAndWait();
+    StopAllSessionsForFileOperation();
     SetRegisterRepaintHook(nullptr);
     InstallSolvingHost(nullptr);
     ProgressDisplay().repaint = nullptr;
@@ -702,8 +702,8 @@ bool TMainWindow::RunProblemCommand(int id)
         return true;
     case ID_STOP_PRESENTATION: StopPresentation(); return true;
     case ID_POSITION_SETTING: TogglePositionSettingMode(); return true;
-    case ID_MOVE_BACK: UndoMove(true); return true;
-    case ID_MOVE_REDO: RedoMove(); return true;
+    case ID_MOVE_BACK: UndoMove(true, false); return true;
+    case ID_MOVE_REDO: RedoMove(false); return true;
     case ID_UNDO_CHANGE: UndoPositionChange(); return true;
     case ID_REDO_CHANGE: RedoPositionChange(); return true;
     case ID_STIPULATION_UP: ChangeStipulation(1); return true;
@@ -1638,7 +1638,7 @@ bool TMainWindow::RemoveCurrentIfNew()
     return true;
 }
 
-void TMainWindow::StopAllSessionsAndWait()
+void TMainWindow::StopAllSessionsForFileOperation()
 {
     // A regression test ends after its current solve; its thread may still
     // ask the window, so the window goes on answering while it waits.
@@ -1670,7 +1670,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
                      "Усі потоки пошуку мату буде зупинено.\nПродовжити?"),
                 CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
             return;
-        StopAllSessionsAndWait();
+        StopAllSessionsForFileOperation();
     }
     if (AskSaveChanges(false) != 0)
         return;
@@ -2079,7 +2079,7 @@ void TMainWindow::closeEvent(QCloseEvent* event)
     m_bClosing = true;
     // The problems, boards and registers go with the window: no thread may
     // still be using them.
-    StopAllSessionsAndWait();
+    StopAllSessionsForFileOperation();
     m_SolvingWatch.stop();
     event->accept();
 }

@@ -139,7 +139,7 @@ public:
 
     // Asks every solving thread to end and waits, handling events, until
     // none is left: nothing a thread may use is deleted before.
-    void StopAllSessionsAndWait();
+    void StopAllSessionsForFileOperation();
 
     // Brings menus and toolbar in line with the state.
     void UpdateToolbar();
@@ -170,10 +170,12 @@ public:
     // control under the point.
     void OnBoardClick(QPoint pos, bool bMiddle);
     // Takes back the displayed board's last half-move; false when none.
-    bool UndoMove(bool bClearStatus);
+    // bNoTablebaseQuery: the board reached is not looked up in the online
+    // tablebase (a walk of several steps asks only where it ends).
+    bool UndoMove(bool bClearStatus, bool bNoTablebaseQuery);
     // Plays the next move of the problem's redo list; false when none or
     // when it cannot be played here ("Illegal move").
-    bool RedoMove();
+    bool RedoMove(bool bNoTablebaseQuery);
     // A move an analysis chose for the board pFrom of the problem: made as
     // the user's when the window still shows that board; in the main-variant
     // demonstration the next analysis starts from the new position once the
@@ -270,6 +272,8 @@ public:
     // the best-matching one.  A move of no variant is refused with a message.
     void EditMoveComment(size_t nHalfMove);
     void GoToStartOfProblem(bool bClearRedoList, bool bClearStatus);
+    // Taking back the board's last move shows the start of its line.
+    static bool ReachesRootOnUndo(const TChessboard& board);
     // "W+B" men on the board, and the precalculated table's answer when one
     // applies.
     void ShowPositionInfoAfterMove(TChessboard& board);

@@ -57,7 +57,7 @@ bool TMainWindow::ReadOtherProblemFile(TProblemCollection& other)
         if (Ask("All pending threads of mate search will be stopped.\nDo you want to continue?", CaptionQuestion(),
                 platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
             return false;
-        StopAllSessionsAndWait();
+        StopAllSessionsForFileOperation();
     }
     if (AskSaveChanges(false) != 0)
         return false;

@@ -113,13 +113,14 @@ void TMainWindow::OnRightClick(QPoint pos)
         }
     }
     if (l.undoArrow.RectContainsPoint(x, y)) {
+        // The tablebase is asked only for the position the steps end on.
         for (int i = 0; !bSolving && i < kArrowSteps && m_pDisplayed != problem->GetStartBoard(); ++i)
-            UndoMove(true);
+            UndoMove(true, i + 1 < kArrowSteps && !ReachesRootOnUndo(*m_pDisplayed));
         return;
     }
     if (l.redoArrow.RectContainsPoint(x, y)) {
         for (int i = 0; !bSolving && i < kArrowSteps && !m_UndoneMoves.IsEmpty(problem->GetNumber()); ++i)
-            if (!RedoMove())
+            if (!RedoMove(i + 1 < kArrowSteps && m_UndoneMoves.List(problem->GetNumber()).size() > 1))
                 break;
         return;
     }
@@ -357,7 +358,8 @@ void TMainWindow::PlayVariantUpTo(const std::string& name, size_t nHalfMove)
     // Back to the position just after the chosen half-move.
     while (m_pDisplayed != problem->GetStartBoard() &&
            static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) > nHalfMove + 1)
-        if (!UndoMove(false))
+        if (!UndoMove(false, static_cast<size_t>(m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft) >
+                                 nHalfMove + 2))
             break;
     ShowStatus(variant.m_sName);
 }

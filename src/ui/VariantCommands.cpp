@@ -137,9 +137,10 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
         }
         pBoard = &NextNodeSlot(*pBoard);
     }
-    SelectBoard(pBoard);
+    // Taken back at once, the variant's end is not worth a tablebase look-up.
+    SelectBoard(pBoard, bRestore && pBoard != problem->GetStartBoard());
     if (bRestore)
-        while (m_pDisplayed != problem->GetStartBoard() && UndoMove(false)) {
+        while (m_pDisplayed != problem->GetStartBoard() && UndoMove(false, !ReachesRootOnUndo(*m_pDisplayed))) {
         }
     UpdateToolbar();
     m_pView->update();
@@ -168,7 +169,7 @@ void TMainWindow::PresentVariant(const TVariant& variant)
     const int nMs = g_bRegressionTestRunning.load() ? 100 : 800;
     TChessProblem* problem = CurrentProblem();
     connect(m_pPresentation, &QTimer::timeout, this, [this, problem] {
-        if (CurrentProblem() != problem || !RedoMove())
+        if (CurrentProblem() != problem || !RedoMove(false))
             StopPresentation();
     });
     m_pPresentation->start(nMs);

@@ -24,7 +24,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <deque>
 #include <map>
 
@@ -987,6 +989,63 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
     SaveGrab(Grab(), "position_details");
+}
+
+// The status line after a move or an edit: the men of each side, and what
+// the table of the position's type says, read under a notice the window
+// paints first.  Black in check, or six men besides the kings after a quiet
+// move, look nothing up.
+TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n"
+                      "2 #3\n{\n\tWhite: Kf6, Qb8\n\tBlack: Kh8\n}\n"
+                      "3 #5\n{\n\tWhite: Ka1, Qb1, Rc1, Bd1, Ne1, Pa2\n\tBlack: Kh8, Pg7\n}\n");
+    Open(m_File.string());
+    struct TPaintWatch : QObject {
+        std::vector<std::string> painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted.push_back(ShownStatusText());
+            return false;
+        }
+    } watch;
+    m_pWindow->View().installEventFilter(&watch);
+    const auto info = [&](uint32_t n) {
+        m_pWindow->GoToProblem(n, true, true);
+        m_pWindow->CurrentProblem()->EnsureSearchContext();
+        watch.painted.clear();
+        TChessboard& board = *m_pWindow->DisplayedBoard();
+        m_pWindow->ShowPositionInfoAfterMove(board);
+        const bool bNotice = std::find(watch.painted.begin(), watch.painted.end(), "Reading precalculated data...") !=
+                             watch.painted.end();
+        return std::make_tuple(ShownStatusText(), bNotice, (board.m_nodeFlags & NF_PRECALCULATED) != 0);
+    };
+
+    const auto [queen, bQueenNotice, bQueenMarked] = info(1);
+    EXPECT_EQ(queen.rfind("2+1  DB: #", 0), 0u) << queen;
+    EXPECT_TRUE(bQueenNotice);
+    EXPECT_TRUE(bQueenMarked);
+
+    const auto [check, bCheckNotice, bCheckMarked] = info(2);
+    EXPECT_EQ(check, "2+1");
+    EXPECT_FALSE(bCheckNotice);
+    EXPECT_FALSE(bCheckMarked);
+
+    // After a quiet move six pieces besides the kings are not a table's.
+    m_pWindow->GoToProblem(3, true, true);
+    ASSERT_TRUE(m_pWindow->IsMovesMode());
+    Drag(Centre(Sq("a2")), Centre(Sq("a3")));
+    Drag(Centre(Sq("h8")), Centre(Sq("g8")));
+    TChessboard& quiet = *m_pWindow->DisplayedBoard();
+    ASSERT_EQ(quiet.m_shPliesAtRoot - quiet.m_shPliesLeft, 2);
+    quiet.m_nodeFlags |= NF_PRECALCULATED;
+    m_pWindow->ShowPositionInfoAfterMove(quiet);
+    EXPECT_EQ(ShownStatusText(), "6+2");
+    EXPECT_EQ(quiet.m_nodeFlags & NF_PRECALCULATED, 0);
+    m_pWindow->View().removeEventFilter(&watch);
 }
 
 // The column beside the board shows the moves made again after the user

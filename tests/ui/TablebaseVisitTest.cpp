@@ -12,8 +12,10 @@
 #include "support/LoopbackHttpServer.h"
 #include "ui/CommandTable.h"
 #include "ui/LineDialogs.h"
+#include "ui/RedoLists.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -227,6 +229,47 @@ TEST_F(TablebaseVisit, AShownSingleQueenPatternIsMarkedForTheTables)
 namespace {
 
 // A position set up square by square is looked up when the setting-up ends.
+// A walk of several moves forward or back asks the tablebase only for the
+// position it ends on.
+TEST_F(TablebaseVisit, AWalkOfSeveralMovesAsksOnlyWhereItEnds)
+{
+    WriteFile(m_File, kProblems);
+    Open(m_File.string());
+    ASSERT_TRUE(ProbesEnded());
+    testsupport::TLoopbackServer server(8);
+    server.Answer(kHoldingAnswer);
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(1000, 2000, 4096);
+    m_pWindow->GoToProblem(3, true, true);
+    ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
+    ASSERT_TRUE(ProbesEnded());
+    ASSERT_EQ(server.RequestCount(), 1);
+
+    // The line Kh1-g1 Ka2-b2 Kg1-f1 waits in the redo list, its first move last.
+    const auto sq = [](const char* name) { return static_cast<uint8_t>((name[0] - 'a') + 8 * (name[1] - '1')); };
+    const char* const line[][3] = {{"g1", "f1", "Kg1-f1"}, {"a2", "b2", "Ka2-b2"}, {"h1", "g1", "Kh1-g1"}};
+    for (const auto& m : line)
+        m_pWindow->RedoLists().Push(3, TMadeMoveRecord{PackMove(sq(m[0]), sq(m[1])), m[2]});
+    Grab();
+    const TRectRecord& r = m_pWindow->View().Layout().redoArrow;
+    const QPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QWidget& view = m_pWindow->View();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 3);
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(server.RequestCount(), 2);
+    EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/1k6/5K2_b_-_-"), std::string::npos)
+        << server.LastRequestLine();
+
+    // Back to the start, whose answer is kept: nothing more is asked.
+    m_pWindow->GoToStartOfProblem(false, true);
+    ASSERT_EQ(m_pWindow->DisplayedBoard(), GetProgramCollection().Find(3)->GetStartBoard());
+    ASSERT_TRUE(ProbesEnded());
+    EXPECT_EQ(server.RequestCount(), 2);
+}
+
 TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)
 {
     WriteFile(m_File, kProblems);
