@@ -14,6 +14,7 @@
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
+#include "solving/AnalysisThreads.h"
 #include "solving/DisplayAnalysis.h"
 
 #include "board/node/ChessException.h"
@@ -1310,6 +1311,12 @@ TBoardPaintState TMainWindow::PaintState() const
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
+    if (TChessProblem* problem = CurrentProblem()) {
+        problem->LockSpin();
+        s.bStoppedForAllThreads = problem->StopsAll();
+        problem->UnlockSpin();
+    }
+    s.nBlackDefenceThreads = static_cast<uint32_t>(std::max(0, g_nBlackDefenceThreads.load()));
     s.nPanelExtra = m_pView->height() - TBoardView::ClientHeight;
     s.byPalettePiece = m_byPalettePiece;
     s.bShowRemainingPlies = m_bShowRemainingPlies;
