@@ -970,3 +970,24 @@ TEST(BoardTabs, TheActiveTabHasNoBottomLine)
         EXPECT_EQ(image.pixel((on.left + on.right) / 2, on.top), active) << bDetails;
     }
 }
+
+// A move text wider than the panel fits no row: the paint ends there, the
+// moves before it keep their places and those after it get none.
+TEST(ProgressPanel, ATextWiderThanThePanelEndsTheLine)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    state.progress.variation.insert(state.progress.variation.begin() + 1,
+                                    TVariationItem{std::string(300, 'W'), 4, 2, 1, {}});
+    state.nPanelExtra = 60;
+    p.Paint(state);
+    std::vector<int16_t> hovered;
+    for (int y = p.panel.top; y < p.panel.bottom; ++y)
+        for (int x = p.panel.left; x < p.panel.right; x += 2)
+            if (p.view.HitTestProgressPanel(x, y) && p.view.HoveredItem() >= 0 &&
+                std::find(hovered.begin(), hovered.end(), p.view.HoveredItem()) == hovered.end())
+                hovered.push_back(p.view.HoveredItem());
+    EXPECT_EQ(hovered, std::vector<int16_t>{0});
+    EXPECT_TRUE(p.Pixels(IsGreenInk).empty()) << "nor are the figures drawn";
+}
