@@ -79,9 +79,8 @@ uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade)
     return bGrade ? static_cast<uint8_t>(GetMateQuality(board) + 1) : static_cast<uint8_t>(VERDICT_MATE);
 }
 
-uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move)
+TChessboard* MakeWhiteMoveOnNextNode(TChessboard& board, TChessboard& scratch, const TMove& move)
 {
-    TChessboard scratch;
     TChessboard* pChild = nullptr;
     const bool bLastPly = board.m_shPliesLeft == 1;
     const bool bMade = TryOnChild(board, scratch, move,
@@ -90,7 +89,14 @@ uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move)
                                                       : child.MakeWhiteMoveChecked(made);
                                   },
                                   &pChild);
-    return bMade ? EvaluateAfterMove(*pChild, true) : static_cast<uint8_t>(VERDICT_NONE);
+    return bMade ? pChild : nullptr;
+}
+
+uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move)
+{
+    TChessboard scratch;
+    TChessboard* pChild = MakeWhiteMoveOnNextNode(board, scratch, move);
+    return pChild ? EvaluateAfterMove(*pChild, true) : static_cast<uint8_t>(VERDICT_NONE);
 }
 
 uint8_t GetMateQuality(const TChessboard& node)

@@ -35,6 +35,9 @@ uint8_t EvaluateAfterMove(TChessboard& board, bool bGrade);
 // made or does not mate).  A node with one ply left makes the move by the
 // display rules, where the last move may leave no further search behind it.
 uint8_t TryMoveOnNextNode(TChessboard& board, const TMove& move);
+// The move itself, made the same way: the child (in `scratch` when the node
+// has no context or no plies left), or null when the move is refused.
+TChessboard* MakeWhiteMoveOnNextNode(TChessboard& board, TChessboard& scratch, const TMove& move);
 
 // Black is checkmated: 0 not pure, 1 pure (model), 2 pure with every white
 // piece at work (ideal).  The node is not changed.

@@ -248,13 +248,29 @@ std::string SolutionText(const std::vector<TMove>& moves, const std::vector<uint
                          bool bNoSolutionText)
 {
     std::string out;
+    TChessboard scratch;
     for (size_t i = 0; i < moves.size(); ++i) {
         if (i > 0)
             out += ", ";
-        const std::string text = MoveToStringOnBoard(board, moves[i]);
-        out += text;
-        if (TChessboard* pAfter = MakeMove(board, text))
-            out += MoveMark(*pAfter, true, false);
+        out += MoveToStringOnBoard(board, moves[i]);
+        // The move is made the way the search made it, so that the last ply
+        // of a problem is judged as the search judged it.  The makers take a
+        // move as a generator wrote it: one that does not fit the position
+        // is not made and gets no mark.
+        TChessboard* pAfter = board.IsMoveValid(moves[i]) ? MakeWhiteMoveOnNextNode(board, scratch, moves[i]) : nullptr;
+        if (pAfter && pAfter->m_blackKingFile >= 0) {
+            if (pAfter->m_blackKingChecker != NO_CHECK) {
+                out += !pAfter->CanBlackEscapeCheck()                  ? "x"
+                       : pAfter->m_blackKingChecker == DOUBLE_CHECK ? "++"
+                                                                     : "+";
+            } else {
+                // Black's whole list, the pass of one-colour play included:
+                // a side that may pass is never stalemated.
+                TMove replies[MOVE_LIST_SIZE];
+                if (pAfter->GenerateBlackMoves(replies) == 0)
+                    out += "=";
+            }
+        }
         if (pQuality != nullptr)
             AppendMateQualityLabel(out, pQuality->at(i));
     }

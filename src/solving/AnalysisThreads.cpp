@@ -28,6 +28,7 @@
 #include "solving/ThreatSearch.h"
 
 std::atomic<bool> g_bPlayThreadRunning{false};
+std::atomic<int32_t> g_nBlackDefenceThreads{0};
 
 namespace {
 
@@ -204,6 +205,11 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
+    // Counted for the whole thread, whatever way it ends.
+    struct TCounted {
+        TCounted() { g_nBlackDefenceThreads.fetch_add(1); }
+        ~TCounted() { g_nBlackDefenceThreads.fetch_sub(1); }
+    } counted;
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
         WaitForMoveAnimations(problem);

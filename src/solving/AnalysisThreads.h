@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 class TChessProblem;
 class TChessboard;
@@ -26,3 +27,5 @@ void ResetSolvingStatisticsForAnalysis(TSolveState& state);
 
 // Set while a play thread runs: a second one ends at once.
 extern std::atomic<bool> g_bPlayThreadRunning;
+// Threads searching Black's best defence now.
+extern std::atomic<int32_t> g_nBlackDefenceThreads;

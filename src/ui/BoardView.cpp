@@ -87,6 +87,15 @@ void FrameRect(QPainter& painter, const QRect& r, const QColor& colour)
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
 }
 
+// A tab: framed at its top and sides, open at the bottom towards the
+// column it belongs to.
+void FrameTab(QPainter& painter, const QRect& r, const QColor& colour)
+{
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
 QFont NormalFont()
 {
     QFont font("DejaVu Sans");
@@ -430,11 +439,9 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         return;
     }
     const size_t made = s.movesMade.size();
-    // The found solutions take this column only while the panel shows them
-    // (not once a status text has replaced them); outside moves mode the
-    // column belongs to the palette and the position-setting help.
-    const bool bHeadTextShown = !s.progress.sHeadText.empty() && !s.progress.bStatusTextMode;
-    if (bHeadTextShown || s.bSolving || !s.bMovesMode)
+    // Outside moves mode the column belongs to the palette and the
+    // position-setting help.
+    if (s.bSolving || !s.bMovesMode)
         return;
     int markY = 131;
     // At the start nothing is listed, unless the variants part at once.
@@ -862,30 +869,52 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
         return;
     }
-    // The found solutions also stand in the column at the right of the board.
-    if (!p.sHeadText.empty())
-        painter.drawText(QRect(435, 130, 190, 337), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QString::fromStdString(p.sHeadText));
+    // A solve stopped for every thread shows nothing of its last report:
+    // the figures and the line would pass for a search still running.
+    if (s.nProblem < 0 || s.bStoppedForAllThreads) {
+        m_PaintedVariation.clear();
+        return;
+    }
+    try {
+        PaintProgressLines(painter, s, area);
+    } catch (...) {
+        // The rest of the panel is left undrawn.
+    }
+}
+
+void TBoardView::PaintProgressLines(QPainter& painter, const TBoardPaintState& s, const QRect& area)
+{
+    const TProgressSnapshot& p = s.progress;
     const QFontMetrics metrics(painter.font());
     const int W = area.width();
     const int H = area.height();
-    const int L = metrics.height() + 1;
+    const int L = metrics.boundingRect(QStringLiteral("|ILE|")).height() + 1;
 
-    // The figures stand at the right of the first line; the rest flows around them.
-    char figures[96];
-    std::snprintf(figures, sizeof figures, "%.1f%%  %llu nodes", static_cast<double>(p.fPercent),
-                  static_cast<unsigned long long>(p.nNodes));
-    const QString figuresText = QString::fromStdString(figures);
-    const int firstLineWidth = W - metrics.horizontalAdvance(figuresText) - 5;
-    painter.drawText(area, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, figuresText);
-
+    // The found moves head the panel, wrapped as they are drawn; a head of
+    // one line is followed on the same line.
     int x = 0;
     int y = 0;
-    // Places a text of one line (the lines of the pass, threads and names);
-    // false when the panel has no room left for it.
+    const QString head = p.sHeadText.empty() ? QString() : QString::fromStdString(p.sHeadText + "... ");
+    if (!head.isEmpty()) {
+        const QRect measured =
+            metrics.boundingRect(QRect(0, 0, W, L), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, head);
+        const int nLines = (L / 2 + measured.height() + 1) / L;
+        if (nLines < 2) {
+            x = measured.width();
+        } else {
+            y = measured.height();
+        }
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, head);
+        if (H < y + L)
+            return;
+    }
+
+    // Places a text of one line (the lines of the pass, threads and names)
+    // after the last one, on the next line when it does not fit; false when
+    // the panel has no room left for it.
     auto place = [&](const QString& text, const QColor& colour, bool bHighlight, TRectRecord* pRect) {
         const int w = metrics.horizontalAdvance(text);
-        if (x + w > (y == 0 ? firstLineWidth : W) && x > 0) {
+        if (x + w > W) {
             y += L + 1;
             x = 0;
             if (H < y + L)
@@ -902,42 +931,46 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
         return true;
     };
 
-    if (!p.sHeadText.empty() && !place(QString::fromStdString(p.sHeadText + "... "), Qt::black, false, nullptr))
-        return;
-    const bool bNamesShown = m_bPassLineHovered && !p.heuristics.empty();
-    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask, p.bSafeModeForced)), Qt::black, bNamesShown,
-               &m_PassLineRect))
+    if (!place(QString::fromStdString(FormatPassLine(p.byPass, p.byPassStep, p.nMask, p.bSafeModeForced)), Qt::black,
+               m_bPassLineHovered, &m_PassLineRect))
         return;
     const std::string memory = FormatMemoryLine(p.nTempRegElements, p.bCleaning, p.nGlobalRegisterBytes, p.sThreads);
     if (!place(QString::fromStdString(memory), QColor(128, 128, 128), false, nullptr))
         return;
-    if (bNamesShown) {
+    if (m_bPassLineHovered) {
+        x += 5;
         for (const THeuristicLabel& label : p.heuristics) {
-            x += 5;
             const QColor colour((label.nRgb >> 16) & 0xFF, (label.nRgb >> 8) & 0xFF, label.nRgb & 0xFF);
             if (!place(QString::fromStdString(label.sText), colour, false, nullptr))
                 return;
+            x += 5;
         }
     }
 
-    // The line of moves: a number before White's moves, each text where it fits.
+    // The line of moves: a number before White's moves, each text where it
+    // fits, 5 pixels from the one before.
     painter.setPen(Qt::black);
     const int R = std::max(12, metrics.height() + 1);
     auto placeItem = [&](const QString& text, bool bHighlight) -> QRect {
-        const int w = metrics.horizontalAdvance(text) + (x == 0 ? 0 : 5);
-        const int h = metrics.height() + (y == 0 ? 0 : 1);
-        while (x > 0 && x + w > (y == 0 ? firstLineWidth : W)) {
+        const int w = metrics.horizontalAdvance(text);
+        auto needWidth = [&] { return x == 0 ? w : w + 5; };
+        auto needHeight = [&] { return y == 0 ? metrics.height() : metrics.height() + 1; };
+        // A text wider than the panel fits no row: it, and every text after
+        // it, is left out once the rows run out.
+        while (x + needWidth() > W) {
             y += R;
             x = 0;
+            if (H - y < needHeight())
+                return QRect();
         }
-        if (H - y < h)
+        if (H - y < needHeight())
             return QRect();
-        const QRect r(area.left() + x + (x == 0 ? 0 : 5), area.top() + y, w - (x == 0 ? 0 : 5), metrics.height());
+        const QRect r(area.left() + x + (x == 0 ? 0 : 5), area.top() + y, needWidth(), needHeight());
         if (bHighlight)
-            painter.fillRect(r, QColor(255, 255, 0));
-        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        x += w;
-        return r;
+            painter.fillRect(QRect(r.topLeft(), QSize(w, metrics.height())), QColor(255, 255, 0));
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        x += needWidth();
+        return QRect(r.topLeft(), QSize(w, metrics.height()));
     };
     for (size_t i = 0; i < p.variation.size(); ++i) {
         const TVariationItem& item = p.variation[i];
@@ -961,6 +994,32 @@ void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s
             hit.setLeft(number.left());
         m_ItemRects[i] = TRectRecord::MakeRectFromSize(hit.left(), hit.top(), hit.width(), hit.height());
     }
+
+    // The share of the pass done and the nodes, after the line; a search
+    // of Black's defences has no such figures to give.
+    if (y + L > H || s.nBlackDefenceThreads != 0)
+        return;
+    auto placeFigure = [&](const QString& text) {
+        const int w = metrics.horizontalAdvance(text);
+        int left = x == 0 ? 0 : x + 5;
+        if (left + w > W) {
+            y += L + 1;
+            left = 0;
+            if (H < y + L)
+                return false;
+        }
+        painter.setPen(QColor(0, 128, 0));
+        painter.drawText(QRect(area.left() + left, area.top() + y, w, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        x = left + w;
+        return true;
+    };
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%0.1f%%", static_cast<double>(p.fPercent));
+    if (!placeFigure(QString::fromLatin1(figure)))
+        return;
+    std::snprintf(figure, sizeof figure, "%lld", static_cast<long long>(p.nNodes));
+    placeFigure(QString::fromLatin1(figure));
 }
 
 void TBoardView::DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves)
@@ -985,10 +1044,10 @@ void TBoardView::PaintTabs(QPainter& painter, const TBoardPaintState& s)
     for (int tab = 0; tab < 2; ++tab) {
         const bool bActive = (tab == 1) == s.bDetailsMode;
         const QRect r = ToQRect(tab == 0 ? m_Layout.movesTab : m_Layout.detailsTab);
-        QPen pen(bActive ? active : inactive);
-        pen.setWidth(bActive ? 2 : 1);
-        painter.setPen(pen);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        if (bActive)
+            FrameTab(painter, r.adjusted(0, 0, -1, -1), active);
+        else
+            FrameRect(painter, r.adjusted(0, 0, -1, -1), inactive);
         painter.setPen(bActive ? QColor(247, 176, 62) : QColor(184, 174, 160));
         const std::string label = tab == 0 ? Lang("Dotychczasowe ruchy", "Moves made so far", "Зроблені ходи")
                                            : Lang("Szczegóły pozycji", "Position details", "Деталі позиції");

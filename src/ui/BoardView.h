@@ -109,6 +109,11 @@ struct TBoardPaintState {
     // different ways.
     std::vector<size_t> variantMarkCells;
     TProgressSnapshot progress;
+    // The current problem's solve is stopped for every thread: the panel
+    // shows its status text or nothing.
+    bool bStoppedForAllThreads = false;
+    // Searches of Black's defences running (their reports give no share).
+    uint32_t nBlackDefenceThreads = 0;
     // Pixels the tall layout adds below the progress panel (0 normal).
     int nPanelExtra = 0;
     // The position details in place of the line: every move of the position
@@ -242,6 +247,10 @@ protected:
 
 private:
     void PaintProgressPanel(QPainter& painter, const TBoardPaintState& state, const QRect& panel);
+    // The panel's lines of a running search inside the area: the found
+    // moves, the pass, memory and threads, the heuristics' names while the
+    // pass line is hovered, the line of moves, then the figures.
+    void PaintProgressLines(QPainter& painter, const TBoardPaintState& state, const QRect& area);
     // The moves the search has at the hovered move's ply, in columns of 20
     // from (x, y) over a white box; only the box when the ply had no list.
     void DrawPlyMovesPopup(QPainter& painter, int x, int y, const TPlyMoves* pMoves);

@@ -14,6 +14,7 @@
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
+#include "solving/AnalysisThreads.h"
 #include "solving/DisplayAnalysis.h"
 
 #include "board/node/ChessException.h"
@@ -59,6 +60,7 @@
 #include "ui/WindowServices.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
@@ -1310,6 +1312,12 @@ TBoardPaintState TMainWindow::PaintState() const
     }
     s.shPeekThread = ProgressDisplay().PeekThread();
     s.progress = ProgressDisplay().Snapshot();
+    if (TChessProblem* problem = CurrentProblem()) {
+        problem->LockSpin();
+        s.bStoppedForAllThreads = problem->StopsAll();
+        problem->UnlockSpin();
+    }
+    s.nBlackDefenceThreads = static_cast<uint32_t>(std::max(0, g_nBlackDefenceThreads.load()));
     s.nPanelExtra = m_pView->height() - TBoardView::ClientHeight;
     s.byPalettePiece = m_byPalettePiece;
     s.bShowRemainingPlies = m_bShowRemainingPlies;
@@ -2044,19 +2052,38 @@ bool TMainWindow::HideToTray()
     }
     m_pTray = new QSystemTrayIcon(windowIcon(), this);
     m_pTray->setToolTip(MainWindowTitle);
-    connect(m_pTray, &QSystemTrayIcon::activated, this, [this] { RestoreFromTray(); });
-    // The icon's menu: restore the window, or end the program.
-    auto* menu = new QMenu(this);
-    menu->addAction(QString::fromStdString(Lang("Pokaż program", "Show program", "Показати програму")), this,
-                    [this] { RestoreFromTray(); });
-    menu->addAction(QString::fromStdString(Lang("Zamknij program", "Close program", "Закрити програму")), this, [this] {
-        RestoreFromTray();
-        close();
-    });
-    m_pTray->setContextMenu(menu);
+    connect(m_pTray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { OnTrayIconMessage(reason); });
+    m_pTray->setContextMenu(TrayMenu());
     m_pTray->show();
     hide();
     return true;
+}
+
+QMenu* TMainWindow::TrayMenu()
+{
+    if (m_pTrayMenu == nullptr) {
+        // Restore the window, or end the program.
+        m_pTrayMenu = new QMenu(this);
+        m_pTrayMenu->addAction(QString(), this, [this] { RestoreFromTray(); });
+        m_pTrayMenu->addAction(QString(), this, [this] {
+            RestoreFromTray();
+            close();
+        });
+    }
+    // In the language in force when it opens.
+    const QList<QAction*> actions = m_pTrayMenu->actions();
+    actions[0]->setText(QString::fromStdString(Lang("Pokaż program", "Show program", "Показати програму")));
+    actions[1]->setText(QString::fromStdString(Lang("Zamknij program", "Close program", "Закрити програму")));
+    return m_pTrayMenu;
+}
+
+void TMainWindow::OnTrayIconMessage(QSystemTrayIcon::ActivationReason reason)
+{
+    // The right button's menu is the icon's context menu, which the system
+    // opens itself; the left button opens the same one.
+    if (reason == QSystemTrayIcon::Trigger)
+        TrayMenu()->popup(QCursor::pos());
 }
 
 void TMainWindow::RestoreFromTray()

@@ -158,9 +158,14 @@ public:
     // Hides the window in the notification area; where there is none the
     // user is told and the window stays.  True when it was hidden.
     bool HideToTray();
-    // Back from the notification area (the icon's click).
+    // Back from the notification area (the icon menu's show command).
     void RestoreFromTray();
     bool IsInTray() const { return m_pTray != nullptr; }
+    // The notification-area icon was clicked: the left button, like the
+    // right one, opens the icon's menu (show program, close program) at the
+    // pointer; other clicks do nothing.
+    void OnTrayIconMessage(QSystemTrayIcon::ActivationReason reason);
+    QMenu* TrayMenu();
 
     // ---- Board input, moves and edits (BoardInput.cpp) ----------------
     // The left button pressed at a client point: picks a piece up on the
@@ -481,6 +486,7 @@ private:
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
     QSystemTrayIcon* m_pTray = nullptr;
+    QMenu* m_pTrayMenu = nullptr;
     QMenu* m_pAffinityMenu = nullptr;
     bool m_bScalingWarningShown = false;
 

@@ -199,6 +199,10 @@ void TMainWindow::PrecalcProgressCallback(const TChessProblem& problem, const TP
     const uint32_t nTemp = problem.m_TempRegister ? problem.m_TempRegister->GetElementsCount() : 0;
     ShowStatus(PrecalcProgressText(progress, nTemp, TGlobalRegisterManager::Instance().GetRegistersMemoryUsage()));
     m_pView->update();
+    // A generation on one thread may hold the window's thread: the window
+    // answers between its reports.
+    if (NumberOfThreads.load() == 1)
+        QCoreApplication::processEvents();
 }
 
 // The set-up the table generation accepts: at most one pawn on its promotion
@@ -280,7 +284,11 @@ void TMainWindow::RunTableTool(int id)
         run.m_pCommand = &problem->m_nCommand;
         run.m_progress = progress;
         run.m_tick = [this, problem](const TPrecalcProgress& p) {
-            PostToGui([this, problem, p] { PrecalcProgressCallback(*problem, p); });
+            // Run here when the generation had no thread of its own.
+            if (IsGuiThread())
+                PrecalcProgressCallback(*problem, p);
+            else
+                PostToGui([this, problem, p] { PrecalcProgressCallback(*problem, p); });
         };
         run.m_answers.m_bAsk = true;
         std::string error;

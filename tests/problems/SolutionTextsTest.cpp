@@ -100,6 +100,9 @@ TEST(SolutionTexts, SolutionTextOfFirstMoves)
     TSearchRoot stalemate("k7/8/1Q6/8/8/8/8/4K3 w - - 0 1", 3);
     EXPECT_EQ(SolutionText({PackMove(4, 12), PackMove(4, 20)}, nullptr, stalemate.Root(), false),
               "Ke1-e2=, Ke1-e3");
+    // In one-colour play Black may pass: the same move stalemates nobody.
+    stalemate.Root().m_moveFlags = static_cast<uint8_t>(stalemate.Root().m_moveFlags | 1);
+    EXPECT_EQ(SolutionText({PackMove(4, 12)}, nullptr, stalemate.Root(), false), "Ke1-e2");
     EXPECT_EQ(SolutionText({}, nullptr, mate.Root(), true), "no solution");
     EXPECT_EQ(SolutionText({}, nullptr, mate.Root(), false), "");
     // The board is left as it was: the texts do not depend on the order.

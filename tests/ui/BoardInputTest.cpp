@@ -150,8 +150,8 @@ TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
     EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
 }
 
-// The moves list comes back once the found solutions have given way to a
-// status text (the end of a solve), and is not drawn in position-setting mode.
+// The found solutions stand in the progress panel and leave the moves list
+// alone; the list is not drawn in position-setting mode.
 TEST_F(BoardInputTest, TheMovesListFollowsTheHeadTextAndTheMode)
 {
     Open(m_File.string());
@@ -168,11 +168,11 @@ TEST_F(BoardInputTest, TheMovesListFollowsTheHeadTextAndTheMode)
     ASSERT_TRUE(ProgressDisplay().Report(r));
     ASSERT_FALSE(ProgressDisplay().Snapshot().sHeadText.empty());
     Grab();
-    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), -1) << "the head text stands in the column";
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0) << "the head text stands in the panel only";
 
     ProgressDisplay().SetStatusText("Rh1-h2 (done)");
     Grab();
-    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0) << "a stale head text hides the list";
+    EXPECT_EQ(m_pWindow->View().MovesColumnCellAt(450, 140), 0);
 
     m_pWindow->OnCommand(ID_POSITION_SETTING);
     ASSERT_FALSE(m_pWindow->IsMovesMode());

@@ -1017,6 +1017,20 @@ TEST_F(WindowTest, MinimizeToTrayFollowsTheOptionAndCtrl)
     }
 }
 
+// A left click on the notification-area icon opens its menu, as the right
+// button does, and leaves the window where it is; a double click does nothing.
+TEST_F(WindowTest, TheTrayIconsLeftClickOpensItsMenu)
+{
+    Open(m_File.string());
+    QMenu* menu = m_pWindow->TrayMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    m_pWindow->OnTrayIconMessage(QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(menu->isVisible());
+    m_pWindow->OnTrayIconMessage(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
 TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
 {
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");

@@ -798,3 +798,196 @@ TEST(VariationForDisplay, ForcedMatePliesBelowTheRootListTheirMoves)
     EXPECT_GT(ink(), 0);
     uitest::SaveGrab(image, "progress_forced_mate_plies");
 }
+
+namespace {
+
+// The panel of a state painted into an image, the panel grown by `extra`
+// pixels below.
+struct TPaintedPanel {
+    TBoardView view;
+    QImage image;
+    TRectRecord panel;
+
+    void Paint(const TBoardPaintState& state)
+    {
+        image = QImage(TBoardView::ClientWidth, TBoardView::ClientHeight + state.nPanelExtra, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.PaintState(painter, state);
+        panel = view.Layout().progressPanel;
+    }
+    // Pixels of the panel's painted area (its last row is the window's) that
+    // pass the test.
+    template <class TTest>
+    std::vector<QPoint> Pixels(TTest test) const
+    {
+        std::vector<QPoint> out;
+        for (int y = panel.top; y < panel.bottom; ++y)
+            for (int x = panel.left; x < panel.right; ++x)
+                if (test(QColor(image.pixel(x, y))))
+                    out.emplace_back(x, y);
+        return out;
+    }
+    // The first row of the panel on which the pointer finds the pass line
+    // and the rows it spans there; -1 when it is not found.
+    std::pair<int, int> PassLineRows()
+    {
+        for (int y = panel.top; y <= panel.bottom; ++y)
+            for (int x = panel.left; x < panel.right; x += 2) {
+                view.HitTestProgressPanel(x, y);
+                if (!view.PassLineHovered())
+                    continue;
+                int n = 0;
+                while (y + n <= panel.bottom && (view.HitTestProgressPanel(x, y + n), view.PassLineHovered()))
+                    ++n;
+                view.HitTestProgressPanel(0, 0);
+                return {y, n};
+            }
+        return {-1, 0};
+    }
+};
+
+// Ink of the green figures: far more green than red or blue (the panel's
+// own colour and the black, grey and blue texts have none such).
+bool IsGreenInk(const QColor& c)
+{
+    return c.green() > c.red() + 30 && c.green() > c.blue() + 30;
+}
+
+TBoardPaintState RunningPanel()
+{
+    TVariationItem a{"Ra1-a7", 5, 1, 1, {}};
+    TVariationItem b{"Kh8-g8", 4, 2, 1, {}};
+    TBoardPaintState state = PanelShowing({a, b});
+    state.progress.nMask = SH_AREKINGSNEAR;
+    state.progress.heuristics = {{"SH_AREKINGSNEAR", 0x0000FF}};
+    state.progress.byPass = 2;
+    state.progress.fPercent = 42.5f;
+    state.progress.nNodes = 123456789;
+    return state;
+}
+
+} // namespace
+
+// The share done and the node count close the panel in green, after the line
+// of moves; a search of Black's defences shows none, and a solve stopped for
+// every thread leaves the panel blank unless a status text replaces it.
+TEST(ProgressPanel, FiguresAfterTheLineAndABlankPanelOnceStopped)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    p.Paint(state);
+    const std::vector<QPoint> green = p.Pixels(IsGreenInk);
+    ASSERT_FALSE(green.empty());
+    // The line's last move ends before the figures begin, on their row or above.
+    const int16_t last = 1;
+    bool bFound = false;
+    TRectRecord lastRect{};
+    for (int y = p.panel.top; y <= p.panel.bottom && !bFound; ++y)
+        for (int x = p.panel.left; x < p.panel.right && !bFound; ++x)
+            if (p.view.HitTestProgressPanel(x, y) && p.view.HoveredItem() == last) {
+                bFound = true;
+                lastRect = {x, y, x, y};
+            }
+    ASSERT_TRUE(bFound);
+    p.view.HitTestProgressPanel(0, 0);
+    const QPoint first = *std::min_element(green.begin(), green.end(), [](const QPoint& a, const QPoint& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    EXPECT_TRUE(first.x() > lastRect.left || first.y() > lastRect.top + 12);
+    uitest::SaveGrab(p.image, "progress_figures");
+
+    state.nBlackDefenceThreads = 1;
+    p.Paint(state);
+    EXPECT_TRUE(p.Pixels(IsGreenInk).empty());
+
+    state.nBlackDefenceThreads = 0;
+    state.bStoppedForAllThreads = true;
+    p.Paint(state);
+    const QColor panelColour(p.image.pixel(p.panel.left + 1, p.panel.top + 1));
+    EXPECT_TRUE(p.Pixels([&](const QColor& c) { return c != panelColour; }).empty());
+    EXPECT_EQ(p.PassLineRows().first, -1);
+    state.progress.bStatusTextMode = true;
+    state.progress.sStatusText = "Stopped";
+    p.Paint(state);
+    EXPECT_FALSE(p.Pixels([&](const QColor& c) { return c != panelColour; }).empty());
+}
+
+// The found moves head the panel wrapped as they are drawn: the pass line
+// follows a head of one line on its row and a longer head below its last line.
+TEST(ProgressPanel, ThePassLineFollowsTheWrappedHead)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    state.nPanelExtra = 120;
+    state.progress.sHeadText = "Solutions found so far: Ra1-a7";
+    p.Paint(state);
+    const auto [shortRow, height] = p.PassLineRows();
+    ASSERT_GE(shortRow, 0);
+    EXPECT_LT(shortRow - p.panel.top, height) << "on the head's row";
+
+    std::string head = "Solutions found so far: ";
+    for (int i = 0; i < 40; ++i)
+        head += (i ? ", " : "") + std::string("Ra1-a") + std::to_string(1 + i % 8);
+    state.progress.sHeadText = head;
+    p.Paint(state);
+    const int longRow = p.PassLineRows().first;
+    ASSERT_GE(longRow, 0);
+    EXPECT_GE(longRow - p.panel.top, 2 * height) << "below the head's lines";
+    uitest::SaveGrab(p.image, "progress_long_head");
+}
+
+// The active tab is open at its bottom towards the column it shows; the
+// other is framed all round.
+TEST(BoardTabs, TheActiveTabHasNoBottomLine)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState state = PanelShowing({});
+    state.bTabs = true;
+    QImage image(TBoardView::ClientWidth, TBoardView::ClientHeight, QImage::Format_RGB32);
+    const QRgb active = qRgb(62, 176, 247), inactive = qRgb(160, 174, 184);
+    for (const bool bDetails : {false, true}) {
+        state.bDetailsMode = bDetails;
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            view.PaintState(painter, state);
+        }
+        const TRectRecord& on = bDetails ? view.Layout().detailsTab : view.Layout().movesTab;
+        const TRectRecord& off = bDetails ? view.Layout().movesTab : view.Layout().detailsTab;
+        auto bottomPixels = [&](const TRectRecord& tab, QRgb colour) {
+            int n = 0;
+            for (int x = tab.left + 5; x < tab.right - 5; ++x)
+                n += image.pixel(x, tab.bottom - 1) == colour;
+            return n;
+        };
+        EXPECT_EQ(bottomPixels(on, active), 0) << bDetails;
+        EXPECT_GT(bottomPixels(off, inactive), 0) << bDetails;
+        EXPECT_EQ(image.pixel(on.left, (on.top + on.bottom) / 2), active) << bDetails;
+        EXPECT_EQ(image.pixel((on.left + on.right) / 2, on.top), active) << bDetails;
+    }
+}
+
+// A move text wider than the panel fits no row: the paint ends there, the
+// moves before it keep their places and those after it get none.
+TEST(ProgressPanel, ATextWiderThanThePanelEndsTheLine)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    state.progress.variation.insert(state.progress.variation.begin() + 1,
+                                    TVariationItem{std::string(300, 'W'), 4, 2, 1, {}});
+    state.nPanelExtra = 60;
+    p.Paint(state);
+    std::vector<int16_t> hovered;
+    for (int y = p.panel.top; y < p.panel.bottom; ++y)
+        for (int x = p.panel.left; x < p.panel.right; x += 2)
+            if (p.view.HitTestProgressPanel(x, y) && p.view.HoveredItem() >= 0 &&
+                std::find(hovered.begin(), hovered.end(), p.view.HoveredItem()) == hovered.end())
+                hovered.push_back(p.view.HoveredItem());
+    EXPECT_EQ(hovered, std::vector<int16_t>{0});
+    EXPECT_TRUE(p.Pixels(IsGreenInk).empty()) << "nor are the figures drawn";
+}

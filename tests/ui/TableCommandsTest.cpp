@@ -12,6 +12,8 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/Precalculate.h"
 #include "search/WiredTableMateLength.h"
+#include "settings/ProcessorCounts.h"
+#include "ui/GuiDispatcher.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 
@@ -129,6 +131,29 @@ TEST_F(WindowTest, TheGenerationReportsTheNumbersOfItsStatusLine)
         EXPECT_EQ(p.m_nAtLeast, 1) << "no sub-type of R mates";
     }
     TGlobalRegisterManager::Instance().ReleaseAll(false);
+}
+
+// A generation on one thread may hold the window's thread, which then
+// answers its queued work at each report; on more threads it is left alone.
+TEST_F(WindowTest, TheGenerationsReportLetsTheWindowAnswerOnOneThread)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    const uint64_t threads = NumberOfThreads.load();
+    for (const auto& [nThreads, bAnswered] : {std::pair{1u, true}, std::pair{4u, false}}) {
+        NumberOfThreads.store(nThreads);
+        bool bRan = false;
+        PostToGui([&bRan] { bRan = true; });
+        TPrecalcProgress progress;
+        progress.m_nMate = 3;
+        progress.m_nAtLeast = -1;
+        m_pWindow->PrecalcProgressCallback(*problem, progress);
+        EXPECT_EQ(bRan, bAnswered) << nThreads;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(bRan);
+    }
+    NumberOfThreads.store(threads);
 }
 
 } // namespace
