@@ -809,7 +809,8 @@ bool TMainWindow::RunViewCommand(int id)
         m_bFlipped = !m_bFlipped;
         m_pView->update();
         return true;
-    case ID_TALL_LAYOUT: LayoutProgressPanel(true); return true;
+    case ID_TALL_LAYOUT:
+    case ID_KEY_TALL_LAYOUT: LayoutProgressPanel(true); return true;
     case ID_POSITION_DETAILS:
         m_bPositionDetails = !m_bPositionDetails;
         UpdateToolbar();

@@ -577,6 +577,16 @@ TEST_F(WindowTest, NavigationWrapsAndOffersANewProblem)
     EXPECT_FALSE(m_pWindow->Action(ID_HISTORY_BACK)->isEnabled());
     m_pWindow->OnCommand(ID_HISTORY_FORWARD);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+    // The plus key as it comes without Shift ('=') steps forward too.
+    m_pWindow->OnCommand(ID_HISTORY_BACK);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    QAction* plain = nullptr;
+    for (QAction* a : m_pWindow->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Equal))
+            plain = a;
+    ASSERT_NE(plain, nullptr);
+    plain->trigger();
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
 }
 
 TEST_F(WindowTest, NavigationAsksAboutARunningSearch)
