@@ -1686,6 +1686,8 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         CreateNewProblemFile(sPath, true, 1);
     SetTitle({});
     ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
+    // A long file takes a while: the note shows before it is read.
+    m_pView->repaint();
 
     TProblemCollection loaded;
     std::string sError;
@@ -1768,7 +1770,8 @@ TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
         SaveProblemFile(collection.m_sPath, collection);
         TProblemFileWatch::Open(collection);
         m_Watcher.blockSignals(false);
-    } catch (const ChessException&) {
+    } catch (const std::exception&) {
+        // Whatever stopped the write, the file is not saved.
         m_Watcher.blockSignals(false);
         Ask(Lang("Błąd zapisu do pliku", "Error writing to file", "Помилка запису у файл"), CaptionError(),
             platform::MB_ICONWARNING);

@@ -745,6 +745,47 @@ TEST_F(WindowTest, DeclinedSaveIsNotReportedAsSaved)
     EXPECT_EQ(ReadFile(m_File), before);
 }
 
+// A Save As that writes nothing (the duplicate position declined, or the
+// chosen folder missing) leaves the collection on the file it came from:
+// the title and the next Save go on naming that file, never a file that was
+// not written.
+TEST_F(WindowTest, ASaveAsThatWritesNothingKeepsTheOpenFilesName)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n"
+                      "2 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke7\n}\n");
+    Open(m_File.string());
+    const std::string before = ReadFile(m_File);
+    const std::string title = m_pWindow->windowTitle().toStdString();
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->GetStartBoard()->m_squares[60] = 0;
+    problem->GetStartBoard()->m_squares[52] = 0x81; // now the same as problem 2
+    const auto declined = m_Folder / "declined.cp";
+    const auto unreachable = m_Folder / "no-such-folder" / "unreachable.cp";
+    struct TCase {
+        std::filesystem::path name;
+        int answer;             // to the duplicate question
+        const char* shown;      // the box that follows it, if any
+    };
+    for (const TCase& c : {TCase{declined, platform::IDNO, nullptr}, TCase{unreachable, platform::IDYES, "Error writing to file"}}) {
+        Script().asked.clear();
+        Script().files = {c.name.string()};
+        Script().answers = {c.answer};
+        EXPECT_FALSE(m_pWindow->OnFileSaveAs()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(c.name));
+        EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string()) << c.name;
+        EXPECT_EQ(m_pWindow->windowTitle().toStdString(), title) << c.name;
+        ASSERT_EQ(Script().asked.size(), c.shown ? 2u : 1u) << c.name;
+        if (c.shown)
+            EXPECT_EQ(Script().asked[1], c.shown);
+    }
+    // The next Save writes the file the window names.
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(declined));
+    EXPECT_NE(ReadFile(m_File), before);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
+}
+
 TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
 {
     Open(m_File.string());
