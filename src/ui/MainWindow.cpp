@@ -1942,6 +1942,19 @@ void TMainWindow::ReleaseLeftProblemMemory()
     ShowStatus(std::string());
 }
 
+void TMainWindow::EndMoveShownBeforeLeaving()
+{
+    // The demonstration of the main variant ends first: the move still being
+    // shown would otherwise start the next analysis of the problem being left.
+    g_bShowVariant.store(false);
+    // The move being shown is made on the board it started from before
+    // another board is shown; a navigation asked for meanwhile is ignored.
+    while (m_bAnimatingMove) {
+        QThread::msleep(1);
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
 void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
 {
     TNavigationGuard guard(*this);
@@ -1960,6 +1973,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     m_bMovesMode = true;
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
+    EndMoveShownBeforeLeaving();
 
     TProblemCollection& collection = GetProgramCollection();
     if (collection.m_Collection.empty())
@@ -2010,6 +2024,7 @@ void TMainWindow::NewProblem()
         ReleaseLeftProblemMemory();
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
+    EndMoveShownBeforeLeaving();
     TProblemCollection& collection = GetProgramCollection();
     AddTwoKingsProblem(collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1, true);
 }
@@ -2017,7 +2032,7 @@ void TMainWindow::NewProblem()
 bool TMainWindow::ConfirmQuit()
 {
     const uint64_t n = GetRunningSessionsCount();
-    if (n == 0 && !m_bRegressionTest)
+    if (n == 0 && !m_bRegressionTest && !g_bRegressionThreadAlive.load())
         return true;
     return Ask(Lang("Trwa szukanie rozwiązania dla ", "Search for solution is pending for ", "Триває пошук розв'язку для ") +
                    std::to_string(n) +

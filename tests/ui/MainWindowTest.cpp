@@ -44,11 +44,15 @@
 #include "ui/Startup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -1187,6 +1191,25 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// Quitting asks while a regression test's thread still ends after its flag
+// was cleared, as while a search runs; with nothing running it asks nothing.
+TEST_F(WindowTest, QuitAsksWhileARegressionThreadStillEnds)
+{
+    Open(m_File.string());
+    Script().asked.clear();
+    EXPECT_TRUE(m_pWindow->ConfirmQuit());
+    EXPECT_TRUE(Script().asked.empty());
+    g_bRegressionThreadAlive.store(true);
+    Script().answers = {platform::IDNO, platform::IDYES};
+    const bool bNo = m_pWindow->ConfirmQuit();
+    const bool bYes = m_pWindow->ConfirmQuit();
+    g_bRegressionThreadAlive.store(false);
+    EXPECT_FALSE(bNo);
+    EXPECT_TRUE(bYes);
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked[0], "Search for solution is pending for 0 problem(s).\nAre you sure you want to quit?");
+}
+
 namespace {
 
 // The temporary register saved to its file, emptied and read back; never
@@ -1491,6 +1514,36 @@ TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[49], start->m_squares[1]);
     ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
     EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
+}
+
+// A move being shown is made on its own board before the window leaves its
+// problem: a navigation asked for meanwhile is ignored, and the main
+// variant's demonstration ends without a further analysis of the problem left.
+TEST_F(WindowTest, NavigationWaitsForTheMoveBeingShown)
+{
+    const std::string problem = "#2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n";
+    WriteFile(m_File, "UTF-8\n1 " + problem + "2 " + problem + "3 " + problem);
+    Open(m_File.string());
+    int nStarts = 0;
+    InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool, TSolveKind) { return ++nStarts, false; }, {}, {}});
+    TChessProblem& first = *m_pWindow->CurrentProblem();
+    first.EnsureSearchContext();
+    TChessboard* start = m_pWindow->DisplayedBoard();
+    TMove move{};
+    move.m_from = 1; // b1
+    move.m_to = 49;  // b7
+    g_bShowVariant.store(true);
+    m_pWindow->PlaySolvingMove(&first, start, move);
+    ASSERT_TRUE(m_pWindow->IsAnimatingMove());
+    QTimer::singleShot(0, m_pWindow.get(), [this] { m_pWindow->OnCommand(ID_NEXT_PROBLEM); });
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    EXPECT_FALSE(g_bShowVariant.load());
+    QApplication::processEvents();
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(nStarts, 0);
+    ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    g_bShowVariant.store(false);
 }
 
 } // namespace
