@@ -43,6 +43,8 @@ const std::vector<TAccelerator>& AcceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), ID_REMOVE_TAG},
         {QKeySequence(Qt::CTRL | Qt::Key_Minus), ID_HISTORY_BACK},
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), ID_HISTORY_FORWARD},
+        // The plus key without Shift arrives as '='.
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), ID_HISTORY_FORWARD},
     };
     return table;
 }

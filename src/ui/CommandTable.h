@@ -155,6 +155,7 @@ enum TCommandId : int {
     ID_KEY_NEW_PROBLEM = 636,
     ID_KEY_OPEN = 637,
     ID_KEY_SAVE = 638,
+    ID_KEY_TALL_LAYOUT = 639,
     ID_KEY_SOLVE = 655,
     ID_KEY_SOLVE_ALL = 675,
     ID_KEY_SOLVE_PROMPT = 677,

@@ -811,7 +811,8 @@ bool TMainWindow::RunViewCommand(int id)
         m_bFlipped = !m_bFlipped;
         m_pView->update();
         return true;
-    case ID_TALL_LAYOUT: LayoutProgressPanel(true); return true;
+    case ID_TALL_LAYOUT:
+    case ID_KEY_TALL_LAYOUT: LayoutProgressPanel(true); return true;
     case ID_POSITION_DETAILS:
         m_bPositionDetails = !m_bPositionDetails;
         UpdateToolbar();
@@ -1693,6 +1694,8 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
         CreateNewProblemFile(sPath, true, 1);
     SetTitle({});
     ShowStatus(Lang("Otwieranie pliku...", "Opening file...", "Відкриття файлу..."));
+    // A long file takes a while: the note shows before it is read.
+    m_pView->repaint();
 
     TProblemCollection loaded;
     std::string sError;
@@ -1775,7 +1778,8 @@ TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
         SaveProblemFile(collection.m_sPath, collection);
         TProblemFileWatch::Open(collection);
         m_Watcher.blockSignals(false);
-    } catch (const ChessException&) {
+    } catch (const std::exception&) {
+        // Whatever stopped the write, the file is not saved.
         m_Watcher.blockSignals(false);
         Ask(Lang("Błąd zapisu do pliku", "Error writing to file", "Помилка запису у файл"), CaptionError(),
             platform::MB_ICONWARNING);
@@ -1946,6 +1950,19 @@ void TMainWindow::ReleaseLeftProblemMemory()
     ShowStatus(std::string());
 }
 
+void TMainWindow::EndMoveShownBeforeLeaving()
+{
+    // The demonstration of the main variant ends first: the move still being
+    // shown would otherwise start the next analysis of the problem being left.
+    g_bShowVariant.store(false);
+    // The move being shown is made on the board it started from before
+    // another board is shown; a navigation asked for meanwhile is ignored.
+    while (m_bAnimatingMove) {
+        QThread::msleep(1);
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+}
+
 void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
 {
     TNavigationGuard guard(*this);
@@ -1964,6 +1981,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     m_bMovesMode = true;
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
+    EndMoveShownBeforeLeaving();
 
     TProblemCollection& collection = GetProgramCollection();
     if (collection.m_Collection.empty())
@@ -2014,6 +2032,7 @@ void TMainWindow::NewProblem()
         ReleaseLeftProblemMemory();
     if (AskSaveChanges(bSearchGoesOn) != 0)
         return;
+    EndMoveShownBeforeLeaving();
     TProblemCollection& collection = GetProgramCollection();
     AddTwoKingsProblem(collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1, true);
 }
@@ -2021,7 +2040,7 @@ void TMainWindow::NewProblem()
 bool TMainWindow::ConfirmQuit()
 {
     const uint64_t n = GetRunningSessionsCount();
-    if (n == 0 && !m_bRegressionTest)
+    if (n == 0 && !m_bRegressionTest && !g_bRegressionThreadAlive.load())
         return true;
     return Ask(Lang("Trwa szukanie rozwiązania dla ", "Search for solution is pending for ", "Триває пошук розв'язку для ") +
                    std::to_string(n) +

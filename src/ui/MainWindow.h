@@ -263,6 +263,7 @@ public:
     void PlayMainVariant(bool bForce, bool bRestore);
     void ShowMainVariantIfAsked();
     void ReleaseLeftProblemMemory();
+    void EndMoveShownBeforeLeaving();
     // Replays the variant one move a tick until its end, a stop or another
     // problem.
     void PresentVariant(const TVariant& variant);

@@ -499,6 +499,9 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
     m_pWindow->GoToProblem(1, true, true);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
+    // Its key twin switches it the same way.
+    m_pWindow->OnCommand(ID_KEY_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
 }
 
 // A window that came out smaller than the board at start-up keeps 10 more

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "registers/ChessboardId.h"
 #include "settings/Options.h"
+#include "ui/BoardView.h"
 #include "ui/CommandTable.h"
 #include "ui/ProgressDisplay.h"
 
@@ -293,6 +294,50 @@ TEST_F(ClipboardTest, AProblemTextWithoutADescriptionKeepsTheOldOne)
     ProgressDisplay().SetStatusText("Reading");
     Paste("this is no chess problem");
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, "");
+}
+
+} // namespace
+
+namespace {
+
+// A text the problem reader refuses is taken as a database entry only with
+// the position it names: an author's line and a year alone would otherwise
+// put their stipulation and description on the old position and report
+// success.
+TEST_F(ClipboardTest, ADatabaseEntryPastesOnlyWithItsPosition)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    problem.m_sDescription = "Kept";
+    const std::string before = Placement();
+    const uint16_t wPlies = problem.m_wPlies;
+    Script().asked.clear();
+    Paste("Smith, John\n1999\n#4");
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0].rfind("Operation failed:\n", 0), 0u);
+    EXPECT_EQ(Placement(), before);
+    EXPECT_EQ(problem.m_wPlies, wPlies);
+    EXPECT_EQ(problem.GetDescription(), "Kept");
+    EXPECT_TRUE(m_pWindow->EditHistory().undo.empty());
+
+    Paste("Smith, John\n1999\n#4\n8/3R4/8/8/8/8/8/k1K5");
+    EXPECT_EQ(Placement(), "8/3R4/8/8/8/8/8/k1K5");
+    EXPECT_EQ(problem.m_wPlies, 7);
+    EXPECT_NE(problem.GetDescription(), "Kept");
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), 1u);
+}
+
+// The tall progress panel takes the length of a pasted stipulation at once.
+TEST_F(ClipboardTest, ThePastedStipulationResizesTheTallPanel)
+{
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    if (view.height() == TBoardView::ClientHeight)
+        m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    ASSERT_NE(view.height(), TBoardView::ClientHeight);
+    Paste("#65\n{\n\tWhite: Kc3, Rd1\n\tBlack: Ka8\n}");
+    ASSERT_EQ(m_pWindow->CurrentProblem()->m_wPlies, 129);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
 }
 
 } // namespace

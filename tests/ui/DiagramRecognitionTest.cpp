@@ -46,6 +46,34 @@ TEST_F(DiagramRecognitionTest, WindowDiagramsAreReadBack)
     EXPECT_EQ(Shown(), first);
 }
 
+// A mirrored paste mirrors the position read from a picture; a picture with
+// no board in it leaves the position as it was, with the recogniser's message.
+TEST_F(DiagramRecognitionTest, AMirroredPictureMirrorsOnlyWhatWasRead)
+{
+    WriteFile(m_File, "UTF-8\n"
+                      "1 #2\n{\n\tWhite: Kb1, Qd1, Rh1, Bc4, Nf3, Pe4, g2\n\tBlack: Ka8, Qh8, Rd8, Bf8, Nc6, a7, b7\n}\n"
+                      "2 #2\n{\n\tWhite: Ke1\n\tBlack: Ke8\n}\n");
+    Open(m_File.string());
+    const QImage picture = Grab();
+    const auto first = Shown();
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    QGuiApplication::clipboard()->setImage(picture);
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    std::array<uint8_t, 64> mirrored{};
+    for (int s = 0; s < 64; ++s)
+        mirrored[s] = first[(s & ~7) + 7 - (s & 7)];
+    EXPECT_EQ(Shown(), mirrored);
+
+    QImage blank(300, 300, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QGuiApplication::clipboard()->setImage(blank);
+    Script().asked.clear();
+    m_pWindow->OnCommand(ID_PASTE_MIRRORED);
+    EXPECT_EQ(Shown(), mirrored);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "Image was not recognized properly");
+}
+
 TEST_F(DiagramRecognitionTest, PictureWithoutBoardIsRefused)
 {
     QImage blank(300, 300, QImage::Format_RGB32);

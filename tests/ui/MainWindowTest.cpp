@@ -47,11 +47,15 @@
 #include "ui/Startup.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -580,6 +584,16 @@ TEST_F(WindowTest, NavigationWrapsAndOffersANewProblem)
     EXPECT_FALSE(m_pWindow->Action(ID_HISTORY_BACK)->isEnabled());
     m_pWindow->OnCommand(ID_HISTORY_FORWARD);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
+    // The plus key as it comes without Shift ('=') steps forward too.
+    m_pWindow->OnCommand(ID_HISTORY_BACK);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    QAction* plain = nullptr;
+    for (QAction* a : m_pWindow->actions())
+        if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Equal))
+            plain = a;
+    ASSERT_NE(plain, nullptr);
+    plain->trigger();
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 5);
 }
 
 TEST_F(WindowTest, NavigationAsksAboutARunningSearch)
@@ -736,6 +750,47 @@ TEST_F(WindowTest, DeclinedSaveIsNotReportedAsSaved)
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
     EXPECT_EQ(ReadFile(m_File), before);
+}
+
+// A Save As that writes nothing (the duplicate position declined, or the
+// chosen folder missing) leaves the collection on the file it came from:
+// the title and the next Save go on naming that file, never a file that was
+// not written.
+TEST_F(WindowTest, ASaveAsThatWritesNothingKeepsTheOpenFilesName)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n"
+                      "2 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke7\n}\n");
+    Open(m_File.string());
+    const std::string before = ReadFile(m_File);
+    const std::string title = m_pWindow->windowTitle().toStdString();
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->GetStartBoard()->m_squares[60] = 0;
+    problem->GetStartBoard()->m_squares[52] = 0x81; // now the same as problem 2
+    const auto declined = m_Folder / "declined.cp";
+    const auto unreachable = m_Folder / "no-such-folder" / "unreachable.cp";
+    struct TCase {
+        std::filesystem::path name;
+        int answer;             // to the duplicate question
+        const char* shown;      // the box that follows it, if any
+    };
+    for (const TCase& c : {TCase{declined, platform::IDNO, nullptr}, TCase{unreachable, platform::IDYES, "Error writing to file"}}) {
+        Script().asked.clear();
+        Script().files = {c.name.string()};
+        Script().answers = {c.answer};
+        EXPECT_FALSE(m_pWindow->OnFileSaveAs()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(c.name));
+        EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string()) << c.name;
+        EXPECT_EQ(m_pWindow->windowTitle().toStdString(), title) << c.name;
+        ASSERT_EQ(Script().asked.size(), c.shown ? 2u : 1u) << c.name;
+        if (c.shown)
+            EXPECT_EQ(Script().asked[1], c.shown);
+    }
+    // The next Save writes the file the window names.
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(declined));
+    EXPECT_NE(ReadFile(m_File), before);
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemModified());
 }
 
 TEST_F(WindowTest, OutsideChangeAsksToReloadAndAFailedReloadKeepsTheFile)
@@ -1160,6 +1215,25 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// Quitting asks while a regression test's thread still ends after its flag
+// was cleared, as while a search runs; with nothing running it asks nothing.
+TEST_F(WindowTest, QuitAsksWhileARegressionThreadStillEnds)
+{
+    Open(m_File.string());
+    Script().asked.clear();
+    EXPECT_TRUE(m_pWindow->ConfirmQuit());
+    EXPECT_TRUE(Script().asked.empty());
+    g_bRegressionThreadAlive.store(true);
+    Script().answers = {platform::IDNO, platform::IDYES};
+    const bool bNo = m_pWindow->ConfirmQuit();
+    const bool bYes = m_pWindow->ConfirmQuit();
+    g_bRegressionThreadAlive.store(false);
+    EXPECT_FALSE(bNo);
+    EXPECT_TRUE(bYes);
+    ASSERT_EQ(Script().asked.size(), 2u);
+    EXPECT_EQ(Script().asked[0], "Search for solution is pending for 0 problem(s).\nAre you sure you want to quit?");
+}
+
 namespace {
 
 // The current problem's temporary register, holding its start position.
@@ -1529,6 +1603,36 @@ TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[49], start->m_squares[1]);
     ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
     EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
+}
+
+// A move being shown is made on its own board before the window leaves its
+// problem: a navigation asked for meanwhile is ignored, and the main
+// variant's demonstration ends without a further analysis of the problem left.
+TEST_F(WindowTest, NavigationWaitsForTheMoveBeingShown)
+{
+    const std::string problem = "#2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n";
+    WriteFile(m_File, "UTF-8\n1 " + problem + "2 " + problem + "3 " + problem);
+    Open(m_File.string());
+    int nStarts = 0;
+    InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool, TSolveKind) { return ++nStarts, false; }, {}, {}});
+    TChessProblem& first = *m_pWindow->CurrentProblem();
+    first.EnsureSearchContext();
+    TChessboard* start = m_pWindow->DisplayedBoard();
+    TMove move{};
+    move.m_from = 1; // b1
+    move.m_to = 49;  // b7
+    g_bShowVariant.store(true);
+    m_pWindow->PlaySolvingMove(&first, start, move);
+    ASSERT_TRUE(m_pWindow->IsAnimatingMove());
+    QTimer::singleShot(0, m_pWindow.get(), [this] { m_pWindow->OnCommand(ID_NEXT_PROBLEM); });
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    EXPECT_FALSE(g_bShowVariant.load());
+    QApplication::processEvents();
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(nStarts, 0);
+    ASSERT_TRUE(WaitFor([&] { return g_nMoveAnimations.load() == 0; }));
+    g_bShowVariant.store(false);
 }
 
 } // namespace
