@@ -54,6 +54,28 @@ TEST(QueenMateDefences, ScoresAndOrder)
     EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), -128);
 }
 
+// Nd2-b3+ leaves the king on a1 only its steps: the forced win lines' count
+// puts that check first, as it does a mate; the other searches score it as
+// any answered check.
+TEST(QueenMateDefences, ACheckMetOnlyByAKingStepLeadsTheForcedWinLines)
+{
+    for (const bool bStrong : {false, true}) {
+        TSearchRoot root("8/7k/8/8/3Q4/8/3n4/K7 b - - 0 1", 4);
+        TChessboard& node = root.Root();
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+        const uint8_t counted = bStrong ? ScoreAndCountBlackDefences(node, n, moves) : ScoreAndSortBlackDefences(node, n, moves);
+        ASSERT_NE(counted, 255) << bStrong;
+        std::map<std::string, int> score;
+        for (uint8_t i = 0; i < n; ++i)
+            score[MoveToCoordinates(moves[i])] = static_cast<int8_t>(moves[i].m_score);
+        EXPECT_EQ(score["d2b3"], bStrong ? -128 : -1);
+        EXPECT_EQ(score["d2f3"], 0);
+        if (bStrong)
+            EXPECT_EQ(MoveToCoordinates(moves[0]), "d2b3");
+    }
+}
+
 TEST(QueenMateDefences, RefutationsWithoutSearch)
 {
     struct TCase {

@@ -128,7 +128,11 @@ uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
         int s = 0;
         if (child.m_whiteKingChecker != NO_CHECK) {
             s = -1;
-            if (!CanWhiteAnswerCheck(child)) {
+            // The forced win lines look first at the checks that drive the
+            // white king away: a check it can only step out of comes first
+            // there, as a mate does everywhere.
+            const bool bAnswered = bStrong ? CanWhiteCaptureCheckerOrInterpose(child) : CanWhiteAnswerCheck(child);
+            if (!bAnswered) {
                 moves[i].m_score = static_cast<uint8_t>(-128);
                 continue;
             }
