@@ -85,6 +85,17 @@ TEST(QueenAgainstRook, ShortestWinningDepth)
     EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 3), 2);
     EXPECT_EQ(out.m_from, 3); // Qd1-e1+, then the rook falls on the diagonal
     EXPECT_EQ(out.m_to, 4);
+    EXPECT_EQ(fork.Root().m_pContext->Fields().m_foundMove, out); // kept for the solve
+
+    // The rook falls at once (Qh1xh4): a win at the first depth has no move,
+    // so neither the answer nor the stored move of the earlier line changes.
+    TSearchRoot capture("4k3/8/8/8/7r/8/8/K6Q w - - 0 1", 7);
+    const TMove earlier = PackMove(3, 4);
+    capture.Root().m_pContext->Fields().m_foundMove = earlier;
+    out = PackMove(1, 1);
+    EXPECT_EQ(FindShortestWinningDepth(capture.Root(), &out, 3), 1);
+    EXPECT_EQ(out, PackMove(1, 1));
+    EXPECT_EQ(capture.Root().m_pContext->Fields().m_foundMove, earlier);
 }
 
 TEST(QueenAgainstRook, WonAfterWhitesMove)
