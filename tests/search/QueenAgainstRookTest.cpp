@@ -132,3 +132,21 @@ TEST(QueenAgainstRook, QueenTargetRepliesNeedACheckingMate)
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, test_support::SquareOf("e8")));
 }
+
+TEST(QueenAgainstRook, QueenTargetRepliesAnsweredByACheckingMate)
+{
+    // After Qb1-c1 Black's one reply Ka8-b8 allows no mate in one, but
+    // Qc7+ mates next move: answered once the plies hold the check and the
+    // mate (the reply's node probed on a copy cut to three plies when it
+    // has more), not with one ply left after the reply.
+    const struct {
+        uint16_t plies;
+        bool bAnswered;
+    } cases[] = {{9, true}, {5, true}, {3, false}};
+    for (const auto& c : cases) {
+        TSearchRoot root("k7/8/1K6/8/8/8/8/1Q6 w - - 0 1", c.plies);
+        TChessboard* child = test_support::PlayMove(root.Root(), "b1c1");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(AreRepliesAnsweredAtQueenTarget(*child, test_support::SquareOf("c1")), c.bAnswered) << c.plies;
+    }
+}
