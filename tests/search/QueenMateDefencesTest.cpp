@@ -90,6 +90,7 @@ TEST(QueenMateDefences, RefutationsWithoutSearch)
         {"6r1/8/Q7/8/8/5k2/7p/7K b - - 0 1", 4, {"g8g1"}, true, "rook check protected by a pawn"},
         {"6r1/8/Q7/8/8/5k2/4N2p/7K b - - 0 1", 4, {"g8g1"}, false, "protected rook check a knight takes"},
         {"6r1/8/Q7/8/8/5k2/8/7K b - - 0 1", 4, {"g8g1"}, false, "rook check the king takes"},
+        {"6r1/8/8/8/8/5k2/8/7K b - - 0 1", 4, {"g8g1"}, true, "a rook check the king takes, no white queen"},
         {"6r1/8/Q7/8/8/5k2/8/7K b - - 0 1", 4, {"g8e8"}, false, "a quiet rook move near the kings"},
         {"Q7/8/8/8/8/8/1r6/4k2K b - - 0 1", 4, {"e1d2"}, true, "one far rook White cannot take"},
         {"Q7/8/8/8/8/8/r7/4k2K b - - 0 1", 4, {"e1d2"}, false, "one far rook White takes"},
