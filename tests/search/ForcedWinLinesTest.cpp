@@ -45,16 +45,17 @@ TEST(ForcedWinLines, WithoutATargetNoDriverSearches)
     }
 }
 
-// A jump or a stop for this worker (or all) ends every search; a pause only
-// holds the search, so the line it finds stays the one found without it.
-TEST(ForcedWinLines, AJumpOrStopToThisWorkerEndsEverySearch)
+// Any command for this worker (or all), a pause among them, ends every
+// search; a command for another worker does not.
+TEST(ForcedWinLines, ACommandToThisWorkerEndsEverySearch)
 {
     const struct {
         uint8_t command;
         bool bAll;        // addressed to every worker, else to the next one
         uint16_t depth;   // the line's depth found, 0 none
     } cases[] = {
-        {CMD_STOP, true, 0}, {CMD_JUMP, true, 0}, {CMD_PAUSE, true, 1}, {CMD_STOP, false, 1}, {CMD_RUN, true, 1},
+        {CMD_STOP, true, 0}, {CMD_JUMP, true, 0}, {CMD_PAUSE, true, 0}, {CMD_STOP, false, 1}, {CMD_PAUSE, false, 1},
+        {CMD_RUN, true, 1},
     };
     for (const auto& c : cases) {
         TSearchRoot fork(kFork, 9);

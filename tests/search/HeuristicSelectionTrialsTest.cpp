@@ -82,6 +82,7 @@ TEST(HeuristicSelectionTrials, DepthFollowsMaterialAndPliesLeft)
         {"7k/8/8/8/8/8/8/K2Q4 w - - 0 1", 25, 10},            // no black officer to move
         {"7k/8/8/8/4n3/8/8/K2Q4 w - - 0 1", 25, 4},           // with a queen one free knight is too many
         {"7k/8/8/8/4n3/8/8/K6B w - - 0 1", 25, 10},           // without, one is allowed
+        {"7k/6pp/8/8/8/8/8/n2Q1K2 w - - 0 1", 25, 10},        // a knight whose every move allows Qd8#
         {"7k/8/8/2n5/4n3/8/8/K6B w - - 0 1", 25, 4},          // but not two
         {"7k/8/8/8/8/8/8/KB6 w - - 0 1", 23, 6},              // no queen, no black officer
         {"7k/P7/8/8/8/8/p7/K7 w - - 0 1", 21, 4},             // two pawns about to promote

@@ -85,6 +85,17 @@ TEST(QueenAgainstRook, ShortestWinningDepth)
     EXPECT_EQ(FindShortestWinningDepth(fork.Root(), &out, 3), 2);
     EXPECT_EQ(out.m_from, 3); // Qd1-e1+, then the rook falls on the diagonal
     EXPECT_EQ(out.m_to, 4);
+    EXPECT_EQ(fork.Root().m_pContext->Fields().m_foundMove, out); // kept for the solve
+
+    // The rook falls at once (Qh1xh4): a win at the first depth has no move,
+    // so neither the answer nor the stored move of the earlier line changes.
+    TSearchRoot capture("4k3/8/8/8/7r/8/8/K6Q w - - 0 1", 7);
+    const TMove earlier = PackMove(3, 4);
+    capture.Root().m_pContext->Fields().m_foundMove = earlier;
+    out = PackMove(1, 1);
+    EXPECT_EQ(FindShortestWinningDepth(capture.Root(), &out, 3), 1);
+    EXPECT_EQ(out, PackMove(1, 1));
+    EXPECT_EQ(capture.Root().m_pContext->Fields().m_foundMove, earlier);
 }
 
 TEST(QueenAgainstRook, WonAfterWhitesMove)
@@ -120,4 +131,22 @@ TEST(QueenAgainstRook, QueenTargetRepliesNeedACheckingMate)
     TChessboard* child = test_support::PlayMove(root.Root(), "a3e8");
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(AreRepliesAnsweredAtQueenTarget(*child, test_support::SquareOf("e8")));
+}
+
+TEST(QueenAgainstRook, QueenTargetRepliesAnsweredByACheckingMate)
+{
+    // After Qb1-c1 Black's one reply Ka8-b8 allows no mate in one, but
+    // Qc7+ mates next move: answered once the plies hold the check and the
+    // mate (the reply's node probed on a copy cut to three plies when it
+    // has more), not with one ply left after the reply.
+    const struct {
+        uint16_t plies;
+        bool bAnswered;
+    } cases[] = {{9, true}, {5, true}, {3, false}};
+    for (const auto& c : cases) {
+        TSearchRoot root("k7/8/1K6/8/8/8/8/1Q6 w - - 0 1", c.plies);
+        TChessboard* child = test_support::PlayMove(root.Root(), "b1c1");
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(AreRepliesAnsweredAtQueenTarget(*child, test_support::SquareOf("c1")), c.bAnswered) << c.plies;
+    }
 }

@@ -54,6 +54,28 @@ TEST(QueenMateDefences, ScoresAndOrder)
     EXPECT_EQ(static_cast<int8_t>(moves[0].m_score), -128);
 }
 
+// Nd2-b3+ leaves the king on a1 only its steps: the forced win lines' count
+// puts that check first, as it does a mate; the other searches score it as
+// any answered check.
+TEST(QueenMateDefences, ACheckMetOnlyByAKingStepLeadsTheForcedWinLines)
+{
+    for (const bool bStrong : {false, true}) {
+        TSearchRoot root("8/7k/8/8/3Q4/8/3n4/K7 b - - 0 1", 4);
+        TChessboard& node = root.Root();
+        TMove moves[MOVE_LIST_SIZE];
+        const uint8_t n = GenerateBlackMovesBySquare(node, moves);
+        const uint8_t counted = bStrong ? ScoreAndCountBlackDefences(node, n, moves) : ScoreAndSortBlackDefences(node, n, moves);
+        ASSERT_NE(counted, 255) << bStrong;
+        std::map<std::string, int> score;
+        for (uint8_t i = 0; i < n; ++i)
+            score[MoveToCoordinates(moves[i])] = static_cast<int8_t>(moves[i].m_score);
+        EXPECT_EQ(score["d2b3"], bStrong ? -128 : -1);
+        EXPECT_EQ(score["d2f3"], 0);
+        if (bStrong)
+            EXPECT_EQ(MoveToCoordinates(moves[0]), "d2b3");
+    }
+}
+
 TEST(QueenMateDefences, RefutationsWithoutSearch)
 {
     struct TCase {
@@ -68,6 +90,7 @@ TEST(QueenMateDefences, RefutationsWithoutSearch)
         {"6r1/8/Q7/8/8/5k2/7p/7K b - - 0 1", 4, {"g8g1"}, true, "rook check protected by a pawn"},
         {"6r1/8/Q7/8/8/5k2/4N2p/7K b - - 0 1", 4, {"g8g1"}, false, "protected rook check a knight takes"},
         {"6r1/8/Q7/8/8/5k2/8/7K b - - 0 1", 4, {"g8g1"}, false, "rook check the king takes"},
+        {"6r1/8/8/8/8/5k2/8/7K b - - 0 1", 4, {"g8g1"}, true, "a rook check the king takes, no white queen"},
         {"6r1/8/Q7/8/8/5k2/8/7K b - - 0 1", 4, {"g8e8"}, false, "a quiet rook move near the kings"},
         {"Q7/8/8/8/8/8/1r6/4k2K b - - 0 1", 4, {"e1d2"}, true, "one far rook White cannot take"},
         {"Q7/8/8/8/8/8/r7/4k2K b - - 0 1", 4, {"e1d2"}, false, "one far rook White takes"},

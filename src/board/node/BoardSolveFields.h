@@ -172,4 +172,7 @@ struct TBoardSolveFields : THeuristicState {
     int8_t m_queenTargetSquare = -1;
     uint8_t m_sqTargetPawn = 255;
     TMove m_moveWinLineFirst = {};
+    // The first move of the last queen-against-rook win found by the
+    // deepening search (kept from the last win that had one).
+    TMove m_foundMove = {};
 };

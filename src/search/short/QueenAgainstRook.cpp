@@ -87,11 +87,16 @@ bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n)
 
 uint16_t FindShortestWinningDepth(TChessboard& node, TMove* pOut, uint16_t n)
 {
+    if (!node.m_pContext)
+        return 0;
+    TMove& found = node.m_pContext->Fields().m_foundMove;
     for (uint16_t i = 1; i <= n; ++i) {
-        TMove winning{};
-        if (QueenWins(node, i, &winning)) {
+        if (QueenWins(node, i, &found)) {
+            // A win at the first depth is the rook falling or a mate now,
+            // with no move of its own: the stored move is still an earlier
+            // line's and names nothing here.
             if (i > 1)
-                *pOut = winning;
+                *pOut = found;
             return i;
         }
     }

@@ -10,8 +10,9 @@
 // once while a command other than run is addressed to this worker.
 bool CanQueenWinAgainstRook(TChessboard& node, uint16_t n);
 // The first n (1 to max) for which CanQueenWinAgainstRook holds, 0 for none;
-// the winning first move goes to *pOut (left as it was for a win at n = 1,
-// which needs no move of its own, and when there is none).
+// the winning first move goes to *pOut and stays in the solving state
+// (m_foundMove); *pOut is left as it was for a win at n = 1, which needs no
+// move of its own, and when there is none.
 uint16_t FindShortestWinningDepth(TChessboard& node, TMove* pOut, uint16_t max);
 // Black to move: every reply leads to a node where White wins within n - 1
 // moves; with n at most 2 no reply may be a plain refutation

@@ -10,7 +10,6 @@
 #include "search/runtime/Repetition.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/CheckAnswers.h"
-#include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {
@@ -63,7 +62,7 @@ bool IsRefutingBlackDefence(TChessboard& child)
         return true;
     // 2. A queen promotion White cannot take back, and no mate in one.
     if (!bPass && (reply.m_flags & MOVE_PROMOTION_MASK) == KIND_QUEEN &&
-        !CanWhiteCaptureOnSquare(child, SquareFile(reply.m_to), SquareRank(reply.m_to), NO_SQUARE) && !FindMateInOne(child))
+        !TestWhiteKingNeighbourhoodForSquare(child, reply.m_to) && !FindMateInOne(child))
         return true;
     // 3. Checks to the white king.
     const int8_t checker = child.m_whiteKingChecker;
@@ -128,7 +127,11 @@ uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
         int s = 0;
         if (child.m_whiteKingChecker != NO_CHECK) {
             s = -1;
-            if (!CanWhiteAnswerCheck(child)) {
+            // The forced win lines look first at the checks that drive the
+            // white king away: a check it can only step out of comes first
+            // there, as a mate does everywhere.
+            const bool bAnswered = bStrong ? CanWhiteCaptureCheckerOrInterpose(child) : CanWhiteAnswerCheck(child);
+            if (!bAnswered) {
                 moves[i].m_score = static_cast<uint8_t>(-128);
                 continue;
             }
@@ -146,8 +149,7 @@ uint8_t ScoreAndSortDefences(TChessboard& node, uint8_t count, TMove* moves)
             // capture only onto a square Black does not cover.  One point in
             // either case.
             if (kind == KIND_BISHOP || kind == KIND_ROOK || kind == KIND_QUEEN || kind == KIND_KNIGHT) {
-                if (CanWhitePawnCaptureOnSquareExt(child, m.m_to) ||
-                    CanWhiteCaptureOnSquare(child, SquareFile(m.m_to), SquareRank(m.m_to), NO_SQUARE))
+                if (CanWhitePawnCaptureOnSquareExt(child, m.m_to) || TestWhiteKingNeighbourhoodForSquare(child, m.m_to))
                     s += 1;
             } else if (kind == KIND_KING) {
                 s += 8 * (edge - child.BlackKingEdgeDistance());

@@ -27,7 +27,8 @@ bool SwitchEdgeToAssertForQueenBishop(TChessboard& b);
 // White can take the black piece on the square now (by the king, when Black
 // does not defend it, or by another piece or en passant; in check from
 // elsewhere only the king): CanWhiteCaptureOnSquare with nothing lifted
-// (board/predicates/WhiteCaptureTests.cpp).
+// (board/predicates/WhiteCaptureTests.cpp).  The short queen searches ask it
+// whether a black man can hold a square: whether White can take it there.
 bool TestWhiteKingNeighbourhoodForSquare(const TChessboard& b, int square);
 
 // Black has one queen (the first from a1), on a diagonal through the last

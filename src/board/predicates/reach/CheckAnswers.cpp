@@ -7,6 +7,7 @@
 #include "board/movegen/EnPassantTakers.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/NodeStack.h"
+#include "board/predicates/reach/CapturePredicates.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -146,4 +147,25 @@ uint8_t ListMobileBlackPieces(TChessboard& b, uint8_t* out)
 int8_t TestBlackLegalOnPlySlot(TChessboard& b)
 {
     return static_cast<int8_t>(ListMobileBlackPieces(b, nullptr));
+}
+
+bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b)
+{
+    const int checker = b.m_whiteKingChecker;
+    if (checker < 0 || checker == DOUBLE_CHECK)
+        return false;
+    if (TestWhiteKingNeighbourhoodForSquare(b, checker))
+        return true;
+    const int king = b.WhiteKingSquare();
+    const int d = g_Direction[king][checker];
+    if (d == DIR_NONE || SquareDistance(king, checker) < 2)
+        return false;
+    for (int t = king + kDirStep[d]; t != checker; t += kDirStep[d]) {
+        TAttackerSquare movers[MAX_ATTACKERS + 2];
+        const int count = b.ListWhitePiecesForInterposition(SquareFile(t), SquareRank(t), movers);
+        for (int i = 0; i < count; ++i)
+            if (!attacker_scan::IsPinnedFor<true>(b, MakeSquare(movers[i].m_file, movers[i].m_rank), t))
+                return true;
+    }
+    return false;
 }

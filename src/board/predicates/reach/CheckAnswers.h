@@ -8,6 +8,10 @@ struct TMove;
 // capture of the single checker, a man put between, or the en-passant
 // capture of a checking pawn that has just stepped twice.
 bool CanWhiteAnswerCheck(TChessboard& b);
+// White, in check by a single man, can take it (the king too, where the
+// square is unguarded) or put a man between; a king step away does not
+// count, nor does anything against a double check.
+bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b);
 // The White move, not yet made, checks by its promotion or by uncovering a
 // white line piece aimed at the black king (en passant through either
 // square it empties).  A direct check by the moving man is not looked at.

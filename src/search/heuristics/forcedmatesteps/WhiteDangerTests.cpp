@@ -1,19 +1,13 @@
 #include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 
-#include "board/movegen/AttackerScan.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/movegen/WhiteMovesAgainstReplies.h"
-#include "board/node/BoardGeometry.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "board/predicates/reach/CapturePredicates.h"
+#include "board/predicates/reach/CheckAnswers.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "search/short/ShortSolvers.h"
-
-using geometry::DIR_NONE;
-using geometry::g_Direction;
-using geometry::kDirStep;
 
 namespace {
 
@@ -87,27 +81,6 @@ uint8_t HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& node)
             return 1;
     }
     return 0;
-}
-
-bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b)
-{
-    const int checker = b.m_whiteKingChecker;
-    if (checker < 0 || checker == DOUBLE_CHECK)
-        return false;
-    if (TestWhiteKingNeighbourhoodForSquare(b, checker))
-        return true;
-    const int king = b.WhiteKingSquare();
-    const int d = g_Direction[king][checker];
-    if (d == DIR_NONE || SquareDistance(king, checker) < 2)
-        return false;
-    for (int t = king + kDirStep[d]; t != checker; t += kDirStep[d]) {
-        TAttackerSquare movers[MAX_ATTACKERS + 2];
-        const int count = b.ListWhitePiecesForInterposition(SquareFile(t), SquareRank(t), movers);
-        for (int i = 0; i < count; ++i)
-            if (!attacker_scan::IsPinnedFor<true>(b, MakeSquare(movers[i].m_file, movers[i].m_rank), t))
-                return true;
-    }
-    return false;
 }
 
 uint8_t HasWhiteMoveMeetingAllBlackChecks(TChessboard& node)

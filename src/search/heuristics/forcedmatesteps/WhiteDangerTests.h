@@ -18,6 +18,3 @@ uint8_t HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& node);
 // taking the checker or by putting a man between (a reply that cuts the
 // line fails the move; a double check cannot be met).
 uint8_t HasWhiteMoveMeetingAllBlackChecks(TChessboard& node);
-// White, in check by a single man, can take it (the king too, where the
-// square is unguarded) or put a man between.
-bool CanWhiteCaptureCheckerOrInterpose(TChessboard& b);

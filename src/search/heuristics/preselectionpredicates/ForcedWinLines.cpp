@@ -17,11 +17,12 @@ namespace {
 
 enum class TWinLineSearch : uint8_t { Plain, Scored, Extended };
 
-// A pause only holds the search: the line found after it must be the one
-// found without it.
-bool IsStopRequested(const TChessboard& node)
+// Any command for this worker, a pause too, gives the line up: the line is
+// only advice to the move order, and a held search should not go on
+// spending its nodes on it (the queen-against-rook search does the same).
+bool IsCommandPending(const TChessboard& node)
 {
-    return node.m_pProblem && node.m_pProblem->JumpOrStopAppliesTo(SolveStateOf(node).m_nWorkerId);
+    return node.m_pProblem && node.m_pProblem->CommandAppliesTo(SolveStateOf(node).m_nWorkerId);
 }
 
 template <TWinLineSearch K, bool bRoot>
@@ -65,7 +66,7 @@ bool SearchWinLine(TChessboard& node, uint16_t a)
         return false;
     TBoardSolveFields& fields = node.m_pContext->Fields();
     const int target = fields.m_queenTargetSquare;
-    if (target < 0 || IsStopRequested(node))
+    if (target < 0 || IsCommandPending(node))
         return false;
     TMove moves[MOVE_LIST_SIZE];
     uint8_t count = GenerateWhiteMovesBySquare(node, moves);
