@@ -74,10 +74,33 @@ int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, T
                : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, bPass);
 }
 
+// The user's command before the first move is played.  A pause, and the
+// first-move scheduler's hold, wait inside the poll, looking again every
+// 10 ms; a stop for this worker, or the scheduler giving the search up,
+// leaves unproved.  A jump aimed above the root leaves unproved as well: the
+// move it abandons is not searched, so it proves nothing.  A jump at the
+// root's level or below is carried out here: the root tries its one move,
+// so there is nothing to postpone, and the command in force before the jump
+// is put back before the move is played.
+bool LeavesRootAtCommand(TChessboard& root)
+{
+    if (!root.m_pProblem)
+        return false;
+    TSearchProblem& problem = *root.m_pProblem;
+    const TControlPoll poll = PollSearchControl(problem, SolveStateOf(root), TControlPollRules{10, true});
+    if (poll == TControlPoll::Run)
+        return false;
+    if (poll == TControlPoll::Stop || root.m_shPliesLeft < problem.m_wJumpLevel)
+        return true;
+    return !ffm_detail::WithdrawJump(root);
+}
+
 template <bool kLog>
 int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run)
 {
     using namespace ffm_detail;
+    if (LeavesRootAtCommand(root))
+        return 0;
     const bool bRetry = run.m_pfnRetry && root.IsPositionRepeated(8);
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;
@@ -108,8 +131,6 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     const TShownPlyEntry shown(st, child.m_shPliesLeft);
     main_search::PublishPlyList(st, child.m_shPliesLeft, replies, count);
     for (int i = 0; i < count; ++i) {
-        if (LeavesAtCommand(child, replies, count, i, true))
-            return 0;
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
         // A reply the maker refuses is an escape: it was not searched.
