@@ -363,6 +363,28 @@ TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
     EXPECT_FALSE(FindSelectiveMateInTwo(refused));
 }
 
+// A legal reply the move maker refuses for a heuristic is an escape in the
+// selective mates of three and four moves too: Ra6+ leaves only g7-g6,
+// refused on the blocked-pawns ply, and skipping it would count the check as
+// mate.  There is no mate at all within three moves.
+TEST_F(WithRegister, SelectiveMatesCountARefusedLegalReplyAsAnEscape)
+{
+    const struct {
+        const char* name;
+        uint16_t plies;
+        bool (*search)(TChessboard&);
+    } forms[] = {{"three", 5, &FindSelectiveMateInThree}, {"four", 5, &FindSelectiveMateInFour}};
+    for (const auto& form : forms) {
+        TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", form.plies);
+        ASSERT_FALSE(OracleMatesWithin(refused, 3)) << form.name;
+        refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        refused.m_heurParams = refused.ComputeHeurParams();
+        State().m_nBlockPawnsPly = static_cast<uint16_t>(form.plies - 1);
+        EXPECT_FALSE(Unchanged(refused, [&] { return form.search(refused); })) << form.name;
+        EXPECT_EQ(short_solvers::LookUpResult(refused, form.plies, 3), 255) << form.name;
+    }
+}
+
 // What the chosen-move tests claim the exact mate-in-two search confirms.
 TEST(TwoMoveMates, AgreeWithTheExactSearch)
 {
