@@ -385,6 +385,26 @@ TEST_F(WithRegister, SelectiveMatesCountARefusedLegalReplyAsAnEscape)
     }
 }
 
+// The four-move form answers a reply that checks with a man White can take
+// by the mate-in-two search, which keeps its answer in the register: the
+// reply position is found there as a mate in two afterwards, on the node
+// itself (three plies left) and on its three-ply copy (five left).
+TEST_F(WithRegister, SelectiveMateInFourKeepsTheMateInTwoOfACapturableCheck)
+{
+    const char* const reply = "2brrb2/8/8/p6Q/1p1kpP2/1P1pN1K1/3P4/8 w - - 0 3";
+    for (const int plies : {7, 9}) {
+        SCOPED_TRACE(plies);
+        TChessboard& root = Start("2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - - 0 1", plies);
+        ASSERT_TRUE(FindSelectiveMateInFour(root));
+        TSearchRoot answer(reply, 3);
+        TChessboard& node = answer.Root();
+        node.m_pProblem = &problem;
+        node.m_shPliesAtRoot = 12;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 3), 1);
+        EXPECT_TRUE(OracleMatesWithin(node, 2));
+    }
+}
+
 // What the chosen-move tests claim the exact mate-in-two search confirms.
 TEST(TwoMoveMates, AgreeWithTheExactSearch)
 {
@@ -462,3 +482,4 @@ TEST(SelectiveMateInFour, ClaimsOnlyMatesAndWidensTheThreeMoveForm)
         EXPECT_TRUE(OracleMatesWithin(root.Root(), 4)) << fen;
     }
 }
+

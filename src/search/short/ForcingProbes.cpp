@@ -302,6 +302,39 @@ bool MatesInTwo(TChessboard& position)
     return MatesInTwoFromList(position, moves, ListFirstMoves(position, TProbeShape::Every, moves));
 }
 
+// Whether a heuristic may refuse a legal Black reply in a short search from
+// the node: a marked pawn stands on the board, or the blocked-pawns ply is
+// within its reach.
+bool MayBarLegalReplies(const TChessboard& node)
+{
+    if (short_solvers::MayRestOnBarredReplies(node))
+        return true;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLOCKED_BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The four-move form's mate in two after a reply: the mate-in-two search
+// with its register probe and store, on a three-ply copy when more plies
+// are left.  That search passes over a legal reply the maker refuses, so
+// where a heuristic may refuse one the probes' own search answers, which
+// counts such a reply as an escape.
+bool MatesInTwoAfterReply(TChessboard& answer)
+{
+    if (answer.m_shPliesLeft <= 1)
+        return FindMateInOne(answer);
+    if (MayBarLegalReplies(answer))
+        return MatesInTwo(answer);
+    if (answer.m_shPliesLeft <= 3)
+        return FindMateInTwo(answer);
+    TChessboard& copy = answer.m_pContext->Slot(answer.m_shPliesLeft);
+    copy = answer;
+    copy.m_pParent = answer.m_pParent;
+    copy.m_shPliesLeft = 3;
+    return FindMateInTwo(copy);
+}
+
 // Black to move: every reply allows a mate in two (a stalemate does not).
 bool DoesEveryReplyAllowMateInTwo(TChessboard& node)
 {
@@ -324,7 +357,7 @@ bool AreManyRepliesAnswered(TChessboard& child, const TMove* replies, uint8_t le
             return false;
         if (FindMateInTwoByPatterns(answer))
             continue;
-        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwo(answer))
+        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwoAfterReply(answer))
             return false;
     }
     return true;
