@@ -405,6 +405,32 @@ TEST_F(WithRegister, SelectiveMateInFourKeepsTheMateInTwoOfACapturableCheck)
     }
 }
 
+// The one escaping check of a first move that White can take is answered by
+// the capture and the shared search of the replies, which keeps each
+// reply's mate in two in the register: Nd6 Bf2+ Kxf2, and every reply is
+// found there afterwards.
+TEST_F(WithRegister, SelectiveMateInFourKeepsTheMatesAfterADeferredCheck)
+{
+    TChessboard& root = Start("8/rp2Q3/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1", 9);
+    ASSERT_TRUE(FindSelectiveMateInFour(root));
+    TSearchRoot taken("8/rp2Q3/pp1N4/kp6/p7/P7/1P3K2/8 b - - 0 1", 6);
+    TChessboard& node = taken.Root();
+    node.m_pProblem = &problem;
+    node.m_shPliesAtRoot = 12;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = GenerateBlackMovesBySquare(node, replies);
+    int made = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& answer = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            continue;
+        ++made;
+        EXPECT_EQ(short_solvers::LookUpResult(answer, 3), 1) << MoveToCoordinates(replies[i]);
+    }
+    EXPECT_GT(made, 1);
+}
+
 // What the chosen-move tests claim the exact mate-in-two search confirms.
 TEST(TwoMoveMates, AgreeWithTheExactSearch)
 {
@@ -482,4 +508,3 @@ TEST(SelectiveMateInFour, ClaimsOnlyMatesAndWidensTheThreeMoveForm)
         EXPECT_TRUE(OracleMatesWithin(root.Root(), 4)) << fen;
     }
 }
-

@@ -315,29 +315,22 @@ bool MayBarLegalReplies(const TChessboard& node)
     return false;
 }
 
-// The four-move form's mate in two after a reply: the mate-in-two search
-// with its register probe and store, on a three-ply copy when more plies
-// are left.  That search passes over a legal reply the maker refuses, so
-// where a heuristic may refuse one the probes' own search answers, which
-// counts such a reply as an escape.
+// The four-move form's mate in two after a reply, by the mate-in-two search
+// with its register probe and store.  That search passes over a legal reply
+// the maker refuses, so where a heuristic may refuse one the probes' own
+// search answers, which counts such a reply as an escape.
 bool MatesInTwoAfterReply(TChessboard& answer)
 {
-    if (answer.m_shPliesLeft <= 1)
-        return FindMateInOne(answer);
-    if (MayBarLegalReplies(answer))
-        return MatesInTwo(answer);
-    if (answer.m_shPliesLeft <= 3)
-        return FindMateInTwo(answer);
-    TChessboard& copy = answer.m_pContext->Slot(answer.m_shPliesLeft);
-    copy = answer;
-    copy.m_pParent = answer.m_pParent;
-    copy.m_shPliesLeft = 3;
-    return FindMateInTwo(copy);
+    return MayBarLegalReplies(answer) ? MatesInTwo(answer) : FindMateInTwoCapped(answer);
 }
 
-// Black to move: every reply allows a mate in two (a stalemate does not).
+// Black to move: every reply allows a mate in two (a stalemate does not),
+// by the shared search of the replies, or where a heuristic may refuse a
+// legal reply by the probes' own walk, which counts it as an escape.
 bool DoesEveryReplyAllowMateInTwo(TChessboard& node)
 {
+    if (!MayBarLegalReplies(node))
+        return AllBlackRepliesAllowMateInTwo(node);
     return WalkReplies(node, [](TChessboard& answer) { return MatesInTwo(answer); }) == TReplyWalk::Mated;
 }
 
