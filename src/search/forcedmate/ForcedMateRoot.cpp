@@ -49,15 +49,17 @@ int8_t ProvedAtRoot(TChessboard& root)
 // One Black reply after the first move, answered by the run's own search,
 // then for kinds 0 to 2 (when the root repeats an earlier position) by the
 // kind-3 search, then by the second chance (the logging main search when
-// the run writes the moves log).
-bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
+// the run writes the moves log).  A jump aimed below the root that those
+// forced-mate searches left posted is withdrawn before their answer is
+// looked at, so that the second chance does not abandon its search for it.
+bool MatesReply(TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
                 bool bLog)
 {
-    if (run.m_pfnOwn(next, 0x7ffe) == 1)
-        return true;
-    if (bRetry && RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1)
-        return true;
-    return MatesBySecondChance(root, child, next, bLog);
+    bool bMated = run.m_pfnOwn(next, 0x7ffe) == 1;
+    if (!bMated && bRetry)
+        bMated = RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1;
+    WithdrawAnsweredJump(root);
+    return bMated || MatesBySecondChance(root, child, next, bLog);
 }
 
 // Black's legal replies after the first move, the ones most likely to
@@ -141,9 +143,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         main_search::PublishPlyIndex(st, child.m_shPliesLeft, i);
         if (RepeatsEarlierPosition(next))
             return 0;
-        const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
-        WithdrawAnsweredJump(root);
-        if (!bMated)
+        if (!MatesReply(root, child, next, run, bRetry, kLog))
             return 0;
     }
     return mated();
