@@ -313,8 +313,9 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
 }
 
 // The withdrawal of a jump keeps trying while another worker's stop refuses
-// it, and puts the saved command back once that stop is lifted; a stop for
-// this worker, or the scheduler giving the search up, ends it.
+// it, and puts the saved command back once that stop is lifted; one that is
+// never lifted does not hold the search for good.  A stop for this worker,
+// or the scheduler giving the search up, ends it.
 TEST_F(ForcedMateRootControl, AJumpIsWithdrawnOnceAnotherWorkersStopIsLifted)
 {
     TChessboard& root = Start();
@@ -331,6 +332,13 @@ TEST_F(ForcedMateRootControl, AJumpIsWithdrawnOnceAnotherWorkersStopIsLifted)
     EXPECT_EQ(result.load(), 1);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
     EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
+
+    // A stop nobody lifts (its worker has ended) is not waited for without
+    // end: the search goes on and the stop stays.
+    Command(CMD_STOP, static_cast<int16_t>(st.m_nWorkerId + 7));
+    EXPECT_TRUE(ffm_detail::WithdrawJump(root));
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+    EXPECT_EQ(problem.m_shSelector.load(), st.m_nWorkerId + 7);
 
     Command(CMD_STOP, st.m_nWorkerId);
     EXPECT_FALSE(ffm_detail::WithdrawJump(root));

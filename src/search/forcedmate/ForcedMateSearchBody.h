@@ -10,6 +10,7 @@
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
+#include "platform/Ticks.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMatePreSearch.h"
@@ -75,12 +76,16 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
 // refuses it the thread keeps trying: true once the command is back, false
 // when the stop is addressed to this worker or the first-move scheduler
 // gives the search up.  Another worker's stop is waited out, so that the
-// command before the jump comes back once that stop is lifted.
+// command before the jump comes back once that stop is lifted; but a stop
+// of a worker that has ended may stand until the solve ends, and waiting
+// for it would hang this search, so after about a second the thread goes
+// on (true) and leaves that stop, which replaced the jump, in force.
 inline bool WithdrawJump(TChessboard& node)
 {
+    constexpr int kPatientTries = 1000; // 1 ms apart
     TSearchProblem& problem = *node.m_pProblem;
     const TSolveState& st = SolveStateOf(node);
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         problem.LockSpin();
         const uint8_t saved = static_cast<uint8_t>(problem.m_wSavedCommand);
         const int16_t selector = problem.m_shSavedSelector;
@@ -89,7 +94,12 @@ inline bool WithdrawJump(TChessboard& node)
             return true;
         if (st.m_nAbortLevel.Get() > 1 || main_search::IsStopForWorker(problem, st))
             return false;
-        std::this_thread::yield();
+        if (attempt >= kPatientTries)
+            return true;
+        if (attempt < 64)
+            std::this_thread::yield();
+        else
+            platform::SleepMs(1);
     }
 }
 
