@@ -328,6 +328,62 @@ TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
     }
 }
 
+// A jump at the node's level postpones the move tried before the current
+// one, shows the reordered list again and puts the command before the jump
+// back; with mode 0 the list stays as it was.
+TEST(ForcedMateForms, AJumpAtTheNodeReordersAndShowsTheList)
+{
+    for (const uint8_t manner : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(manner));
+        ffm_test::TRegisterProblem registerProblem(9);
+        TSearchProblem& problem = registerProblem.problem;
+        TSearchRoot position("7k/8/8/8/8/8/R7/K7 w - - 0 1", 7);
+        TChessboard& node = position.Root();
+        registerProblem.Attach(node);
+        TSolveState& st = SolveStateOf(node);
+        TMove moves[3] = {MoveOf("a2a8"), MoveOf("a2b2"), MoveOf("a1b1")};
+        problem.m_wJumpLevel = node.m_shPliesLeft;
+        problem.m_byJumpManner = manner;
+        problem.m_wSavedCommand = CMD_RUN;
+        problem.m_shSavedSelector = ALL_WORKERS;
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_nCommand.store(CMD_JUMP);
+        int index = 1;
+        EXPECT_FALSE(ffm_detail::LeavesAtCommand(node, moves, 3, index, true));
+        EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+        EXPECT_EQ(index, manner ? 0 : 1);
+        EXPECT_EQ(moves[0], MoveOf(manner ? "a2b2" : "a2a8"));
+        EXPECT_EQ(st.m_PlyMoveList[node.m_shPliesLeft].load(), manner ? moves : nullptr);
+        EXPECT_EQ(st.m_PlyMoveCount[node.m_shPliesLeft].load(), manner ? 3 : 0);
+    }
+}
+
+// A resumed node searches the moves its caller left pending in the solving
+// state, not candidates of its own, and consumes the move source.  Nd5-f6+
+// mates in three; Kb8xb7 does not.
+TEST(ForcedMateForms, AResumedNodeSearchesThePendingList)
+{
+    const TFFMSearchFn search = FindFFMVariant(ffm_test::Variant(3, 0, false, false, false, 9));
+    ASSERT_NE(search, nullptr);
+    const struct {
+        uint8_t source;
+        const char* pending;
+        int8_t result;
+    } cases[] = {{0, nullptr, 1}, {1, "b8b7", 0}, {2, "b8b7", 0}, {1, "d5f6", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.source) << " " << (c.pending ? c.pending : "-"));
+        TSearchRoot position("1K3RQ1/ppn3p1/r3N1pq/2pN4/2b1kPB1/b5r1/8/2BR4 w - - 0 1", 5);
+        TChessboard& node = position.Root();
+        TSolveState& st = SolveStateOf(node);
+        TMove pending[1] = {c.pending ? MoveOf(c.pending) : TMove{}};
+        st.m_nMoveSource = c.source;
+        st.m_pPendingMoves = c.pending ? pending : nullptr;
+        st.m_nPendingMoveCount = c.pending ? 1 : 0;
+        EXPECT_EQ(search(node, 3), c.result);
+        EXPECT_EQ(st.m_nMoveSource, 0);
+    }
+}
+
 // A node deep enough and within the problem's levels hands its candidates to
 // a thread level, but never while a search of another kind runs on its
 // context: the workers would start from that search's slots.

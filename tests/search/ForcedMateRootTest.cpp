@@ -20,6 +20,7 @@
 #include "search/forcedmate/ForcedMateRoot.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/forcedmate/ForcedMateSearch.h"
+#include "search/forcedmate/ForcedMateSearchBody.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -271,9 +272,10 @@ TEST_F(ForcedMateRootControl, LoggedRunEndsWithOneMateLine)
     EXPECT_NE(none.find(doubt + " (SH_FINDFORCEDMATE)"), std::string::npos) << none;
 }
 
-// A stop, or a jump aimed above the replies, leaves the move unproved with
-// nothing stored and the command in force; a jump at the replies' level is
-// carried out, the command before it comes back and the move is proved.
+// A stop, or a jump aimed above the root, leaves the move unproved with
+// nothing stored and the command in force; a jump at the root's level or
+// below is carried out before the move is played, the command before it
+// comes back and the move is proved.
 TEST_F(ForcedMateRootControl, StopsAndJumps)
 {
     TChessboard& root = Start();
@@ -281,12 +283,15 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     EXPECT_EQ(RunFirstFindForcedMate(root, key, false), 0);
     EXPECT_EQ(Stored(), 0u);
 
+    // Aimed at the root itself: the jump is withdrawn and the move searched.
     TChessboard& again = Start();
     problem.m_wJumpLevel = 5;
+    problem.m_byJumpManner = 1;
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
     Command(CMD_JUMP, ALL_WORKERS);
-    EXPECT_EQ(RunFirstFindForcedMate(again, key, false), 0);
-    EXPECT_EQ(Stored(), 0u);
-    EXPECT_EQ(problem.m_nCommand.load(), CMD_JUMP);
+    EXPECT_EQ(RunFirstFindForcedMate(again, key, false), 1);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
 
     // A jump aimed one ply above the root leaves the move unsearched: that
     // proves nothing, and Nd5-c3+ is no mate in three.
@@ -305,6 +310,42 @@ TEST_F(ForcedMateRootControl, StopsAndJumps)
     Command(CMD_JUMP, ALL_WORKERS);
     EXPECT_EQ(RunFirstFindForcedMate(third, key, false), 1);
     EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+}
+
+// The withdrawal of a jump keeps trying while another worker's stop refuses
+// it, and puts the saved command back once that stop is lifted; one that is
+// never lifted does not hold the search for good.  A stop for this worker,
+// or the scheduler giving the search up, ends it.
+TEST_F(ForcedMateRootControl, AJumpIsWithdrawnOnceAnotherWorkersStopIsLifted)
+{
+    TChessboard& root = Start();
+    TSolveState& st = SolveStateOf(root);
+    problem.m_wSavedCommand = CMD_PAUSE;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    Command(CMD_STOP, static_cast<int16_t>(st.m_nWorkerId + 7));
+    std::atomic<int> result{-1};
+    std::thread withdraw([&] { result.store(ffm_detail::WithdrawJump(root) ? 1 : 0); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(result.load(), -1) << "gave up while another worker's stop stood";
+    Command(CMD_RUN, ALL_WORKERS);
+    withdraw.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_PAUSE);
+    EXPECT_EQ(problem.m_shSelector.load(), ALL_WORKERS);
+
+    // A stop nobody lifts (its worker has ended) is not waited for without
+    // end: the search goes on and the stop stays.
+    Command(CMD_STOP, static_cast<int16_t>(st.m_nWorkerId + 7));
+    EXPECT_TRUE(ffm_detail::WithdrawJump(root));
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_STOP);
+    EXPECT_EQ(problem.m_shSelector.load(), st.m_nWorkerId + 7);
+
+    Command(CMD_STOP, st.m_nWorkerId);
+    EXPECT_FALSE(ffm_detail::WithdrawJump(root));
+    Command(CMD_STOP, static_cast<int16_t>(st.m_nWorkerId + 7));
+    st.m_nAbortLevel.Set(2);
+    EXPECT_FALSE(ffm_detail::WithdrawJump(root));
+    st.m_nAbortLevel.Set(0);
 }
 
 // The first-move scheduler's hold keeps the run waiting before its next

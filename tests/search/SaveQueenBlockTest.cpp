@@ -363,6 +363,74 @@ TEST_F(WithRegister, TwoMoveMatesStoreOnlyWhatTheyShould)
     EXPECT_FALSE(FindSelectiveMateInTwo(refused));
 }
 
+// A legal reply the move maker refuses for a heuristic is an escape in the
+// selective mates of three and four moves too: Ra6+ leaves only g7-g6,
+// refused on the blocked-pawns ply, and skipping it would count the check as
+// mate.  There is no mate at all within three moves.
+TEST_F(WithRegister, SelectiveMatesCountARefusedLegalReplyAsAnEscape)
+{
+    const struct {
+        const char* name;
+        uint16_t plies;
+        bool (*search)(TChessboard&);
+    } forms[] = {{"three", 5, &FindSelectiveMateInThree}, {"four", 5, &FindSelectiveMateInFour}};
+    for (const auto& form : forms) {
+        TChessboard& refused = Start("8/6pp/7k/5B1P/6K1/8/8/R7 w - - 0 1", form.plies);
+        ASSERT_FALSE(OracleMatesWithin(refused, 3)) << form.name;
+        refused.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        refused.m_heurParams = refused.ComputeHeurParams();
+        State().m_nBlockPawnsPly = static_cast<uint16_t>(form.plies - 1);
+        EXPECT_FALSE(Unchanged(refused, [&] { return form.search(refused); })) << form.name;
+        EXPECT_EQ(short_solvers::LookUpResult(refused, form.plies, 3), 255) << form.name;
+    }
+}
+
+// The four-move form answers a reply that checks with a man White can take
+// by the mate-in-two search, which keeps its answer in the register: the
+// reply position is found there as a mate in two afterwards, on the node
+// itself (three plies left) and on its three-ply copy (five left).
+TEST_F(WithRegister, SelectiveMateInFourKeepsTheMateInTwoOfACapturableCheck)
+{
+    const char* const reply = "2brrb2/8/8/p6Q/1p1kpP2/1P1pN1K1/3P4/8 w - - 0 3";
+    for (const int plies : {7, 9}) {
+        SCOPED_TRACE(plies);
+        TChessboard& root = Start("2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - - 0 1", plies);
+        ASSERT_TRUE(FindSelectiveMateInFour(root));
+        TSearchRoot answer(reply, 3);
+        TChessboard& node = answer.Root();
+        node.m_pProblem = &problem;
+        node.m_shPliesAtRoot = 12;
+        EXPECT_EQ(short_solvers::LookUpResult(node, 3), 1);
+        EXPECT_TRUE(OracleMatesWithin(node, 2));
+    }
+}
+
+// The one escaping check of a first move that White can take is answered by
+// the capture and the shared search of the replies, which keeps each
+// reply's mate in two in the register: Nd6 Bf2+ Kxf2, and every reply is
+// found there afterwards.
+TEST_F(WithRegister, SelectiveMateInFourKeepsTheMatesAfterADeferredCheck)
+{
+    TChessboard& root = Start("8/rp2Q3/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1", 9);
+    ASSERT_TRUE(FindSelectiveMateInFour(root));
+    TSearchRoot taken("8/rp2Q3/pp1N4/kp6/p7/P7/1P3K2/8 b - - 0 1", 6);
+    TChessboard& node = taken.Root();
+    node.m_pProblem = &problem;
+    node.m_shPliesAtRoot = 12;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = GenerateBlackMovesBySquare(node, replies);
+    int made = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& answer = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        if (answer.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
+            continue;
+        ++made;
+        EXPECT_EQ(short_solvers::LookUpResult(answer, 3), 1) << MoveToCoordinates(replies[i]);
+    }
+    EXPECT_GT(made, 1);
+}
+
 // What the chosen-move tests claim the exact mate-in-two search confirms.
 TEST(TwoMoveMates, AgreeWithTheExactSearch)
 {

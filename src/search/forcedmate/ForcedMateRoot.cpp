@@ -49,15 +49,17 @@ int8_t ProvedAtRoot(TChessboard& root)
 // One Black reply after the first move, answered by the run's own search,
 // then for kinds 0 to 2 (when the root repeats an earlier position) by the
 // kind-3 search, then by the second chance (the logging main search when
-// the run writes the moves log).
-bool MatesReply(const TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
+// the run writes the moves log).  A jump aimed below the root that those
+// forced-mate searches left posted is withdrawn before their answer is
+// looked at, so that the second chance does not abandon its search for it.
+bool MatesReply(TChessboard& root, TChessboard& child, TChessboard& next, const TFirstFFMRun& run, bool bRetry,
                 bool bLog)
 {
-    if (run.m_pfnOwn(next, 0x7ffe) == 1)
-        return true;
-    if (bRetry && RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1)
-        return true;
-    return MatesBySecondChance(root, child, next, bLog);
+    bool bMated = run.m_pfnOwn(next, 0x7ffe) == 1;
+    if (!bMated && bRetry)
+        bMated = RetryAsThreatKind(next, [&run](TChessboard& node) { return run.m_pfnRetry(node, 0x7ffe); }) == 1;
+    WithdrawAnsweredJump(root);
+    return bMated || MatesBySecondChance(root, child, next, bLog);
 }
 
 // Black's legal replies after the first move, the ones most likely to
@@ -74,10 +76,33 @@ int CollectRootReplies(TChessboard& child, TVerifyHeuristics verifyHeuristics, T
                : ffm_detail::OrderFFMReplies<TVerifyHeuristics::WithoutOthers, kLog>(child, replies, count, bPass);
 }
 
+// The user's command before the first move is played.  A pause, and the
+// first-move scheduler's hold, wait inside the poll, looking again every
+// 10 ms; a stop for this worker, or the scheduler giving the search up,
+// leaves unproved.  A jump aimed above the root leaves unproved as well: the
+// move it abandons is not searched, so it proves nothing.  A jump at the
+// root's level or below is carried out here: the root tries its one move,
+// so there is nothing to postpone, and the command in force before the jump
+// is put back before the move is played.
+bool LeavesRootAtCommand(TChessboard& root)
+{
+    if (!root.m_pProblem)
+        return false;
+    TSearchProblem& problem = *root.m_pProblem;
+    const TControlPoll poll = PollSearchControl(problem, SolveStateOf(root), TControlPollRules{10, true});
+    if (poll == TControlPoll::Run)
+        return false;
+    if (poll == TControlPoll::Stop || root.m_shPliesLeft < problem.m_wJumpLevel)
+        return true;
+    return !ffm_detail::WithdrawJump(root);
+}
+
 template <bool kLog>
 int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& run)
 {
     using namespace ffm_detail;
+    if (LeavesRootAtCommand(root))
+        return 0;
     const bool bRetry = run.m_pfnRetry && root.IsPositionRepeated(8);
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;
@@ -108,8 +133,6 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     const TShownPlyEntry shown(st, child.m_shPliesLeft);
     main_search::PublishPlyList(st, child.m_shPliesLeft, replies, count);
     for (int i = 0; i < count; ++i) {
-        if (LeavesAtCommand(child, replies, count, i, true))
-            return 0;
         TChessboard& next = CopyToChildSlot(child);
         TMove reply = replies[i];
         // A reply the maker refuses is an escape: it was not searched.
@@ -120,9 +143,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
         main_search::PublishPlyIndex(st, child.m_shPliesLeft, i);
         if (RepeatsEarlierPosition(next))
             return 0;
-        const bool bMated = MatesReply(root, child, next, run, bRetry, kLog);
-        WithdrawAnsweredJump(root);
-        if (!bMated)
+        if (!MatesReply(root, child, next, run, bRetry, kLog))
             return 0;
     }
     return mated();

@@ -3,12 +3,14 @@
 // variants are instantiated.
 
 #include <algorithm>
+#include <thread>
 
 #include "board/node/Chessboard.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
+#include "platform/Ticks.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/forcedmate/ForcedMateKind2PreTry.h"
 #include "search/forcedmate/ForcedMatePreSearch.h"
@@ -69,6 +71,38 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
     return RunWithoutHeuristics(node, [](TChessboard& n) { return FindMateInOne(n); });
 }
 
+// Puts back the command in force before a jump this thread carries out (the
+// saved command and selector, read afresh for each try).  While a stop
+// refuses it the thread keeps trying: true once the command is back, false
+// when the stop is addressed to this worker or the first-move scheduler
+// gives the search up.  Another worker's stop is waited out, so that the
+// command before the jump comes back once that stop is lifted; but a stop
+// of a worker that has ended may stand until the solve ends, and waiting
+// for it would hang this search, so after about a second the thread goes
+// on (true) and leaves that stop, which replaced the jump, in force.
+inline bool WithdrawJump(TChessboard& node)
+{
+    constexpr int kPatientTries = 1000; // 1 ms apart
+    TSearchProblem& problem = *node.m_pProblem;
+    const TSolveState& st = SolveStateOf(node);
+    for (int attempt = 0;; ++attempt) {
+        problem.LockSpin();
+        const uint8_t saved = static_cast<uint8_t>(problem.m_wSavedCommand);
+        const int16_t selector = problem.m_shSavedSelector;
+        problem.UnlockSpin();
+        if (problem.SetCommand(saved, selector))
+            return true;
+        if (st.m_nAbortLevel.Get() > 1 || main_search::IsStopForWorker(problem, st))
+            return false;
+        if (attempt >= kPatientTries)
+            return true;
+        if (attempt < 64)
+            std::this_thread::yield();
+        else
+            platform::SleepMs(1);
+    }
+}
+
 // The user's command before move i of the node's list: true when the node
 // must leave with "not proven".  A pause, and the first-move scheduler's
 // hold, wait inside the poll, looking again every 10 ms; a stop for the
@@ -77,8 +111,8 @@ inline bool SolveShortNode(TChessboard& node, uint16_t m)
 // below the node is carried out here: the move just tried is postponed by
 // the jump's manner (1 swaps it with the next, any other moves it to the
 // end; bReorder false keeps a list the node shares with other workers) and
-// tried again in its new place, and the command in force before the jump is
-// put back.
+// tried again in its new place, the reordered list is shown again, and the
+// command in force before the jump is put back.
 inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bReorder)
 {
     if (!node.m_pProblem)
@@ -94,8 +128,9 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
     if (bReorder && manner != 0 && i > 0) {
         main_search::PostponeMove(moves, count, i - 1, manner);
         --i;
+        main_search::PublishPlyList(st, node.m_shPliesLeft, moves, count);
     }
-    return !main_search::ConsumeJump(node, problem, st);
+    return !WithdrawJump(node);
 }
 
 
@@ -377,15 +412,16 @@ bool RunPreSearch(TChessboard& node, uint16_t bound, uint16_t plies)
 
 // Whether a forced-mate node spreads its candidates over a thread level:
 // only a search started by a root or a worker (nMoves above 0x3fff), deep
-// enough, within the problem's levels, not the root or a worker's first node,
+// enough, within the problem's levels, not the root nor a node given its
+// list (a worker's first node, or a resumed one),
 // and never while a quicker-mate or depth-range search, a position test,
 // reply ordering, preselection or the blocked-pawns heuristic runs on the
 // context.
-inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bWorker)
+inline bool MayOpenFFMLevel(const TChessboard& node, const TSolveState& st, uint16_t nMoves, int count, bool bGivenList)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     const int r = node.m_shPliesLeft;
-    if (!pProblem || nMoves <= 0x3fff || bWorker || count < 2 || r >= node.m_shPliesAtRoot)
+    if (!pProblem || nMoves <= 0x3fff || bGivenList || count < 2 || r >= node.m_shPliesAtRoot)
         return false;
     if (!(r >= 13 || (r >= 11 && (node.m_nodeFlags & NF_MANY_PIECES))))
         return false;
@@ -529,8 +565,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
                   "the position test has one search");
     static_assert(kVariant.m_mode != TFFMMode::SubSearchStep, "the sub-search step is no instance of the template");
     TSolveState& st = SolveStateOf(node);
-    // The worker's first node takes its moves from the shared list; the byte
-    // is consumed, so every deeper node generates its own.
+    // The worker's first node takes its moves from the shared list, a
+    // resumed node those its caller left pending; the byte is consumed, so
+    // every deeper node generates its own.
     const uint8_t source = st.m_nMoveSource;
     st.m_nMoveSource = 0;
     TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
@@ -570,6 +607,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             return 0;
         count = std::min<int>(pShared->m_nCount, MAX_MOVES);
         std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
+    } else if ((source == 1 || source == 2) && st.m_pPendingMoves) {
+        count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
+        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
         // A logged search says why a node ends without trying a move: the
@@ -599,7 +639,7 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     // node has no forced mate under its heuristics, kept under their key
     // only; a failed worker (a negative answer) or a stop proves nothing and
     // stores nothing.  Without workers the node searches alone.
-    if (MayOpenFFMLevel(node, st, nMoves, count, source == 3)) {
+    if (MayOpenFFMLevel(node, st, nMoves, count, source != 0)) {
         g_nFFMThreadLevels.fetch_add(1);
         g_nRunningSearchThreads.fetch_sub(1);
         const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(

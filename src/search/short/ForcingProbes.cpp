@@ -302,9 +302,35 @@ bool MatesInTwo(TChessboard& position)
     return MatesInTwoFromList(position, moves, ListFirstMoves(position, TProbeShape::Every, moves));
 }
 
-// Black to move: every reply allows a mate in two (a stalemate does not).
+// Whether a heuristic may refuse a legal Black reply in a short search from
+// the node: a marked pawn stands on the board, or the blocked-pawns ply is
+// within its reach.
+bool MayBarLegalReplies(const TChessboard& node)
+{
+    if (short_solvers::MayRestOnBarredReplies(node))
+        return true;
+    for (int s = 0; s < 64; ++s)
+        if (node.m_squares[s] == BLOCKED_BLACK_PAWN)
+            return true;
+    return false;
+}
+
+// The four-move form's mate in two after a reply, by the mate-in-two search
+// with its register probe and store.  That search passes over a legal reply
+// the maker refuses, so where a heuristic may refuse one the probes' own
+// search answers, which counts such a reply as an escape.
+bool MatesInTwoAfterReply(TChessboard& answer)
+{
+    return MayBarLegalReplies(answer) ? MatesInTwo(answer) : FindMateInTwoCapped(answer);
+}
+
+// Black to move: every reply allows a mate in two (a stalemate does not),
+// by the shared search of the replies, or where a heuristic may refuse a
+// legal reply by the probes' own walk, which counts it as an escape.
 bool DoesEveryReplyAllowMateInTwo(TChessboard& node)
 {
+    if (!MayBarLegalReplies(node))
+        return AllBlackRepliesAllowMateInTwo(node);
     return WalkReplies(node, [](TChessboard& answer) { return MatesInTwo(answer); }) == TReplyWalk::Mated;
 }
 
@@ -324,7 +350,7 @@ bool AreManyRepliesAnswered(TChessboard& child, const TMove* replies, uint8_t le
             return false;
         if (FindMateInTwoByPatterns(answer))
             continue;
-        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwo(answer))
+        if (!(bCapturableCheck || CanWhiteCaptureCheckingPiece(answer)) || !MatesInTwoAfterReply(answer))
             return false;
     }
     return true;
