@@ -43,11 +43,12 @@ std::string RotatedDescription(const std::string& description)
 {
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
-    // The angle of an earlier note: the number before its degree sign.
+    // The angle of an earlier note: the number before its degree sign; -1,
+    // no multiple of 90, when there is none.
     int angle = -1;
     if (description.rfind(prefix, 0) == 0 && description.find(degree, prefix.size()) != std::string::npos)
         angle = std::atoi(description.c_str() + prefix.size());
-    if (angle < 0 || angle % 90 != 0)
+    if (angle % 90 != 0)
         return prefix + "90" + degree + ": " + description;
     const size_t colon = description.find(": ");
     if (colon == std::string::npos)
