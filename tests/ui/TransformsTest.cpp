@@ -61,6 +61,7 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
         {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
         {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
+        {"Rotated -90\xC2\xB0: X", "Rotated 0\xC2\xB0: X"},
     };
     for (const auto& [before, after] : notes)
         EXPECT_EQ(RotatedDescription(before), after) << before;
