@@ -3,17 +3,21 @@
 // console run gives its register memory back for the next problem.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "board/node/ChessException.h"
 #include "board/texts/SquareNames.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/SystemInfo.h"
 #include "problems/SolveSettingsOverride.h"
+#include "platform/TestTempDirectory.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
 #include "settings/Options.h"
 #include "solving/ProblemHeuristics.h"
 #include "solving/SolveProblem.h"
+#include "solving/SolvedProblemRecord.h"
 #include "SolvingFixtures.h"
 
 using namespace solving_test;
@@ -257,4 +261,59 @@ TEST(SolveProblemOutcome, AFailedSearchIsAnErrorNotAnAnswer)
     EXPECT_THROW(SolveQuietly(problem, args), ChessException);
     SetProgressCallback(before);
     EXPECT_TRUE(problem.m_FoundSolutions.Empty());
+}
+
+namespace {
+
+// Stand for the user's jump over a line and for a stop (the user's or the
+// time limit's) while the solve runs.
+void SkipALine(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem)
+        pNode->m_pProblem->m_bLineSkipped.store(1);
+}
+
+void AskToStop(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem) {
+        pNode->m_pProblem->m_bStopRequested.store(1);
+        pNode->m_pProblem->Cancel();
+    }
+}
+
+} // namespace
+
+// A solve deep enough for the solved-problems record stores its answer once
+// its search has ended; not after a stop, nor after a skipped line (the nodes
+// a jump passes answer without a search, so the answer is not proved).
+TEST(SolveProblemOutcome, OnlyAWholeSearchIsStoredInTheSolvedProblemsRecord)
+{
+    TTestTempDirectory dir; // the record's file goes to ./SolvedProblemsDB
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const TProgressCallback before = g_pProgressCallback.load();
+    struct TCase {
+        TProgressCallback callback;
+        bool stored;
+        const char* why;
+    } const cases[] = {
+        {nullptr, true, "a whole search"},
+        {SkipALine, false, "a line skipped"},
+        {AskToStop, false, "a stop asked for"},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#7", kMateInFive);
+        problem.PrepareForSolving(0); // one thread, as the window prepares it
+        problem.m_byMode = MODE_FIRST_SOLUTION;
+        SetProgressCallback(c.callback);
+        TSolveProblemArgs args;
+        args.m_bWithWindow = true; // the window keeps the progress callback it set
+        SolveQuietly(problem, args);
+        ASSERT_TRUE(problem.m_Register);
+        ASSERT_EQ(problem.m_byThreads, 1);
+        EXPECT_EQ(problem.m_Register->m_rootRecord.m_bNoMate != 0, c.stored) << c.why;
+    }
+    SetProgressCallback(before);
+    std::filesystem::current_path(previous);
 }
