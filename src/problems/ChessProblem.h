@@ -241,6 +241,14 @@ public:
     // cannot be read is reported in a box; the entries before it stay.
     // Returns the number of variants added (PredefinedIndications.cpp).
     int ApplyPredefinedIndications();
+    // Whole-position changes of the start position: colours exchanged with
+    // the ranks mirrored, every piece one file or rank on (delta -1, +1, -8,
+    // +8; what leaves the board is lost), or a quarter turn clockwise.  The
+    // position is recounted and the register rooted there; a result that is
+    // no legal problem position stays (PositionTransforms.cpp).
+    void SwapColors();
+    void ShiftPieces(int32_t delta);
+    void Rotate();
     // The tick a solve starts at, kept as the last clean-up tick.
     uint32_t MarkStartTick();
     // Waits in steps of 100 ms, at most maxMs in all, while more than
@@ -306,6 +314,7 @@ public:
 
 private:
     void AddPredefinedIndications(int& nVariants);
+    void AfterTransform();
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.
     void CreateStartBoard(uint8_t byThreads, bool bWithContext);
