@@ -41,6 +41,8 @@ uint64_t GetPositionTypeNumberSimple(const TChessboard& b)
 
 uint64_t GetPrecalcMemoryQuota()
 {
+    if (const int64_t budget = g_nPrecalcMemoryBudget.load(std::memory_order_relaxed); budget >= 0)
+        return static_cast<uint64_t>(budget);
     const uint64_t set = PrecalcMemoryLimitBytes.load(std::memory_order_relaxed);
     if (set != 0)
         return set;

@@ -15,7 +15,8 @@ class TToolRunSettings {
 public:
     TToolRunSettings(uint8_t packed, bool disk)
         : m_packed(UseDataPackedForRandomAccess.exchange(packed)), m_disk(GlobalRegisterForceDiskAccess.exchange(disk)),
-          m_quota(PrecalcMemoryLimitBytes.exchange(platform::GetTotalPhysicalMemory() / 10 * 9))
+          m_quota(PrecalcMemoryLimitBytes.exchange(platform::GetTotalPhysicalMemory() / 10 * 9)),
+          m_budget(g_nPrecalcMemoryBudget.exchange(-1))
     {
     }
     ~TToolRunSettings()
@@ -23,6 +24,7 @@ public:
         UseDataPackedForRandomAccess.store(m_packed);
         GlobalRegisterForceDiskAccess.store(m_disk);
         PrecalcMemoryLimitBytes.store(m_quota);
+        g_nPrecalcMemoryBudget.store(m_budget);
     }
     TToolRunSettings(const TToolRunSettings&) = delete;
     TToolRunSettings& operator=(const TToolRunSettings&) = delete;
@@ -31,6 +33,7 @@ private:
     uint8_t m_packed;
     bool m_disk;
     uint64_t m_quota;
+    int64_t m_budget; // the last solve's: the run takes the memory above instead
 };
 
 // The questions a long tool asks before it starts: the options that slow it

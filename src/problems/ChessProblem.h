@@ -112,7 +112,6 @@ public:
     std::set<std::string> m_AllSolutionsRequires;
     std::atomic<int16_t> m_shPendingTasks{0};
     std::atomic<uint8_t> m_bNoTimeLimit{0};
-    std::string m_sInitialHeuristics;
     uint8_t m_bBruteForceRun = 0;
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
@@ -233,6 +232,28 @@ public:
     // Warns about more than nine queens and pawns of one colour; false when
     // the user declines to go on (only asked with a window).
     bool WarnTooManyQueens(bool bWithWindow);
+    // The known lines of the start position join the working sort
+    // indications (m_PredefinedSortIndications), after what they hold: a
+    // comma list read as sort indications, the k-th text (from 0) when it is
+    // a solution line as a variant named "{Variant<k>}" whose White moves are
+    // entries, and each position move of the second table an entry labelled
+    // with its position.  Nothing for an unknown position.  A text that
+    // cannot be read is reported in a box; the entries before it stay.
+    // Returns the number of variants added (PredefinedIndications.cpp).
+    int ApplyPredefinedIndications();
+    // Whole-position changes of the start position: colours exchanged with
+    // the ranks mirrored, every piece one file or rank on (delta -1, +1, -8,
+    // +8; what leaves the board is lost), or a quarter turn clockwise.  The
+    // position is recounted and the register rooted there; a result that is
+    // no legal problem position stays (PositionTransforms.cpp).
+    void SwapColors();
+    void ShiftPieces(int32_t delta);
+    void Rotate();
+    // The tick a solve starts at, kept as the last clean-up tick.
+    uint32_t MarkStartTick();
+    // Waits in steps of 100 ms, at most maxMs in all, while more than
+    // `level` tasks are pending; true when none is pending at the end.
+    bool WaitForPendingTasks(uint32_t maxMs, int16_t level);
 
     // Bookkeeping shared by the searching threads.
 
@@ -292,6 +313,8 @@ public:
     void CheckExpectedSortWhiteMoves(const TMove* moves, uint8_t count, TChessboard* pBoard) override;
 
 private:
+    void AddPredefinedIndications(int& nVariants);
+    void AfterTransform();
     // Makes and frees the start node; a node for several threads is a
     // TMultithreadedChessboard and must be freed as one.
     void CreateStartBoard(uint8_t byThreads, bool bWithContext);

@@ -1,6 +1,12 @@
 #include "problems/PositionTransforms.h"
 
+#include "board/node/ChessException.h"
 #include "board/node/PieceCodes.h"
+#include "problems/ChessProblem.h"
+#include "registers/ProblemRegisters.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -27,27 +33,16 @@ std::array<uint8_t, 64> RotateSquares90(const std::array<uint8_t, 64>& squares)
     return out;
 }
 
-std::array<uint8_t, 64> SwapColourSquares(const std::array<uint8_t, 64>& squares)
-{
-    std::array<uint8_t, 64> out{};
-    for (int s = 0; s < 64; ++s) {
-        uint8_t code = squares[static_cast<size_t>(s)];
-        if (code != EMPTY && (code & (COLOR_WHITE | COLOR_BLACK)) != 0)
-            code = static_cast<uint8_t>(code ^ (COLOR_WHITE | COLOR_BLACK));
-        out[static_cast<size_t>(s % 8 + 8 * (7 - s / 8))] = code;
-    }
-    return out;
-}
-
 std::string RotatedDescription(const std::string& description)
 {
     static const std::string prefix = "Rotated ";
     static const std::string degree = "\xC2\xB0"; // the degree sign in UTF-8
-    // The angle of an earlier note: the number before its degree sign.
+    // The angle of an earlier note: the number before its degree sign; -1,
+    // no multiple of 90, when there is none.
     int angle = -1;
     if (description.rfind(prefix, 0) == 0 && description.find(degree, prefix.size()) != std::string::npos)
         angle = std::atoi(description.c_str() + prefix.size());
-    if (angle < 0 || angle % 90 != 0)
+    if (angle % 90 != 0)
         return prefix + "90" + degree + ": " + description;
     const size_t colon = description.find(": ");
     if (colon == std::string::npos)
@@ -56,4 +51,57 @@ std::string RotatedDescription(const std::string& description)
     if (angle == 270)
         return rest;
     return prefix + std::to_string(angle + 90) + degree + ": " + rest;
+}
+
+namespace {
+
+std::array<uint8_t, 64> SquaresOf(const TChessboard& node)
+{
+    std::array<uint8_t, 64> out{};
+    std::copy(std::begin(node.m_squares), std::end(node.m_squares), out.begin());
+    return out;
+}
+
+void SetSquares(TChessboard& node, const std::array<uint8_t, 64>& squares)
+{
+    std::copy(squares.begin(), squares.end(), node.m_squares);
+}
+
+} // namespace
+
+void TChessProblem::AfterTransform()
+{
+    // A result that is no legal diagram stays on the board for the user to
+    // see and undo; the window's own checks report it.
+    try {
+        m_pStartBoard->CheckValidity(true);
+    } catch (const ChessException&) {
+    }
+    SetRegisterRootPosition(m_Register.get(), *m_pStartBoard, nullptr);
+}
+
+void TChessProblem::SwapColors()
+{
+    if (!m_pStartBoard)
+        return;
+    SwapColorsAndMirror(*m_pStartBoard);
+    AfterTransform();
+    m_sDescription = "B&Wh.swapped: " + GetDescription();
+}
+
+void TChessProblem::ShiftPieces(int32_t delta)
+{
+    if (!m_pStartBoard)
+        return;
+    SetSquares(*m_pStartBoard, ShiftSquares(SquaresOf(*m_pStartBoard), delta));
+    AfterTransform();
+}
+
+void TChessProblem::Rotate()
+{
+    if (!m_pStartBoard)
+        return;
+    SetSquares(*m_pStartBoard, RotateSquares90(SquaresOf(*m_pStartBoard)));
+    AfterTransform();
+    m_sDescription = RotatedDescription(GetDescription());
 }

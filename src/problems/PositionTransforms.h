@@ -13,9 +13,6 @@ std::array<uint8_t, 64> ShiftSquares(const std::array<uint8_t, 64>& squares, int
 // rank 7 - f (a1 to a8, h1 to a1).
 std::array<uint8_t, 64> RotateSquares90(const std::array<uint8_t, 64>& squares);
 
-// White and Black exchanged, ranks mirrored.
-std::array<uint8_t, 64> SwapColourSquares(const std::array<uint8_t, 64>& squares);
-
 // The description after one more turn: "Rotated 90°: " in front, the angle
 // of an existing "Rotated n°: " raised by 90, and the prefix gone after 360.
 std::string RotatedDescription(const std::string& description);

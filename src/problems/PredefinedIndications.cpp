@@ -1,6 +1,8 @@
 #include "problems/PredefinedIndications.h"
 
 #include "board/texts/Fen.h"
+#include "platform/MessageBox.h"
+#include "settings/LangText.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
 #include "problems/SolutionTexts.h"
@@ -20,10 +22,24 @@ bool IsPredefinedPosition(const TChessProblem& problem)
     return pStart && IsKnownFenPlacement(ToFen(*pStart, true));
 }
 
-void ApplyPredefinedIndications(TChessProblem& problem)
+int TChessProblem::ApplyPredefinedIndications()
 {
-    TSortIndications& out = problem.m_PredefinedSortIndications;
-    const TChessboard* pStart = problem.GetStartBoard();
+    int nVariants = 0;
+    try {
+        AddPredefinedIndications(nVariants);
+    } catch (...) {
+        // A line that cannot be read orders nothing more, which changes no
+        // result: the solve goes on with what was added before it.
+        platform::ShowMessageBox("Error in predefined sort indications.", CaptionErrorText(),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
+    return nVariants;
+}
+
+void TChessProblem::AddPredefinedIndications(int& nVariants)
+{
+    TSortIndications& out = m_PredefinedSortIndications;
+    const TChessboard* pStart = GetStartBoard();
     if (!pStart)
         return;
     const std::string placement = ToFen(*pStart, true);
@@ -43,6 +59,7 @@ void ApplyPredefinedIndications(TChessProblem& problem)
             TVariant variant;
             ParseVariantLine(variant, "{Variant" + std::to_string(index) + "} " + StripMoveNumbers(text), false);
             AddSortIndicationsFromVariant(out, variant);
+            ++nVariants;
         }
     }
     if (const auto row = PredefinedPositionMoves().find(placement); row != PredefinedPositionMoves().end()) {

@@ -21,13 +21,3 @@ const TPredefinedPositionMoves& PredefinedPositionMoves();
 bool IsKnownFenPlacement(std::string_view placement);
 // The problem's start position is a known one.
 bool IsPredefinedPosition(const TChessProblem& problem);
-
-// The known lines of the problem's start position join its working sort
-// indications (m_PredefinedSortIndications), after what they hold: a comma
-// list read as sort indications, the k-th text (from 0) when it is a
-// solution line as a variant named "{Variant<k>}" whose White moves are
-// entries, and each position move of the second table an entry labelled
-// with its position.  Nothing for an unknown position.  A text the
-// sort-indication reader refuses throws its ChessException, the entries
-// before it kept.
-void ApplyPredefinedIndications(TChessProblem& problem);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/MessageBox.h"
+#include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
@@ -121,6 +122,20 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
     }
 
     return m_pStartBoard;
+}
+
+uint32_t TChessProblem::MarkStartTick()
+{
+    const uint32_t tick = platform::GetTickCount();
+    m_nLastCleanupTick.store(tick);
+    return tick;
+}
+
+bool TChessProblem::WaitForPendingTasks(uint32_t maxMs, int16_t level)
+{
+    for (uint32_t waited = 0; m_shPendingTasks.load() > level && waited < maxMs; waited += 100)
+        platform::SleepMs(100);
+    return m_shPendingTasks.load() == 0;
 }
 
 bool TChessProblem::WarnTooManyQueens(bool bWithWindow)

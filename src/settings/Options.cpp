@@ -60,6 +60,7 @@ std::atomic<uint32_t> LastProcessedMsgId {0};
 std::atomic<uint32_t> TempRegMemoryLimitMB {0};
 std::atomic<uint32_t> SchedulerMemoryLimitMB {0};
 std::atomic<uint64_t> PrecalcMemoryLimitBytes {0};
+std::atomic<int64_t> g_nPrecalcMemoryBudget {-1};
 
 namespace {
 

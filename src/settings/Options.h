@@ -72,6 +72,11 @@ extern std::atomic<uint32_t> LastProcessedMsgId;
 extern std::atomic<uint32_t> TempRegMemoryLimitMB;
 extern std::atomic<uint32_t> SchedulerMemoryLimitMB;
 extern std::atomic<uint64_t> PrecalcMemoryLimitBytes;
+// The memory the precalculated tables may take during the solve in
+// progress, in bytes: each solve sets it from its problem at the start (a
+// problem may forbid the tables or name its own amount).  Negative until a
+// solve or a tool run sets it; PrecalcMemoryLimitBytes holds then.
+extern std::atomic<int64_t> g_nPrecalcMemoryBudget;
 
 // 64-bit unsigned arithmetic; every division drops its remainder.
 uint32_t ComputeTempRegMemoryLimitMB(uint64_t totalPhysicalBytes, uint8_t ratio);

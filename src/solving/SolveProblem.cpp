@@ -30,6 +30,10 @@
 #include "problems/StartNode.h"
 #include "problems/StartingPositions.h"
 #include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
+#include "problems/SolveSettingsOverride.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "platform/SystemInfo.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/RootSolve.h"
@@ -65,26 +69,30 @@ void ResetProblemSlotPool()
 namespace {
 
 
-// A watchdog for one attempt; a thread that cannot be created is tried a few
-// times, then the solve goes on without a time limit rather than hang.
+// A watchdog for one attempt: no solve runs without its time limit, so a
+// thread that cannot be created is tried again until it starts.
 std::unique_ptr<TSolveWatchdog> StartWatchdog(TChessProblem& problem, std::atomic<bool>* pbTimedOut)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (;;) {
         try {
             return std::make_unique<TSolveWatchdog>(problem, pbTimedOut);
         } catch (const std::system_error&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    return nullptr;
 }
 
-const TVariant* MainVariant(const TChessProblem& problem)
+// The memory the precalculated tables may take in this solve: none when the
+// problem forbids them, its own amount when it names one, else the setting's
+// share of the machine's memory.
+int64_t PrecalcMemoryBudget(const TChessProblem& problem)
 {
-    for (const auto& [name, variant] : problem.m_Variants)
-        if (IsMainVariantName(name))
-            return &variant;
-    return nullptr;
+    if (problem.m_nOptions & OPT_NOGLOBREG)
+        return 0;
+    if (problem.m_nGlobRegMB < 0)
+        return static_cast<int64_t>(ComputePrecalcMemoryLimitBytes(platform::GetTotalPhysicalMemory(),
+                                                                   MaxMemRatioForPrecalculatedData.load()));
+    return static_cast<int64_t>(problem.m_nGlobRegMB) * 1048576;
 }
 
 // A short endgame is asked of the online tablebase in the background; the
@@ -109,8 +117,7 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
     // The waiting solve is released however the probe ended.
     const TTablebaseProbeCallback release = [](const std::string& key, uint8_t) { OnTablebaseProbeDone(key); };
     if (StartDetachedThread(startBoard, release) == 1)
-        for (int waited = 0; problem.m_shPendingTasks.load() > saved && waited < 1500; ++waited)
-            platform::SleepMs(1);
+        problem.WaitForPendingTasks(1500, saved);
     DropProbeProblem(&problem);
     problem.m_shPendingTasks.store(saved);
     start += platform::GetTickCount64() - t0;
@@ -236,7 +243,7 @@ namespace {
 class TProblemSolve {
 public:
     TProblemSolve(TChessProblem& problem, const TSolveProblemArgs& args)
-        : m_problem(problem), m_args(args), m_pMain(MainVariant(problem))
+        : m_problem(problem), m_args(args), m_pMain(FindMainVariant(problem))
     {
     }
 
@@ -291,7 +298,7 @@ private:
         problem.m_BruteForceSlots.m_SpinFlag.Acquire();
         problem.m_BruteForceSlots.m_Slots.clear();
         problem.m_BruteForceSlots.m_SpinFlag.Release();
-        problem.m_nLastCleanupTick.store(platform::GetTickCount());
+        const uint32_t startTick = problem.MarkStartTick();
         if (!g_bResumingAutoSave.exchange(false))
             DetectPendingAutoSave(true);
         // A resumed analysis answers its proposal itself, in this solve only.
@@ -299,7 +306,10 @@ private:
         problem.ClearSubtreeSizes();
         problem.ResetFoundSolutions();
         problem.EnsureSearchContext();
+        if (TChessboard* pStart = problem.GetStartBoard(); pStart && pStart->m_pContext)
+            SolveStateOf(*pStart).m_tReset = startTick;
         SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+        g_nPrecalcMemoryBudget.store(PrecalcMemoryBudget(problem));
     }
 
     // Pass step 3: an all-solutions solve publishes its keys in a buffer of
@@ -343,6 +353,7 @@ private:
         m_problem.m_bSearchFailed.store(0);
         CheckStartingPosition(startBoard, m_problem.m_wPlies, true, nullptr);
         PrefetchTablebaseAnswer(m_problem, startBoard, m_nStart);
+        SetSchedulerLevels(startBoard);
 
         m_result.Clear();
         if (!m_args.m_bRegressionRunning && !m_problem.WarnTooManyQueens(SolvingHost().HasWindow()))
@@ -368,6 +379,25 @@ private:
         }
     }
 
+    // Attempt step 6: the scheduler juggles only the levels the start node's
+    // depth leaves room for; a phase's override fixes its own.
+    void SetSchedulerLevels(const TChessboard& startBoard)
+    {
+        TChessProblem& problem = m_problem;
+        const TSolveSettingsOverride* pOverride = problem.m_pSettingsOverride;
+        if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
+            problem.m_bySchedulerLevels = ClampSchedulerLevels(pOverride->m_bySchedulerLevels);
+        } else {
+            // The setting as kept in memory, its file value plus one.
+            int16_t levels = EffectiveSchedulerLevels(startBoard, static_cast<int16_t>(SchedulerLevels.load()));
+            if (problem.m_shSchedulerLevels >= 0)
+                levels = EffectiveSchedulerLevels(startBoard, problem.m_shSchedulerLevels);
+            problem.m_bySchedulerLevels = ClampSchedulerLevels(levels);
+        }
+        if (problem.m_bySchedulerLevels == 0)
+            problem.m_bCustomScheduler = 0;
+    }
+
     // Attempt steps 7, 9 and 10: the working sort indications, the problem's
     // own or the moves of its main variant (or of every variant) followed by
     // its own, and the known lines of the position.
@@ -391,16 +421,8 @@ private:
                 for (const TSortIndicationEntry& e : entries)
                     problem.m_PredefinedSortIndications.AddEntry(e);
         }
-        // A line that cannot be read orders nothing more, which changes no result.
-        if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL)) {
-            try {
-                ApplyPredefinedIndications(problem);
-            } catch (const ChessException&) {
-                if (m_args.m_bWithWindow)
-                    SolvingHost().ShowMessage(CaptionErrorText(),
-                                              "Error in predefined sort indications.", TMessageIcon::Information);
-            }
-        }
+        if (UsePredefinedIndications.load() != 0 || (problem.m_nOptions & OPT_STOPON4SOL))
+            problem.ApplyPredefinedIndications();
         HandSortIndicationsToSearch(problem);
     }
 
@@ -437,8 +459,7 @@ private:
     // heuristics.
     void ShowInitialHeuristicsPending()
     {
-        TCriticalSectionGuard guard(&m_problem.m_cs);
-        m_problem.m_sInitialHeuristics = "initial position check pending...";
+        m_problem.SetInitialHeuristics("initial position check pending...");
     }
 
     // Attempt steps 13 to 15: the solve under a watchdog, repeated for an

@@ -21,7 +21,6 @@
 #include "platform/SafeFile.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
-#include "problems/PositionTransforms.h"
 #include "problems/ProblemCollection.h"
 #include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
@@ -894,25 +893,12 @@ void TMainWindow::TransformStartPosition(char kind, int delta)
     }
     m_UndoneMoves.Clear(problem->GetNumber());
     PushUndoSnapshot();
-    std::array<uint8_t, 64> squares{};
-    std::memcpy(squares.data(), start->m_squares, 64);
-    if (kind == 'R') {
-        squares = RotateSquares90(squares);
-        problem->m_sDescription = RotatedDescription(problem->GetDescription());
-    } else if (kind == 'S') {
-        squares = SwapColourSquares(squares);
-        problem->m_sDescription = "B&Wh.swapped: " + problem->GetDescription();
-    } else {
-        squares = ShiftSquares(squares, delta);
-    }
-    std::memcpy(start->m_squares, squares.data(), 64);
-    // A result that is no legal diagram stays on the board for the user to
-    // see and undo.
-    try {
-        start->CheckValidity(true);
-    } catch (const ChessException&) {
-    }
-    RootRegisterAtStart(*problem);
+    if (kind == 'R')
+        problem->Rotate();
+    else if (kind == 'S')
+        problem->SwapColors();
+    else
+        problem->ShiftPieces(delta);
     RefreshDisplayCache();
     UpdateToolbar();
     m_pView->update();

@@ -59,6 +59,30 @@ void RememberProblemState(TSavedProblemState& saved, const TChessProblem* pProbl
     saved.m_bNewProblem = false;
 }
 
+namespace {
+
+bool EntriesEqual(const TSortIndicationEntry& a, const TSortIndicationEntry& b)
+{
+    return a.m_byPiece == b.m_byPiece && a.m_byFrom == b.m_byFrom && a.m_byTo == b.m_byTo &&
+           a.m_byCaptureMark == b.m_byCaptureMark && a.m_byChecks == b.m_byChecks && a.m_byPromotion == b.m_byPromotion &&
+           a.m_shMoveNumber == b.m_shMoveNumber && a.m_bNegation == b.m_bNegation && a.m_bStar == b.m_bStar &&
+           a.m_sVariantName == b.m_sVariantName && a.m_bFromText == b.m_bFromText && a.m_sLabel == b.m_sLabel;
+}
+
+} // namespace
+
+bool SortIndicationsDiffer(const TSavedProblemState& saved, const TChessProblem& problem)
+{
+    const auto& a = problem.m_SortIndications.m_Entries;
+    const auto& b = saved.m_SortIndications.m_Entries;
+    if (a.size() != b.size())
+        return true;
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+        if (!std::equal(ia->second.begin(), ia->second.end(), ib->second.begin(), ib->second.end(), EntriesEqual))
+            return true;
+    return false;
+}
+
 bool IsProblemModified(const TSavedProblemState& saved, const TChessProblem* pProblem)
 {
     if (pProblem == nullptr)
@@ -75,8 +99,7 @@ bool IsProblemModified(const TSavedProblemState& saved, const TChessProblem* pPr
     if (pProblem->m_nType == KIND_PLAY && pProblem->GetCurrentBoard() != nullptr &&
         std::memcmp(pProblem->GetCurrentBoard()->m_squares, saved.m_PlaySquares.data(), 64) != 0)
         return true;
-    if (pProblem->m_Variants.size() != saved.m_Variants.size() ||
-        pProblem->m_SortIndications.ToText() != saved.m_SortIndications.ToText())
+    if (pProblem->m_Variants.size() != saved.m_Variants.size() || SortIndicationsDiffer(saved, *pProblem))
         return true;
     if (VariantsDiffer(saved.m_Variants, pProblem->m_Variants))
         return true;

@@ -30,6 +30,11 @@ struct TSavedProblemState {
 // Whether two variant maps differ in names, moves or comments.
 bool VariantsDiffer(const std::map<std::string, TVariant>& a, const std::map<std::string, TVariant>& b);
 
+// Whether the problem's sort indications differ from the record's, entry by
+// entry and member by member (variant names and labels by their texts), so
+// that an edit the written list does not show (a star, a label) counts too.
+bool SortIndicationsDiffer(const TSavedProblemState& saved, const TChessProblem& problem);
+
 // Copies the problem into the record (bNew false), or records a new problem
 // that was never saved (bNew true; the problem may be null then).
 void RememberProblemState(TSavedProblemState& saved, const TChessProblem* pProblem, bool bNew);

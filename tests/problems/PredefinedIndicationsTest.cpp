@@ -28,24 +28,24 @@ TEST(PredefinedIndications, KnownLinesBecomeSortIndications)
     // Two solution lines: both keys are first-move entries.
     auto two = Parse("1 #9 { FEN: 8/8/8/8/7R/7P/6p1/2B1K1kb }");
     EXPECT_TRUE(IsPredefinedPosition(*two));
-    ApplyPredefinedIndications(*two);
+    EXPECT_EQ(two->ApplyPredefinedIndications(), 2) << "two variants";
     EXPECT_EQ(EntriesOf(two->m_PredefinedSortIndications, 1), 2u);
     EXPECT_EQ(two->m_PredefinedSortIndications.m_VariantNames.size(), 2u);
 
     // A comma text is a list of sort indications, not a variant.
     auto list = Parse("2 #21 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }");
-    ApplyPredefinedIndications(*list);
+    EXPECT_EQ(list->ApplyPredefinedIndications(), 0) << "a list is no variant";
     EXPECT_EQ(problem_test::CountEntries(list->m_PredefinedSortIndications), 21u);
     EXPECT_TRUE(list->m_PredefinedSortIndications.m_VariantNames.empty());
 
     // One line from the first table and 34 positions from the second.
     auto positions = Parse("3 #6 { FEN: 8/3p1p1p/3p1p2/3p1B2/8/6pN/5pP1/3K1kbn }");
-    ApplyPredefinedIndications(*positions);
+    EXPECT_EQ(positions->ApplyPredefinedIndications(), 1) << "the position moves are no variant";
     EXPECT_EQ(problem_test::CountEntries(positions->m_PredefinedSortIndications), 5u + 34u);
 
     // A position that is no key adds nothing and is not known.
     auto unknown = Parse("4 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
-    ApplyPredefinedIndications(*unknown);
+    EXPECT_EQ(unknown->ApplyPredefinedIndications(), 0);
     EXPECT_TRUE(unknown->m_PredefinedSortIndications.IsEmpty());
     EXPECT_FALSE(IsPredefinedPosition(*unknown));
     // Keys of every table count: a position with heuristics of its own.

@@ -3,12 +3,21 @@
 // console run gives its register memory back for the next problem.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "board/node/ChessException.h"
+#include "board/texts/SquareNames.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "platform/SystemInfo.h"
+#include "problems/SolveSettingsOverride.h"
+#include "platform/TestTempDirectory.h"
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
 #include "settings/Options.h"
 #include "solving/ProblemHeuristics.h"
 #include "solving/SolveProblem.h"
+#include "solving/SolvedProblemRecord.h"
 #include "SolvingFixtures.h"
 
 using namespace solving_test;
@@ -122,4 +131,189 @@ TEST(SolveProblemOutcome, ASolveStartsTheRegisterEmptyingAfreshAndShowsTheHeuris
     EXPECT_FALSE(keys.Empty());
     EXPECT_EQ(g_shLastRemovalDepth.load(), 0);
     EXPECT_EQ(problem.m_sInitialHeuristics, "initial position check pending...");
+}
+
+// The precalculated tables get the memory the problem allows them for its
+// solve: none when it forbids them, its own amount when it names one, else
+// the setting's share of the machine's memory, whatever an earlier solve or
+// the options left in force.
+TEST(SolveProblemOutcome, TheTablesGetTheMemoryTheProblemAllowsThem)
+{
+    const uint64_t byRatio =
+        ComputePrecalcMemoryLimitBytes(platform::GetTotalPhysicalMemory(), MaxMemRatioForPrecalculatedData.load());
+    const uint64_t setting = PrecalcMemoryLimitBytes.load();
+    struct TCase {
+        const char* head;
+        uint64_t expected;
+    } const cases[] = {
+        {"#3 NoGlobReg", 0},
+        {"#3 GlobRegMB 3", 3u << 20},
+        {"#3", byRatio},
+        {"#3 NoGlobReg GlobRegMB 3", 0},
+    };
+    for (const TCase& c : cases) {
+        PrecalcMemoryLimitBytes.store(byRatio + 4096); // what another solve's settings left
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, c.head, "7k/8/6K1/8/8/8/8/1R6");
+        EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty()) << c.head;
+        EXPECT_EQ(GetPrecalcMemoryQuota(), c.expected) << c.head;
+    }
+    PrecalcMemoryLimitBytes.store(setting);
+    g_nPrecalcMemoryBudget.store(-1);
+}
+
+// The scheduler juggles only the levels that the start node's depth leaves
+// room for, in a window's solve as in a console run: a #3 leaves none, and
+// the custom scheduler goes off with it.
+TEST(SolveProblemOutcome, TheSchedulerLevelsFollowTheStartNodesDepthInEveryRun)
+{
+    for (const bool bWithWindow : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+        problem.m_bySchedulerLevels = 5;
+        problem.m_bCustomScheduler = 1;
+        TSolveProblemArgs args;
+        args.m_bWithWindow = bWithWindow;
+        EXPECT_FALSE(SolveQuietly(problem, args).Empty());
+        EXPECT_EQ(problem.m_bySchedulerLevels, 0) << "window " << bWithWindow;
+        EXPECT_EQ(problem.m_bCustomScheduler, 0) << "window " << bWithWindow;
+    }
+}
+
+// The expected key comes from the variant under the main-variant name of the
+// language in force; a variant named in another language is a variant like
+// any other.
+TEST(SolveProblemOutcome, TheExpectedKeyIsTheMainVariantsOfTheLanguageInForce)
+{
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    struct TCase {
+        const char* name;
+        const char* lineStart;
+    } const cases[] = {
+        {"Main variant", "] Test #1 M0 ok"},
+        {"Wariant główny", "] Prob.#1 M0 "},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        TVariant variant;
+        variant.m_sName = c.name;
+        TVariantMove key;
+        key.m_move = {static_cast<uint8_t>(*ParseSquareName("e7")), static_cast<uint8_t>(*ParseSquareName("g6")), 0, 0};
+        key.m_sText = "Ne7-g6";
+        variant.m_Moves.push_back(key);
+        problem.m_Variants[c.name] = variant;
+        std::string line;
+        TSolveProblemArgs args;
+        args.m_pResultLine = &line;
+        ASSERT_EQ(KeyTexts(SolveQuietly(problem, args).m_Moves), std::vector<std::string>{"e7g6"});
+        EXPECT_NE(line.find(c.lineStart), std::string::npos) << c.name << ": " << line;
+    }
+    LanguageId.store(language);
+}
+
+// Once the root has chosen its heuristics the analysis settings name them in
+// place of the pending note; a solve in the pass without heuristics names
+// none.
+TEST(SolveProblemOutcome, TheSettingsNameTheHeuristicsTheRootChose)
+{
+    for (const bool bWithout : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        TSolveSettingsOverride without;
+        without.m_byWithoutHeuristics = 1;
+        if (bWithout)
+            problem.m_pSettingsOverride = &without;
+        ASSERT_EQ(KeyTexts(SolveQuietly(problem, TSolveProblemArgs{}).m_Moves), std::vector<std::string>{"e7g6"});
+        problem.m_pSettingsOverride = nullptr;
+        const std::string text = problem.m_sInitialHeuristics;
+        EXPECT_NE(text, "initial position check pending...");
+        EXPECT_FALSE(text.empty());
+        if (bWithout)
+            EXPECT_EQ(text, "none");
+        else
+            EXPECT_NE(text, "none") << "the selection's heuristics";
+    }
+}
+
+namespace {
+
+// Stands for a worker whose search threw: the solve has no verdict then.
+void FailTheSearch(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem)
+        pNode->m_pProblem->FailSearch();
+}
+
+} // namespace
+
+// A search that failed is reported as the error it is, even when it found a
+// key: neither the key nor its absence would be a proved answer.
+TEST(SolveProblemOutcome, AFailedSearchIsAnErrorNotAnAnswer)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+    const TProgressCallback before = g_pProgressCallback.load();
+    SetProgressCallback(FailTheSearch);
+    TSolveProblemArgs args;
+    args.m_bWithWindow = true; // the window keeps the progress callback it set
+    EXPECT_THROW(SolveQuietly(problem, args), ChessException);
+    SetProgressCallback(before);
+    EXPECT_TRUE(problem.m_FoundSolutions.Empty());
+}
+
+namespace {
+
+// Stand for the user's jump over a line and for a stop (the user's or the
+// time limit's) while the solve runs.
+void SkipALine(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem)
+        pNode->m_pProblem->m_bLineSkipped.store(1);
+}
+
+void AskToStop(TChessboard* pNode, uint64_t)
+{
+    if (pNode && pNode->m_pProblem) {
+        pNode->m_pProblem->m_bStopRequested.store(1);
+        pNode->m_pProblem->Cancel();
+    }
+}
+
+} // namespace
+
+// A solve deep enough for the solved-problems record stores its answer once
+// its search has ended; not after a stop, nor after a skipped line (the nodes
+// a jump passes answer without a search, so the answer is not proved).
+TEST(SolveProblemOutcome, OnlyAWholeSearchIsStoredInTheSolvedProblemsRecord)
+{
+    TTestTempDirectory dir; // the record's file goes to ./SolvedProblemsDB
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const TProgressCallback before = g_pProgressCallback.load();
+    struct TCase {
+        TProgressCallback callback;
+        bool stored;
+        const char* why;
+    } const cases[] = {
+        {nullptr, true, "a whole search"},
+        {SkipALine, false, "a line skipped"},
+        {AskToStop, false, "a stop asked for"},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#7", kMateInFive);
+        problem.PrepareForSolving(0); // one thread, as the window prepares it
+        problem.m_byMode = MODE_FIRST_SOLUTION;
+        SetProgressCallback(c.callback);
+        TSolveProblemArgs args;
+        args.m_bWithWindow = true; // the window keeps the progress callback it set
+        SolveQuietly(problem, args);
+        ASSERT_TRUE(problem.m_Register);
+        ASSERT_EQ(problem.m_byThreads, 1);
+        EXPECT_EQ(problem.m_Register->m_rootRecord.m_bNoMate != 0, c.stored) << c.why;
+    }
+    SetProgressCallback(before);
+    std::filesystem::current_path(previous);
 }

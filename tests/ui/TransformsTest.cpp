@@ -4,6 +4,7 @@
 #include "board/node/PieceCodes.h"
 #include "platform/MessageBox.h"
 #include "problems/PositionTransforms.h"
+#include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
 #include "ui/CommandTable.h"
 #include "ui/ProblemDatabaseLinks.h"
 
@@ -61,14 +62,19 @@ TEST_F(TransformsTest, ShiftsTurnsAndSwapsOfTheSquares)
         {"Rotated 90: X", "Rotated 90\xC2\xB0: Rotated 90: X"},
         {"Rotated 45X", "Rotated 90\xC2\xB0: Rotated 45X"},
         {"Rotated 0\xC2\xB0: X", "Rotated 90\xC2\xB0: X"},
+        {"Rotated -90\xC2\xB0: X", "Rotated 0\xC2\xB0: X"},
     };
     for (const auto& [before, after] : notes)
         EXPECT_EQ(RotatedDescription(before), after) << before;
 
-    const std::array<uint8_t, 64> swapped = SwapColourSquares(squares);
+    TChessboard board{};
+    std::copy(squares.begin(), squares.end(), board.m_squares);
+    SwapColorsAndMirror(board);
+    const std::array<uint8_t, 64> swapped = SquaresOf(&board);
     EXPECT_EQ(swapped[Sq("a8")], COLOR_BLACK | KIND_KING);
     EXPECT_EQ(swapped[Sq("e1")], COLOR_WHITE | KIND_KING);
-    EXPECT_EQ(SwapColourSquares(swapped), squares);
+    SwapColorsAndMirror(board);
+    EXPECT_EQ(SquaresOf(&board), squares);
 }
 
 TEST_F(TransformsTest, CommandsWorkOnTheStartPositionAsOneUndoStep)

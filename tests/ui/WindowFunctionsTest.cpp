@@ -227,6 +227,35 @@ TEST(ProblemState, TagChangedAndBackIsNotModified)
     EXPECT_TRUE(IsProblemModified(fresh, p)); // a new problem always counts as changed
 }
 
+// An edit of the sort indications counts whatever it changed, also what
+// their written list leaves out.
+TEST(ProblemState, EveryEditOfTheSortIndicationsCounts)
+{
+    TProblemCollection collection;
+    LoadProblemText("UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", "t.cp", collection);
+    TChessProblem* p = collection.Find(1);
+    ASSERT_NE(p, nullptr);
+    p->m_SortIndications.Parse("Qd1-d7, Ke1-e2");
+    TSavedProblemState saved;
+    RememberProblemState(saved, p, false);
+    EXPECT_FALSE(IsProblemModified(saved, p));
+    const std::function<void(TSortIndicationEntry&)> edits[] = {
+        [](TSortIndicationEntry& e) { e.m_sLabel = "A"; },
+        [](TSortIndicationEntry& e) { e.m_bStar = !e.m_bStar; },
+        [](TSortIndicationEntry& e) { e.m_sVariantName = "Main variant"; },
+        [](TSortIndicationEntry& e) { e.m_bFromText = !e.m_bFromText; },
+        [](TSortIndicationEntry& e) { e.m_byTo = static_cast<uint8_t>(e.m_byTo ^ 1); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        edits[i](p->m_SortIndications.m_Entries.begin()->second.back());
+        EXPECT_TRUE(IsProblemModified(saved, p)) << "edit " << i;
+        RestoreProblemState(saved, *p);
+        EXPECT_FALSE(IsProblemModified(saved, p)) << "edit " << i;
+    }
+    p->m_SortIndications.Parse("Qd1-d7");
+    EXPECT_TRUE(IsProblemModified(saved, p)) << "an entry fewer";
+}
+
 #include "ui/RedoLists.h"
 
 TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)

@@ -38,6 +38,7 @@
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/positiontest/QuietThreatMoves.h"
 #include "search/main/SeaSnakeGeneration.h"
+#include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/MarkedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
@@ -344,6 +345,15 @@ void MarkRootTableCoverage(TChessboard& root)
         DecidePrecalculatedTables(root);
 }
 
+// The analysis settings name the heuristics the solve starts with; a start
+// in the pass without heuristics has none.
+void DescribeRootHeuristics(const TChessboard& root)
+{
+    if (root.m_pProblem)
+        root.m_pProblem->SetInitialHeuristics(root.m_passState == PASS_FINAL ? std::string("none")
+                                                                              : GetHeuristicsDescription(root, false));
+}
+
 } // namespace
 
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
@@ -424,6 +434,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
     if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
         const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
         root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
+        DescribeRootHeuristics(root);
         MarkRootTableCoverage(root);
         // A cancel of the heuristics dialog stops the solve: no first move
         // is handed on to be searched.
@@ -432,6 +443,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
             root.m_pProblem->Cancel();
             return 0;
         }
+        // The user's choice in the dialog is what the solve starts with.
+        DescribeRootHeuristics(root);
     }
     // Positions that Black's only defences lead to behind more than one
     // first move.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,14 @@ public:
     TNodeCounter m_nProgressNodes;
     TNodeCounter m_nHeuristicPassNodes; // the nodes of those searched before the final pass
     std::set<int16_t> m_ThreadSlotsInUse; // under m_cs
+    // The heuristics the solve starts with, as the analysis settings name
+    // them; written by the solve while the window reads it (under m_cs).
+    std::string m_sInitialHeuristics;
+    void SetInitialHeuristics(std::string text)
+    {
+        TCriticalSectionGuard guard(&m_cs);
+        m_sInitialHeuristics = std::move(text);
+    }
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     // Set while a position is analysed after the start: the levels then run
