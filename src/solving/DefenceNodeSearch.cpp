@@ -273,8 +273,11 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     TTemporaryRegisterSwap swap(problem);
     // The tables answer each reply inside the weighing without a search.
     const TNodeDefenceSearch whole = bTablesDecide ? TNodeDefenceSearch{} : SearchDefenceNode(problem, node, bOneSolution);
-    if (whole.m_verdict == TNodeDefenceVerdict::Open)
-        return FindBestDefence(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Open) {
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution);
+        d.m_bFromTables = bTablesDecide;
+        return d;
+    }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, true);
         // Where few plies are left the detailed choice has ordered them.
