@@ -21,6 +21,7 @@
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ResultReports.h"
+#include "solving/ScopedRestore.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
@@ -254,6 +255,9 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TBestDefence d;
         bool bRepetition = false;
         {
+            // White's mates inside the search are no solutions to show; the
+            // refutations go to their own callback.
+            TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
             TBusyPeriod busy(problem.GetNumber());
             d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }

@@ -4,6 +4,7 @@
 // window would show and play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -71,6 +72,7 @@ public:
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
             m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
+            m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
         }
         // The user switches the pass without heuristics off meanwhile.
         if (m_pSwitchOffPass && bRunning)
@@ -140,6 +142,7 @@ public:
     uint8_t m_bSuppressWhileRunning = 0xFF;
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
     uint8_t m_bSingleSolutionWhileRunning = 0xFF;
+    bool m_bSolutionSinkClearWhileRunning = false;
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
     TSolveState* m_pSwitchOffPass = nullptr;
@@ -174,6 +177,23 @@ protected:
 };
 
 const char* const kRook = "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n";
+
+// The found-move callbacks of the window, as a problem's solve hears them.
+std::mutex g_FoundMutex;
+std::vector<std::string> g_FoundRefutations;
+int g_nFoundSolutions = 0;
+
+void RecordRefutation(uint32_t, const char* pszText, int32_t, const char*, int64_t)
+{
+    std::lock_guard<std::mutex> lock(g_FoundMutex);
+    g_FoundRefutations.push_back(pszText ? pszText : "");
+}
+
+void RecordSolution(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    std::lock_guard<std::mutex> lock(g_FoundMutex);
+    ++g_nFoundSolutions;
+}
 
 } // namespace
 
@@ -588,6 +608,36 @@ TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPositi
     EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
     EXPECT_EQ(m_host.m_Messages[0], "Both kings attacked.");
     EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// After 1. Rb1-a1 both of Black's replies refute the mate in two: the
+// defence search names them all, hands each to the refutation callback as
+// it finds it, and tells the solution callback of none of White's mates
+// it meets on the way; the problem's callbacks are as before afterwards.
+TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-a1");
+    ASSERT_NE(pAfter, nullptr);
+    g_FoundRefutations.clear();
+    g_nFoundSolutions = 0;
+    p.m_pfnFoundMove = &RecordSolution;
+    p.m_pfnFoundRefutation = &RecordRefutation;
+    m_host.m_pWatched = &p;
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pWatched = nullptr;
+    EXPECT_EQ(m_host.Status(), "Mate in the requested stipulation was refuted with: Kh8-h7, Kh8-g8");
+    EXPECT_TRUE(m_host.m_bSolutionSinkClearWhileRunning);
+    EXPECT_EQ(p.m_pfnFoundMove, &RecordSolution);
+    EXPECT_EQ(p.m_pfnFoundRefutation, &RecordRefutation);
+    std::vector<std::string> found = g_FoundRefutations;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"Kh8-g8", "Kh8-h7"}));
+    EXPECT_EQ(g_nFoundSolutions, 0);
+    p.m_pfnFoundMove = nullptr;
+    p.m_pfnFoundRefutation = nullptr;
 }
 
 // A long analysis paused, resumed and stopped: it claims nothing, plays
