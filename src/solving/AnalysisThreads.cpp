@@ -149,9 +149,18 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
 // The settings a defence search runs with, whatever an earlier solve left:
 // the register sized for the problem's length, the user's quick mode unless
 // the problem asks for safety, the scheduler levels the position's length
-// allows, and no subtree sizes of entries the fresh register will not have.
+// allows, no subtree sizes of entries the fresh register will not have,
+// and no progress of an earlier search on the display.
 void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, bool bOneSolution)
 {
+    // The progress shown is this search's own from its start.
+    problem.m_nProgressNodes.exchange(0);
+    problem.m_fProgress.store(0.0f);
+    problem.m_nFirstMovesTried.store(0);
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(nullptr);
+    }
     const TChessboard* pStart = problem.GetStartBoard();
     SetTemporaryRegisterHashTableSize(
         problem.m_TempRegister.get(),

@@ -810,8 +810,8 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
 // The analysis and the defence search run with settings of their own: the
 // temporary register sized for the problem's length, safe mode from the
 // user's quick mode or the problem's option, the scheduler levels the
-// position's length allows, and the request's number of solutions,
-// whatever an earlier solve left in them.
+// position's length allows, the request's number of solutions and a fresh
+// progress, whatever an earlier solve left in them.
 TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
 {
     struct TCase {
@@ -859,6 +859,8 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         p.m_bSafeMode = c.bSafeMode ? 0 : 1;
         p.m_bySchedulerLevels = 5;
         p.m_bSingleSolution = c.bAllSolutions ? 1 : 0;
+        p.m_fProgress.store(0.5f);
+        p.m_nFirstMovesTried.store(7);
         m_host.m_pWatched = &p;
         ASSERT_EQ(StartSolving(p, pNode, c.bAllSolutions, SOLVING_NORMAL), TStartResult::Started) << c.what;
         WaitForSolvingThread(p);
@@ -866,6 +868,7 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
         EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
         EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, c.bySchedulerLevels) << c.what;
+        EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
         if (c.bBlackToMove) {
             EXPECT_EQ(m_host.m_bSingleSolutionWhileRunning, c.bAllSolutions ? 0 : 1) << c.what;
         }
