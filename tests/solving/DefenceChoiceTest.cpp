@@ -399,6 +399,36 @@ TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
     EXPECT_GT(kept, 0u);
 }
 
+// A refutation the search over the whole node proves is kept for the node
+// in the problem's register, as a classified one is: after 1. Rb1-b7 the
+// black rook holds out (it may even take White's), which no classification
+// of the replies settles.
+TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
+{
+    TProblemCollection collection;
+    // More men than the precalculated tables hold: they decide nothing.
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    const TMove key = PackMove(1, 49);
+    TChessboard* after = Play(start, key, true);
+    ASSERT_NE(after, nullptr);
+    const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
+    ASSERT_EQ(p, 14);
+    ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+    ASSERT_FALSE(ClassifiedDefence(problem, *after, true));
+    ASSERT_EQ(SearchDefenceNode(problem, *after, true).m_verdict, TNodeDefenceVerdict::Refuted);
+    ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+    after = Play(start, key, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+    ASSERT_TRUE(d.m_bRefutes);
+    EXPECT_FALSE(d.m_bFromRegister);
+    TMove stored{};
+    EXPECT_EQ(problem.m_Register->FindDepth(p, after->m_squares, &stored), REGISTER_MATE)
+        << "Black's defence is kept";
+    EXPECT_EQ(stored, d.m_move);
+}
+
 // The status text of the shown defence: the wording of each verdict, and
 // " | " before the replies whose only mate is the threat.
 TEST(DefenceChoice, TheReportWordsEachVerdict)
