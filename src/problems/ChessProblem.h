@@ -271,6 +271,10 @@ public:
     void OnSolutionFound(const TMove& move, const TChessboard& root) override;
     // The found-move callback hears the first root move, without a text.
     void OnSolveEnd(const TMove& firstRootMove) override;
+    // The refutations a defence search finds go to the refutation callback
+    // as they are found, while there is one.
+    bool TakesRefutations() const override { return m_pfnFoundRefutation != nullptr; }
+    void OnRefutationFound(const TMove& reply, const char* pszText) override;
     void ResetFoundSolutions();
     void ClearFoundSolutions() override { ResetFoundSolutions(); }
     // The per-first-move map: an entry with the move's squares and promotion

@@ -58,6 +58,12 @@ void TChessProblem::OnSolveEnd(const TMove& firstRootMove)
         pfn(firstRootMove.AsWord(), nullptr, static_cast<int32_t>(m_nNumber), nullptr, 0);
 }
 
+void TChessProblem::OnRefutationFound(const TMove& reply, const char* pszText)
+{
+    if (TFoundMoveCallback pfn = m_pfnFoundRefutation)
+        pfn(reply.AsWord(), pszText, static_cast<int32_t>(m_nNumber), m_sDescription.c_str(), 0);
+}
+
 void TChessProblem::ResetFoundSolutions()
 {
     std::lock_guard<std::mutex> lock(g_SolutionsMutex);

@@ -137,7 +137,13 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
         return defence.m_bStopped
                    ? StoppedByUserText()
                    : Lang("Nie znaleziono żadnego ruchu", "No valid move found", "Не знайдено жодного дійсного ходу ");
+    // The refutations a search found are all the answer; the tables name one
+    // and count the others as equivalent to it.
+    const bool bAllNamed = defence.m_bRefutes && !defence.m_bFromTables;
     std::string list = MoveToStringOnBoard(node, defence.m_move);
+    if (bAllNamed)
+        for (const TMove& m : defence.m_Equivalent)
+            list += ", " + MoveToStringOnBoard(node, m);
     if (defence.m_bStopped)
         list += StoppedByUserMark();
     else if (defence.m_bUndecided)
@@ -176,7 +182,7 @@ std::string DefenceText(const TBestDefence& defence, const TChessboard& node)
                     "Mate in the requested stipulation was refuted with: ",
                     "Мат у вказаній кількості ходів відкидається за допомогою: ") +
                list + fromRegister;
-    if (!defence.m_Equivalent.empty()) {
+    if (!bAllNamed && !defence.m_Equivalent.empty()) {
         text += Lang("\nRównorzędne posunięcia: ", "\nEquivalent moves: ", "\nНе менш хороші ходи: ");
         // " | " before the replies whose only mate is the threat, unless
         // they start the list.

@@ -10,6 +10,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
 #include "problems/StartingPositions.h"
+#include "problems/TextUtilities.h"
 #include "registers/ProblemRegisters.h"
 #include "search/runtime/Repetition.h"
 #include "search/runtime/SearchContext.h"
@@ -20,6 +21,7 @@
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ResultReports.h"
+#include "solving/ScopedRestore.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
@@ -48,6 +50,19 @@ void RunReported(TChessProblem& problem, TWork&& work)
     } catch (const ChessException& e) {
         session.End();
         ReportSolveError(problem, e.Message());
+    } catch (const std::string& s) {
+        // The readers and the tables throw their messages as plain texts.
+        session.End();
+        ReportSolveError(problem, s);
+    } catch (const char* s) {
+        session.End();
+        ReportSolveError(problem, s ? s : "");
+    } catch (const std::wstring& s) {
+        session.End();
+        ReportSolveError(problem, WideToAnsi(s));
+    } catch (const wchar_t* s) {
+        session.End();
+        ReportSolveError(problem, WideCStringToAnsi(s));
     } catch (const std::exception& e) {
         session.End();
         ReportSolveError(problem, e.what());
@@ -89,7 +104,7 @@ void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d,
 {
     const std::string n = std::to_string(problem.GetNumber());
     std::string moves = MoveToStringOnBoard(board, d.m_move);
-    if (d.m_bRefutes)
+    if (d.m_bRefutes && !d.m_bFromTables)
         for (const TMove& m : d.m_Equivalent)
             moves += ", " + MoveToStringOnBoard(board, m);
     const std::string polish = "Wątek poszukujący obrony czarnych dla problemu " + n + " zakończył działanie sukcesem.";
@@ -130,6 +145,33 @@ void PrepareSettingsForAnalysis(TChessProblem& problem, const TChessboard& node)
     problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
     problem.m_bySchedulerLevels =
         ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load() + 1)));
+}
+
+// The settings a defence search runs with, whatever an earlier solve left:
+// the register sized for the problem's length, the user's quick mode unless
+// the problem asks for safety, the scheduler levels the position's length
+// allows, no subtree sizes of entries the fresh register will not have,
+// and no progress of an earlier search on the display.
+void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, bool bOneSolution)
+{
+    // The progress shown is this search's own from its start.
+    problem.m_nProgressNodes.exchange(0);
+    problem.m_fProgress.store(0.0f);
+    problem.m_nFirstMovesTried.store(0);
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(nullptr);
+    }
+    const TChessboard* pStart = problem.GetStartBoard();
+    SetTemporaryRegisterHashTableSize(
+        problem.m_TempRegister.get(),
+        TemporaryRegisterHashSize(pStart ? static_cast<uint16_t>(pStart->m_shPliesAtRoot) : problem.m_wPlies), true);
+    problem.m_bSingleSolution = bOneSolution ? 1 : 0;
+    problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
+    problem.m_bySchedulerLevels =
+        ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
+    problem.m_wDefencePlies = static_cast<uint16_t>(node.m_shPliesLeft);
+    problem.ClearSubtreeSizes();
 }
 
 } // namespace
@@ -214,13 +256,25 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TSolvingHost& host = SolvingHost();
         WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
+        // A position edited on the board may break the rules: it is refused
+        // before any verdict is drawn from it.  The check runs on a copy, as
+        // it resets the flags the analysis starts from.
+        {
+            TChessboard checked = work;
+            checked.CheckValidity(true);
+        }
+        // One solution asked: a sole reply is named without a search, and
+        // the first refutation is the answer.
+        const bool bOneSolution = (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0;
+        PrepareSettingsForDefence(problem, work, bOneSolution);
         TBestDefence d;
         bool bRepetition = false;
         {
+            // White's mates inside the search are no solutions to show; the
+            // refutations go to their own callback.
+            TRestoreOnExit<TFoundMoveCallback> solutions(problem.m_pfnFoundMove, nullptr);
             TBusyPeriod busy(problem.GetNumber());
-            // One solution asked: a sole reply is named without a search,
-            // and the first refutation is the answer.
-            d = FindBestDefenceOfNode(problem, work, (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0, &bRepetition);
+            d = FindBestDefenceOfNode(problem, work, bOneSolution, &bRepetition);
         }
         if (bRepetition) {
             session.End();
@@ -291,7 +345,6 @@ namespace {
 void ReportPlayFailure(const TChessProblem& problem, const std::string& message, bool bRule)
 {
     TSolvingHost& host = SolvingHost();
-    host.SetStatusText("");
     if (!host.HasWindow() || host.DisplayedProblem() == &problem) {
         host.ShowMessage(Lang("Wystąpił błąd", "An error has occurred", "Сталася помилка"), message,
                          TMessageIcon::Warning);
@@ -321,51 +374,68 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     if (g_bPlayThreadRunning.exchange(true))
         return;
+    // Whatever escapes below, no later play thread is locked out.
     struct TPlayFlag {
         ~TPlayFlag() { g_bPlayThreadRunning.store(false); }
     } flag;
     SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
     TSessionEnd session(problem);
+    TSolvingHost& host = SolvingHost();
+    host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
+    std::string text;
+    auto failed = [&](const std::string& message, bool bRule) {
+        session.End();
+        text.clear();
+        ReportPlayFailure(problem, message, bRule);
+    };
     try {
-        TSolvingHost& host = SolvingHost();
-        host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
         TChessboard work = *pDisplayed;
         work.CheckValidity(true);
         TMoveVector chosen(true);
         ChooseMoveByStaticEvaluation(work, chosen);
         session.End();
-        if (chosen.Empty()) {
-            host.SetStatusText("");
-            if (host.HasWindow() && host.DisplayedProblem() != &problem)
-                host.ShowMessage(Lang("Wątek zakończył pracę.", "A thread has completed.", "Потік завершено. "),
-                                 Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
-                                      "No move found on chessboard of problemm no ",
-                                      "Не знайдено ходу на шаховій дошці задачі ") +
-                                     std::to_string(problem.GetNumber()),
-                                 TMessageIcon::Warning);
-            return;
-        }
-        const std::string text = MoveToStringOnBoard(work, chosen[0]);
-        host.SetStatusText(text);
-        // A problem the user left is not played on: the move is only named.
-        if (host.HasWindow() && host.DisplayedProblem() != &problem) {
+        const bool bShown = !host.HasWindow() || host.DisplayedProblem() == &problem;
+        if (!chosen.Empty())
+            text = MoveToStringOnBoard(work, chosen[0]);
+        if (bShown) {
+            if (!chosen.Empty())
+                host.PlaySolvingMove(problem, pDisplayed, chosen[0]);
+        } else if (chosen.Empty()) {
+            host.ShowMessage(Lang("Wątek zakończył pracę.", "A thread has completed.", "Потік завершено. "),
+                             Lang("Nie znaleziono ruchu na szachownicy problemu nr ",
+                                  "No move found on chessboard of problemm no ",
+                                  "Не знайдено ходу на шаховій дошці задачі ") +
+                                 std::to_string(problem.GetNumber()),
+                             TMessageIcon::Warning);
+        } else {
+            // A problem the user left is not played on: the move is only
+            // named, with the pieces of the position it was chosen in (the
+            // problem's start may be many moves away from it).
             host.ShowMessage(Lang("Wykonany ruch na szachownicy problemu nr ", "Move made on chessboard of problem no ",
                                   "Розроблено хід на шаховій дошці задачі ") +
                                  std::to_string(problem.GetNumber()),
                              text, TMessageIcon::Information);
-            return;
         }
-        HandOverMove(problem, pDisplayed, chosen[0]);
     } catch (const ChessException& e) {
-        session.End();
-        ReportPlayFailure(problem, e.Message(), true);
+        failed(e.Message(), true);
+    } catch (const std::string& s) {
+        failed(s, false);
+    } catch (const char* s) {
+        failed(s ? s : "", false);
+    } catch (const std::wstring& s) {
+        failed(WideToAnsi(s), false);
+    } catch (const wchar_t* s) {
+        failed(WideCStringToAnsi(s), false);
     } catch (const std::exception& e) {
-        session.End();
-        ReportPlayFailure(problem, e.what(), false);
+        // Said like a thrown text: a silent end would look like a position
+        // without a legal move.
+        failed(e.what(), false);
     } catch (...) {
         // Nothing to say of a failure of no known kind; the session ends.
         session.End();
-        SolvingHost().SetStatusText("");
+        text.clear();
     }
+    g_bPlayThreadRunning.store(false);
+    host.SetStatusText(text);
 }

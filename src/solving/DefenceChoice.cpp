@@ -273,37 +273,42 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
         defence.m_bUnsearched || defence.m_bFromRegister || defence.m_Equivalent.empty() ||
         !(p <= 8 || (p == 10 && bAllSolutions)))
         return;
-    std::vector<TMove> candidates{defence.m_move};
-    candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
-    // The length of White's mate after the chosen reply, by the short tests;
-    // the proved length where the reply cannot be played here.
-    const uint16_t byShortTests = MatePliesByShortTests(node, defence.m_move);
-    const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
-    std::vector<TMove> answers;
-    TMoveTexts list = FindBestDefenceWithShortMates(problem, node, plies, candidates,
-                                                    [&node] { return SingleThreat(node); }, &answers,
-                                                    defence.m_ProvedAnswers);
-    if (list.empty())
-        return;
-    // The answers follow their replies through the promotion swap.
-    std::vector<std::pair<TMove, TMove>> answerOf;
-    for (size_t i = 0; i < list.size(); ++i)
-        answerOf.emplace_back(list[i].m_move, answers[i]);
-    PutHardestDefenceRecordFirst(problem, list);
-    TakeFirstDefenceRecord(list);
-    // The shown list first, then the other replies that hold out as long.
-    std::vector<TMove> shown;
-    for (const TMoveText& t : list)
-        shown.push_back(t.m_move);
-    for (const TMove& m : candidates)
-        if (std::find(shown.begin(), shown.end(), m) == shown.end())
-            shown.push_back(m);
-    const size_t unflagged = CountUnflaggedMoveTexts(list.begin(), list.end());
-    defence.m_move = shown.front();
-    defence.m_Equivalent.assign(shown.begin() + 1, shown.end());
-    defence.m_nSeparator = unflagged > 0 && unflagged < list.size() ? static_cast<uint8_t>(unflagged) : 0;
-    // The count's solve found a mate within the proved length: a quickest one.
-    for (const auto& [reply, answer] : answerOf)
-        if (reply == defence.m_move)
-            defence.m_answer = answer;
+    // The choice only orders replies the search proved to hold out equally
+    // long: a failure inside it leaves the order the search gave.
+    try {
+        std::vector<TMove> candidates{defence.m_move};
+        candidates.insert(candidates.end(), defence.m_Equivalent.begin(), defence.m_Equivalent.end());
+        // The length of White's mate after the chosen reply, by the short tests;
+        // the proved length where the reply cannot be played here.
+        const uint16_t byShortTests = MatePliesByShortTests(node, defence.m_move);
+        const uint16_t plies = byShortTests != 0 ? byShortTests : defence.m_wMatePlies;
+        std::vector<TMove> answers;
+        TMoveTexts list = FindBestDefenceWithShortMates(problem, node, plies, candidates,
+                                                        [&node] { return SingleThreat(node); }, &answers,
+                                                        defence.m_ProvedAnswers);
+        if (list.empty())
+            return;
+        // The answers follow their replies through the promotion swap.
+        std::vector<std::pair<TMove, TMove>> answerOf;
+        for (size_t i = 0; i < list.size(); ++i)
+            answerOf.emplace_back(list[i].m_move, answers[i]);
+        PutHardestDefenceRecordFirst(problem, list);
+        TakeFirstDefenceRecord(list);
+        // The shown list first, then the other replies that hold out as long.
+        std::vector<TMove> shown;
+        for (const TMoveText& t : list)
+            shown.push_back(t.m_move);
+        for (const TMove& m : candidates)
+            if (std::find(shown.begin(), shown.end(), m) == shown.end())
+                shown.push_back(m);
+        const size_t unflagged = CountUnflaggedMoveTexts(list.begin(), list.end());
+        defence.m_move = shown.front();
+        defence.m_Equivalent.assign(shown.begin() + 1, shown.end());
+        defence.m_nSeparator = unflagged > 0 && unflagged < list.size() ? static_cast<uint8_t>(unflagged) : 0;
+        // The count's solve found a mate within the proved length: a quickest one.
+        for (const auto& [reply, answer] : answerOf)
+            if (reply == defence.m_move)
+                defence.m_answer = answer;
+    } catch (...) {
+    }
 }

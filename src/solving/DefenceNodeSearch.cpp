@@ -232,11 +232,12 @@ namespace {
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
-// The classification takes only exact results of every reply, so its
-// verdict is proved and is kept for the node like a searched one; a run
-// that was stopped or left meanwhile may have cut a reply's result short,
-// and nothing of it is kept.
-void StoreClassifiedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
+// The classification takes only exact results of every reply, and the
+// whole-node search reports only refutations it confirmed, so either
+// verdict is proved and is kept for the node; a run that was stopped or
+// left meanwhile may have cut a reply's result short, and nothing of it is
+// kept.
+void StoreProvedDefence(TChessProblem& problem, const TChessboard& node, const TBestDefence& d)
 {
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     if (!problem.m_Register || plies < kMinStoredDefencePlies || RunWasDisturbed(problem) ||
@@ -266,15 +267,18 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     if (!known) {
         known = ClassifiedDefence(problem, node, bOneSolution);
         if (known)
-            StoreClassifiedDefence(problem, node, *known);
+            StoreProvedDefence(problem, node, *known);
     }
     if (known)
         return std::move(*known);
     TTemporaryRegisterSwap swap(problem);
     // The tables answer each reply inside the weighing without a search.
     const TNodeDefenceSearch whole = bTablesDecide ? TNodeDefenceSearch{} : SearchDefenceNode(problem, node, bOneSolution);
-    if (whole.m_verdict == TNodeDefenceVerdict::Open)
-        return FindBestDefence(problem, node, bOneSolution);
+    if (whole.m_verdict == TNodeDefenceVerdict::Open) {
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution);
+        d.m_bFromTables = bTablesDecide;
+        return d;
+    }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, true);
         // Where few plies are left the detailed choice has ordered them.
@@ -290,5 +294,6 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     out.m_bRefutes = true;
     out.m_move = whole.m_Refutations.front();
     out.m_Equivalent.assign(whole.m_Refutations.begin() + 1, whole.m_Refutations.end());
+    StoreProvedDefence(problem, node, out);
     return out;
 }

@@ -155,6 +155,10 @@ struct TBestDefence {
     // undecided): the choice is not proved best.
     bool m_bUndecided = false;
     bool m_bStopped = false;
+    // The precalculated tables decided the node: of several refutations
+    // one is the answer and the others are equivalent to it, where the
+    // refutations a search found are all the answer.
+    bool m_bFromTables = false;
     // Black's legal replies.
     int m_nReplies = 0;
     // The problem's register knew the node's defence (m_move, which refutes):

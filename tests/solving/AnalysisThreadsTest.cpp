@@ -4,8 +4,11 @@
 // window would show and play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -42,6 +45,7 @@ public:
     }
     void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
     {
+        FailOnce(m_failMessage);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_Messages.push_back(text);
         m_Captions.push_back(caption);
@@ -67,6 +71,8 @@ public:
                 m_pRootBoardWhileRunning = m_pWatchedState->m_pRootBoard;
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
+            m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
+            m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
         }
         // The user switches the pass without heuristics off meanwhile.
         if (m_pSwitchOffPass && bRunning)
@@ -74,6 +80,7 @@ public:
     }
     void PlaySolvingMove(TChessProblem&, TChessboard* pFrom, const TMove& move) override
     {
+        FailOnce(m_failPlay);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pFrom = pFrom;
         m_Played.push_back(move);
@@ -97,6 +104,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sStatus;
     }
+
+    // A failure thrown once from the next move played or box shown, as a
+    // window's animation or dialog would pass on one of the thread's.
+    static void FailOnce(std::function<void()>& fail)
+    {
+        std::function<void()> f;
+        f.swap(fail);
+        if (f)
+            f();
+    }
+    std::function<void()> m_failPlay;
+    std::function<void()> m_failMessage;
 
     std::mutex m_mutex;
     const TChessProblem* m_pLingering = nullptr;
@@ -122,6 +141,8 @@ public:
     uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
     uint8_t m_bSuppressWhileRunning = 0xFF;
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
+    uint8_t m_bSingleSolutionWhileRunning = 0xFF;
+    bool m_bSolutionSinkClearWhileRunning = false;
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
     TSolveState* m_pSwitchOffPass = nullptr;
@@ -156,6 +177,23 @@ protected:
 };
 
 const char* const kRook = "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n";
+
+// The found-move callbacks of the window, as a problem's solve hears them.
+std::mutex g_FoundMutex;
+std::vector<std::string> g_FoundRefutations;
+int g_nFoundSolutions = 0;
+
+void RecordRefutation(uint32_t, const char* pszText, int32_t, const char*, int64_t)
+{
+    std::lock_guard<std::mutex> lock(g_FoundMutex);
+    g_FoundRefutations.push_back(pszText ? pszText : "");
+}
+
+void RecordSolution(uint32_t, const char*, int32_t, const char*, int64_t)
+{
+    std::lock_guard<std::mutex> lock(g_FoundMutex);
+    ++g_nFoundSolutions;
+}
 
 } // namespace
 
@@ -441,6 +479,167 @@ TEST_F(AnalysisThreads, APlayProblemReportsToTheProblemShown)
     EXPECT_FALSE(SolvingProblems.Contains(2));
 }
 
+// Whatever kind a failure of the play thread is thrown as, it is said: as
+// it stands for the problem shown, as no move found for one the user left.
+// The session ends, the play flag is free and the status line is cleared.
+// A failure of the library's own kinds is said like a thrown text: a silent
+// end would look like a position without a legal move.
+TEST_F(AnalysisThreads, APlayThreadSaysEveryKindOfFailure)
+{
+    struct TCase {
+        const char* what;
+        std::function<void()> fail;
+        bool bRule;
+    };
+    const TCase cases[] = {
+        {"chess exception", [] { throw ChessException("bad board"); }, true},
+        {"narrow string", [] { throw std::string("bad board"); }, false},
+        {"narrow text", [] { throw "bad board"; }, false},
+        {"wide string", [] { throw std::wstring(L"bad board"); }, false},
+        {"wide text", [] { throw L"bad board"; }, false},
+        {"library failure", [] { throw std::runtime_error("bad board"); }, false},
+    };
+    TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    p.SetType(PROBLEM_NO_STIPULATION);
+    p.EnsureSearchContext();
+    m_host.m_bWindow = true;
+    for (const TCase& c : cases)
+        for (const bool bShown : {true, false}) {
+            const std::string what = std::string(c.what) + (bShown ? ", shown" : ", left");
+            m_host.m_pShown = bShown ? &p : &other;
+            // The move is played on the board shown, or named in a box.
+            (bShown ? m_host.m_failPlay : m_host.m_failMessage) = c.fail;
+            m_host.m_Messages.clear();
+            m_host.m_Captions.clear();
+            ASSERT_EQ(StartSolving(p, p.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started) << what;
+            WaitForSolvingThread(p);
+            ASSERT_EQ(m_host.m_Messages.size(), 1u) << what;
+            if (bShown) {
+                EXPECT_EQ(m_host.m_Captions[0], "An error has occurred") << what;
+                EXPECT_EQ(m_host.m_Messages[0], "bad board") << what;
+            } else if (c.bRule) {
+                EXPECT_EQ(m_host.m_Captions[0], "A thread has completed with error.") << what;
+                EXPECT_EQ(m_host.m_Messages[0],
+                          "No move found on chessboard of problem no 1 because of the following error: bad board")
+                    << what;
+            } else {
+                EXPECT_EQ(m_host.m_Captions[0], "The thread completed with error") << what;
+                EXPECT_EQ(m_host.m_Messages[0],
+                          "No move found on chessboard of problemm no 1 because of the following error: bad board")
+                    << what;
+            }
+            EXPECT_EQ(m_host.Status(), "") << what;
+            EXPECT_TRUE(m_host.m_Played.empty()) << what;
+            EXPECT_FALSE(SolvingProblems.Contains(1)) << what;
+            EXPECT_FALSE(g_bPlayThreadRunning.load()) << what;
+        }
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+}
+
+// The move chosen for a problem the user left is named with the pieces of
+// the position it was chosen in: on the problem's start the queen is not
+// yet on d4, and the box would name no piece.
+TEST_F(AnalysisThreads, AMoveNamedForAProblemLeftTakesThePiecesOfItsPosition)
+{
+    TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
+    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
+    p.SetType(PROBLEM_NO_STIPULATION);
+    p.EnsureSearchContext();
+    TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Qd1-d4");
+    ASSERT_NE(pNode, nullptr);
+    pNode = MakeMove(*pNode, "Kh8-g8");
+    ASSERT_NE(pNode, nullptr);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &other;
+    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Move made on chessboard of problem no 1");
+    EXPECT_EQ(m_host.m_Messages[0], "Qd4:d8");
+}
+
+// A failure of the defence thread is said with its own text whatever kind
+// of text it was thrown as; a position edited into one where both kings
+// stand in check is refused before any verdict is drawn from it.
+TEST_F(AnalysisThreads, TheDefenceThreadSaysThrownTextsAndRefusesAnInvalidPosition)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    const std::function<void()> fails[] = {
+        [] { throw std::string("register lost"); },
+        [] { throw "register lost"; },
+        [] { throw std::wstring(L"register lost"); },
+        [] { throw L"register lost"; },
+    };
+    for (const auto& fail : fails) {
+        m_host.m_Messages.clear();
+        m_host.m_Captions.clear();
+        m_host.m_failPlay = fail;
+        ASSERT_EQ(StartSolving(p, pAfterKey, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        ASSERT_EQ(m_host.m_Messages.size(), 1u);
+        EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
+        EXPECT_EQ(m_host.m_Messages[0], "register lost");
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+    }
+    // A black pawn on f7 checks the white king on g6, a white queen on h1
+    // the black king on h8, which has one reply: no search would look at
+    // the position.
+    TChessboard* pBad = MakeMove(*p.GetStartBoard(), "Rb1-b2");
+    ASSERT_NE(pBad, nullptr);
+    pBad->SetSquare(53, COLOR_BLACK | KIND_PAWN);
+    pBad->SetSquare(7, COLOR_WHITE | KIND_QUEEN);
+    m_host.m_Messages.clear();
+    m_host.m_Captions.clear();
+    ASSERT_EQ(StartSolving(p, pBad, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_bWindow = false;
+    m_host.m_pShown = nullptr;
+    EXPECT_TRUE(m_host.m_Played.empty());
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "An error occurred");
+    EXPECT_EQ(m_host.m_Messages[0], "Both kings attacked.");
+    EXPECT_FALSE(SolvingProblems.Contains(1));
+}
+
+// After 1. Rb1-a1 both of Black's replies refute the mate in two: the
+// defence search names them all, hands each to the refutation callback as
+// it finds it, and tells the solution callback of none of White's mates
+// it meets on the way; the problem's callbacks are as before afterwards.
+TEST_F(AnalysisThreads, TheDefenceSearchNamesItsRefutationsAsItFindsThem)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pAfter = MakeMove(*p.GetStartBoard(), "Rb1-a1");
+    ASSERT_NE(pAfter, nullptr);
+    g_FoundRefutations.clear();
+    g_nFoundSolutions = 0;
+    p.m_pfnFoundMove = &RecordSolution;
+    p.m_pfnFoundRefutation = &RecordRefutation;
+    m_host.m_pWatched = &p;
+    ASSERT_EQ(StartSolving(p, pAfter, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pWatched = nullptr;
+    EXPECT_EQ(m_host.Status(), "Mate in the requested stipulation was refuted with: Kh8-h7, Kh8-g8");
+    EXPECT_TRUE(m_host.m_bSolutionSinkClearWhileRunning);
+    EXPECT_EQ(p.m_pfnFoundMove, &RecordSolution);
+    EXPECT_EQ(p.m_pfnFoundRefutation, &RecordRefutation);
+    std::vector<std::string> found = g_FoundRefutations;
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"Kh8-g8", "Kh8-h7"}));
+    EXPECT_EQ(g_nFoundSolutions, 0);
+    p.m_pfnFoundMove = nullptr;
+    p.m_pfnFoundRefutation = nullptr;
+}
+
 // A long analysis paused, resumed and stopped: it claims nothing, plays
 // nothing and stores nothing.
 TEST_F(AnalysisThreads, PauseResumeAndStopOfALongAnalysis)
@@ -608,16 +807,19 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
     }
 }
 
-// The analysis runs with the settings of its own: the temporary register
-// sized for the problem's length, safe mode from the user's quick mode or
-// the problem's option, and the scheduler levels the position's length
-// allows, whatever an earlier solve left in them.
+// The analysis and the defence search run with settings of their own: the
+// temporary register sized for the problem's length, safe mode from the
+// user's quick mode or the problem's option, the scheduler levels the
+// position's length allows, the request's number of solutions and a fresh
+// progress, whatever an earlier solve left in them.
 TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
 {
     struct TCase {
         const char* what;
         uint32_t nNumber;
         const char* header;
+        bool bBlackToMove;
+        bool bAllSolutions;
         bool bQuickMode;
         bool bSafeOption;
         uint32_t nHashSize;
@@ -625,13 +827,17 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         uint8_t bySchedulerLevels;
     };
     // A #12 has plies for four levels; the analysis asks for one more than
-    // the setting's two.
+    // the setting's two, the defence search for the two.
     const TCase cases[] = {
-        {"short, quick", 1, "#3", true, false, 0x4000, 0, 0},
-        {"short, quick, safe problem", 2, "#3", true, true, 0x4000, 1, 0},
-        {"short, not quick", 3, "#3", false, false, 0x4000, 1, 0},
-        {"#8 stipulation", 4, "#8", true, false, 0x80000, 0, 0},
-        {"#12 stipulation", 5, "#12", true, false, TemporaryRegisterHashSize(23), 0, 3},
+        {"short, quick", 1, "#3", false, false, true, false, 0x4000, 0, 0},
+        {"short, quick, safe problem", 2, "#3", false, false, true, true, 0x4000, 1, 0},
+        {"short, not quick", 3, "#3", false, false, false, false, 0x4000, 1, 0},
+        {"#8 stipulation", 4, "#8", false, false, true, false, 0x80000, 0, 0},
+        {"#12 stipulation", 5, "#12", false, false, true, false, TemporaryRegisterHashSize(23), 0, 3},
+        {"defence, short, quick, all solutions", 6, "#3", true, true, true, false, 0x4000, 0, 0},
+        {"defence, short, quick, safe problem", 7, "#3", true, false, true, true, 0x4000, 1, 0},
+        {"defence, short, not quick", 8, "#3", true, false, false, false, 0x4000, 1, 0},
+        {"defence, #12 stipulation", 9, "#12", true, false, true, false, TemporaryRegisterHashSize(23), 0, 2},
     };
     const bool bQuick = QuickMode.load();
     const uint16_t nLevels = SchedulerLevels.load();
@@ -644,20 +850,28 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
             p.m_nOptions |= OPT_SAFEMODE;
         TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Rb1-b2");
         ASSERT_NE(pNode, nullptr);
-        pNode = MakeMove(*pNode, "Kh8-g8");
+        if (!c.bBlackToMove)
+            pNode = MakeMove(*pNode, "Kh8-g8");
         ASSERT_NE(pNode, nullptr);
         QuickMode.store(c.bQuickMode);
         // What an earlier solve left.
         p.m_TempRegister->SetHashTableSize(0x400000, true);
         p.m_bSafeMode = c.bSafeMode ? 0 : 1;
         p.m_bySchedulerLevels = 5;
+        p.m_bSingleSolution = c.bAllSolutions ? 1 : 0;
+        p.m_fProgress.store(0.5f);
+        p.m_nFirstMovesTried.store(7);
         m_host.m_pWatched = &p;
-        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        ASSERT_EQ(StartSolving(p, pNode, c.bAllSolutions, SOLVING_NORMAL), TStartResult::Started) << c.what;
         WaitForSolvingThread(p);
         m_host.m_pWatched = nullptr;
         EXPECT_EQ(m_host.m_nHashSizeWhileRunning, c.nHashSize) << c.what;
         EXPECT_EQ(m_host.m_bSafeModeWhileRunning, c.bSafeMode) << c.what;
         EXPECT_EQ(m_host.m_bySchedulerLevelsWhileRunning, c.bySchedulerLevels) << c.what;
+        EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
+        if (c.bBlackToMove) {
+            EXPECT_EQ(m_host.m_bSingleSolutionWhileRunning, c.bAllSolutions ? 0 : 1) << c.what;
+        }
         ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
     }
     QuickMode.store(bQuick);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <map>
 
 #include "SolvingFixtures.h"
@@ -11,6 +13,8 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
@@ -50,6 +54,20 @@ void ForEveryPositionAfterAWhiteMove(size_t count, TVisit&& visit)
                 visit(problem, start, moves[i], n, fen + " " + MoveToCoordinates(moves[i]));
         }
     }
+}
+
+// The positions of ForEveryPositionAfterAWhiteMove where every reply is
+// mated and several hold out as long, with the defence found there.
+template <typename TVisit>
+void ForEveryTie(size_t count, TVisit&& visit)
+{
+    ForEveryPositionAfterAWhiteMove(count, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
+                                               const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const TBestDefence d = FindBestDefence(problem, *after);
+        if (!d.m_bRefutes && !d.m_bNoReply && !d.m_Equivalent.empty())
+            visit(problem, start, key, d, what);
+    });
 }
 
 // White's mating first moves within `moves` after Black's reply.
@@ -106,14 +124,10 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
 {
     size_t ties = 0;
     size_t reordered = 0;
-    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int,
-                                           const std::string& what) {
-        TChessboard* after = Play(start, key, true);
-        const TBestDefence d = FindBestDefence(problem, *after);
-        if (d.m_bRefutes || d.m_bNoReply || d.m_Equivalent.empty())
-            return;
+    ForEveryTie(24, [&](TChessProblem&, TChessboard& start, const TMove& key, const TBestDefence& d,
+                        const std::string& what) {
         ++ties;
-        after = Play(start, key, true);
+        TChessboard* after = Play(start, key, true);
         const int moves = (d.m_wMatePlies + 1) / 2;
         std::vector<size_t> counts;
         std::vector<TMove> all{d.m_move};
@@ -140,6 +154,49 @@ TEST(DefenceChoice, TheShownDefenceLeavesWhiteTheFewestMates)
     });
     EXPECT_GT(ties, 5u);
     EXPECT_GT(reordered, 0u) << "no tie where the generation order's first reply leaves more mates";
+}
+
+namespace {
+
+std::atomic<int> g_nCountFailures{0};
+
+// A failure inside the count of White's mates after each reply (the only
+// search here that asks every solution).
+void FailInTheCount(TChessboard* node, uint64_t)
+{
+    if (node && node->m_pProblem && (node->m_pProblem->m_byMode & MODE_ALL_SOLUTIONS) != 0) {
+        g_nCountFailures.fetch_add(1);
+        throw std::string("count failed");
+    }
+}
+
+} // namespace
+
+// A failure inside the choice among replies that hold out equally long
+// leaves the defence the search proved: the same length and the same
+// replies, only perhaps in the search's order.
+TEST(DefenceChoice, AFailureInsideTheChoiceLeavesTheSearchedDefence)
+{
+    size_t failed = 0;
+    ForEveryTie(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, const TBestDefence& d,
+                        const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        const int before = g_nCountFailures.load();
+        SetProgressCallback(&FailInTheCount);
+        TBestDefence e;
+        EXPECT_NO_THROW(e = FindBestDefence(problem, *after)) << what;
+        SetProgressCallback(nullptr);
+        if (g_nCountFailures.load() == before)
+            return;
+        ++failed;
+        EXPECT_FALSE(e.m_bRefutes) << what;
+        EXPECT_EQ(e.m_wMatePlies, d.m_wMatePlies) << what;
+        std::vector<TMove> all{d.m_move}, got{e.m_move};
+        all.insert(all.end(), d.m_Equivalent.begin(), d.m_Equivalent.end());
+        got.insert(got.end(), e.m_Equivalent.begin(), e.m_Equivalent.end());
+        EXPECT_EQ(Sorted(got), Sorted(all)) << what;
+    });
+    EXPECT_GT(failed, 0u) << "no count reached the failure";
 }
 
 // Counting a reply's mating moves with the ones the search already proved
@@ -342,6 +399,36 @@ TEST(DefenceChoice, AClassifiedDefenceIsKeptInTheRegister)
     EXPECT_GT(kept, 0u);
 }
 
+// A refutation the search over the whole node proves is kept for the node
+// in the problem's register, as a classified one is: after 1. Rb1-b7 the
+// black rook holds out (it may even take White's), which no classification
+// of the replies settles.
+TEST(DefenceChoice, ASearchedRefutationIsKeptInTheRegister)
+{
+    TProblemCollection collection;
+    // More men than the precalculated tables hold: they decide nothing.
+    LoadText(collection, "UTF-8\n1 #8\n{\n  FEN: 7k/r7/6K1/7p/8/8/PPP4P/1R6\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    const TMove key = PackMove(1, 49);
+    TChessboard* after = Play(start, key, true);
+    ASSERT_NE(after, nullptr);
+    const uint16_t p = static_cast<uint16_t>(after->m_shPliesLeft);
+    ASSERT_EQ(p, 14);
+    ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+    ASSERT_FALSE(ClassifiedDefence(problem, *after, true));
+    ASSERT_EQ(SearchDefenceNode(problem, *after, true).m_verdict, TNodeDefenceVerdict::Refuted);
+    ASSERT_EQ(problem.m_Register->FindDepth(p, after->m_squares, nullptr), REGISTER_UNKNOWN);
+    after = Play(start, key, true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after, true, nullptr);
+    ASSERT_TRUE(d.m_bRefutes);
+    EXPECT_FALSE(d.m_bFromRegister);
+    TMove stored{};
+    EXPECT_EQ(problem.m_Register->FindDepth(p, after->m_squares, &stored), REGISTER_MATE)
+        << "Black's defence is kept";
+    EXPECT_EQ(stored, d.m_move);
+}
+
 // The status text of the shown defence: the wording of each verdict, and
 // " | " before the replies whose only mate is the threat.
 TEST(DefenceChoice, TheReportWordsEachVerdict)
@@ -376,6 +463,15 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
     soleRefutes.m_nReplies = 1;
     TBestDefence soleMated = defence(false);
     soleMated.m_nReplies = 1;
+    // The refutations a search found are all the answer, a stop's mark
+    // after the last; of the tables' refutations one is the answer and the
+    // others are equivalent to it.
+    TBestDefence searched = defence(true);
+    searched.m_Equivalent = {a6, a5};
+    TBestDefence searchStopped = searched;
+    searchStopped.m_bStopped = true;
+    TBestDefence tables = searched;
+    tables.m_bFromTables = true;
     const struct {
         const TBestDefence& d;
         std::string text;
@@ -387,6 +483,9 @@ TEST(DefenceChoice, TheReportWordsEachVerdict)
         {registered, "Mate in the requested stipulation was refuted with: Kh8-g8 (from register)"},
         {soleRefutes, "Mate in the requested stipulation was refuted with: Kh8-g8"},
         {soleMated, "The only reply (not a defence against mate) : Kh8-g8"},
+        {searched, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5"},
+        {searchStopped, "Mate in the requested stipulation was refuted with: Kh8-g8, a7-a6, a7-a5 (stopped by user)"},
+        {tables, "Mate in the requested stipulation was refuted with: Kh8-g8\nEquivalent moves: a7-a6, a7-a5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefenceText(c.d, *node), c.text) << c.text;
