@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolveProblem.h"
+#include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "settings/Options.h"
 #include "solving/SolvingHost.h"
@@ -68,6 +70,11 @@ public:
             }
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
         }
+        // The user sits in the heuristics dialog as the analysis starts.
+        if (m_nDialogMs != 0 && bRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_nDialogMs));
+            g_nHeuristicsDialogMs.fetch_add(m_nDialogMs);
+        }
         // The user switches the pass without heuristics off meanwhile.
         if (m_pSwitchOffPass && bRunning)
             m_pSwitchOffPass->m_bPassWithoutHeuristicsAllowed = 0;
@@ -91,6 +98,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool HasWindow() const override { return m_bWindow; }
+    bool IsHeuristicsPromptRequested() const override { return m_bPromptRequested; }
+    void RequestHeuristicsPrompt() override { m_nReprompts.fetch_add(1); }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
     std::string Status()
     {
@@ -125,6 +134,9 @@ public:
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
     TSolveState* m_pSwitchOffPass = nullptr;
+    uint64_t m_nDialogMs = 0;
+    bool m_bPromptRequested = false;
+    std::atomic<int> m_nReprompts{0};
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
     const TChessboard* m_pRootBoardWhileRunning = nullptr;
@@ -726,4 +738,43 @@ TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
     EXPECT_EQ(m_host.m_pRootBoardWhileRunning, p.GetStartBoard());
     EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
     st.m_nWorkerId = 0;
+}
+
+// The time spent in the heuristics dialog is left out of the time the
+// analysis reports, and a dialog time from before the analysis does not
+// count against it.
+TEST_F(AnalysisThreads, TheHeuristicsDialogsTimeIsNotTheAnalysisTime)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    g_nHeuristicsDialogMs.store(100000);
+    m_host.m_nDialogMs = 1500;
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_nDialogMs = 0;
+    const std::string status = m_host.Status();
+    EXPECT_EQ(status.rfind("Rb7-b8x ideal mate (0", 0), 0u) << status;
+
+    EXPECT_EQ(AnalysisElapsedMs(1000, 13345, 0), 12345u);
+    EXPECT_EQ(AnalysisElapsedMs(1000, 13345, 2345), 10000u);
+    EXPECT_EQ(AnalysisElapsedMs(1000, 1200, 300), 0u) << "a dialog clock a little ahead never wraps round";
+}
+
+// The user asked to choose the heuristics for the analysis: every search of
+// a depth asks again; not asked, none does.
+TEST_F(AnalysisThreads, AHeuristicsChoiceAskedForIsAskedAgainAtEveryDepth)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    for (const bool bAsked : {true, false}) {
+        m_host.m_bPromptRequested = bAsked;
+        m_host.m_nReprompts.store(0);
+        ASSERT_EQ(StartSolving(p, pReply, true, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        // Depths 1 and 3, both searched for all solutions.
+        EXPECT_EQ(m_host.m_nReprompts.load(), bAsked ? 2 : 0) << bAsked;
+    }
+    m_host.m_bPromptRequested = false;
 }
