@@ -189,7 +189,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             const uint64_t t0 = platform::GetTickCount64();
             {
                 TBusyPeriod busy(problem.GetNumber());
-                a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), bReprompt);
+                a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
             }
             ms = AnalysisElapsedMs(t0, platform::GetTickCount64(), g_nHeuristicsDialogMs.load());
         }

@@ -450,15 +450,17 @@ void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, uint16_t
 class TIncreasingDepthAnalysis {
 public:
     TIncreasingDepthAnalysis(TChessProblem& problem, TChessboard& node, const std::vector<uint16_t>& depths,
-                             bool bRepromptHeuristics)
-        : m_problem(problem), m_node(node), m_depths(depths), m_bReprompt(bRepromptHeuristics),
+                             bool bNoRegisterPass, bool bRepromptHeuristics)
+        : m_problem(problem), m_node(node), m_depths(depths), m_bNoRegisterPass(bNoRegisterPass),
+          m_bReprompt(bRepromptHeuristics),
           m_bAllSolutions((problem.m_byMode & MODE_ALL_SOLUTIONS) != 0)
     {
     }
 
     TWhiteAnalysis Run()
     {
-        RunPass(false);
+        if (!m_bNoRegisterPass)
+            RunPass(false);
         RunPass(true);
         TWhiteAnalysis out;
         for (const TMove& m : m_solutions)
@@ -577,8 +579,7 @@ private:
             m_bStopped = true;
             return false;
         }
-        if (bSettled)
-            m_searched.push_back(depth);
+        m_searched.push_back(depth);
         if (depth == last)
             m_bLastDepthSettled = bSettled;
         return true;
@@ -613,6 +614,7 @@ private:
     TChessProblem& m_problem;
     TChessboard& m_node;
     const std::vector<uint16_t>& m_depths;
+    const bool m_bNoRegisterPass;
     const bool m_bReprompt;
     const bool m_bAllSolutions;
     bool m_bFound = false;
@@ -659,14 +661,14 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
 }
 
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
-                                  bool bRepromptHeuristics)
+                                  bool bNoRegisterPass, bool bRepromptHeuristics)
 {
     problem.EnsureSearchContext();
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
         return AnalysisFromTables(std::move(*verdicts), plies);
     const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);
-    TWhiteAnalysis out = TIncreasingDepthAnalysis(problem, node, depths, bRepromptHeuristics).Run();
+    TWhiteAnalysis out = TIncreasingDepthAnalysis(problem, node, depths, bNoRegisterPass, bRepromptHeuristics).Run();
     // Only what was proved is kept, and only under a key the squares state.
     if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {

@@ -83,9 +83,10 @@ struct TWhiteAnalysis {
     // Keys the temporary register named (its depths are bounds: a key it
     // knows mates within them, perhaps sooner).
     size_t m_nRegisterKeys = 0;
-    // The depths searched, ascending (empty when the tables answered): a
-    // key first found at one of them was not found at the one before, so
-    // its mate is longer than that depth.
+    // The depths searched, ascending (empty when the tables answered or the
+    // register named the keys before any search): a key first found at one
+    // of them was not found at the one before, so its mate is longer than
+    // that depth.
     std::vector<uint16_t> m_Depths;
     // The keys' text as the analysis by depths built it, find by find:
     // grouped by their plies, the register's groups labelled as bounds;
@@ -139,11 +140,12 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // of 13 plies or more whose key the squares fully state goes into the problem's
 // register of analysed positions.  The node is left as it was.  Throws
 // ChessException for a position that cannot be analysed (Black in check).
-// The register is asked at every depth before any is searched: a key it
-// knows mates within a depth, perhaps sooner.  With bRepromptHeuristics the
-// user is asked for the heuristics again before each depth's search.
+// The register is asked at every depth before any is searched (unless
+// bNoRegisterPass): a key it knows mates within a depth, perhaps sooner.
+// With bRepromptHeuristics the user is asked for the heuristics again
+// before each depth's search.
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules = {},
-                                  bool bRepromptHeuristics = false);
+                                  bool bNoRegisterPass = false, bool bRepromptHeuristics = false);
 
 // The precalculated tables' verdict on every Black reply at a Black-to-move
 // node: 0 some reply escapes (a table position without mate, or White can no

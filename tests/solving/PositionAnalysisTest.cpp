@@ -1132,3 +1132,57 @@ TEST(PositionAnalysis, TheSolutionsAreRebuiltByDepthThenMoveOrder)
     RebuildSolutionMoveVector(v, depths);
     EXPECT_EQ(v.m_Moves, (std::vector<TMove>{a1, b8, q, n, h5}));
 }
+
+// All solutions asked, the register pass runs over every depth before any
+// search: each key it names is heard at once by the problem's found-move
+// sink, without its marks.  A key the search then proves at fewer plies
+// moves to them, and its text leaves the register's group: the text names
+// it once, first, and without labels (the register's depths are bounds).
+TEST(PositionAnalysis, TheRegisterPassNamesKeysTheSearchThenPlacesAtTheirFewestPlies)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#6", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard node = *problem.GetStartBoard();
+    node.m_kingFlags = static_cast<uint16_t>(node.m_kingFlags & ~KF_FRESH);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    // Rb1-b8 mates at once: a mate within 7 plies is a fact.
+    ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(7, node.m_squares, true));
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    TFoundMoveLog::s_pProblem = &problem;
+    TFoundMoveLog::s_Heard.clear();
+    problem.m_pfnFoundMove = &TFoundMoveLog::Sink;
+    // Set by the first search of a depth: what is heard before it keeps
+    // this mark.
+    constexpr uint8_t kBeforeAnySearch = 0xEE;
+    problem.m_bDeeperDepths = kBeforeAnySearch;
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node);
+    problem.m_pfnFoundMove = nullptr;
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    ASSERT_GT(a.m_nRegisterKeys, 0u);
+    // The register's keys were heard first, before any search, as plain
+    // moves; "Rb1-b8" among them.
+    ASSERT_GE(TFoundMoveLog::s_Heard.size(), a.m_nRegisterKeys);
+    bool bHeardB8 = false;
+    for (size_t i = 0; i < TFoundMoveLog::s_Heard.size(); ++i) {
+        const auto& [text, deeper] = TFoundMoveLog::s_Heard[i];
+        EXPECT_EQ(deeper == kBeforeAnySearch, i < a.m_nRegisterKeys) << i << " " << text;
+        if (i < a.m_nRegisterKeys) {
+            EXPECT_EQ(text.find_first_of("+x="), std::string::npos) << text;
+            bHeardB8 = bHeardB8 || text == "Rb1-b8";
+        }
+    }
+    EXPECT_TRUE(bHeardB8);
+    ASSERT_FALSE(a.m_Keys.empty());
+    EXPECT_EQ(a.m_Keys.front().m_move, PackMove(1, 57));
+    EXPECT_EQ(a.m_Keys.front().m_wPlies, 1);
+    EXPECT_EQ(a.m_sText.rfind("Rb1-b8x ideal mate | ", 0), 0u) << a.m_sText;
+    EXPECT_EQ(a.m_sText.find("Rb1-b8", 1), std::string::npos) << "named once: " << a.m_sText;
+    EXPECT_EQ(a.m_sText.find(" (#"), std::string::npos) << a.m_sText;
+    // Every key once, by ascending plies.
+    for (size_t i = 0; i < a.m_Keys.size(); ++i) {
+        if (i > 0)
+            EXPECT_LE(a.m_Keys[i - 1].m_wPlies, a.m_Keys[i].m_wPlies);
+        for (size_t j = i + 1; j < a.m_Keys.size(); ++j)
+            EXPECT_FALSE(a.m_Keys[i].m_move == a.m_Keys[j].m_move);
+    }
+}
