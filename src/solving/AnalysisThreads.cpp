@@ -1,6 +1,7 @@
 #include "solving/AnalysisThreads.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "board/node/ChessException.h"
@@ -187,7 +188,11 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             // of the analysis: the dialog adds it up, and it is taken off.
             g_nHeuristicsDialogMs.store(0);
             const uint64_t t0 = platform::GetTickCount64();
-            {
+            // What the tables settle is answered at once: no busy period, no
+            // clock.
+            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, work)) {
+                a = std::move(*tables);
+            } else {
                 TBusyPeriod busy(problem.GetNumber());
                 a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
             }

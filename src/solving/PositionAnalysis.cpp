@@ -660,13 +660,21 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node)
+{
+    problem.EnsureSearchContext();
+    std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
+    if (!verdicts)
+        return std::nullopt;
+    return AnalysisFromTables(std::move(*verdicts), static_cast<uint16_t>(node.m_shPliesLeft));
+}
+
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
                                   bool bNoRegisterPass, bool bRepromptHeuristics)
 {
-    problem.EnsureSearchContext();
+    if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, node))
+        return std::move(*tables);
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
-    if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
-        return AnalysisFromTables(std::move(*verdicts), plies);
     const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);
     TWhiteAnalysis out = TIncreasingDepthAnalysis(problem, node, depths, bNoRegisterPass, bRepromptHeuristics).Run();
     // Only what was proved is kept, and only under a key the squares state.

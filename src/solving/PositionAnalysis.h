@@ -140,6 +140,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // of 13 plies or more whose key the squares fully state goes into the problem's
 // register of analysed positions.  The node is left as it was.  Throws
 // ChessException for a position that cannot be analysed (Black in check).
+// The analysis of a White-to-move node when the precalculated tables settle
+// every White move (TableVerdicts); nothing otherwise.  AnalyzeWhiteToMove
+// begins with it.
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node);
+
 // The register is asked at every depth before any is searched (unless
 // bNoRegisterPass): a key it knows mates within a depth, perhaps sooner.
 // With bRepromptHeuristics the user is asked for the heuristics again

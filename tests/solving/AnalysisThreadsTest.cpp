@@ -53,6 +53,7 @@ public:
     void SetElapsedClock(uint32_t, bool bRunning) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_nClockStarts += bRunning ? 1 : 0;
         if (m_pWatched && bRunning) {
             m_bPrecalcWhileRunning = m_pWatched->m_bPrecalcMode.load() != 0;
             m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
@@ -135,6 +136,7 @@ public:
     TSolveState* m_pWatchedState = nullptr;
     TSolveState* m_pSwitchOffPass = nullptr;
     uint64_t m_nDialogMs = 0;
+    int m_nClockStarts = 0;
     bool m_bPromptRequested = false;
     std::atomic<int> m_nReprompts{0};
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
@@ -777,4 +779,28 @@ TEST_F(AnalysisThreads, AHeuristicsChoiceAskedForIsAskedAgainAtEveryDepth)
         EXPECT_EQ(m_host.m_nReprompts.load(), bAsked ? 2 : 0) << bAsked;
     }
     m_host.m_bPromptRequested = false;
+}
+
+// A position the tables settle is answered from them at once: " (from
+// register)" ends the status, and no clock runs for it.  A position they do
+// not hold runs the clock of its analysis.
+TEST_F(AnalysisThreads, ThePositionTheTablesSettleRunsNoClock)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n", 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Qb1-b2"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    const std::string status = m_host.Status();
+    EXPECT_NE(status.find(" (from register)"), std::string::npos) << status;
+    EXPECT_EQ(m_host.m_nClockStarts, 0);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+
+    TChessProblem& rook = Load(kRook, 1);
+    TChessboard* pRookReply = MakeMove(*MakeMove(*rook.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_EQ(StartSolving(rook, pRookReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(rook);
+    EXPECT_EQ(m_host.m_nClockStarts, 1);
 }
