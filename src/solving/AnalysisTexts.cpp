@@ -50,24 +50,6 @@ std::string LongerMatesText(const TWhiteAnalysis& analysis, TChessboard& node, u
     return out;
 }
 
-// Keys the register alone named: each group but the last labelled as a
-// bound, " (#n or less) ".
-std::string RegisterDepthGroupTexts(const TDepthTexts& texts)
-{
-    std::string out;
-    uint16_t previous = 0;
-    for (const auto& [depth, group] : texts)
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (!out.empty())
-                out += i != 0 ? ", "
-                              : " (#" + std::to_string(previous / 2 + 1) + Lang(" lub mniej) ", " or less) ", " або менш) ") +
-                                    " | ";
-            out += group[i];
-            previous = depth;
-        }
-    return out;
-}
-
 } // namespace
 
 std::string StoppedByUserText()
@@ -115,12 +97,14 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
         analysis.m_bFromTables ? Lang(" (z rejestru)", " (from register)", " (з реєстру)") : ElapsedTimeSuffix(nMs);
     if (analysis.m_Keys.empty())
         return NoSolutionText(analysis, node, wProblemPlies) + suffix;
-    TDepthTexts texts;
-    for (const TTimedMove& k : analysis.m_Keys)
-        texts[k.m_wPlies].push_back(MovesText({k.m_move}, node, true));
-    std::string text = analysis.m_nRegisterKeys == analysis.m_Keys.size()
-                           ? RegisterDepthGroupTexts(texts)
-                           : JoinDepthGroupTexts(texts, analysis.m_nRegisterKeys != 0);
+    std::string text = analysis.m_sText;
+    if (text.empty()) {
+        // The tables' groups are exact lengths, each after " | ".
+        TDepthTexts texts;
+        for (const TTimedMove& k : analysis.m_Keys)
+            texts[k.m_wPlies].push_back(MovesText({k.m_move}, node, true));
+        text = JoinDepthGroupTexts(texts, true);
+    }
     text += LongerMatesText(analysis, node, wProblemPlies, true);
     if (analysis.m_bStopped)
         text += StoppedByUserMark();

@@ -1,6 +1,7 @@
 #include "solving/AnalysisThreads.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "board/node/ChessException.h"
@@ -26,6 +27,7 @@
 #include "solving/SessionScopes.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
+#include "solving/SolveWatchdog.h"
 #include "solving/StaticEvaluation.h"
 #include "solving/ThreatSearch.h"
 
@@ -176,6 +178,14 @@ void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, 
 
 } // namespace
 
+uint64_t AnalysisElapsedMs(uint64_t nStartTick, uint64_t nEndTick, uint64_t nPausedMs)
+{
+    const uint64_t nTotal = nEndTick - nStartTick;
+    // The dialog's clock and the analysis' are read apart: a pause measured
+    // a little longer than the whole must not wrap round.
+    return nTotal > nPausedMs ? nTotal - nPausedMs : 0;
+}
+
 void ResetSolvingStatisticsForAnalysis(TSolveState& state)
 {
     const uint16_t wSelectionWord = state.m_wSelectionWord;
@@ -199,6 +209,9 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         TSolvingHost& host = SolvingHost();
         WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
+        // The user asked to choose the heuristics for this analysis: each of
+        // its searches asks again.
+        const bool bReprompt = host.IsHeuristicsPromptRequested();
         TWhiteAnalysis a;
         uint64_t ms = 0;
         {
@@ -214,10 +227,19 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             problem.m_bWatchedSettingsUsed = problem.RestoreWatchedSettings(work) ? 1 : 0;
             if (!problem.m_bWatchedSettingsUsed)
                 problem.m_bSuppressProgress.store(1);
-            TBusyPeriod busy(problem.GetNumber());
+            // The time the user spends in the heuristics dialog is no time
+            // of the analysis: the dialog adds it up, and it is taken off.
+            g_nHeuristicsDialogMs.store(0);
             const uint64_t t0 = platform::GetTickCount64();
-            a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work));
-            ms = platform::GetTickCount64() - t0;
+            // What the tables settle is answered at once: no busy period, no
+            // clock.
+            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, work)) {
+                a = std::move(*tables);
+            } else {
+                TBusyPeriod busy(problem.GetNumber());
+                a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
+            }
+            ms = AnalysisElapsedMs(t0, platform::GetTickCount64(), g_nHeuristicsDialogMs.load());
         }
         TThreatMap threats;
         if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE)

@@ -25,6 +25,10 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed);
 // threads, the logging switches, the test mode and the selection word.
 void ResetSolvingStatisticsForAnalysis(TSolveState& state);
 
+// The time an analysis reports: the ticks between its start and end less
+// the time spent in the heuristics dialog meanwhile, never below zero.
+uint64_t AnalysisElapsedMs(uint64_t nStartTick, uint64_t nEndTick, uint64_t nPausedMs);
+
 // Set while a play thread runs: a second one ends at once.
 extern std::atomic<bool> g_bPlayThreadRunning;
 // Threads searching Black's best defence now.

@@ -442,7 +442,9 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
         CheckStartingPosition(start, plies, true, nullptr);
         TInterruptWatch watch(problem);
         if (!bBlack) {
-            const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+            // Without the register pass the lengths said are the searched
+            // ones: a key the register names mates only within its depth.
+            const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start, {}, true);
             bSettled = a.m_verdict != TMateVerdict::Unproved && !a.m_bStopped;
             for (const TTimedMove& k : a.m_Keys) {
                 // Where the depths searched skip a length the mate may be

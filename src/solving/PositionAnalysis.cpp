@@ -12,6 +12,7 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -20,9 +21,12 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "settings/LangText.h"
 #include "settings/Options.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 
 namespace {
@@ -188,9 +192,10 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
     return out;
 }
 
-// The analysis answered from the tables: the mating moves within the node's
-// plies (all of them, or those of the fewest plies), the longer ones apart.
-TWhiteAnalysis AnalysisFromTables(std::vector<TTimedMove> verdicts, uint16_t plies, bool bAllSolutions)
+// The analysis answered from the tables: every mating move within the
+// node's plies, by ascending plies (the tables settled them all, so one
+// solution asked costs nothing more), the longer ones apart.
+TWhiteAnalysis AnalysisFromTables(std::vector<TTimedMove> verdicts, uint16_t plies)
 {
     TWhiteAnalysis out;
     out.m_bFromTables = true;
@@ -201,7 +206,7 @@ TWhiteAnalysis AnalysisFromTables(std::vector<TTimedMove> verdicts, uint16_t pli
             continue;
         if (v.m_wPlies > plies)
             out.m_Longer.push_back(v);
-        else if (bAllSolutions || out.m_Keys.empty() || v.m_wPlies == out.m_Keys.front().m_wPlies)
+        else
             out.m_Keys.push_back(v);
     }
     out.m_verdict = out.m_Keys.empty() ? TMateVerdict::NoMate : TMateVerdict::Mate;
@@ -215,6 +220,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
     if (node.m_shPliesLeft < 3 || !node.m_pContext || GetCastlingRights(node) != 0 ||
         !TGlobalRegister::GetForPositionType(node))
         return std::nullopt;
+    // The tables answer for the moves of the game: no heuristic may refuse
+    // a White move or a reply while they are read, only the single-queen
+    // pattern, whose captures lead into the tables' endings, stays.
+    TRestoreOnExit<uint32_t> mask(node.m_specialHeuristics, node.m_specialHeuristics & SH_SINGLEQUEENMATE);
+    TRestoreOnExit<uint32_t> params(node.m_heurParams, node.ComputeHeurParams());
     std::vector<TTimedMove> out;
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
@@ -235,6 +245,12 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
         TLegalBlackReplies walk(child, replies, nReplies, true);
         while (walk.Next()) {
             std::optional<uint16_t> d = TableMateAfterReply(walk.Child());
+            // The reply's node is marked as one the tables answer, as the
+            // search marks the nodes it reads from them.
+            if (d)
+                walk.Child().m_nodeFlags |= NF_PRECALCULATED;
+            else
+                walk.Child().m_nodeFlags &= static_cast<uint16_t>(~NF_PRECALCULATED);
             // No table answers: the minor-piece rules may still prove that
             // the reply escapes; anything else leaves the position open.
             if (!d && walk.Child().IsMinorPieceEndingLost())
@@ -342,7 +358,7 @@ std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const
 }
 
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
-                  bool bKeysProved)
+                  bool bKeysProved, uint8_t byStartPass)
 {
     const TChessboard saved = node;
     bool bSettled = false;
@@ -352,6 +368,7 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
                       {.m_bLaterDepth = bLaterDepth,
                        .m_bClearRegister = false,
                        .m_bKeysProved = bKeysProved,
+                       .m_byStartPass = byStartPass,
                        .m_pbSettled = &bSettled});
     } catch (...) {
         node = saved;
@@ -412,13 +429,13 @@ namespace {
 // each depth beyond the short mates runs the heuristic passes its
 // relaxation steps allow, the last depth every one, and the pass without
 // heuristics once.
-void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, const std::vector<uint16_t>& depths)
+void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, uint16_t depth,
+                       const std::vector<uint16_t>& depths)
 {
-    const auto first = std::find_if(depths.begin(), depths.end(), [](uint16_t d) { return d >= 8; });
-    if (first == depths.end() || !node.m_pContext)
+    if (!node.m_pContext)
         return;
     TChessboard atDepth = node;
-    CheckStartingPosition(atDepth, *first, false, nullptr);
+    CheckStartingPosition(atDepth, depth, false, nullptr);
     const uint64_t c1 = CountSpecialHeuristicsRelaxations(atDepth, true).first;
     const uint64_t c0 = CountSpecialHeuristicsRelaxations(atDepth, false).first;
     const uint64_t beyond = static_cast<uint64_t>(std::max(CountDepthsBeyondShortMates(depths) - 1, 0));
@@ -426,7 +443,210 @@ void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, const st
     problem.m_nExpectedPasses.store(c0 + (c1 + 1) * beyond + withoutHeuristics + 1);
 }
 
+// The analysis of the window's White-to-move position: a register pass over
+// every depth, which answers the positions the register knows without any
+// search, then a search pass.  Each key is listed once, with the fewest
+// plies it was found at; the result text is rebuilt after every find.
+class TIncreasingDepthAnalysis {
+public:
+    TIncreasingDepthAnalysis(TChessProblem& problem, TChessboard& node, const std::vector<uint16_t>& depths,
+                             bool bNoRegisterPass, bool bRepromptHeuristics)
+        : m_problem(problem), m_node(node), m_depths(depths), m_bNoRegisterPass(bNoRegisterPass),
+          m_bReprompt(bRepromptHeuristics),
+          m_bAllSolutions((problem.m_byMode & MODE_ALL_SOLUTIONS) != 0)
+    {
+    }
+
+    TWhiteAnalysis Run()
+    {
+        if (!m_bNoRegisterPass)
+            RunPass(false);
+        RunPass(true);
+        TWhiteAnalysis out;
+        for (const TMove& m : m_solutions)
+            out.m_Keys.push_back({m, m_moveDepths.at(m)});
+        out.m_nRegisterKeys = m_nRegisterKeys;
+        out.m_bStopped = m_bStopped;
+        out.m_Depths = m_searched;
+        out.m_sText = m_sText;
+        if (!out.m_Keys.empty())
+            out.m_verdict = TMateVerdict::Mate;
+        else if (m_bLastDepthSettled && !m_bStopped)
+            out.m_verdict = TMateVerdict::NoMate;
+        return out;
+    }
+
+private:
+    // Before each depth of either pass: false ends the pass (a key found
+    // where one solution is asked, a jump or a stop, also one that ends a
+    // pause).
+    bool MayGoOn()
+    {
+        if (m_bFound && !m_bAllSolutions)
+            return false;
+        if (EndRequested(m_problem)) {
+            m_bStopped = m_bStopped || m_solutions.Empty() || m_bAllSolutions;
+            return false;
+        }
+        return true;
+    }
+
+    void RunPass(bool bSearch)
+    {
+        for (const uint16_t depth : m_depths) {
+            if (!MayGoOn())
+                return;
+            TChessboard atDepth = m_node;
+            CheckStartingPosition(atDepth, depth, false, nullptr);
+            if (!bSearch) {
+                if (depth >= 2)
+                    RegisterStep(atDepth, depth);
+            } else if (!SearchStep(atDepth, depth)) {
+                return;
+            }
+        }
+    }
+
+    void RegisterStep(TChessboard& atDepth, uint16_t depth)
+    {
+        if (IsRegisterKeyAmbiguous(atDepth))
+            return;
+        std::vector<TMove> known = FindRegisterMatingMoves(atDepth);
+        const std::vector<TMove> reduced = FindOneColourBishopRegisterKeys(m_problem, atDepth);
+        known.insert(known.end(), reduced.begin(), reduced.end());
+        for (const TMove& m : known) {
+            if (!m_moveDepths.emplace(m, depth).second)
+                continue;
+            m_solutions.AddUnique(m);
+            ++m_nRegisterKeys;
+            // A group the register named is bounded only: its moves mate
+            // within its depth, perhaps sooner.
+            if (!m_sText.empty())
+                m_sText += depth == m_nLastTextDepth
+                               ? std::string(", ")
+                               : " (#" + std::to_string(m_nLastTextDepth / 2 + 1) +
+                                     GetLangText(" lub mniej) ", " or less) ", " або менш) ") + " | ";
+            const std::string text = KeyText(m);
+            m_sText += text;
+            m_texts[depth].push_back(text);
+            m_bRegisterTexts = true;
+            if (m_bAllSolutions)
+                if (TFoundMoveCallback pfn = m_problem.m_pfnFoundMove)
+                    pfn(m.AsWord(), StripMoveTextSuffix(text).c_str(), static_cast<int32_t>(m_problem.m_nNumber),
+                        nullptr, 0);
+            m_nLastTextDepth = depth;
+            m_bFound = true;
+        }
+    }
+
+    // False ends the pass.
+    bool SearchStep(TChessboard& atDepth, uint16_t depth)
+    {
+        const uint16_t last = m_depths.back();
+        // What the tables and registers already prove at this depth needs no
+        // search.
+        const TKnownResult known = KnownWithinDepth(m_problem, atDepth, depth);
+        if (known == TKnownResult::NoMate) {
+            m_bLastDepthSettled = m_bLastDepthSettled || depth == last;
+            m_searched.push_back(depth);
+            return true;
+        }
+        if (m_bReprompt)
+            SolvingHost().RequestHeuristicsPrompt();
+        if (depth >= 8 && !m_bExpectedPassesSet) {
+            m_bExpectedPassesSet = true;
+            SetExpectedPasses(m_problem, m_node, depth, m_depths);
+        }
+        // The progress shown is the last depth's.
+        if (depth == last)
+            m_problem.m_bSuppressProgress.store(0);
+        m_problem.m_bDeeperDepths = depth < last ? 1 : 0;
+        // Without heuristics at the last depth the heuristic pass would
+        // search what the final pass searches again.
+        const uint8_t byStartPass = depth == last && m_node.m_specialHeuristics == 0 ? PASS_FINAL : PASS_HEURISTICS;
+        TMoveVector found(true);
+        const bool bSettled = SolveAtDepth(m_problem, m_node, depth, depth != last, found, false, byStartPass);
+        // The short depths are no part of the progress of the long one.
+        if (depth <= 7)
+            m_problem.m_nFirstMovesTried.exchange(0);
+        // A skipping jump leaves this depth's keys unproved: they are dropped,
+        // and the analysis ends as a stopped one.
+        const bool bSkipped = m_problem.m_bLineSkipped.load() != 0;
+        if (!bSkipped)
+            for (const TMove& m : found.m_Moves)
+                AddSearchedKey(m, depth);
+        if (bSkipped || m_problem.m_nCommand.load() == CMD_STOP) {
+            m_bStopped = true;
+            return false;
+        }
+        m_searched.push_back(depth);
+        if (depth == last)
+            m_bLastDepthSettled = bSettled;
+        return true;
+    }
+
+    void AddSearchedKey(const TMove& m, uint16_t depth)
+    {
+        m_bFound = true;
+        uint16_t oldDepth = 0;
+        const auto it = m_moveDepths.find(m);
+        if (it == m_moveDepths.end())
+            m_solutions.AddUnique(m);
+        else if (it->second > depth)
+            oldDepth = it->second;
+        else
+            return;
+        m_moveDepths[m] = depth;
+        const std::string text = KeyText(m);
+        m_texts[depth].push_back(text);
+        if (oldDepth != 0)
+            RemoveMoveTextAtDepth(m_texts, oldDepth, text);
+        m_sText = JoinDepthGroupTexts(m_texts, m_bRegisterTexts);
+        RebuildSolutionMoveVector(m_solutions, m_moveDepths);
+    }
+
+    std::string KeyText(const TMove& m)
+    {
+        const std::vector<uint8_t> marks{TryMoveOnNextNode(m_node, m)};
+        return SolutionText({m}, &marks, m_node, false);
+    }
+
+    TChessProblem& m_problem;
+    TChessboard& m_node;
+    const std::vector<uint16_t>& m_depths;
+    const bool m_bNoRegisterPass;
+    const bool m_bReprompt;
+    const bool m_bAllSolutions;
+    bool m_bFound = false;
+    bool m_bStopped = false;
+    bool m_bLastDepthSettled = false;
+    bool m_bExpectedPassesSet = false;
+    bool m_bRegisterTexts = false;
+    int m_nLastTextDepth = -1;
+    size_t m_nRegisterKeys = 0;
+    TMoveVector m_solutions{true};
+    TMoveDepths m_moveDepths;
+    TDepthTexts m_texts;
+    std::string m_sText;
+    std::vector<uint16_t> m_searched;
+};
+
 } // namespace
+
+void RebuildSolutionMoveVector(TMoveVector& solutions, const TMoveDepths& moveDepths)
+{
+    std::map<uint16_t, std::vector<TMove>> byDepth;
+    // The map is in move order, so each depth's moves are too.
+    for (const auto& [move, depth] : moveDepths)
+        byDepth[depth].push_back(move);
+    solutions.Clear();
+    for (const auto& [depth, moves] : byDepth)
+        for (const TMove& m : moves)
+            if (solutions.m_bUnique)
+                solutions.AddUnique(m);
+            else
+                solutions.m_Moves.push_back(m);
+}
 
 uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
 {
@@ -440,17 +660,23 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
-TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules)
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node)
 {
     problem.EnsureSearchContext();
+    std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
+    if (!verdicts)
+        return std::nullopt;
+    return AnalysisFromTables(std::move(*verdicts), static_cast<uint16_t>(node.m_shPliesLeft));
+}
+
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
+                                  bool bNoRegisterPass, bool bRepromptHeuristics)
+{
+    if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, node))
+        return std::move(*tables);
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
-    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
-    if (std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node))
-        return AnalysisFromTables(std::move(*verdicts), plies, bAllSolutions);
     const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);
-    SetExpectedPasses(problem, node, depths);
-    TWhiteAnalysis out = AnalyzeAtDepths(problem, node, depths, bAllSolutions);
-    out.m_Depths = depths;
+    TWhiteAnalysis out = TIncreasingDepthAnalysis(problem, node, depths, bNoRegisterPass, bRepromptHeuristics).Run();
     // Only what was proved is kept, and only under a key the squares state.
     if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
         plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {

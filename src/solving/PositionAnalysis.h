@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct TTimedMove {
 // from `found` is proved not to mate.  With bKeysProved the moves `found`
 // holds on entry are proved mates within `depth` and are not searched again.
 // The node is left as it was.
+// byStartPass: PASS_FINAL leaves out the heuristic pass.
 bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, bool bLaterDepth, TMoveVector& found,
-                  bool bKeysProved = false);
+                  bool bKeysProved = false, uint8_t byStartPass = PASS_HEURISTICS);
 
 // The White moves the temporary register proves to mate within the node's
 // remaining plies, in generation order: moves that mate at once, and moves
@@ -41,6 +43,24 @@ std::vector<TMove> FindRegisterMatingMoves(TChessboard& node);
 // neither reach White nor matter to its king; none where the trade does not
 // apply.  `node` is left as it was.
 std::vector<TMove> FindOneColourBishopRegisterKeys(TChessProblem& problem, const TChessboard& node);
+
+// The fewest plies at which an analysis found each key, in move order
+// (from, to, promotion).
+struct TMoveKindOrder {
+    bool operator()(const TMove& a, const TMove& b) const
+    {
+        if (a.m_from != b.m_from)
+            return a.m_from < b.m_from;
+        if (a.m_to != b.m_to)
+            return a.m_to < b.m_to;
+        return (a.m_flags & 0x1F) < (b.m_flags & 0x1F);
+    }
+};
+using TMoveDepths = std::map<TMove, uint16_t, TMoveKindOrder>;
+
+// The keys anew from the map: by ascending plies, within them in move
+// order; a unique vector takes each once.
+void RebuildSolutionMoveVector(TMoveVector& solutions, const TMoveDepths& moveDepths);
 
 // What is known about White's mates from a White-to-move position.
 enum class TMateVerdict : uint8_t {
@@ -63,10 +83,15 @@ struct TWhiteAnalysis {
     // Keys the temporary register named (its depths are bounds: a key it
     // knows mates within them, perhaps sooner).
     size_t m_nRegisterKeys = 0;
-    // The depths searched, ascending (empty when the tables answered): a
-    // key first found at one of them was not found at the one before, so
-    // its mate is longer than that depth.
+    // The depths searched, ascending (empty when the tables answered or the
+    // register named the keys before any search): a key first found at one
+    // of them was not found at the one before, so its mate is longer than
+    // that depth.
     std::vector<uint16_t> m_Depths;
+    // The keys' text as the analysis by depths built it, find by find:
+    // grouped by their plies, the register's groups labelled as bounds;
+    // empty where the tables answered.
+    std::string m_sText;
     // Fewest plies of a proved mate; 0 when none was proved.
     uint16_t MatePlies() const { return m_Keys.empty() ? 0 : m_Keys.front().m_wPlies; }
     // The fewest plies the mate of a key found within `wPlies` may take: the
@@ -115,7 +140,17 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // of 13 plies or more whose key the squares fully state goes into the problem's
 // register of analysed positions.  The node is left as it was.  Throws
 // ChessException for a position that cannot be analysed (Black in check).
-TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules = {});
+// The analysis of a White-to-move node when the precalculated tables settle
+// every White move (TableVerdicts); nothing otherwise.  AnalyzeWhiteToMove
+// begins with it.
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node);
+
+// The register is asked at every depth before any is searched (unless
+// bNoRegisterPass): a key it knows mates within a depth, perhaps sooner.
+// With bRepromptHeuristics the user is asked for the heuristics again
+// before each depth's search.
+TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules = {},
+                                  bool bNoRegisterPass = false, bool bRepromptHeuristics = false);
 
 // The precalculated tables' verdict on every Black reply at a Black-to-move
 // node: 0 some reply escapes (a table position without mate, or White can no

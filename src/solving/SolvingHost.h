@@ -29,6 +29,12 @@ public:
         (void)text;
         return true;
     }
+    // The one-shot request that the next solve asks the user for its
+    // heuristics; a console host has none.
+    virtual bool IsHeuristicsPromptRequested() const { return false; }
+    // Sets that request again before a further search of one analysis; the
+    // progress display forgets the first moves of the search before.
+    virtual void RequestHeuristicsPrompt() {}
     // The problem the window shows, null without a window.
     virtual TChessProblem* DisplayedProblem() { return nullptr; }
     // The board the window shows, null without a window.

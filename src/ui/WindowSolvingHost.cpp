@@ -6,6 +6,7 @@
 #include "ui/ElapsedClocks.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/SolvingSessions.h"
 
 namespace ui {
 
@@ -127,6 +128,18 @@ void TWindowSolvingHost::SetDisplayed(TChessProblem* pProblem, TChessboard* pBoa
 {
     m_pProblem.store(pProblem);
     m_pBoard.store(pBoard);
+}
+
+bool TWindowSolvingHost::IsHeuristicsPromptRequested() const
+{
+    return PromptHeuristicsOnce.load();
+}
+
+void TWindowSolvingHost::RequestHeuristicsPrompt()
+{
+    // The progress lines are built afresh at each report: no list of an
+    // earlier search's moves is kept to be forgotten.
+    PromptHeuristicsOnce.store(true);
 }
 
 } // namespace ui

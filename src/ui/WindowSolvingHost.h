@@ -35,6 +35,8 @@ public:
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool IsElapsedClockRunning(uint32_t nProblem) const override;
     bool HasWindow() const override { return true; }
+    bool IsHeuristicsPromptRequested() const override;
+    void RequestHeuristicsPrompt() override;
 
     // A regression test drives the window's own commands, on its thread.
     struct TCommands {

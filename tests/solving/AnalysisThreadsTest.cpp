@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolveProblem.h"
+#include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
 #include "settings/Options.h"
 #include "solving/SolvingHost.h"
@@ -55,6 +57,7 @@ public:
     void SetElapsedClock(uint32_t, bool bRunning) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_nClockStarts += bRunning ? 1 : 0;
         if (m_pWatched && bRunning) {
             m_bPrecalcWhileRunning = m_pWatched->m_bPrecalcMode.load() != 0;
             m_wSearchPliesWhileRunning = m_pWatched->m_wSearchPlies;
@@ -73,6 +76,11 @@ public:
             m_bWatchedUsedWhileRunning = m_pWatched->m_bWatchedSettingsUsed;
             m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
             m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
+        }
+        // The user sits in the heuristics dialog as the analysis starts.
+        if (m_nDialogMs != 0 && bRunning) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_nDialogMs));
+            g_nHeuristicsDialogMs.fetch_add(m_nDialogMs);
         }
         // The user switches the pass without heuristics off meanwhile.
         if (m_pSwitchOffPass && bRunning)
@@ -98,6 +106,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool HasWindow() const override { return m_bWindow; }
+    bool IsHeuristicsPromptRequested() const override { return m_bPromptRequested; }
+    void RequestHeuristicsPrompt() override { m_nReprompts.fetch_add(1); }
     TChessProblem* DisplayedProblem() override { return m_pShown; }
     std::string Status()
     {
@@ -146,6 +156,10 @@ public:
     // The solving state of the analysed node, read as the analysis starts.
     TSolveState* m_pWatchedState = nullptr;
     TSolveState* m_pSwitchOffPass = nullptr;
+    uint64_t m_nDialogMs = 0;
+    int m_nClockStarts = 0;
+    bool m_bPromptRequested = false;
+    std::atomic<int> m_nReprompts{0};
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
     const TChessboard* m_pRootBoardWhileRunning = nullptr;
@@ -940,4 +954,67 @@ TEST_F(AnalysisThreads, TheAnalysisStartsFromAFreshSearchState)
     EXPECT_EQ(m_host.m_pRootBoardWhileRunning, p.GetStartBoard());
     EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
     st.m_nWorkerId = 0;
+}
+
+// The time spent in the heuristics dialog is left out of the time the
+// analysis reports, and a dialog time from before the analysis does not
+// count against it.
+TEST_F(AnalysisThreads, TheHeuristicsDialogsTimeIsNotTheAnalysisTime)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    g_nHeuristicsDialogMs.store(100000);
+    m_host.m_nDialogMs = 1500;
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_nDialogMs = 0;
+    const std::string status = m_host.Status();
+    EXPECT_EQ(status.rfind("Rb7-b8x ideal mate (0", 0), 0u) << status;
+
+    EXPECT_EQ(AnalysisElapsedMs(1000, 13345, 0), 12345u);
+    EXPECT_EQ(AnalysisElapsedMs(1000, 13345, 2345), 10000u);
+    EXPECT_EQ(AnalysisElapsedMs(1000, 1200, 300), 0u) << "a dialog clock a little ahead never wraps round";
+}
+
+// The user asked to choose the heuristics for the analysis: every search of
+// a depth asks again; not asked, none does.
+TEST_F(AnalysisThreads, AHeuristicsChoiceAskedForIsAskedAgainAtEveryDepth)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    for (const bool bAsked : {true, false}) {
+        m_host.m_bPromptRequested = bAsked;
+        m_host.m_nReprompts.store(0);
+        ASSERT_EQ(StartSolving(p, pReply, true, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        // Depths 1 and 3, both searched for all solutions.
+        EXPECT_EQ(m_host.m_nReprompts.load(), bAsked ? 2 : 0) << bAsked;
+    }
+    m_host.m_bPromptRequested = false;
+}
+
+// A position the tables settle is answered from them at once: " (from
+// register)" ends the status, and no clock runs for it.  A position they do
+// not hold runs the clock of its analysis.
+TEST_F(AnalysisThreads, ThePositionTheTablesSettleRunsNoClock)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/5K2/8/8/8/8/1Q6\n}\n", 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Qb1-b2"), "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    const std::string status = m_host.Status();
+    EXPECT_NE(status.find(" (from register)"), std::string::npos) << status;
+    EXPECT_EQ(m_host.m_nClockStarts, 0);
+    ASSERT_EQ(m_host.m_Played.size(), 1u);
+
+    TChessProblem& rook = Load(kRook, 1);
+    TChessboard* pRookReply = MakeMove(*MakeMove(*rook.GetStartBoard(), "Rb1-b7"), "Kh8-g8");
+    ASSERT_EQ(StartSolving(rook, pRookReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(rook);
+    EXPECT_EQ(m_host.m_nClockStarts, 1);
 }

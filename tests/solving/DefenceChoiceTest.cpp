@@ -516,13 +516,11 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     TWhiteAnalysis a;
     a.m_verdict = TMateVerdict::Mate;
     a.m_Keys = {{PackMove(9, 57), 3}, {PackMove(0, 1), 3}, {PackMove(9, 15), 5}};
-    const auto keysText = [&](size_t nRegisterKeys) {
-        a.m_nRegisterKeys = nRegisterKeys;
-        return WhiteAnalysisText(a, start, 5, 0, {});
-    };
-    EXPECT_EQ(keysText(0), "Rb2-b8+, Ka1-b1 (#2)  | Rb2-h2+ (0 sec.)");
-    EXPECT_EQ(keysText(1), "Rb2-b8+, Ka1-b1 | Rb2-h2+ (0 sec.)");
-    EXPECT_EQ(keysText(3), "Rb2-b8+, Ka1-b1 (#2 or less)  | Rb2-h2+ (0 sec.)");
+    // The text the analysis built stands; without one (the tables'
+    // answer) the groups are exact lengths, unlabelled.
+    EXPECT_EQ(WhiteAnalysisText(a, start, 5, 0, {}), "Rb2-b8+, Ka1-b1 | Rb2-h2+ (0 sec.)");
+    a.m_sText = "Rb2-b8+, Ka1-b1 (#2 or less)  | Rb2-h2+";
+    EXPECT_EQ(WhiteAnalysisText(a, start, 5, 0, {}), "Rb2-b8+, Ka1-b1 (#2 or less)  | Rb2-h2+ (0 sec.)");
 
     // A key that mates at once carries the mate's grade; a text without keys
     // names the longer mates plain.

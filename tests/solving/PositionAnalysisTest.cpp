@@ -24,6 +24,7 @@
 #include "search/main/RootMoveTests.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
 #include "support/MateOracle.h"
@@ -269,20 +270,46 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     }
     EXPECT_GT(mates, 0u);
     EXPECT_GT(beyond, 0u);
+    // The tables answer for the moves of the game: whatever heuristics the
+    // node carries, no move or reply is left out while they are read, and
+    // the node keeps its heuristics.
+    {
+        TChessboard withHeuristics = start;
+        withHeuristics.m_specialHeuristics = 0xFFFFFFFFu & ~uint32_t{SH_SINGLEQUEENMATE};
+        withHeuristics.m_heurParams = withHeuristics.ComputeHeurParams();
+        const uint32_t nParams = withHeuristics.m_heurParams;
+        const std::optional<std::vector<TTimedMove>> same = TableVerdicts(withHeuristics);
+        ASSERT_TRUE(same);
+        ASSERT_EQ(same->size(), verdicts->size());
+        for (size_t i = 0; i < same->size(); ++i) {
+            EXPECT_EQ((*same)[i].m_move, (*verdicts)[i].m_move) << i;
+            EXPECT_EQ((*same)[i].m_wPlies, (*verdicts)[i].m_wPlies) << MoveToCoordinates((*verdicts)[i].m_move);
+        }
+        EXPECT_EQ(withHeuristics.m_specialHeuristics, 0xFFFFFFFFu & ~uint32_t{SH_SINGLEQUEENMATE});
+        EXPECT_EQ(withHeuristics.m_heurParams, nParams);
+    }
 
-    // One solution asked: the fastest keys; all asked: every mate within
-    // the plies.
-    problem.m_byMode = MODE_FIRST_SOLUTION;
-    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
-    EXPECT_TRUE(a.m_bFromTables);
-    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
-    EXPECT_EQ(a.MatePlies(), fastest);
-    EXPECT_FALSE(a.m_Longer.empty());
-    for (const TTimedMove& k : a.m_Keys)
-        EXPECT_EQ(k.m_wPlies, fastest);
-    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    // Every mate within the plies is a key, by ascending plies, whether one
+    // solution is asked or all: the tables settled them all.
+    for (const uint8_t byMode : {MODE_FIRST_SOLUTION, MODE_ALL_SOLUTIONS}) {
+        problem.m_byMode = byMode;
+        const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, start);
+        EXPECT_TRUE(a.m_bFromTables);
+        ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+        EXPECT_EQ(a.MatePlies(), fastest);
+        EXPECT_FALSE(a.m_Longer.empty());
+        EXPECT_EQ(a.m_Keys.size(), mates) << int(byMode);
+        EXPECT_GT(a.m_Keys.back().m_wPlies, fastest) << "keys of two lengths";
+        EXPECT_TRUE(std::is_sorted(a.m_Keys.begin(), a.m_Keys.end(), [](const TTimedMove& x, const TTimedMove& y) {
+            return x.m_wPlies < y.m_wPlies;
+        }));
+        // The lengths are exact: the groups go without labels.
+        const std::string text = WhiteAnalysisText(a, start, problem.m_wPlies, 0, {});
+        EXPECT_NE(text.find(" | "), std::string::npos) << text;
+        EXPECT_EQ(text.find(" (#"), std::string::npos) << text;
+        EXPECT_NE(text.find(" (from register)"), std::string::npos) << text;
+    }
     const TWhiteAnalysis all = AnalyzeWhiteToMove(problem, start);
-    EXPECT_EQ(all.m_Keys.size(), mates);
     // The tables' lengths are exact: no key is said to mate perhaps sooner.
     for (const TTimedMove& k : all.m_Keys)
         EXPECT_EQ(all.FewestPossiblePlies(k.m_wPlies), k.m_wPlies) << MoveToCoordinates(k.m_move);
@@ -930,11 +957,20 @@ TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
     rules = WindowAnalysisDepthRules(problem, node);
     EXPECT_EQ(rules.m_shKnownMate, 15);
     EXPECT_TRUE(rules.m_bThirteen);
-    // The analysis searches the depths the rules give (and stops at the
-    // mate at once).
+    // The depths the rules give hold the known mate; the register, asked at
+    // every depth before any is searched, names the key within it, and one
+    // solution asked, nothing is searched.
+    const std::vector<uint16_t> depths = AnalysisDepths(static_cast<uint16_t>(node.m_shPliesLeft), rules);
+    EXPECT_NE(std::find(depths.begin(), depths.end(), 15), depths.end());
     const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node, rules);
-    EXPECT_EQ(a.MatePlies(), 1);
-    EXPECT_NE(std::find(a.m_Depths.begin(), a.m_Depths.end(), 15), a.m_Depths.end());
+    ASSERT_FALSE(a.m_Keys.empty());
+    EXPECT_NE(std::find_if(a.m_Keys.begin(), a.m_Keys.end(), [](const TTimedMove& k) { return k.m_move == PackMove(1, 57); }),
+              a.m_Keys.end());
+    for (const TTimedMove& k : a.m_Keys)
+        EXPECT_EQ(k.m_wPlies, 15) << MoveToCoordinates(k.m_move);
+    EXPECT_EQ(a.m_nRegisterKeys, a.m_Keys.size());
+    EXPECT_TRUE(a.m_Depths.empty());
+    EXPECT_EQ(a.FewestPossiblePlies(15), 1) << "a bound of the register says nothing of the fewest plies";
 
     struct TCase {
         const char* what;
@@ -1002,5 +1038,151 @@ TEST(PositionAnalysisLong, TheMinorPieceRulesSettleARepliesEndingTheTablesLack)
             bMates = OracleAllRepliesMated(*after, m, TCutPolicy::PlainMakers);
         EXPECT_FALSE(bMates) << MoveToCoordinates(v.m_move);
         EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+    }
+}
+
+namespace {
+
+// What the problem's found-move sink hears while an analysis runs: each
+// key's text and whether a deeper depth was still to come.
+struct TFoundMoveLog {
+    static inline const TChessProblem* s_pProblem = nullptr;
+    static inline std::vector<std::pair<std::string, uint8_t>> s_Heard;
+    static void Sink(uint32_t, const char* pszText, int32_t, const char*, int64_t)
+    {
+        if (pszText)
+            s_Heard.emplace_back(pszText, s_pProblem->m_bDeeperDepths);
+    }
+};
+
+} // namespace
+
+// All solutions asked: every White move that mates within the plies is a
+// key, once, at the fewest plies the oracle gives it; the keys come by
+// ascending plies and within them in move order, and the text groups them
+// by depth, each group but the last labelled with its White moves.  The
+// short depths leave no first moves counted towards the progress.
+TEST(PositionAnalysis, EveryKeyIsListedOnceAtItsFewestPliesInMoveOrder)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard& node = *problem.GetStartBoard();
+    ASSERT_EQ(node.m_shPliesLeft, 5);
+    std::vector<TTimedMove> expected;
+    std::vector<TMove> shorter;
+    for (const int n : {1, 2, 3}) {
+        for (const TMove& m : Sorted(OracleMatingKeys(node, n)))
+            if (!Contains(shorter, m))
+                expected.push_back({m, static_cast<uint16_t>(2 * n - 1)});
+        shorter = Sorted(OracleMatingKeys(node, n));
+    }
+    ASSERT_GE(expected.size(), 3u);
+    ASSERT_EQ(expected.front().m_wPlies, 1);
+    ASSERT_EQ(expected.back().m_wPlies, 5);
+
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    TFoundMoveLog::s_pProblem = &problem;
+    TFoundMoveLog::s_Heard.clear();
+    problem.m_pfnFoundMove = &TFoundMoveLog::Sink;
+    problem.m_nFirstMovesTried.store(0);
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node);
+    problem.m_pfnFoundMove = nullptr;
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    ASSERT_EQ(a.m_Keys.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Sorted({a.m_Keys[i].m_move}).front(), expected[i].m_move) << i;
+        EXPECT_EQ(a.m_Keys[i].m_wPlies, expected[i].m_wPlies) << MoveToCoordinates(expected[i].m_move);
+    }
+    EXPECT_EQ(a.m_nRegisterKeys, 0u);
+    // "Rb1-b8x ideal mate (#1)  | ... (#2)  | ..." and the mates in three
+    // unlabelled after the last bar.
+    EXPECT_EQ(a.m_sText.rfind("Rb1-b8x ideal mate (#1)  | ", 0), 0u) << a.m_sText;
+    const size_t two = a.m_sText.find(" (#2)  | ");
+    EXPECT_NE(two, std::string::npos) << a.m_sText;
+    EXPECT_EQ(a.m_sText.find(" (#", two + 1), std::string::npos) << "the last group has no label: " << a.m_sText;
+    EXPECT_EQ(problem.m_nFirstMovesTried.load(), 0u);
+    // The mate in one was heard while the deeper depth was still to come,
+    // the mates in two at the last depth.
+    ASSERT_FALSE(TFoundMoveLog::s_Heard.empty());
+    EXPECT_EQ(TFoundMoveLog::s_Heard.front(), (std::pair<std::string, uint8_t>{"Rb1-b8", 1}));
+    EXPECT_EQ(TFoundMoveLog::s_Heard.back().second, 0);
+
+    // One solution asked: the first depth with a key ends the analysis.
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis one = AnalyzeWhiteToMove(problem, node);
+    ASSERT_EQ(one.m_Keys.size(), 1u);
+    EXPECT_EQ(one.m_Keys.front().m_wPlies, 1);
+    EXPECT_EQ(one.m_sText, "Rb1-b8x ideal mate");
+}
+
+// The keys anew from their depths: by depth, then by from and to square and
+// the promotion, whatever order they were found in.
+TEST(PositionAnalysis, TheSolutionsAreRebuiltByDepthThenMoveOrder)
+{
+    TMoveDepths depths;
+    const TMove h5 = PackMove(3, 39), b8 = PackMove(9, 57), a1 = PackMove(8, 0), q = PackMove(52, 60, 12),
+                n = PackMove(52, 60, 16);
+    depths[h5] = 5;
+    depths[n] = 3;
+    depths[b8] = 3;
+    depths[q] = 3;
+    depths[a1] = 1;
+    TMoveVector v(true);
+    v.m_Moves = {h5, b8};
+    RebuildSolutionMoveVector(v, depths);
+    EXPECT_EQ(v.m_Moves, (std::vector<TMove>{a1, b8, q, n, h5}));
+}
+
+// All solutions asked, the register pass runs over every depth before any
+// search: each key it names is heard at once by the problem's found-move
+// sink, without its marks.  A key the search then proves at fewer plies
+// moves to them, and its text leaves the register's group: the text names
+// it once, first, and without labels (the register's depths are bounds).
+TEST(PositionAnalysis, TheRegisterPassNamesKeysTheSearchThenPlacesAtTheirFewestPlies)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#6", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard node = *problem.GetStartBoard();
+    node.m_kingFlags = static_cast<uint16_t>(node.m_kingFlags & ~KF_FRESH);
+    problem.m_TempRegister->SetHashTableSize(0x4000, true);
+    // Rb1-b8 mates at once: a mate within 7 plies is a fact.
+    ASSERT_TRUE(problem.m_TempRegister->StoreLoaded(7, node.m_squares, true));
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    TFoundMoveLog::s_pProblem = &problem;
+    TFoundMoveLog::s_Heard.clear();
+    problem.m_pfnFoundMove = &TFoundMoveLog::Sink;
+    // Set by the first search of a depth: what is heard before it keeps
+    // this mark.
+    constexpr uint8_t kBeforeAnySearch = 0xEE;
+    problem.m_bDeeperDepths = kBeforeAnySearch;
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node);
+    problem.m_pfnFoundMove = nullptr;
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    ASSERT_GT(a.m_nRegisterKeys, 0u);
+    // The register's keys were heard first, before any search, as plain
+    // moves; "Rb1-b8" among them.
+    ASSERT_GE(TFoundMoveLog::s_Heard.size(), a.m_nRegisterKeys);
+    bool bHeardB8 = false;
+    for (size_t i = 0; i < TFoundMoveLog::s_Heard.size(); ++i) {
+        const auto& [text, deeper] = TFoundMoveLog::s_Heard[i];
+        EXPECT_EQ(deeper == kBeforeAnySearch, i < a.m_nRegisterKeys) << i << " " << text;
+        if (i < a.m_nRegisterKeys) {
+            EXPECT_EQ(text.find_first_of("+x="), std::string::npos) << text;
+            bHeardB8 = bHeardB8 || text == "Rb1-b8";
+        }
+    }
+    EXPECT_TRUE(bHeardB8);
+    ASSERT_FALSE(a.m_Keys.empty());
+    EXPECT_EQ(a.m_Keys.front().m_move, PackMove(1, 57));
+    EXPECT_EQ(a.m_Keys.front().m_wPlies, 1);
+    EXPECT_EQ(a.m_sText.rfind("Rb1-b8x ideal mate | ", 0), 0u) << a.m_sText;
+    EXPECT_EQ(a.m_sText.find("Rb1-b8", 1), std::string::npos) << "named once: " << a.m_sText;
+    EXPECT_EQ(a.m_sText.find(" (#"), std::string::npos) << a.m_sText;
+    // Every key once, by ascending plies.
+    for (size_t i = 0; i < a.m_Keys.size(); ++i) {
+        if (i > 0)
+            EXPECT_LE(a.m_Keys[i - 1].m_wPlies, a.m_Keys[i].m_wPlies);
+        for (size_t j = i + 1; j < a.m_Keys.size(); ++j)
+            EXPECT_FALSE(a.m_Keys[i].m_move == a.m_Keys[j].m_move);
     }
 }
