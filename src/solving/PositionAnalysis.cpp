@@ -579,7 +579,10 @@ private:
             m_bStopped = true;
             return false;
         }
-        m_searched.push_back(depth);
+        // Only a depth whose every first move was decided shows that a key
+        // found later mates in more: one left undecided proves no length.
+        if (bSettled)
+            m_searched.push_back(depth);
         if (depth == last)
             m_bLastDepthSettled = bSettled;
         return true;

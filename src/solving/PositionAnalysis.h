@@ -83,10 +83,10 @@ struct TWhiteAnalysis {
     // Keys the temporary register named (its depths are bounds: a key it
     // knows mates within them, perhaps sooner).
     size_t m_nRegisterKeys = 0;
-    // The depths searched, ascending (empty when the tables answered or the
-    // register named the keys before any search): a key first found at one
-    // of them was not found at the one before, so its mate is longer than
-    // that depth.
+    // The depths searched with every first move decided, ascending (empty
+    // when the tables answered or the register named the keys before any
+    // search): a key first found later was not found at one of them, so its
+    // mate is longer than that depth.
     std::vector<uint16_t> m_Depths;
     // The keys' text as the analysis by depths built it, find by find:
     // grouped by their plies, the register's groups labelled as bounds;

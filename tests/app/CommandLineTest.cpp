@@ -271,7 +271,9 @@ TEST(CommandLine, ATablebaseAnswerThatDoesNotHoldLeavesTheMateAsItIs)
     EXPECT_EQ(out.find("No solution"), std::string::npos) << out;
     out = RunCommand(run + "--analyse 'k7/8/8/8/3K4/8/8/7R w - - 0 1' --moves 7 2>&1", &status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    EXPECT_NE(out.find("Rh1-h7: mate in 6 or 7"), std::string::npos) << out;
+    // The depths of 4 and 5 moves are searched under heuristics only and leave
+    // first moves undecided: they prove no length, so the range starts at 4.
+    EXPECT_NE(out.find("Rh1-h7: mate in 4 to 7"), std::string::npos) << out;
     EXPECT_EQ(out.find("No mate"), std::string::npos) << out;
 
     EXPECT_GE(server.RequestCount(), 2) << "the tablebase was asked";
