@@ -1673,7 +1673,9 @@ void TMainWindow::StopAllSessionsForFileOperation()
 
 void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
 {
-    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+    // A stopped regression test's thread may still walk the collection.
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest ||
+        g_bRegressionThreadAlive.load()) {
         if (Ask(Lang("Wszystkie trwające wątki szukania mata zostaną zatrzymane.\nCzy chcesz kontynuować?",
                      "All pending threads of mate search will be stopped.\nDo you want to continue?",
                      "Усі потоки пошуку мату буде зупинено.\nПродовжити?"),
@@ -1819,7 +1821,8 @@ void TMainWindow::OnWatchedFileChanged()
         std::filesystem::exists(collection.m_sPath))
         m_Watcher.addPath(QString::fromStdString(collection.m_sPath));
     // Not while a solve, an animation or a regression test runs: checked again later.
-    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest) {
+    if (AnySolvingSession() || SolvingEntryPoints().liveThreads() > 0 || m_bRegressionTest ||
+        g_bRegressionThreadAlive.load()) {
         m_bChangeCheckPending = true;
         m_ChangeRecheck.start();
         return;

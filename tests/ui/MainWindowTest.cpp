@@ -1234,6 +1234,23 @@ TEST_F(WindowTest, QuitAsksWhileARegressionThreadStillEnds)
     EXPECT_EQ(Script().asked[0], "Search for solution is pending for 0 problem(s).\nAre you sure you want to quit?");
 }
 
+// While a stopped regression test's thread still ends, opening another file
+// asks first: the thread may still walk the problems the open would free.
+TEST_F(WindowTest, OpenAsksWhileARegressionThreadStillEnds)
+{
+    Open(m_File.string());
+    const std::filesystem::path other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n1 #2\n{\n    FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+    Script().asked.clear();
+    g_bRegressionThreadAlive.store(true);
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnFileOpen(other.string(), false);
+    g_bRegressionThreadAlive.store(false);
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_EQ(Script().asked[0], "All pending threads of mate search will be stopped.\nDo you want to continue?");
+    EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string());
+}
+
 namespace {
 
 // The current problem's temporary register, holding its start position.
