@@ -329,7 +329,10 @@ private:
     void StartPass()
     {
         TChessProblem& problem = m_problem;
-        problem.m_bSafeMode = problem.AsksForSafeMode() ? 1 : 0;
+        // A phase that asks for safe mode (the brute-force phases) gets it
+        // whatever the problem's own setting.
+        const TSolveSettingsOverride* pOverride = problem.GetRunSettingsOverride();
+        problem.m_bSafeMode = (problem.AsksForSafeMode() || (pOverride && pOverride->m_bySafeMode > 0)) ? 1 : 0;
         problem.m_bStopRequested.store(0);
         problem.m_bThreadProposalMade = 0;
         problem.m_bRelaxationStopped.store(0);

@@ -213,6 +213,26 @@ TEST(SolveProblemOutcome, TheExpectedKeyIsTheMainVariantsOfTheLanguageInForce)
     LanguageId.store(language);
 }
 
+// A phase that asks for safe mode gets it also where the quick mode would
+// leave it off; without the ask the problem's own setting holds.
+TEST(SolveProblemOutcome, APhaseThatAsksForSafeModeGetsIt)
+{
+    const bool bQuick = QuickMode.load();
+    QuickMode.store(true);
+    for (const bool bAsked : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+        TSolveSettingsOverride phase;
+        phase.m_bySafeMode = 1;
+        if (bAsked)
+            problem.m_pSettingsOverride = &phase;
+        EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty());
+        problem.m_pSettingsOverride = nullptr;
+        EXPECT_EQ(problem.m_bSafeMode, bAsked ? 1 : 0) << "asked " << bAsked;
+    }
+    QuickMode.store(bQuick);
+}
+
 // Once the root has chosen its heuristics the analysis settings name them in
 // place of the pending note; a solve in the pass without heuristics names
 // none.
