@@ -2,6 +2,7 @@
 
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "problems/VariantOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,18 +22,12 @@ uint16_t StipulationMoves(const TChessProblem& problem)
 
 bool VariantsDiffer(const std::map<std::string, TVariant>& a, const std::map<std::string, TVariant>& b)
 {
-    if (a.size() != b.size())
-        return true;
-    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-        if (ia->first != ib->first || ia->second.m_sName != ib->second.m_sName ||
-            ia->second.m_Moves.size() != ib->second.m_Moves.size())
-            return true;
-        for (size_t i = 0; i < ia->second.m_Moves.size(); ++i)
-            if (!(ia->second.m_Moves[i] == ib->second.m_Moves[i]) ||
-                ia->second.m_Moves[i].m_sComment != ib->second.m_Moves[i].m_sComment)
-                return true;
-    }
-    return false;
+    // The written texts are what the file keeps: an edit of a text alone is
+    // an edit.
+    return a.size() != b.size() ||
+           !std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && VariantTextsEqual(x.second, y.second, true);
+           });
 }
 
 void RememberProblemState(TSavedProblemState& saved, const TChessProblem* pProblem, bool bNew)

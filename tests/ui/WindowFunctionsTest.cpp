@@ -256,6 +256,25 @@ TEST(ProblemState, EveryEditOfTheSortIndicationsCounts)
     EXPECT_TRUE(IsProblemModified(saved, p)) << "an entry fewer";
 }
 
+// A variant whose written text alone was edited is an edit: the text is what
+// the file keeps.
+TEST(ProblemState, AVariantsTextEditedAloneCounts)
+{
+    TProblemCollection collection;
+    LoadProblemText("UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", "t.cp", collection);
+    TChessProblem* p = collection.Find(1);
+    ASSERT_NE(p, nullptr);
+    TVariant variant;
+    variant.m_sName = "Main variant";
+    variant.m_Moves.push_back({TMove{3, 59, 0, 0}, "Qd1-d8", ""});
+    p->m_Variants[variant.m_sName] = variant;
+    TSavedProblemState saved;
+    RememberProblemState(saved, p, false);
+    EXPECT_FALSE(IsProblemModified(saved, p));
+    p->m_Variants[variant.m_sName].m_Moves[0].m_sText = "Qd1-d8+";
+    EXPECT_TRUE(IsProblemModified(saved, p));
+}
+
 #include "ui/RedoLists.h"
 
 TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
