@@ -53,6 +53,18 @@ TEST(PredefinedIndications, KnownLinesBecomeSortIndications)
     EXPECT_EQ(PredefinedSolutionLines().size(), 73u);
 }
 
+// A known list joins the indications the solve already holds (the problem's
+// own, put there first): it never replaces them.
+TEST(PredefinedIndications, AKnownListJoinsTheIndicationsAlreadyHeld)
+{
+    auto list = Parse("2 #21 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }");
+    list->m_PredefinedSortIndications.Parse("Qd6-d8");
+    EXPECT_EQ(list->ApplyPredefinedIndications(), 0);
+    EXPECT_EQ(problem_test::CountEntries(list->m_PredefinedSortIndications), 1u + 21u);
+    EXPECT_NE(list->m_PredefinedSortIndications.ToText().find("Qd6-d8"), std::string::npos)
+        << list->m_PredefinedSortIndications.ToText();
+}
+
 // The probe prepares a copy: the mask is the one a prepared root of the
 // problem itself gets, the problem is left as it was, and a position that
 // cannot be solved gives no heuristics.
