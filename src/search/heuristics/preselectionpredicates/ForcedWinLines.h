@@ -10,8 +10,8 @@
 // every reply answered (AreRepliesAnsweredAtQueenTarget), with every Black
 // reply searched.  A line found only orders the first pass's moves: nothing
 // here proves a mate.  Without a target square (negative) every search fails
-// at once; so does every search while a jump or a stop is addressed to this
-// worker (a pause only holds it).
+// at once; so does every search while a command (a jump, a stop or a pause)
+// is addressed to this worker.
 // Depth a counts White's moves, the first included.
 
 // The root searches: on success the first move goes to the solving state's
