@@ -1,9 +1,11 @@
 #include "solving/AnalysisThreads.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
 #include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
@@ -158,6 +160,7 @@ void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, 
 {
     // The progress shown is this search's own from its start.
     problem.m_nProgressNodes.exchange(0);
+    problem.m_nProofNodeCount.exchange(0);
     problem.m_fProgress.store(0.0f);
     problem.m_nFirstMovesTried.store(0);
     {
@@ -236,14 +239,26 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, work)) {
                 a = std::move(*tables);
             } else {
+                // The progress display divides by White's legal first moves;
+                // the root search keeps them to itself in this mode.  Until
+                // the analysis knows its passes, so many are expected that
+                // the short depths show next to no progress.
+                TMove firstMoves[MOVE_LIST_SIZE];
+                problem.m_byFirstMoves =
+                    work.FilterLegalWhiteMoves(firstMoves, GenerateWhiteMovesBySquare(work, firstMoves));
+                problem.m_nExpectedPasses.store(0x8000);
                 TBusyPeriod busy(problem.GetNumber());
                 a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
             }
             ms = AnalysisElapsedMs(t0, platform::GetTickCount64(), g_nHeuristicsDialogMs.load());
         }
         TThreatMap threats;
-        if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE)
+        if (!a.m_Keys.empty() && problem.m_nType == PROBLEM_DIRECT_MATE) {
+            // The threat is looked for as in a pass without heuristics at
+            // most, whatever pass the analysis ended in.
+            work.m_passState = std::min<uint8_t>(work.m_passState, PASS_FINAL);
             FindThreatsAfterWhiteMove(work, a.m_Keys.front().m_move, threats);
+        }
         const std::string text = WhiteAnalysisText(a, work, problem.m_wPlies, ms, threats);
         // The status line is the shown problem's: another's result goes to
         // its report.
@@ -251,7 +266,12 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             host.SetStatusText(text);
         session.End();
         if (!a.m_Keys.empty()) {
-            HandOverMove(problem, pDisplayed, a.m_Keys.front().m_move);
+            // A problem left meanwhile hears of every key found, not only
+            // of the one played.
+            std::vector<TMove> keys;
+            for (const TTimedMove& k : a.m_Keys)
+                keys.push_back(k.m_move);
+            HandOverMove(problem, pDisplayed, keys.front(), [&] { ReportThreadSuccess(problem, keys); });
             return;
         }
         g_bShowVariant.store(false);

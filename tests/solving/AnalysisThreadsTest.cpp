@@ -66,6 +66,9 @@ public:
             m_nHashSizeWhileRunning = m_pWatched->m_TempRegister ? m_pWatched->m_TempRegister->m_nHashTableSize.load() : 0;
             m_bSafeModeWhileRunning = m_pWatched->m_bSafeMode;
             m_bySchedulerLevelsWhileRunning = m_pWatched->m_bySchedulerLevels;
+            m_byFirstMovesWhileRunning = m_pWatched->m_byFirstMoves;
+            m_nExpectedPassesWhileRunning = m_pWatched->m_nExpectedPasses.load();
+            m_nProofNodesWhileRunning = m_pWatched->m_nProofNodeCount.load();
             m_bSuppressWhileRunning = m_pWatched->m_bSuppressProgress.load();
             if (m_pWatchedState) {
                 m_StateWhileRunning = {m_pWatchedState->m_bQuickerMateMode, m_pWatchedState->m_nRelaxationStep,
@@ -149,6 +152,9 @@ public:
     uint32_t m_nHashSizeWhileRunning = 0;
     uint8_t m_bSafeModeWhileRunning = 0xFF;
     uint8_t m_bySchedulerLevelsWhileRunning = 0xFF;
+    uint8_t m_byFirstMovesWhileRunning = 0xFF;
+    uint64_t m_nExpectedPassesWhileRunning = 0;
+    uint64_t m_nProofNodesWhileRunning = 0;
     uint8_t m_bSuppressWhileRunning = 0xFF;
     uint8_t m_bWatchedUsedWhileRunning = 0xFF;
     uint8_t m_bSingleSolutionWhileRunning = 0xFF;
@@ -370,6 +376,23 @@ TEST_F(AnalysisThreads, AProblemLeftMeanwhileWaitsAfterTheMoveFound)
     EXPECT_EQ(m_host.m_Captions[1], "Thread solving problem 1 has completed successfully.");
     // The status line belongs to the problem shown: neither result is put there.
     EXPECT_EQ(m_host.Status(), "");
+}
+
+// Both rooks mate on the back rank: a problem the user left meanwhile
+// hears of both keys when all solutions were asked for, though only the
+// first is played.
+TEST_F(AnalysisThreads, AProblemLeftMeanwhileHearsOfEveryKeyFound)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/RR6\n}\n", 1);
+    m_host.m_bWindow = true;
+    TChessboard* pNode = MakeMove(*MakeMove(*p.GetStartBoard(), "Ra1-a2"), "Kh8-g8");
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_EQ(StartSolving(p, pNode, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    ASSERT_EQ(m_host.m_Elsewhere.size(), 1u);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Thread solving problem 1 has completed successfully.");
+    EXPECT_EQ(m_host.m_Messages[0].rfind("2 solution(s) found of the problem 1.", 0), 0u) << m_host.m_Messages[0];
 }
 
 // A failure of a problem the window still shows is said as it is; one of a
@@ -799,6 +822,9 @@ TEST_F(AnalysisThreads, TheAnalysisIsInPrecalculationModeOnlyWhileItRuns)
         // What an earlier solve left on the progress display.
         p.m_fProgress.store(0.5f);
         p.m_nFirstMovesTried.store(7);
+        p.m_byFirstMoves = 4;
+        p.m_nExpectedPasses.store(3);
+        p.m_nProofNodeCount.store(12345);
         m_host.m_pWatched = &p;
         m_host.m_bPrecalcWhileRunning = m_host.m_bPrecalcAtReport = false;
         m_host.m_Messages.clear();
@@ -875,6 +901,9 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         p.m_bSingleSolution = c.bAllSolutions ? 1 : 0;
         p.m_fProgress.store(0.5f);
         p.m_nFirstMovesTried.store(7);
+        p.m_byFirstMoves = 4;
+        p.m_nExpectedPasses.store(3);
+        p.m_nProofNodeCount.store(12345);
         m_host.m_pWatched = &p;
         ASSERT_EQ(StartSolving(p, pNode, c.bAllSolutions, SOLVING_NORMAL), TStartResult::Started) << c.what;
         WaitForSolvingThread(p);
@@ -885,6 +914,12 @@ TEST_F(AnalysisThreads, TheAnalysisSetsItsRegisterSafeModeAndScheduler)
         EXPECT_TRUE(m_host.m_bProgressFreshWhileRunning) << c.what;
         if (c.bBlackToMove) {
             EXPECT_EQ(m_host.m_bSingleSolutionWhileRunning, c.bAllSolutions ? 0 : 1) << c.what;
+            EXPECT_EQ(m_host.m_nProofNodesWhileRunning, 0u) << c.what;
+        } else {
+            // Kg6 and Rb2 against Kg8: five king moves and fourteen rook
+            // moves; the short depths expect passes enough to show none.
+            EXPECT_EQ(m_host.m_byFirstMovesWhileRunning, 19) << c.what;
+            EXPECT_EQ(m_host.m_nExpectedPassesWhileRunning, 0x8000u) << c.what;
         }
         ASSERT_EQ(m_host.m_Played.size(), c.nNumber) << c.what << " " << m_host.Status();
     }
