@@ -10,6 +10,8 @@
 #include "problems/StartNode.h"
 #include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/main/FirstMoveTable.h"
 #include "search/runtime/HeuristicTexts.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
@@ -253,11 +255,7 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
     // The main search counts its nodes of at most three plies here (a
     // quicker-mate probe takes its own back).
     r.nNodes = problem->m_nProgressNodes.load();
-    if (problem->m_byLevels > 1 && problem->m_bDefenceAnalysis.load() == 0)
-        // After a forced change of the first-level count the levels below
-        // keep the count it replaced.
-        r.sThreads = FormatThreadsText(problem->m_byThreads, problem->m_byFinishedThreads.load(), problem->m_byLevels,
-                                       problem->GetPreviousThreadCount(), 0);
+    r.sThreads = ProblemThreadsText(*problem);
     if (problem->m_TempRegister)
         r.nTempRegElements = problem->m_TempRegister->GetElementsCount();
     r.bCleaning = g_bEmptyingRegister.load() != 0;
@@ -366,9 +364,10 @@ std::shared_ptr<const TPlyMoves> CopyPlyMoves(const TSolveState& state, uint16_t
     data->shLastStarted = shLastStarted;
     if (bFirst) {
         data->bFirstPly = true;
-        for (const int8_t s : *state.m_pMoveStates)
+        for (const int8_t s : *state.m_pMoveStates) {
             data->status.push_back(static_cast<uint8_t>(s)); // open states are negative
-        data->workers = *state.m_pMoveWorkers;
+            data->result.push_back(s == FIRST_MOVE_MATE ? 1 : 0);
+        }
         data->level = *state.m_pMoveAttempts;
     }
     return data;
@@ -397,7 +396,8 @@ std::shared_ptr<const TPlyMoves> CopyPublishedFirstMoves(const TMultithreadedChe
             return nullptr;
         data->moves = root.m_FirstMoves.m_Moves;
         data->status.assign(root.m_MoveStates.begin(), root.m_MoveStates.end()); // open states are negative
-        data->workers = root.m_MoveWorkers;
+        for (const int8_t s : root.m_MoveStates)
+            data->result.push_back(s == FIRST_MOVE_MATE ? 1 : 0);
         data->level = root.m_MoveAttempts;
     }
     data->bFirstPly = true;
@@ -419,7 +419,7 @@ std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data)
     std::vector<TPopupEntry> entries;
     const size_t n = std::min<size_t>(data.moves.size(), MAX_MOVES);
     const size_t limit = data.shLastStarted < n ? data.shLastStarted : 0;
-    const bool bFirst = data.bFirstPly && data.status.size() >= n && data.workers.size() >= n && data.level.size() >= n;
+    const bool bFirst = data.bFirstPly && data.status.size() >= n && data.result.size() >= n && data.level.size() >= n;
     uint8_t lowest = 255; // the lowest level of an open first move
     if (bFirst)
         for (size_t i = 0; i < n; ++i)
@@ -451,7 +451,7 @@ std::vector<TPopupEntry> PlyMovesPopupEntries(const TPlyMoves& data)
         entry.nRow = static_cast<int>(j % 20);
         if (bFirst)
             entry.nRgb = !(data.status[i] & 0x80) ? 0x800000
-                         : data.workers[i] != 0    ? 0x008000
+                         : data.result[i] != 0     ? 0x008000
                          : data.level[i] == lowest ? 0x000000
                                                    : 0x808080;
         else
@@ -477,7 +477,13 @@ std::vector<THeuristicLabel> HeuristicLabels(const TChessboard& node, uint32_t n
         if (!(nMask & bit))
             continue;
         std::string text = GetSpecialHeuristicName(bit);
-        const std::string parameters = GetSpecialHeuristicsText(bit, &node);
+        std::string parameters = GetSpecialHeuristicsText(bit, &node);
+        // The root shortcut's proof search names the depth it tries.
+        if (bit == SH_CAPTUREKNIGHT && pSettings != nullptr && pSettings->m_wRootSearchDepth != 0) {
+            if (!parameters.empty())
+                parameters += ", ";
+            parameters += std::to_string(pSettings->m_wRootSearchDepth);
+        }
         if (!parameters.empty())
             text += "(" + parameters + ")";
         if (text == "SH_KEEPKINGONTHEEDGE(strict)" || text == "SH_KEEPKINGONTHEEDGE(STRICT)")
@@ -559,6 +565,18 @@ std::string PrecalcProgressText(const TPrecalcProgress& progress, uint32_t nTemp
         std::snprintf(text, sizeof text, "Searching for #%d%s (of at least #%d) : %0.2f%%", progress.m_nMate, side,
                       progress.m_nAtLeast, progress.m_dPercent);
     return FormatMemoryLine(nTempRegElements, false, nGlobalRegisterBytes, "") + " " + text;
+}
+
+std::string ProblemThreadsText(const TChessProblem& problem)
+{
+    // A best-defence search and an analysis after the start run threads of
+    // their own sizing: the problem's counts would not describe them.
+    if (problem.m_byLevels == 0 || problem.m_bDefenceAnalysis.load() != 0 || problem.m_bPrecalcMode.load() != 0)
+        return "";
+    // After a forced change of the first-level count the levels below keep
+    // the count it replaced.
+    return FormatThreadsText(problem.m_byThreads, problem.m_byFinishedThreads.load(), problem.m_byLevels,
+                             problem.GetPreviousThreadCount(), static_cast<int32_t>(g_nSchedulerTasks.load()));
 }
 
 std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,

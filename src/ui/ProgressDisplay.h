@@ -15,6 +15,7 @@
 class TChessboard;
 class TSolveState;
 class TMultithreadedChessboard;
+class TChessProblem;
 
 // What the progress panel shows while a problem is solved.  Search threads
 // report through the progress callback at any time; the display keeps at
@@ -31,9 +32,10 @@ struct TPlyMoves {
     uint16_t shCurrent = 255;     // the first move still being searched
     uint16_t shLastStarted = 255; // the last move started
     // The search's first ply with its per-first-move vectors, one byte a move:
-    // bit 7 set while the move is open; workers searching it; its level.
+    // bit 7 set while the move is open; non-zero once a mate was found after
+    // it; its level.
     bool bFirstPly = false;
-    std::vector<uint8_t> status, workers, level;
+    std::vector<uint8_t> status, result, level;
 };
 
 // One move of the line the panel shows, from the search's first ply down.
@@ -228,5 +230,9 @@ std::string PrecalcProgressText(const TPrecalcProgress& progress, uint32_t nTemp
 // thread count when the cap is 0 or not below it), "+n" scheduler workers.
 std::string FormatThreadsText(int32_t nThreads, int32_t nFinished, int32_t nLevels, int32_t nLevelCap,
                               int32_t nSchedulerWorkers);
+// The thread text of a problem's solve, with the scheduler workers running
+// now; empty when the solve runs no levels, or is a best-defence search or an
+// analysis after the start.
+std::string ProblemThreadsText(const TChessProblem& problem);
 
 } // namespace ui

@@ -7,6 +7,9 @@
 #include "ui/GuiDispatcher.h"
 #include "problems/TextUtilities.h"
 #include "ui/ProgressDisplay.h"
+#include "problems/ChessProblem.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,6 +149,30 @@ TEST(ProgressDisplay, PassLine)
     EXPECT_EQ(FormatThreadsText(8, 0, 2, 4, 2), "8*4+2");
     EXPECT_EQ(FormatThreadsText(8, 3, 3, 0, 0), "5*8*8");
     EXPECT_EQ(FormatThreadsText(4, 0, 1, 2, 0), "4");
+}
+
+// A solve shows its threads from one level on, with the scheduler workers
+// running now; a best-defence search and an analysis after the start size
+// their threads otherwise and show none.
+TEST(ProgressDisplay, ThreadTextOfTheProblemsSolve)
+{
+    TChessProblem problem;
+    problem.m_byThreads = 8;
+    problem.m_byFinishedThreads.store(2);
+    problem.m_byLevels = 1;
+    EXPECT_EQ(ProblemThreadsText(problem), "6");
+    g_nSchedulerTasks.fetch_add(3);
+    EXPECT_EQ(ProblemThreadsText(problem), "6+3");
+    g_nSchedulerTasks.fetch_sub(3);
+    problem.m_byLevels = 0;
+    EXPECT_EQ(ProblemThreadsText(problem), "");
+    problem.m_byLevels = 2;
+    EXPECT_EQ(ProblemThreadsText(problem), "6*8");
+    problem.m_bPrecalcMode.store(1);
+    EXPECT_EQ(ProblemThreadsText(problem), "");
+    problem.m_bPrecalcMode.store(0);
+    problem.m_bDefenceAnalysis.store(1);
+    EXPECT_EQ(ProblemThreadsText(problem), "");
 }
 
 // The status line of a table's generation: the Black-to-move phase marked,
@@ -307,6 +334,13 @@ TEST(VariationForDisplay, HeuristicNamesAndColours)
     EXPECT_EQ(labels[1].sText.rfind("SH_FINDFORCEDMATE", 0), 0u);
     EXPECT_EQ(labels[1].nRgb, 0x0000FFu); // the forced-mate switch itself
     EXPECT_TRUE(HeuristicLabels(root.Root(), 0).empty());
+
+    // While the root shortcut's proof search runs, the knight hunt names
+    // the depth it tries.
+    EXPECT_EQ(HeuristicLabels(root.Root(), SH_CAPTUREKNIGHT)[0].sText, "SH_CAPTUREKNIGHT");
+    SolveStateOf(root.Root()).m_wRootSearchDepth = 5;
+    EXPECT_EQ(HeuristicLabels(root.Root(), SH_CAPTUREKNIGHT)[0].sText, "SH_CAPTUREKNIGHT(5)");
+    SolveStateOf(root.Root()).m_wRootSearchDepth = 0;
 }
 
 // Pointing at a move of the line shows the position after it on the board;
@@ -418,7 +452,7 @@ TEST(PlyMovesPopup, ColoursByIndexesOrFirstMoveVectors)
     TPlyMoves first = PlyOf(4, 0, 0);
     first.bFirstPly = true;
     first.status = {0x01, 0xFF, 0xFE, 0xFF}; // decided, then three open
-    first.workers = {0, 2, 0, 0};
+    first.result = {1, 1, 0, 0};
     first.level = {0, 3, 1, 2};
     EXPECT_EQ(Colours(first), (std::vector<uint32_t>{Red, Green, Black, Grey}));
     first.level.pop_back(); // a vector short of the list: the indexes decide
@@ -439,7 +473,10 @@ TEST(PlyMovesPopup, TheFirstMoveOfAWorkersLineShowsTheRootsSharedList)
     root.m_bFirstMovesPublished = true;
     const std::shared_ptr<const TPlyMoves> pFirst = CopyPublishedFirstMoves(root);
     ASSERT_NE(pFirst, nullptr);
-    EXPECT_EQ(Colours(*pFirst), (std::vector<uint32_t>{Red, Green, Black}));
+    // A worker on an open move is no mate: the move ranks by its level
+    // (above the lowest open one), not green.
+    EXPECT_EQ(Colours(*pFirst), (std::vector<uint32_t>{Red, Grey, Black}));
+    EXPECT_EQ(pFirst->result, (std::vector<uint8_t>{0, 0, 0}));
     root.m_MoveAttempts.pop_back(); // vectors out of step with the list
     EXPECT_EQ(CopyPublishedFirstMoves(root), nullptr);
 
@@ -560,13 +597,14 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
     EXPECT_FALSE(items[0].pPlyMoves->bFirstPly);
     EXPECT_EQ(items[1].pPlyMoves, nullptr); // no list at the reply's ply
 
-    std::vector<int8_t> states = {-1, 0};
+    std::vector<int8_t> states = {-1, 1};
     std::vector<uint8_t> workers = {1, 0}, attempts = {2, 1};
     st.SetMoveVectors(&states, &workers, &attempts);
     items = BuildVariationForDisplay(*n3);
     ASSERT_NE(items[0].pPlyMoves, nullptr);
     EXPECT_TRUE(items[0].pPlyMoves->bFirstPly);
-    EXPECT_EQ(items[0].pPlyMoves->status, (std::vector<uint8_t>{0xFF, 0x00}));
+    EXPECT_EQ(items[0].pPlyMoves->status, (std::vector<uint8_t>{0xFF, 0x01}));
+    EXPECT_EQ(items[0].pPlyMoves->result, (std::vector<uint8_t>{0, 1})); // the second move mates
     EXPECT_EQ(items[0].pPlyMoves->level, attempts);
     st.SetMoveVectors(nullptr, nullptr, nullptr);
 

@@ -115,6 +115,10 @@ struct THeuristicState {
     uint16_t m_wMarkPly = 0xFFFF;
     uint8_t m_nPreselectionSquares = 0;
     uint8_t m_bRootSearchFlag = 0;
+    // The plies left and the mate depth of the root shortcut's proof search
+    // while it runs (0 otherwise); the progress panel shows the depth.
+    uint16_t m_wRootSearchPlies = 0;
+    uint16_t m_wRootSearchDepth = 0;
     uint8_t m_nRetryDepth = 0;
     uint64_t m_nRetryNodeCount = 0;
     uint8_t m_bKeyWhiteFigureTouched = 0;

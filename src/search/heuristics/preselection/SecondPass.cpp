@@ -659,6 +659,8 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     const uint16_t pliesAtStart = pStart ? pStart->m_shPliesAtRoot : node.m_shPliesAtRoot;
     for (uint16_t d = 1; d <= node.m_shPliesLeft / 2; d = static_cast<uint16_t>(d + 2)) {
         TMove key{};
+        st.m_wRootSearchPlies = static_cast<uint16_t>(node.m_shPliesLeft - d);
+        st.m_wRootSearchDepth = d;
         // Only a proven mate counts: the register's no-mate under the
         // heuristics (-1) names no move.
         if (FindMateWithTree(node, d, &key, true, nullptr) == 1) {
@@ -676,6 +678,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
             break;
     }
     st.m_bRootSearchFlag = 0;
+    st.m_wRootSearchPlies = st.m_wRootSearchDepth = 0;
     node.m_heurParams = node.ComputeHeurParams();
 }
 

@@ -51,6 +51,7 @@ void ResetSelectionState(TChessboard& root, TSolveState& st)
     st.m_chSeaSnakeCount = 0;
     st.m_bSeaSnakeNoSafeMode = 0;
     st.m_bRootSearchFlag = 0;
+    st.m_wRootSearchPlies = st.m_wRootSearchDepth = 0;
     st.m_nRelaxationStep = 0;
     st.m_nRetryDepth = 0;
     st.m_bKeyWhiteFigureTouched = 0;
