@@ -1534,10 +1534,11 @@ void TMainWindow::SetProblemType(int id)
             platform::MB_ICONINFORMATION);
         return;
     }
-    // The change starts from the problem's start position.
-    m_pDisplayed = problem->GetStartBoard();
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    // The change starts from the problem's start position; the moves taken
+    // back stay in the redo list, so the line can be played again.
+    GoToStartOfProblem(false, true);
+    if (m_pDisplayed == nullptr)
+        return;
     const uint8_t target = id == ID_TYPE_DIRECT ? PROBLEM_DIRECT_MATE : PROBLEM_SELFMATE;
     const bool bMateOrSelfmate = problem->m_nType == PROBLEM_DIRECT_MATE || problem->m_nType == PROBLEM_SELFMATE;
     if (problem->m_nType != target && bMateOrSelfmate) {
