@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <map>
 
@@ -887,8 +888,9 @@ void TMainWindow::WatchFile(const std::string& sPath)
     }
 }
 
-void TMainWindow::SelectProblem(TChessProblem* problem)
+void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
 {
+    std::exception_ptr startError;
     // Edits are undone only on the problem they were made on.
     if (problem == nullptr || static_cast<int64_t>(problem->GetNumber()) != m_nCurrent)
         m_Edits.Clear();
@@ -904,7 +906,11 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
-                // The start position's own error shows when the user acts on it.
+                // A problem the user goes to is told of its start position's
+                // error once it is shown; one a file brings in shows it when
+                // the user acts on it.
+                if (bReportStartError)
+                    startError = std::current_exception();
             }
         }
     }
@@ -913,11 +919,13 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     SetProgressCallback(&ProgressCallback);
     if (m_pDisplayed != nullptr) {
         SelectBoard(m_pDisplayed);
-        return;
+    } else {
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+        RefreshDisplayCache();
     }
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
-    RefreshDisplayCache();
+    if (startError)
+        std::rethrow_exception(startError);
 }
 
 void TMainWindow::ReplaceCollection(TProblemCollection& loaded)
@@ -2020,7 +2028,8 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
             m_Viewed.Push(target->GetNumber());
         RememberProblemState(m_Saved, target, false);
     }
-    SelectProblem(target);
+    // An invalid start position goes up to the caller's error box.
+    SelectProblem(target, true);
     ShowMainVariantIfAsked();
 }
 

@@ -1056,7 +1056,12 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     } watch;
     m_pWindow->View().installEventFilter(&watch);
     const auto info = [&](uint32_t n) {
-        m_pWindow->GoToProblem(n, true, true);
+        try {
+            m_pWindow->GoToProblem(n, true, true);
+        } catch (const ChessException&) {
+            // Black in check at the start is the position's error, for the
+            // caller to show; the problem is shown all the same.
+        }
         m_pWindow->CurrentProblem()->EnsureSearchContext();
         watch.painted.clear();
         TChessboard& board = *m_pWindow->DisplayedBoard();
