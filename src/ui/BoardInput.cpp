@@ -100,6 +100,10 @@ std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
     if (bDirectMate) {
         if (IsBlackStalemate(child))
             return Lang("Pat", "Stalemate", "Пат");
+        // The threat is White's plain mate after a pass: heuristics the line
+        // inherited from the start position would hide threats it has.
+        child.m_specialHeuristics = 0;
+        child.m_heurParams = child.ComputeHeurParams();
         TThreatMap threats;
         if (FindThreats(child, 7, threats) > 0)
             ThreatText(text, threats, false);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "board/node/ChessException.h"
 #include "platform/MessageBox.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -47,6 +48,15 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
     const auto exists = [](int64_t n) {
         return n >= 0 && GetProgramCollection().m_Collection.count(static_cast<uint32_t>(n)) != 0;
     };
+    // The box is the caller here: the error of a start position the list
+    // passes through is shown by it, as a command's would be.
+    const auto go = [this](int64_t n) {
+        try {
+            GoToProblem(n, true, true);
+        } catch (const ChessException& e) {
+            Ask(e.what(), CaptionError(), platform::MB_ICONWARNING);
+        }
+    };
     // The board follows the entry the list passes through; a number no
     // problem has keeps the box open.
     TComboDialog dialog(
@@ -55,13 +65,13 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
             const int64_t n = LeadingNumber(text);
             if (!exists(n))
                 return false;
-            GoToProblem(n, true, true);
+            go(n);
             return true;
         },
         [&](const std::string& text) {
             const int64_t n = LeadingNumber(text);
             if (exists(n) && n != m_nCurrent)
-                GoToProblem(n, true, true);
+                go(n);
         });
     // The problems the box passes through get no tablebase work; the one
     // chosen gets it when the box closes.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <map>
 
@@ -887,8 +888,9 @@ void TMainWindow::WatchFile(const std::string& sPath)
     }
 }
 
-void TMainWindow::SelectProblem(TChessProblem* problem)
+void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
 {
+    std::exception_ptr startError;
     // Edits are undone only on the problem they were made on.
     if (problem == nullptr || static_cast<int64_t>(problem->GetNumber()) != m_nCurrent)
         m_Edits.Clear();
@@ -904,7 +906,11 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
-                // The start position's own error shows when the user acts on it.
+                // A problem the user goes to is told of its start position's
+                // error once it is shown; one a file brings in shows it when
+                // the user acts on it.
+                if (bReportStartError)
+                    startError = std::current_exception();
             }
         }
     }
@@ -913,11 +919,13 @@ void TMainWindow::SelectProblem(TChessProblem* problem)
     SetProgressCallback(&ProgressCallback);
     if (m_pDisplayed != nullptr) {
         SelectBoard(m_pDisplayed);
-        return;
+    } else {
+        if (m_pHost)
+            m_pHost->SetDisplayed(problem, m_pDisplayed);
+        RefreshDisplayCache();
     }
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
-    RefreshDisplayCache();
+    if (startError)
+        std::rethrow_exception(startError);
 }
 
 void TMainWindow::ReplaceCollection(TProblemCollection& loaded)
@@ -1534,10 +1542,11 @@ void TMainWindow::SetProblemType(int id)
             platform::MB_ICONINFORMATION);
         return;
     }
-    // The change starts from the problem's start position.
-    m_pDisplayed = problem->GetStartBoard();
-    if (m_pHost)
-        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    // The change starts from the problem's start position; the moves taken
+    // back stay in the redo list, so the line can be played again.
+    GoToStartOfProblem(false, true);
+    if (m_pDisplayed == nullptr)
+        return;
     const uint8_t target = id == ID_TYPE_DIRECT ? PROBLEM_DIRECT_MATE : PROBLEM_SELFMATE;
     const bool bMateOrSelfmate = problem->m_nType == PROBLEM_DIRECT_MATE || problem->m_nType == PROBLEM_SELFMATE;
     if (problem->m_nType != target && bMateOrSelfmate) {
@@ -2019,7 +2028,8 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
             m_Viewed.Push(target->GetNumber());
         RememberProblemState(m_Saved, target, false);
     }
-    SelectProblem(target);
+    // An invalid start position goes up to the caller's error box.
+    SelectProblem(target, true);
     ShowMainVariantIfAsked();
 }
 

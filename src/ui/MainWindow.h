@@ -381,7 +381,7 @@ private:
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveCollection(bool bAskDuplicate);
     bool SaveAs(bool bAskDuplicate);
-    void SelectProblem(TChessProblem* problem);
+    void SelectProblem(TChessProblem* problem, bool bReportStartError = false);
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);
     void StartSolve(bool bAllSolutions, TSolveKind kind);

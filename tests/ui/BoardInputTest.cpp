@@ -3,7 +3,9 @@
 #include "WindowFixture.h"
 
 #include "board/node/NodeStack.h"
+#include "board/node/ChessException.h"
 #include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "platform/MessageBox.h"
 #include "settings/Options.h"
@@ -148,6 +150,43 @@ TEST_F(BoardInputTest, MovesByClicksAreMadeUndoneAndRedone)
     m_pWindow->OnCommand(ID_MOVE_BACK);
     Drag(Centre(Sq("h1")), Centre(Sq("h3")));
     EXPECT_TRUE(m_pWindow->RedoLists().IsEmpty(1));
+}
+
+// A White move played again from the redo list is judged without the
+// heuristics the start position carries: its board holds none, and the
+// threat is the plain one.
+TEST_F(BoardInputTest, AMovePlayedAgainCarriesNoHeuristicsOfTheStart)
+{
+    Open(m_File.string());
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    TChessboard* start = m_pWindow->CurrentProblem()->GetStartBoard();
+    ASSERT_EQ(m_pWindow->DisplayedBoard(), start);
+    start->m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+    start->m_heurParams = start->ComputeHeurParams();
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    const TChessboard* shown = m_pWindow->DisplayedBoard();
+    ASSERT_NE(shown, start);
+    EXPECT_EQ(shown->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(shown->m_specialHeuristics, 0u);
+    EXPECT_EQ(shown->m_heurParams, shown->ComputeHeurParams());
+    EXPECT_EQ(ShownStatusText(), "threat: Qd1-d8, Rh2-h8 (#1)");
+}
+
+// Changing the problem's kind goes back to the start by taking the moves
+// back: they stay in the redo list and can be played again.
+TEST_F(BoardInputTest, ChangingTheKindKeepsTheMovesTakenBackForRedo)
+{
+    Open(m_File.string());
+    Drag(Centre(Sq("h1")), Centre(Sq("h2")));
+    Drag(Centre(Sq("a7")), Centre(Sq("a6")));
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+    EXPECT_EQ(problem->GetStartBoard()->m_shPliesLeft, 5);
+    EXPECT_EQ(m_pWindow->PaintState().movesRedo, (std::vector<std::string>{"Rh1-h2", "a7-a6"}));
+    m_pWindow->OnCommand(ID_MOVE_REDO);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h2")], COLOR_WHITE | KIND_ROOK);
 }
 
 // The found solutions stand in the progress panel and leave the moves list
@@ -1017,7 +1056,12 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     } watch;
     m_pWindow->View().installEventFilter(&watch);
     const auto info = [&](uint32_t n) {
-        m_pWindow->GoToProblem(n, true, true);
+        try {
+            m_pWindow->GoToProblem(n, true, true);
+        } catch (const ChessException&) {
+            // Black in check at the start is the position's error, for the
+            // caller to show; the problem is shown all the same.
+        }
         m_pWindow->CurrentProblem()->EnsureSearchContext();
         watch.painted.clear();
         TChessboard& board = *m_pWindow->DisplayedBoard();

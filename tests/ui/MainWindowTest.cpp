@@ -558,6 +558,26 @@ TEST_F(WindowTest, ElapsedClocksAreIndependent)
     clocks.SetElapsedTimer(10, false);
 }
 
+// Going to a problem whose start position is invalid shows the problem and
+// tells why in the error box; opening the file that holds it does not.
+TEST_F(WindowTest, GoingToAnInvalidStartPositionReportsItsError)
+{
+    WriteFile(m_File, "UTF-8\n"
+                      "1 #2\n{\n\tWhite: Kc1, Rh8\n\tBlack: Ka8\n}\n"
+                      "2 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_TRUE(Script().asked.empty());
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_TRUE(Script().asked.empty()) << "a valid position says nothing";
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(Script().asked, (std::vector<std::string>{"Black king cannot be checked in the mate task starting postition."}));
+    EXPECT_EQ(m_pWindow->ViewedProblems().m_Numbers, (std::vector<uint32_t>{1, 2, 1}));
+}
+
 TEST_F(WindowTest, NavigationWrapsAndOffersANewProblem)
 {
     Open(m_File.string());
