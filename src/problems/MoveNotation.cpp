@@ -291,7 +291,3 @@ std::string MoveMarks(const TChessboard& after, bool bSystemMarks)
     return std::string();
 }
 
-bool operator==(const TVariantMove& a, const TVariantMove& b)
-{
-    return a.m_move == b.m_move && a.m_sComment == b.m_sComment;
-}

@@ -58,6 +58,3 @@ std::string_view StripMoveMarks(std::string_view text);
 // allows Black counts).
 bool HasLegalMove(const TChessboard& board);
 
-// Two variant moves are equal when their moves (from, to, promotion) and their
-// comments are; the texts are not compared.
-bool operator==(const TVariantMove& a, const TVariantMove& b);

@@ -97,11 +97,6 @@ void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& 
     host.PlaySolvingMove(problem, pDisplayed, move);
 }
 
-void HandOverMove(TChessProblem& problem, TChessboard* pDisplayed, const TMove& move)
-{
-    HandOverMove(problem, pDisplayed, move, [&] { ReportThreadSuccess(problem, {move}); });
-}
-
 // The defence found for a problem the window no longer shows: the replies
 // named with the pieces of the board they were found on.
 void ReportDefenceElsewhere(const TChessProblem& problem, const TBestDefence& d, const TChessboard& board)

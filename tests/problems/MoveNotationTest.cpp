@@ -9,6 +9,7 @@
 #include "board/texts/MoveText.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
+#include "problems/VariantOperations.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 
@@ -269,11 +270,12 @@ TEST(MoveNotation, EveryLegalMoveRoundTrips)
 
 TEST(MoveNotation, VariantMovesCompareMovesAndComments)
 {
-    TVariantMove a{PackMove(12, 28), "e2-e4", "good"};
-    TVariantMove b{PackMove(12, 28, 0, 7), "Pe2-e4", "good"};
-    EXPECT_TRUE(a == b);
-    b.m_sComment = "bad";
-    EXPECT_FALSE(a == b);
+    TVariant a{"Main variant", {{PackMove(12, 28), "e2-e4", "good"}}};
+    TVariant b{"Main variant", {{PackMove(12, 28, 0, 7), "Pe2-e4", "good"}}};
+    EXPECT_TRUE(VariantsEqual(a, b));
+    EXPECT_FALSE(VariantTextsEqual(a, b, true));
+    b.m_Moves[0].m_sComment = "bad";
+    EXPECT_FALSE(VariantsEqual(a, b));
     EXPECT_TRUE(PackMove(12, 28) != PackMove(12, 20));
 }
 
