@@ -86,11 +86,7 @@ inline bool WithdrawJump(TChessboard& node)
     TSearchProblem& problem = *node.m_pProblem;
     const TSolveState& st = SolveStateOf(node);
     for (int attempt = 0;; ++attempt) {
-        problem.LockSpin();
-        const uint8_t saved = static_cast<uint8_t>(problem.m_wSavedCommand);
-        const int16_t selector = problem.m_shSavedSelector;
-        problem.UnlockSpin();
-        if (problem.SetCommand(saved, selector))
+        if (TryRestoreSavedCommand(problem))
             return true;
         if (st.m_nAbortLevel.Get() > 1 || main_search::IsStopForWorker(problem, st))
             return false;

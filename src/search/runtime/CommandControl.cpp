@@ -9,16 +9,21 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/WorkerNumbers.h"
 
+bool TryRestoreSavedCommand(TSearchProblem& problem)
+{
+    problem.LockSpin();
+    const uint8_t saved = static_cast<uint8_t>(problem.m_wSavedCommand);
+    const int16_t selector = problem.m_shSavedSelector;
+    problem.UnlockSpin();
+    return problem.SetCommand(saved, selector);
+}
+
 bool RestoreCommandAfterJump(TChessboard& node)
 {
     TSearchProblem& problem = *node.m_pProblem;
     const TSolveState& state = SolveStateOf(node);
     for (;;) {
-        problem.LockSpin();
-        const uint8_t saved = static_cast<uint8_t>(problem.m_wSavedCommand);
-        const int16_t selector = problem.m_shSavedSelector;
-        problem.UnlockSpin();
-        if (problem.SetCommand(saved, selector))
+        if (TryRestoreSavedCommand(problem))
             return true;
         // The command can only be put back once no stop stands.  A stop for
         // another worker stays until that worker gives it back, and for good

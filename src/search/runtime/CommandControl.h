@@ -4,6 +4,7 @@
 #include "board/node/Move.h"
 
 class TChessboard;
+class TSearchProblem;
 
 enum class TMovePoll : int8_t { Go, NoMate, Mate };
 
@@ -25,6 +26,9 @@ TMovePoll PollBeforeWhiteMove(TChessboard& node, TMove* moves, uint8_t count, in
 // stop to be cleared, whoever it is addressed to.  Between attempts the
 // thread sleeps.
 bool RestoreCommandAfterJump(TChessboard& node);
+// One try to put back the command and selector saved before a jump: false
+// while a stop refuses it.
+bool TryRestoreSavedCommand(TSearchProblem& problem);
 
 // After the search of a Black reply below the White node: a jump aimed
 // below the node and addressed to every thread, to the node's own or to one
