@@ -164,4 +164,28 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
     }
 }
 
+// A guarded rook that is the only further blocked figure goes when the black
+// king's flights, counted with the king lifted, are exactly its open inner
+// neighbours.  Ra5 covers e5 behind the king: with the king left on d5 it
+// would count e5 as a seventh flight and keep the rook.
+TEST(HeuristicSelectionTrials, PruningCountsTheKingsFlightsWithTheKingLifted)
+{
+    TSearchRoot position("3r4/1b6/8/R2k4/8/8/8/7K w - - 0 1", 21);
+    TChessboard& root = position.Root();
+    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(3, 7)), 0);
+    ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(1, 6)), 1);
+    TSolveState& st = SolveStateOf(root);
+    st.m_BlockedFigures.m_squares[0] = static_cast<uint8_t>(MakeSquare(3, 7));
+    st.m_BlockedFigures.m_nCount = 1;
+    root.m_specialHeuristics |= SH_KEEPKINGONTHEEDGE;
+    st.m_bKeepKingOnTheEdgeStrict = true;
+    st.m_bKeepKingAlmostStrict = false;
+    root.m_heurParams = root.ComputeHeurParams();
+    ASSERT_EQ(root.CountBlackKingFlightSquaresAround(3, 4), 6);
+    THeuristicTrialCache trials;
+    EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
+    ASSERT_EQ(st.m_guardedFigures.m_nCount, 1);
+    EXPECT_EQ(st.m_guardedFigures.m_currentSquares[0], MakeSquare(1, 6)) << "the bishop stays";
+}
+
 } // namespace
