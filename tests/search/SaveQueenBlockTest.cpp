@@ -431,6 +431,29 @@ TEST_F(WithRegister, SelectiveMateInFourKeepsTheMatesAfterADeferredCheck)
     EXPECT_GT(made, 1);
 }
 
+// A mate that needed a second White move is stored at the probe's cap of
+// nine plies whatever the plies left, so a look-up within seven does not
+// take it; with three plies left no second move fits, so the escaping
+// check Bf2+ is not kept for a capture that lies beyond them.
+TEST_F(WithRegister, SelectiveMateInFourStoresAtItsCapAndKeepsWithinThePlies)
+{
+    const char* const fen = "8/rp2Q3/pp6/kp3N2/p7/P3K3/1P6/4b3 w - - 0 1";
+    TChessboard& root = Start(fen, 7);
+    ASSERT_TRUE(FindSelectiveMateInFour(root));
+    EXPECT_EQ(short_solvers::LookUpResult(root, 9, 9), 1);
+    EXPECT_EQ(short_solvers::LookUpResult(root, 7, 7), 255);
+
+    TChessboard& shallow = Start(fen, 3);
+    ASSERT_FALSE(OracleMatesWithin(shallow, 2));
+    EXPECT_FALSE(Unchanged(shallow, [&] { return FindSelectiveMateInFour(shallow); }));
+    for (const auto& e : LoadCorpus()) {
+        TChessboard& node = Start(e.m_fen, 3);
+        if (FindSelectiveMateInFour(node)) {
+            EXPECT_TRUE(OracleMatesWithin(node, 2)) << e.m_fen;
+        }
+    }
+}
+
 // What the chosen-move tests claim the exact mate-in-two search confirms.
 TEST(TwoMoveMates, AgreeWithTheExactSearch)
 {

@@ -422,11 +422,11 @@ bool AnswersDeferredCheck(TChessboard& child, const TMove& deferred)
     TMove reply = deferred;
     if (position.MakeBlackMove(reply, false) != BLACK_MOVE_MADE)
         return false;
+    // Every White capture of the checker, the en passant one of a pawn that
+    // has just stepped twice included.
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(position, moves);
+    const uint8_t n = position.GenerateWhiteMovesToSquare(deferred.m_to, moves);
     for (uint8_t i = 0; i < n; ++i) {
-        if (moves[i].m_to != deferred.m_to)
-            continue;
         TChessboard& after = CopyToChildSlot(position);
         TMove take = moves[i];
         if (after.MakeWhiteMove(take) && DoesEveryReplyAllowMateInTwo(after))
@@ -460,6 +460,10 @@ bool FindSelectiveMate(TChessboard& node)
         const TReplyWalk walk = WalkReplies(child, [&](TChessboard& answer) {
             if (FindMateInOne(answer))
                 return true;
+            // No second move fits within the plies: the first move fails,
+            // and no check is kept for later either.
+            if (answer.m_shPliesLeft <= 1)
+                return false;
             bSecond = true;
             if (AnswersEscape<bFour>(answer))
                 return true;
@@ -471,7 +475,7 @@ bool FindSelectiveMate(TChessboard& node)
         bFailureProved = bFailureProved && walk != TReplyWalk::Barred;
         if (walk != TReplyWalk::Mated || (deferred == 1 && !AnswersDeferredCheck(child, deferredReply)))
             continue;
-        short_solvers::StoreResult(node, bSecond ? cap : 3, true);
+        short_solvers::StoreResult(node, bSecond ? probeCap : 3, true);
         return true;
     }
     // Each first move left a reply without a mate in one: no mate in two.
