@@ -481,6 +481,10 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
             if (result == 0 && bRetry)
                 result = RetryAsThreatOfMateInOne<kReply>(next, nReplyMoves);
         }
+        // A jump the search below has answered ends with it: the second
+        // chance runs under the command in force before the jump.
+        if (child.m_pParent)
+            WithdrawAnsweredJump(*child.m_pParent);
         // The main search's mate counts only within the bound the node
         // answers for, so that no node is proved, or stored, shorter than
         // its mate.
