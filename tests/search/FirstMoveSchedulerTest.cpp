@@ -32,6 +32,16 @@ struct TSchedulerSlotsProbe {
             n += slot.IsRunning() && !slot.m_bParked.load() ? 1 : 0;
         return n;
     }
+    // Gives slot i its node as a submission does, without starting a thread
+    // for it; the slot's search node.
+    static TChessboard* InstallUnstartedSlot(TFirstMoveScheduler& scheduler, uint8_t i, TChessboard& node)
+    {
+        TFirstMoveScheduler::TSlotNode made;
+        if (!scheduler.MakeSlotNode(i, node, made))
+            return nullptr;
+        scheduler.InstallSlotNode(i, node, made);
+        return scheduler.m_Slots[i].m_pSearchNode;
+    }
 };
 
 namespace {
@@ -322,6 +332,25 @@ TEST_F(SchedulerTest, PauseAndResumeOfTheWholeScheduler)
         result = scheduler.WaitForResults(0);
     resume.join();
     EXPECT_EQ(result, 1);
+}
+
+// A slot that has its node but no thread yet holds and resumes with the
+// whole scheduler through its search node's abort level, so that its search
+// starts paused while the scheduler is.
+TEST_F(SchedulerTest, AWholeSchedulerHoldReachesASlotNotStarted)
+{
+    TFirstMoveScheduler scheduler(Root(), nullptr, 4);
+    scheduler.SetSlotSearch(&ScriptedStep);
+    TChessboard& child = CopyToChildSlot(Root());
+    TMove move = m_moves.at(1);
+    ASSERT_TRUE(child.MakeWhiteMove(move));
+    TChessboard* pNode = TSchedulerSlotsProbe::InstallUnstartedSlot(scheduler, 1, child);
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_EQ(SolveStateOf(*pNode).m_nAbortLevel.load(), 0);
+    EXPECT_TRUE(scheduler.SetHold(true));
+    EXPECT_EQ(SolveStateOf(*pNode).m_nAbortLevel.load(), 1);
+    EXPECT_TRUE(scheduler.SetHold(false));
+    EXPECT_EQ(SolveStateOf(*pNode).m_nAbortLevel.load(), 0);
 }
 
 // Pool threads are reused, newest first; with the pool off a finishing

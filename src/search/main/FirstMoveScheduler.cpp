@@ -57,16 +57,13 @@ TSchedulerWorkerPool& Pool()
 }
 
 std::atomic<uint64_t> g_nAllocationFailures{0};
+std::atomic<uint64_t> g_nFailedSchedulerStarts{0};
 std::atomic<uint64_t> g_nSearchExceptions{0};
 
 int64_t ScaledMs(int64_t ms)
 {
     return ms * g_nSchedulerBudgetSecondMs.load(std::memory_order_relaxed) / 1000;
 }
-
-// A thread start or an allocation is tried this often before the
-// submission gives up and the owner searches the move itself.
-constexpr int kStartAttempts = 3;
 
 // How long a teardown waits for a slot before it raises the aborts again.
 constexpr uint32_t kAbortRoundMs = 10;
@@ -298,7 +295,9 @@ bool TFirstMoveScheduler::MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& 
 {
     TSearchContext& owner = SearchContextOf(node);
     const TChessboard* pOwnerBoard = owner.m_state.m_pOwnerBoard ? owner.m_state.m_pOwnerBoard : m_pNode;
-    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    // A slot node that cannot be made ends the submission: the owner
+    // searches the move itself.
+    {
         try {
             auto pRoot = std::make_unique<TChessboard>(*pOwnerBoard);
             pRoot->m_pContext = &owner;
@@ -322,7 +321,6 @@ bool TFirstMoveScheduler::MakeSlotNode(uint8_t i, TChessboard& node, TSlotNode& 
         } catch (const std::runtime_error&) {
         }
         g_nAllocationFailures.fetch_add(1);
-        SleepMs(1);
     }
     return false;
 }
@@ -415,13 +413,21 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
     g_nSchedulerTasks.fetch_add(1);
     m_nLastSubmitted.store(i);
     m_nMoves.store(nMoves);
-    if (!AcquireWorker(i, nMoves)) {
+    const auto undo = [this] {
         m_nAttached.fetch_sub(1);
         m_nRunning.fetch_sub(1);
         g_nSchedulerTasks.fetch_sub(1);
-        return false;
+    };
+    bool bStarted = false;
+    try {
+        bStarted = AcquireWorker(i, nMoves);
+    } catch (...) {
+        undo();
+        throw;
     }
-    return true;
+    if (!bStarted)
+        undo();
+    return bStarted;
 }
 
 bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
@@ -452,10 +458,17 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
         return true;
     }
     const size_t nStack = m_nRootPlies < 512 ? size_t{1} << 20 : size_t{2048} * m_nRootPlies;
-    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    // A worker record that cannot be allocated and a thread that cannot be
+    // started are tried again every millisecond.  A stop ends the tries: an
+    // allocation failure under a stop for every thread fails the search, and
+    // a thread start under a stop for this scheduler is given up, so that a
+    // start the system keeps refusing cannot hold the stop off.
+    for (;;) {
         try {
             pTask = new TSchedulerTaskParams;
         } catch (const std::bad_alloc&) {
+            if (IsStopForAllPending())
+                throw;
             g_nAllocationFailures.fetch_add(1);
             SleepMs(1);
             continue;
@@ -470,9 +483,23 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
         pTask = nullptr;
         slot.m_bNotStarted.store(1);
         slot.m_pTask = nullptr;
+        if (IsStopRequested())
+            break;
         SleepMs(1);
     }
+    g_nFailedSchedulerStarts.fetch_add(1);
     return false;
+}
+
+bool TFirstMoveScheduler::IsStopForAllPending() const
+{
+    if (!m_pNode->m_pProblem)
+        return false;
+    TSearchProblem& problem = *m_pNode->m_pProblem;
+    problem.LockSpin();
+    const bool bStop = problem.m_nCommand.load() == CMD_STOP && problem.m_shSelector.load() == ALL_WORKERS;
+    problem.UnlockSpin();
+    return bStop;
 }
 
 void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
@@ -864,7 +891,15 @@ bool TFirstMoveScheduler::SetHold(bool bHold)
     if (bHold)
         m_bPaused.store(true);
     for (int j = 0; j < kSlots; ++j) {
-        if (!m_Slots[j].IsRunning())
+        TSlot& slot = m_Slots[j];
+        // A slot made but not started holds or resumes with the scheduler
+        // through its search node, so that its search starts paused.
+        if (slot.m_bNotStarted.load()) {
+            if (slot.m_pSearchNode)
+                StateOf(*slot.m_pSearchNode).m_nAbortLevel.store(bHold ? 1 : 0);
+            continue;
+        }
+        if (slot.m_bDone.load())
             continue;
         if (SetSlotHold(static_cast<uint8_t>(j), bHold, true) && !bHold)
             break;

@@ -138,6 +138,8 @@ private:
     void RunSlot(TSchedulerTaskParams& task);
     int64_t GetActiveTime(uint64_t tStart, int64_t budget, uint8_t s) const;
     bool IsSlotStopped(uint8_t s) const;
+    // A stop addressed to every thread, confirmed under the spin flag.
+    bool IsStopForAllPending() const;
     bool CommandStops(int16_t nWorkerId) const;
     void HoldRunningSlots();
     void ApplyJumpRule(uint8_t s);
