@@ -21,6 +21,7 @@
 #include "registers/AutoSave.h"
 #include "registers/RegisterHashTable.h"
 #include "registers/RegisterPool.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/SolveProblem.h"
@@ -213,6 +214,9 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
 
 void EndProgram(const TStartupState& state)
 {
+    // The scheduler's parked pool threads end with the program rather than
+    // being cut off by it.
+    TFirstMoveScheduler::ShutdownPool();
     platform::WriteProgramLog("Program close (%s)", state.sModulePath);
 }
 

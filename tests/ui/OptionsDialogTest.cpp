@@ -15,6 +15,7 @@
 #include "support/search/SchedulerPool.h"
 #include "ui/CommandTable.h"
 #include "ui/OptionsDialog.h"
+#include "ui/Startup.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -311,9 +312,8 @@ TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {
   EXPECT_EQ(PrecalcMemoryLimitBytes.load(), precalc);
 }
 
-// Switching the scheduler's thread pool off ends the threads parked in it.
-TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
-  ReadOptions(m_Folder / "none.ini", 0);
+// One scheduler slot run to its end, so that its thread parks in the pool.
+void ParkOneSchedulerThread() {
   TFirstMoveScheduler::ShutdownPool();
   TSearchProblem problem;
   problem.m_bySchedulerLevels = 0;
@@ -336,6 +336,12 @@ TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
   // The thread parks itself just after it reports.
   for (int i = 0; i < 120000 && CountIdleSchedulerWorkers() == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Switching the scheduler's thread pool off ends the threads parked in it.
+TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  ParkOneSchedulerThread();
   ASSERT_GT(CountIdleSchedulerWorkers(), 0u);
   TOptionsFields f = FieldsFromSettings();
   f.bThreadPool = false;
@@ -344,6 +350,17 @@ TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
       f, 1ull << 34, [](const std::string &, const std::string &) {}, bLevels));
   EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
   SchedulerThreadPool.store(true);
+}
+
+// The program's exit steps end the threads parked in the pool too.
+TEST_F(OptionsDialogTest, ProgramExitEndsTheParkedPoolThreads) {
+  ReadOptions(m_Folder / "none.ini", 0);
+  ParkOneSchedulerThread();
+  ASSERT_GT(CountIdleSchedulerWorkers(), 0u);
+  ui::TStartupState state;
+  state.sModulePath = (m_Folder / "torvale").string();
+  ui::EndProgram(state);
+  EXPECT_EQ(CountIdleSchedulerWorkers(), 0u);
 }
 
 } // namespace
