@@ -203,6 +203,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_pFoundMovesBuffer = other.m_pFoundMovesBuffer;
 
     m_pfnFoundMove = other.m_pfnFoundMove;
+    m_pfnBusy.store(other.m_pfnBusy.load());
 
     // The control block: the command in force travels with the copy, which
     // is not solving yet.
@@ -305,24 +306,8 @@ void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
     m_ProvenPositions.insert(key);
 }
 
-namespace {
-
-std::atomic<THeuristicsPrompt> g_pfnHeuristicsPrompt{nullptr};
-
-} // namespace
-
-void InstallHeuristicsPrompt(THeuristicsPrompt prompt)
-{
-    g_pfnHeuristicsPrompt.store(prompt);
-}
-
-THeuristicsPrompt InstalledHeuristicsPrompt()
-{
-    return g_pfnHeuristicsPrompt.load();
-}
-
 bool TChessProblem::PromptForHeuristics(TChessboard& root)
 {
-    const THeuristicsPrompt prompt = g_pfnHeuristicsPrompt.load();
+    const THeuristicsPrompt prompt = m_pfnBusy.load();
     return prompt == nullptr || prompt(*this, root);
 }

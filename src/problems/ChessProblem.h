@@ -77,6 +77,10 @@ struct TBruteForceSlots {
 using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int32_t nProblem,
                                     const char* pszDescription, int64_t nExtra);
 
+// The window's heuristics prompt: runs on a solving thread before a solve
+// goes on with the heuristics chosen for `root`; false cancels the solve.
+using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
+
 // One problem of a collection and the shared state of every search on it.
 // Every search node points to it.  Members written while workers run are
 // atomics or are guarded as noted; the settings are written by the solving
@@ -137,6 +141,9 @@ public:
     TSortIndications m_PredefinedSortIndications;
     TFoundMoveCallback m_pfnFoundMove = nullptr;
     TFoundMoveCallback m_pfnFoundRefutation = nullptr;
+    // The window's heuristics prompt of this problem's solves (null: none is
+    // asked); kept by a copy, so that a trial solve asks as its problem does.
+    std::atomic<THeuristicsPrompt> m_pfnBusy{nullptr};
     // A problem the reader refused keeps its text as the file gave it (UTF-8),
     // written back unchanged on a save, and why it was refused ("reason\nwhen
     // loading file F, line n"): it is refused again when it is solved.
@@ -327,11 +334,6 @@ private:
     bool m_bMultithreadedStartBoard = false;
 };
 
-// The window's heuristics prompt: runs on a solving thread before a solve
-// goes on with the heuristics chosen for `root`; false cancels the solve.
-using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
-void InstallHeuristicsPrompt(THeuristicsPrompt prompt);
-THeuristicsPrompt InstalledHeuristicsPrompt();
 
 // The problem a node belongs to, as the problem layer sees it: every node's
 // problem is a TChessProblem.

@@ -52,19 +52,14 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
     start.m_passState = 1;
     if (start.m_shPliesLeft > 3) {
         // The user asked for no dialog: the heuristics are only looked at.
-        const THeuristicsPrompt prompt = InstalledHeuristicsPrompt();
-        InstallHeuristicsPrompt(nullptr);
+        // Only this problem's prompt is silenced: other problems' solves
+        // ask theirs meanwhile.
+        TRestoreAtomicOnExit<THeuristicsPrompt> noPrompt(problem.m_pfnBusy, nullptr);
         uint8_t nProved = 0;
-        try {
-            // Only the heuristics are wanted: the root neither loads tables
-            // nor asks the online tablebase for them.
-            TRestoreOnExit<uint8_t> preparation(SolveStateOf(start).m_bProblemSearchPreparation, 1);
-            count = PrepareRootMoves(start, count, moves, proved, nProved);
-        } catch (...) {
-            InstallHeuristicsPrompt(prompt);
-            throw;
-        }
-        InstallHeuristicsPrompt(prompt);
+        // Only the heuristics are wanted: the root neither loads tables nor
+        // asks the online tablebase for them.
+        TRestoreOnExit<uint8_t> preparation(SolveStateOf(start).m_bProblemSearchPreparation, 1);
+        count = PrepareRootMoves(start, count, moves, proved, nProved);
     }
     const TProblemHeuristics h = ReadHeuristics(problem, start);
     if (bFreeMemory) {

@@ -354,6 +354,9 @@ private:
         TRestoreAtomicOnExit<uint8_t> solveIdle(m_problem.m_bSolveIdle, 0);
         m_problem.m_byFinishedThreads.store(0);
         m_problem.m_bSearchFailed.store(0);
+        // The search starts at the start node, whatever node an analysis of
+        // another position of the line left as its start.
+        SolveStateOf(startBoard).m_pRootBoard = &startBoard;
         CheckStartingPosition(startBoard, m_problem.m_wPlies, true, nullptr);
         PrefetchTablebaseAnswer(m_problem, startBoard, m_nStart);
         SetSchedulerLevels(startBoard);
@@ -471,30 +474,30 @@ private:
     // more without proposals for a refused one.
     TAttempt SolveWithProposals(TChessboard& startBoard)
     {
-        // A thread count the problem or the run fixes is not renegotiated: a
-        // proposal always asks for more threads than the solve has.
-        bool bMayAdjust =
-            m_problem.m_byThreadsOption == 255 && m_problem.m_byThreadBound == 0 && m_problem.m_byHybridPhase < 2;
-        m_problem.m_nSolveStartTick = m_problem.m_nPassStartTick = m_nStart;
+        // A thread count the problem fixes is not renegotiated, nor is the
+        // brute-force phase of a hybrid run; a run's bound caps what an
+        // accepted proposal gets (below).
+        bool bMayAdjust = m_problem.m_byThreadsOption == 255 && m_problem.m_byHybridPhase < 2;
         for (;;) {
-            ShowInitialHeuristicsPending();
-            std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
-            m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow);
-            watchdog.reset();
+            const bool bPromptRequested = SolveUnderWatchdog(startBoard, bMayAdjust);
             if (m_answer >= 0 || m_problem.StopsAll())
                 return TAttempt::Done;
-            // A proposal to solve with -answer threads.
+            // A proposal to solve with -answer threads.  The heuristics
+            // prompt the user asked for belongs to the solve that follows.
+            if (bPromptRequested)
+                SolvingHost().RequestHeuristicsPrompt();
             if (!AcceptProposal()) {
                 m_nStart = platform::GetTickCount64();
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;
-                ShowInitialHeuristicsPending();
-                watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
-                m_answer = RunSolve(m_problem, startBoard, m_result, false, m_args.m_bWithWindow);
+                SolveUnderWatchdog(startBoard, false);
                 return TAttempt::Done;
             }
             m_bAcceptProposal = false;
+            // The run's thread bound holds for a proposed count too.
             m_byForcedThreads = static_cast<uint8_t>(-m_answer);
+            if (m_problem.m_byThreadBound != 0)
+                m_byForcedThreads = std::min(m_byForcedThreads, m_problem.m_byThreadBound);
             if (m_problem.m_byThreads < 2) {
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;
@@ -504,6 +507,19 @@ private:
             static_cast<TMultithreadedChessboard&>(startBoard).SetThreadCount(m_byForcedThreads);
             m_problem.m_byBoardThreads = m_byForcedThreads;
         }
+    }
+
+    // One solve of the start node under its own watchdog; its ticks start
+    // at the attempt's start.  Returns whether the user had asked to choose
+    // the heuristics before it.
+    bool SolveUnderWatchdog(TChessboard& startBoard, bool bMayAdjust)
+    {
+        const bool bPromptRequested = SolvingHost().IsHeuristicsPromptRequested();
+        m_problem.m_nSolveStartTick = m_problem.m_nPassStartTick = m_nStart;
+        ShowInitialHeuristicsPending();
+        std::unique_ptr<TSolveWatchdog> watchdog = StartWatchdog(m_problem, m_args.m_pbTimedOut);
+        m_answer = RunSolve(m_problem, startBoard, m_result, bMayAdjust, m_args.m_bWithWindow);
+        return bPromptRequested;
     }
 
     // Attempt step 15: a window without a regression run asks the user
@@ -543,8 +559,13 @@ private:
         m_problem.m_FoundSolutions.Assign(m_result);
         if (m_args.m_pNotCountedMs)
             tEnd -= std::min(tEnd, m_args.m_pNotCountedMs->load());
-        if (m_answer == SR_REQUIRED_HEURISTICS_MISSING)
+        if (m_answer == SR_REQUIRED_HEURISTICS_MISSING) {
+            // Nothing is recorded of a solve that could not run, but a
+            // console run still gives its memory back.
+            if (!m_args.m_bWithWindow)
+                ReleaseConsoleMemory();
             return TMoveVector(true);
+        }
         const uint64_t ms = tEnd > m_nStart ? tEnd - m_nStart : 0;
         StoreSolvedProblemRecord(ms);
         MakeKeyMoveNode();

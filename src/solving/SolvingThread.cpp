@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -168,6 +169,11 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         // A new solving asks the heuristics dialog afresh.
         ForgetHeuristicsChoice();
         g_nHeuristicsDialogMs.store(0);
+        // The progress panel shows no earlier search's state meanwhile.
+        {
+            std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+            g_pDisplayedState.store(nullptr);
+        }
         problem.m_bSafeMode = (problem.AsksForSafeMode() || nSolvingMode != 0) ? 1 : 0;
         problem.m_bySchedulerLevels = ClampSchedulerLevels(
             EffectiveSchedulerLevels(*problem.GetStartBoard(), static_cast<int16_t>(SchedulerLevels.load())));
@@ -198,6 +204,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         args.m_pStoredResult = &stored;
         args.m_bRegressionRunning = g_bRegressionTestRunning.load();
         args.m_pbTimedOut = &g_bSolveTimeLimitHit;
+        // A regression test the user ended meanwhile gets no line of this solve.
+        args.m_fnResultReady = [](uint32_t) { return g_bRegressionTestRunning.load(); };
         // The heuristics dialog and the thread-count question are not solving time.
         args.m_pNotCountedMs = &g_nHeuristicsDialogMs;
         TMoveVector keys;

@@ -378,7 +378,9 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
                 ApplyImportedSource(*start, source.m_Fields);
             }
         }
-    } catch (const ChessException& e) {
+    } catch (const std::exception& e) {
+        // Any failure of the readers (a refused text, or no memory for the
+        // problem's search nodes) is reported, never let out of the command.
         // Each reader leaves the board as it was: only the undo step and the
         // redo list need restoring.
         for (const TMadeMoveRecord& r : redoBefore)

@@ -47,6 +47,7 @@
 #include "solving/SolvingCommands.h"
 #include "solving/TablebaseProbeStart.h"
 #include "ui/CommandTable.h"
+#include "ui/HeuristicsDialog.h"
 #include "ui/DisplayTexts.h"
 #include "ui/GuiDispatcher.h"
 #include "ui/MenuStates.h"
@@ -1482,6 +1483,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     const int32_t n = static_cast<int32_t>(problem->GetNumber());
     problem->m_pfnFoundMove = &FoundMovesCallback;
     problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
+    problem->m_pfnBusy.store(&PromptForHeuristics);
     ProgressDisplay().FoundMove(0, nullptr, n, false);
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);

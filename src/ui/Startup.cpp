@@ -155,7 +155,6 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     InitGuiDispatcher();
     InstallMessageBoxHandler();
     InstallKeyboardQuery();
-    InstallHeuristicsPrompt(&PromptForHeuristics);
     auto window = std::make_unique<TMainWindow>();
     window->show();
     const bool bWarn = state.bSecondInstance && WarnAboutSecondInstanceOfProgram.load() == 1;

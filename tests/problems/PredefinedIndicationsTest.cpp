@@ -120,9 +120,9 @@ TEST(HeuristicsProbe, AStopGivenWhileTheProbeRunsReachesTheCopyAtOnce)
     auto p = Parse("1 #12 { FEN: 8/8/8/8/3k4/8/8/R6K }");
     p->EnsureSearchContext();
     g_pProbedProblem = p.get();
-    InstallHeuristicsPrompt(&StopTheProbedSolve);
+    // The probe's copy asks the prompt of its problem.
+    p->m_pfnBusy.store(&StopTheProbedSolve);
     ProbeHeuristics(*p);
-    InstallHeuristicsPrompt(nullptr);
     EXPECT_EQ(g_nPrompts, 1);
     EXPECT_TRUE(g_bCopyStopped);
     TSolvingControl follower;

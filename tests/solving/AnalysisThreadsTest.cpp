@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <stdexcept>
 #include <mutex>
@@ -22,7 +25,9 @@
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
+#include "platform/TestTempDirectory.h"
 #include "solving/AnalysisThreads.h"
+#include "solving/RegressionTest.h"
 #include "solving/RunningSessions.h"
 #include "solving/SessionScopes.h"
 #include "solving/SolveProblem.h"
@@ -85,6 +90,9 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(m_nDialogMs));
             g_nHeuristicsDialogMs.fetch_add(m_nDialogMs);
         }
+        // The user ends the regression test as the solve starts.
+        if (m_bEndRegressionOnStart && bRunning)
+            g_bRegressionTestRunning.store(false);
         // The user switches the pass without heuristics off meanwhile.
         if (m_pSwitchOffPass && bRunning)
             m_pSwitchOffPass->m_bPassWithoutHeuristicsAllowed = 0;
@@ -165,6 +173,7 @@ public:
     uint64_t m_nDialogMs = 0;
     int m_nClockStarts = 0;
     bool m_bPromptRequested = false;
+    bool m_bEndRegressionOnStart = false;
     std::atomic<int> m_nReprompts{0};
     std::tuple<int, int, int, int> m_StateWhileRunning{-1, -1, -1, -1};
     bool m_bDisplayedStateClearWhileRunning = false;
@@ -1052,4 +1061,78 @@ TEST_F(AnalysisThreads, ThePositionTheTablesSettleRunsNoClock)
     ASSERT_EQ(StartSolving(rook, pRookReply, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(rook);
     EXPECT_EQ(m_host.m_nClockStarts, 1);
+}
+
+namespace {
+
+const char* const kMateInFive = "UTF-8\n1 #5\n{\n FEN: N6k/b3NK2/8/rp1pp3/p7/3B4/5p1p/2B5\n}\n"; // key e7-g6
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// The solve of the problem's start shows no earlier search's state on the
+// progress panel while it runs.
+TEST_F(AnalysisThreads, TheMainSolveShowsNoEarlierSearchsState)
+{
+    TChessProblem& p = Load(kRook, 1);
+    // Another problem's search was shown last.
+    TProblemCollection others;
+    LoadText(others, kRook);
+    TChessProblem& other = *others.Find(1);
+    other.EnsureSearchContext();
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(&SolveStateOf(*other.GetStartBoard()));
+    }
+    m_host.m_pWatched = &p;
+    m_host.m_pWatchedState = &SolveStateOf(*p.GetStartBoard());
+    ASSERT_EQ(StartSolving(p, p.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    m_host.m_pWatched = nullptr;
+    m_host.m_pWatchedState = nullptr;
+    EXPECT_TRUE(m_host.m_bDisplayedStateClearWhileRunning);
+    EXPECT_EQ(m_host.m_Played.size(), 1u) << m_host.Status();
+    {
+        std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+        g_pDisplayedState.store(nullptr);
+    }
+}
+
+// A regression test solves what the window shows; one the user ended while
+// the solve ran gets no result line of it.
+TEST_F(AnalysisThreads, ARegressionTestEndedDuringTheSolveGetsNoLineOfIt)
+{
+    TTestTempDirectory dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    m_host.m_bWindow = true;
+    for (const bool bEnded : {false, true}) {
+        std::filesystem::remove(dir.Path() / "RegressionTest.log");
+        TProblemCollection collection;
+        LoadText(collection, kMateInFive);
+        TChessProblem& p = *collection.Find(1);
+        p.m_byRequestedThreads = 1;
+        p.EnsureSearchContext();
+        m_host.m_pShown = &p;
+        m_host.m_bEndRegressionOnStart = bEnded;
+        g_bRegressionTestRunning.store(true);
+        ASSERT_EQ(StartSolving(p, p.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        g_bRegressionTestRunning.store(false);
+        m_host.m_bEndRegressionOnStart = false;
+        m_host.m_pShown = nullptr;
+        const std::string log = ReadAll(dir.Path() / "RegressionTest.log");
+        if (bEnded)
+            EXPECT_EQ(log.find("Prob.#1"), std::string::npos) << log;
+        else
+            EXPECT_NE(log.find("Prob.#1"), std::string::npos) << log;
+    }
+    std::filesystem::current_path(previous);
 }

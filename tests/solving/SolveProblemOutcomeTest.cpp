@@ -14,6 +14,7 @@
 #include "platform/Ticks.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
 #include "solving/ProblemHeuristics.h"
 #include "solving/SolveProblem.h"
@@ -337,3 +338,103 @@ TEST(SolveProblemOutcome, OnlyAWholeSearchIsStoredInTheSolvedProblemsRecord)
     SetProgressCallback(before);
     std::filesystem::current_path(previous);
 }
+
+namespace {
+
+// A solve the root refuses for want of the heuristics it requires records
+// nothing and writes no line, but a console run gives its register memory
+// back all the same, as after any other solve.
+TEST(SolveProblemOutcome, ARefusalForMissingHeuristicsStillGivesTheConsolesMemoryBack)
+{
+    const bool bClearing = ClearRegisterOnStartSolving.load();
+    ClearRegisterOnStartSolving.store(false);
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+    problem.EnsureSearchContext();
+    ASSERT_TRUE(problem.m_TempRegister);
+    problem.m_TempRegister->SetHashTableSize(1024, false);
+    problem.m_TempRegister->m_nMaxElements.store(1u << 30);
+    uint8_t squares[64] = {};
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    squares[35] = WHITE_PAWN;
+    problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+    ASSERT_GT(problem.m_TempRegister->GetElementsCount(), 0u);
+    TSolveProblemArgs args;
+    args.m_nRequiredHeuristics = 0x80000000u;
+    std::string line = "untouched";
+    args.m_pResultLine = &line;
+    const TMoveVector keys = SolveQuietly(problem, args);
+    EXPECT_TRUE(keys.Empty());
+    EXPECT_TRUE(problem.m_FoundSolutions.Empty());
+    EXPECT_EQ(line, "untouched");
+    EXPECT_EQ(problem.m_pKeyMoveNode, nullptr);
+    EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
+    ClearRegisterOnStartSolving.store(bClearing);
+}
+
+// An analysis of a position further down the line leaves its own first node
+// as the search's start; the next solve of the problem starts from the
+// problem's start node again (castling rights and the line's tests look
+// back to it).
+TEST(SolveProblemOutcome, ASolveStartsFromTheStartNodeWhateverAnAnalysisLeft)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+    problem.EnsureSearchContext();
+    TChessboard& start = *problem.GetStartBoard();
+    TChessboard elsewhere = start;
+    SolveStateOf(start).m_pRootBoard = &elsewhere;
+    TSolveProblemArgs args;
+    args.m_bWithWindow = true; // the window keeps the start node it shows
+    const TMoveVector keys = SolveQuietly(problem, args);
+    ASSERT_EQ(problem.GetStartBoard(), &start);
+    EXPECT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
+    EXPECT_EQ(SolveStateOf(start).m_pRootBoard, &start);
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> g_nPrompted{0};
+std::atomic<TChessProblem*> g_pPromptedProblem{nullptr};
+
+bool CountingPrompt(TChessProblem& problem, TChessboard&)
+{
+    g_nPrompted.fetch_add(1);
+    g_pPromptedProblem.store(&problem);
+    return true;
+}
+
+bool CancellingPrompt(TChessProblem&, TChessboard&)
+{
+    return false;
+}
+
+// The heuristics prompt is the problem's own: a problem whose window
+// installed none solves without asking while another one asks, and a
+// cancel in the dialog stops that problem's solve with no key reported.
+TEST(SolveProblemOutcome, TheHeuristicsPromptIsTheSolvedProblemsOwn)
+{
+    TProblemCollection collection;
+    LoadText(collection, std::string("UTF-8\n1 #5\n{\n  FEN: ") + kMateInFive + "\n}\n2 #5\n{\n  FEN: " + kMateInFive
+                             + "\n}\n");
+    TChessProblem& asking = *collection.Find(1);
+    TChessProblem& silent = *collection.Find(2);
+    asking.m_byRequestedThreads = silent.m_byRequestedThreads = 1;
+    asking.m_pfnBusy.store(&CountingPrompt);
+    g_nPrompted.store(0);
+    EXPECT_EQ(KeyTexts(SolveQuietly(silent, TSolveProblemArgs{}).m_Moves), std::vector<std::string>{"e7g6"});
+    EXPECT_EQ(g_nPrompted.load(), 0);
+    EXPECT_EQ(KeyTexts(SolveQuietly(asking, TSolveProblemArgs{}).m_Moves), std::vector<std::string>{"e7g6"});
+    EXPECT_GE(g_nPrompted.load(), 1);
+    EXPECT_EQ(g_pPromptedProblem.load(), &asking);
+
+    silent.m_pfnBusy.store(&CancellingPrompt);
+    const TMoveVector keys = SolveQuietly(silent, TSolveProblemArgs{});
+    EXPECT_TRUE(keys.Empty());
+    EXPECT_NE(silent.m_bStopRequested.load(), 0);
+}
+
+} // namespace
