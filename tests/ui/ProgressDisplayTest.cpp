@@ -286,7 +286,9 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <deque>
+#include <new>
 
 TEST(VariationForDisplay, MovesFromTheFirstPlyToTheParent)
 {
@@ -1028,4 +1030,22 @@ TEST(ProgressPanel, ATextWiderThanThePanelEndsTheLine)
                 hovered.push_back(p.view.HoveredItem());
     EXPECT_EQ(hovered, std::vector<int16_t>{0});
     EXPECT_TRUE(p.Pixels(IsGreenInk).empty()) << "nor are the figures drawn";
+}
+
+// The panel is white and its texts start at its own left edge.
+TEST(ProgressPanel, AWhitePanelWrittenFromItsCorner)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    state.progress.bStatusTextMode = true;
+    state.progress.sStatusText = "Stopped";
+    p.Paint(state);
+    const std::vector<QPoint> ink = p.Pixels([](const QColor& c) { return c != QColor(Qt::white); });
+    ASSERT_FALSE(ink.empty());
+    EXPECT_EQ(QColor(p.image.pixel(p.panel.right - 2, p.panel.bottom - 2)), QColor(Qt::white));
+    const int left = std::min_element(ink.begin(), ink.end(), [](const QPoint& a, const QPoint& b) {
+                         return a.x() < b.x();
+                     })->x();
+    EXPECT_LT(left, p.panel.left + 3);
 }
