@@ -641,32 +641,32 @@ bool TMainWindow::RunNavigationCommand(int id)
     case ID_SELECT_PROBLEM_FROM_LIST:
     case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); return true;
     case ID_NEXT_PROBLEM:
-    case ID_KEY_NEXT: GoToProblem(1, false, true); return true;
+    case ID_KEY_NEXT: GoToProblem(1, false, true, 1); return true;
     case ID_PREVIOUS_PROBLEM:
-    case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); return true;
+    case ID_KEY_PREVIOUS: GoToProblem(-1, false, true, 1); return true;
     case ID_NEW_PROBLEM:
     case ID_KEY_NEW_PROBLEM: NewProblem(); return true;
     case ID_NEW_PLAY_PROBLEM: NewPlayProblem(); return true;
     case ID_FIRST_PROBLEM:
     case ID_KEY_FIRST:
         if (!GetProgramCollection().m_Collection.empty())
-            GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true);
+            GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true, 1);
         return true;
     case ID_LAST_PROBLEM:
     case ID_KEY_LAST:
         if (!GetProgramCollection().m_Collection.empty())
-            GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true);
+            GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true, 1);
         return true;
     case ID_HISTORY_BACK:
         if (m_Viewed.m_nIndex > 0) {
             --m_Viewed.m_nIndex;
-            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false, 1);
         }
         return true;
     case ID_HISTORY_FORWARD:
         if (m_Viewed.m_nIndex + 1 < static_cast<int32_t>(m_Viewed.m_Numbers.size())) {
             ++m_Viewed.m_nIndex;
-            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false, 1);
         }
         return true;
     case ID_FIND:
@@ -1749,7 +1749,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     m_pView->update();
 }
 
-void TMainWindow::ShowMainVariantIfAsked()
+void TMainWindow::ShowMainVariantIfAsked(bool bClearStatus)
 {
     // The option offers a problem's main variant in the redo list whenever
     // the problem is shown anew; a position that cannot be played has none.
@@ -1758,7 +1758,7 @@ void TMainWindow::ShowMainVariantIfAsked()
     if (!ShowMainVariant.load() || problem == nullptr || m_pDisplayed == nullptr ||
         IsProblemSolving(problem->GetNumber()) || !m_pDisplayed->RecountPieces(false))
         return;
-    PlayMainVariant(false, true);
+    PlayMainVariant(false, true, bClearStatus);
 }
 
 TSaveResult TMainWindow::OnFileSave()
@@ -1943,11 +1943,12 @@ bool TMainWindow::AskAboutPendingSearch(bool& bSearchGoesOn)
 void TMainWindow::ReleaseLeftProblemMemory()
 {
     // What the search of the problem being left learnt can take much of the
-    // memory; it is given back before another problem is shown.  Its
-    // solving thread may still be winding down after a stop: the register
-    // is then left to it.
+    // memory; it is given back before another problem is shown.  A stopped
+    // search has ended when the stop returns; its thread, which may still be
+    // winding down, stores nothing more, and the register and the counts
+    // are emptied under their own locks.
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || IsProblemSolving(problem->GetNumber()) || HasSolvingThread(*problem))
+    if (problem == nullptr || IsProblemSolving(problem->GetNumber()))
         return;
     ShowStatus(Lang("Usuwanie danych tymczasowych z pamięci...", "Removing temporary data from memory...",
                     "Видалення тимчасових даних з пам'яті..."));
@@ -1975,7 +1976,7 @@ void TMainWindow::EndMoveShownBeforeLeaving()
     }
 }
 
-void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
+void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory, int nVariantArg)
 {
     TNavigationGuard guard(*this);
     if (!guard.Entered())
@@ -2017,10 +2018,12 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
             if (Ask(Lang("To jest ostatni problem.\nCzy chcesz utworzyć nowy?",
                          "This is the last problem.\nDo you want to create a new one?",
                          "Це остання задача.\nСтворити нову?"),
-                    CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
+                    CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES) {
+                AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
                 return;
-            AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
-            return;
+            }
+            // No: the last problem is shown again, as a problem gone to is.
+            target = it->second.get();
         }
     }
     if (target->GetNumber() != m_nCurrent) {
@@ -2030,7 +2033,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     }
     // An invalid start position goes up to the caller's error box.
     SelectProblem(target, true);
-    ShowMainVariantIfAsked();
+    ShowMainVariantIfAsked(nVariantArg != 0);
 }
 
 void TMainWindow::NewProblem()

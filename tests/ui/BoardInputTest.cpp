@@ -95,7 +95,7 @@ TEST_F(BoardInputTest, AKnownCompositionIsFramedGreenOnlyWithTheSettingAtTwo)
     for (const uint8_t setting : {uint8_t{2}, uint8_t{1}}) {
         UsePredefinedIndications.store(setting);
         for (const uint32_t n : {1u, 2u}) {
-            m_pWindow->GoToProblem(n, true, false);
+            m_pWindow->GoToProblem(n, true, false, 1);
             const bool bGreen = setting == 2 && n == 1;
             EXPECT_EQ(m_pWindow->PaintState().bKnownComposition, bGreen) << int(setting) << " " << n;
             const QImage image = Grab();
@@ -525,9 +525,9 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(m_pWindow->height(), view.height() + frame);
     Grab();
     EXPECT_EQ(view.Layout().progressPanel.bottom, 502 + 82);
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 152);
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
     EXPECT_EQ(Grab().height(), 904 + 55) << "the panel reaches down to 904";
     EXPECT_EQ(view.Layout().progressPanel.bottom, 904);
@@ -536,7 +536,7 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     // The command switches it back; the normal layout keeps its height.
     m_pWindow->OnCommand(ID_TALL_LAYOUT);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
     // Its key twin switches it the same way.
     m_pWindow->OnCommand(ID_KEY_TALL_LAYOUT);
@@ -1057,7 +1057,7 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     m_pWindow->View().installEventFilter(&watch);
     const auto info = [&](uint32_t n) {
         try {
-            m_pWindow->GoToProblem(n, true, true);
+            m_pWindow->GoToProblem(n, true, true, 1);
         } catch (const ChessException&) {
             // Black in check at the start is the position's error, for the
             // caller to show; the problem is shown all the same.
@@ -1082,7 +1082,7 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     EXPECT_FALSE(bCheckMarked);
 
     // After a quiet move six pieces besides the kings are not a table's.
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(m_pWindow->IsMovesMode());
     Drag(Centre(Sq("a2")), Centre(Sq("a3")));
     Drag(Centre(Sq("h8")), Centre(Sq("g8")));

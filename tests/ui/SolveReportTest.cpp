@@ -118,7 +118,7 @@ TEST_F(SolveReportTest, AMatingKeyIsGradedInTheResultLine)
         R"(^Ra1-a8x \([0-9.]+ sec\.\)$)",            // g8 covered twice
     };
     for (int n = 1; n <= 3; ++n) {
-        m_pWindow->GoToProblem(n, true, true);
+        m_pWindow->GoToProblem(n, true, true, 1);
         SolveAndWait(ID_SOLVE);
         const std::string status = ProgressDisplay().Snapshot().sStatusText;
         EXPECT_TRUE(std::regex_search(status, std::regex(lines[n - 1]))) << n << ": " << status;
@@ -305,7 +305,7 @@ TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
     // the solve, and lets the search go on.
     Script().dialog = [&](QDialog&) {
         Script().answers = {platform::IDNO};
-        m_pWindow->GoToProblem(2, true, true);
+        m_pWindow->GoToProblem(2, true, true, 1);
         return static_cast<int>(QDialog::Accepted);
     };
     m_pWindow->OnCommand(ID_KEY_SOLVE_PROMPT);
@@ -323,7 +323,7 @@ TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
               std::string::npos)
         << ReadFile(m_Folder / "zadodERO.log");
     // Back at the problem, the board shows the position after the key.
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), first.GetCurrentBoard());
 }
 
@@ -338,7 +338,7 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     // The analysis ran in the problem's search context.
     first.EnsureSearchContext();
     TChessboard* start = first.GetStartBoard();
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     ASSERT_EQ(first.GetCurrentBoard(), start);
     const TMove key{1, 49, 0, 0}; // Rb1-b7
     SolvingHost().MoveFoundElsewhere(first, start, key);
@@ -350,7 +350,7 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     // A move for a board the problem no longer waits at is dropped.
     SolvingHost().MoveFoundElsewhere(first, start, TMove{63, 62, 0, 0});
     EXPECT_EQ(first.GetCurrentBoard(), after);
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), after);
 }
 
