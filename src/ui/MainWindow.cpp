@@ -888,7 +888,7 @@ void TMainWindow::WatchFile(const std::string& sPath)
     }
 }
 
-void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
+void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError, bool bOpened)
 {
     std::exception_ptr startError;
     // Edits are undone only on the problem they were made on.
@@ -901,8 +901,19 @@ void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
     } else {
         m_nCurrent = problem->GetNumber();
         m_pDisplayed = problem->GetCurrentBoard() != nullptr ? problem->GetCurrentBoard() : problem->GetStartBoard();
-        // A problem being solved belongs to its solving thread.
-        if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+        // A problem being solved belongs to its solving thread.  A game has
+        // no mate task whose start could be refused: only its position is
+        // checked.
+        if (bOpened && problem->m_nType == PROBLEM_NO_STIPULATION) {
+            if (m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+                try {
+                    m_pDisplayed->CheckValidity(true);
+                } catch (const ChessException&) {
+                    // Shown when the user acts on it.
+                }
+            }
+        } else if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr &&
+                   !IsProblemSolving(problem->GetNumber())) {
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
@@ -1742,7 +1753,7 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
-    SelectProblem(first);
+    SelectProblem(first, false, true);
     m_Viewed.Push(first->GetNumber());
     m_bMovesMode = true;
     ShowMainVariantIfAsked();

@@ -383,7 +383,9 @@ private:
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveCollection(bool bAskDuplicate);
     bool SaveAs(bool bAskDuplicate);
-    void SelectProblem(TChessProblem* problem, bool bReportStartError = false);
+    // bOpened: the problem is the first of a file just opened, whose shown
+    // board is checked as a position of its kind (a game only for validity).
+    void SelectProblem(TChessProblem* problem, bool bReportStartError = false, bool bOpened = false);
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);
     void StartSolve(bool bAllSolutions, TSolveKind kind);

@@ -1850,3 +1850,28 @@ TEST_F(WindowTest, TheLastProblemKeptIsShownAgainAndTheVariantArgumentRulesTheSt
     }
     ReadOptions(m_Folder / "none.ini", 0);
 }
+
+// The first problem of an opened file is checked as a position of its kind:
+// a game only for validity, so that no mate task's start is recorded for it
+// (its material counts stay unset); a mate task's start is recorded.
+TEST_F(WindowTest, AnOpenedGameIsCheckedForValidityOnly)
+{
+    for (const auto& [text, bRecorded] : {std::pair{"UTF-8\n1\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", false},
+                                          std::pair{"UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", true}}) {
+        WriteFile(m_File, text);
+        if (m_pWindow) {
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        Open(m_File.string());
+        const auto other = m_Folder / "other.cp";
+        WriteFile(other, text);
+        Script().files = {other.string()};
+        m_pWindow->OnCommand(ID_OPEN_FILE);
+        TChessProblem* problem = m_pWindow->CurrentProblem();
+        ASSERT_NE(problem, nullptr);
+        ASSERT_EQ(problem->m_nType == PROBLEM_NO_STIPULATION, !bRecorded);
+        ASSERT_EQ(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+        EXPECT_EQ(problem->m_PieceCounts[6] != 0, bRecorded) << text;
+    }
+}
