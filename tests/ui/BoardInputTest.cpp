@@ -1095,6 +1095,30 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     m_pWindow->View().removeEventFilter(&watch);
 }
 
+// The table looked up for the status line is given back at once, also while
+// a precalculation run is marked: a use left counted would keep the table
+// from ever being freed (and a full release waiting for it would never end).
+TEST_F(BoardInputTest, TheStatusLinesTableIsGivenBackWhileAPrecalculationRuns)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddUse("Q", true);
+    ASSERT_TRUE(manager.IsUsed());
+    TChessboard& board = *m_pWindow->DisplayedBoard();
+    m_pWindow->ShowPositionInfoAfterMove(board);
+    manager.AddUse("Q", false);
+    ASSERT_EQ(ShownStatusText().rfind("2+1  DB: #", 0), 0u) << ShownStatusText();
+    TGlobalRegister* table = manager.FindForBoard(board);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(manager.GetUseCount(table), 0);
+    manager.ReleaseAll(true);
+    EXPECT_EQ(manager.FindForBoard(board), nullptr);
+}
+
 // The column beside the board shows the moves made again after the user
 // goes to another problem.
 TEST_F(BoardInputTest, GoingToAnotherProblemShowsTheMovesMadeAgain)
