@@ -1041,7 +1041,7 @@ TEST(ProgressPanel, AWhitePanelWrittenFromItsCorner)
     state.progress.bStatusTextMode = true;
     state.progress.sStatusText = "Stopped";
     p.Paint(state);
-    const std::vector<QPoint> ink = p.Pixels([](const QColor& c) { return c != QColor(Qt::white); });
+    const std::vector<QPoint> ink = p.Pixels([](const QColor& c) { return qGray(c.rgb()) < 160; });
     ASSERT_FALSE(ink.empty());
     EXPECT_EQ(QColor(p.image.pixel(p.panel.right - 2, p.panel.bottom - 2)), QColor(Qt::white));
     const int left = std::min_element(ink.begin(), ink.end(), [](const QPoint& a, const QPoint& b) {
