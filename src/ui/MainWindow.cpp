@@ -1470,7 +1470,18 @@ void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
 {
     if (problem == nullptr)
         return;
+    // The test goes to its next problem as the user does, asking nothing (a
+    // regression test drops the changes of the problem left); an invalid
+    // start is the solve's to report.
+    if (problem != CurrentProblem()) {
+        try {
+            GoToProblem(problem->GetNumber(), true, true, 1);
+        } catch (const ChessException&) {
+        }
+    }
     m_bMovesMode = true;
+    // A navigation of the user's own, still asking, has the window: the
+    // test's problem is made current all the same.
     if (problem != CurrentProblem()) {
         m_Viewed.Push(problem->GetNumber());
         RememberProblemState(m_Saved, problem, false);

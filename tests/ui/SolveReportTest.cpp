@@ -254,6 +254,10 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
                       "3 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 c2-c1Q Ne2-f4\n//!ENDVARIANTS\n"
                       "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
     Open(m_File.string());
+    // The test goes to each problem as a navigation does, which drops the
+    // unsaved changes of the problem left without a question.
+    m_pWindow->CurrentProblem()->m_sDescription = "edited";
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemModified());
     Script().answers = {platform::IDNO};
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(m_Folder);
@@ -270,6 +274,7 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
     for (const uint32_t n : {1u, 2u, 3u})
         EXPECT_NE(std::find(viewed.begin(), viewed.end(), n), viewed.end()) << n;
     EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_EQ(GetProgramCollection().Find(1)->m_sDescription, "");
 
     const std::string log = ReadFile(m_Folder / "RegressionTest.log");
     EXPECT_NE(log.find("Test #1 M0 ok"), std::string::npos) << log;
