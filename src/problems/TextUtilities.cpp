@@ -282,12 +282,22 @@ std::string NextBlankSeparatedToken(std::string_view text, size_t& cursor)
     return std::string(text.substr(start, end - start));
 }
 
+void SplitString(std::string_view text, std::vector<std::string>& fields, std::string_view delimiters)
+{
+    fields.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (delimiters.find(text[i]) != std::string_view::npos) {
+            fields.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    if (start < text.size())
+        fields.emplace_back(text.substr(start));
+}
+
 void SplitAtSpaces(std::string_view text, std::vector<std::string>& out)
 {
-    out.clear();
-    SplitByChar(text, ' ', out);
-    if (out.back().empty())
-        out.pop_back();
+    SplitString(text, out, " ");
 }
 
 void SetCompatibilitySuffix(std::string& name, bool bAdd)

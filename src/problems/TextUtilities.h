@@ -74,6 +74,11 @@ std::string IntToString(uint32_t number);
 std::string NextBlankSeparatedToken(std::string_view text, size_t& cursor);
 
 
+// The fields of the text, the vector emptied first: every character of
+// delimiters ends a field (an empty one too: at the start, or two delimiters
+// in a row); the rest after the last delimiter is a field when it is not
+// empty, so a delimiter at the end adds none and an empty text gives none.
+void SplitString(std::string_view text, std::vector<std::string>& fields, std::string_view delimiters);
 // Pieces between spaces; two spaces in a row give an empty piece, an empty
 // piece after the last space is dropped; an empty text gives none.  The
 // vector is emptied first.

@@ -1023,7 +1023,7 @@ bool TMainWindow::GoToSearchMatch(bool bFirst, bool bBackward, bool bQuiet)
         status = "Problem " + std::to_string(r.nIndex + 1) + Lang(" z ", " of ", " з ") + count +
                  Lang(" spełniających kryteria", " that match criteria", ", що відповідають критеріям");
     }
-    GoToProblem(target, true, true);
+    GoToProblem(target, true, true, 0);
     if (m_nCurrent != target)
         return false;
     ShowStatus(status);

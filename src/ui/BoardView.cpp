@@ -856,17 +856,20 @@ void TBoardView::PaintStatusLine(QPainter& painter, const TBoardPaintState& s)
 
 void TBoardView::PaintProgressPanel(QPainter& painter, const TBoardPaintState& s, const QRect& panel)
 {
-    painter.fillRect(panel, PanelColour);
+    // The panel is white, its texts start at its own corner and its lines
+    // count the width and height edges included, as the repaint from the
+    // searching threads lays them out.
+    painter.fillRect(panel, Qt::white);
     painter.setFont(SmallFont());
     painter.setPen(Qt::black);
     const TProgressSnapshot& p = s.progress;
-    const QRect area = panel.adjusted(3, 1, -3, -1);
+    const QRect area = panel.adjusted(0, 0, 1, 1);
     m_PassLineRect = {};
     m_ItemRects.assign(p.variation.size(), TRectRecord{});
     m_PaintedVariation = p.bStatusTextMode ? std::vector<TVariationItem>{} : p.variation;
     m_bHeuristicsShown = !p.bStatusTextMode && p.nMask != 0;
     if (p.bStatusTextMode) {
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
+        painter.drawText(panel, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(p.sStatusText));
         return;
     }
     // A solve stopped for every thread shows nothing of its last report:

@@ -52,7 +52,7 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
     // passes through is shown by it, as a command's would be.
     const auto go = [this](int64_t n) {
         try {
-            GoToProblem(n, true, true);
+            GoToProblem(n, true, true, 1);
         } catch (const ChessException& e) {
             Ask(e.what(), CaptionError(), platform::MB_ICONWARNING);
         }

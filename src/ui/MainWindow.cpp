@@ -642,32 +642,32 @@ bool TMainWindow::RunNavigationCommand(int id)
     case ID_SELECT_PROBLEM_FROM_LIST:
     case ID_KEY_SELECT_PROBLEM_FROM_LIST: ShowProblemCombo(true); return true;
     case ID_NEXT_PROBLEM:
-    case ID_KEY_NEXT: GoToProblem(1, false, true); return true;
+    case ID_KEY_NEXT: GoToProblem(1, false, true, 1); return true;
     case ID_PREVIOUS_PROBLEM:
-    case ID_KEY_PREVIOUS: GoToProblem(-1, false, true); return true;
+    case ID_KEY_PREVIOUS: GoToProblem(-1, false, true, 1); return true;
     case ID_NEW_PROBLEM:
     case ID_KEY_NEW_PROBLEM: NewProblem(); return true;
     case ID_NEW_PLAY_PROBLEM: NewPlayProblem(); return true;
     case ID_FIRST_PROBLEM:
     case ID_KEY_FIRST:
         if (!GetProgramCollection().m_Collection.empty())
-            GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true);
+            GoToProblem(GetProgramCollection().m_Collection.begin()->first, true, true, 1);
         return true;
     case ID_LAST_PROBLEM:
     case ID_KEY_LAST:
         if (!GetProgramCollection().m_Collection.empty())
-            GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true);
+            GoToProblem(GetProgramCollection().m_Collection.rbegin()->first, true, true, 1);
         return true;
     case ID_HISTORY_BACK:
         if (m_Viewed.m_nIndex > 0) {
             --m_Viewed.m_nIndex;
-            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false, 1);
         }
         return true;
     case ID_HISTORY_FORWARD:
         if (m_Viewed.m_nIndex + 1 < static_cast<int32_t>(m_Viewed.m_Numbers.size())) {
             ++m_Viewed.m_nIndex;
-            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false);
+            GoToProblem(m_Viewed.m_Numbers[static_cast<size_t>(m_Viewed.m_nIndex)], true, false, 1);
         }
         return true;
     case ID_FIND:
@@ -889,7 +889,7 @@ void TMainWindow::WatchFile(const std::string& sPath)
     }
 }
 
-void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
+void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError, bool bOpened)
 {
     std::exception_ptr startError;
     // Edits are undone only on the problem they were made on.
@@ -902,8 +902,19 @@ void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError)
     } else {
         m_nCurrent = problem->GetNumber();
         m_pDisplayed = problem->GetCurrentBoard() != nullptr ? problem->GetCurrentBoard() : problem->GetStartBoard();
-        // A problem being solved belongs to its solving thread.
-        if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+        // A problem being solved belongs to its solving thread.  A game has
+        // no mate task whose start could be refused: only its position is
+        // checked.
+        if (bOpened && problem->m_nType == PROBLEM_NO_STIPULATION) {
+            if (m_pDisplayed != nullptr && !IsProblemSolving(problem->GetNumber())) {
+                try {
+                    m_pDisplayed->CheckValidity(true);
+                } catch (const ChessException&) {
+                    // Shown when the user acts on it.
+                }
+            }
+        } else if (m_pDisplayed == problem->GetStartBoard() && m_pDisplayed != nullptr &&
+                   !IsProblemSolving(problem->GetNumber())) {
             try {
                 CheckStartingPosition(*m_pDisplayed, m_pDisplayed->m_shPliesAtRoot, true, nullptr);
             } catch (const ChessException&) {
@@ -1460,7 +1471,18 @@ void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
 {
     if (problem == nullptr)
         return;
+    // The test goes to its next problem as the user does, asking nothing (a
+    // regression test drops the changes of the problem left); an invalid
+    // start is the solve's to report.
+    if (problem != CurrentProblem()) {
+        try {
+            GoToProblem(problem->GetNumber(), true, true, 1);
+        } catch (const ChessException&) {
+        }
+    }
     m_bMovesMode = true;
+    // A navigation of the user's own, still asking, has the window: the
+    // test's problem is made current all the same.
     if (problem != CurrentProblem()) {
         m_Viewed.Push(problem->GetNumber());
         RememberProblemState(m_Saved, problem, false);
@@ -1744,14 +1766,14 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     }
     TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
-    SelectProblem(first);
+    SelectProblem(first, false, true);
     m_Viewed.Push(first->GetNumber());
     m_bMovesMode = true;
     ShowMainVariantIfAsked();
     m_pView->update();
 }
 
-void TMainWindow::ShowMainVariantIfAsked()
+void TMainWindow::ShowMainVariantIfAsked(bool bClearStatus)
 {
     // The option offers a problem's main variant in the redo list whenever
     // the problem is shown anew; a position that cannot be played has none.
@@ -1760,7 +1782,7 @@ void TMainWindow::ShowMainVariantIfAsked()
     if (!ShowMainVariant.load() || problem == nullptr || m_pDisplayed == nullptr ||
         IsProblemSolving(problem->GetNumber()) || !m_pDisplayed->RecountPieces(false))
         return;
-    PlayMainVariant(false, true);
+    PlayMainVariant(false, true, bClearStatus);
 }
 
 TSaveResult TMainWindow::OnFileSave()
@@ -1945,11 +1967,12 @@ bool TMainWindow::AskAboutPendingSearch(bool& bSearchGoesOn)
 void TMainWindow::ReleaseLeftProblemMemory()
 {
     // What the search of the problem being left learnt can take much of the
-    // memory; it is given back before another problem is shown.  Its
-    // solving thread may still be winding down after a stop: the register
-    // is then left to it.
+    // memory; it is given back before another problem is shown.  A stopped
+    // search has ended when the stop returns; its thread, which may still be
+    // winding down, stores nothing more, and the register and the counts
+    // are emptied under their own locks.
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || IsProblemSolving(problem->GetNumber()) || HasSolvingThread(*problem))
+    if (problem == nullptr || IsProblemSolving(problem->GetNumber()))
         return;
     ShowStatus(Lang("Usuwanie danych tymczasowych z pamięci...", "Removing temporary data from memory...",
                     "Видалення тимчасових даних з пам'яті..."));
@@ -1977,7 +2000,7 @@ void TMainWindow::EndMoveShownBeforeLeaving()
     }
 }
 
-void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory)
+void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory, int nVariantArg)
 {
     TNavigationGuard guard(*this);
     if (!guard.Entered())
@@ -2019,10 +2042,12 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
             if (Ask(Lang("To jest ostatni problem.\nCzy chcesz utworzyć nowy?",
                          "This is the last problem.\nDo you want to create a new one?",
                          "Це остання задача.\nСтворити нову?"),
-                    CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) != platform::IDYES)
+                    CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES) {
+                AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
                 return;
-            AddTwoKingsProblem(collection.m_Collection.rbegin()->first + 1, true);
-            return;
+            }
+            // No: the last problem is shown again, as a problem gone to is.
+            target = it->second.get();
         }
     }
     if (target->GetNumber() != m_nCurrent) {
@@ -2032,7 +2057,7 @@ void TMainWindow::GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistor
     }
     // An invalid start position goes up to the caller's error box.
     SelectProblem(target, true);
-    ShowMainVariantIfAsked();
+    ShowMainVariantIfAsked(nVariantArg != 0);
 }
 
 void TMainWindow::NewProblem()

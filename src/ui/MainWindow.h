@@ -126,7 +126,9 @@ public:
     void OnWatchedFileChanged();
 
     // Navigation.
-    void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory);
+    // nVariantArg: whether the replay of the main variant clears the status
+    // text (a match of the problem search keeps its own).
+    void GoToProblem(int64_t nTarget, bool bByNumber, bool bAddToHistory, int nVariantArg);
     void NewProblem();
     // A problem of the play kind from the initial position of a game, the
     // collection's next number, shown in position-setting mode.
@@ -259,9 +261,9 @@ public:
     // Plays the variant from the start position; with bRestore back at the
     // start with its moves in the redo list.  False at a move that does not
     // fit (the user is told).
-    bool PlayVariant(const TVariant& variant, bool bRestore);
-    void PlayMainVariant(bool bForce, bool bRestore);
-    void ShowMainVariantIfAsked();
+    bool PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus = false);
+    void PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus = false);
+    void ShowMainVariantIfAsked(bool bClearStatus = false);
     void ReleaseLeftProblemMemory();
     void EndMoveShownBeforeLeaving();
     // Replays the variant one move a tick until its end, a stop or another
@@ -381,7 +383,9 @@ private:
     // Save and Save As; the question about a duplicate position is asked once.
     TSaveResult SaveCollection(bool bAskDuplicate);
     bool SaveAs(bool bAskDuplicate);
-    void SelectProblem(TChessProblem* problem, bool bReportStartError = false);
+    // bOpened: the problem is the first of a file just opened, whose shown
+    // board is checked as a position of its kind (a game only for validity).
+    void SelectProblem(TChessProblem* problem, bool bReportStartError = false, bool bOpened = false);
     void ShowStatus(const std::string& text);
     void SetTitle(const std::string& sPath);
     void StartSolve(bool bAllSolutions, TSolveKind kind);

@@ -148,7 +148,7 @@ void TMainWindow::AppendProblemsFromOtherFile()
             mine.m_Collection.erase(n);
     }
     if (current >= 0)
-        GoToProblem(current, true, false);
+        GoToProblem(current, true, false, 1);
 }
 
 void TMainWindow::RemoveProblemsFoundInOtherFile()
@@ -208,7 +208,7 @@ void TMainWindow::RemoveProblemsFoundInOtherFile()
             mine.m_Collection[n] = std::move(entry);
     }
     if (current >= 0)
-        GoToProblem(current, true, false);
+        GoToProblem(current, true, false, 1);
 }
 
 } // namespace ui

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace ui {
 namespace {
@@ -278,7 +279,6 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
 std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
 {
     std::vector<TVariationItem> items;
-    std::vector<const TChessboard*> chosenAt; // the position each move was chosen in
     const TChessboard* parent = node.m_pParent;
     if (parent == nullptr)
         return items;
@@ -288,47 +288,54 @@ std::vector<TVariationItem> BuildVariationForDisplay(const TChessboard& node)
         b = SolveStateOf(node).m_pOwnerBoard->m_shPliesAtRoot;
     if (b < parent->m_shPliesLeft)
         b = parent->m_shPliesAtRoot;
-    for (const TChessboard* c = parent; c != nullptr && c->m_pParent != nullptr
-                                        && static_cast<int32_t>(items.size()) <= c->m_shPliesAtRoot
-                                        && c->m_shPliesLeft != b;
-         c = c->m_pParent) {
-        const TChessboard& before = *c->m_pParent;
-        const TMove& m = c->m_lastMove;
-        TVariationItem item;
-        TPieceCode piece = static_cast<TPieceCode>(c->m_squares[m.m_to & 63] & 0x3F);
-        // A Black pass under one-colour play leaves the square empty.
-        if (piece == EMPTY && (c->m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
-            piece = KIND_PAWN;
-        const bool bEnPassant = PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7)
-                                && before.m_squares[m.m_to & 63] == EMPTY;
-        const bool bCapture = (before.m_squares[m.m_to & 63] != EMPTY && m.m_from != m.m_to) || bEnPassant;
-        char text[8] = {};
-        MoveToString(m, text, piece, bCapture);
-        item.sText = text;
-        item.shPly = static_cast<uint16_t>(before.m_shPliesLeft);
-        item.shDepth = static_cast<uint16_t>(b - c->m_shPliesLeft);
-        item.shThread = c->m_pContext != nullptr ? SolveStateOf(*c).m_nWorkerId : 0;
-        for (size_t sq = 0; sq < 64; ++sq)
-            item.squares[sq] = c->m_squares[sq];
-        items.push_back(std::move(item));
-        chosenAt.push_back(&before);
-    }
-    std::reverse(items.begin(), items.end());
-    std::reverse(chosenAt.begin(), chosenAt.end());
     const int32_t plies = node.m_shPliesAtRoot;
     const size_t factor = plies <= 40 ? 1 : plies <= 80 ? 2 : plies <= 140 ? 6 : 12;
-    if (items.size() > 24 * factor)
-        items.resize(24 * factor);
-    // The lists of this thread's own context are read in place; another
-    // context's belong to frames of another thread, which may be changing
-    // them, and are shown from the copy that thread published.
-    if (node.m_pContext != nullptr)
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (chosenAt[i]->m_pContext == node.m_pContext)
-                items[i].pPlyMoves = CopyPlyMoves(SolveStateOf(node), items[i].shPly);
-            else if (chosenAt[i]->m_pContext != nullptr)
-                items[i].pPlyMoves = CopyPublishedPly(SolveStateOf(*chosenAt[i]), items[i].shPly);
+    const size_t nCap = 24 * factor;
+    // Short of memory the line ends where it got to: the moves from the
+    // search's first one that were built stay.
+    std::vector<const TChessboard*> line; // the nodes reached by the moves, deepest first
+    std::vector<const TChessboard*> chosenAt; // the position each shown move was chosen in
+    try {
+        for (const TChessboard* c = parent; c != nullptr && c->m_pParent != nullptr
+                                            && static_cast<int32_t>(line.size()) <= c->m_shPliesAtRoot
+                                            && c->m_shPliesLeft != b;
+             c = c->m_pParent)
+            line.push_back(c);
+        for (auto it = line.rbegin(); it != line.rend() && items.size() < nCap; ++it) {
+            const TChessboard& c = **it;
+            const TChessboard& before = *c.m_pParent;
+            const TMove& m = c.m_lastMove;
+            TVariationItem item;
+            TPieceCode piece = static_cast<TPieceCode>(c.m_squares[m.m_to & 63] & 0x3F);
+            // A Black pass under one-colour play leaves the square empty.
+            if (piece == EMPTY && (c.m_specialHeuristics & SH_ONECOLORPLAYPOSSIBLE))
+                piece = KIND_PAWN;
+            const bool bEnPassant = PieceKind(piece) == KIND_PAWN && (m.m_from & 7) != (m.m_to & 7)
+                                    && before.m_squares[m.m_to & 63] == EMPTY;
+            const bool bCapture = (before.m_squares[m.m_to & 63] != EMPTY && m.m_from != m.m_to) || bEnPassant;
+            char text[8] = {};
+            MoveToString(m, text, piece, bCapture);
+            item.sText = text;
+            item.shPly = static_cast<uint16_t>(before.m_shPliesLeft);
+            item.shDepth = static_cast<uint16_t>(b - c.m_shPliesLeft);
+            item.shThread = c.m_pContext != nullptr ? SolveStateOf(c).m_nWorkerId : 0;
+            for (size_t sq = 0; sq < 64; ++sq)
+                item.squares[sq] = c.m_squares[sq];
+            chosenAt.push_back(&before);
+            items.push_back(std::move(item));
         }
+        // The lists of this thread's own context are read in place; another
+        // context's belong to frames of another thread, which may be changing
+        // them, and are shown from the copy that thread published.
+        if (node.m_pContext != nullptr)
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (chosenAt[i]->m_pContext == node.m_pContext)
+                    items[i].pPlyMoves = CopyPlyMoves(SolveStateOf(node), items[i].shPly);
+                else if (chosenAt[i]->m_pContext != nullptr)
+                    items[i].pPlyMoves = CopyPublishedPly(SolveStateOf(*chosenAt[i]), items[i].shPly);
+            }
+    } catch (const std::bad_alloc&) {
+    }
     return items;
 }
 

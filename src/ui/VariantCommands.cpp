@@ -113,11 +113,13 @@ void TMainWindow::SaveMovesAsMainVariant()
         StoreVariant(v);
 }
 
-bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
+bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || problem->GetStartBoard() == nullptr)
         return false;
+    if (bClearStatus)
+        ShowStatus({});
     GoToStartOfProblem(true, true);
     problem->EnsureSearchContext();
     TChessboard* pBoard = problem->GetStartBoard();
@@ -147,7 +149,7 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore)
     return true;
 }
 
-void TMainWindow::PlayMainVariant(bool bForce, bool bRestore)
+void TMainWindow::PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr)
@@ -155,7 +157,7 @@ void TMainWindow::PlayMainVariant(bool bForce, bool bRestore)
     if (!bForce && (m_pDisplayed != problem->GetStartBoard() || !m_UndoneMoves.IsEmpty(problem->GetNumber())))
         return;
     if (const TVariant* pMain = FindMainVariant(*problem))
-        PlayVariant(*pMain, bRestore);
+        PlayVariant(*pMain, bRestore, bClearStatus);
 }
 
 void TMainWindow::PresentVariant(const TVariant& variant)

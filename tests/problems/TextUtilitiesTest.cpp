@@ -20,6 +20,19 @@ TEST(TextUtilities, TrimAndSplit)
     SplitByChar("abc", ';', pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"abc"}));
 
+    // Fields at any of several delimiters: a leading one gives an empty first
+    // field, a trailing one none; the vector is emptied first, unlike the
+    // single-character split, which appends and keeps a trailing empty piece.
+    for (const auto& [text, fields] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {",a;;b,", {"", "a", "", "b"}}, {"abc", {"abc"}}, {"", {}}, {";", {""}}, {"a;b", {"a", "b"}}}) {
+        pieces = {"stale"};
+        SplitString(text, pieces, ",;");
+        EXPECT_EQ(pieces, fields) << text;
+    }
+    pieces.clear();
+    SplitByChar(",a;", ';', pieces);
+    EXPECT_EQ(pieces, (std::vector<std::string>{",a", ""}));
+
     SplitAtSpaces("one  two ", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"one", "", "two"}));
     SplitAtSpaces("", pieces);

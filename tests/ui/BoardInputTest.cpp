@@ -95,7 +95,7 @@ TEST_F(BoardInputTest, AKnownCompositionIsFramedGreenOnlyWithTheSettingAtTwo)
     for (const uint8_t setting : {uint8_t{2}, uint8_t{1}}) {
         UsePredefinedIndications.store(setting);
         for (const uint32_t n : {1u, 2u}) {
-            m_pWindow->GoToProblem(n, true, false);
+            m_pWindow->GoToProblem(n, true, false, 1);
             const bool bGreen = setting == 2 && n == 1;
             EXPECT_EQ(m_pWindow->PaintState().bKnownComposition, bGreen) << int(setting) << " " << n;
             const QImage image = Grab();
@@ -525,9 +525,9 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(m_pWindow->height(), view.height() + frame);
     Grab();
     EXPECT_EQ(view.Layout().progressPanel.bottom, 502 + 82);
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 152);
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
     EXPECT_EQ(Grab().height(), 904 + 55) << "the panel reaches down to 904";
     EXPECT_EQ(view.Layout().progressPanel.bottom, 904);
@@ -536,7 +536,7 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     // The command switches it back; the normal layout keeps its height.
     m_pWindow->OnCommand(ID_TALL_LAYOUT);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(view.height(), TBoardView::ClientHeight);
     // Its key twin switches it the same way.
     m_pWindow->OnCommand(ID_KEY_TALL_LAYOUT);
@@ -1057,7 +1057,7 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     m_pWindow->View().installEventFilter(&watch);
     const auto info = [&](uint32_t n) {
         try {
-            m_pWindow->GoToProblem(n, true, true);
+            m_pWindow->GoToProblem(n, true, true, 1);
         } catch (const ChessException&) {
             // Black in check at the start is the position's error, for the
             // caller to show; the problem is shown all the same.
@@ -1082,7 +1082,7 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     EXPECT_FALSE(bCheckMarked);
 
     // After a quiet move six pieces besides the kings are not a table's.
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(m_pWindow->IsMovesMode());
     Drag(Centre(Sq("a2")), Centre(Sq("a3")));
     Drag(Centre(Sq("h8")), Centre(Sq("g8")));
@@ -1093,6 +1093,30 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
     EXPECT_EQ(ShownStatusText(), "6+2");
     EXPECT_EQ(quiet.m_nodeFlags & NF_PRECALCULATED, 0);
     m_pWindow->View().removeEventFilter(&watch);
+}
+
+// The table looked up for the status line is given back at once, also while
+// a precalculation run is marked: a use left counted would keep the table
+// from ever being freed (and a full release waiting for it would never end).
+TEST_F(BoardInputTest, TheStatusLinesTableIsGivenBackWhileAPrecalculationRuns)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    manager.AddUse("Q", true);
+    ASSERT_TRUE(manager.IsUsed());
+    TChessboard& board = *m_pWindow->DisplayedBoard();
+    m_pWindow->ShowPositionInfoAfterMove(board);
+    manager.AddUse("Q", false);
+    ASSERT_EQ(ShownStatusText().rfind("2+1  DB: #", 0), 0u) << ShownStatusText();
+    TGlobalRegister* table = manager.FindForBoard(board);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(manager.GetUseCount(table), 0);
+    manager.ReleaseAll(true);
+    EXPECT_EQ(manager.FindForBoard(board), nullptr);
 }
 
 // The column beside the board shows the moves made again after the user

@@ -1810,3 +1810,68 @@ TEST_F(WindowTest, TheProblemListPassesThroughProblemsWithoutQuestions)
     EXPECT_TRUE(Script().asked.empty()) << Script().asked.front();
     EXPECT_NE(ReadFile(m_File).find("edited"), std::string::npos);
 }
+
+// Staying on the last problem (No to a new one) shows it again as a
+// problem gone to is: its main variant is offered anew.  The replay of the
+// main variant clears the status text unless the navigation keeps it.
+TEST_F(WindowTest, TheLastProblemKeptIsShownAgainAndTheVariantArgumentRulesTheStatus)
+{
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\nShowMainVariant=1\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
+                      "2 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+    ASSERT_EQ(m_pWindow->RedoLists().List(2).size(), 3u);
+    m_pWindow->RedoLists().Clear(2);
+    const std::vector<uint32_t> history = m_pWindow->ViewedProblems().m_Numbers;
+    Script().answers = {platform::IDNO};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
+    EXPECT_EQ(m_pWindow->RedoLists().List(2).size(), 3u);
+    EXPECT_EQ(m_pWindow->ViewedProblems().m_Numbers, history);
+    EXPECT_EQ(GetProgramCollection().m_Collection.size(), 2u);
+
+    // While the search of the problem left goes on nothing else empties the
+    // status text: only the replay does, when the navigation asks for it.
+    for (const int nVariantArg : {0, 1}) {
+        m_pWindow->GoToProblem(1, true, true, 1);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 1);
+        m_pWindow->RedoLists().Clear(2);
+        SolvingProblems.Insert(1);
+        ProgressDisplay().SetStatusText("kept");
+        Script().answers = {platform::IDNO};
+        m_pWindow->GoToProblem(2, true, true, nVariantArg);
+        SolvingProblems.Erase(1);
+        ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
+        ASSERT_EQ(m_pWindow->RedoLists().List(2).size(), 3u);
+        EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText, nVariantArg ? "" : "kept") << nVariantArg;
+    }
+    ReadOptions(m_Folder / "none.ini", 0);
+}
+
+// The first problem of an opened file is checked as a position of its kind:
+// a game only for validity, so that no mate task's start is recorded for it
+// (its material counts stay unset); a mate task's start is recorded.
+TEST_F(WindowTest, AnOpenedGameIsCheckedForValidityOnly)
+{
+    for (const auto& [text, bRecorded] : {std::pair{"UTF-8\n1\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", false},
+                                          std::pair{"UTF-8\n1 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ke8\n}\n", true}}) {
+        WriteFile(m_File, text);
+        if (m_pWindow) {
+            m_pWindow->close();
+            m_pWindow.reset();
+        }
+        Open(m_File.string());
+        const auto other = m_Folder / "other.cp";
+        WriteFile(other, text);
+        Script().files = {other.string()};
+        m_pWindow->OnCommand(ID_OPEN_FILE);
+        TChessProblem* problem = m_pWindow->CurrentProblem();
+        ASSERT_NE(problem, nullptr);
+        ASSERT_EQ(problem->m_nType == PROBLEM_NO_STIPULATION, !bRecorded);
+        ASSERT_EQ(m_pWindow->DisplayedBoard(), problem->GetStartBoard());
+        EXPECT_EQ(problem->m_PieceCounts[6] != 0, bRecorded) << text;
+    }
+}

@@ -286,7 +286,9 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 
 #include <QImage>
 #include <QPainter>
+#include <cstdlib>
 #include <deque>
+#include <new>
 
 TEST(VariationForDisplay, MovesFromTheFirstPlyToTheParent)
 {
@@ -1028,4 +1030,81 @@ TEST(ProgressPanel, ATextWiderThanThePanelEndsTheLine)
                 hovered.push_back(p.view.HoveredItem());
     EXPECT_EQ(hovered, std::vector<int16_t>{0});
     EXPECT_TRUE(p.Pixels(IsGreenInk).empty()) << "nor are the figures drawn";
+}
+
+// The panel is white and its texts start at its own left edge.
+TEST(ProgressPanel, AWhitePanelWrittenFromItsCorner)
+{
+    uitest::App();
+    TPaintedPanel p;
+    TBoardPaintState state = RunningPanel();
+    state.progress.bStatusTextMode = true;
+    state.progress.sStatusText = "Stopped";
+    p.Paint(state);
+    const std::vector<QPoint> ink = p.Pixels([](const QColor& c) { return qGray(c.rgb()) < 160; });
+    ASSERT_FALSE(ink.empty());
+    EXPECT_EQ(QColor(p.image.pixel(p.panel.right - 2, p.panel.bottom - 2)), QColor(Qt::white));
+    const int left = std::min_element(ink.begin(), ink.end(), [](const QPoint& a, const QPoint& b) {
+                         return a.x() < b.x();
+                     })->x();
+    EXPECT_LT(left, p.panel.left + 3);
+}
+
+namespace {
+// Armed on one thread: the allocation after this many more fails.
+thread_local long t_nAllocationsBeforeFailure = -1;
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (t_nAllocationsBeforeFailure >= 0 && t_nAllocationsBeforeFailure-- == 0)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(n != 0 ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+// Short of memory the line ends where it got to: whatever allocation fails,
+// the moves built from the search's first one stay, and the failure goes no
+// further.
+TEST(VariationForDisplay, ShortOfMemoryTheMovesBuiltStay)
+{
+    const int plies = 12;
+    std::deque<TChessboard> chain(static_cast<size_t>(plies) + 1);
+    for (size_t k = 0; k < chain.size(); ++k) {
+        chain[k].m_shPliesAtRoot = static_cast<int16_t>(plies);
+        chain[k].m_shPliesLeft = static_cast<int16_t>(plies - static_cast<int>(k));
+        chain[k].m_pParent = k ? &chain[k - 1] : nullptr;
+        chain[k].m_lastMove = PackMove(k & 1 ? 63 : 62, k & 1 ? 62 : 63);
+        chain[k].m_squares[k & 1 ? 62 : 63] = BLACK_KING;
+    }
+    const std::vector<TVariationItem> full = BuildVariationForDisplay(chain.back());
+    ASSERT_GT(full.size(), 2u);
+    bool bPartial = false;
+    for (long n = 0;; ++n) {
+        std::vector<TVariationItem> items;
+        t_nAllocationsBeforeFailure = n;
+        bool bEscaped = false;
+        try {
+            items = BuildVariationForDisplay(chain.back());
+        } catch (const std::bad_alloc&) {
+            bEscaped = true;
+        }
+        const bool bFailed = t_nAllocationsBeforeFailure < 0;
+        t_nAllocationsBeforeFailure = -1;
+        ASSERT_FALSE(bEscaped) << "allocation " << n;
+        ASSERT_LE(items.size(), full.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].sText, full[i].sText) << n;
+            EXPECT_EQ(items[i].shDepth, full[i].shDepth) << n;
+        }
+        if (!bFailed) {
+            EXPECT_EQ(items.size(), full.size());
+            break;
+        }
+        bPartial = bPartial || !items.empty();
+    }
+    EXPECT_TRUE(bPartial);
 }

@@ -118,7 +118,7 @@ TEST_F(SolveReportTest, AMatingKeyIsGradedInTheResultLine)
         R"(^Ra1-a8x \([0-9.]+ sec\.\)$)",            // g8 covered twice
     };
     for (int n = 1; n <= 3; ++n) {
-        m_pWindow->GoToProblem(n, true, true);
+        m_pWindow->GoToProblem(n, true, true, 1);
         SolveAndWait(ID_SOLVE);
         const std::string status = ProgressDisplay().Snapshot().sStatusText;
         EXPECT_TRUE(std::regex_search(status, std::regex(lines[n - 1]))) << n << ": " << status;
@@ -254,6 +254,10 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
                       "3 #2 GUICHECKBESTDEFENCE\n//!VARIANTS\n//!{Main variant} d2-d4 c2-c1Q Ne2-f4\n//!ENDVARIANTS\n"
                       "{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n    ANSWER: d2-d4\n}\n");
     Open(m_File.string());
+    // The test goes to each problem as a navigation does, which drops the
+    // unsaved changes of the problem left without a question.
+    m_pWindow->CurrentProblem()->m_sDescription = "edited";
+    ASSERT_TRUE(m_pWindow->IsCurrentProblemModified());
     Script().answers = {platform::IDNO};
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(m_Folder);
@@ -270,6 +274,7 @@ TEST_F(SolveReportTest, TheRegressionRunVisitsEveryProblemAndChecksTheMainVarian
     for (const uint32_t n : {1u, 2u, 3u})
         EXPECT_NE(std::find(viewed.begin(), viewed.end(), n), viewed.end()) << n;
     EXPECT_EQ(m_pWindow->CurrentNumber(), 3);
+    EXPECT_EQ(GetProgramCollection().Find(1)->m_sDescription, "");
 
     const std::string log = ReadFile(m_Folder / "RegressionTest.log");
     EXPECT_NE(log.find("Test #1 M0 ok"), std::string::npos) << log;
@@ -305,7 +310,7 @@ TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
     // the solve, and lets the search go on.
     Script().dialog = [&](QDialog&) {
         Script().answers = {platform::IDNO};
-        m_pWindow->GoToProblem(2, true, true);
+        m_pWindow->GoToProblem(2, true, true, 1);
         return static_cast<int>(QDialog::Accepted);
     };
     m_pWindow->OnCommand(ID_KEY_SOLVE_PROMPT);
@@ -323,7 +328,7 @@ TEST_F(SolveReportTest, ASolveOfAProblemLeftMeanwhileLeavesItAfterTheKey)
               std::string::npos)
         << ReadFile(m_Folder / "zadodERO.log");
     // Back at the problem, the board shows the position after the key.
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), first.GetCurrentBoard());
 }
 
@@ -338,7 +343,7 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     // The analysis ran in the problem's search context.
     first.EnsureSearchContext();
     TChessboard* start = first.GetStartBoard();
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     ASSERT_EQ(first.GetCurrentBoard(), start);
     const TMove key{1, 49, 0, 0}; // Rb1-b7
     SolvingHost().MoveFoundElsewhere(first, start, key);
@@ -350,7 +355,7 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     // A move for a board the problem no longer waits at is dropped.
     SolvingHost().MoveFoundElsewhere(first, start, TMove{63, 62, 0, 0});
     EXPECT_EQ(first.GetCurrentBoard(), after);
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_EQ(m_pWindow->DisplayedBoard(), after);
 }
 

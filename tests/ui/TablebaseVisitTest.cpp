@@ -108,31 +108,31 @@ TEST_F(TablebaseVisit, AFirstVisitReadsTheKeptAnswersAndSparesThoseASearchMayAsk
     ClearTablebaseCache();
 
     // Eight men: the problem's file is not read.
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     EXPECT_FALSE(Cached(other));
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_TRUE(Cached(kFen));
 
     // The same problem shown again is no new visit: nothing is emptied.
     MergeTablebaseAnswer(KeyOf(other), Answer(7));
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_TRUE(Cached(other));
 
     // While another problem is solved the cache stays whole.
     SolvingProblems.Insert(2);
-    m_pWindow->GoToProblem(1, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
     EXPECT_TRUE(Cached(other));
     SolvingProblems.Erase(2);
 
     // With no search left it is emptied, and the new problem's answers read.
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_FALSE(Cached(other));
     EXPECT_TRUE(Cached(kFen));
 
     // Tablebase levels off: no file is read.
     LichessLevels.store(-1);
-    m_pWindow->GoToProblem(1, true, true);
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(1, true, true, 1);
+    m_pWindow->GoToProblem(3, true, true, 1);
     EXPECT_FALSE(Cached(kFen));
 }
 
@@ -165,7 +165,7 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 2000, 4096);
 
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
     EXPECT_EQ(server.RequestCount(), 1);
     EXPECT_NE(server.LastRequestLine().find("GET /standard?fen=8/P7/8/8/8/8/k7/7K_w_-_-"), std::string::npos)
@@ -173,7 +173,7 @@ TEST_F(TablebaseVisit, AShownBoardOfSevenMenOrFewerIsProbedInTheBackground)
     ASSERT_TRUE(ProbesEnded());
 
     // Eight men are never asked for.
-    m_pWindow->GoToProblem(2, true, true);
+    m_pWindow->GoToProblem(2, true, true, 1);
     ASSERT_TRUE(ProbesEnded());
     EXPECT_EQ(server.RequestCount(), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(TablebaseVisit, ACachedAnswerGivesTheTabsWhereNoTableKnowsThePosition)
     WriteFile(m_File, kProblems);
     Open(m_File.string());
     ASSERT_TRUE(ProbesEnded());
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(ProbesEnded());
     m_pWindow->CurrentProblem()->EnsureSearchContext();
     EXPECT_FALSE(m_pWindow->PaintState().bTabs) << "no answer yet";
@@ -215,7 +215,7 @@ TEST_F(TablebaseVisit, AShownSingleQueenPatternIsMarkedForTheTables)
     WriteFile(m_File, problems);
     Open(m_File.string());
     for (const auto& [number, bPattern] : {std::pair{4, true}, std::pair{2, false}}) {
-        m_pWindow->GoToProblem(number, true, true);
+        m_pWindow->GoToProblem(number, true, true, 1);
         ASSERT_TRUE(ProbesEnded());
         m_pWindow->CurrentProblem()->EnsureSearchContext();
         const TChessboard* board = m_pWindow->DisplayedBoard();
@@ -240,7 +240,7 @@ TEST_F(TablebaseVisit, AWalkOfSeveralMovesAsksOnlyWhereItEnds)
     server.Answer(kHoldingAnswer);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 2000, 4096);
-    m_pWindow->GoToProblem(3, true, true);
+    m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(WaitFor([] { return Cached(kFen); }));
     ASSERT_TRUE(ProbesEnded());
     ASSERT_EQ(server.RequestCount(), 1);
@@ -274,7 +274,7 @@ TEST_F(TablebaseVisit, APositionSetUpIsProbedWhenTheSettingUpEnds)
 {
     WriteFile(m_File, kProblems);
     Open(m_File.string());
-    m_pWindow->GoToProblem(2, true, true); // eight men: never asked for
+    m_pWindow->GoToProblem(2, true, true, 1); // eight men: never asked for
     ASSERT_TRUE(ProbesEnded());
     testsupport::TLoopbackServer server(4);
     server.Answer(kHoldingAnswer);
