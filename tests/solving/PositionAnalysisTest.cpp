@@ -18,6 +18,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
@@ -1186,3 +1187,52 @@ TEST(PositionAnalysis, TheRegisterPassNamesKeysTheSearchThenPlacesAtTheirFewestP
             EXPECT_FALSE(a.m_Keys[i].m_move == a.m_Keys[j].m_move);
     }
 }
+
+// A position reached on the board is searched depth by depth, but the
+// material the problem records is that of the line's first position, as a
+// solve of the problem records it: here the pawn White took on the way.
+TEST(PositionAnalysis, TheDepthsRecordTheMaterialOfTheLinesFirstPosition)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#4", "7k/8/6K1/8/8/8/1p6/1R6");
+    const std::vector<uint8_t> atStart(std::begin(problem.m_PieceCounts), std::end(problem.m_PieceCounts));
+    ASSERT_EQ(atStart[1], 1) << "the black pawn";
+    TChessboard* node = PlayLine(*problem.GetStartBoard(), {"b1b2", "h8g8"});
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->m_shPliesLeft, 5);
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, *node);
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(a.m_Keys.front().m_move, PackMove(9, 57)) << "Rb2-b8";
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(problem.m_PieceCounts), std::end(problem.m_PieceCounts)), atStart);
+}
+
+// The keys the register pass names carry the plain check mark, a double
+// check included, and a mate its label; the search's texts tell a double
+// check apart.
+TEST(PositionAnalysis, TheRegisterPassMarksAKeyAsCheckOrMate)
+{
+    struct TCase {
+        const char* placement;
+        const char* move;
+        const char* registerText;
+        const char* solutionText;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/4N3/8/8/K3R3", "e4d6", "Ne4-d6+", "Ne4-d6++"},
+        {"4k3/8/8/8/4N3/8/8/K3R3", "e1e2", "Re1-e2", "Re1-e2"},
+        {"7k/8/6K1/8/8/8/8/1R6", "b1b7", "Rb1-b7", "Rb1-b7"},
+        {"7k/8/6K1/8/8/8/8/1R6", "b1b8", "Rb1-b8x ideal mate", "Rb1-b8x ideal mate"},
+        {"4k3/8/8/8/8/8/8/K6R", "h1h8", "Rh1-h8+", "Rh1-h8+"},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneThreadProblem(collection, "#2", c.placement);
+        TChessboard& node = *problem.GetStartBoard();
+        const TMove m = MoveOf(c.move);
+        EXPECT_EQ(RegisterKeyText(node, m), c.registerText) << c.move;
+        const std::vector<uint8_t> marks{TryMoveOnNextNode(node, m)};
+        EXPECT_EQ(SolutionText({m}, &marks, node, false), c.solutionText) << c.move;
+    }
+}
+
