@@ -385,6 +385,18 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
                   bool bKeysProved, uint8_t byStartPass)
 {
     const TChessboard saved = node;
+    // The solve takes the node's solving state over for itself (its worker,
+    // its threads, what it learnt of the position at this depth): the next
+    // depth, and the owner of the state, start from it as it was.
+    TSolveState* const pState = node.m_pContext ? &SolveStateOf(node) : nullptr;
+    std::optional<TSolveState> savedState;
+    if (pState)
+        savedState.emplace(*pState);
+    auto restore = [&] {
+        node = saved;
+        if (pState)
+            pState->Assign(*savedState);
+    };
     bool bSettled = false;
     try {
         CheckDepthStart(node, depth);
@@ -395,10 +407,10 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
                        .m_byStartPass = byStartPass,
                        .m_pbSettled = &bSettled});
     } catch (...) {
-        node = saved;
+        restore();
         throw;
     }
-    node = saved;
+    restore();
     return bSettled && problem.m_nCommand.load() != CMD_STOP && problem.m_bLineSkipped.load() == 0;
 }
 

@@ -1236,3 +1236,24 @@ TEST(PositionAnalysis, TheRegisterPassMarksAKeyAsCheckOrMate)
     }
 }
 
+
+// Each depth's root solve takes the node's solving state over for itself;
+// after the analysis the state is its owner's again, as it was, whatever the
+// depths searched, and the keys are still found.
+TEST(PositionAnalysis, TheSolvingStateIsTheOwnersAgainAfterEveryDepth)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard& node = *problem.GetStartBoard();
+    ASSERT_NE(node.m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(node);
+    st.m_nWorkerId = 5;
+    st.m_nLevelThreads = 3;
+    for (const uint8_t mode : {MODE_FIRST_SOLUTION, MODE_ALL_SOLUTIONS}) {
+        problem.m_byMode = mode;
+        const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node);
+        EXPECT_EQ(a.m_verdict, TMateVerdict::Mate) << int{mode};
+        EXPECT_EQ(st.m_nWorkerId, 5) << int{mode};
+        EXPECT_EQ(st.m_nLevelThreads, 3) << int{mode};
+    }
+}
