@@ -1257,3 +1257,43 @@ TEST(PositionAnalysis, TheSolvingStateIsTheOwnersAgainAfterEveryDepth)
         EXPECT_EQ(st.m_nLevelThreads, 3) << int{mode};
     }
 }
+
+namespace {
+
+// A table of one position type that has the same answer for every position.
+class TSameAnswerTable : public TGlobalRegister {
+public:
+    explicit TSameAnswerTable(uint16_t answer) : m_answer(answer) {}
+    uint16_t IsMateByIndex(const TChessboard&) const override { return m_answer; }
+
+private:
+    uint16_t m_answer;
+};
+
+} // namespace
+
+// A table that holds no answer for the positions after Black's replies
+// settles nothing: White's moves are not taken for moves without a mate
+// (a mate in two is there), and the analysis is left to the search.  The
+// same table with answers settles every move.
+TEST(PositionAnalysis, ATableWithoutAnswersSettlesNoWhiteMove)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "7k/8/5K2/8/8/8/P7/1Q6");
+    TChessboard& node = *problem.GetStartBoard();
+    ASSERT_TRUE(OracleMatingKeys(node, 1).empty());
+    ASSERT_FALSE(OracleMatingKeys(node, 2).empty());
+    // Where Black takes the queen, the pawn's table answers: no mate.
+    TProblemCollection pawn;
+    TChessProblem& bare = OneThreadProblem(pawn, "#2", "7k/8/5K2/8/8/8/P7/8");
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const uint64_t type = GetPositionTypeNumberSimple(node);
+    const uint64_t bareType = GetPositionTypeNumberSimple(*bare.GetStartBoard());
+    for (const uint16_t answer : {TABLE_NO_ANSWER, uint16_t{1}}) {
+        manager.AddLoaded(type, std::make_unique<TSameAnswerTable>(answer));
+        manager.AddLoaded(bareType, std::make_unique<TSameAnswerTable>(0));
+        const std::optional<TWhiteAnalysis> a = AnalyzeWhiteToMoveByTables(problem, node);
+        manager.ReleaseAll(false);
+        EXPECT_EQ(a.has_value(), answer != TABLE_NO_ANSWER) << answer;
+    }
+}
