@@ -28,6 +28,7 @@
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "search/FixedAnswerTable.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
@@ -1258,20 +1259,6 @@ TEST(PositionAnalysis, TheSolvingStateIsTheOwnersAgainAfterEveryDepth)
     }
 }
 
-namespace {
-
-// A table of one position type that has the same answer for every position.
-class TSameAnswerTable : public TGlobalRegister {
-public:
-    explicit TSameAnswerTable(uint16_t answer) : m_answer(answer) {}
-    uint16_t IsMateByIndex(const TChessboard&) const override { return m_answer; }
-
-private:
-    uint16_t m_answer;
-};
-
-} // namespace
-
 // A table that holds no answer for the positions after Black's replies
 // settles nothing: White's moves are not taken for moves without a mate
 // (a mate in two is there), and the analysis is left to the search.  The
@@ -1290,8 +1277,8 @@ TEST(PositionAnalysis, ATableWithoutAnswersSettlesNoWhiteMove)
     const uint64_t type = GetPositionTypeNumberSimple(node);
     const uint64_t bareType = GetPositionTypeNumberSimple(*bare.GetStartBoard());
     for (const uint16_t answer : {TABLE_NO_ANSWER, uint16_t{1}}) {
-        manager.AddLoaded(type, std::make_unique<TSameAnswerTable>(answer));
-        manager.AddLoaded(bareType, std::make_unique<TSameAnswerTable>(0));
+        manager.AddLoaded(type, std::make_unique<TFixedAnswerTable>(answer));
+        manager.AddLoaded(bareType, std::make_unique<TFixedAnswerTable>(0));
         const std::optional<TWhiteAnalysis> a = AnalyzeWhiteToMoveByTables(problem, node);
         manager.ReleaseAll(false);
         EXPECT_EQ(a.has_value(), answer != TABLE_NO_ANSWER) << answer;
