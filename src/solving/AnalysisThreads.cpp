@@ -1,9 +1,11 @@
 #include "solving/AnalysisThreads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "board/movegen/SideMoves.h"
 #include "board/node/ChessException.h"
@@ -35,8 +37,36 @@
 
 std::atomic<bool> g_bPlayThreadRunning{false};
 std::atomic<int32_t> g_nBlackDefenceThreads{0};
+std::atomic<int32_t> g_nWhiteAnalysisThreads{0};
 
 namespace {
+
+// A place among the running threads of one kind, taken once no thread of
+// the other kind runs and held until the thread ends.  The two kinds share
+// the progress display and the current solving state: one kind at a time
+// works.  The count is raised before the other is read again, so that two
+// threads of different kinds starting together cannot both go on.
+class TExclusiveThreadCount {
+public:
+    TExclusiveThreadCount(std::atomic<int32_t>& own, const std::atomic<int32_t>& other) : m_own(own)
+    {
+        for (;;) {
+            while (other.load() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_own.fetch_add(1);
+            if (other.load() == 0)
+                return;
+            m_own.fetch_sub(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~TExclusiveThreadCount() { m_own.fetch_sub(1); }
+    TExclusiveThreadCount(const TExclusiveThreadCount&) = delete;
+    TExclusiveThreadCount& operator=(const TExclusiveThreadCount&) = delete;
+
+private:
+    std::atomic<int32_t>& m_own;
+};
 
 std::string Lang(const char* polish, const char* english, const char* ukrainian)
 {
@@ -203,9 +233,10 @@ void ResetSolvingStatisticsForAnalysis(TSolveState& state)
 
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
+    WaitForMoveAnimations(problem);
+    const TExclusiveThreadCount counted(g_nWhiteAnalysisThreads, g_nBlackDefenceThreads);
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
-        WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
         // The user asked to choose the heuristics for this analysis: each of
         // its searches asks again.
@@ -285,13 +316,10 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     // Counted for the whole thread, whatever way it ends.
-    struct TCounted {
-        TCounted() { g_nBlackDefenceThreads.fetch_add(1); }
-        ~TCounted() { g_nBlackDefenceThreads.fetch_sub(1); }
-    } counted;
+    WaitForMoveAnimations(problem);
+    const TExclusiveThreadCount counted(g_nBlackDefenceThreads, g_nWhiteAnalysisThreads);
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
-        WaitForMoveAnimations(problem);
         TChessboard work = *pDisplayed;
         // A position edited on the board may break the rules: it is refused
         // before any verdict is drawn from it.  The check runs on a copy, as

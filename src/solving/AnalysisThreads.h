@@ -31,5 +31,8 @@ uint64_t AnalysisElapsedMs(uint64_t nStartTick, uint64_t nEndTick, uint64_t nPau
 
 // Set while a play thread runs: a second one ends at once.
 extern std::atomic<bool> g_bPlayThreadRunning;
-// Threads searching Black's best defence now.
+// Threads searching Black's best defence now, and threads analysing a
+// White-to-move position: a thread of either kind waits at its start until
+// none of the other kind runs.
 extern std::atomic<int32_t> g_nBlackDefenceThreads;
+extern std::atomic<int32_t> g_nWhiteAnalysisThreads;

@@ -7,6 +7,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "board/node/LineFromRoot.h"
 #include "board/node/NodeStack.h"
 #include "platform/Ticks.h"
 #include "problems/BoardVerdicts.h"
@@ -37,6 +38,15 @@ constexpr uint16_t kShortMateStage = 7;
 
 // Results below this many plies are cheaper to search again than to keep.
 constexpr uint16_t kMinStoredPlies = 13;
+
+// A depth's search starts at the node: its plies are set and the position
+// checked there, but the material the problem records is the line's first
+// position's, the problem's own, not what is left of it after the moves
+// played on the board.
+void CheckDepthStart(TChessboard& node, uint16_t depth)
+{
+    CheckStartingPosition(node, depth, false, &FindRootNode(node));
+}
 
 // Waits out a pause between depths; true when the analysis is to end (a jump
 // or a stop, also one that ends the pause).
@@ -144,7 +154,7 @@ TWhiteAnalysis AnalyzeAtDepths(TChessProblem& problem, TChessboard& node, const 
         // What the tables and registers already prove at this depth needs no
         // search, not even under a stop.
         TChessboard atDepth = node;
-        CheckStartingPosition(atDepth, depth, false, nullptr);
+        CheckDepthStart(atDepth, depth);
         const TKnownResult result = KnownWithinDepth(problem, atDepth, depth);
         if (result == TKnownResult::NoMate) {
             bLastDepthSettled = bLastDepthSettled || depth == last;
@@ -333,6 +343,20 @@ int16_t FindDefenceByTables(TChessboard& node, std::vector<TMove>& out, bool bAl
     return static_cast<int16_t>(best == kEscape ? 0 : best);
 }
 
+std::string RegisterKeyText(TChessboard& node, const TMove& move)
+{
+    std::string text = MoveToStringOnBoard(node, move);
+    TChessboard scratch;
+    TChessboard* pAfter = node.IsMoveValid(move) ? MakeWhiteMoveOnNextNode(node, scratch, move) : nullptr;
+    if (!pAfter || pAfter->m_blackKingFile < 0 || pAfter->m_blackKingChecker == NO_CHECK)
+        return text;
+    if (pAfter->CanBlackEscapeCheck())
+        return text + "+";
+    text += "x";
+    AppendMateQualityLabel(text, EvaluateAfterMove(*pAfter, true));
+    return text;
+}
+
 std::vector<TMove> FindRegisterMatingMoves(TChessboard& node)
 {
     std::vector<TMove> out;
@@ -361,9 +385,21 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
                   bool bKeysProved, uint8_t byStartPass)
 {
     const TChessboard saved = node;
+    // The solve takes the node's solving state over for itself (its worker,
+    // its threads, what it learnt of the position at this depth): the next
+    // depth, and the owner of the state, start from it as it was.
+    TSolveState* const pState = node.m_pContext ? &SolveStateOf(node) : nullptr;
+    std::optional<TSolveState> savedState;
+    if (pState)
+        savedState.emplace(*pState);
+    auto restore = [&] {
+        node = saved;
+        if (pState)
+            pState->Assign(*savedState);
+    };
     bool bSettled = false;
     try {
-        CheckStartingPosition(node, depth, false, nullptr);
+        CheckDepthStart(node, depth);
         SolvePosition(false, node, depth, &found,
                       {.m_bLaterDepth = bLaterDepth,
                        .m_bClearRegister = false,
@@ -371,10 +407,10 @@ bool SolveAtDepth(TChessProblem& problem, TChessboard& node, uint16_t depth, boo
                        .m_byStartPass = byStartPass,
                        .m_pbSettled = &bSettled});
     } catch (...) {
-        node = saved;
+        restore();
         throw;
     }
-    node = saved;
+    restore();
     return bSettled && problem.m_nCommand.load() != CMD_STOP && problem.m_bLineSkipped.load() == 0;
 }
 
@@ -435,7 +471,7 @@ void SetExpectedPasses(TChessProblem& problem, const TChessboard& node, uint16_t
     if (!node.m_pContext)
         return;
     TChessboard atDepth = node;
-    CheckStartingPosition(atDepth, depth, false, nullptr);
+    CheckDepthStart(atDepth, depth);
     const uint64_t c1 = CountSpecialHeuristicsRelaxations(atDepth, true).first;
     const uint64_t c0 = CountSpecialHeuristicsRelaxations(atDepth, false).first;
     const uint64_t beyond = static_cast<uint64_t>(std::max(CountDepthsBeyondShortMates(depths) - 1, 0));
@@ -497,7 +533,7 @@ private:
             if (!MayGoOn())
                 return;
             TChessboard atDepth = m_node;
-            CheckStartingPosition(atDepth, depth, false, nullptr);
+            CheckDepthStart(atDepth, depth);
             if (!bSearch) {
                 if (depth >= 2)
                     RegisterStep(atDepth, depth);
@@ -526,7 +562,7 @@ private:
                                ? std::string(", ")
                                : " (#" + std::to_string(m_nLastTextDepth / 2 + 1) +
                                      GetLangText(" lub mniej) ", " or less) ", " або менш) ") + " | ";
-            const std::string text = KeyText(m);
+            const std::string text = RegisterKeyText(m_node, m);
             m_sText += text;
             m_texts[depth].push_back(text);
             m_bRegisterTexts = true;

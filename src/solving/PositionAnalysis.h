@@ -145,6 +145,11 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // begins with it.
 std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node);
 
+// The text the register pass gives a key it names: the move, "+" when it
+// checks and Black can answer (a double check as well), "x" and the mate's
+// label when it mates.
+std::string RegisterKeyText(TChessboard& node, const TMove& move);
+
 // The register is asked at every depth before any is searched (unless
 // bNoRegisterPass): a key it knows mates within a depth, perhaps sooner.
 // With bRepromptHeuristics the user is asked for the heuristics again

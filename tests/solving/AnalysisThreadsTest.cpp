@@ -1136,3 +1136,52 @@ TEST_F(AnalysisThreads, ARegressionTestEndedDuringTheSolveGetsNoLineOfIt)
     }
     std::filesystem::current_path(previous);
 }
+
+// While a thread of the other kind runs (for another problem, say), the
+// White-to-move analysis and the Black defence wait at their start without
+// counting themselves, and go on as soon as it ends.
+TEST_F(AnalysisThreads, AWhiteAnalysisAndABlackDefenceNeverRunTogether)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pAfterKey = MakeMove(*p.GetStartBoard(), "Rb1-b7");
+    ASSERT_NE(pAfterKey, nullptr);
+    TChessboard* pReply = MakeMove(*pAfterKey, "Kh8-g8");
+    ASSERT_NE(pReply, nullptr);
+    auto played = [&] {
+        std::lock_guard<std::mutex> lock(m_host.m_mutex);
+        return m_host.m_Played.size();
+    };
+    struct TCase {
+        const char* what;
+        TChessboard* node;
+        std::atomic<int32_t>& other;
+        std::atomic<int32_t>& own;
+    };
+    const TCase cases[] = {
+        {"analysis while a defence runs", pReply, g_nBlackDefenceThreads, g_nWhiteAnalysisThreads},
+        {"defence while an analysis runs", pAfterKey, g_nWhiteAnalysisThreads, g_nBlackDefenceThreads},
+    };
+    for (const TCase& c : cases) {
+        const size_t before = played();
+        struct TOtherThread {
+            std::atomic<int32_t>& count;
+            bool bRunning = true;
+            void End()
+            {
+                if (bRunning)
+                    count.fetch_sub(1);
+                bRunning = false;
+            }
+            ~TOtherThread() { End(); }
+        } other{c.other};
+        c.other.fetch_add(1);
+        ASSERT_EQ(StartSolving(p, c.node, false, SOLVING_NORMAL), TStartResult::Started) << c.what;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(played(), before) << c.what;
+        EXPECT_EQ(c.own.load(), 0) << c.what;
+        other.End();
+        WaitForSolvingThread(p);
+        EXPECT_EQ(played(), before + 1) << c.what;
+        EXPECT_EQ(c.own.load(), 0) << c.what;
+    }
+}

@@ -18,6 +18,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
+#include "problems/SolutionTexts.h"
 #include "problems/StartingPositions.h"
 #include "registers/TemporaryRegister.h"
 #include "registers/ProblemRegisters.h"
@@ -27,6 +28,7 @@
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "search/FixedAnswerTable.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
 
@@ -1184,5 +1186,101 @@ TEST(PositionAnalysis, TheRegisterPassNamesKeysTheSearchThenPlacesAtTheirFewestP
             EXPECT_LE(a.m_Keys[i - 1].m_wPlies, a.m_Keys[i].m_wPlies);
         for (size_t j = i + 1; j < a.m_Keys.size(); ++j)
             EXPECT_FALSE(a.m_Keys[i].m_move == a.m_Keys[j].m_move);
+    }
+}
+
+// A position reached on the board is searched depth by depth, but the
+// material the problem records is that of the line's first position, as a
+// solve of the problem records it: here the pawn White took on the way.
+TEST(PositionAnalysis, TheDepthsRecordTheMaterialOfTheLinesFirstPosition)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#4", "7k/8/6K1/8/8/8/1p6/1R6");
+    const std::vector<uint8_t> atStart(std::begin(problem.m_PieceCounts), std::end(problem.m_PieceCounts));
+    ASSERT_EQ(atStart[1], 1) << "the black pawn";
+    TChessboard* node = PlayLine(*problem.GetStartBoard(), {"b1b2", "h8g8"});
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->m_shPliesLeft, 5);
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, *node);
+    ASSERT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(a.m_Keys.front().m_move, PackMove(9, 57)) << "Rb2-b8";
+    EXPECT_EQ(std::vector<uint8_t>(std::begin(problem.m_PieceCounts), std::end(problem.m_PieceCounts)), atStart);
+}
+
+// The keys the register pass names carry the plain check mark, a double
+// check included, and a mate its label; the search's texts tell a double
+// check apart.
+TEST(PositionAnalysis, TheRegisterPassMarksAKeyAsCheckOrMate)
+{
+    struct TCase {
+        const char* placement;
+        const char* move;
+        const char* registerText;
+        const char* solutionText;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/4N3/8/8/K3R3", "e4d6", "Ne4-d6+", "Ne4-d6++"},
+        {"4k3/8/8/8/4N3/8/8/K3R3", "e1e2", "Re1-e2", "Re1-e2"},
+        {"7k/8/6K1/8/8/8/8/1R6", "b1b7", "Rb1-b7", "Rb1-b7"},
+        {"7k/8/6K1/8/8/8/8/1R6", "b1b8", "Rb1-b8x ideal mate", "Rb1-b8x ideal mate"},
+        {"4k3/8/8/8/8/8/8/K6R", "h1h8", "Rh1-h8+", "Rh1-h8+"},
+    };
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneThreadProblem(collection, "#2", c.placement);
+        TChessboard& node = *problem.GetStartBoard();
+        const TMove m = MoveOf(c.move);
+        EXPECT_EQ(RegisterKeyText(node, m), c.registerText) << c.move;
+        const std::vector<uint8_t> marks{TryMoveOnNextNode(node, m)};
+        EXPECT_EQ(SolutionText({m}, &marks, node, false), c.solutionText) << c.move;
+    }
+}
+
+
+// Each depth's root solve takes the node's solving state over for itself;
+// after the analysis the state is its owner's again, as it was, whatever the
+// depths searched, and the keys are still found.
+TEST(PositionAnalysis, TheSolvingStateIsTheOwnersAgainAfterEveryDepth)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "7k/8/6K1/8/8/8/8/1R6");
+    TChessboard& node = *problem.GetStartBoard();
+    ASSERT_NE(node.m_pContext, nullptr);
+    TSolveState& st = SolveStateOf(node);
+    st.m_nWorkerId = 5;
+    st.m_nLevelThreads = 3;
+    for (const uint8_t mode : {MODE_FIRST_SOLUTION, MODE_ALL_SOLUTIONS}) {
+        problem.m_byMode = mode;
+        const TWhiteAnalysis a = AnalyzeWhiteToMove(problem, node);
+        EXPECT_EQ(a.m_verdict, TMateVerdict::Mate) << int{mode};
+        EXPECT_EQ(st.m_nWorkerId, 5) << int{mode};
+        EXPECT_EQ(st.m_nLevelThreads, 3) << int{mode};
+    }
+}
+
+// A table that holds no answer for the positions after Black's replies
+// settles nothing: White's moves are not taken for moves without a mate
+// (a mate in two is there), and the analysis is left to the search.  The
+// same table with answers settles every move.
+TEST(PositionAnalysis, ATableWithoutAnswersSettlesNoWhiteMove)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "7k/8/5K2/8/8/8/P7/1Q6");
+    TChessboard& node = *problem.GetStartBoard();
+    ASSERT_TRUE(OracleMatingKeys(node, 1).empty());
+    ASSERT_FALSE(OracleMatingKeys(node, 2).empty());
+    // Where Black takes the queen, the pawn's table answers: no mate.
+    TProblemCollection pawn;
+    TChessProblem& bare = OneThreadProblem(pawn, "#2", "7k/8/5K2/8/8/8/P7/8");
+    TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+    const uint64_t type = GetPositionTypeNumberSimple(node);
+    const uint64_t bareType = GetPositionTypeNumberSimple(*bare.GetStartBoard());
+    for (const uint16_t answer : {TABLE_NO_ANSWER, uint16_t{1}}) {
+        manager.AddLoaded(type, std::make_unique<TFixedAnswerTable>(answer));
+        manager.AddLoaded(bareType, std::make_unique<TFixedAnswerTable>(0));
+        const std::optional<TWhiteAnalysis> a = AnalyzeWhiteToMoveByTables(problem, node);
+        manager.ReleaseAll(false);
+        EXPECT_EQ(a.has_value(), answer != TABLE_NO_ANSWER) << answer;
     }
 }
