@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/texts/Fen.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
+#include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 #include "support/RandomPlay.h"
 
 namespace {
@@ -50,14 +52,36 @@ TCaptureFacts LegalFacts(TChessboard& node, int target, int from)
     return facts;
 }
 
+// The squares of the white men whose legal moves take the man on target.
+std::set<int> LegalTakers(TChessboard& node, int target)
+{
+    std::set<int> from;
+    for (const TMove& m : test_support::MovesAcceptedByMaker(node))
+        if (TakesOn(node, m, target))
+            from.insert(m.m_from);
+    return from;
+}
+
+std::set<int> ListedTakers(TChessboard& node, int target)
+{
+    uint8_t out[MAX_ATTACKERS * 2];
+    const uint8_t n = CanBlackPieceDefendSquareExt(node, target & 7, target >> 3, out);
+    std::set<int> squares;
+    for (uint8_t i = 0; i < n; ++i)
+        squares.insert(out[i] & 63);
+    EXPECT_EQ(squares.size(), n) << "a man listed twice";
+    return squares;
+}
+
 } // namespace
 
 // The fast tests against the legal moves of random positions: whatever they
-// claim, a legal capture (without a legal take-back) bears out; and no test
+// claim, a legal capture (without a legal take-back) bears out; the list of
+// the men able to take names exactly those with a legal capture; and no test
 // leaves a trace on the node.
 TEST(WhiteCaptureTests, ClaimsAreBorneOutByTheLegalMovesOfRandomPositions)
 {
-    int nClaims = 0, nWins = 0;
+    int nClaims = 0, nWins = 0, nListed = 0, nListedInCheck = 0;
     for (const std::string& fen : test_support::RandomPlayStartPositions()) {
         test_support::PlayRandomGames(fen, 6, 40, 17, [&](TChessboard& node) {
             // The move maker refuses moves that leave White too little to mate
@@ -69,6 +93,10 @@ TEST(WhiteCaptureTests, ClaimsAreBorneOutByTheLegalMovesOfRandomPositions)
                 if (!IsBlackPiece(node.m_squares[s]) || s == node.BlackKingSquare())
                     continue;
                 const int f = s & 7, r = s >> 3;
+                const std::set<int> takers = ListedTakers(node, s);
+                EXPECT_EQ(takers, LegalTakers(node, s)) << ToFen(node, false) << " on " << s;
+                nListed += static_cast<int>(takers.size());
+                nListedInCheck += node.m_whiteKingChecker != NO_CHECK && !takers.empty();
                 if (CanWhiteCaptureOnSquare(node, f, r, NO_SQUARE)) {
                     ++nClaims;
                     EXPECT_TRUE(LegalFacts(node, s, -1).bAnyCapture) << ToFen(node, false) << " on " << s << " checker " << int(node.m_whiteKingChecker);
@@ -101,6 +129,8 @@ TEST(WhiteCaptureTests, ClaimsAreBorneOutByTheLegalMovesOfRandomPositions)
     // The walk must have met both kinds of claim to mean anything.
     EXPECT_GT(nClaims, 100);
     EXPECT_GT(nWins, 20);
+    EXPECT_GT(nListed, 200);
+    EXPECT_GT(nListedInCheck, 5);
 }
 
 TEST(WhiteCaptureTests, InCheckOnlyTheCheckerOrTheKingsNeighbours)
@@ -140,4 +170,34 @@ TEST(WhiteCaptureTests, WinningAManAndTheMostValuableCapture)
     EXPECT_EQ(MaxCapturableBlackValue(pawns.Root()), 0);
     TRootPosition rook("7k/8/8/3r4/8/8/3R4/K6n w - - 0 1");
     EXPECT_EQ(MaxCapturableBlackValue(rook.Root()), 5);
+}
+
+// Where the plain pin-aware capture list and the legal captures part.
+TEST(WhiteMenTakingOnSquare, KingSafetyCheckAndEnPassant)
+{
+    struct TCase {
+        const char* fen;
+        const char* target;
+        std::set<int> takers;
+    } cases[] = {
+        // The king beside a knight that a rook holds: only the bishop takes.
+        {"4r2k/8/8/8/8/4n3/P2K4/6B1 w - - 0 1", "e3", {Sq("g1")}},
+        // The king beside an undefended knight takes it, as does the bishop.
+        {"7k/8/8/8/8/4n3/P2K4/6B1 w - - 0 1", "e3", {Sq("d2"), Sq("g1")}},
+        // In check from the d8 rook: the knight beside the king may be taken
+        // by the king alone, though the rook on e8 attacks it too.
+        {"3rR3/7k/8/8/8/8/3Kn3/8 w - - 0 1", "e2", {Sq("d2")}},
+        // The checker itself is taken by any man.
+        {"7k/8/8/8/8/R7/8/r1K5 w - - 0 1", "a1", {Sq("a3")}},
+        // A pawn just double-stepped beside the d5 pawn: taken en passant.
+        {"7k/8/8/3Pp3/8/8/8/K7 w - e6 0 1", "e5", {Sq("d5")}},
+        // Taking it would open the fifth rank to the rook.
+        {"7k/8/8/K2Pp2r/8/8/8/8 w - e6 0 1", "e5", {}},
+    };
+    for (const TCase& c : cases) {
+        TRootPosition p(c.fen);
+        const int target = Sq(c.target);
+        EXPECT_EQ(ListedTakers(p.Root(), target), c.takers) << c.fen;
+        EXPECT_EQ(LegalTakers(p.Root(), target), c.takers) << c.fen << " (the fixture itself)";
+    }
 }

@@ -96,6 +96,27 @@ TEST(SecondPassSearches, PromotionLinesTakeTheBlockerKnightFirst)
     EXPECT_EQ(found[1], MoveOf("h2b8"));
 }
 
+// Without a seventh-rank pawn the lines start with White's captures of
+// Black's officers: by a rook, by the king beside an unguarded rook, and not
+// by the king beside a rook that the black king guards (the pawn keeps
+// White's material above the bare king).
+TEST(SecondPassSearches, PromotionLinesCaptureTheLastOfficer)
+{
+    TMove out[MOVE_LIST_SIZE];
+    TSearchRoot rook("8/8/8/8/r5k1/8/8/R6K w - - 0 1", 15);
+    std::vector<TMove> found = Listed(out, SearchPromotionLines(rook.Root(), 9, out, 0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], MoveOf("a1a4"));
+
+    TSearchRoot king("4k3/8/8/8/8/8/1r5P/K7 w - - 0 1", 15);
+    found = Listed(out, SearchPromotionLines(king.Root(), 9, out, 0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], MoveOf("a1b2"));
+
+    TSearchRoot guarded("8/8/8/8/8/2k5/1r5P/K7 w - - 0 1", 15);
+    EXPECT_EQ(SearchPromotionLines(guarded.Root(), 9, out, 0), 0);
+}
+
 // The black bishop's moves to a square of its colour beside its king, the
 // white queen lifted: one along an open diagonal, two round a corner, none
 // behind its own pawn.

@@ -27,11 +27,6 @@ bool CanWhiteKingTakeOn(TChessboard& b, int square)
     return !b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
 }
 
-namespace {
-
-// The white pawns beside a black pawn that has just made a double step onto
-// the square and that may take it en passant: left first.  Answers their
-// count (0 to 2) and their squares in pawns.
 int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
 {
     const int file = SquareFile(square);
@@ -51,6 +46,8 @@ int WhiteEnPassantTakers(TChessboard& b, int square, int* pawns)
     }
     return n;
 }
+
+namespace {
 
 // White takes on the square: king, another man (pinned men skipped), or en
 // passant onto a black pawn standing there.

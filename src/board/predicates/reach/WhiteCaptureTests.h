@@ -10,6 +10,10 @@ class TChessboard;
 // The white king can take on the square: it stands next to it and Black does
 // not attack the square with the king off its own.
 bool CanWhiteKingTakeOn(TChessboard& node, int square);
+// The white pawns beside a black pawn that has just made a double step onto
+// the square and that may take it en passant without exposing their king:
+// left first.  Answers their count (0 to 2) and their squares in pawns.
+int WhiteEnPassantTakers(TChessboard& node, int square, int* pawns);
 // Can White take on (file, rank) at once, with the man on liftedSquare off
 // the board?  In check from elsewhere only the king may take.
 bool CanWhiteCaptureOnSquare(TChessboard& node, int file, int rank, int liftedSquare);

@@ -8,6 +8,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/KingLines.h"
+#include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 
 using namespace geometry;
 
@@ -295,8 +296,10 @@ bool CanWhiteRecaptureLikeForLike(const TChessboard& b)
     const TPieceCode taken = parent.m_squares[t];
     if (!IsWhitePiece(taken) || !parent.DoesPieceBearOnBlackKing(t & 7, t >> 3))
         return false;
-    uint8_t list[64];
-    const int n = b.ListWhitePiecesAbleToCapture(t & 7, t >> 3, list);
+    uint8_t list[MAX_ATTACKERS * 2];
+    // The capturer test lifts the white king for its look and puts it back:
+    // the node comes back byte for byte.
+    const int n = CanBlackPieceDefendSquareExt(const_cast<TChessboard&>(b), t & 7, t >> 3, list);
     for (int i = 0; i < n; ++i) {
         const int s = list[i] & 63;
         const TPieceCode x = b.m_squares[s];

@@ -9,6 +9,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+#include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool CanCaptureLastBlackOfficer(TChessboard& node)
     if (s < 0)
         return false;
     uint8_t capturers[MAX_ATTACKERS * 2];
-    const int n = node.ListWhitePiecesAbleToCapture(SquareFile(s), SquareRank(s), capturers);
+    const int n = CanBlackPieceDefendSquareExt(node, SquareFile(s), SquareRank(s), capturers);
     for (int i = 0; i < n; ++i) {
         const int from = capturers[i] & 63;
         TMove capture{static_cast<uint8_t>(from), static_cast<uint8_t>(s), 0, 0};

@@ -27,6 +27,7 @@
 #include "board/predicates/pawns/PromotionValues.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 
 using geometry::g_KingTargets;
 using geometry::TKingTargets;
@@ -162,7 +163,7 @@ int WhiteMovesTaking(const TChessboard& b, int square, TMove* out)
 
 // The candidates of a White node out of check: the lines of the seventh-rank
 // pawns, then the captures of Black's officers.
-int CollectPromotionCandidates(const TChessboard& b, TMove* out)
+int CollectPromotionCandidates(TChessboard& b, TMove* out)
 {
     int n = 0;
     for (int p = 48; p < 56; ++p) {
@@ -189,7 +190,7 @@ int CollectPromotionCandidates(const TChessboard& b, TMove* out)
         if (!IsBlackOfficer(b.m_squares[q]))
             continue;
         uint8_t takers[MAX_ATTACKERS * 2];
-        const uint8_t k = ListWhiteMenMovingTo(b, q, takers);
+        const uint8_t k = CanBlackPieceDefendSquareExt(b, SquareFile(q), SquareRank(q), takers);
         for (uint8_t i = 0; i < k && nPairs < MAX_MOVES; ++i) {
             pairs[2 * nPairs] = takers[i];
             pairs[2 * nPairs++ + 1] = static_cast<uint8_t>(q);
