@@ -972,6 +972,13 @@ TEST(TableFaults, AStoppedOrKilledGenerationIsNeverUsed)
         ExpectRight(dir, kRookMateInSix, false, when + ", parts left");
 
         std::string out;
+        // A kill inside a level's save leaves its marker: the type is not
+        // generated again before the marker is removed by hand.
+        const fs::path marker = A.string() + ".SAVE_PENDING";
+        if (fs::exists(marker)) {
+            EXPECT_NE(RunStatus(Binary(dir, "--precalculate R --threads 2"), &out), 0) << out;
+            fs::remove(marker);
+        }
         EXPECT_EQ(RunStatus(Binary(dir, "--precalculate R --threads 2"), &out), 0) << out;
         EXPECT_FALSE(fs::exists(A.string() + ".tmp77777_t"));
         ExpectRight(dir, kRookMateInTwo, true, when + ", finished", &err);
