@@ -247,10 +247,12 @@ int8_t TTypeGeneration::Finish(bool bCaseA)
     }
     if (bCaseA && !m_bBitData && m_nMen < 6) {
         const std::string temp = TableTempName(lz4);
+        // The copy only speeds the loads up: without it the table is read
+        // from its data file, so its failure costs the run nothing.
         if (!WritePackedImage(m_built.PlainData(), m_built.PlainDataBytes(), temp) ||
             !CommitTableFile(m_built, temp, lz4, nullptr, error)) {
-            Remove(whole);
-            return Fail("An error occurred during data compression: " + lz4);
+            Remove(temp);
+            RemoveTableFile(lz4);
         }
     } else {
         // A copy of an earlier table would be read before this one.
@@ -263,9 +265,14 @@ int8_t TTypeGeneration::Finish(bool bCaseA)
     }
     std::string packed;
     if (m_nMen >= 5 && (!MakePackedFileName(m_A, true, packed) || !PackTableFile(m_built, whole, packed, error))) {
-        if (!m_bBitData)
-            Remove(whole);
-        return Fail(error.empty() ? "An error occurred during data compression" : error);
+        // The table is whole all the same: it is put in place, and only the
+        // packed copy is missing (none of an earlier table is left).
+        const std::string text = "An error occurred during data compression";
+        if (m_run.m_answers.m_bAsk)
+            platform::ShowMessageBox(text, CaptionInformationText(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        Say(m_letters + ": " + text + (error.empty() ? std::string() : ": " + error));
+        if (!packed.empty())
+            RemoveTableFile(packed);
     }
     if (!CommitTableFile(m_built, whole, m_A, pExpected, error))
         return Fail("The finished table could not be put in place: " + error);

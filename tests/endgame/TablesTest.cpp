@@ -12,6 +12,7 @@
 #include "board/texts/RootPosition.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableGenerator.h"
+#include "endgame/TableIntegrity.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
@@ -165,6 +166,20 @@ TEST(TableGeneration, AFailedSaveLeavesNoMarkerAndALeftMarkerStopsTheType)
     EXPECT_EQ(Generate({"R"}), "");
     EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
     EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc.level.tmp99999_0")));
+}
+
+// The LZ4 copy only speeds the loads up: when it cannot be written the
+// table is finished all the same and read from its data file.
+TEST(TableGeneration, ACopyThatCannotBeWrittenCostsTheTableNothing)
+{
+    TDataFolder folder("nocopy");
+    ASSERT_EQ(Generate({"R"}), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    std::filesystem::remove_all(folder.Dir() / "Precalc");
+    std::filesystem::create_directories(folder.Precalc("R.precalc.lz4/x")); // the copy cannot take its name
+    EXPECT_EQ(Generate({"R"}), "");
+    EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
+    EXPECT_EQ(CheckTableFile(TGlobalRegister(TypeNumberOfLetters("R")), folder.Precalc("R.precalc")), TTableCheck::Ok);
 }
 
 TEST(TableGeneration, SubTypesComeBeforeTheTypesThatNeedThem)
