@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
 
 #include "board/node/ChessException.h"
 #include "board/texts/Fen.h"
@@ -46,9 +47,10 @@ struct TClientState {
     // its own, so a slow service is waited for by one caller only.
     bool m_bInFlight = false;     // under m_mutex
     std::string m_lastError;      // under m_mutex
-    // Key: the FEN without its move counters; a placeholder (no value) while
-    // a probe runs or after it failed, so that it is not asked again.
-    std::map<std::string, std::optional<TTablebaseAnswer>> m_cache; // under m_mutex
+    // Key: the FEN as the probe asked it, blanks written as "_"; a
+    // placeholder (no value) while a probe runs or after it failed, so that
+    // it is not asked again.
+    TLichessCache m_cache; // under m_mutex
 };
 
 TClientState& Client()
@@ -57,90 +59,107 @@ TClientState& Client()
     return state;
 }
 
-// The position part of a FEN: the first four fields.
-std::string PositionKey(const std::string& fen)
+// The key of a FEN: its blanks written as "_".
+std::string CacheKey(std::string fen)
 {
-    std::string key;
-    int fields = 0;
-    bool inBlank = true;
-    for (char c : fen) {
-        const bool blank = c == ' ' || c == '_';
-        if (!blank && inBlank && ++fields > 4)
-            break;
-        inBlank = blank;
-        key += blank ? ' ' : c;
-    }
-    while (!key.empty() && key.back() == ' ')
-        key.pop_back();
-    return key;
+    std::replace(fen.begin(), fen.end(), ' ', '_');
+    return fen;
 }
 
-int8_t CategoryResult(const std::string& c)
+// The answer of the service is read by looking for its keys as literal
+// texts, quotes and colon included, without parsing the JSON around them:
+// only the keys below bind, and a field the service adds or orders otherwise
+// does not stop the reading.
+constexpr std::string_view kKeyWdl = "\"wdl\":";
+constexpr std::string_view kKeyCategory = "\"category\":";
+constexpr std::string_view kKeyDtm = "\"dtm\":";
+constexpr std::string_view kKeyDtz = "\"dtz\":";
+constexpr std::string_view kKeyMoves = "\"moves\":";
+constexpr std::string_view kKeyUci = "\"uci\":";
+
+// The value after a key: missing at the end of the text, null for a value
+// beginning with "," or "null", else the leading integer (0 without digits).
+struct TKeyValue {
+    enum { Missing, Null, Number } m_kind = Missing;
+    long m_value = 0;
+    const char* m_pText = nullptr; // where the value begins
+};
+
+TKeyValue ValueAfterKey(const std::string& text, size_t key, std::string_view name)
 {
-    if (c == "win" || c == "cursed-win")
-        return 1;
-    if (c == "loss" || c == "blessed-loss")
-        return -1;
-    if (c == "draw")
-        return 0;
-    return -2;
+    size_t i = key + name.size();
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    TKeyValue value;
+    if (i >= text.size())
+        return value;
+    value.m_pText = text.c_str() + i;
+    if (text[i] == ',' || text.compare(i, 4, "null") == 0) {
+        value.m_kind = TKeyValue::Null;
+        return value;
+    }
+    value.m_kind = TKeyValue::Number;
+    value.m_value = std::strtol(value.m_pText, nullptr, 10);
+    return value;
 }
 
-// The result of an object: the sign of "wdl", else its "category".
-bool ReadResult(const nlohmann::json& o, int8_t& result)
+int8_t SignValue(const TKeyValue& v)
 {
-    const auto wdl = o.find("wdl");
-    if (wdl != o.end() && wdl->is_number_integer()) {
-        const long long v = wdl->get<long long>();
-        result = static_cast<int8_t>(v > 0 ? 1 : v < 0 ? -1 : 0);
+    if (v.m_kind == TKeyValue::Null)
+        return -2;
+    return static_cast<int8_t>(v.m_value > 0 ? 1 : v.m_value < 0 ? -1 : 0);
+}
+
+// A result from "wdl" found from the position 'from' on, else from the
+// "category" after it; false when neither gives one.
+bool ReadResultFrom(const std::string& text, size_t from, int8_t& result)
+{
+    const size_t wdl = text.find(kKeyWdl, from);
+    if (wdl != std::string::npos) {
+        const TKeyValue v = ValueAfterKey(text, wdl, kKeyWdl);
+        if (v.m_kind == TKeyValue::Missing)
+            return false;
+        result = SignValue(v);
         return true;
     }
-    if (wdl != o.end() && wdl->is_null()) {
-        result = -2;
-        return true;
-    }
-    const auto category = o.find("category");
-    if (category == o.end() || !category->is_string())
+    const size_t category = text.find(kKeyCategory, from);
+    if (category == std::string::npos)
         return false;
-    result = CategoryResult(category->get<std::string>());
+    result = ParseTablebaseCategory(text.c_str() + category + kKeyCategory.size());
     return true;
 }
 
-// "dtm": a number or null; a missing key makes the answer unusable.
-bool ReadDtm(const nlohmann::json& o, int16_t& dtm)
+// The distance to mate of the first "dtm" from 'from' on; false when it is
+// missing or has no value.
+bool ReadDtmFrom(const std::string& text, size_t from, int16_t& dtm)
 {
-    const auto it = o.find("dtm");
-    if (it == o.end())
+    const size_t key = text.find(kKeyDtm, from);
+    if (key == std::string::npos)
         return false;
-    if (it->is_null()) {
-        dtm = -32768;
-        return true;
-    }
-    if (!it->is_number_integer())
+    const TKeyValue v = ValueAfterKey(text, key, kKeyDtm);
+    if (v.m_kind == TKeyValue::Missing)
         return false;
-    const long long v = it->get<long long>();
-    if (v < -32767 || v > 32767)
-        return false;
-    dtm = static_cast<int16_t>(v);
+    dtm = v.m_kind == TKeyValue::Null ? int16_t{-32768} : static_cast<int16_t>(v.m_value);
     return true;
 }
 
-// "dtz": its size (255 when not given); false when its sign contradicts the
-// result (a win counts up, a loss down, a draw has none).
-bool ReadDtz(const nlohmann::json& o, int8_t result, uint8_t& dtz)
+// The distance to zeroing of the first "dtz" from 'from' on (255 without
+// one); false when its sign contradicts the result (a win counts up, a loss
+// down, a draw has none): such an answer is not the position's.
+bool ReadDtzFrom(const std::string& text, size_t from, int8_t result, uint8_t& dtz)
 {
     dtz = 255;
-    const auto it = o.find("dtz");
-    if (it == o.end() || !it->is_number_integer())
+    const size_t key = text.find(kKeyDtz, from);
+    if (key == std::string::npos)
         return true;
-    const long long v = it->get<long long>();
-    if ((result == 1 && v <= 0) || (result == -1 && v > 0) || (result == 0 && v != 0))
-        return false;
-    if (v >= 0)
-        dtz = static_cast<uint8_t>(std::min<long long>(v, 254));
-    else
-        dtz = v >= -255 ? static_cast<uint8_t>(-v) : 255;
-    return true;
+    const TKeyValue v = ValueAfterKey(text, key, kKeyDtz);
+    if (v.m_kind == TKeyValue::Missing)
+        return true;
+    dtz = ParseTablebaseDtz(v.m_pText);
+    if (v.m_kind != TKeyValue::Number)
+        return true;
+    const auto raw = static_cast<int16_t>(v.m_value);
+    return !((result == 1 && raw <= 0) || (result == -1 && raw > 0) || (result == 0 && raw != 0));
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
@@ -283,6 +302,17 @@ void KeepPause(const std::string& address, int64_t endMs, int nFailuresInRow)
 
 std::atomic<int32_t> LichessPendingProbes{0};
 
+TLichessCache::const_iterator FindLichessCacheKey(const std::string& key, const TLichessCache& cache)
+{
+    // The move number, after the last "_", does not count.
+    const size_t last = key.rfind('_');
+    if (last == std::string::npos)
+        return cache.end();
+    const std::string position = key.substr(0, last);
+    const auto it = cache.lower_bound(position);
+    return it != cache.end() && it->first.compare(0, position.size(), position) == 0 ? it : cache.end();
+}
+
 namespace {
 
 bool TakeProbePlace()
@@ -316,52 +346,88 @@ void LeaveTablebaseProbe()
     LichessPendingProbes.fetch_sub(1, std::memory_order_acq_rel);
 }
 
+int8_t ParseTablebaseCategory(const char* text)
+{
+    const std::string_view t(text);
+    const auto starts = [&](std::string_view word) { return t.substr(0, word.size()) == word; };
+    if (starts("\"win\"") || starts("\"cursed-win\""))
+        return 1;
+    if (starts("\"loss\"") || starts("\"blessed-loss\""))
+        return -1;
+    if (starts("\"draw\""))
+        return 0;
+    return -2;
+}
+
+uint8_t ParseTablebaseDtz(const char* text)
+{
+    if (text[0] == ',' || std::strncmp(text, "null", 4) == 0)
+        return 255;
+    const auto v = static_cast<int16_t>(std::strtol(text, nullptr, 10));
+    if (v >= 0)
+        return static_cast<uint8_t>(std::min<int>(v, 254));
+    return v >= -255 ? static_cast<uint8_t>(-v) : uint8_t{255};
+}
+
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer)
 {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return false;
     TTablebaseAnswer a;
-    if (!ReadResult(j, a.m_result) || !ReadDtm(j, a.m_dtm) || !ReadDtz(j, a.m_result, a.m_dtz))
-        return false;
-    const auto moves = j.find("moves");
-    if (moves == j.end() || !moves->is_array() || moves->size() > static_cast<size_t>(MAX_MOVES))
-        return false;
-    for (const nlohmann::json& m : *moves) {
-        if (!m.is_object())
+    // The position's result: the first "wdl" anywhere, else the first
+    // "category", whose answer then has no distance of its own yet.
+    const size_t wdl = text.empty() ? std::string::npos : text.find(kKeyWdl);
+    const TKeyValue wdlValue = wdl == std::string::npos ? TKeyValue{} : ValueAfterKey(text, wdl, kKeyWdl);
+    if (wdlValue.m_kind != TKeyValue::Missing) {
+        a.m_result = SignValue(wdlValue);
+    } else {
+        const size_t category = text.find(kKeyCategory);
+        if (category == std::string::npos)
             return false;
-        const auto uci = m.find("uci");
-        if (uci == m.end() || !uci->is_string())
-            return false;
-        const std::string u = uci->get<std::string>();
-        if (u.size() < 4 || u.size() > 5)
+        a.m_result = ParseTablebaseCategory(text.c_str() + category + kKeyCategory.size());
+    }
+    if (!ReadDtmFrom(text, 0, a.m_dtm) || !ReadDtzFrom(text, 0, a.m_result, a.m_dtz))
+        return false;
+    const size_t moves = text.find(kKeyMoves);
+    if (moves == std::string::npos)
+        return false;
+    for (size_t uci = text.find(kKeyUci, moves); uci != std::string::npos; uci = text.find(kKeyUci, uci + 1)) {
+        if (a.m_moves.size() >= static_cast<size_t>(MAX_MOVES))
+            return false; // more moves than a legal position has
+        size_t i = uci + kKeyUci.size();
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i < text.size() && text[i] == '"')
+            ++i;
+        if (i + 5 > text.size())
             return false;
         TTablebaseMove move;
-        int from = 0, to = 0;
-        try {
-            from = String2Square(u);
-            to = String2Square(std::string_view(u).substr(2));
-        } catch (const ChessException&) {
-            return false; // a square name we cannot read makes the answer unusable
+        // A square name that cannot be read throws: the probe ends without answer.
+        move.m_from = static_cast<uint8_t>(String2Square(std::string_view(text).substr(i, 2)));
+        move.m_to = static_cast<uint8_t>(String2Square(std::string_view(text).substr(i + 2, 2)));
+        switch (text[i + 4]) {
+        case '"': move.m_promotion = 0; break;
+        case 'q': move.m_promotion = 12; break;
+        case 'r': move.m_promotion = 8; break;
+        case 'b': move.m_promotion = 4; break;
+        case 'n': move.m_promotion = 16; break;
+        default: return false;
         }
-        if (from == to)
-            return false;
-        move.m_from = static_cast<uint8_t>(from);
-        move.m_to = static_cast<uint8_t>(to);
-        if (u.size() == 5) {
-            switch (u[4]) {
-            case 'q': move.m_promotion = 12; break;
-            case 'r': move.m_promotion = 8; break;
-            case 'b': move.m_promotion = 4; break;
-            case 'n': move.m_promotion = 16; break;
-            default: return false;
-            }
-        }
-        if (!ReadResult(m, move.m_result) || !ReadDtm(m, move.m_dtm) || !ReadDtz(m, move.m_result, move.m_dtz))
+        if (!ReadResultFrom(text, uci, move.m_result) || !ReadDtmFrom(text, uci, move.m_dtm) ||
+            !ReadDtzFrom(text, uci, move.m_result, move.m_dtz))
             return false;
         a.m_moves.push_back(move);
     }
     answer = std::move(a);
+    return true;
+}
+
+bool IsUsableTablebaseAnswer(const TTablebaseAnswer& answer)
+{
+    const auto isResult = [](int8_t r) { return r >= -2 && r <= 1; };
+    if (!isResult(answer.m_result) || (answer.m_result == -2 && answer.m_dtm == -32768) || answer.m_moves.size() > 255)
+        return false;
+    for (const TTablebaseMove& m : answer.m_moves)
+        if (!isResult(m.m_result) || m.m_from == m.m_to || m.m_from >= 64 || m.m_to >= 64)
+            return false;
     return true;
 }
 
@@ -477,7 +543,7 @@ void SetTablebaseBackOff(long ms)
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen)
 {
     std::lock_guard lock(Client().m_mutex);
-    const auto it = Client().m_cache.find(PositionKey(fen));
+    const auto it = FindLichessCacheKey(CacheKey(fen), Client().m_cache);
     return it == Client().m_cache.end() ? std::nullopt : it->second;
 }
 
@@ -513,7 +579,7 @@ bool SameAnswer(const TTablebaseAnswer& a, const TTablebaseAnswer& b)
 TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAnswer& answer)
 {
     std::lock_guard lock(Client().m_mutex);
-    std::optional<TTablebaseAnswer>& entry = Client().m_cache[PositionKey(key)];
+    std::optional<TTablebaseAnswer>& entry = Client().m_cache[CacheKey(key)];
     const TTablebaseMerge merge =
         !entry ? TTablebaseMerge::New : SameAnswer(*entry, answer) ? TTablebaseMerge::Same : TTablebaseMerge::Differs;
     entry = answer;
@@ -527,7 +593,7 @@ enum class TProbeStart { Ask, Cached, NoAddress, Off, Quiet, Busy };
 
 // Under the client's lock: whether this probe sends the request, and then
 // the placeholder that keeps every other probe of the position from asking.
-TProbeStart StartProbe(TClientState& c, const std::string& position, std::string& url, TFetchLimits& limits)
+TProbeStart StartProbe(TClientState& c, const std::string& key, std::string& url, TFetchLimits& limits)
 {
     // A negative LichessLevels switches the service off for every problem,
     // also for one that names its own levels.
@@ -539,7 +605,7 @@ TProbeStart StartProbe(TClientState& c, const std::string& position, std::string
         c.m_lastError = "No internet connection";
         return TProbeStart::NoAddress;
     }
-    if (c.m_cache.count(position) != 0)
+    if (FindLichessCacheKey(key, c.m_cache) != c.m_cache.end())
         return TProbeStart::Cached;
     if (TClock::now() < c.m_quietUntil) {
         c.m_lastError = "The tablebase did not answer: not asked again for a while";
@@ -549,7 +615,7 @@ TProbeStart StartProbe(TClientState& c, const std::string& position, std::string
         c.m_lastError = "The tablebase is busy with another position";
         return TProbeStart::Busy;
     }
-    c.m_cache.emplace(position, std::nullopt);
+    c.m_cache.emplace(key, std::nullopt);
     c.m_bInFlight = true;
     url = c.m_address;
     limits = {c.m_connectMs, c.m_totalMs, c.m_maxBytes, c.m_bLoopback};
@@ -560,32 +626,42 @@ TProbeStart StartProbe(TClientState& c, const std::string& position, std::string
 // probe, or the reason it is not used.
 bool ReadCheckedAnswer(const std::string& fen, const std::string& body, TTablebaseAnswer& answer, std::string& error)
 {
-    if (!ParseTablebaseAnswer(body, answer)) {
-        error = "The tablebase answer cannot be read";
+    try {
+        if (!ParseTablebaseAnswer(body, answer)) {
+            error = "The tablebase answer cannot be read";
+            return false;
+        }
+    } catch (const ChessException& e) {
+        error = std::string("The tablebase answer cannot be read: ") + e.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        error = "The tablebase answer cannot be read: out of memory";
         return false;
     }
     std::string reason;
-    if (CheckTablebaseAnswer(fen, answer, &reason) != TTablebaseAnswerCheck::Consistent) {
-        error = "The tablebase answer does not hold for the position: " + reason;
-        return false;
-    }
-    return true;
+    if (!IsUsableTablebaseAnswer(answer))
+        reason = "a value out of its range";
+    else if (CheckTablebaseAnswer(fen, answer, &reason) == TTablebaseAnswerCheck::Consistent)
+        return true;
+    error = "The tablebase answer does not hold for the position: " + reason;
+    // A service that answers what cannot be may be busy or failing: leave
+    // the processor to the other threads once before going on.
+    std::this_thread::yield();
+    return false;
 }
 
 } // namespace
 
 uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fen, TTablebaseProbeCallback callback)
 {
-    std::string key = fen;
-    std::replace(key.begin(), key.end(), ' ', '_');
+    const std::string key = CacheKey(fen);
     TClientState& c = Client();
-    const std::string position = PositionKey(fen);
     std::string address;
     TFetchLimits limits;
     TProbeStart start = TProbeStart::NoAddress;
     {
         std::lock_guard lock(c.m_mutex);
-        start = StartProbe(c, position, address, limits);
+        start = StartProbe(c, key, address, limits);
     }
     uint8_t code = start == TProbeStart::Cached ? TABLEBASE_PROBE_CACHED : TABLEBASE_PROBE_NO_ANSWER;
     if (start == TProbeStart::Ask) {
@@ -614,7 +690,7 @@ uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fe
             // the address it came from is still the one asked.
             const bool bSameService = c.m_address == address;
             if (bUsable && bSameService) {
-                c.m_cache[position] = answer;
+                c.m_cache[key] = answer;
                 code = TABLEBASE_PROBE_STORED;
             }
             c.m_lastError = bUsable ? "" : error;

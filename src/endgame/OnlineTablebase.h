@@ -94,11 +94,32 @@ void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
 // data folder, so that the runs that follow keep it too.
 void SetTablebaseBackOff(long ms);
 
-// Reads the service's JSON answer; false (nothing filled) for an answer that
-// is not JSON, lacks the position's result, lists a move that cannot be or
-// gives a zeroing distance against its result's sign.
+// The result a category value gives, from the text right after its key's
+// colon: "win" or "cursed-win" 1, "loss" or "blessed-loss" -1, "draw" 0,
+// anything else -2.
+int8_t ParseTablebaseCategory(const char* text);
+// A distance to zeroing from the text of its value: 255 for null, else the
+// leading number v as 16 bits: min(v, 254) for v >= 0, -v down to -255,
+// 255 below.
+uint8_t ParseTablebaseDtz(const char* text);
+// Reads the service's answer by finding its keys ("wdl", "category", "dtm",
+// "dtz", "moves", "uci") as literal texts; false (nothing filled) when a
+// result or distance to mate is missing, a move has no readable promotion
+// or fields, or a zeroing distance goes against its result's sign.  A move
+// whose squares cannot be read throws ChessException.
 bool ParseTablebaseAnswer(const std::string& text, TTablebaseAnswer& answer);
-// The cached answer of a position, copied under the cache's lock.
+// The ranges an answer must keep to be stored: a known result or distance,
+// at most 255 moves, each with a result, two different squares on the board.
+bool IsUsableTablebaseAnswer(const TTablebaseAnswer& answer);
+// The tablebase cache: FEN keys as the probe asked them, blanks written "_";
+// no value for a position being asked or whose probe failed.
+using TLichessCache = std::map<std::string, std::optional<TTablebaseAnswer>>;
+// The entry of the key's position: the first key not below the key's part
+// before its last "_" that begins with that part (the move number does not
+// count); a key without "_" is never found.
+TLichessCache::const_iterator FindLichessCacheKey(const std::string& key, const TLichessCache& cache);
+// The cached answer of a position (a FEN, blanks as " " or "_"), copied under
+// the cache's lock.
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen);
 void ClearTablebaseCache();
 // What a stored answer merged into the cache met under its position.

@@ -192,8 +192,6 @@ bool TTypeGeneration::SaveLevel(uint16_t level)
     }
     // The marker says a save is under way; the saved level itself is
     // replaced whole, so a stop at any moment leaves the last whole level.
-    // The marker says a save is under way: one left by a save that was cut
-    // short serves as it is.
     if (!platform::CreateFileIfMissing(m_marker) && !platform::FileExists(m_marker)) {
         m_error = "Cannot open file to write: " + m_marker + " (" + platform::WriteOpenErrorText(errno) + ")";
         return false;
@@ -249,10 +247,12 @@ int8_t TTypeGeneration::Finish(bool bCaseA)
     }
     if (bCaseA && !m_bBitData && m_nMen < 6) {
         const std::string temp = TableTempName(lz4);
+        // The copy only speeds the loads up: without it the table is read
+        // from its data file, so its failure costs the run nothing.
         if (!WritePackedImage(m_built.PlainData(), m_built.PlainDataBytes(), temp) ||
             !CommitTableFile(m_built, temp, lz4, nullptr, error)) {
-            Remove(whole);
-            return Fail("An error occurred during data compression: " + lz4);
+            Remove(temp);
+            RemoveTableFile(lz4);
         }
     } else {
         // A copy of an earlier table would be read before this one.
@@ -265,9 +265,14 @@ int8_t TTypeGeneration::Finish(bool bCaseA)
     }
     std::string packed;
     if (m_nMen >= 5 && (!MakePackedFileName(m_A, true, packed) || !PackTableFile(m_built, whole, packed, error))) {
-        if (!m_bBitData)
-            Remove(whole);
-        return Fail(error.empty() ? "An error occurred during data compression" : error);
+        // The table is whole all the same: it is put in place, and only the
+        // packed copy is missing (none of an earlier table is left).
+        const std::string text = "An error occurred during data compression";
+        if (m_run.m_answers.m_bAsk)
+            platform::ShowMessageBox(text, CaptionInformationText(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        Say(m_letters + ": " + text + (error.empty() ? std::string() : ": " + error));
+        if (!packed.empty())
+            RemoveTableFile(packed);
     }
     if (!CommitTableFile(m_built, whole, m_A, pExpected, error))
         return Fail("The finished table could not be put in place: " + error);
@@ -279,13 +284,17 @@ int8_t TTypeGeneration::Finish(bool bCaseA)
 int8_t TTypeGeneration::Run()
 {
     SetUp();
-    if (Exists(m_marker)) {
-        // The folder's generation lock is held: no one is saving, so the
-        // marker is left by a run that died or failed in a save.  The saved
-        // level is replaced whole: the last whole level is there.
-        Remove(m_marker);
-        Say(m_letters + ": a save of an earlier run was interrupted (" + m_marker +
-            "): the generation goes on from its last whole level");
+    // A marker left behind says that a save of an earlier run did not end:
+    // nothing of the type is generated before someone has looked at its
+    // files and removed the marker.
+    std::error_code markerError;
+    if (fs::is_regular_file(m_marker, markerError)) {
+        m_error = "The following file exists: " + m_marker +
+                  "\n\nThis indicates a failure during save.\nGeneration cannot be continued.";
+        if (m_run.m_answers.m_bAsk)
+            platform::ShowMessageBox(m_error, CaptionInformationText(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        Say(m_letters + ": " + m_error);
+        return -1;
     }
     const uint64_t n = m_built.GetElementCount();
     const uint64_t bytes = m_bBitData ? (n + 3) / 4 : n;

@@ -19,7 +19,8 @@ class TChessboard;
 // 2-bit array; replaced whole at each save), A + ".details" (bit-data mode:
 // the mate lengths as they are found), A + ".iter" (the last saved level,
 // u32 little-endian), A + ".SAVE_PENDING" (exists while a level is saved; one
-// left by a run that died is dropped by the next run), A + ".BIT_DATA" (the
+// left by a run that died stops every later run of the type until it is
+// removed by hand), A + ".BIT_DATA" (the
 // last 2-bit array of a finished bit-data run).  A itself and its copies are
 // written only when the table is finished, each under a temporary name,
 // with its check record, then renamed into place (TableIntegrity.h): a table

@@ -146,7 +146,7 @@ public:
     std::atomic<THeuristicsPrompt> m_pfnBusy{nullptr};
     // A problem the reader refused keeps its text as the file gave it (UTF-8),
     // written back unchanged on a save, and why it was refused ("reason\nwhen
-    // loading file F, line n"): it is refused again when it is solved.
+    // loading file F"): it is refused again when it is solved.
     std::string m_sRefusedText;
     std::string m_sRefusal;
     bool IsRefused() const { return !m_sRefusal.empty(); }

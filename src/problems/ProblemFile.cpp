@@ -89,15 +89,6 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-size_t LineOf(const char* text, const char* position)
-{
-    size_t line = 1;
-    for (const char* p = text; p < position && *p; ++p)
-        if (*p == '\n')
-            ++line;
-    return line;
-}
-
 // The names of the passes: the name itself, or in comment-compatibility mode
 // the "x" file (with comments) and the plain one (without).
 std::vector<std::pair<std::string, bool>> PassNames(const std::string& sName)
@@ -671,8 +662,7 @@ std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uin
     } catch (const std::exception& e) {
         // Nothing is lost should the text no longer read: it is kept, and
         // solving it is refused with why.
-        const std::string refusal = e.what() + ("\nwhen loading file " + source.m_sName) + ", line " +
-                                    std::to_string(LineOf(begin, errorAt ? errorAt : start));
+        const std::string refusal = e.what() + ("\nwhen loading file " + source.m_sName);
         const char* end = start;
         bool bClosed = false;
         std::unique_ptr<TChessProblem> pRefused = MakeRefusedProblem(start, source.m_bUtf8, refusal, end, bClosed);
@@ -708,9 +698,6 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
     const char* const begin = text.c_str();
     const char* cursor = begin;
     const char* errorAt = nullptr;
-    const auto lineSuffix = [&](const char* at) {
-        return at ? ", line " + std::to_string(LineOf(begin, at)) : std::string();
-    };
     // Problems refused by the parser: their text and why, kept in the
     // collection once the file holds a problem that was read whole.
     std::vector<std::unique_ptr<TChessProblem>> refused;
@@ -768,7 +755,7 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
             } catch (const std::exception& e) {
                 // One refused problem does not cost the file its others: its
                 // text is kept as it stands, and reading goes on after it.
-                const std::string refusal = e.what() + suffix + lineSuffix(errorAt);
+                const std::string refusal = e.what() + suffix;
                 if (firstRefusal.empty())
                     firstRefusal = refusal;
                 bool bClosed = false;
@@ -800,7 +787,7 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
     } catch (const std::bad_alloc&) {
         throw ChessException("Cannot allocate memory" + suffix);
     } catch (const std::exception& e) {
-        throw ChessException(e.what() + suffix + lineSuffix(errorAt));
+        throw ChessException(e.what() + suffix);
     }
     // A text with no problem read whole is no collection: it is refused
     // whole, as it was before any problem of it was kept.

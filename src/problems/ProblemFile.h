@@ -19,7 +19,7 @@ struct TProblemSource;
 
 // Reads the file into the collection (problems of equal number: the later
 // wins).  Throws ChessException with the reason followed by "\nwhen loading
-// file " and the name, and ", line n" where the text is at fault.  Problems
+// file " and the name (no line is named).  Problems
 // read before the error stay in the collection.  With bCreateIfMissing a
 // missing file is first created from the template.
 void LoadProblemFile(const std::string& sName, TProblemCollection& collection, bool bCreateIfMissing);

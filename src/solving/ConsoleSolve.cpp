@@ -35,8 +35,8 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 namespace {
 
-// Error texts span lines ("reason\nwhen loading file F, line n"); a console
-// line holds one, "F, line n: reason", with no control bytes from the file.
+// Error texts span lines ("reason\nwhen loading file F"); a console
+// line holds one, "F: reason", with no control bytes from the file.
 std::string OneLine(std::string text)
 {
     const std::string marker = "\nwhen loading file ";

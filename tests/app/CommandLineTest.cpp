@@ -90,11 +90,11 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp: no such file"}},
         {"a device", {"--solve", "/dev/zero"}, nullptr, {"Error opening file: /dev/zero: not a regular file"}},
         {"a folder", {"--solve", "."}, nullptr, {"Error opening file: .: not a regular file"}},
-        {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp, line 1: "}},
-        {"empty file", {"--solve", "in.cp"}, "", {"in.cp, line 1: Unexpected end of file."}},
-        {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp, line 4: Improper FEN code"}},
+        {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp: "}},
+        {"empty file", {"--solve", "in.cp"}, "", {"in.cp: Unexpected end of file."}},
+        {"bad FEN", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5/9\n}\n", {"in.cp: Improper FEN code"}},
         {"two white kings", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1K5\n}\n",
-         {"in.cp, line 4: Improper FEN code: Illegal number of kings."}},
+         {"in.cp: Improper FEN code: Illegal number of kings."}},
         {"two kings in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Kd1\n B: Ke8\n}\n",
          {"in.cp: problem 1: Illegal number of kings."}},
         {"Black in check in piece lists", {"--solve", "in.cp"}, "UTF-8\n1 #2\n{\n W: Ke1, Re2\n B: Ke8\n}\n",
@@ -108,7 +108,7 @@ TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
         {"a selfmate in a regression", {"--regression", "in.cp"},
          "UTF-8\n1 #2\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n2 s#1\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n",
          {"in.cp: problem 2: Only mate problems (type=1) supported currently."}},
-        {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp, line 2: "}},
+        {"bad stipulation", {"--solve", "in.cp"}, "UTF-8\n1 #0\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n", {"in.cp: "}},
         {"problem out of range", {"--solve", "in.cp", "--problem", "7"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
          {"in.cp: no problem 7", "numbered 1 to 1"}},
         {"regression problem", {"--regression", "in.cp", "--problem", "1"}, "UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/2k5/8/K1Q5\n}\n",
@@ -565,7 +565,7 @@ TEST(CommandLine, AProblemFileFenWithCastlingOrEnPassantTheSolveCannotTakeIsRefu
                                                    " in.cp --threads 1 2>&1",
                                                &status);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.fen << ": " << out;
-            EXPECT_NE(out.find("in.cp, line 4: the FEN "), std::string::npos) << c.fen << ": " << out;
+            EXPECT_NE(out.find("in.cp: the FEN "), std::string::npos) << c.fen << ": " << out;
             EXPECT_NE(out.find(c.reason), std::string::npos) << c.fen << ": " << out;
             EXPECT_EQ(out.find("No solution"), std::string::npos) << c.fen << ": " << out;
         }
@@ -592,10 +592,10 @@ TEST(CommandLine, ProblemOptionsAndRefusedProblemsInASolve)
         // A required table that is missing: not solved, and said.
         {"Requires", "UTF-8\n1 #2 Requires QRr\n" + key, 1,
          {"Problem 1: Requires clause not satisfied (no table of QRr); not solved"}, {}, {"Prob.#1", "Test #1"}},
-        // One refused problem: named with its line, the others solved, status 2.
+        // One refused problem: named with its file, the others solved, status 2.
         {"a refused FEN among others",
          "UTF-8\n1 #2\n" + key + "2 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n3 #2\n" + key, 2,
-         {"Test #1 M0 ok", "Test #3 M0 ok"}, {"in.cp, line 9: problem 2: the FEN gives an en-passant square"}, {"Prob.#2", "Test #2"}},
+         {"Test #1 M0 ok", "Test #3 M0 ok"}, {"in.cp: problem 2: the FEN gives an en-passant square"}, {"Prob.#2", "Test #2"}},
     };
     for (const auto& c : cases) {
         TTestTempDirectory dir;
@@ -972,6 +972,13 @@ TEST(TableFaults, AStoppedOrKilledGenerationIsNeverUsed)
         ExpectRight(dir, kRookMateInSix, false, when + ", parts left");
 
         std::string out;
+        // A kill inside a level's save leaves its marker: the type is not
+        // generated again before the marker is removed by hand.
+        const fs::path marker = A.string() + ".SAVE_PENDING";
+        if (fs::exists(marker)) {
+            EXPECT_NE(RunStatus(Binary(dir, "--precalculate R --threads 2"), &out), 0) << out;
+            fs::remove(marker);
+        }
         EXPECT_EQ(RunStatus(Binary(dir, "--precalculate R --threads 2"), &out), 0) << out;
         EXPECT_FALSE(fs::exists(A.string() + ".tmp77777_t"));
         ExpectRight(dir, kRookMateInTwo, true, when + ", finished", &err);

@@ -12,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "board/node/ChessException.h"
 #include "board/node/PieceCodes.h"
+#include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/OnlineTablebase.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "platform/MessageBoxRecorder.h"
@@ -53,21 +55,103 @@ TEST(OnlineTablebase, AnswersAreReadAndRefused)
 
     ASSERT_TRUE(ParseTablebaseAnswer(R"({"wdl":-2,"dtm":null,"moves":[]})", a));
     EXPECT_EQ(a.m_result, -1);
-    const char* refused[] = {
-        "<html>502 Bad Gateway</html>",
-        R"({"category":"win","moves":[]})",                                         // no dtm
-        R"({"category":"win","dtm":3,"moves":[{"uci":"e7e8k","category":"loss","dtm":-2}]})", // no such promotion
-        R"({"category":"win","dtm":3,"moves":[{"uci":"e9e8","category":"loss","dtm":-2}]})",
-        R"({"category":"win","dtm":3,"moves":[{"uci":"e7e7","category":"loss","dtm":-2}]})",
-        R"({"category":"win","dtm":99999,"moves":[]})",
-        R"([1,2,3])",
-        // Zeroing distances against their result's sign.
-        R"({"category":"win","dtz":-3,"dtm":3,"moves":[]})",
-        R"({"category":"draw","dtz":2,"dtm":null,"moves":[]})",
-        R"({"category":"win","dtz":3,"dtm":3,"moves":[{"uci":"a7a8q","category":"loss","dtz":2,"dtm":-2}]})",
+    EXPECT_TRUE(IsUsableTablebaseAnswer(a));
+    // Not readable at all, or read but out of range, or in range but not
+    // true of the position asked.
+    struct Refused {
+        const char* text;
+        enum { Unread, Throws, OutOfRange, NotTrue } stage;
     };
-    for (const char* text : refused)
-        EXPECT_FALSE(ParseTablebaseAnswer(text, a)) << text;
+    const Refused refused[] = {
+        {"<html>502 Bad Gateway</html>", Refused::Unread},
+        {R"({"category":"win","moves":[]})", Refused::Unread}, // no dtm
+        {R"({"category":"win","dtm":3})", Refused::Unread},    // no moves
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e7e8k","category":"loss","dtm":-2}]})", Refused::Unread},
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e7e8q","category":"loss"}]})", Refused::Unread},
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e7e8)", Refused::Unread}, // cut short
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e7"}]})", Refused::Throws},
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e9e8","category":"loss","dtm":-2}]})", Refused::Throws},
+        {R"({"category":"win","dtm":3,"moves":[{"uci":"e7e7","category":"loss","dtm":-2}]})", Refused::OutOfRange},
+        {R"({"wdl":null,"dtm":null,"moves":[]})", Refused::OutOfRange},
+        {R"({"category":"win","dtm":99999,"moves":[]})", Refused::NotTrue}, // taken as 16 bits: a negative win
+        {R"([1,2,3])", Refused::Unread},
+        // Zeroing distances against their result's sign.
+        {R"({"category":"win","dtz":-3,"dtm":3,"moves":[]})", Refused::Unread},
+        {R"({"category":"draw","dtz":2,"dtm":null,"moves":[]})", Refused::Unread},
+        {R"({"category":"win","dtz":3,"dtm":3,"moves":[{"uci":"a7a8q","category":"loss","dtz":2,"dtm":-2}]})",
+         Refused::Unread},
+    };
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    for (const Refused& r : refused) {
+        TTablebaseAnswer b;
+        if (r.stage == Refused::Throws) {
+            EXPECT_THROW(ParseTablebaseAnswer(r.text, b), ChessException) << r.text;
+            continue;
+        }
+        const bool bRead = ParseTablebaseAnswer(r.text, b);
+        EXPECT_EQ(bRead, r.stage != Refused::Unread) << r.text;
+        if (bRead) {
+            EXPECT_EQ(IsUsableTablebaseAnswer(b), r.stage != Refused::OutOfRange) << r.text;
+        }
+        if (bRead && r.stage == Refused::NotTrue) {
+            EXPECT_NE(CheckTablebaseAnswer(fen, b), TTablebaseAnswerCheck::Consistent) << r.text;
+        }
+    }
+}
+
+// The answer is read by finding its keys in the text, not as JSON: what the
+// first key of a name says counts, wherever it stands, and a value is read
+// only where it begins right after the colon and its blanks.
+TEST(OnlineTablebase, KeysAreFoundAsTexts)
+{
+    struct Case {
+        const char* text;
+        int8_t result;
+        int16_t dtm;
+        uint8_t dtz;
+    };
+    const Case cases[] = {
+        {R"({"wdl":2,"dtm":5,"moves":[]})", 1, 5, 255},
+        {R"({"wdl":-2,"dtm":-4,"moves":[]})", -1, -4, 255},
+        {R"({"wdl":null,"dtm":7,"moves":[]})", -2, 7, 255},
+        {R"({"category":"cursed-win","dtm":null,"moves":[]})", 1, -32768, 255},
+        {R"({"category":"blessed-loss","dtm":null,"moves":[]})", -1, -32768, 255},
+        {R"({"category": "win","dtm":3,"moves":[]})", -2, 3, 255}, // a blank before the quoted value
+        {R"({"dtm":  9, "wdl":  2,"moves":[],"category":"loss"})", 1, 9, 255},
+        // Not JSON, yet every key is there.
+        {R"("category":"win" "dtm":3 "dtz":5 "moves":)", 1, 3, 5},
+    };
+    for (const Case& c : cases) {
+        TTablebaseAnswer a;
+        ASSERT_TRUE(ParseTablebaseAnswer(c.text, a)) << c.text;
+        EXPECT_EQ(a.m_result, c.result) << c.text;
+        EXPECT_EQ(a.m_dtm, c.dtm) << c.text;
+        EXPECT_EQ(a.m_dtz, c.dtz) << c.text;
+        EXPECT_TRUE(a.m_moves.empty()) << c.text;
+    }
+    // A move's fields are the first of each key after its "uci".
+    TTablebaseAnswer a;
+    ASSERT_TRUE(ParseTablebaseAnswer(
+        R"({"wdl":1,"dtm":3,"moves":[{"uci": "e7e8q","dtm":-2,"wdl":-2},{"uci":"h1g2","category":"draw","dtm":null}]})",
+        a));
+    ASSERT_EQ(a.m_moves.size(), 2u);
+    EXPECT_EQ(a.m_moves[0].m_from, 52);
+    EXPECT_EQ(a.m_moves[0].m_to, 60);
+    EXPECT_EQ(a.m_moves[0].m_promotion, 12);
+    EXPECT_EQ(a.m_moves[0].m_result, -1);
+    EXPECT_EQ(a.m_moves[0].m_dtm, -2);
+    EXPECT_EQ(a.m_moves[1].m_promotion, 0);
+    EXPECT_EQ(a.m_moves[1].m_result, 0);
+    EXPECT_EQ(a.m_moves[1].m_dtm, -32768);
+
+    EXPECT_EQ(ParseTablebaseCategory(R"("win",)"), 1);
+    EXPECT_EQ(ParseTablebaseCategory(R"("winning")"), -2);
+    EXPECT_EQ(ParseTablebaseCategory(R"("draw"})"), 0);
+    EXPECT_EQ(ParseTablebaseCategory(R"( "loss")"), -2);
+    const std::pair<const char*, int> dtz[] = {{"-3,", 3},  {"300", 254}, {"-300", 255}, {"null", 255},
+                                               {",", 255},  {"0}", 0},    {"-255", 255}, {"x", 0}};
+    for (const auto& [text, value] : dtz)
+        EXPECT_EQ(ParseTablebaseDtz(text), value) << text;
 }
 
 TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
@@ -88,10 +172,15 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
     ASSERT_TRUE(FindTablebaseAnswer(fen));
     EXPECT_EQ(FindTablebaseAnswer(fen)->m_dtm, 19);
     // Another move number is the same position: served from the cache.
-    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 3 70", OnDone), TABLEBASE_PROBE_CACHED);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 70", OnDone), TABLEBASE_PROBE_CACHED);
     EXPECT_EQ(g_lastCallbackCode, TABLEBASE_PROBE_CACHED);
     EXPECT_EQ(server.RequestCount(), 1);
-    ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 3 70"));
+    ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 70"));
+    ASSERT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K_w_-_-_0_1"));
+    // The halfmove count is part of the position asked; a key without any
+    // "_" names none.
+    EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 3 70"));
+    EXPECT_FALSE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K"));
 
     struct Case {
         const char* name;

@@ -163,10 +163,11 @@ TEST(TableIntegrity, AGenerationWritesThroughNoPlantedLink)
         const std::string victim = (folder.Dir() / "victim").string();
         WriteBytes(victim, keep);
         fs::create_symlink(victim, folder.Precalc("R.precalc.lz4.check"));
-        const std::string error = Generate({"R"});
-        EXPECT_NE(error.find("R.precalc.lz4"), std::string::npos) << error;
+        // The copy is not written through the link; the table, which needs
+        // no copy, is finished all the same.
+        EXPECT_EQ(Generate({"R"}), "");
         EXPECT_EQ(FileBytes(victim), keep);
-        EXPECT_TRUE(fs::is_symlink(folder.Precalc("R.precalc.lz4.check")));
         EXPECT_FALSE(fs::exists(folder.Precalc("R.precalc.lz4")));
+        EXPECT_EQ(CheckTableFile(TGlobalRegister(TypeNumberOfLetters("R")), folder.Precalc("R.precalc")), TTableCheck::Ok);
     }
 }

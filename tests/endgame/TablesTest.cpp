@@ -12,6 +12,7 @@
 #include "board/texts/RootPosition.h"
 #include "endgame/MaxMate.h"
 #include "endgame/TableGenerator.h"
+#include "endgame/TableIntegrity.h"
 #include "support/BoardFixtures.h"
 #include "support/MateOracle.h"
 #include "support/engine/QueenTableFolder.h"
@@ -137,10 +138,11 @@ TEST(TableGeneration, ARunStoppedAfterItsClosingLevelEndsTheTable)
     EXPECT_FALSE(std::filesystem::exists(level));
 }
 
-// A save that fails says why and leaves no marker behind; a marker left by
-// a run that died in a save, with its half-written files, stops no later
-// run, which ends with the table an uninterrupted run makes.
-TEST(TableGeneration, AFailedOrInterruptedSaveStopsNoLaterRun)
+// A save that fails says why and leaves no marker behind.  A marker left by
+// a run that died in a save stops every later run of the type, with the
+// marker named, until it is removed by hand; the run after that ends with
+// the table an uninterrupted run makes.
+TEST(TableGeneration, AFailedSaveLeavesNoMarkerAndALeftMarkerStopsTheType)
 {
     TDataFolder folder("marker");
     ASSERT_EQ(Generate({"R"}), "");
@@ -151,13 +153,33 @@ TEST(TableGeneration, AFailedOrInterruptedSaveStopsNoLaterRun)
     EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc.SAVE_PENDING")));
     std::filesystem::remove_all(folder.Precalc("R.precalc.level"));
 
-    WriteBytes(folder.Precalc("R.precalc.SAVE_PENDING"), {});
+    const std::string marker = folder.Precalc("R.precalc.SAVE_PENDING");
+    WriteBytes(marker, {});
     WriteBytes(folder.Precalc("R.precalc.level.tmp99999_0"), {1, 2, 3});
-    WriteBytes(folder.Precalc("R.precalc.tmp99999_t"), std::vector<uint8_t>(100, 0));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Generate({"R"}), "The following file exists: " + marker +
+                                       "\n\nThis indicates a failure during save.\nGeneration cannot be continued.");
+        EXPECT_TRUE(std::filesystem::exists(marker));
+        EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc")));
+    }
+    std::filesystem::remove(marker);
     EXPECT_EQ(Generate({"R"}), "");
     EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
-    for (const char* f : {"R.precalc.SAVE_PENDING", "R.precalc.level.tmp99999_0", "R.precalc.tmp99999_t"})
-        EXPECT_FALSE(std::filesystem::exists(folder.Precalc(f))) << f;
+    EXPECT_FALSE(std::filesystem::exists(folder.Precalc("R.precalc.level.tmp99999_0")));
+}
+
+// The LZ4 copy only speeds the loads up: when it cannot be written the
+// table is finished all the same and read from its data file.
+TEST(TableGeneration, ACopyThatCannotBeWrittenCostsTheTableNothing)
+{
+    TDataFolder folder("nocopy");
+    ASSERT_EQ(Generate({"R"}), "");
+    const auto whole = FileBytes(folder.Precalc("R.precalc"));
+    std::filesystem::remove_all(folder.Dir() / "Precalc");
+    std::filesystem::create_directories(folder.Precalc("R.precalc.lz4/x")); // the copy cannot take its name
+    EXPECT_EQ(Generate({"R"}), "");
+    EXPECT_TRUE(whole == FileBytes(folder.Precalc("R.precalc")));
+    EXPECT_EQ(CheckTableFile(TGlobalRegister(TypeNumberOfLetters("R")), folder.Precalc("R.precalc")), TTableCheck::Ok);
 }
 
 TEST(TableGeneration, SubTypesComeBeforeTheTypesThatNeedThem)

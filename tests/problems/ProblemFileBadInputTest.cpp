@@ -31,95 +31,94 @@ void LoadProgramCollection(const std::string& sName)
     RebuildGlobalTagSet();
 }
 
-// A malformed file, the message it must give and the line it names (0: none).
+// A malformed file and the message it must give.
 struct TBadInput {
     const char* text;
     const char* message;
-    int line;
 };
 
 // Every error text of the lexer and the parser, and the loader's own.
 const TBadInput kBadInputs[] = {
     // Lexer.
-    {"UTF-8", "Unexpected end of file.", 1},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n", "Unexpected end of file.", 5},
-    {"UTF-8\n1 #2 /* never closed\n", "Unexpected end of file before comment closed.", 2},
-    {"UTF-8\n1 #2\n// last", "Unexpected end of file before comment closed.", 3},
-    {"UTF-8\n1 #2 / {", "Unexpected lexem (slash).", 2},
-    {"UTF-8\n\n-1 #2\n", "Alphanumeric identifier expected. Found: -", 3},
+    {"UTF-8", "Unexpected end of file."},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n", "Unexpected end of file."},
+    {"UTF-8\n1 #2 /* never closed\n", "Unexpected end of file before comment closed."},
+    {"UTF-8\n1 #2\n// last", "Unexpected end of file before comment closed."},
+    {"UTF-8\n1 #2 / {", "Unexpected lexem (slash)."},
+    {"UTF-8\n\n-1 #2\n", "Alphanumeric identifier expected. Found: -"},
     // Default clauses.
-    {"UTF-8\n//!default #3 AllSolutions \n", "Incorrect 'default' clause.", 2},
-    {"UTF-8\n//!default 3 AllSolutions\n", "Error in 'default' clause.", 2},
-    {"UTF-8\n//!default #0 AllSolutions\n", "Error in 'default' clause.", 2},
+    {"UTF-8\n//!default #3 AllSolutions \n", "Incorrect 'default' clause."},
+    {"UTF-8\n//!default 3 AllSolutions\n", "Error in 'default' clause."},
+    {"UTF-8\n//!default #0 AllSolutions\n", "Error in 'default' clause."},
     // Header and blocks.
-    {"UTF-8\n//!default #2 StopOnDual\n1 #2\n{ W: Ke1 B: Ke8 }", "Unrecognizable option: StopOnDual", 3},
-    {"UTF-8\n1 #2 foo {", "Opening bracket expected { or unrecognized option encountered: FOO", 2},
+    {"UTF-8\n//!default #2 StopOnDual\n1 #2\n{ W: Ke1 B: Ke8 }", "Unrecognizable option: StopOnDual"},
+    {"UTF-8\n1 #2 foo {", "Opening bracket expected { or unrecognized option encountered: FOO"},
     {"UTF-8\n1 #2\n SH_KeepKingOnTheEdge\n x {",
-     "Unexpected lexem after SH_KEEPKINGONTHEEDGE: x (expected opening bracket or OFF)", 4},
-    {"UTF-8\n1 #2\n//!VARIANTS\n//!ENDVARIANTS\n//#TAGS\n{", "Opening bracket expected.", 5},
-    {"UTF-8\n1 #2\n//@sortindications: 1.e4\n{", "Opening bracket expected.", 3},
-    {"UTF-8\n1 #0\n{ W: Ke1 B: Ke8 }", "A stipulation needs at least one move.", 2},
+     "Unexpected lexem after SH_KEEPKINGONTHEEDGE: x (expected opening bracket or OFF)"},
+    {"UTF-8\n1 #2\n//!VARIANTS\n//!ENDVARIANTS\n//#TAGS\n{", "Opening bracket expected."},
+    {"UTF-8\n1 #2\n//@sortindications: 1.e4\n{", "Opening bracket expected."},
+    {"UTF-8\n1 #0\n{ W: Ke1 B: Ke8 }", "A stipulation needs at least one move."},
     // Numbers beyond their fields are refused, never wrapped.
-    {"UTF-8\n\n4294967296 #2\n{ W: Ke1 B: Ke8 }", "Problem number out of range (0 to 4294967295): 4294967296", 3},
-    {"UTF-8\n1 #2\n THREADS 256\n{ W: Ke1 B: Ke8 }", "THREADS out of range (-128 to 255): 256", 3},
-    {"UTF-8\n1 #2 THREADS 4^300 {", "THREADS levels out of range (-128 to 255): 300", 2},
-    {"UTF-8\n1 #2 SCHEDULERLEVELS 32768 {", "SCHEDULERLEVELS out of range (-32768 to 32767): 32768", 2},
-    {"UTF-8\n1 #2 LICHESSLEVELS 40000 {", "LICHESSLEVELS out of range (-32768 to 32767): 40000", 2},
-    {"UTF-8\n1 #2 GLOBREGMB 99999999999 {", "GLOBREGMB out of range (-2147483648 to 2147483647): 99999999999", 2},
-    {"UTF-8\n1 #2 GUICHECK 65536 {", "GUICHECK count out of range (1 to 65535): 65536", 2},
+    {"UTF-8\n\n4294967296 #2\n{ W: Ke1 B: Ke8 }", "Problem number out of range (0 to 4294967295): 4294967296"},
+    {"UTF-8\n1 #2\n THREADS 256\n{ W: Ke1 B: Ke8 }", "THREADS out of range (-128 to 255): 256"},
+    {"UTF-8\n1 #2 THREADS 4^300 {", "THREADS levels out of range (-128 to 255): 300"},
+    {"UTF-8\n1 #2 SCHEDULERLEVELS 32768 {", "SCHEDULERLEVELS out of range (-32768 to 32767): 32768"},
+    {"UTF-8\n1 #2 LICHESSLEVELS 40000 {", "LICHESSLEVELS out of range (-32768 to 32767): 40000"},
+    {"UTF-8\n1 #2 GLOBREGMB 99999999999 {", "GLOBREGMB out of range (-2147483648 to 2147483647): 99999999999"},
+    {"UTF-8\n1 #2 GUICHECK 65536 {", "GUICHECK count out of range (1 to 65535): 65536"},
     {"UTF-8\n1 #301\n{ W: Ke1 B: Ke8 }",
-     "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300).", 2},
+     "The stipulation needs 601 plies, but a search can hold at most 599 plies (a mate in 300)."},
     // Body.
-    {"UTF-8\n1 #2\n{\n D - x\n}", "Colon ':' expected after description identifier.", 4},
-    {"UTF-8\n1 #2\n{\n Desc: no line feed", "Invalid data", 4},
-    {"UTF-8\n1 #2\n{\n FEN 4k3/8/8/8/8/8/8/4K3\n}", "Colon ':' expected after FEN identifier.", 4},
-    {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code: Illegal number of kings.", 4},
-    {"UTF-8\n1 #2\n{\n FEN:\n}", "Improper FEN code", 4},
+    {"UTF-8\n1 #2\n{\n D - x\n}", "Colon ':' expected after description identifier."},
+    {"UTF-8\n1 #2\n{\n Desc: no line feed", "Invalid data"},
+    {"UTF-8\n1 #2\n{\n FEN 4k3/8/8/8/8/8/8/4K3\n}", "Colon ':' expected after FEN identifier."},
+    {"UTF-8\n1 #2\n{\n FEN: 8/8/8/8/8/8/8/8\n}", "Improper FEN code: Illegal number of kings."},
+    {"UTF-8\n1 #2\n{\n FEN:\n}", "Improper FEN code"},
     {"UTF-8\n1 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}",
      "the FEN gives an en-passant square, which a solve cannot take: its start position allows every castling its "
-     "squares allow and no en-passant capture",
-     4},
-    {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier.", 4},
-    {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X", 4},
-    {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure description is invalid: K", 4},
-    {"UTF-8\n1 #2\n{\n W: Ke1,\n Qd1x\n}", "White figure description is invalid: QD1X", 5},
-    {"UTF-8\n1 #2\n{\n W: ki9\n}", "White figure position is invalid: KI9", 4},
-    {"UTF-8\n1 #2\n{\n W: Ke1, Qe1\n}", "Square e1 already occupied.", 4},
-    {"UTF-8\n1 #2\n{\n Wt: Ke1\n}", "White figures identifier expected (W, WH or WHITE).", 4},
-    {"UTF-8\n1 #2\n{\n W: }", "Black figures identifier expected (B, BL or BLACK).", 4},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n B Ke8\n}", "Colon expected after black figures identifier.", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke81\n}", "Black figure description is invalid: KE81", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Kj8\n}", "Black figure position is invalid: KJ8", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke8, e1\n}", "Square e1 already occupied.", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES e2-e4\n}", "Colon expected after Moves section start.", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: i2-i4\n}", "Invalid 'from' position: i2", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2 e4\n}", "Invalid lexem encountered: e4", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e9\n}", "Invalid 'to' position: e9", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0 0\n}", "Hyphen expected.", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-1\n}", "Incorrect castling symbol: 1", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0-1\n}", "Incorrect castling symbol: 1", 5},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e4\n e7-e3\n}", "Illegal move in the Moves section: e7-e3", 6},
-    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0\n}", "Illegal move in the Moves section: 0-0", 5},
-    {"UTF-8\n1\n{\n W: Ke1, e3 B: Ke8\n MOVES: e2-e4\n}", "A side cannot have more than 8 pawns.", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n SOLUTION Qd1-h5\n}", "Colon expected after correct answer identifier.", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1 h5\n}", "Hyphen expected to separate correct answer elements", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0 0\n}", "Hyphen expected to separate correct answer elements", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-1\n}", "Invalid correct answer: 1", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-0-x\n}", "Invalid correct answer: x", 5},
+     "squares allow and no en-passant capture"},
+    {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier."},
+    {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X"},
+    {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure description is invalid: K"},
+    {"UTF-8\n1 #2\n{\n W: Ke1,\n Qd1x\n}", "White figure description is invalid: QD1X"},
+    {"UTF-8\n1 #2\n{\n W: ki9\n}", "White figure position is invalid: KI9"},
+    {"UTF-8\n1 #2\n{\n W: Ke1, Qe1\n}", "Square e1 already occupied."},
+    {"UTF-8\n1 #2\n{\n Wt: Ke1\n}", "White figures identifier expected (W, WH or WHITE)."},
+    {"UTF-8\n1 #2\n{\n W: }", "Black figures identifier expected (B, BL or BLACK)."},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B Ke8\n}", "Colon expected after black figures identifier."},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke81\n}", "Black figure description is invalid: KE81"},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Kj8\n}", "Black figure position is invalid: KJ8"},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke8, e1\n}", "Square e1 already occupied."},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES e2-e4\n}", "Colon expected after Moves section start."},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: i2-i4\n}", "Invalid 'from' position: i2"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2 e4\n}", "Invalid lexem encountered: e4"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e9\n}", "Invalid 'to' position: e9"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0 0\n}", "Hyphen expected."},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-1\n}", "Incorrect castling symbol: 1"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0-1\n}", "Incorrect castling symbol: 1"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: e2-e4\n e7-e3\n}", "Illegal move in the Moves section: e7-e3"},
+    {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES: 0-0\n}", "Illegal move in the Moves section: 0-0"},
+    {"UTF-8\n1\n{\n W: Ke1, e3 B: Ke8\n MOVES: e2-e4\n}", "A side cannot have more than 8 pawns."},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n SOLUTION Qd1-h5\n}", "Colon expected after correct answer identifier."},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1 h5\n}", "Hyphen expected to separate correct answer elements"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0 0\n}", "Hyphen expected to separate correct answer elements"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-1\n}", "Invalid correct answer: 1"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-0-x\n}", "Invalid correct answer: x"},
     {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: 0-0\n Qd1-h5\n}",
-     "Comma should separate various solutions of the problem, but encountered: Qd1", 6},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qx9-h5\n}", "Invalid correct answer ('from' element): Qx9", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h9\n}", "Invalid correct answer ('to' element): h9", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h5Qx\n}", "Invalid correct answer ('to' element): h5Qx", 5},
-    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n Qd1\n}", "Closing bracket expected.", 5},
+     "Comma should separate various solutions of the problem, but encountered: Qd1"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qx9-h5\n}", "Invalid correct answer ('from' element): Qx9"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h9\n}", "Invalid correct answer ('to' element): h9"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n A: Qd1-h5Qx\n}", "Invalid correct answer ('to' element): h5Qx"},
+    {"UTF-8\n1 #2\n{\n W: Ke1 B: Ke8\n Qd1\n}", "Closing bracket expected."},
     // A variant line and sort indications with faults of their own readers.
-    {"UTF-8\n1 #2\n//!VARIANTS\n//!{V} e2-e44\n{ W: Ke1 B: Ke8 }", "Improper full description of move", 4},
-    {"UTF-8\n1 #2\n//@SortIndications: 1.e4;\n{ W: Ke1 B: Ke8 }", "Invalid description of SortIndication", 3},
+    {"UTF-8\n1 #2\n//!VARIANTS\n//!{V} e2-e44\n{ W: Ke1 B: Ke8 }", "Improper full description of move"},
+    {"UTF-8\n1 #2\n//@SortIndications: 1.e4;\n{ W: Ke1 B: Ke8 }", "Invalid description of SortIndication"},
 };
 
 } // namespace
 
-TEST(ProblemFileBadInput, EveryMalformedFileGivesItsMessageAndLine)
+// The message names the file and nothing more: no line is counted.
+TEST(ProblemFileBadInput, EveryMalformedFileGivesItsMessageAndFile)
 {
     TScopedSetting<int32_t, int> english(LanguageId, 1);
     TQuietLoader quiet;
@@ -129,14 +128,11 @@ TEST(ProblemFileBadInput, EveryMalformedFileGivesItsMessageAndLine)
         WriteFile(name, c.text);
         TProblemCollection collection;
         const std::string error = ErrorOf([&] { LoadProblemFile(name, collection, false); });
-        std::string expected = std::string(c.message) + "\nwhen loading file " + name;
-        if (c.line)
-            expected += ", line " + std::to_string(c.line);
-        EXPECT_EQ(error, expected) << c.text;
+        EXPECT_EQ(error, std::string(c.message) + "\nwhen loading file " + name) << c.text;
     }
 }
 
-TEST(ProblemFileBadInput, CrlfFilesNameTheSameLines)
+TEST(ProblemFileBadInput, CrlfFilesGiveTheSameMessage)
 {
     TQuietLoader quiet;
     TTempFolder folder;
@@ -144,11 +140,11 @@ TEST(ProblemFileBadInput, CrlfFilesNameTheSameLines)
     WriteFile(name, "UTF-8\r\n1 #2\r\n{\r\n W: Ke1\r\n B: Kj8\r\n}\r\n");
     TProblemCollection collection;
     EXPECT_EQ(ErrorOf([&] { LoadProblemFile(name, collection, false); }),
-              "Black figure position is invalid: KJ8\nwhen loading file " + name + ", line 5");
+              "Black figure position is invalid: KJ8\nwhen loading file " + name);
 }
 
 // One refused problem costs the file nothing else: the problems around it
-// are read, it keeps its text and the reason with its line, is refused when
+// are read, it keeps its text and the reason, is refused when
 // it is solved, and a save writes its text back unchanged.
 TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
 {
@@ -169,13 +165,13 @@ TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
          "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n" + refusedFen + "\n3 #2 { W: Ke1 B: Ke8 }\n", {1, 3}, 2, refusedFen,
          "gives an en-passant square, which a solve cannot take"},
         {"a problem cut short at the end", "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n2 #2 { W: Ke1 B: Ke8 }\n3 #2 { W: Ke1 }\n",
-         {1, 2}, 3, "3 #2 { W: Ke1 }", "Black figures identifier expected (B, BL or BLACK).\nwhen loading file " + name + ", line 4"},
+         {1, 2}, 3, "3 #2 { W: Ke1 }", "Black figures identifier expected (B, BL or BLACK).\nwhen loading file " + name},
         {"an unknown option word", "UTF-8\n7 #2 Frobnicate { W: Ke1 B: Ke8 }\n8 #2 { W: Ke1 B: Ke8 }\n", {8}, 7,
          "7 #2 Frobnicate { W: Ke1 B: Ke8 }", "unrecognized option encountered: FROBNICATE"},
         // Its number cannot be read: it takes the next free one.
         {"stray bytes before two problems",
          "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n* 6 #2 { W: Ke1 B: Ke8 }\n", {1, 4, 6}, 7, "/ }\n*",
-         "Unexpected lexem (slash).\nwhen loading file " + name + ", line 3"},
+         "Unexpected lexem (slash).\nwhen loading file " + name},
     };
     for (const auto& c : cases) {
         WriteFile(name, c.text);
@@ -227,7 +223,7 @@ TEST(ProblemFileBadInput, AFileWithNoProblemReadIsRefusedWhole)
     TQuietLoader quiet;
     TProblemCollection collection;
     EXPECT_EQ(ErrorOf([&] { LoadProblemText("UTF-8\n3 #2 { W: Ke1 }\n4 #2 { W: Kd1 }\n", "none.cp", collection); }),
-              "Black figures identifier expected (B, BL or BLACK).\nwhen loading file none.cp, line 2");
+              "Black figures identifier expected (B, BL or BLACK).\nwhen loading file none.cp");
     EXPECT_TRUE(collection.m_Collection.empty());
 }
 

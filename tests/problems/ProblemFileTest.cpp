@@ -275,6 +275,34 @@ TEST(ProblemFile, WhatWasReadIsWrittenSoThatItReadsAgain)
     EXPECT_EQ(again.Find(3000000000u)->m_byThreadsOption, 200);
 }
 
+
+// The answer list runs up to the closing brace, so played moves go before
+// it: a Moves line written after the answer would be read as answer items
+// and the problem would not open again.
+TEST(ProblemFile, PlayedMovesAreWrittenBeforeTheAnswer)
+{
+    TQuietLoader quiet;
+    const std::string text = "UTF-8\n5\n{ W: Ke1 B: Ke8 MOVES: e2-e4 e7-e5 A: Qd1-h5 }\n";
+    TProblemCollection c;
+    LoadProblemText(text, "played.cp", c);
+    const std::string written = FormatProblemFile(c, true);
+    const size_t moves = written.find("   Moves:     e2-e4 e7-e5\n");
+    ASSERT_NE(moves, std::string::npos) << written;
+    EXPECT_LT(moves, written.find("\tAnswer:  Qd1-h5\n")) << written;
+    TProblemCollection again;
+    LoadProblemText(written, "again.cp", again);
+    EXPECT_EQ(FormatProblemFile(again, true), written);
+    ASSERT_FALSE(again.Find(5)->IsRefused());
+    EXPECT_EQ(again.Find(5)->m_Answer.Size(), 1u);
+
+    // The other order does not read back.
+    std::string swapped = written;
+    const std::string movesLine = "   Moves:     e2-e4 e7-e5\n";
+    swapped.erase(swapped.find(movesLine), movesLine.size());
+    swapped.insert(swapped.find("}\n", swapped.find("\tAnswer:")), movesLine);
+    TProblemCollection wrong;
+    EXPECT_ANY_THROW(LoadProblemText(swapped, "swapped.cp", wrong));
+}
 TEST(ProblemFile, AnswerItemsReadBackToTheSameSquares)
 {
     TQuietLoader quiet;

@@ -929,7 +929,7 @@ TEST_F(WindowTest, ARefusedProblemOpensWithTheOthersAndIsRefusedWhenSolved)
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; }));
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_NE(Script().asked[0].find("gives an en-passant square"), std::string::npos) << Script().asked[0];
-    EXPECT_NE(Script().asked[0].find(m_File.string() + ", line 4"), std::string::npos) << Script().asked[0];
+    EXPECT_NE(Script().asked[0].find(m_File.string()), std::string::npos) << Script().asked[0];
     SaveProblemFile(m_File.string(), GetProgramCollection());
     std::string onDisk;
     for (char c : refused)
