@@ -255,6 +255,34 @@ int ApplyTaggedCaptureRule(TChessboard& node, const TFirstPassMove& facts, const
     return S;
 }
 
+// A singled-out move that discovers check: a knight far from the black king
+// comes later the farther it lands; the bishop whose quiet check Black has
+// just met comes earlier when it moves onto a diagonal through the king's
+// square before that reply, or takes a man.
+int ApplySingledOutDiscoveredCheckRule(const TChessboard& node, int mover, const TMove& move, TPieceCode captured, int S)
+{
+    const int F = move.m_from, T = move.m_to, K = node.BlackKingSquare();
+    const TChessboard* parent = node.m_pParent;
+    if (mover == KIND_KNIGHT) {
+        const int e = SquareDistance(T, K);
+        if (e > 3)
+            S += (e - 2) / 2;
+    } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
+        const TMove& previous = parent->m_lastMove;
+        const bool bQuiet =
+            previous.IsPass() || (parent->m_pParent && CapturedByWhiteMove(*parent->m_pParent, previous) == EMPTY);
+        const int pk = parent->BlackKingSquare();
+        const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
+        if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
+            S -= 1;
+            if (SquareDistance(T, K) > 2 || captured != EMPTY)
+                S -= 1;
+            S = std::max(S, 0);
+        }
+    }
+    return S;
+}
+
 } // namespace
 
 int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassMove& facts, const TMoveTrial& trial,
@@ -304,25 +332,8 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
         S += 10;
     }
 
-    if ((move.m_flags & MOVE_MARK_SINGLED_OUT) && trial.m_bDiscoveredCheck) {
-        if (mover == KIND_KNIGHT) {
-            const int e = SquareDistance(T, K);
-            if (e > 3)
-                S += (e - 2) / 2;
-        } else if (mover == KIND_BISHOP && parent && parent->m_blackKingChecker == F) {
-            const TMove& previous = parent->m_lastMove;
-            const bool bQuiet =
-                previous.IsPass() || (parent->m_pParent && CapturedByWhiteMove(*parent->m_pParent, previous) == EMPTY);
-            const int pk = parent->BlackKingSquare();
-            const bool bOnDiagonal = std::abs(SquareFile(T) - SquareFile(pk)) == std::abs(SquareRank(T) - SquareRank(pk));
-            if (bQuiet && (bOnDiagonal || captured != EMPTY)) {
-                S -= 1;
-                if (SquareDistance(T, K) > 2 || captured != EMPTY)
-                    S -= 1;
-                S = std::max(S, 0);
-            }
-        }
-    }
+    if ((move.m_flags & MOVE_MARK_SINGLED_OUT) && trial.m_bDiscoveredCheck)
+        S = ApplySingledOutDiscoveredCheckRule(node, mover, move, captured, S);
 
     if (v.bBlackRookHunt && mover == KIND_QUEEN)
         S = ApplyRookHuntQueenRule(node, *trial.m_pChild, trial, move, captured, S);
