@@ -1,13 +1,14 @@
 // The position index of a type: the place weights, the runs of equal men in
 // combination mode, a board's index and an index's placement.
 
+#include "endgame/GlobalRegister.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
 #include "board/node/PieceCodes.h"
 #include "endgame/CombinationIndexMapping.h"
-#include "endgame/GlobalRegister.h"
 #include "endgame/TableType.h"
 
 namespace {

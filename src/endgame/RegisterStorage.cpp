@@ -2,6 +2,8 @@
 // file of a 2-bit generation with its queue of pending values, and the names
 // of the type's files.
 
+#include "endgame/GlobalRegister.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <mutex>
 #include <unistd.h>
 
-#include "endgame/GlobalRegister.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableType.h"
 #include "platform/FileQueries.h"

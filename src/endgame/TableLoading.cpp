@@ -1,6 +1,8 @@
 // Loading a type's table from its files into one of the storage modes, within
 // the memory quota of the loaded tables, and the packed copies of a table.
 
+#include "endgame/GlobalRegisterManager.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 #include <set>
 #include <unistd.h>
 
-#include "endgame/GlobalRegisterManager.h"
 #include "endgame/RandomAccessLZWBuffer.h"
 #include "endgame/TableIntegrity.h"
 #include "platform/FileQueries.h"

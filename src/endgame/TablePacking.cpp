@@ -1,6 +1,8 @@
 // The packed copies of a table: the simple run-length image and the LZ4e
 // container it is written in.
 
+#include "endgame/GlobalRegister.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,6 @@
 
 #include <unistd.h>
 
-#include "endgame/GlobalRegister.h"
 #include "platform/LogFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeFile.h"

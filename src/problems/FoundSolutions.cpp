@@ -1,9 +1,10 @@
+#include "problems/ChessProblem.h"
+
 #include <algorithm>
 #include <mutex>
 #include <string>
 
 #include "board/node/NodeStack.h"
-#include "problems/ChessProblem.h"
 #include "search/runtime/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
 #include "problems/WatchedPosition.h"

@@ -1,10 +1,11 @@
+#include "problems/ChessProblem.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/MessageBox.h"
 #include "platform/Ticks.h"
-#include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "search/main/FirstMoveScheduler.h"

@@ -1,10 +1,11 @@
+#include "registers/TemporaryRegister.h"
+
 #include <cstring>
 #include <new>
 
 #include "board/node/ChessException.h"
 #include "registers/RegisterSettings.h"
 #include "registers/SolvedProblemsFiles.h"
-#include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
 
 // The depth-keyed register of a problem's analysed positions.  A result

@@ -1,10 +1,11 @@
+#include "registers/TemporaryRegister.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/Ticks.h"
 #include "registers/AutoSave.h"
-#include "registers/TemporaryRegister.h"
 
 std::atomic<uint8_t> g_bEmptyingRegister{0};
 std::atomic<int16_t> g_shLastRemovalDepth{0};

@@ -1,13 +1,14 @@
 // The Help menu's files and page: the readme and the quick-start picture
 // that ship beside the program, and the FAQ page of the web site; the sample
 // collection of the File menu.
+#include "ui/MainWindow.h"
+
 #include <QCoreApplication>
 
 #include <filesystem>
 
 #include "platform/ProgramDirectory.h"
 #include "settings/Options.h"
-#include "ui/MainWindow.h"
 #include "ui/WindowServices.h"
 
 namespace ui {

@@ -169,7 +169,8 @@ public:
     void OnTrayIconMessage(QSystemTrayIcon::ActivationReason reason);
     QMenu* TrayMenu();
 
-    // ---- Board input, moves and edits (BoardInput.cpp) ----------------
+    // ---- Board input, moves and edits (BoardInput.cpp, BoardHandMoves.cpp,
+    // BoardPositionSetting.cpp) -------------------------------------------
     // The left button pressed at a client point: picks a piece up on the
     // board or a piece kind in the palette.
     void OnBoardMouseDown(QPoint pos);
@@ -351,7 +352,7 @@ public:
     // (kind 'S') of the start position, as one undo step.
     void TransformStartPosition(char kind, int delta);
 
-    // ---- Find (FindCommands in BoardInput.cpp) ---------------------------
+    // ---- Find (BoardFindCommands.cpp) ------------------------------------
     // The find dialog; OK searches and goes to the first match.
     void ShowFindDialog();
     // Goes to the first, next or previous match of the last search and says

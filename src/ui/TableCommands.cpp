@@ -3,6 +3,8 @@
 // stored value of the displayed position and the walks over the positions of
 // its type, and the check of the tables on disk.
 
+#include "ui/MainWindow.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -29,7 +31,6 @@
 #include "solving/RunningSessions.h"
 #include "ui/CommandTable.h"
 #include "ui/GuiDispatcher.h"
-#include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"

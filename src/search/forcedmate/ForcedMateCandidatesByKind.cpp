@@ -2,10 +2,11 @@
 // widen their net at a repeating node, and the sub-searches below the
 // forced-mate room, name the kind only when the node is reached.
 
+#include "search/forcedmate/ForcedMateCandidates.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/runtime/SearchEntries.h"
 
 namespace {

@@ -2,11 +2,12 @@
 // the cheapest forcing ideas, mate-in-one threats and the exceptions a
 // checks-only search would miss.
 
+#include "search/forcedmate/ForcedMateCandidates.h"
+
 #include <algorithm>
 
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/node/Chessboard.h"
-#include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/MateThreatSteps.h"

@@ -2,9 +2,9 @@
 // their node after White took the black queen, one per VerifyHeuristics
 // family and depth group.
 
-#include <stdexcept>
-
 #include "search/forcedmate/ForcedMateSearchBody.h"
+
+#include <stdexcept>
 
 namespace {
 

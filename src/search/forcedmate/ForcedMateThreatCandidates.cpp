@@ -1,5 +1,6 @@
-#include "board/node/Chessboard.h"
 #include "search/forcedmate/ForcedMateCandidates.h"
+
+#include "board/node/Chessboard.h"
 
 bool UsesMateInTwoPlusThreat(const TChessboard& node)
 {

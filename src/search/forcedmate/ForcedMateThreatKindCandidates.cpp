@@ -3,11 +3,12 @@
 // the frame every threat kind shares (battery moves, queen captures, pawn
 // steps after a queen was won, promotions when short of force).
 
+#include "search/forcedmate/ForcedMateCandidates.h"
+
 #include <algorithm>
 
 #include "board/predicates/combined/CandidateAdders.h"
 #include "board/node/Chessboard.h"
-#include "search/forcedmate/ForcedMateCandidates.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"

@@ -1,8 +1,9 @@
+#include "search/main/MainMateSearch.h"
+
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "search/main/QuickerMates.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -8,7 +10,6 @@
 #include "search/main/KeySquareReach.h"
 #include "search/main/ZugzwangTriangleSearch.h"
 #include "search/main/MainMateSearch.h"
-#include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

@@ -6,11 +6,12 @@
 // Also the extra-bishop proof of a node where Black's bishop was replaced by
 // the right to pass.
 
+#include "search/main/MainSearchServices.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/MainMateSearch.h"
-#include "search/main/MainSearchServices.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -2,11 +2,12 @@
 // main forms, searched by the analysis' own level search, so that what they
 // prove is stored with its proof count and what they count is taken back.
 
+#include "search/main/QuickerMates.h"
+
 #include <algorithm>
 
 #include "search/main/MainMateSearch.h"
 #include "search/main/QuickerMateTries.h"
-#include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"

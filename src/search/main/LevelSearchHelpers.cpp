@@ -1,10 +1,11 @@
 // Small services of the main search's White nodes.
 
+#include "search/main/MainSearchServices.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
 #include "board/movegen/SideMoves.h"
-#include "search/main/MainSearchServices.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // the line, the iterative mate search up to it, then searches for a few
 // typical mating patterns.
 
+#include "search/main/QuickerMates.h"
+
 #include <algorithm>
 
 #include "board/node/BoardGeometry.h"
@@ -19,7 +21,6 @@
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/main/QuickerMateTries.h"
-#include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"

@@ -5,6 +5,8 @@
 // switches the heuristic off for the node and its subtree.  What it drops is
 // dropped only under the heuristic: the final pass searches without it.
 
+#include "search/main/SeaSnakeGeneration.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -30,7 +32,6 @@
 #include "search/heuristics/seasnake/SeaSnakeMoveTests.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/main/QuickerMates.h"
-#include "search/main/SeaSnakeGeneration.h"
 #include "search/main/ZugzwangMovesQuick.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

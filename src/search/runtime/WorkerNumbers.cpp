@@ -1,7 +1,8 @@
+#include "search/runtime/WorkerNumbers.h"
+
 #include "board/nodetests/BoardPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
-#include "search/runtime/WorkerNumbers.h"
 
 namespace {
 

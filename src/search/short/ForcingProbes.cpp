@@ -12,6 +12,8 @@
 // tested, and in one-colour play the maker refuses White moves the rules
 // allow.
 
+#include "search/short/BlackDefenceTests.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
@@ -20,7 +22,6 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
-#include "search/short/BlackDefenceTests.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

@@ -2,6 +2,8 @@
 // positions are looked up in the problem's temporary register and in the
 // precalculated tables, nothing is searched.
 
+#include "search/short/RegisterProbes.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
@@ -9,7 +11,6 @@
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
-#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 

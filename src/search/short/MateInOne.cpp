@@ -1,9 +1,10 @@
+#include "search/short/ShortSolvers.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/MateInOneCandidates.h"
-#include "search/short/ShortSolvers.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "search/short/ShortSolvers.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
-#include "search/short/ShortSolvers.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "search/short/ShortSolvers.h"
+
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
-#include "search/short/ShortSolvers.h"
 
 namespace {
 

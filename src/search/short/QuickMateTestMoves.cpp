@@ -1,6 +1,8 @@
 // The White moves that the quick mate test tries at deep nodes: checks, and
 // quiet moves or captures after which a Black pass would be mated.
 
+#include "search/short/QuickMateMoves.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
@@ -9,7 +11,6 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
-#include "search/short/QuickMateMoves.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

@@ -1,3 +1,5 @@
+#include "search/short/RegisterProbes.h"
+
 #include "board/node/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
@@ -6,7 +8,6 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
-#include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 

@@ -1,12 +1,13 @@
 // Exact tests over all of Black's replies: every reply is met by a mate in
 // one, and White has a move onto a given square that forces this.
 
+#include "search/short/ShortSolvers.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolverSupport.h"
-#include "search/short/ShortSolvers.h"
 
 bool AllBlackRepliesAllowMateInOne(TChessboard& node)
 {

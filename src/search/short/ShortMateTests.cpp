@@ -2,13 +2,14 @@
 // a White move answered by quicker mates, king moves and the opposition, and
 // the mate in two by a check or a threat.
 
+#include "search/short/QuickMateMoves.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
-#include "search/short/QuickMateMoves.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 

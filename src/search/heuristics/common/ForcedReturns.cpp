@@ -1,12 +1,13 @@
 // White moves that force Black's last-moved man straight back, or punish
 // every other answer by a quick mate.
 
+#include "search/heuristics/common/ForcedReturns.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/common/ForcedReturns.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 

@@ -2,10 +2,11 @@
 // back needs a wider net than its kind's: the same candidates would lead the
 // search round the same circle.
 
+#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 
 uint8_t FFMRepeatWidening(const TChessboard& node)
 {

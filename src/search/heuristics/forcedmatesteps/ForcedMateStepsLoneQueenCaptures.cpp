@@ -1,12 +1,13 @@
 // A lone black queen (no rook beside it) is Black's whole defence: every
 // White move that takes it is worth searching, whatever it threatens.
 
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
 #include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
-#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 
 uint8_t AddLoneBlackQueenCaptures(TChessboard& node, uint8_t start, TMove* list)
 {

@@ -4,6 +4,8 @@
 // of the kind's level.  And when the settings ask for it, undefended black
 // officers that guard the black king's neighbourhood are taken.
 
+#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -15,7 +17,6 @@
 #include "board/node/PieceCodes.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
-#include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 
 namespace {

@@ -5,6 +5,8 @@
 // queen breaking free) and the SH_SWEEPINGWHITEROOK block (a black bishop
 // leaving the diagonals it guarded at the top of the line).
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
@@ -12,7 +14,6 @@
 #include "board/node/LineFromRoot.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

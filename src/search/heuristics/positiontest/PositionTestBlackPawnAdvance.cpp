@@ -2,13 +2,14 @@
 // takes it where no black pawn takes back, its path is blocked, the white
 // king catches it, or White forces matters from a side file.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/positiontest/WhiteChecks.h"
 #include "search/short/ShortSolvers.h"

@@ -3,9 +3,10 @@
 // reply allow the short mate.  A legal reply that the move maker refuses for
 // a heuristic alone is an escape: a heuristic never turns a reply into a mate.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"

@@ -1,10 +1,11 @@
 // A White check that leaves Black nothing but to take its last move back (or
 // to refill the square it left and be mated): Black's move gained nothing.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/ForcedReturns.h"
 #include "search/heuristics/positiontest/WhiteChecks.h"
 #include "search/runtime/Repetition.h"

@@ -2,10 +2,11 @@
 // that avoids a mate in one; the filtered forms skip checks Black answers by
 // simply taking the checking man.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/short/CheckChains.h"
 #include "search/short/ForcingChecks.h"
 #include "search/short/ShortSolvers.h"

@@ -2,10 +2,11 @@
 // white man screening a white line piece from the king steps off the line
 // and checks the king itself.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {
 

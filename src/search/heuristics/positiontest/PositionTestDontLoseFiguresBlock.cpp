@@ -2,10 +2,11 @@
 // white material the line is worth searching only while White still mates
 // quickly or keeps the black king held.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/SafeChecks.h"

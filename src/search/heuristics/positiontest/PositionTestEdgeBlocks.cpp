@@ -4,6 +4,8 @@
 // which the king got out is cut unless White won material, a deferral is
 // still running, or a short probe finds the mate.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
@@ -16,7 +18,6 @@
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/PieceChecks.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"

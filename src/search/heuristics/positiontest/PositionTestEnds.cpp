@@ -2,13 +2,14 @@
 // (White checkmated) and the material end tests (endings in which White
 // cannot mate, or is judged not to mate, in the moves left).
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {
 

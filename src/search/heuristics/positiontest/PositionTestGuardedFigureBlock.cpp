@@ -3,10 +3,11 @@
 // a line in which Black sets one free is worth following only when it costs
 // Black the figure or White still mates quickly.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 

@@ -2,6 +2,8 @@
 // figure is followed on its square, and its move is judged by material, by
 // where it went, and by short probes that show whether White still mates.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include <algorithm>
 
 #include "board/predicates/pawns/PromotionPatterns.h"
@@ -21,7 +23,6 @@
 #include "board/predicates/scans/KingZoneBearing.h"
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "search/heuristics/common/PromotionResource.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/SquareGeometry.h"

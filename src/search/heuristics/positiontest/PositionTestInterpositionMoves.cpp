@@ -1,7 +1,8 @@
 // Black's interpositions against a line check.
 
-#include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
+
+#include "board/node/Chessboard.h"
 
 uint8_t ListInterpositionMoves(const TChessboard& node, int checker, int king, TMove* out)
 {

@@ -2,10 +2,11 @@
 // that holds the black king's line through one black blocker is not to be
 // lost, and a second black man put on that line must not hold it.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/KeyFigureFilter.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"

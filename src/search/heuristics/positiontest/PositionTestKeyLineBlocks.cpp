@@ -2,10 +2,11 @@
 // move a rook or queen along the problem's key file, nor a bishop or queen
 // along its key diagonal.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/StaticPatterns.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchProblem.h"
 
 int8_t TestKeyLineBlocks(TChessboard& node, TMove*, bool&)

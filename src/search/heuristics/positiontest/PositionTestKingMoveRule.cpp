@@ -4,6 +4,8 @@
 // short probe finds the mate; with exceptions allowed, other black moves are
 // looked at too.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -16,7 +18,6 @@
 #include "board/predicates/reach/LastMovedPiece.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/SmallNodeScans.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"

@@ -2,6 +2,8 @@
 // the white king, so a white king too far away to take part in the moves
 // left cuts the line, unless White wins by material or mates at once.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -9,7 +11,6 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

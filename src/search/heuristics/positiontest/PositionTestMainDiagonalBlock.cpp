@@ -2,9 +2,10 @@
 // pinned on the black king's diagonal at the root is not to leave it, while
 // the edge switch keeps the king from moving.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

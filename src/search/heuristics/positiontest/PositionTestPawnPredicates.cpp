@@ -2,10 +2,11 @@
 // against a bare king, a square Black does not hold, and a black
 // pawn that stays stuck on its file.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
 {

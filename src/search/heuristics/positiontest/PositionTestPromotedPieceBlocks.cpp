@@ -3,6 +3,8 @@
 // the new piece cuts the line unless White mates quickly or holds the black
 // king tightly.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
@@ -12,7 +14,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"

@@ -2,11 +2,12 @@
 // queen that keeps checking the white king is taken as a refutation, unless
 // White wins it or a known winning pattern stands.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/StaticPatterns.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 // test: with little material left and a long way to go, the endgame tables
 // judge the position once the black pawns White wins are gone.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 
 bool HasBlackPawnNextToBlackKing(const TChessboard& node)
 {

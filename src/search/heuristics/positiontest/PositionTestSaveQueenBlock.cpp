@@ -4,6 +4,8 @@
 // node at once; the deadline form gives White the plies a safe promotion
 // needs and marks the reply so that the line below carries the deadline.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
@@ -14,7 +16,6 @@
 #include "board/predicates/combined/PawnRaces.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"

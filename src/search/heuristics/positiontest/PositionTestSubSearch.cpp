@@ -5,6 +5,8 @@
 // the rest.  Proven mates are stored in the temporary register, failures
 // never: the search is far from complete.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/node/BoardSolveFields.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/Chessboard.h"
@@ -15,7 +17,6 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateQueenCap.h"
 #include "search/heuristics/common/GuardedListScope.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/CommandControl.h"
 #include "search/runtime/Repetition.h"

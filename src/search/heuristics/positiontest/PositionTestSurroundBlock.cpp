@@ -4,6 +4,8 @@
 // the king, a discovered check, a king battery, a queen contact, a short
 // mate).
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
@@ -19,7 +21,6 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "board/predicates/reach/WhiteMovesOntoSquare.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"

@@ -3,13 +3,14 @@
 // mated in time.  The node is only read (the black king is lifted for a
 // moment by the flight counts).
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/common/BlackKingRoom.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

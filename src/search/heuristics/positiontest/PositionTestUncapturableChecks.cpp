@@ -2,11 +2,12 @@
 // the single-reply check among them: the forcing line the king-net mate and
 // the surround analysis start from.
 
+#include "search/heuristics/positiontest/PositionTest.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
 

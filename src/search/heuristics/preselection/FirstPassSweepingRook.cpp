@@ -3,6 +3,8 @@
 // officers, safe pawn captures and moves towards the corner below a pawn
 // weigh by the plan the node found.
 
+#include "search/heuristics/preselection/FirstPass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,7 +12,6 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "search/heuristics/preselection/FirstPass.h"
 #include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
 #include "search/heuristics/preselection/FirstPassReach.h"
 #include "search/heuristics/movetrial/MoveTrial.h"

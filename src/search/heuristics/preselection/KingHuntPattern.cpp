@@ -1,6 +1,8 @@
 // The king hunt: Black's king far from White's, with heavy black pieces that
 // cannot hold it, and the forcing line of single defences that leads there.
 
+#include "search/heuristics/preselection/KingHuntPattern.h"
+
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -12,7 +14,6 @@
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
-#include "search/heuristics/preselection/KingHuntPattern.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingLineMoves.h"

@@ -1,6 +1,8 @@
 // Small full-width searches: can White force a gain of material within a
 // few plies, Black always choosing the reply that costs White most.
 
+#include "search/heuristics/preselection/MaterialGainSearches.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
@@ -10,7 +12,6 @@
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/pawns/PromotionValues.h"
-#include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/NodeTests.h"
 

@@ -1,8 +1,9 @@
 // Black's mobility as the heuristic selection weighs it before a solve.
 
+#include "search/heuristics/preselection/PreselectionMobility.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
-#include "search/heuristics/preselection/PreselectionMobility.h"
 
 uint8_t CountGuardedBlackPawns(TChessboard& node)
 {

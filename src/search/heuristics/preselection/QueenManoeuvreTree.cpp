@@ -2,6 +2,8 @@
 // Black's queen) while every Black reply is met?  The forcing lines found
 // are kept as a tree of moves.
 
+#include "search/heuristics/preselection/QueenManoeuvreTree.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -12,7 +14,6 @@
 #include "board/node/Chessboard.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/preselection/Preselection.h"
-#include "search/heuristics/preselection/QueenManoeuvreTree.h"
 #include "search/short/ShortSolvers.h"
 
 namespace {

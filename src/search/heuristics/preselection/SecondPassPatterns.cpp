@@ -1,5 +1,7 @@
 // The pattern tests of the analysis pass.
 
+#include "search/heuristics/preselection/SecondPass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,7 +15,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"
-#include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 
 namespace {

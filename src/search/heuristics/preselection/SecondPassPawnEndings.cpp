@@ -3,6 +3,8 @@
 // pawn beside it, a lone rook against pawns by the files and ranks of the
 // kings, and three small king patterns.
 
+#include "search/heuristics/preselection/SecondPass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -11,7 +13,6 @@
 #include "board/node/EndgameMaterial.h"
 #include "board/predicates/figures/BlackCounterplay.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPawnStops.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"

@@ -1,5 +1,7 @@
 // The tests of the analysis pass against the most advanced black pawn.
 
+#include "search/heuristics/preselection/SecondPass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,7 +9,6 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/EndgameMaterial.h"
-#include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "board/node/NodeStack.h"

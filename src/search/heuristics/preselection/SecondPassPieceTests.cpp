@@ -1,5 +1,7 @@
 // The tests of the analysis pass by the kind of the man that moved.
 
+#include "search/heuristics/preselection/SecondPass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,7 +15,6 @@
 #include "board/predicates/reach/KingLines.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/BlackMaterialTest.h"
-#include "search/heuristics/preselection/SecondPass.h"
 #include "search/heuristics/preselectionpredicates/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"

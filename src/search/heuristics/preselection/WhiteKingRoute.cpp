@@ -1,8 +1,9 @@
+#include "search/heuristics/preselection/WhiteKingRoute.h"
+
 #include <cstring>
 
 #include "board/node/Chessboard.h"
 #include "search/heuristics/common/KingRoutes.h"
-#include "search/heuristics/preselection/WhiteKingRoute.h"
 
 bool FindWhiteKingRoute(TChessboard& node, int start, int target, uint8_t* route, const uint8_t* forbidden)
 {

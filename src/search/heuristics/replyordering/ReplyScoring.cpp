@@ -3,6 +3,8 @@
 // and come first; then rules by the man that moved: a king that leaves the
 // edge, a pawn running to promotion, pieces that gain lines.
 
+#include "search/heuristics/replyordering/ReplyScoring.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -27,7 +29,6 @@
 #include "search/heuristics/replyordering/PinGrading.h"
 #include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
-#include "search/heuristics/replyordering/ReplyScoring.h"
 #include "search/runtime/SearchProblem.h"
 
 namespace reply_ordering {

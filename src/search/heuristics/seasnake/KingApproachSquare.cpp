@@ -1,6 +1,8 @@
 // The square from which the white king attacks a key figure: next to one of
 // its two squares, reached over usable squares, nearest to the king.
 
+#include "search/heuristics/seasnake/KingApproachSquare.h"
+
 #include <cstring>
 
 #include "board/movegen/BoardScratch.h"
@@ -8,7 +10,6 @@
 #include "board/node/SeaSnakeRecords.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
-#include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // Black is to move so that only the key figure's swing escapes, stored with
 // the node's reduced position, and the turn-back square of the king's walk.
 
+#include "search/heuristics/seasnake/ReducedPositions.h"
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -9,7 +11,6 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "search/heuristics/common/KingRoutes.h"
-#include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/heuristics/seasnake/SeaSnakeKingRoutes.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchProblem.h"

@@ -1,6 +1,8 @@
 // The black side of the sea snake at one node: the tied figures, the held
 // pawns and the one key figure that shuttles between two squares.
 
+#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -9,7 +11,6 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SafeShifts.h"
-#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // most one square to go to without White winning at once.  With the safe
 // square test of its destinations and the white king's side steps.
 
+#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
@@ -11,7 +13,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
-#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 

@@ -3,9 +3,10 @@
 // the file-blockade test; the key figure is the one black man whose replies
 // the rook's step onto the promotion square leaves aside.
 
+#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
+
 #include "board/node/Chessboard.h"
 #include "search/heuristics/seasnake/BlockadeBelowSquare.h"
-#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 
 bool IsBlackPawnHeld(TChessboard& b, int a, int pawnRank, const TSquareList& guards, TSquareList& blockers, uint8_t& out,
                      uint8_t key, bool bAfterBlackPass)

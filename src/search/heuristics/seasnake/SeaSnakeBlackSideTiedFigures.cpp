@@ -2,12 +2,13 @@
 // every move it makes lets White mate at once or within a few moves.  On the
 // way the white men that do the work join the guard list.
 
+#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/FigureTraps.h"
-#include "search/heuristics/seasnake/SeaSnakeBlackSide.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortRegisterSolvers.h"
 #include "search/short/ShortSolvers.h"

@@ -2,6 +2,8 @@
 // it walks to a square next to the key figure's two squares while Black can
 // only shuttle, and wins the figure there.
 
+#include "search/heuristics/seasnake/SeaSnakeFinder.h"
+
 #include <cstring>
 
 #include "board/node/BoardGeometry.h"
@@ -16,7 +18,6 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"
-#include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 
 using board_scratch::TLiftedMan;

@@ -3,6 +3,8 @@
 // queen or rook, promoted black pawns, the receding black king, black queen
 // checks).
 
+#include "search/heuristics/selection/ForcedMateMaterialStage.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -20,7 +22,6 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/QueenCheckGate.h"
-#include "search/heuristics/selection/ForcedMateMaterialStage.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 

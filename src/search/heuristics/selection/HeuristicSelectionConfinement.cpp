@@ -3,6 +3,8 @@
 // extended edge, surrounded, or with no white figure to be lost.  Several
 // choices are confirmed by a short trial under the candidate mask.
 
+#include "search/heuristics/selection/HeuristicSelectionConfinement.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
@@ -24,7 +26,6 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/selection/HeuristicSelectionLate.h"
-#include "search/heuristics/selection/HeuristicSelectionConfinement.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"

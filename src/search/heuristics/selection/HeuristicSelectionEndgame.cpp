@@ -2,6 +2,8 @@
 // heuristics that the material and the placement of the kings and pawns
 // suggest, and the position-class word of a root with few men.
 
+#include "search/heuristics/selection/HeuristicSelectionEndgame.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
@@ -21,7 +23,6 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
-#include "search/heuristics/selection/HeuristicSelectionEndgame.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 

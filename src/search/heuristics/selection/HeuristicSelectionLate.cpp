@@ -4,6 +4,8 @@
 // switches, the quick-mode heuristics and the corrections that close the
 // selection.
 
+#include "search/heuristics/selection/HeuristicSelectionLate.h"
+
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -31,7 +33,6 @@
 #include "search/heuristics/selection/SelectionRecords.h"
 #include "search/heuristics/preselection/PreselectionMobility.h"
 #include "search/heuristics/preselection/KingHuntPattern.h"
-#include "search/heuristics/selection/HeuristicSelectionLate.h"
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -2,6 +2,8 @@
 // gates on material and on the black queen's and king's surroundings, then a
 // short verification search in a register of its own.
 
+#include "search/heuristics/selection/QueenCheckGate.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
@@ -11,7 +13,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
-#include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -1,0 +1,133 @@
+#pragma once
+
+// What the scoring rules of the heuristic reply ordering share: the record
+// of one reply, the small attack questions every rule asks, and the rules
+// each file defines for the driver that runs them in order over a reply.
+
+#include "search/heuristics/replyordering/HeuristicReplyRules.h"
+
+#include "board/movegen/BoardScratch.h"
+#include "board/node/BoardGeometry.h"
+#include "board/node/Chessboard.h"
+#include "board/node/EndgameMaterial.h"
+#include "board/node/MaterialValue.h"
+#include "board/predicates/figures/ReplyCaptureTests.h"
+#include "search/heuristics/replyordering/PromotionStopTests.h"
+#include "search/heuristics/replyordering/ReplyScoring.h"
+
+namespace heuristic_rules {
+
+using board_scratch::PieceValueOf;
+using reply_ordering::TReplyScore;
+using endgame_material::WhiteOfficers;
+
+inline constexpr int kEdgeDistance[8] = {0, 1, 2, 3, 3, 2, 1, 0};
+inline constexpr int kKnightCentre[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+
+inline int RankOf(int kind)
+{
+    return CaptureClassOfKind(kind);
+}
+
+inline bool AttackedByWhite(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
+}
+inline bool AttackedByBlack(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
+}
+
+// White, to move, can take on the square at once.
+inline bool CanWhiteTakeOn(TChessboard& b, int square)
+{
+    return promotion_stop::CanWhiteReachSquare(b, square);
+}
+
+// The black man on the square stays there without loss: nothing of White's
+// attacks it, or its cheapest attacker is worth as much and Black covers the
+// square (the king counts against a single attacker).  Under the sweeping
+// rook only White's rooks count.
+inline bool IsSafeForBlack(TChessboard& b, int square)
+{
+    uint8_t found[MAX_ATTACKERS + 2];
+    const int n = b.GetWhitePiecesReachingSquare(SquareFile(square), SquareRank(square), found);
+    uint8_t attackers[MAX_ATTACKERS + 2];
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (found[i] >= 64)
+            continue;
+        if ((b.m_specialHeuristics & SH_SWEEPINGWHITEROOK) && PieceKind(b.m_squares[found[i]]) != KIND_ROOK)
+            continue;
+        attackers[count++] = found[i];
+    }
+    if (count == 0)
+        return true;
+    const uint8_t cheapest = b.PickLeastValuablePieceSquare(count, attackers);
+    if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
+        return false;
+    uint8_t covers[4];
+    const bool bCovered = count == 1 ? b.GetBlackPiecesReachingSquareWithout(SquareFile(square), SquareRank(square), covers, cheapest)
+                                     : b.FindBlackPieceReachingSquare(SquareFile(square), SquareRank(square), covers);
+    return bCovered || (count == 1 && SquareDistance(b.BlackKingSquare(), square) == 1);
+}
+
+// What the rules know of one reply.
+struct TReply {
+    int from, to, fromFile, fromRank, toFile, toRank;
+    TPieceCode mover;
+    int moverKind;
+    int capturedKind;  // 0 for a quiet move or a pass
+    int captureRank;   // with the no-heavy-pieces rule
+    int promotionKind;
+    bool check;        // the white king is in check in the child
+    int replyKingFlights;
+    bool discoveredCheck = false;
+    bool centreRuleHit = false; // the extended-edge rule judged the king's way to the centre
+    int heuristicDelta = 0;     // the guarded-figure and key-square rules' term
+};
+
+// HeuristicCheckRules.cpp
+void ScoreCheckDanger(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScorePromotionPawn(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreOfficerEscape(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, int nEdgeTerm,
+                      TReplyScore& s);
+void ScoreLinePieceReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreSwitches(TChessboard& node, TChessboard& child, const TReply& r, const TMove& reply, const TNodeTerms& t,
+                   TReplyScore& s);
+
+// HeuristicCaptureRules.cpp
+void ScoreWayToCentre(TChessboard& node, TChessboard& child, TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
+void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+bool IsLoneWhitePawnEnding(const TChessboard& node);
+int ScoreKingMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+
+// HeuristicPawnRules.cpp
+void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreListedPawnBlocked(const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms& t);
+
+// HeuristicPieceRules.cpp
+void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s);
+
+// HeuristicClosingRules.cpp
+void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,
+                              TReplyScore& s);
+void ScoreHangingLoneOfficer(const TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+void ScoreClosing(const TChessboard& node, const TChessboard& child, const TReply& r, TReplyScore& s);
+void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
+void ScoreWinnableKingNeighbour(TChessboard& child, const TNodeTerms& t, TReplyScore& s);
+void ScoreExposedMaterial(TChessboard& node, TChessboard& child, const TNodeTerms& t, TReplyScore& s);
+int CollectLoneWhiteOfficerGains(TChessboard& node, const TNodeTerms& t, TMove* out);
+void ScoreLoneWhiteOfficerWin(const TMove& reply, const TNodeTerms& t, TReplyScore& s);
+void ScoreForcedMateKingArea(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
+
+} // namespace heuristic_rules
