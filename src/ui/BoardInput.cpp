@@ -40,6 +40,7 @@
 #include "ui/ProgressDisplay.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
+#include "board/checks/NodeSafeChecks.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -200,7 +201,7 @@ std::optional<uint16_t> PositionInfoTableAnswer(TChessboard& board)
         board.m_nodeFlags = static_cast<uint16_t>(board.m_nodeFlags & ~NF_PRECALCULATED);
     // The tables know the squares only: a castling or en-passant right
     // makes another position of the same squares.
-    if (!table || !board.IsFreeOfCastlingAndEnPassant())
+    if (!table || !IsFreeOfCastlingAndEnPassant(board))
         return std::nullopt;
     const uint16_t d = table->IsMateByIndex(board);
     if (d == TABLE_NO_ANSWER)

@@ -16,6 +16,9 @@
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/checks/SinglePieceChecks.h"
 
 using namespace test_support;
 
@@ -510,76 +513,76 @@ TEST(SquareReach, Cases)
 TEST(SingleMoveChecks, Cases)
 {
     TRootPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
-    EXPECT_TRUE(r.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(r.Root(), MoveOf("e4c3")));
     TRootPosition b("4k3/8/8/8/4N3/8/8/K3B3 w - - 0 1");
-    EXPECT_FALSE(b.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(b.Root(), MoveOf("e4c3")));
     TRootPosition q("4k3/8/8/8/4Q3/8/8/K3R3 w - - 0 1");
-    EXPECT_FALSE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3"))); // no discovery test for the queen
-    EXPECT_TRUE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4e7")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4c3"))); // no discovery test for the queen
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4e7")));
 
     TRootPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
-    EXPECT_TRUE(castle.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(castle.Root(), MoveOf("e1g1")));
     TRootPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
-    EXPECT_FALSE(blocked.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(blocked.Root(), MoveOf("e1g1")));
 
     TChessboard pawn = BoardFromFen("4k3/8/8/3p4/8/8/8/K7 b");
     TMove toD4 = MoveOf("d5d4");
-    EXPECT_TRUE(pawn.DoesBlackMoveAttackSquare(S("e3"), toD4));
-    EXPECT_FALSE(pawn.DoesBlackMoveAttackSquare(S("d3"), toD4));
+    EXPECT_TRUE(DoesBlackMoveAttackSquare(pawn, S("e3"), toD4));
+    EXPECT_FALSE(DoesBlackMoveAttackSquare(pawn, S("d3"), toD4));
     // A bishop moving away along its diagonal still attacks the square.
     TChessboard bishop = BoardFromFen("4k3/8/8/2b5/8/8/8/K7 b");
-    EXPECT_TRUE(bishop.DoesBlackMoveAttackSquare(S("e3"), MoveOf("c5b6")));
+    EXPECT_TRUE(DoesBlackMoveAttackSquare(bishop, S("e3"), MoveOf("c5b6")));
 
     TRootPosition battery("4k3/8/8/8/8/8/3K4/2B5 w - - 0 1");
     TMove out[8];
-    EXPECT_GT(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_GT(ListWhiteKingBatteryMoves(battery.Root(), F("f4"), R("f4"), out), 0);
     TRootPosition shielded("4k3/8/8/8/5n2/8/3K4/2B5 w - - 0 1");
-    EXPECT_GT(shielded.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_GT(ListWhiteKingBatteryMoves(shielded.Root(), F("f4"), R("f4"), out), 0);
     TRootPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
-    EXPECT_EQ(between.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_EQ(ListWhiteKingBatteryMoves(between.Root(), F("f4"), R("f4"), out), 0);
     // Every free step off the line is listed, none onto a white man.
-    EXPECT_EQ(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 6);
+    EXPECT_EQ(ListWhiteKingBatteryMoves(battery.Root(), F("f4"), R("f4"), out), 6);
     TRootPosition ownMan("4k3/8/8/8/8/3P4/3K4/2B5 w - - 0 1");
-    const int nOwn = ownMan.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out);
+    const int nOwn = ListWhiteKingBatteryMoves(ownMan.Root(), F("f4"), R("f4"), out);
     EXPECT_EQ(nOwn, 5);
     for (int i = 0; i < nOwn; ++i)
         EXPECT_NE(out[i].m_to, S("d3"));
 
     TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
-    EXPECT_TRUE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
-    EXPECT_FALSE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e5")));
+    EXPECT_TRUE(IsOnOpenLinesToOwnKingAndSquare(lines, S("c2"), S("e4")));
+    EXPECT_FALSE(IsOnOpenLinesToOwnKingAndSquare(lines, S("c2"), S("e5")));
     // The man is off its king's lines: no free move along the line.
     TChessboard away = BoardFromFen("4k3/8/8/8/3K4/8/2B5/8 w");
-    EXPECT_FALSE(away.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
+    EXPECT_FALSE(IsOnOpenLinesToOwnKingAndSquare(away, S("c2"), S("e4")));
 }
 
 TEST(SinglePieceChecks, Cases)
 {
-    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_TRUE(BoardFromFen("4r1k1/8/8/8/4N3/8/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("4r1k1/8/8/8/4N3/4P3/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/8/1b2K3 b").CanBlackPieceGiveCheck()); // b1 and e1 differ in colour
-    EXPECT_TRUE(BoardFromFen("6k1/8/8/8/8/8/8/2b1K3 b").CanBlackPieceGiveCheck());
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b")));
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("4r1k1/8/8/8/4N3/8/8/4K3 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4r1k1/8/8/8/4N3/4P3/8/4K3 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("6k1/8/8/8/8/8/8/1b2K3 b"))); // b1 and e1 differ in colour
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("6k1/8/8/8/8/8/8/2b1K3 b")));
     // A knight pinned against its own king gives nothing.
-    EXPECT_TRUE(BoardFromFen("4k3/8/8/8/4n3/8/8/R4K2 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("4k3/8/8/8/4n3/8/8/4RK2 b").CanBlackPieceGiveCheck());
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("4k3/8/8/8/4n3/8/8/R4K2 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4k3/8/8/8/4n3/8/8/4RK2 b")));
 
     // A queen pinned along a diagonal checks by moving along it.
     TChessboard pinned = BoardFromFen("7k/8/8/8/3b4/8/1Q6/K7 w");
-    EXPECT_TRUE(pinned.CanWhiteQueenCheckFromSquare(S("b2")));
+    EXPECT_TRUE(CanWhiteQueenCheckFromSquare(pinned, S("b2")));
     TChessboard offLine = BoardFromFen("6k1/8/8/8/3b4/8/1Q6/K7 w");
-    EXPECT_FALSE(offLine.CanWhiteQueenCheckFromSquare(S("b2")));
+    EXPECT_FALSE(CanWhiteQueenCheckFromSquare(offLine, S("b2")));
 
     // Contact checks: only a covered one that no black man can take.
     TRootPosition covered("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
-    EXPECT_TRUE(covered.Root().HasSafeContactCheckFromSquare(S("g1")));
-    EXPECT_TRUE(covered.Root().CanWhiteQueenGiveSafeContactCheck());
+    EXPECT_TRUE(HasSafeContactCheckFromSquare(covered.Root(), S("g1")));
+    EXPECT_TRUE(CanWhiteQueenGiveSafeContactCheck(covered.Root()));
     TRootPosition bare("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
-    EXPECT_FALSE(bare.Root().HasSafeContactCheckFromSquare(S("g1")));
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(bare.Root(), S("g1")));
     TRootPosition taken("6rk/8/5K2/8/8/8/8/6Q1 w - - 0 1");
-    EXPECT_FALSE(taken.Root().HasSafeContactCheckFromSquare(S("g1"))); // g7 falls to nobody, g8 holds a rook
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(taken.Root(), S("g1"))); // g7 falls to nobody, g8 holds a rook
     TRootPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
-    EXPECT_FALSE(distant.Root().HasSafeContactCheckFromSquare(S("e1")));
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(distant.Root(), S("e1")));
 
     // With Black to move a queen that already checks is skipped.
     TRootPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
@@ -589,19 +592,19 @@ TEST(SinglePieceChecks, Cases)
 TEST(CheckingMoveExistence, Cases)
 {
     TRootPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
-    EXPECT_FALSE(pinned.Root().HasBlackCheckingMove());
+    EXPECT_FALSE(HasBlackCheckingMove(pinned.Root()));
     TRootPosition free("8/8/8/8/8/3k4/3n4/4K3 b - - 0 1");
-    EXPECT_TRUE(free.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(free.Root()));
     TRootPosition rook("7K/8/8/8/8/r7/8/r3k3 b - - 0 1");
-    EXPECT_TRUE(rook.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(rook.Root()));
     // Promotion on an empty square checking along the first rank.
     TRootPosition promote("8/8/8/8/8/8/5p2/K6k b - - 0 1");
-    EXPECT_TRUE(promote.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(promote.Root()));
     // Castling whose rook checks.
     TRootPosition castle("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
-    EXPECT_TRUE(castle.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(castle.Root()));
     TRootPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
-    EXPECT_FALSE(noCheck.Root().HasBlackCheckingMove());
+    EXPECT_FALSE(HasBlackCheckingMove(noCheck.Root()));
 }
 
 TEST(PawnTests, Cases)

@@ -27,6 +27,9 @@
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/checks/SinglePieceChecks.h"
 
 using namespace test_support;
 
@@ -152,16 +155,16 @@ TEST(BoardPredicatesTwin, CheckingMoveExistence)
             expected = expected || GivesCheck(node, m);
         (expected ? withCheck : withoutCheck)++;
         if (white) {
-            ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingMove(); }), expected);
+            ASSERT_EQ(Unchanged(node, [&] { return HasWhiteCheckingMove(node); }), expected);
             if (node.m_whiteKingChecker >= 0) {
                 ++evasions;
-                ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingEvasion(); }), expected);
+                ASSERT_EQ(Unchanged(node, [&] { return HasWhiteCheckingEvasion(node); }), expected);
             }
         } else {
-            ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingMove(); }), expected);
+            ASSERT_EQ(Unchanged(node, [&] { return HasBlackCheckingMove(node); }), expected);
             if (node.m_blackKingChecker >= 0) {
                 ++evasions;
-                ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingEvasion(); }), expected);
+                ASSERT_EQ(Unchanged(node, [&] { return HasBlackCheckingEvasion(node); }), expected);
             }
         }
     });
@@ -332,8 +335,8 @@ TEST(BoardPredicatesTwin, EnPassantLines)
                         continue;
                     ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(m); }), discovered);
                     ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(f, r); }), discovered);
-                    ASSERT_EQ(Unchanged(node, [&] { return node.IsEnPassantDiscoveredCheck(m); }), checker >= 0);
-                    ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), checker >= 0);
+                    ASSERT_EQ(Unchanged(node, [&] { return IsEnPassantDiscoveredCheck(node, m); }), checker >= 0);
+                    ASSERT_EQ(Unchanged(node, [&] { return DoesWhiteMoveGiveCheck(node, m); }), checker >= 0);
                     uint8_t found = Unchanged(node, [&] { return node.FindEnPassantDiscoveredChecker(m); });
                     ASSERT_EQ(found != 255, discovered);
                 } else {
@@ -516,21 +519,21 @@ TEST(BoardPredicatesTwin, ChecksOfSingleMoves)
             } else {
                 bool checks = made.m_pChild->m_blackKingChecker >= 0;
                 bool expected = piece == WHITE_QUEEN && !(m.m_flags & MOVE_PROMOTION_MASK) ? direct : checks;
-                ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), expected) << int(m.m_from) << "-" << int(m.m_to);
+                ASSERT_EQ(Unchanged(node, [&] { return DoesWhiteMoveGiveCheck(node, m); }), expected) << int(m.m_from) << "-" << int(m.m_to);
             }
             if ((piece & KIND_MASK) == KIND_QUEEN && direct)
                 queenChecks.insert(m.m_from);
         }
         for (int s = 0; s < 64; ++s) {
             if (node.m_squares[s] == WHITE_QUEEN && white) {
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
+                ASSERT_EQ(Unchanged(node, [&] { return CanWhiteQueenCheckFromSquare(node, s); }), queenChecks.count(s) > 0) << s;
             }
             if (node.m_squares[s] == BLACK_QUEEN && !white) {
                 ASSERT_EQ(Unchanged(node, [&] { return HasBlackQueenCheckingMove(node, s); }), queenChecks.count(s) > 0) << s;
             }
         }
         if (!white) {
-            ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackPieceGiveCheck(); }), officerChecks);
+            ASSERT_EQ(Unchanged(node, [&] { return CanBlackPieceGiveCheck(node); }), officerChecks);
         }
     });
 }

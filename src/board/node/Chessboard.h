@@ -451,17 +451,6 @@ public:
     // list's 23.
     void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
 
-    // Safe checks: a check that Black cannot meet by taking the checking man.
-    // A man on s survives at once: the black king cannot take it (too far,
-    // or s covered once the king has left) and, unless Black must answer
-    // another check, no black man can take it.
-    bool IsSquareSafeFromBlack(int s);
-    // After White's checking move (Black to move): Black can take the man
-    // that moved, en passant included.
-    bool CanBlackTakeCheckingMan();
-    // The white pawn on s has just stepped two squares and a black pawn
-    // beside it may take it en passant without exposing its king.
-    bool CanBlackTakeEnPassantOn(int s);
     // Black can take a white man arriving on (file, rank) from `fromSquare`:
     // with the king, another man or en passant.
     bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
@@ -520,42 +509,6 @@ public:
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();
-    // The line brings back a position two or more full moves up with the
-    // same side to move, whose plies are neither 0 nor above the horizon.
-    bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
-    // The probes make each checking move on the child slot; a move that
-    // repeats a position within the horizon (0: no such rule) is passed
-    // over.  With Black to move they ask after a Black pass (without the
-    // repetition rule); Black in check cannot pass: false.
-    bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
-    bool CanWhiteGiveSafeCheck(uint16_t horizon);
-    // The coarse form that makes no move: the legal checks of the man, each
-    // judged on the unchanged node with the man lifted, as if the man itself
-    // checked; no en passant, no repetition rule.
-    bool CanWhitePieceGiveSafeCheckStatic(int square);
-    // Adds the squares of White's officers that pass the static probe and
-    // are not listed yet; the new count.
-    uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
-    // A white pawn of the seventh rank can promote (push, or capture of a
-    // black man; in check only by taking the checker) without the new piece
-    // being taken at once and without exposing the white king; a capture
-    // square Black holds once counts when a second white pawn retakes.  With
-    // bCapturesOnly the push is not tried.
-    bool CanSeventhRankPawnPromoteSafely(int pawnSquare, bool bCapturesOnly = false);
-    // Some white pawn can, taken in square order.
-    bool HasSafeWhitePromotion();
-    // No Black pass (pass bits 0) and no castling right of either side.
-    bool HasNoCastlingOrPassRights() const;
-    // Neither that nor an open en-passant capture tells the position apart
-    // from its squares: what the precalculated tables, which know only the
-    // squares, answer holds for the node.
-    bool IsFreeOfCastlingAndEnPassant() const;
-    // The entry of the square in the node's guarded-figure list, or 255.
-    uint8_t FindGuardedFigureIndex(int square) const;
-    // The black pawn on the square (any content without bRequirePawn) can
-    // never move: not into an empty square below that is not stuck itself,
-    // nor by taking a white man diagonally below.  Never on the first rank.
-    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -636,27 +589,11 @@ public:
     bool CanWhiteWinPieceNextToBlackKing();
 
     // Check and line tests of single moves (the moves are not made).
-    bool DoesWhiteMoveGiveCheck(const TMove& move);
-    bool IsEnPassantDiscoveredCheck(const TMove& move);
-    bool DoesBlackMoveAttackSquare(int square, const TMove& move) const;
-    static bool DoesMoveUncoverBlackLine(const TPieceCode* squares, const TMove& move, int square);
     bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
     bool DoesWhiteEnPassantDiscoverCheck(int file, int rank);
-    uint8_t ListWhiteKingBatteryMoves(int file, int rank, TMove* out);
-    bool IsOnOpenLinesToOwnKingAndSquare(int p, int a) const;
 
     // Checks by single pieces.
-    bool CanBlackPieceGiveCheck() const;
-    bool CanWhiteQueenCheckFromSquare(int square) const;
     bool CanWhiteQueenGiveCheck();
-    bool HasSafeContactCheckFromSquare(int square);
-    bool CanWhiteQueenGiveSafeContactCheck();
-
-    // Checking-move existence, without move lists.
-    bool HasBlackCheckingMove();
-    bool HasBlackCheckingEvasion();
-    bool HasWhiteCheckingMove();
-    bool HasWhiteCheckingEvasion();
 
     // Pawn and promotion tests.
     uint16_t GetMinWhitePawnPromotionDistance() const;
@@ -748,7 +685,6 @@ public:
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
-    bool DoesPromotionGiveCheck(const TMove& move);
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
@@ -761,15 +697,6 @@ public:
 
     // Short solvers and checking moves.
 
-    // Checking moves of the side to move, built from the geometry between each
-    // man and the enemy king: direct checks, discovered checks, castling with
-    // a checking rook and checking en-passant captures.  Pseudo-legal (a man
-    // pinned against its own king may appear); each move once.
-    uint8_t GenerateWhiteCheckingMoves(TMove* out) const;
-    uint8_t GenerateBlackCheckingMoves(TMove* out) const;
-    // The checking moves of the one white man on `square`, direct ones first.
-    uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
-
     // On the node just after a White move: Black can win the man that moved,
     // by a cheaper capturer or by more capturers than White has defenders.
     // Nothing is played; attackers and defenders are counted.
@@ -779,10 +706,6 @@ public:
     // open and the castling rights are those the squares imply.
     bool IsRegisterKeyComplete() const;
 
-    // Check capability of one white man, and the king's moves that leave the
-    // black king's lines (with castling when the rook then checks on rank 1).
-    bool CanPieceOnSquareGiveCheck(int square);
-    uint8_t GenerateWhiteKingDiscoveringMoves(int file, int rank, TMove* out) const;
     // Captures only, in the order of the full generators.
     uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhiteRookMovesVariant(int square, TMove* out) const;

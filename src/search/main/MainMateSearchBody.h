@@ -55,6 +55,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/ProcessorCounts.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace main_search {
 
@@ -753,7 +754,7 @@ struct TBlackNodeSearch {
     {
         if (child.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
             return true;
-        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !child.IsFreeOfCastlingAndEnPassant())
+        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !IsFreeOfCastlingAndEnPassant(child))
             return false;
         TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(child);
         return static_cast<bool>(table);

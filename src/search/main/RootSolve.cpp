@@ -28,6 +28,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "settings/Options.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ private:
     // move square by square (or out of check), then narrowed at the root.
     void GenerateRootMoves()
     {
-        m_nCount = m_nPlies == 1 ? m_board.GenerateWhiteCheckingMoves(m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
+        m_nCount = m_nPlies == 1 ? GenerateWhiteCheckingMoves(m_board, m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
         if (m_options.m_bKeysProved && m_pSolutions)
             m_nCount = RemoveMovesFoundInList(m_moves, static_cast<uint8_t>(m_nCount), m_pSolutions->m_Moves);
         if (m_nPlies <= 3)

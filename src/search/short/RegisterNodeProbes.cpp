@@ -9,6 +9,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
 
 bool MayLookUpInRegister(const TChessboard& node)
 {
@@ -66,7 +67,7 @@ int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies)
     // else only the tables at hand.
     TGlobalRegisterUse table = (reply.m_nodeFlags & NF_PRECALCULATED) ? TGlobalRegister::GetForPositionTypeAtNode(reply)
                                                                       : TGlobalRegister::GetForPositionType(reply);
-    if (!table || !reply.IsFreeOfCastlingAndEnPassant())
+    if (!table || !IsFreeOfCastlingAndEnPassant(reply))
         return -1;
     const int16_t length = table.Get()->IsMateByIndex(reply);
     // A table without an answer for the position proves nothing either way.
@@ -134,7 +135,7 @@ int16_t LookUpTableMateLength(TChessboard& node, TTableReadGate pMayRead)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !node.IsFreeOfCastlingAndEnPassant())
+        !IsFreeOfCastlingAndEnPassant(node))
         return -1;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
     if (!table || (pMayRead && !pMayRead(node, table.Get()->HasPackedData())))

@@ -10,6 +10,7 @@
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 using namespace geometry;
 
@@ -25,7 +26,7 @@ int ContinuationCandidates(TChessboard& g, TSolver solver, bool u, TMove* out)
 {
     if (solver == TSolver::Ex && u)
         return GenerateWhiteMovesBySquare(g, out);
-    int n = g.GenerateWhiteCheckingMoves(out);
+    int n = GenerateWhiteCheckingMoves(g, out);
     if (solver == TSolver::ByChecks)
         return n;
     for (int s = 0; s < 64 && n + 8 <= MOVE_LIST_SIZE; ++s)

@@ -7,6 +7,7 @@
 #include "board/predicates/scans/PawnTests.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
         }
         return true;
     }
-    const uint8_t n = bChecksOnly && plies > 1 ? b.GenerateWhiteCheckingMoves(moves) : GenerateWhiteMovesBySquare(b, moves);
+    const uint8_t n = bChecksOnly && plies > 1 ? GenerateWhiteCheckingMoves(b, moves) : GenerateWhiteMovesBySquare(b, moves);
     OrderMovesTowardsTarget(b, moves, n, target, pawns);
     for (uint8_t i = 0; i < n; ++i) {
         if (moves[i].m_score == 127)

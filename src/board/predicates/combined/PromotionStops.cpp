@@ -15,6 +15,8 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/combined/BlackPawnRun.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/checks/SingleMoveChecks.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -263,7 +265,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             put(m, bRefutable ? kRefutable : kClean);
             continue;
         }
-        if (b.DoesWhiteMoveGiveCheck(m)) {
+        if (DoesWhiteMoveGiveCheck(b, m)) {
             uint8_t mark = kCheck;
             if (bThin) {
                 TSquareOverride emptied(b, m.m_from, EMPTY);
@@ -326,7 +328,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
         }
     }
     TMove steps[8];
-    const int k = b.ListWhiteKingBatteryMoves(qf, qr, steps);
+    const int k = ListWhiteKingBatteryMoves(b, qf, qr, steps);
     for (int i = 0; i < k && n < MAX_MOVES; ++i)
         out[n++] = steps[i];
     for (int i = 0; i < n; ++i)
@@ -452,7 +454,7 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
     TMove made = move;
     if (!child.MakeWhiteMove(made))
         return true;
-    if (child.RepeatsEarlierPositionWithin(b.m_pContext->RepetitionHorizon(b)))
+    if (RepeatsEarlierPositionWithin(child, b.m_pContext->RepetitionHorizon(b)))
         return true;
     if (child.m_blackKingChecker != NO_CHECK ||
         child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) <= 1)

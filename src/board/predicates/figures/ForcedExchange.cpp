@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -45,7 +46,7 @@ TChessboard* TChessboard::FindForcedExchange()
         m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights == 0)
         return nullptr;
     TMaskCleared cleared(*this);
-    if (CanWhiteGiveSafeCheck(m_pContext->RepetitionHorizon(*this)))
+    if (CanWhiteGiveSafeCheck(*this, m_pContext->RepetitionHorizon(*this)))
         return nullptr;
 
     // The lone black officer that White can win.

@@ -15,6 +15,8 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/checks/SingleMoveChecks.h"
 
 using namespace geometry;
 
@@ -150,7 +152,7 @@ bool CanSingleWhiteMajorPieceCheck(TChessboard& b)
         return false;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == WHITE_QUEEN || b.m_squares[s] == WHITE_ROOK)
-            return b.CanWhitePieceGiveSafeCheckStatic(s);
+            return CanWhitePieceGiveSafeCheckStatic(b, s);
     return false;
 }
 
@@ -389,7 +391,7 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
     uint8_t count = 0;
     auto tryMove = [&](int from, uint8_t kind) {
         const TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
-        if (!b.DoesWhiteMoveGiveCheck(m))
+        if (!DoesWhiteMoveGiveCheck(b, m))
             return false;
         out[count++] = m;
         return true;
@@ -518,7 +520,7 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
         uint8_t taker[2];
         if ((d <= 1 && !IsCoveredWithBlackKingLifted(child, t)) || child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
             return false;
-        return !child.CanBlackTakeEnPassantOn(t);
+        return !CanBlackTakeEnPassantOn(child, t);
     };
     return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }

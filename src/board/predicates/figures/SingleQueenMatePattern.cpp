@@ -9,6 +9,7 @@
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/checks/CheckingMoveExistence.h"
 
 using namespace geometry;
 
@@ -145,7 +146,7 @@ bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
                 continue;
             const int ahead = t + 8;
             if (!child.IsSquareAttackedByBlack(SquareFile(ahead), 7) && !child.TestSquareCoverage(SquareFile(ahead), 7) &&
-                !child.HasBlackCheckingMove())
+                !HasBlackCheckingMove(child))
                 return true;
         }
     }

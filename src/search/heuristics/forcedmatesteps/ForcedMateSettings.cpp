@@ -20,6 +20,8 @@
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "board/checks/UncapturableCheck.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"
+#include "board/checks/CheckCapability.h"
+#include "board/checks/CheckingMoves.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -109,7 +111,7 @@ int CountBlackChecksBySwap(TChessboard& b)
 {
     return OnSwappedColours(b, [&] {
         TMove moves[MAX_MOVES];
-        const uint8_t n = b.GenerateWhiteCheckingMoves(moves);
+        const uint8_t n = GenerateWhiteCheckingMoves(b, moves);
         return static_cast<int>(b.FilterLegalWhiteMoves(moves, n));
     });
 }
@@ -366,7 +368,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             b.CollectWhiteAttackersOfBlackKingZone(&lines);
             int s = 0;
             for (int sq = 0; sq < 64; ++sq)
-                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && b.CanPieceOnSquareGiveCheck(sq))
+                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && CanPieceOnSquareGiveCheck(b, sq))
                     ++s;
             const int n = b.CollectWhiteAttackersOfBlackKingZone();
             if (n + (d == 3 ? 1 : 0) + s > 2)

@@ -15,6 +15,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ bool TestBlockedPawnReduction(TChessboard& b)
         return fail();
     b.m_nodeFlags |= NF_PRECALCULATED;
     // The tables know no castling nor en passant.
-    if (!b.IsFreeOfCastlingAndEnPassant())
+    if (!IsFreeOfCastlingAndEnPassant(b))
         return false;
     const int16_t v = static_cast<int16_t>(table.Get()->IsMateByIndex(b));
     if (v != 0 && v <= b.m_shPliesLeft + 2)

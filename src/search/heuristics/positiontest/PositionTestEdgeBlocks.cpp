@@ -22,6 +22,7 @@
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/SinglePieceChecks.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -164,7 +165,7 @@ int8_t FinishEdgeRule(TChessboard& node)
     const int flights = CountBlackKingFlightsUpToTwo(node);
     if (WhiteOfficers(node) >= 2) {
         const bool bHopeless = !IsCornerInnerSquare(node.BlackKingSquare()) && flights == 2 &&
-                               !CanWhitePieceGiveCheck(node) && !node.CanWhiteQueenGiveSafeContactCheck();
+                               !CanWhitePieceGiveCheck(node) && !CanWhiteQueenGiveSafeContactCheck(node);
         if (!bHopeless && SearchWhiteMovesVariant(node))
             return PT_PASSES;
     }

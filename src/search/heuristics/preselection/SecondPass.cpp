@@ -51,6 +51,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -177,9 +178,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     if (!v.bPawnPromotes && (IsPromotionForced(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
-        (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
+        (!IsOfficerCode(m.movedPiece) || IsSquareSafeFromBlack(child, to)) &&
         (PieceKind(m.movedPiece) == KIND_QUEEN ||
-         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && child.IsSquareSafeFromBlack(child.m_whiteQueenSquare))))
+         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && IsSquareSafeFromBlack(child, child.m_whiteQueenSquare))))
         m.baseScore -= 2;
     // A capture after which a seventh-rank pawn still promotes whatever
     // Black replies.
@@ -761,7 +762,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
                            TPreselectionFrame& frame, int8_t& score)
 {
-    if (frame.bForcedMatePreferred && child.RepeatsEarlierPositionWithin(node.m_shPliesAtRoot)) {
+    if (frame.bForcedMatePreferred && RepeatsEarlierPositionWithin(child, node.m_shPliesAtRoot)) {
         score = SECOND_PASS_REPEATS;
         return true;
     }

@@ -66,6 +66,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace heuristic_rules {
 
@@ -780,7 +781,7 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
     const int worth = PieceValueOf(b.m_squares[a]);
     const int k = b.BlackKingSquare();
     TMove checks[MOVE_LIST_SIZE];
-    const int n = b.GenerateWhiteCheckingMoves(checks);
+    const int n = GenerateWhiteCheckingMoves(b, checks);
     for (TLegalWhiteMoves walk(b, checks, n); walk.Next();) {
         TChessboard& w = walk.Child();
         const TMove& move = walk.Move();
@@ -1134,7 +1135,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
     const int base = s.major - (CountWhitePiecesNextToBlackKing(child) >= 514 ? 1 : 0);
     if (!r.check) {
         TMove checks[MOVE_LIST_SIZE];
-        const int n = child.FilterLegalWhiteMoves(checks, child.GenerateWhiteCheckingMoves(checks));
+        const int n = child.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(child, checks));
         TMove safe[MOVE_LIST_SIZE];
         const int k = FilterSafeCheckingMoves(child, checks, n, safe);
         if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || child.TryMoveAndCountFlightSquares(safe[0]) < 4)) {

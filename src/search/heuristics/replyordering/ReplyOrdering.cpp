@@ -49,6 +49,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace reply_ordering {
 
@@ -378,7 +379,7 @@ private:
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();
         child.m_heurParams = m_pFrame->SavedHeurParams();
-        if (const uint8_t figure = child.FindGuardedFigureIndex(reply.m_from); figure != 255)
+        if (const uint8_t figure = FindGuardedFigureIndex(child, reply.m_from); figure != 255)
             child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
@@ -564,7 +565,7 @@ private:
             const int from = reply.m_from;
             const TPieceCode mover = m_node.m_squares[from];
             if ((mask & SH_KEYSQUARE) &&
-                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && m_node.FindGuardedFigureIndex(from) != 255) ||
+                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && FindGuardedFigureIndex(m_node, from) != 255) ||
                  (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
                 s.minor -= 6;
         }

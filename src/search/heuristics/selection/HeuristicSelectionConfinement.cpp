@@ -28,6 +28,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     if (f.kingDistance >= 5) {
         TSquareList list;
         ListWhiteGuardsOfBlackKingSquares(b, list);
-        b.CollectSafeCheckingPieces(list);
+        CollectSafeCheckingPieces(b, list);
         if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
             return TEdgeVerdict::Loosen;
     }
