@@ -6,7 +6,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "board/node/BoardSolveFields.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SquareList.h"
 #include "board/nodetests/SmallPositionPredicates.h"
@@ -41,6 +41,7 @@
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/BlackImmobility.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -169,9 +170,9 @@ bool IsReducedForTables(TChessboard& board)
         board.m_squares[queen] = EMPTY;
         --board.m_nWhiteQueens;
         TSquareList scratch;
-        bBlocked = board.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(board);
+        bBlocked = AreBlackPiecesImmobile(board, scratch) && AreWhitePiecesBlockedByBlackPawns(board);
     }
-    if (!bBlocked && !board.IsBlackBlockedWithoutQueen(1))
+    if (!bBlocked && !IsBlackBlockedWithoutQueen(board, 1))
         return false;
     if (!bRoot) {
         if (board.m_nWhiteQueens == 0)

@@ -30,6 +30,8 @@
 #include "board/checks/CheckingMoveExistence.h"
 #include "board/checks/SingleMoveChecks.h"
 #include "board/checks/SinglePieceChecks.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace test_support;
 
@@ -180,8 +182,8 @@ TEST(BoardPredicatesTwin, FlightSquares)
         int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
         // With the king lifted: the king steps the maker accepts.
         int lifted = AcceptedKingSteps(node);
-        ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquaresAround(kf, kr); }), lifted);
-        ASSERT_EQ(Unchanged(node, [&] { return node.HasKingFlightSquare(kf, kr); }), lifted > 0);
+        ASSERT_EQ(Unchanged(node, [&] { return CountBlackKingFlightSquaresAround(node, kf, kr); }), lifted);
+        ASSERT_EQ(Unchanged(node, [&] { return HasKingFlightSquare(node, kf, kr); }), lifted > 0);
         // With the king on its square.
         std::vector<int> free;
         for (int df = -1; df <= 1; ++df)
@@ -368,10 +370,10 @@ TEST(BoardPredicatesTwin, SquareReach)
                 expected = expected || m.m_to == t || (IsEnPassant(node, m) && (m.m_to & 7) == (t & 7) && (m.m_from >> 3) == (t >> 3));
             int f = t & 7, r = t >> 3;
             if (white) {
-                ASSERT_EQ(Unchanged(node, [&] { return node.ScoreBlackKingMobility(f, r, NO_SQUARE); }), expected) << t;
+                ASSERT_EQ(Unchanged(node, [&] { return ScoreBlackKingMobility(node, f, r, NO_SQUARE); }), expected) << t;
             }
             else {
-                ASSERT_EQ(Unchanged(node, [&] { return node.IsBlackMoveLegal(f, r, NO_SQUARE); }), expected) << t;
+                ASSERT_EQ(Unchanged(node, [&] { return IsBlackMoveLegal(node, f, r, NO_SQUARE); }), expected) << t;
             }
         }
         if (!white)
@@ -388,7 +390,7 @@ TEST(BoardPredicatesTwin, SquareReach)
                 bool expected = false;
                 for (const TMove& reply : replies)
                     expected = expected || (reply.m_to == t && !IsEnPassant(child, reply));
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackReachSquareAfterWhiteMove(t, m); }), expected)
+                ASSERT_EQ(Unchanged(node, [&] { return CanBlackReachSquareAfterWhiteMove(node, t, m); }), expected)
                     << int(m.m_from) << "-" << int(m.m_to) << " kind " << int(m.m_flags) << " onto " << t << " " << Dump(node);
             }
         }
@@ -431,7 +433,7 @@ TEST(BoardPredicatesTwin, WhiteReachAfterItsOwnMove)
                 const TPieceCode code = child.m_squares[t];
                 if ((code & COLOR_WHITE) || code == BLACK_KING)
                     continue;
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteReachSquareAfterMove(t, m); }), reached.count(t) == 1)
+                ASSERT_EQ(Unchanged(node, [&] { return CanWhiteReachSquareAfterMove(node, t, m); }), reached.count(t) == 1)
                     << int(m.m_from) << "-" << int(m.m_to) << " onto " << t << " " << Dump(node);
                 ++compared;
             }

@@ -15,6 +15,7 @@
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 #include "board/checks/CheckCapability.h"
+#include "board/nodetests/RepetitionTest.h"
 
 using namespace test_support;
 
@@ -370,19 +371,19 @@ struct TLine {
 
 TEST(ShortRepetition, CycleOfChecksWithCaptureAndKnight)
 {
-    EXPECT_TRUE(TLine(16, true).Last().IsPositionRepeated(8));
+    EXPECT_TRUE(IsPositionRepeated(TLine(16, true).Last(), 8));
     // Too short a line.
-    EXPECT_FALSE(TLine(14, true).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(14, true).Last(), 8));
     // Nothing was taken.
-    EXPECT_FALSE(TLine(16, false).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(16, false).Last(), 8));
 }
 
 TEST(ShortRepetition, QuietWhiteMoveOrBlackCaptureEndsTheWalk)
 {
     TLine quiet(16, true);
     quiet.m_nodes[7].m_blackKingChecker = NO_CHECK;
-    EXPECT_FALSE(quiet.Last().IsPositionRepeated(8));
-    EXPECT_FALSE(TLine(16, true, 6).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(quiet.Last(), 8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(16, true, 6).Last(), 8));
 }
 
 TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)

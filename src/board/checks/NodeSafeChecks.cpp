@@ -9,6 +9,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -204,7 +205,7 @@ bool HasNoCastlingOrPassRights(const TChessboard& node)
 
 bool IsFreeOfCastlingAndEnPassant(const TChessboard& node)
 {
-    return HasNoCastlingOrPassRights(node) && !node.IsEnPassantOpen();
+    return HasNoCastlingOrPassRights(node) && !IsEnPassantOpen(node);
 }
 
 uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)

@@ -289,8 +289,6 @@ public:
     // The rights the line grants are those the squares show (a rook on a
     // corner beside its king on its square).
     bool AreCastlingRightsSettled(bool bWhite) const;
-    // An en-passant capture is open to the side to move.
-    bool IsEnPassantOpen() const;
     // The repetition walk: the ancestors nFirst, nFirst + 2, ... plies up, at
     // most nLast, reached over moves that are neither pawn moves nor
     // captures; the first whose squares and Black castling rights equal this
@@ -345,17 +343,8 @@ public:
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);
 
-    // Material and draw tests.
-    bool AreWhiteBishopsOnSameColor() const;
-    bool AreWhiteBishopsOnDifferentColors() const;
-    void RecomputeTrackedWhitePieceSquares();
-    // No white pawn can still take part in a mate.
-    bool TestWhitePawnSquareRule() const;
-    bool IsKingAndPawnDraw() const;
-    bool IsWrongBishopRookPawnDraw() const;
     // Lifts White's only minor piece when it masks no line to the black king:
     // its code (square in `square`), else 0.
-    uint8_t RemoveIrrelevantWhiteMinorPiece(uint8_t& square);
     bool IsPieceTracedToBlackPawn(uint8_t square) const;
 
     // Heuristic parameter word and guarded figures.
@@ -365,11 +354,6 @@ public:
     // Removes entry `index`; pCount, or the solving state's count, is lowered.
     void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
 
-    // Endgame steps of the move makers.
-    void ProbePrecalculatedTables(const TMove& move);
-    // The same mark for a solve's start node, which knows only the move that
-    // led to it.
-    void UpdatePrecalcMark(TPrecalcMarkRule rule);
     // After a White capture; false refuses the move (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
@@ -497,11 +481,6 @@ public:
     // On the node after such a king step.
     uint8_t ValueLeftHangingByKingStep();
 
-    // Every black man but the king is boxed in where it stands (pawns: the
-    // square ahead taken, no capture); the second form judges a pawn by
-    // whether it can ever reach the first rank.  `scratch` is left as it was.
-    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
-    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
     // After a White pass: how many black men other than pawns (0, 1 or 2, the
     // count stops there) have a reply that neither allows a mate in one nor
     // leaves a man hanging.
@@ -542,18 +521,6 @@ public:
     bool CanWhiteBishopCaptureOn(int file, int rank) const;
     uint8_t CountMobileWhitePawns() const;
 
-    // Flight squares and pressure on the black king.
-    uint8_t CountWhiteKingFreeSquares() const;
-    bool HasWhiteKingSafeSquare() const;
-    // (file, rank) is the black king's square; it is emptied for the test.
-    bool HasKingFlightSquare(int file, int rank);
-    // With the black king lifted: free neighbours of (file, rank).
-    uint8_t CountBlackKingFlightSquaresAround(int file, int rank);
-    bool DoesPieceBearOnBlackKing(int file, int rank) const;
-    // 2, 1 or 0: how a rook on the square hems the black king.
-    uint8_t RateRookSquareAgainstBlackKing(int square) const;
-    bool DoesWhiteRookConfineBlackKing();
-
     // Black king's neighbourhood.
     bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
     bool HasBlackKingFewOwnNeighbours() const;
@@ -579,15 +546,6 @@ public:
     bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByQueenMove(int from, int to);
 
-    // Square reach: whether a side can occupy a square by a legal move.
-    bool IsBlackMoveLegal(int file, int rank, int lifted);
-    // The White mirror of IsBlackMoveLegal.
-    bool ScoreBlackKingMobility(int file, int rank, int lifted);
-    bool CanBlackReachSquareAfterWhiteMove(int target, const TMove& move);
-    bool CanWhiteReachSquareAfterMove(int target, const TMove& move);
-    bool CanBlackCaptureSingleWhiteMajorPiece();
-    bool CanWhiteWinPieceNextToBlackKing();
-
     // Check and line tests of single moves (the moves are not made).
     bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
     bool DoesWhiteEnPassantDiscoverCheck(int file, int rank);
@@ -596,22 +554,7 @@ public:
     bool CanWhiteQueenGiveCheck();
 
     // Pawn and promotion tests.
-    uint16_t GetMinWhitePawnPromotionDistance() const;
-    bool CanWhitePawnCapture() const;
-    bool AreWhitePawnsOnOneRookFile() const;
     bool CanBlackPawnOnSecondRankMove();
-    bool CanWhitePawnPromoteSafely(int file, int rank);
-    bool HasBlackPawnFreeAdvance(int square);
-    // A record of 23 squares and its count (the layout of TSquareList).
-    bool HasBlackPawnWithFreeAdvance(const uint8_t* record);
-    uint8_t ListPawnsBesideSquare(const TMove& move, uint8_t* out) const;
-
-    // Whether Black can win a white piece.
-    bool CanBlackWinWhiteQueenOrRook(int skip);
-    bool CanBlackWinRookAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool CanBlackWinMinorPieceAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool CanBlackWinPawnAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsLastCaptureNearBlackKingSafe();
 
     // Black king flight squares.
     uint8_t CountBlackKingFlightSquares() const;
@@ -624,23 +567,6 @@ public:
     uint8_t GetMaxBlackKingFlightsAfterReply();
     bool HasWhiteMoveConfiningBlackKingToEdge();
     uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
-
-    // Small position tests.
-    bool IsPinnedOnLineToBlackKing(int file, int rank) const;
-    // Appends White's rooks, bishops and knights pinned on a line to their
-    // king (the white king's zone) to the list, each square once.
-    void CollectPinnedWhitePieces(struct TSquareList& list) const;
-    uint8_t FindWhitePieceLeftHanging();
-    uint8_t FindUnderDefendedCoveredPiece(int square);
-    bool CanWhiteCaptureChecker();
-    bool TestRecaptureOfPinnedPiece() const;
-    bool HasBlackQueenAtMostTwoMoves(int square) const;
-    // The lone black pawn attacking the square, unprotected; else 0.
-    uint8_t FindLoneUnprotectedBlackPawnAttacker(int square) const;
-    bool IsWhitePawnNextToBlackKingProtected() const;
-    bool HasWhitePawnNextToBlackKing() const;
-    bool HasBlackPieceNearBlackKing(int radius) const;
-    bool IsKingConfinementHeuristicActive(bool bWithAssert) const;
 
     // Reach, line and pawn primitives.
     bool CanPieceReach(int target, int from) const;
@@ -684,7 +610,6 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
-    bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
@@ -701,10 +626,6 @@ public:
     // by a cheaper capturer or by more capturers than White has defenders.
     // Nothing is played; attackers and defenders are counted.
     bool IsLastMovedPieceEnPrise() const;
-
-    // The temporary register may hold this node: no en-passant capture is
-    // open and the castling rights are those the squares imply.
-    bool IsRegisterKeyComplete() const;
 
     // Captures only, in the order of the full generators.
     uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
@@ -783,10 +704,6 @@ public:
     bool CanGuardedFigureMoveToward(int figure, int other) const;
     bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
 
-    // A cycle of White checks with a capture and a knight move has brought
-    // back an earlier position at least nMinMoves moves up the line.
-    bool IsPositionRepeated(int16_t nMinMoves) const;
-
     // Node tests, quicker mates and endgame steps.
 
     // After a White capture, before the move is stored: the wrong-coloured
@@ -816,9 +733,6 @@ public:
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-    void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
-    bool IsBlackBlockedWithoutQueen(uint8_t selector);
-    uint8_t CountBlackPawnsNearBlackKing() const;
     uint8_t GetSquareBetweenKings() const;
     uint8_t CountImmobileWhitePieces() const;
 

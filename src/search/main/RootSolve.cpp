@@ -29,6 +29,7 @@
 #include "search/runtime/ShownPlyEntry.h"
 #include "settings/Options.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ private:
         m_state.m_nWorkerId = kWorker;
         m_state.m_nLevelThreads = 1;
         // A table of the start position's material answers the searches below.
-        m_board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
+        UpdatePrecalcMark(m_board, TPrecalcMarkRule::RootSolve);
     }
 
     // Steps 8 and 9: White's checking moves for a mate in one, else every

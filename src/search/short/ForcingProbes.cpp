@@ -17,7 +17,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 #include "search/short/BlackDefenceTests.h"

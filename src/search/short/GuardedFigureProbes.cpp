@@ -12,7 +12,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/scans/GuardedFigureFreed.h"

@@ -3,7 +3,7 @@
 // precalculated tables, nothing is searched.
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -12,6 +12,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RegisterKey.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 // that its stored lengths ignore, no one-colour play.
 bool CanTableAnswer(const TChessboard& k)
 {
-    return k.OneColorPlayMode() == 0 && k.IsRegisterKeyComplete();
+    return k.OneColorPlayMode() == 0 && IsRegisterKeyComplete(k);
 }
 
 TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)

@@ -1,4 +1,4 @@
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -10,13 +10,14 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/RegisterKey.h"
 
 bool MayLookUpInRegister(const TChessboard& node)
 {
     if (!node.m_pProblem || !node.m_pProblem->m_TempRegister || node.m_shPliesAtRoot <= 9)
         return false;
     const TSolveState& st = SolveStateOf(node);
-    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && node.IsRegisterKeyComplete();
+    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && IsRegisterKeyComplete(node);
 }
 
 namespace {

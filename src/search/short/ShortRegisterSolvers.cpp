@@ -11,6 +11,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 
@@ -68,7 +69,7 @@ bool AnswerPasses(TChessboard& T, TSolver solver, bool u)
         return false;
     if (FindMateInTwoByPatterns(T))
         return true;
-    if (!T.CanWhiteCaptureChecker() && !u)
+    if (!CanWhiteCaptureChecker(T) && !u)
         return false;
     return FindMateInTwoCapped(T);
 }
@@ -76,7 +77,7 @@ bool AnswerPasses(TChessboard& T, TSolver solver, bool u)
 // The reply at g is refuted by a continuation.
 bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
 {
-    const bool u = solver == TSolver::Ex && g.CanWhiteCaptureChecker();
+    const bool u = solver == TSolver::Ex && CanWhiteCaptureChecker(g);
     TMove candidates[MOVE_LIST_SIZE];
     const int n = ContinuationCandidates(g, solver, u, candidates);
     for (TLegalWhiteMoves whiteWalk(g, candidates, n); whiteWalk.Next();) {
@@ -155,7 +156,7 @@ bool SolveShortWithRegister(TChessboard& N)
                 } else {
                     continued = true;
                     if (!IsRefutedByContinuation(G, kSolver)) {
-                        if (kSolver == TSolver::Ex && G.CanWhiteCaptureChecker() && nDeferred < 2)
+                        if (kSolver == TSolver::Ex && CanWhiteCaptureChecker(G) && nDeferred < 2)
                             deferred[nDeferred++] = replies[j];
                         else
                             fails = true;

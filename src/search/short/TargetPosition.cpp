@@ -8,6 +8,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
         if (plies == 1) {
             if (child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck())
                 return true;
-            if (child.m_shPliesLeft > 1 && !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) &&
+            if (child.m_shPliesLeft > 1 && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) &&
                 AllBlackRepliesAllowMateInTwo(child))
                 return true;
         } else if (CanWhiteForceTargetPosition(child, plies - 1, target, pawns, bChecksOnly, bQuick)) {

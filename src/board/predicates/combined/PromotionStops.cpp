@@ -17,6 +17,7 @@
 #include "board/predicates/combined/BlackPawnRun.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/checks/SingleMoveChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -354,7 +355,7 @@ bool DoesPromotionGateFail(TChessboard& b)
     const int m = b.CountBlackMaterialNotAttacked() - b.m_nBlackPawns;
     if (m < 11 || m - 3 * material::WhiteOfficerValue(b) / 2 < 0)
         return true;
-    return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) < 3;
+    return CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank) < 3;
 }
 
 namespace {
@@ -457,7 +458,7 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
     if (RepeatsEarlierPositionWithin(child, b.m_pContext->RepetitionHorizon(b)))
         return true;
     if (child.m_blackKingChecker != NO_CHECK ||
-        child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) <= 1)
+        CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank) <= 1)
         return false;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {

@@ -17,6 +17,8 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/checks/SingleMoveChecks.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace geometry;
 
@@ -70,7 +72,7 @@ bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& b)
     uint8_t mobile[64];
     if (ListMobileBlackPieces(b, mobile) != 1 || (b.m_squares[mobile[0] & 63] & 0x88) != 0x88)
         return false;
-    return !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank);
+    return !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
 }
 
 void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t count)
@@ -140,7 +142,7 @@ uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
             if (c < 0 || b.m_squares[c] < BLACK_BISHOP)
                 continue;
             using board_scratch::PieceValueOf;
-            if (PieceValueOf(A) < PieceValueOf(b.m_squares[c]) || !b.IsBlackMoveLegal(c & 7, c >> 3, a))
+            if (PieceValueOf(A) < PieceValueOf(b.m_squares[c]) || !IsBlackMoveLegal(b, c & 7, c >> 3, a))
                 return static_cast<uint8_t>(c);
         }
     return NO_SQUARE;

@@ -10,6 +10,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/checks/CheckingMoveExistence.h"
+#include "board/nodetests/BlackImmobility.h"
 
 using namespace geometry;
 
@@ -167,7 +168,7 @@ bool FinalTest(TChessboard& b)
         ++queen;
     board_scratch::TLiftedMan lifted(b, queen < 64 ? queen : NO_SQUARE);
     TSquareList scratch;
-    return b.AreBlackPiecesImmobileWithCaptureTest(scratch) && AreWhitePiecesBlockedByBlackPawns(b);
+    return AreBlackPiecesImmobileWithCaptureTest(b, scratch) && AreWhitePiecesBlockedByBlackPawns(b);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/KingLines.h"
+#include "board/nodetests/FlightSquares.h"
 
 using namespace geometry;
 
@@ -293,7 +294,7 @@ bool CanWhiteRecaptureLikeForLike(const TChessboard& b)
         return false;
     const TChessboard& parent = *b.m_pParent;
     const TPieceCode taken = parent.m_squares[t];
-    if (!IsWhitePiece(taken) || !parent.DoesPieceBearOnBlackKing(t & 7, t >> 3))
+    if (!IsWhitePiece(taken) || !DoesPieceBearOnBlackKing(parent, t & 7, t >> 3))
         return false;
     uint8_t list[64];
     const int n = b.ListWhitePiecesAbleToCapture(t & 7, t >> 3, list);

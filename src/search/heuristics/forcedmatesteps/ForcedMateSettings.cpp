@@ -22,6 +22,8 @@
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "board/checks/CheckCapability.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -194,7 +196,7 @@ uint8_t CountMenAroundBlackKing(const TChessboard& b, uint8_t radius)
 
 bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
 {
-    if (b.RateRookSquareAgainstBlackKing(s) != 0)
+    if (RateRookSquareAgainstBlackKing(b, s) != 0)
         return false;
     TSquareOverride lifted(b, s, EMPTY);
     static constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
@@ -207,7 +209,7 @@ bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
                 break;
             uint8_t reacher[2];
             if (!b.FindBlackPieceReachingSquare(f, r, reacher) &&
-                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && b.RateRookSquareAgainstBlackKing(t) != 0)
+                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && RateRookSquareAgainstBlackKing(b, t) != 0)
                 return false;
             if (IsBlackPiece(code))
                 break;
@@ -284,7 +286,7 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
     if (!bToBishopFallback) {
         // A pinned rook, bishop or knight counts as a pawn.
         TSquareList pinned;
-        b.CollectPinnedWhitePieces(pinned);
+        CollectPinnedWhitePieces(b, pinned);
         for (int i = 0; i < pinned.m_nCount; ++i)
             O = static_cast<int16_t>(O + 1 - PieceValueOf(b.m_squares[pinned.m_squares[i]]));
         bool bFallback = false;
@@ -362,7 +364,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
                 return 1;
             bStepTwo = true;
         }
-        if (bStepTwo && b.DoesWhiteRookConfineBlackKing()) {
+        if (bStepTwo && DoesWhiteRookConfineBlackKing(b)) {
             const int d = SquareDistance(MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank), bk);
             TSquareList lines;
             b.CollectWhiteAttackersOfBlackKingZone(&lines);
@@ -654,7 +656,7 @@ uint8_t RateFFMRelaxations(TChessboard& b, int16_t a, int16_t bm, bool o)
     // R8
     if (bm >= 2 * a - 2)
         return 1;
-    if (d == 2 && b.CountWhiteKingFreeSquares() < 3)
+    if (d == 2 && CountWhiteKingFreeSquares(b) < 3)
         return 1;
     if (bm >= 37)
         return 1;

@@ -15,7 +15,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"

@@ -11,7 +11,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -37,6 +37,8 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/RegisterKey.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 
@@ -533,7 +535,7 @@ TChessboard* PlayTrialMove(TChessboard& N, TMoveTrial& T, const TTrialFacts& fac
         T.m_bDiscoveredCheck = 1;
     if (zone) {
         TSquareList pinned;
-        C.CollectPinnedWhitePieces(pinned);
+        CollectPinnedWhitePieces(C, pinned);
         T.m_nKingZone = pinned.m_nCount;
     }
     if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
@@ -621,7 +623,7 @@ bool IsRegisterKeyUsable(TChessboard& N, TChessboard& G)
     const TSearchProblem* problem = N.m_pProblem;
     return G.m_shPliesAtRoot > 9 &&
            (G.m_shPliesLeft >= 3 || (state.m_bQuickerMateMode && state.m_shQuickerMateShortening)) &&
-           G.IsRegisterKeyComplete() && problem && problem->m_TempRegister;
+           IsRegisterKeyComplete(G) && problem && problem->m_TempRegister;
 }
 
 // In the precalculation the register's mate under the heuristics refutes the

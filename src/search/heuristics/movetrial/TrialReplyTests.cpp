@@ -2,7 +2,7 @@
 
 #include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/node/NodeStack.h"

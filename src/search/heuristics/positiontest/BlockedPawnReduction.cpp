@@ -16,6 +16,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace {
 
@@ -233,9 +234,9 @@ bool TestBlockedPawnReduction(TChessboard& b)
             }();
             board_scratch::TLiftedMan lifted(b, queen);
             TSquareList scratch;
-            bImmobile = b.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(b);
+            bImmobile = AreBlackPiecesImmobile(b, scratch) && AreWhitePiecesBlockedByBlackPawns(b);
         }
-        if (!bImmobile && !b.IsBlackBlockedWithoutQueen(1))
+        if (!bImmobile && !IsBlackBlockedWithoutQueen(b, 1))
             return fail();
     }
     if (t > 5 && b.m_pParent) {

@@ -9,7 +9,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"

@@ -3,7 +3,7 @@
 // judge the position once the black pawns White wins are gone.
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 
 bool HasBlackPawnNextToBlackKing(const TChessboard& node)

@@ -1,7 +1,7 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"

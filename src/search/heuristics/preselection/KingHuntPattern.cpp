@@ -19,6 +19,7 @@
 #include "board/checks/CheckingMoveExistence.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded)
     if (bGuarded && !bGuardedFigures)
         return false;
     if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ||
-        !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank) || !CanWhiteGiveSafeCheck(node, 0))
+        !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank) || !CanWhiteGiveSafeCheck(node, 0))
         return false;
     if (bGuardedFigures && !HasMobileGuardedFigure(node))
         return false;

@@ -11,7 +11,7 @@
 #include "board/node/BoardTables.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -52,6 +52,7 @@
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 namespace {
 
@@ -648,7 +649,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     TSolveState& st = SolveStateOf(node);
     if (st.m_bRootSearchFlag)
         return;
-    node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
+    UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
     if (node.m_nodeFlags & NF_PRECALCULATED)
         return;
     // The proof search below asks the preselection at this root again; the

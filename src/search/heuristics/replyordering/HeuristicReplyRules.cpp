@@ -54,7 +54,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -67,6 +67,11 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
+#include "board/nodetests/RepetitionTest.h"
+#include "board/nodetests/SmallPositionTests.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace heuristic_rules {
 
@@ -424,13 +429,13 @@ void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& chi
         if (list[i] < 64)
             return;
     const int bk = node.BlackKingSquare();
-    const bool bPinned = node.IsPinnedOnLineToBlackKing(f, SquareRank(p));
+    const bool bPinned = IsPinnedOnLineToBlackKing(node, f, SquareRank(p));
     for (const int target : {p - 9, p - 7}) {
         if ((target == p - 9 && f == 0) || (target == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[target]))
             continue;
         if (bPinned && geometry::g_Direction[bk][target] != geometry::g_Direction[bk][p])
             continue;
-        if (!node.ScoreBlackKingMobility(SquareFile(target), SquareRank(target), p))
+        if (!ScoreBlackKingMobility(node, SquareFile(target), SquareRank(target), p))
             return;
     }
     if (!CanWhiteMoveAttackSquare(child, f, 0))
@@ -449,7 +454,7 @@ void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply
     const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
     if (wf != 0 && wf != 7 && wr != 0 && wr != 7)
         return;
-    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || child.CountWhiteKingFreeSquares() > 1 ||
+    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || CountWhiteKingFreeSquares(child) > 1 ||
         HasUnattackedSquareNextToWhiteKing(child) || CanWhiteTakeOn(child, r.to))
         return;
     if ((child.m_whiteKingChecker != NO_CHECK || child.HasUncapturableBlackCheck()) && !child.HasUncapturableWhiteCheck())
@@ -679,7 +684,7 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                         bPawnHeld = IsPawnOrKingAheadOnAdjacentFiles(node, f, rk);
                         for (int above = n + 8; above < 56 && !bPawnHeld; above += 8)
                             bPawnHeld = node.m_squares[above] == WHITE_PAWN;
-                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || node.IsBlackMoveLegal(f, 7, n);
+                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || IsBlackMoveLegal(node, f, 7, n);
                     }
                     if (bPawnHeld)
                         s.minor -= 1;
@@ -794,7 +799,7 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
                 return true;
             continue;
         }
-        if (!w.ScoreBlackKingMobility(SquareFile(a), SquareRank(a), k) && w.HasKingFlightSquare(w.m_blackKingFile, w.m_blackKingRank))
+        if (!ScoreBlackKingMobility(w, SquareFile(a), SquareRank(a), k) && HasKingFlightSquare(w, w.m_blackKingFile, w.m_blackKingRank))
             continue;
         const int gained = PieceValueOf(b.m_squares[move.m_to]);
         if (DoesCheckWinPiece(w, a, worth, gained))
@@ -940,7 +945,7 @@ void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const
             break;
         }
     }
-    if (bBeside && node.DoesPieceBearOnBlackKing(r.toFile, r.toRank))
+    if (bBeside && DoesPieceBearOnBlackKing(node, r.toFile, r.toRank))
         s.major -= 1 + ((node.m_specialHeuristics & SH_FINDFORCEDMATE) ? 1 : 0) +
                    (t.nBlackMaterial > t.nWhiteMaterial ? 1 : 0);
 }
@@ -960,7 +965,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             } else {
                 // A pawn that would not have promoted safely anyway is little gain.
                 if (!(node.m_nodeFlags & NF_PRESELECTED) &&
-                    (t.bShallow7 || !node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)))
+                    (t.bShallow7 || !CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)))
                     s.minor += 3;
                 ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
@@ -973,7 +978,7 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TReply& r, const 
             }
             // Taking a pawn that would have promoted safely comes earlier,
             // the less so when White takes the capturing officer back.
-            if (!t.bShallow7 && node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)) {
+            if (!t.bShallow7 && CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)) {
                 if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
                     s.minor -= 2;
                 else
@@ -1068,7 +1073,7 @@ void ScorePromotion(TChessboard& node, TChessboard& child, const TReply& r, cons
         if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
             s.minor -= 2;
     }
-    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+    if (r.check && node.m_shPliesLeft >= 13 && CountWhiteKingFreeSquares(child) <= 2)
         s.minor -= 2;
 }
 
@@ -1123,7 +1128,7 @@ void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTer
     static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
     if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
         return;
-    if (child.HasBlackPawnWithFreeAdvance(reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
+    if (HasBlackPawnWithFreeAdvance(child, reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
         s.minor -= 1;
 }
 
@@ -1283,7 +1288,7 @@ void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r,
         const bool bSidesFree = (f == 0 || !IsWhitePiece(node.m_squares[ahead - 1])) && (f == 7 || !IsWhitePiece(node.m_squares[ahead + 1]));
         if (!bSidesFree || node.m_squares[ahead] != EMPTY || child.m_squares[ahead] != EMPTY)
             continue;
-        if (node.ScoreBlackKingMobility(f, 0, q) && !node.IsBlackMoveLegal(f, 0, q) && child.IsBlackMoveLegal(f, 0, q))
+        if (ScoreBlackKingMobility(node, f, 0, q) && !IsBlackMoveLegal(node, f, 0, q) && IsBlackMoveLegal(child, f, 0, q))
             s.minor -= 2;
     }
 }
@@ -1422,7 +1427,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             s.minor -= 1;
         } else {
             s.major -= 1;
-            if (!node.HasKingFlightSquare(SquareFile(bk), SquareRank(bk)))
+            if (!HasKingFlightSquare(node, SquareFile(bk), SquareRank(bk)))
                 s.major -= 1;
         }
     }
@@ -1686,7 +1691,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
     const int t = r.to;
     // The queen takes on t and Black takes back (or she may not take).
     auto blackHolds = [&] {
-        return !promotion_stop::KeepsPinLine(child, q, t) || child.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
+        return !promotion_stop::KeepsPinLine(child, q, t) || IsBlackMoveLegal(child, SquareFile(t), SquareRank(t), q);
     };
     auto trapped = [&] {
         return child.m_nWhiteRooks == 0 && child.m_nWhiteBishops + child.m_nWhiteKnights <= 1 &&
@@ -1827,7 +1832,7 @@ void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerm
         return;
     }
     TMove list[MOVE_LIST_SIZE];
-    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, child.IsPositionRepeated(8)) == 0)
+    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, IsPositionRepeated(child, 8)) == 0)
         s.major -= 3;
 }
 

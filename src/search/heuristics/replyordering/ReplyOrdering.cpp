@@ -50,6 +50,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace reply_ordering {
 
@@ -582,7 +583,7 @@ private:
     TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
     {
         if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
-            child.CountWhiteKingFreeSquares() > 2)
+            CountWhiteKingFreeSquares(child) > 2)
             return TReplyStep::Score;
         if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
             return TReplyStep::Score;

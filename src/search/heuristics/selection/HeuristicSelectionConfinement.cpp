@@ -29,6 +29,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
                b.CountWhitePawnsNearBlackKing() >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
-               b.IsWhitePawnNextToBlackKingProtected()) {
+               IsWhitePawnNextToBlackKingProtected(b)) {
         entry = kFlights;
     }
     if (entry == kKeepFigures && !f.bFewKingNeighbours)
