@@ -11,6 +11,7 @@
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ uint64_t CustomNumberIfFrozen(const TChessboard& board, TCustomTypeLists& lists,
             c = EMPTY;
     test.RecountPieces(false);
     TSquareList scratch;
-    const bool bFrozen = (test.AreBlackPiecesImmobile(scratch) || test.AreBlackPiecesImmobileWithCaptureTest(scratch)) &&
+    const bool bFrozen = (AreBlackPiecesImmobile(test, scratch) || AreBlackPiecesImmobileWithCaptureTest(test, scratch)) &&
                          AreWhitePiecesBlockedByBlackPawns(test);
     if (!bFrozen)
         return 0;

@@ -13,13 +13,14 @@
 #include "search/short/GlobalRegisterMateLength.h"
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
 // Only positions whose squares say everything are looked up.
 bool IsUsable(const TChessboard& node)
 {
-    return node.IsFreeOfCastlingAndEnPassant();
+    return IsFreeOfCastlingAndEnPassant(node);
 }
 
 // The position with the colours exchanged (the side to move keeps its men

@@ -29,6 +29,7 @@
 #include "solving/ScopedRestore.h"
 #include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void ForEachMadeBlackReply(TChessboard& node, const TMove* replies, int n, TVisi
 // pass right, or an open en-passant capture, is beyond them.
 std::optional<uint16_t> TableMateAfterReply(const TChessboard& reply)
 {
-    if (!reply.IsFreeOfCastlingAndEnPassant())
+    if (!IsFreeOfCastlingAndEnPassant(reply))
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(reply);
     if (!table)

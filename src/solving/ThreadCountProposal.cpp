@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/main/RootSolve.h"
 #include "search/short/RegisterProbes.h"
 #include "settings/ProcessorCounts.h"

@@ -3,6 +3,8 @@
 // move.
 
 #include "ui/BoardInputSupport.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace ui {
 
@@ -96,9 +98,9 @@ bool IsReducedForTables(TChessboard& board)
         board.m_squares[queen] = EMPTY;
         --board.m_nWhiteQueens;
         TSquareList scratch;
-        bBlocked = board.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(board);
+        bBlocked = AreBlackPiecesImmobile(board, scratch) && AreWhitePiecesBlockedByBlackPawns(board);
     }
-    if (!bBlocked && !board.IsBlackBlockedWithoutQueen(1))
+    if (!bBlocked && !IsBlackBlockedWithoutQueen(board, 1))
         return false;
     if (!bRoot) {
         if (board.m_nWhiteQueens == 0)
@@ -128,7 +130,7 @@ std::optional<uint16_t> PositionInfoTableAnswer(TChessboard& board)
         board.m_nodeFlags = static_cast<uint16_t>(board.m_nodeFlags & ~NF_PRECALCULATED);
     // The tables know the squares only: a castling or en-passant right
     // makes another position of the same squares.
-    if (!table || !board.IsFreeOfCastlingAndEnPassant())
+    if (!table || !IsFreeOfCastlingAndEnPassant(board))
         return std::nullopt;
     const uint16_t d = table->IsMateByIndex(board);
     if (d == TABLE_NO_ANSWER)

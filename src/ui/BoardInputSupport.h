@@ -8,7 +8,7 @@
 #include "board/node/ChessException.h"
 #include "board/node/Chessboard.h"
 #include "board/node/BoardSolveFields.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SquareList.h"
 #include "board/nodetests/SmallPositionPredicates.h"

@@ -8,6 +8,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/predicates/combined/BlackKingFreedom.h"
 #include "support/MateCorpus.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(BlackKingFreedom, AgreeWithTheFlightCountOnTheCorpus)
         TRootPosition p(fen);
         TChessboard& b = p.Root();
         const TChessboard before = b;
-        const int flights = b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank);
+        const int flights = CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank);
         for (int limit = 0; limit <= 8; ++limit) {
             EXPECT_EQ(HasMoreBlackKingFlightSquaresThan(b, limit), flights > limit) << fen;
             if (HasMoreBlackKingFlightSquaresThanEdgeOnce(b, limit)) {

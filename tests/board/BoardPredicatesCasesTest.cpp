@@ -16,6 +16,14 @@
 #include "board/node/SpecialHeuristics.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/checks/SinglePieceChecks.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
+#include "board/nodetests/SmallPositionTests.h"
+#include "board/nodetests/SquareReach.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using namespace test_support;
 
@@ -239,24 +247,24 @@ TEST(WhitePawnCaptures, Cases)
 TEST(FlightSquares, WhiteKing)
 {
     TChessboard b = BoardFromFen("7k/8/8/8/8/8/8/r5K1 w");
-    EXPECT_EQ(b.CountWhiteKingFreeSquares(), 4); // f2, g2, h2 and h1 behind the king
-    EXPECT_TRUE(b.HasWhiteKingSafeSquare());
+    EXPECT_EQ(CountWhiteKingFreeSquares(b), 4); // f2, g2, h2 and h1 behind the king
+    EXPECT_TRUE(HasWhiteKingSafeSquare(b));
     TChessboard boxed = BoardFromFen("7k/8/8/8/8/8/5PPP/r5K1 w");
-    EXPECT_EQ(boxed.CountWhiteKingFreeSquares(), 1); // h1
+    EXPECT_EQ(CountWhiteKingFreeSquares(boxed), 1); // h1
     EXPECT_FALSE(boxed.HasWhiteKingFlightSquare());
 }
 
 TEST(FlightSquares, BlackKing)
 {
     TChessboard corner = BoardFromFen("R6k/8/6K1/8/8/8/8/8 w");
-    EXPECT_FALSE(corner.HasKingFlightSquare(F("h8"), R("h8")));
+    EXPECT_FALSE(HasKingFlightSquare(corner, F("h8"), R("h8")));
     TChessboard loose = BoardFromFen("6Nk/8/6K1/8/8/8/8/8 w");
-    EXPECT_TRUE(loose.HasKingFlightSquare(F("h8"), R("h8")));
+    EXPECT_TRUE(HasKingFlightSquare(loose, F("h8"), R("h8")));
 
     // A rook behind the king on its rank: counted with the king in place only.
     TChessboard rank = BoardFromFen("8/8/8/R2k4/8/8/8/K7 w");
     EXPECT_EQ(rank.CountBlackKingFlightSquares(), 7);
-    EXPECT_EQ(rank.CountBlackKingFlightSquaresAround(F("d5"), R("d5")), 6);
+    EXPECT_EQ(CountBlackKingFlightSquaresAround(rank, F("d5"), R("d5")), 6);
     TChessboard a1 = BoardFromFen("7K/8/8/8/8/8/8/k7 w");
     EXPECT_EQ(a1.CountBlackKingFlightSquares(), 3);
     TChessboard guarded = BoardFromFen("8/8/8/8/8/8/1Q6/k1K5 w");
@@ -292,20 +300,20 @@ TEST(FlightSquares, PressureOnTheBlackKing)
     };
     for (const TCase& c : cases) {
         TChessboard b = BoardFromFen(c.fen);
-        EXPECT_EQ(b.DoesPieceBearOnBlackKing(F(c.square), R(c.square)), c.bears) << c.fen;
+        EXPECT_EQ(DoesPieceBearOnBlackKing(b, F(c.square), R(c.square)), c.bears) << c.fen;
     }
 
     TChessboard rook = BoardFromFen("1k6/8/8/8/8/8/8/R6K w");
-    EXPECT_EQ(rook.RateRookSquareAgainstBlackKing(S("c8")), 2);
-    EXPECT_EQ(rook.RateRookSquareAgainstBlackKing(S("a1")), 1);
+    EXPECT_EQ(RateRookSquareAgainstBlackKing(rook, S("c8")), 2);
+    EXPECT_EQ(RateRookSquareAgainstBlackKing(rook, S("a1")), 1);
     TChessboard blocked = BoardFromFen("1k6/8/8/8/P7/8/8/R6K w");
-    EXPECT_EQ(blocked.RateRookSquareAgainstBlackKing(S("a1")), 0);
+    EXPECT_EQ(RateRookSquareAgainstBlackKing(blocked, S("a1")), 0);
 
     // Black to move: a defended rook beside the king confines it; an undefended one does not.
     TRootPosition defended("8/8/8/8/8/8/8/kRK5 b - - 0 1");
-    EXPECT_TRUE(defended.Root().DoesWhiteRookConfineBlackKing());
+    EXPECT_TRUE(DoesWhiteRookConfineBlackKing(defended.Root()));
     TRootPosition loose("8/8/8/8/8/8/8/kR5K b - - 0 1");
-    EXPECT_FALSE(loose.Root().DoesWhiteRookConfineBlackKing());
+    EXPECT_FALSE(DoesWhiteRookConfineBlackKing(loose.Root()));
 }
 
 TEST(BlackKingNeighbourhood, Cases)
@@ -473,113 +481,113 @@ TEST(SquareReach, Cases)
     TRootPosition d("4k3/4q3/8/8/8/8/8/4K3 b - - 0 1");
     TChessboard& dc = d.Root();
     dc.m_blackKingChecker = DOUBLE_CHECK;
-    EXPECT_FALSE(dc.IsBlackMoveLegal(F("e2"), R("e2"), NO_SQUARE));
-    EXPECT_TRUE(dc.IsBlackMoveLegal(F("d8"), R("d8"), NO_SQUARE));
+    EXPECT_FALSE(IsBlackMoveLegal(dc, F("e2"), R("e2"), NO_SQUARE));
+    EXPECT_TRUE(IsBlackMoveLegal(dc, F("d8"), R("d8"), NO_SQUARE));
 
     // A defended white man next to the king; lifting its defender frees it.
     TRootPosition p("4k3/4Q3/8/8/8/8/4R3/4K3 b - - 0 1");
     TChessboard& n = p.Root();
-    EXPECT_FALSE(n.IsBlackMoveLegal(F("e7"), R("e7"), NO_SQUARE));
-    EXPECT_TRUE(n.IsBlackMoveLegal(F("e7"), R("e7"), S("e2")));
+    EXPECT_FALSE(IsBlackMoveLegal(n, F("e7"), R("e7"), NO_SQUARE));
+    EXPECT_TRUE(IsBlackMoveLegal(n, F("e7"), R("e7"), S("e2")));
 
     // En passant counts right after the double step only.
     TRootPosition ep("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
-    EXPECT_TRUE(ep.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+    EXPECT_TRUE(IsBlackMoveLegal(ep.Root(), F("e4"), R("e4"), NO_SQUARE));
     TRootPosition single("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
-    EXPECT_FALSE(single.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+    EXPECT_FALSE(IsBlackMoveLegal(single.Root(), F("e4"), R("e4"), NO_SQUARE));
     TRootPosition exposing("8/8/8/8/R2pP2k/8/8/4K3 b - e3 0 1");
-    EXPECT_FALSE(exposing.Root().IsBlackMoveLegal(F("e4"), R("e4"), NO_SQUARE));
+    EXPECT_FALSE(IsBlackMoveLegal(exposing.Root(), F("e4"), R("e4"), NO_SQUARE));
 
     TRootPosition two("4k3/8/8/8/8/8/8/R3K2R b - - 0 1");
-    EXPECT_FALSE(two.Root().CanBlackCaptureSingleWhiteMajorPiece());
+    EXPECT_FALSE(CanBlackCaptureSingleWhiteMajorPiece(two.Root()));
     TRootPosition one("4k3/8/8/8/8/8/8/r3K2R b - - 0 1");
-    EXPECT_FALSE(one.Root().CanBlackCaptureSingleWhiteMajorPiece()); // h1 is out of the rook's reach
+    EXPECT_FALSE(CanBlackCaptureSingleWhiteMajorPiece(one.Root())); // h1 is out of the rook's reach
     TRootPosition takes("4k3/8/8/8/8/8/8/4K1rR b - - 0 1");
-    EXPECT_TRUE(takes.Root().CanBlackCaptureSingleWhiteMajorPiece());
+    EXPECT_TRUE(CanBlackCaptureSingleWhiteMajorPiece(takes.Root()));
 
     TRootPosition guardedByKing("8/8/8/8/8/5k2/4n3/4K3 w - - 0 1");
-    EXPECT_FALSE(guardedByKing.Root().CanWhiteWinPieceNextToBlackKing());
+    EXPECT_FALSE(CanWhiteWinPieceNextToBlackKing(guardedByKing.Root()));
     TRootPosition oneTaker("8/8/8/8/8/8/5nk1/K2N4 w - - 0 1");
-    EXPECT_TRUE(oneTaker.Root().CanWhiteWinPieceNextToBlackKing());
+    EXPECT_TRUE(CanWhiteWinPieceNextToBlackKing(oneTaker.Root()));
     TRootPosition twoTakers("8/8/8/8/8/7N/5nk1/K2N4 w - - 0 1");
-    EXPECT_FALSE(twoTakers.Root().CanWhiteWinPieceNextToBlackKing());
+    EXPECT_FALSE(CanWhiteWinPieceNextToBlackKing(twoTakers.Root()));
     TRootPosition defended("8/8/8/8/8/4b3/5nk1/K2N4 w - - 0 1");
-    EXPECT_FALSE(defended.Root().CanWhiteWinPieceNextToBlackKing());
+    EXPECT_FALSE(CanWhiteWinPieceNextToBlackKing(defended.Root()));
 }
 
 TEST(SingleMoveChecks, Cases)
 {
     TRootPosition r("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");
-    EXPECT_TRUE(r.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(r.Root(), MoveOf("e4c3")));
     TRootPosition b("4k3/8/8/8/4N3/8/8/K3B3 w - - 0 1");
-    EXPECT_FALSE(b.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(b.Root(), MoveOf("e4c3")));
     TRootPosition q("4k3/8/8/8/4Q3/8/8/K3R3 w - - 0 1");
-    EXPECT_FALSE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4c3"))); // no discovery test for the queen
-    EXPECT_TRUE(q.Root().DoesWhiteMoveGiveCheck(MoveOf("e4e7")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4c3"))); // no discovery test for the queen
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(q.Root(), MoveOf("e4e7")));
 
     TRootPosition castle("8/8/8/5k2/8/8/8/4K2R w K - 0 1");
-    EXPECT_TRUE(castle.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+    EXPECT_TRUE(DoesWhiteMoveGiveCheck(castle.Root(), MoveOf("e1g1")));
     TRootPosition blocked("8/8/8/5k2/8/5p2/8/4K2R w K - 0 1");
-    EXPECT_FALSE(blocked.Root().DoesWhiteMoveGiveCheck(MoveOf("e1g1")));
+    EXPECT_FALSE(DoesWhiteMoveGiveCheck(blocked.Root(), MoveOf("e1g1")));
 
     TChessboard pawn = BoardFromFen("4k3/8/8/3p4/8/8/8/K7 b");
     TMove toD4 = MoveOf("d5d4");
-    EXPECT_TRUE(pawn.DoesBlackMoveAttackSquare(S("e3"), toD4));
-    EXPECT_FALSE(pawn.DoesBlackMoveAttackSquare(S("d3"), toD4));
+    EXPECT_TRUE(DoesBlackMoveAttackSquare(pawn, S("e3"), toD4));
+    EXPECT_FALSE(DoesBlackMoveAttackSquare(pawn, S("d3"), toD4));
     // A bishop moving away along its diagonal still attacks the square.
     TChessboard bishop = BoardFromFen("4k3/8/8/2b5/8/8/8/K7 b");
-    EXPECT_TRUE(bishop.DoesBlackMoveAttackSquare(S("e3"), MoveOf("c5b6")));
+    EXPECT_TRUE(DoesBlackMoveAttackSquare(bishop, S("e3"), MoveOf("c5b6")));
 
     TRootPosition battery("4k3/8/8/8/8/8/3K4/2B5 w - - 0 1");
     TMove out[8];
-    EXPECT_GT(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_GT(ListWhiteKingBatteryMoves(battery.Root(), F("f4"), R("f4"), out), 0);
     TRootPosition shielded("4k3/8/8/8/5n2/8/3K4/2B5 w - - 0 1");
-    EXPECT_GT(shielded.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_GT(ListWhiteKingBatteryMoves(shielded.Root(), F("f4"), R("f4"), out), 0);
     TRootPosition between("4k3/8/8/8/5n2/4p3/3K4/2B5 w - - 0 1");
-    EXPECT_EQ(between.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 0);
+    EXPECT_EQ(ListWhiteKingBatteryMoves(between.Root(), F("f4"), R("f4"), out), 0);
     // Every free step off the line is listed, none onto a white man.
-    EXPECT_EQ(battery.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out), 6);
+    EXPECT_EQ(ListWhiteKingBatteryMoves(battery.Root(), F("f4"), R("f4"), out), 6);
     TRootPosition ownMan("4k3/8/8/8/8/3P4/3K4/2B5 w - - 0 1");
-    const int nOwn = ownMan.Root().ListWhiteKingBatteryMoves(F("f4"), R("f4"), out);
+    const int nOwn = ListWhiteKingBatteryMoves(ownMan.Root(), F("f4"), R("f4"), out);
     EXPECT_EQ(nOwn, 5);
     for (int i = 0; i < nOwn; ++i)
         EXPECT_NE(out[i].m_to, S("d3"));
 
     TChessboard lines = BoardFromFen("4k3/8/8/8/8/8/2B5/1K6 w");
-    EXPECT_TRUE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
-    EXPECT_FALSE(lines.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e5")));
+    EXPECT_TRUE(IsOnOpenLinesToOwnKingAndSquare(lines, S("c2"), S("e4")));
+    EXPECT_FALSE(IsOnOpenLinesToOwnKingAndSquare(lines, S("c2"), S("e5")));
     // The man is off its king's lines: no free move along the line.
     TChessboard away = BoardFromFen("4k3/8/8/8/3K4/8/2B5/8 w");
-    EXPECT_FALSE(away.IsOnOpenLinesToOwnKingAndSquare(S("c2"), S("e4")));
+    EXPECT_FALSE(IsOnOpenLinesToOwnKingAndSquare(away, S("c2"), S("e4")));
 }
 
 TEST(SinglePieceChecks, Cases)
 {
-    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_TRUE(BoardFromFen("4r1k1/8/8/8/4N3/8/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("4r1k1/8/8/8/4N3/4P3/8/4K3 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/8/1b2K3 b").CanBlackPieceGiveCheck()); // b1 and e1 differ in colour
-    EXPECT_TRUE(BoardFromFen("6k1/8/8/8/8/8/8/2b1K3 b").CanBlackPieceGiveCheck());
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 b")));
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("4r1k1/8/8/8/4N3/8/8/4K3 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4r1k1/8/8/8/4N3/4P3/8/4K3 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("6k1/8/8/8/8/8/8/1b2K3 b"))); // b1 and e1 differ in colour
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("6k1/8/8/8/8/8/8/2b1K3 b")));
     // A knight pinned against its own king gives nothing.
-    EXPECT_TRUE(BoardFromFen("4k3/8/8/8/4n3/8/8/R4K2 b").CanBlackPieceGiveCheck());
-    EXPECT_FALSE(BoardFromFen("4k3/8/8/8/4n3/8/8/4RK2 b").CanBlackPieceGiveCheck());
+    EXPECT_TRUE(CanBlackPieceGiveCheck(BoardFromFen("4k3/8/8/8/4n3/8/8/R4K2 b")));
+    EXPECT_FALSE(CanBlackPieceGiveCheck(BoardFromFen("4k3/8/8/8/4n3/8/8/4RK2 b")));
 
     // A queen pinned along a diagonal checks by moving along it.
     TChessboard pinned = BoardFromFen("7k/8/8/8/3b4/8/1Q6/K7 w");
-    EXPECT_TRUE(pinned.CanWhiteQueenCheckFromSquare(S("b2")));
+    EXPECT_TRUE(CanWhiteQueenCheckFromSquare(pinned, S("b2")));
     TChessboard offLine = BoardFromFen("6k1/8/8/8/3b4/8/1Q6/K7 w");
-    EXPECT_FALSE(offLine.CanWhiteQueenCheckFromSquare(S("b2")));
+    EXPECT_FALSE(CanWhiteQueenCheckFromSquare(offLine, S("b2")));
 
     // Contact checks: only a covered one that no black man can take.
     TRootPosition covered("7k/8/5K2/8/8/8/8/6Q1 w - - 0 1");
-    EXPECT_TRUE(covered.Root().HasSafeContactCheckFromSquare(S("g1")));
-    EXPECT_TRUE(covered.Root().CanWhiteQueenGiveSafeContactCheck());
+    EXPECT_TRUE(HasSafeContactCheckFromSquare(covered.Root(), S("g1")));
+    EXPECT_TRUE(CanWhiteQueenGiveSafeContactCheck(covered.Root()));
     TRootPosition bare("7k/8/8/8/8/8/8/K5Q1 w - - 0 1");
-    EXPECT_FALSE(bare.Root().HasSafeContactCheckFromSquare(S("g1")));
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(bare.Root(), S("g1")));
     TRootPosition taken("6rk/8/5K2/8/8/8/8/6Q1 w - - 0 1");
-    EXPECT_FALSE(taken.Root().HasSafeContactCheckFromSquare(S("g1"))); // g7 falls to nobody, g8 holds a rook
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(taken.Root(), S("g1"))); // g7 falls to nobody, g8 holds a rook
     TRootPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
-    EXPECT_FALSE(distant.Root().HasSafeContactCheckFromSquare(S("e1")));
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(distant.Root(), S("e1")));
 
     // With Black to move a queen that already checks is skipped.
     TRootPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
@@ -589,35 +597,35 @@ TEST(SinglePieceChecks, Cases)
 TEST(CheckingMoveExistence, Cases)
 {
     TRootPosition pinned("8/8/8/8/8/3k4/3n4/3QK3 b - - 0 1");
-    EXPECT_FALSE(pinned.Root().HasBlackCheckingMove());
+    EXPECT_FALSE(HasBlackCheckingMove(pinned.Root()));
     TRootPosition free("8/8/8/8/8/3k4/3n4/4K3 b - - 0 1");
-    EXPECT_TRUE(free.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(free.Root()));
     TRootPosition rook("7K/8/8/8/8/r7/8/r3k3 b - - 0 1");
-    EXPECT_TRUE(rook.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(rook.Root()));
     // Promotion on an empty square checking along the first rank.
     TRootPosition promote("8/8/8/8/8/8/5p2/K6k b - - 0 1");
-    EXPECT_TRUE(promote.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(promote.Root()));
     // Castling whose rook checks.
     TRootPosition castle("r3k3/8/8/8/8/8/8/3K4 b q - 0 1");
-    EXPECT_TRUE(castle.Root().HasBlackCheckingMove());
+    EXPECT_TRUE(HasBlackCheckingMove(castle.Root()));
     TRootPosition noCheck("r3k3/p7/8/8/8/8/8/5K2 b q - 0 1");
-    EXPECT_FALSE(noCheck.Root().HasBlackCheckingMove());
+    EXPECT_FALSE(HasBlackCheckingMove(noCheck.Root()));
 }
 
 TEST(PawnTests, Cases)
 {
-    EXPECT_EQ(BoardFromFen("4k3/8/8/8/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 6);
-    EXPECT_EQ(BoardFromFen("4k3/8/8/4p3/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 8);
-    EXPECT_EQ(BoardFromFen("4k3/8/5p2/4p3/8/8/4P3/4K3 w").GetMinWhitePawnPromotionDistance(), 6);
-    EXPECT_EQ(BoardFromFen("k7/4P3/8/8/8/8/8/4K3 w").GetMinWhitePawnPromotionDistance(), 1);
-    EXPECT_EQ(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w").GetMinWhitePawnPromotionDistance(), 0xFFFF);
+    EXPECT_EQ(GetMinWhitePawnPromotionDistance(BoardFromFen("4k3/8/8/8/8/8/4P3/4K3 w")), 6);
+    EXPECT_EQ(GetMinWhitePawnPromotionDistance(BoardFromFen("4k3/8/8/4p3/8/8/4P3/4K3 w")), 8);
+    EXPECT_EQ(GetMinWhitePawnPromotionDistance(BoardFromFen("4k3/8/5p2/4p3/8/8/4P3/4K3 w")), 6);
+    EXPECT_EQ(GetMinWhitePawnPromotionDistance(BoardFromFen("k7/4P3/8/8/8/8/8/4K3 w")), 1);
+    EXPECT_EQ(GetMinWhitePawnPromotionDistance(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w")), 0xFFFF);
 
-    EXPECT_TRUE(BoardFromFen("8/8/8/4k3/3P4/8/8/4K3 w").CanWhitePawnCapture());
-    EXPECT_FALSE(BoardFromFen("8/8/8/3p4/3P4/8/8/k3K3 w").CanWhitePawnCapture());
+    EXPECT_TRUE(CanWhitePawnCapture(BoardFromFen("8/8/8/4k3/3P4/8/8/4K3 w")));
+    EXPECT_FALSE(CanWhitePawnCapture(BoardFromFen("8/8/8/3p4/3P4/8/8/k3K3 w")));
 
-    EXPECT_FALSE(BoardFromFen("4k3/8/8/8/8/7P/P7/4K3 w").AreWhitePawnsOnOneRookFile());
-    EXPECT_TRUE(BoardFromFen("4k3/8/8/7P/8/8/7P/4K3 w").AreWhitePawnsOnOneRookFile());
-    EXPECT_TRUE(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w").AreWhitePawnsOnOneRookFile());
+    EXPECT_FALSE(AreWhitePawnsOnOneRookFile(BoardFromFen("4k3/8/8/8/8/7P/P7/4K3 w")));
+    EXPECT_TRUE(AreWhitePawnsOnOneRookFile(BoardFromFen("4k3/8/8/7P/8/8/7P/4K3 w")));
+    EXPECT_TRUE(AreWhitePawnsOnOneRookFile(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w")));
 
     TRootPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
     EXPECT_FALSE(rankPin.Root().CanBlackPawnOnSecondRankMove());
@@ -645,16 +653,16 @@ TEST(PawnTests, Cases)
     }
 
     TRootPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(covered.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7"))); // b7xa8 is safe
+    EXPECT_TRUE(CanWhitePawnPromoteSafely(covered.Root(), F("b7"), R("b7"))); // b7xa8 is safe
     TRootPosition onlyPush("1r2k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(onlyPush.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
+    EXPECT_FALSE(CanWhitePawnPromoteSafely(onlyPush.Root(), F("b7"), R("b7")));
     TRootPosition free("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(free.Root().CanWhitePawnPromoteSafely(F("b7"), R("b7")));
-    EXPECT_FALSE(free.Root().CanWhitePawnPromoteSafely(F("b7"), 4));
+    EXPECT_TRUE(CanWhitePawnPromoteSafely(free.Root(), F("b7"), R("b7")));
+    EXPECT_FALSE(CanWhitePawnPromoteSafely(free.Root(), F("b7"), 4));
 
     TChessboard beside = BoardFromFen("4k3/8/8/8/pp6/8/8/4K3 w");
     uint8_t out[2];
-    EXPECT_EQ(beside.ListPawnsBesideSquare(MoveOf("a2a4"), out), 1);
+    EXPECT_EQ(ListPawnsBesideSquare(beside, MoveOf("a2a4"), out), 1);
     EXPECT_EQ(out[0], S("b4"));
 }
 
@@ -662,48 +670,48 @@ TEST(WinningWhitePieces, Cases)
 {
     // The queen beside the king is protected only through the king's square.
     TRootPosition q("8/8/8/8/8/8/RkQ5/7K b - - 0 1");
-    EXPECT_FALSE(q.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
+    EXPECT_FALSE(CanBlackWinWhiteQueenOrRook(q.Root(), NO_SQUARE));
     TRootPosition freeQ("8/8/8/8/8/8/2kQ4/7K b - - 0 1");
-    EXPECT_TRUE(freeQ.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
-    EXPECT_FALSE(freeQ.Root().CanBlackWinWhiteQueenOrRook(S("d2")));
+    EXPECT_TRUE(CanBlackWinWhiteQueenOrRook(freeQ.Root(), NO_SQUARE));
+    EXPECT_FALSE(CanBlackWinWhiteQueenOrRook(freeQ.Root(), S("d2")));
     // In check from another man only the king's capture counts.
     TRootPosition check("2R5/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
-    EXPECT_FALSE(check.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE));
+    EXPECT_FALSE(CanBlackWinWhiteQueenOrRook(check.Root(), NO_SQUARE));
     TRootPosition queenChecks("8/3r4/8/8/8/8/2kQ4/5N1K b - - 0 1");
-    EXPECT_TRUE(queenChecks.Root().CanBlackWinWhiteQueenOrRook(NO_SQUARE)); // the rook takes the checker
+    EXPECT_TRUE(CanBlackWinWhiteQueenOrRook(queenChecks.Root(), NO_SQUARE)); // the rook takes the checker
 
     // A knight onto a square a black pawn attacks is lost even when White
     // takes back; onto one a black rook attacks only while White cannot.
     TRootPosition pawn("4k3/8/8/8/2p5/8/P2N4/4K3 w - - 0 1");
-    EXPECT_TRUE(pawn.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(pawn.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     TRootPosition retake("1r2k3/8/8/8/8/8/P2N4/4K3 w - - 0 1");
-    EXPECT_FALSE(retake.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    EXPECT_FALSE(CanBlackWinMinorPieceAfterMove(retake.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     TRootPosition lost("1r2k3/8/8/8/8/8/3N4/4K3 w - - 0 1");
-    EXPECT_TRUE(lost.Root().CanBlackWinMinorPieceAfterMove(F("d2"), R("d2"), F("b3"), R("b3")));
+    EXPECT_TRUE(CanBlackWinMinorPieceAfterMove(lost.Root(), F("d2"), R("d2"), F("b3"), R("b3")));
     // A rook taken by a rook that White takes back is not won; by a bishop it is.
     TRootPosition rooks("1r2k3/8/8/8/8/8/P7/1R2K3 w - - 0 1");
-    EXPECT_FALSE(rooks.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
+    EXPECT_FALSE(CanBlackWinRookAfterMove(rooks.Root(), F("b1"), R("b1"), F("b3"), R("b3")));
     TRootPosition bishop("4k3/8/8/3b4/8/8/P7/1R2K3 w - - 0 1");
-    EXPECT_TRUE(bishop.Root().CanBlackWinRookAfterMove(F("b1"), R("b1"), F("b3"), R("b3")));
+    EXPECT_TRUE(CanBlackWinRookAfterMove(bishop.Root(), F("b1"), R("b1"), F("b3"), R("b3")));
 
     // A rook move that unmasks a bishop's check, two squares from the king.
     TRootPosition unmask("4q3/6k1/8/4R3/8/2B5/8/K7 w - - 0 1");
-    EXPECT_FALSE(unmask.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
+    EXPECT_FALSE(CanBlackWinRookAfterMove(unmask.Root(), F("e5"), R("e5"), F("e6"), R("e6")));
     TRootPosition masked("4q3/6k1/8/4R3/8/8/8/K7 w - - 0 1");
-    EXPECT_TRUE(masked.Root().CanBlackWinRookAfterMove(F("e5"), R("e5"), F("e6"), R("e6")));
+    EXPECT_TRUE(CanBlackWinRookAfterMove(masked.Root(), F("e5"), R("e5"), F("e6"), R("e6")));
 
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     TChessboard* n = PlayMove(quiet.Root(), "a1a7");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->IsLastCaptureNearBlackKingSafe());
+    EXPECT_FALSE(IsLastCaptureNearBlackKingSafe(*n));
     TRootPosition capture("4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1");
     TChessboard* c = PlayMove(capture.Root(), "d1d7");
     ASSERT_NE(c, nullptr);
-    EXPECT_FALSE(c->IsLastCaptureNearBlackKingSafe()); // the king takes the rook
+    EXPECT_FALSE(IsLastCaptureNearBlackKingSafe(*c)); // the king takes the rook
     TRootPosition guarded("4k3/3p4/8/8/6B1/8/8/3RK3 w - - 0 1");
     TChessboard* g = PlayMove(guarded.Root(), "d1d7");
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->IsLastCaptureNearBlackKingSafe());
+    EXPECT_TRUE(IsLastCaptureNearBlackKingSafe(*g));
 }
 
 TEST(BlackKingFlights, MovesAndReplies)
@@ -714,7 +722,7 @@ TEST(BlackKingFlights, MovesAndReplies)
     // A refused move (the king steps into the rook's file) counts the node itself.
     TRootPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
     TChessboard& r = refused.Root();
-    EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), r.CountBlackKingFlightSquaresAround(r.m_blackKingFile, r.m_blackKingRank));
+    EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), CountBlackKingFlightSquaresAround(r, r.m_blackKingFile, r.m_blackKingRank));
 
     // The pass is one of Black's replies when Black may pass: both king
     // steps leave one flight square, staying leaves two.
@@ -757,13 +765,13 @@ TEST(SmallPositionTests, PinsOnLines)
     };
     for (const TCase& c : cases) {
         TChessboard b = BoardFromFen(c.fen);
-        EXPECT_EQ(b.IsPinnedOnLineToBlackKing(F(c.square), R(c.square)), c.pinned) << c.fen;
+        EXPECT_EQ(IsPinnedOnLineToBlackKing(b, F(c.square), R(c.square)), c.pinned) << c.fen;
     }
 
     TChessboard white = BoardFromFen("4k3/8/8/4r3/8/8/4B3/r2QK3 w");
     TSquareList record;
-    white.CollectPinnedWhitePieces(record);
-    white.CollectPinnedWhitePieces(record);
+    CollectPinnedWhitePieces(white, record);
+    CollectPinnedWhitePieces(white, record);
     EXPECT_EQ(record.m_nCount, 1);
     EXPECT_EQ(record.m_squares[0], S("e2"));
 }
@@ -784,8 +792,8 @@ TEST(SmallPositionTests, KingConfinementSwitches)
     TChessboard b = BoardFromFen("4k3/8/8/8/3Q4/8/8/4K3 w");
     for (const auto& c : cases) {
         b.m_specialHeuristics = c.mask;
-        EXPECT_EQ(b.IsKingConfinementHeuristicActive(false), c.bPlain) << c.mask;
-        EXPECT_EQ(b.IsKingConfinementHeuristicActive(true), c.bWithAssert) << c.mask;
+        EXPECT_EQ(IsKingConfinementHeuristicActive(b, false), c.bPlain) << c.mask;
+        EXPECT_EQ(IsKingConfinementHeuristicActive(b, true), c.bWithAssert) << c.mask;
     }
 }
 
@@ -809,20 +817,20 @@ TEST(SmallPositionTests, Lists)
         EXPECT_EQ(IsOnLongDiagonal(s), (s & 7) == (s >> 3) || (s & 7) + (s >> 3) == 7) << s;
 
     TChessboard boxed = BoardFromFen("qn2k3/pp6/8/8/8/8/8/4K3 w");
-    EXPECT_TRUE(boxed.HasBlackQueenAtMostTwoMoves(S("a8")));
+    EXPECT_TRUE(HasBlackQueenAtMostTwoMoves(boxed, S("a8")));
     TChessboard stuck = BoardFromFen("qn2k3/1p6/P7/8/8/8/8/4K3 w");
-    EXPECT_TRUE(stuck.HasBlackQueenAtMostTwoMoves(S("a8"))); // a7 and the capture on a6
+    EXPECT_TRUE(HasBlackQueenAtMostTwoMoves(stuck, S("a8"))); // a7 and the capture on a6
     TChessboard free = BoardFromFen("q3k3/8/8/8/8/8/8/4K3 w");
-    EXPECT_FALSE(free.HasBlackQueenAtMostTwoMoves(S("a8")));
-    EXPECT_FALSE(stuck.HasBlackQueenAtMostTwoMoves(S("b8")));
+    EXPECT_FALSE(HasBlackQueenAtMostTwoMoves(free, S("a8")));
+    EXPECT_FALSE(HasBlackQueenAtMostTwoMoves(stuck, S("b8")));
 
     TChessboard pawns = BoardFromFen("8/8/8/3k4/3P4/2P5/8/4K3 w");
-    EXPECT_TRUE(pawns.HasWhitePawnNextToBlackKing());
-    EXPECT_TRUE(pawns.IsWhitePawnNextToBlackKingProtected());
-    EXPECT_FALSE(pawns.HasBlackPieceNearBlackKing(1));
+    EXPECT_TRUE(HasWhitePawnNextToBlackKing(pawns));
+    EXPECT_TRUE(IsWhitePawnNextToBlackKingProtected(pawns));
+    EXPECT_FALSE(HasBlackPieceNearBlackKing(pawns, 1));
     TChessboard near = BoardFromFen("8/8/8/3k4/8/8/6p1/4K3 w");
-    EXPECT_FALSE(near.HasBlackPieceNearBlackKing(1));
-    EXPECT_TRUE(near.HasBlackPieceNearBlackKing(2));
+    EXPECT_FALSE(HasBlackPieceNearBlackKing(near, 1));
+    EXPECT_TRUE(HasBlackPieceNearBlackKing(near, 2));
 }
 
 TEST(SmallPositionTests, CapturesAndRecaptures)
@@ -831,35 +839,35 @@ TEST(SmallPositionTests, CapturesAndRecaptures)
     TRootPosition hang("1r1rk3/8/8/8/3N4/8/1B5P/4K3 b - - 0 1");
     TChessboard* n = PlayMove(hang.Root(), "b8b2");
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->FindWhitePieceLeftHanging(), S("d4"));
+    EXPECT_EQ(FindWhitePieceLeftHanging(*n), S("d4"));
     TRootPosition held("1r1rk3/8/8/8/3N4/8/1B1R4/4K3 b - - 0 1");
     n = PlayMove(held.Root(), "b8b2");
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->FindWhitePieceLeftHanging(), 255);
+    EXPECT_EQ(FindWhitePieceLeftHanging(*n), 255);
 
     TRootPosition checker("4k3/8/8/8/5n2/8/2B5/4K3 b - - 0 1");
     n = PlayMove(checker.Root(), "f4d3");
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->CanWhiteCaptureChecker());
+    EXPECT_TRUE(CanWhiteCaptureChecker(*n));
     TRootPosition alone("4k3/8/8/8/5n2/8/8/4K3 b - - 0 1");
     n = PlayMove(alone.Root(), "f4d3");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->CanWhiteCaptureChecker());
+    EXPECT_FALSE(CanWhiteCaptureChecker(*n));
 
     // A pinned knight taken: the queen takes back; the king alone may not.
     TRootPosition queen("4r2k/8/8/7b/8/8/4N3/3QK3 b - - 0 1");
     n = PlayMove(queen.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->TestRecaptureOfPinnedPiece());
+    EXPECT_FALSE(TestRecaptureOfPinnedPiece(*n));
     n->m_pContext->Fields().m_bHeuristicsStrict = 1;
-    EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
+    EXPECT_TRUE(TestRecaptureOfPinnedPiece(*n));
     TRootPosition king("4r2k/8/8/7b/8/8/P3N3/4K3 b - - 0 1");
     n = PlayMove(king.Root(), "h5e2");
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->TestRecaptureOfPinnedPiece());
+    EXPECT_TRUE(TestRecaptureOfPinnedPiece(*n));
 
-    EXPECT_EQ(BoardFromFen("7k/8/8/8/3p4/8/8/K7 w").FindLoneUnprotectedBlackPawnAttacker(S("e3")), S("d4"));
-    EXPECT_EQ(BoardFromFen("7k/8/8/2p5/3p4/8/8/K7 w").FindLoneUnprotectedBlackPawnAttacker(S("e3")), 0);
+    EXPECT_EQ(FindLoneUnprotectedBlackPawnAttacker(BoardFromFen("7k/8/8/8/3p4/8/8/K7 w"), S("e3")), S("d4"));
+    EXPECT_EQ(FindLoneUnprotectedBlackPawnAttacker(BoardFromFen("7k/8/8/2p5/3p4/8/8/K7 w"), S("e3")), 0);
 }
 
 TEST(ReachPrimitives, LinesAndPawns)
@@ -907,18 +915,18 @@ TEST(ReachPrimitives, LinesAndPawns)
     TRootPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");
     n = PlayMove(free.Root(), "d1a1");
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->HasBlackPawnFreeAdvance(S("d4")));
+    EXPECT_TRUE(HasBlackPawnFreeAdvance(*n, S("d4")));
     uint8_t record[24] = {static_cast<uint8_t>(S("h8")), static_cast<uint8_t>(S("d4"))};
     record[23] = 2;
-    EXPECT_TRUE(n->HasBlackPawnWithFreeAdvance(record));
+    EXPECT_TRUE(HasBlackPawnWithFreeAdvance(*n, record));
     TRootPosition blocked("7k/8/8/8/3p4/3P4/8/3R3K w - - 0 1");
     n = PlayMove(blocked.Root(), "d1a1");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->HasBlackPawnFreeAdvance(S("d4")));
+    EXPECT_FALSE(HasBlackPawnFreeAdvance(*n, S("d4")));
 
     TRootPosition reach("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a4")));
-    EXPECT_FALSE(reach.Root().CanWhiteReachSquareAfterMove(S("d4"), MoveOf("a1a2")));
+    EXPECT_TRUE(CanWhiteReachSquareAfterMove(reach.Root(), S("d4"), MoveOf("a1a4")));
+    EXPECT_FALSE(CanWhiteReachSquareAfterMove(reach.Root(), S("d4"), MoveOf("a1a2")));
     // A pawn goes straight onto an empty square and takes diagonally.
     const struct {
         const char* fen;
@@ -931,7 +939,7 @@ TEST(ReachPrimitives, LinesAndPawns)
     };
     for (const auto& c : steps) {
         TRootPosition p(c.fen);
-        EXPECT_EQ(p.Root().CanWhiteReachSquareAfterMove(S("e4"), MoveOf("a1b1")), c.reached) << c.fen;
+        EXPECT_EQ(CanWhiteReachSquareAfterMove(p.Root(), S("e4"), MoveOf("a1b1")), c.reached) << c.fen;
     }
 }
 

@@ -27,6 +27,11 @@
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/checks/SinglePieceChecks.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace test_support;
 
@@ -152,16 +157,16 @@ TEST(BoardPredicatesTwin, CheckingMoveExistence)
             expected = expected || GivesCheck(node, m);
         (expected ? withCheck : withoutCheck)++;
         if (white) {
-            ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingMove(); }), expected);
+            ASSERT_EQ(Unchanged(node, [&] { return HasWhiteCheckingMove(node); }), expected);
             if (node.m_whiteKingChecker >= 0) {
                 ++evasions;
-                ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteCheckingEvasion(); }), expected);
+                ASSERT_EQ(Unchanged(node, [&] { return HasWhiteCheckingEvasion(node); }), expected);
             }
         } else {
-            ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingMove(); }), expected);
+            ASSERT_EQ(Unchanged(node, [&] { return HasBlackCheckingMove(node); }), expected);
             if (node.m_blackKingChecker >= 0) {
                 ++evasions;
-                ASSERT_EQ(Unchanged(node, [&] { return node.HasBlackCheckingEvasion(); }), expected);
+                ASSERT_EQ(Unchanged(node, [&] { return HasBlackCheckingEvasion(node); }), expected);
             }
         }
     });
@@ -177,8 +182,8 @@ TEST(BoardPredicatesTwin, FlightSquares)
         int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
         // With the king lifted: the king steps the maker accepts.
         int lifted = AcceptedKingSteps(node);
-        ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquaresAround(kf, kr); }), lifted);
-        ASSERT_EQ(Unchanged(node, [&] { return node.HasKingFlightSquare(kf, kr); }), lifted > 0);
+        ASSERT_EQ(Unchanged(node, [&] { return CountBlackKingFlightSquaresAround(node, kf, kr); }), lifted);
+        ASSERT_EQ(Unchanged(node, [&] { return HasKingFlightSquare(node, kf, kr); }), lifted > 0);
         // With the king on its square.
         std::vector<int> free;
         for (int df = -1; df <= 1; ++df)
@@ -332,8 +337,8 @@ TEST(BoardPredicatesTwin, EnPassantLines)
                         continue;
                     ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(m); }), discovered);
                     ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteEnPassantDiscoverCheck(f, r); }), discovered);
-                    ASSERT_EQ(Unchanged(node, [&] { return node.IsEnPassantDiscoveredCheck(m); }), checker >= 0);
-                    ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), checker >= 0);
+                    ASSERT_EQ(Unchanged(node, [&] { return IsEnPassantDiscoveredCheck(node, m); }), checker >= 0);
+                    ASSERT_EQ(Unchanged(node, [&] { return DoesWhiteMoveGiveCheck(node, m); }), checker >= 0);
                     uint8_t found = Unchanged(node, [&] { return node.FindEnPassantDiscoveredChecker(m); });
                     ASSERT_EQ(found != 255, discovered);
                 } else {
@@ -365,10 +370,10 @@ TEST(BoardPredicatesTwin, SquareReach)
                 expected = expected || m.m_to == t || (IsEnPassant(node, m) && (m.m_to & 7) == (t & 7) && (m.m_from >> 3) == (t >> 3));
             int f = t & 7, r = t >> 3;
             if (white) {
-                ASSERT_EQ(Unchanged(node, [&] { return node.ScoreBlackKingMobility(f, r, NO_SQUARE); }), expected) << t;
+                ASSERT_EQ(Unchanged(node, [&] { return ScoreBlackKingMobility(node, f, r, NO_SQUARE); }), expected) << t;
             }
             else {
-                ASSERT_EQ(Unchanged(node, [&] { return node.IsBlackMoveLegal(f, r, NO_SQUARE); }), expected) << t;
+                ASSERT_EQ(Unchanged(node, [&] { return IsBlackMoveLegal(node, f, r, NO_SQUARE); }), expected) << t;
             }
         }
         if (!white)
@@ -385,7 +390,7 @@ TEST(BoardPredicatesTwin, SquareReach)
                 bool expected = false;
                 for (const TMove& reply : replies)
                     expected = expected || (reply.m_to == t && !IsEnPassant(child, reply));
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackReachSquareAfterWhiteMove(t, m); }), expected)
+                ASSERT_EQ(Unchanged(node, [&] { return CanBlackReachSquareAfterWhiteMove(node, t, m); }), expected)
                     << int(m.m_from) << "-" << int(m.m_to) << " kind " << int(m.m_flags) << " onto " << t << " " << Dump(node);
             }
         }
@@ -428,7 +433,7 @@ TEST(BoardPredicatesTwin, WhiteReachAfterItsOwnMove)
                 const TPieceCode code = child.m_squares[t];
                 if ((code & COLOR_WHITE) || code == BLACK_KING)
                     continue;
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteReachSquareAfterMove(t, m); }), reached.count(t) == 1)
+                ASSERT_EQ(Unchanged(node, [&] { return CanWhiteReachSquareAfterMove(node, t, m); }), reached.count(t) == 1)
                     << int(m.m_from) << "-" << int(m.m_to) << " onto " << t << " " << Dump(node);
                 ++compared;
             }
@@ -516,21 +521,21 @@ TEST(BoardPredicatesTwin, ChecksOfSingleMoves)
             } else {
                 bool checks = made.m_pChild->m_blackKingChecker >= 0;
                 bool expected = piece == WHITE_QUEEN && !(m.m_flags & MOVE_PROMOTION_MASK) ? direct : checks;
-                ASSERT_EQ(Unchanged(node, [&] { return node.DoesWhiteMoveGiveCheck(m); }), expected) << int(m.m_from) << "-" << int(m.m_to);
+                ASSERT_EQ(Unchanged(node, [&] { return DoesWhiteMoveGiveCheck(node, m); }), expected) << int(m.m_from) << "-" << int(m.m_to);
             }
             if ((piece & KIND_MASK) == KIND_QUEEN && direct)
                 queenChecks.insert(m.m_from);
         }
         for (int s = 0; s < 64; ++s) {
             if (node.m_squares[s] == WHITE_QUEEN && white) {
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteQueenCheckFromSquare(s); }), queenChecks.count(s) > 0) << s;
+                ASSERT_EQ(Unchanged(node, [&] { return CanWhiteQueenCheckFromSquare(node, s); }), queenChecks.count(s) > 0) << s;
             }
             if (node.m_squares[s] == BLACK_QUEEN && !white) {
                 ASSERT_EQ(Unchanged(node, [&] { return HasBlackQueenCheckingMove(node, s); }), queenChecks.count(s) > 0) << s;
             }
         }
         if (!white) {
-            ASSERT_EQ(Unchanged(node, [&] { return node.CanBlackPieceGiveCheck(); }), officerChecks);
+            ASSERT_EQ(Unchanged(node, [&] { return CanBlackPieceGiveCheck(node); }), officerChecks);
         }
     });
 }

@@ -13,6 +13,8 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/MaterialDrawTests.h"
+#include "board/nodetests/NodePawnTests.h"
 
 using namespace test_support;
 
@@ -64,7 +66,7 @@ bool RefusedForMaterial(TChessboard& node, const TMove& move)
     probe.RecountPieces(false);
     int black = probe.m_nBlackPawns + probe.m_nBlackBishops + probe.m_nBlackRooks + probe.m_nBlackQueens + probe.m_nBlackKnights;
     int white = probe.m_nWhitePawns + probe.m_nWhiteRooks + probe.m_nWhiteQueens + probe.m_nWhiteKnights;
-    if (black == 0 && white == 0 && !probe.AreWhiteBishopsOnDifferentColors())
+    if (black == 0 && white == 0 && !AreWhiteBishopsOnDifferentColors(probe))
         return true;
     return probe.m_nWhitePawns + probe.m_nBlackPawns == 0 && probe.m_nWhiteBishops + probe.m_nWhiteRooks + probe.m_nWhiteQueens == 0 &&
            probe.m_nWhiteKnights <= 2 && probe.m_nBlackBishops + probe.m_nBlackKnights == 0;
@@ -550,7 +552,7 @@ TEST(BruteForceTwin, PawnPromotionDistanceMatchesASquareWalk)
         raised += best != plain;
         return best;
     };
-    ForRandomPositions(6, 60, [&](TChessboard& node) { ASSERT_EQ(node.GetMinWhitePawnPromotionDistance(), walk(node)); });
+    ForRandomPositions(6, 60, [&](TChessboard& node) { ASSERT_EQ(GetMinWhitePawnPromotionDistance(node), walk(node)); });
     EXPECT_GT(raised, 0);
 }
 

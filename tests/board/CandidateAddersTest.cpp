@@ -15,6 +15,7 @@
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace test_support;
 
@@ -120,7 +121,7 @@ TEST(CandidateAdders, AgreeWithTheMoveMaker)
             bool bBoxedQueen = false;
             for (int i = 0; i < na; ++i)
                 bBoxedQueen = bBoxedQueen || (node.m_squares[attackers[i] & 63] == BLACK_QUEEN &&
-                                              node.HasBlackQueenAtMostTwoMoves(attackers[i] & 63));
+                                              HasBlackQueenAtMostTwoMoves(node, attackers[i] & 63));
             if (!bBoxedQueen)
                 expected.insert(PackMove(m.m_from, m.m_to, KIND_QUEEN).AsWord());
         }

@@ -6,6 +6,7 @@
 #include "board/node/NodeStack.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/reach/ChecksProbe.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -55,6 +56,6 @@ TEST(ChecksProbe, SafeCheckProbeFindsACheckNoCaptureAnswers)
         // The side to move follows the parity of the plies left.
         TRootPosition position(c.fen, std::string(c.fen).find(" b ") != std::string::npos ? 2 : 3);
         TChessboard& root = position.Root();
-        EXPECT_EQ(root.CanWhiteGiveSafeCheck(root.m_pContext->RepetitionHorizon(root)), c.answer != 0) << c.fen;
+        EXPECT_EQ(CanWhiteGiveSafeCheck(root, root.m_pContext->RepetitionHorizon(root)), c.answer != 0) << c.fen;
     }
 }

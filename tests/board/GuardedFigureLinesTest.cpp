@@ -9,6 +9,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
+#include "board/checks/NodeSafeChecks.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)
 {
@@ -75,14 +76,14 @@ TEST(GuardedFigureLines, SettingTheList)
     EXPECT_EQ(b.m_dontLetFigureUnblockSquares[2], 63);
     EXPECT_EQ(b.m_dontLetFigureUnblockSquares[3], 255);
     EXPECT_EQ(st.m_bGuardedPawnAtRoot, 1);
-    EXPECT_EQ(b.FindGuardedFigureIndex(48), 1);
-    EXPECT_EQ(b.FindGuardedFigureIndex(20), 255);
-    EXPECT_EQ(b.FindGuardedFigureIndex(NO_SQUARE), 255) << "entry 3 is unused, not a square";
+    EXPECT_EQ(FindGuardedFigureIndex(b, 48), 1);
+    EXPECT_EQ(FindGuardedFigureIndex(b, 20), 255);
+    EXPECT_EQ(FindGuardedFigureIndex(b, NO_SQUARE), 255) << "entry 3 is unused, not a square";
     b.m_dontLetFigureUnblockSquares[3] = 20;
-    EXPECT_EQ(b.FindGuardedFigureIndex(20), 255) << "only the entries the solving state counts are figures";
+    EXPECT_EQ(FindGuardedFigureIndex(b, 20), 255) << "only the entries the solving state counts are figures";
     b.m_dontLetFigureUnblockSquares[3] = 255;
     b.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
-    EXPECT_EQ(b.FindGuardedFigureIndex(48), 255) << "the list means nothing with the switch off";
+    EXPECT_EQ(FindGuardedFigureIndex(b, 48), 255) << "the list means nothing with the switch off";
     b.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;
     // The rook h8 is Black's only other officer but not beside its king.
     EXPECT_FALSE(IsOnlyExtraBlackOfficerRookNextToKing(b));

@@ -6,6 +6,7 @@
 #include "board/node/MaterialValue.h"
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 using test_support::BoardFromFen;
 using test_support::MoveOf;
@@ -37,38 +38,38 @@ TEST(MaterialDrawTests, PawnSquareRule)
 {
     // The double step makes five moves enough from the second rank.
     TChessboard five = BoardFromFen("7k/8/8/8/8/8/P7/K7 w", 9);
-    EXPECT_FALSE(five.TestWhitePawnSquareRule());
+    EXPECT_FALSE(TestWhitePawnSquareRule(five));
     TChessboard four = BoardFromFen("7k/8/8/8/8/8/P7/K7 w", 7);
-    EXPECT_TRUE(four.TestWhitePawnSquareRule());
+    EXPECT_TRUE(TestWhitePawnSquareRule(four));
     TChessboard none = BoardFromFen("7k/8/8/8/8/8/8/K7 w", 7);
-    EXPECT_TRUE(none.TestWhitePawnSquareRule());
+    EXPECT_TRUE(TestWhitePawnSquareRule(none));
 }
 
 TEST(MaterialDrawTests, KingAndPawnDraws)
 {
-    EXPECT_TRUE(BoardFromFen("8/4k3/4P3/8/8/8/8/K7 b").IsKingAndPawnDraw()); // directly in front
-    EXPECT_TRUE(BoardFromFen("6k1/8/8/7P/8/8/8/K7 b").IsKingAndPawnDraw());  // rook pawn, king ahead
-    EXPECT_FALSE(BoardFromFen("8/8/8/8/8/4k3/4P3/4K3 b").IsKingAndPawnDraw()); // pawn on its second rank
-    EXPECT_FALSE(BoardFromFen("k7/8/8/4P3/8/8/8/4K3 b").IsKingAndPawnDraw());  // the king is too far
+    EXPECT_TRUE(IsKingAndPawnDraw(BoardFromFen("8/4k3/4P3/8/8/8/8/K7 b"))); // directly in front
+    EXPECT_TRUE(IsKingAndPawnDraw(BoardFromFen("6k1/8/8/7P/8/8/8/K7 b")));  // rook pawn, king ahead
+    EXPECT_FALSE(IsKingAndPawnDraw(BoardFromFen("8/8/8/8/8/4k3/4P3/4K3 b"))); // pawn on its second rank
+    EXPECT_FALSE(IsKingAndPawnDraw(BoardFromFen("k7/8/8/4P3/8/8/8/4K3 b")));  // the king is too far
 }
 
 TEST(MaterialDrawTests, WrongBishop)
 {
-    EXPECT_TRUE(BoardFromFen("1k6/8/8/8/8/P7/8/K3B3 b").IsWrongBishopRookPawnDraw());  // dark bishop, a-pawn
-    EXPECT_FALSE(BoardFromFen("1k6/8/8/8/8/P7/8/K4B2 b").IsWrongBishopRookPawnDraw()); // light bishop covers a8
-    EXPECT_FALSE(BoardFromFen("1k6/8/8/8/8/1P6/8/K3B3 b").IsWrongBishopRookPawnDraw()); // not a rook pawn
+    EXPECT_TRUE(IsWrongBishopRookPawnDraw(BoardFromFen("1k6/8/8/8/8/P7/8/K3B3 b")));  // dark bishop, a-pawn
+    EXPECT_FALSE(IsWrongBishopRookPawnDraw(BoardFromFen("1k6/8/8/8/8/P7/8/K4B2 b"))); // light bishop covers a8
+    EXPECT_FALSE(IsWrongBishopRookPawnDraw(BoardFromFen("1k6/8/8/8/8/1P6/8/K3B3 b"))); // not a rook pawn
 }
 
 TEST(MaterialDrawTests, BishopColours)
 {
     TChessboard same = BoardFromFen("4k3/8/8/8/8/4B3/8/2B1K3 w");
-    EXPECT_TRUE(same.AreWhiteBishopsOnSameColor());
-    EXPECT_FALSE(same.AreWhiteBishopsOnDifferentColors());
+    EXPECT_TRUE(AreWhiteBishopsOnSameColor(same));
+    EXPECT_FALSE(AreWhiteBishopsOnDifferentColors(same));
     TChessboard both = BoardFromFen("4k3/8/8/8/8/8/8/2BBK3 w");
-    EXPECT_FALSE(both.AreWhiteBishopsOnSameColor());
-    EXPECT_TRUE(both.AreWhiteBishopsOnDifferentColors());
+    EXPECT_FALSE(AreWhiteBishopsOnSameColor(both));
+    EXPECT_TRUE(AreWhiteBishopsOnDifferentColors(both));
     both.m_bWhitePieceSquaresValid = 0;
-    EXPECT_TRUE(both.AreWhiteBishopsOnDifferentColors());
+    EXPECT_TRUE(AreWhiteBishopsOnDifferentColors(both));
 }
 
 TEST(MaterialDrawTests, IrrelevantMinorPiece)
@@ -76,10 +77,10 @@ TEST(MaterialDrawTests, IrrelevantMinorPiece)
     // A bishop between the black king and a white rook on the file stays.
     TChessboard masking = BoardFromFen("4k3/8/8/4B3/8/8/8/3KR3 b");
     uint8_t square = 0;
-    EXPECT_EQ(masking.RemoveIrrelevantWhiteMinorPiece(square), 0);
+    EXPECT_EQ(RemoveIrrelevantWhiteMinorPiece(masking, square), 0);
     EXPECT_EQ(masking.m_nWhiteBishops, 1);
     TChessboard diagonal = BoardFromFen("4k3/8/2B5/8/8/8/8/3K4 b");
-    EXPECT_EQ(diagonal.RemoveIrrelevantWhiteMinorPiece(square), WHITE_BISHOP);
+    EXPECT_EQ(RemoveIrrelevantWhiteMinorPiece(diagonal, square), WHITE_BISHOP);
     EXPECT_EQ(square, SquareOf("c6"));
     EXPECT_EQ(diagonal.m_nWhiteBishops, 0);
     EXPECT_EQ(diagonal.m_squares[SquareOf("c6")], EMPTY);
@@ -87,9 +88,9 @@ TEST(MaterialDrawTests, IrrelevantMinorPiece)
     EXPECT_EQ(diagonal.m_nWhiteBishops, 1);
     // A knight masking a bishop stays; masking a rook on a diagonal it goes.
     TChessboard knight = BoardFromFen("4k3/3N4/8/8/B7/8/8/3K4 b");
-    EXPECT_EQ(knight.RemoveIrrelevantWhiteMinorPiece(square), 0);
+    EXPECT_EQ(RemoveIrrelevantWhiteMinorPiece(knight, square), 0);
     TChessboard rook = BoardFromFen("4k3/3N4/8/8/R7/8/8/3K4 b");
-    EXPECT_EQ(rook.RemoveIrrelevantWhiteMinorPiece(square), WHITE_KNIGHT);
+    EXPECT_EQ(RemoveIrrelevantWhiteMinorPiece(rook, square), WHITE_KNIGHT);
 }
 
 TEST(MaterialDrawTests, RecomputedTrackedSquares)
@@ -97,7 +98,7 @@ TEST(MaterialDrawTests, RecomputedTrackedSquares)
     TChessboard b = BoardFromFen("4k3/8/8/8/8/8/8/R3K3 w");
     b.m_whiteRookSquares[1] = 42;
     b.m_bWhitePieceSquaresValid = 0;
-    b.RecomputeTrackedWhitePieceSquares();
+    RecomputeTrackedWhitePieceSquares(b);
     EXPECT_TRUE(b.m_bWhitePieceSquaresValid);
     EXPECT_EQ(b.m_whiteRookSquares[0], 0);
     EXPECT_EQ(b.m_whiteRookSquares[1], 42); // one rook leaves the second entry alone

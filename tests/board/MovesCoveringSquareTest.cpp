@@ -9,6 +9,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/SquareReach.h"
 
 using test_support::MoveOf;
 using test_support::SquareOf;
@@ -75,9 +76,9 @@ TEST(WhiteMovesAttackingSquare, SingleMovesAndCaptures)
     // The moved man taken back on its destination, judged with it lifted
     // from its origin: by the king beside it, not by a man it left behind.
     TRootPosition near("8/8/8/8/8/3k4/4P3/K7 w - - 0 1", 1);
-    EXPECT_TRUE(near.Root().IsBlackMoveLegal(4, 2, SquareOf("e2")));
+    EXPECT_TRUE(IsBlackMoveLegal(near.Root(), 4, 2, SquareOf("e2")));
     TRootPosition free("k7/8/8/8/8/8/4P3/K7 w - - 0 1", 1);
-    EXPECT_FALSE(free.Root().IsBlackMoveLegal(4, 3, SquareOf("e2")));
+    EXPECT_FALSE(IsBlackMoveLegal(free.Root(), 4, 3, SquareOf("e2")));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "support/BruteForce.h"
 #include "support/MateCorpus.h"
 #include "support/RandomPlay.h"
+#include "board/nodetests/BlackImmobility.h"
 
 TEST(PositionTestPredicates, DiscoveredAttackNeedsOneWhiteManThatCanLeaveTheLine)
 {
@@ -111,8 +112,8 @@ TEST(PositionTestPredicates, BlockedWithoutQueenNeedsItsMaterialAndPlies)
         TRootPosition p(c.fen, c.plies);
         TChessboard& b = p.Root();
         const TChessboard before = b;
-        EXPECT_FALSE(b.IsBlackBlockedWithoutQueen(0)) << c.fen;
-        EXPECT_FALSE(b.IsBlackBlockedWithoutQueen(1)) << c.fen;
+        EXPECT_FALSE(IsBlackBlockedWithoutQueen(b, 0)) << c.fen;
+        EXPECT_FALSE(IsBlackBlockedWithoutQueen(b, 1)) << c.fen;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof before), 0) << c.fen;
     }
 }

@@ -9,6 +9,7 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using namespace test_support;
 
@@ -109,16 +110,16 @@ TEST(ReplyOrderingTests, PositionIdentity)
     TRootPosition root("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     TChessboard* node = PlayMove(root.Root(), "d7d5");
     ASSERT_NE(node, nullptr);
-    EXPECT_FALSE(node->IsFreeOfCastlingAndEnPassant());
+    EXPECT_FALSE(IsFreeOfCastlingAndEnPassant(*node));
     node = PlayMove(*node, "e1e2");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(node->IsFreeOfCastlingAndEnPassant());
+    EXPECT_TRUE(IsFreeOfCastlingAndEnPassant(*node));
     node = PlayMove(*node, "e8e7");
     ASSERT_NE(node, nullptr);
-    EXPECT_TRUE(node->IsFreeOfCastlingAndEnPassant());
+    EXPECT_TRUE(IsFreeOfCastlingAndEnPassant(*node));
 
     TRootPosition castling("r3k3/8/8/8/8/8/8/4K3 w q - 0 1");
-    EXPECT_FALSE(castling.Root().IsFreeOfCastlingAndEnPassant());
+    EXPECT_FALSE(IsFreeOfCastlingAndEnPassant(castling.Root()));
 }
 
 TEST(ReplyOrderingTests, APawnNearTheKingThatLostItsCover)

@@ -9,6 +9,7 @@
 #include "board/texts/RootPosition.h"
 #include "board/node/SquareList.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/BlackImmobility.h"
 
 using namespace test_support;
 
@@ -105,8 +106,8 @@ TEST(BlackImmobility, PawnsBoxesAndCaptureWalks)
     };
     for (const TCase& c : cases) {
         TRootPosition p(c.fen, 11);
-        EXPECT_EQ(p.Root().AreBlackPiecesImmobile(scratch), c.bImmobile) << c.fen;
-        EXPECT_EQ(p.Root().AreBlackPiecesImmobileWithCaptureTest(scratch), c.bImmobileWithCaptures) << c.fen;
+        EXPECT_EQ(AreBlackPiecesImmobile(p.Root(), scratch), c.bImmobile) << c.fen;
+        EXPECT_EQ(AreBlackPiecesImmobileWithCaptureTest(p.Root(), scratch), c.bImmobileWithCaptures) << c.fen;
     }
 }
 

@@ -14,6 +14,8 @@
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckCapability.h"
+#include "board/nodetests/RepetitionTest.h"
 
 using namespace test_support;
 
@@ -140,41 +142,41 @@ TEST(ShortCheckCapability, OwnChecksNeedALegalMove)
 {
     // The knight reaches f7 with check; pinned by the rook e8 it cannot.
     TRootPosition free("7k/8/8/4N3/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(free.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(free.Root(), SquareOf("e5")));
     TRootPosition pinned("4r2k/8/8/4N3/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(pinned.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(pinned.Root(), SquareOf("e5")));
     // A king far from every line gives no check.
-    EXPECT_FALSE(free.Root().CanPieceOnSquareGiveCheck(SquareOf("e1")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(free.Root(), SquareOf("e1")));
 }
 
 TEST(ShortCheckCapability, LinePieceBehindOneWhiteScreen)
 {
     // Rook a1 behind a knight on the king's file.
     TRootPosition knight("k7/8/8/8/N7/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(knight.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(knight.Root(), SquareOf("a1")));
     // Behind a pawn on the file: only when the pawn can take something.
     TRootPosition pawn("k7/8/8/8/P7/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(pawn.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(pawn.Root(), SquareOf("a1")));
     TRootPosition pawnTakes("k7/8/8/1n6/P7/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(pawnTakes.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(pawnTakes.Root(), SquareOf("a1")));
     // Behind the white king: only when it can step off the line safely.
     TRootPosition king("k7/8/8/8/K7/8/8/R7 w - - 0 1");
-    EXPECT_TRUE(king.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(king.Root(), SquareOf("a1")));
     TRootPosition boxed("k7/8/8/1r6/K7/1r6/8/R7 w - - 0 1");
-    EXPECT_FALSE(boxed.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(boxed.Root(), SquareOf("a1")));
     // Two men between, one of them black: no.
     TRootPosition two("k7/8/8/n7/N7/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(two.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(two.Root(), SquareOf("a1")));
     // A single black man is taken with check.
     TRootPosition black("k7/8/8/8/n7/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(black.Root().CanPieceOnSquareGiveCheck(SquareOf("a1")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(black.Root(), SquareOf("a1")));
 }
 
 TEST(ShortCheckCapability, BlackToMoveAsksAfterAPass)
 {
     TRootPosition position("7k/8/8/4N3/8/8/8/4K3 b - - 0 1");
-    EXPECT_TRUE(position.Root().CanPieceOnSquareGiveCheck(SquareOf("e5")));
-    EXPECT_FALSE(position.Root().CanPieceOnSquareGiveCheck(SquareOf("e1")));
+    EXPECT_TRUE(CanPieceOnSquareGiveCheck(position.Root(), SquareOf("e5")));
+    EXPECT_FALSE(CanPieceOnSquareGiveCheck(position.Root(), SquareOf("e1")));
 }
 
 // Against brute force: a man whose own legal move checks is always capable.
@@ -192,7 +194,7 @@ TEST(ShortCheckCapability, EveryManWithACheckingMoveIsCapable)
                 checking.insert(all[i].m_from);
         }
         for (int s : checking)
-            EXPECT_TRUE(node.CanPieceOnSquareGiveCheck(s)) << s;
+            EXPECT_TRUE(CanPieceOnSquareGiveCheck(node, s)) << s;
     });
 }
 
@@ -200,11 +202,11 @@ TEST(ShortCheckCapability, KingDiscoveringMovesLeaveTheKingsLines)
 {
     TRootPosition file("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     TMove moves[16];
-    const int n = file.Root().GenerateWhiteKingDiscoveringMoves(4, 0, moves);
+    const int n = GenerateWhiteKingDiscoveringMoves(file.Root(), 4, 0, moves);
     EXPECT_EQ(SetOf(Texts(moves, n)), (std::set<std::string>{"e1d1", "e1f1", "e1d2", "e1f2"}) );
     // Castling when the castled rook then checks along the first rank.
     TRootPosition rank("8/8/8/8/8/8/8/k3K2R w K - 0 1");
-    const int k = rank.Root().GenerateWhiteKingDiscoveringMoves(4, 0, moves);
+    const int k = GenerateWhiteKingDiscoveringMoves(rank.Root(), 4, 0, moves);
     const auto texts = Texts(moves, k);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "e1g1"), texts.end());
 }
@@ -369,19 +371,19 @@ struct TLine {
 
 TEST(ShortRepetition, CycleOfChecksWithCaptureAndKnight)
 {
-    EXPECT_TRUE(TLine(16, true).Last().IsPositionRepeated(8));
+    EXPECT_TRUE(IsPositionRepeated(TLine(16, true).Last(), 8));
     // Too short a line.
-    EXPECT_FALSE(TLine(14, true).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(14, true).Last(), 8));
     // Nothing was taken.
-    EXPECT_FALSE(TLine(16, false).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(16, false).Last(), 8));
 }
 
 TEST(ShortRepetition, QuietWhiteMoveOrBlackCaptureEndsTheWalk)
 {
     TLine quiet(16, true);
     quiet.m_nodes[7].m_blackKingChecker = NO_CHECK;
-    EXPECT_FALSE(quiet.Last().IsPositionRepeated(8));
-    EXPECT_FALSE(TLine(16, true, 6).Last().IsPositionRepeated(8));
+    EXPECT_FALSE(IsPositionRepeated(quiet.Last(), 8));
+    EXPECT_FALSE(IsPositionRepeated(TLine(16, true, 6).Last(), 8));
 }
 
 TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)

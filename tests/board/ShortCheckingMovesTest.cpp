@@ -14,6 +14,7 @@
 #include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoves.h"
 
 using namespace test_support;
 
@@ -55,7 +56,7 @@ void ExpectCheckingMovesExact(TChessboard& node, const std::string& where)
             expected.push_back(all[i]);
     }
     TMove listed[MOVE_LIST_SIZE];
-    const int k = bWhite ? node.GenerateWhiteCheckingMoves(listed) : node.GenerateBlackCheckingMoves(listed);
+    const int k = bWhite ? GenerateWhiteCheckingMoves(node, listed) : GenerateBlackCheckingMoves(node, listed);
     std::vector<TMove> legal, all_listed(listed, listed + k);
     for (int i = 0; i < k; ++i) {
         ASSERT_TRUE(node.IsMoveValid(listed[i])) << where << " " << MoveToCoordinates(listed[i]);
@@ -254,7 +255,7 @@ TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
     // and Ng6 also checks directly.
     TRootPosition position("7k/8/8/8/7N/8/8/K6R w - - 0 1");
     TMove moves[MOVE_LIST_SIZE];
-    const int n = position.Root().GenerateWhiteCheckingMoves(moves);
+    const int n = GenerateWhiteCheckingMoves(position.Root(), moves);
     std::vector<std::string> texts;
     for (int i = 0; i < n; ++i)
         if (moves[i].m_from == SquareOf("h4"))
@@ -264,7 +265,7 @@ TEST(ShortCheckingMoves, ListsDiscoveredAndDirectChecksOnce)
 
     // Pawn g7 with the king on h8: promotions to queen and rook, no knight.
     TRootPosition promotion("7k/6P1/8/8/8/8/8/K7 w - - 0 1");
-    const int k = promotion.Root().GenerateWhiteCheckingMoves(moves);
+    const int k = GenerateWhiteCheckingMoves(promotion.Root(), moves);
     std::set<std::string> listed;
     for (int i = 0; i < k; ++i)
         listed.insert(MoveToCoordinates(moves[i]));
@@ -277,7 +278,7 @@ TEST(ShortCheckingMoves, BlackListsDoubleWayChecksTwice)
 {
     TRootPosition position("k6r/8/8/7n/8/8/8/7K b - - 0 1", 2);
     TMove moves[MOVE_LIST_SIZE];
-    const int n = position.Root().GenerateBlackCheckingMoves(moves);
+    const int n = GenerateBlackCheckingMoves(position.Root(), moves);
     std::multiset<std::string> texts;
     for (int i = 0; i < n; ++i)
         if (moves[i].m_from == SquareOf("h5"))
@@ -289,6 +290,6 @@ TEST(ShortCheckingMoves, NoCheckingManGivesEmptyList)
 {
     TRootPosition position("7k/8/8/8/8/8/8/K7 w - - 0 1");
     TMove moves[MOVE_LIST_SIZE];
-    EXPECT_EQ(position.Root().GenerateWhiteCheckingMoves(moves), 0);
-    EXPECT_EQ(position.Root().GenerateWhiteCheckingMovesOfPiece(SquareOf("a1"), moves), 0);
+    EXPECT_EQ(GenerateWhiteCheckingMoves(position.Root(), moves), 0);
+    EXPECT_EQ(GenerateWhiteCheckingMovesOfPiece(position.Root(), SquareOf("a1"), moves), 0);
 }

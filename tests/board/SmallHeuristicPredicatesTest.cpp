@@ -128,7 +128,7 @@ TEST(BackgroundSquares, HeldFilesLoosePawnsAndQueens)
     EXPECT_EQ(loose.m_nCount, 1);
     // The board member gives the same lists.
     TSquareList64 held, captures;
-    p.Root().CollectUnblockedSquares(held, captures);
+    CollectUnblockedSquares(p.Root(), held, captures);
     EXPECT_EQ(held.m_nCount, background.m_nCount);
     EXPECT_EQ(captures.m_nCount, loose.m_nCount);
 }

@@ -9,6 +9,7 @@
 #include "endgame/EngineWiring.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "settings/Options.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 TEST(EngineWiring, InstallsEveryService)
 {
@@ -30,16 +31,16 @@ TEST(EngineWiring, TheTableProbeMarksANodeOnlyWhileItsTableIsLoaded)
     TRootPosition position("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 11);
     TChessboard& node = position.Root();
     const TMove quiet{0, 8, 0, 0};
-    node.ProbePrecalculatedTables(quiet);
+    ProbePrecalculatedTables(node, quiet);
     EXPECT_FALSE(node.m_nodeFlags & NF_PRECALCULATED);
 
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     manager.AddLoaded(GetPositionTypeNumberSimple(node), std::make_unique<TGlobalRegister>());
-    node.ProbePrecalculatedTables(quiet);
+    ProbePrecalculatedTables(node, quiet);
     EXPECT_TRUE(node.m_nodeFlags & NF_PRECALCULATED);
     manager.ReleaseAll(false);
 
-    node.ProbePrecalculatedTables(quiet);
+    ProbePrecalculatedTables(node, quiet);
     EXPECT_FALSE(node.m_nodeFlags & NF_PRECALCULATED);
 }
 
@@ -67,7 +68,7 @@ TEST(EngineWiring, AStartNodeIsMarkedByItsRule)
         for (const auto& [rule, bMarked] : {std::pair{TPrecalcMarkRule::RootSolve, c.bRootMarked},
                                             std::pair{TPrecalcMarkRule::Worker, c.bWorkerMarked}}) {
             node.m_nodeFlags = static_cast<uint16_t>(bMarked ? node.m_nodeFlags & ~NF_PRECALCULATED : node.m_nodeFlags | NF_PRECALCULATED);
-            node.UpdatePrecalcMark(rule);
+            UpdatePrecalcMark(node, rule);
             EXPECT_EQ(bool(node.m_nodeFlags & NF_PRECALCULATED), bMarked)
                 << "plies " << c.plies << " ratio " << int(c.ratio) << " loaded " << c.bLoaded << " rule " << int(rule);
         }

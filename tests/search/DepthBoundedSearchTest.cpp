@@ -22,6 +22,7 @@
 #include "search/runtime/SearchResults.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace test_support;
 
@@ -194,7 +195,7 @@ TEST(DepthBoundedSearch, WhiteNoMateStoredUnderHeuristicsKey)
         root.m_passState = PASS_HEURISTICS;
         const uint8_t answer = Bounded(root, 4);
         // Castling rights the squares do not show leave a position without a key.
-        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED || !root.IsRegisterKeyComplete())
+        if (answer == BOUNDED_MATE || answer == BOUNDED_UNSETTLED || !IsRegisterKeyComplete(root))
             continue;
         EXPECT_EQ(v.problem.m_TempRegister->LookUp(5, root.m_squares, root.m_specialHeuristics, root.m_heurParams),
                   REGISTER_NO_MATE_UNDER_HEURISTICS)

@@ -8,6 +8,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
+#include "board/nodetests/FlightSquares.h"
 
 using namespace test_support;
 
@@ -21,7 +22,7 @@ bool DoubleCheckByAnyMove(TChessboard& node)
         TChessboard& child = CopyToChildSlot(node);
         TMove made = m;
         if (child.MakeWhiteMove(made) && child.m_blackKingChecker == DOUBLE_CHECK &&
-            child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) < 3)
+            CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank) < 3)
             return true;
     }
     return false;

@@ -24,6 +24,7 @@
 #include "support/BoardFixtures.h"
 #include "support/MateCorpus.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -771,7 +772,7 @@ TEST(FirstPass, PinnedWhiteMenCounted)
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 15);
         TSquareList zone;
-        position.Root().CollectPinnedWhitePieces(zone);
+        CollectPinnedWhitePieces(position.Root(), zone);
         EXPECT_EQ(zone.m_nCount, c.pinned) << c.fen;
     }
 }

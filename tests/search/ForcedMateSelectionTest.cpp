@@ -12,6 +12,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/checks/CheckingMoves.h"
 
 using namespace test_support;
 
@@ -21,7 +22,7 @@ TEST(ForcedMateSelection, ChecksEndTheCheckKindsAtOnce)
     TSearchRoot root("k7/8/8/8/8/8/7R/3Q2K1 w - - 0 1", 9);
     TChessboard& node = root.Root();
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t nChecks = node.FilterLegalWhiteMoves(checks, node.GenerateWhiteCheckingMoves(checks));
+    const uint8_t nChecks = node.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(node, checks));
     ASSERT_GT(nChecks, 0);
     const TChessboard before = node;
     for (uint8_t kind : {0, 1, 2}) {

@@ -14,6 +14,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/RepetitionTest.h"
 
 using namespace test_support;
 
@@ -107,7 +108,7 @@ TEST(ForcedMateWidening, ChecksFirstKindsWidenAfterAReturningLine)
             node = PlayMove(*node, m);
             ASSERT_NE(node, nullptr) << m;
         }
-        const bool bRepeated = node->IsPositionRepeated(8);
+        const bool bRepeated = IsPositionRepeated(*node, 8);
         const auto check = [&](uint8_t kind, TList got, TList own) {
             const uint8_t expected = static_cast<uint8_t>(kind + c.widened);
             EXPECT_EQ(got, expected == kind ? own : ByKind<false>(*node, expected, bRepeated))
@@ -142,5 +143,5 @@ TEST(ForcedMateWidening, AReturnToANodeOfTheLineWidensToo)
         ASSERT_NE(node, nullptr) << m;
     }
     ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
-    EXPECT_EQ(Candidates(*node, &GenerateFFMCandidates<1>), ByKind<false>(*node, 3, node->IsPositionRepeated(8)));
+    EXPECT_EQ(Candidates(*node, &GenerateFFMCandidates<1>), ByKind<false>(*node, 3, IsPositionRepeated(*node, 8)));
 }

@@ -14,6 +14,7 @@
 #include "search/short/ShortSolvers.h"
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace test_support;
 
@@ -54,7 +55,7 @@ TEST_F(ProbeStores, AStoredFailureMeansNoMateInTwo)
                 if (known == 0) {
                     ++stored;
                     EXPECT_FALSE(bMates) << e.m_fen;
-                } else if (!found && node.IsRegisterKeyComplete()) {
+                } else if (!found && IsRegisterKeyComplete(node)) {
                     ADD_FAILURE() << "an exact failure was not stored: " << e.m_fen;
                 }
             }

@@ -9,6 +9,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST(HeuristicSelectionTrials, PruningCountsTheKingsFlightsWithTheKingLifted)
     st.m_bKeepKingOnTheEdgeStrict = true;
     st.m_bKeepKingAlmostStrict = false;
     root.m_heurParams = root.ComputeHeurParams();
-    ASSERT_EQ(root.CountBlackKingFlightSquaresAround(3, 4), 6);
+    ASSERT_EQ(CountBlackKingFlightSquaresAround(root, 3, 4), 6);
     THeuristicTrialCache trials;
     EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
     ASSERT_EQ(st.m_guardedFigures.m_nCount, 1);

@@ -19,6 +19,7 @@
 #include "search/short/ShortRegisterSolvers.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace test_support;
 
@@ -169,7 +170,7 @@ int CheckSolversOnCorpus(int minMoves, int maxMoves)
             }
             // Mates without continuation are stored with depth 3, with one 5 or 9.
             const TRegisterDepthWord word = r.Entry();
-            if (!root.IsRegisterKeyComplete()) {
+            if (!IsRegisterKeyComplete(root)) {
                 EXPECT_EQ(word, 0u) << e.m_fen << ": an open en passant or castling right keeps it out";
                 continue;
             }

@@ -18,6 +18,7 @@
 #include "settings/Options.h"
 #include "support/ScopedOptions.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 using namespace test_support;
 
@@ -458,7 +459,7 @@ TEST(RootMoveTests, OneColourBishopReductionConditions)
         run.problem.m_bPrecalcMode.store(c.bPrecalc);
         TChessboard& root = run.position.Root();
         root.m_specialHeuristics = c.mask;
-        root.RecomputeTrackedWhitePieceSquares();
+        RecomputeTrackedWhitePieceSquares(root);
         const TChessboard before = root;
         // The last case meets every condition of the position; whether the
         // bishop goes then rests on the black king's safety on its square.

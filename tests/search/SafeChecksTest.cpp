@@ -12,6 +12,7 @@
 #include "support/BruteForce.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using namespace test_support;
 
@@ -124,7 +125,7 @@ TEST(SafeChecks, RepeatingCheckIsSkippedOnlyWithinTheSearchLength)
         node = PlayMove(*node, m);
     ASSERT_NE(node, nullptr);
     EXPECT_FALSE(CanWhitePieceGiveSafeCheck(*node, SquareOf("g2")));
-    EXPECT_TRUE(node->CanWhitePieceGiveSafeCheck(SquareOf("g2"), 0)) << "without the rule";
+    EXPECT_TRUE(CanWhitePieceGiveSafeCheck(*node, SquareOf("g2"), 0)) << "without the rule";
     // The repeated node has 20 plies: beyond a search length of 19 it does not
     // count.
     problem.m_wPlies = 19;
@@ -138,26 +139,26 @@ TEST(SafeChecks, BlackToMoveAsksAfterAPassAndNeverRecursesInCheck)
     EXPECT_TRUE(CanWhiteGiveSafeCheck(quiet.Root()));
     TSearchRoot checked("7k/8/8/8/8/8/8/K6R b - - 0 1", 10);
     EXPECT_FALSE(CanWhiteGiveSafeCheck(checked.Root()));
-    EXPECT_FALSE(checked.Root().CanWhitePieceGiveSafeCheckStatic(SquareOf("h1")));
+    EXPECT_FALSE(CanWhitePieceGiveSafeCheckStatic(checked.Root(), SquareOf("h1")));
 }
 
 TEST(SafeChecks, StaticProbeAndCollection)
 {
     // The double step is never refuted by en passant here.
     TSearchRoot pawn("8/8/8/5k2/3p4/8/4P3/K3R3 w - - 0 1", 9);
-    EXPECT_TRUE(pawn.Root().CanWhitePieceGiveSafeCheckStatic(SquareOf("e2")));
+    EXPECT_TRUE(CanWhitePieceGiveSafeCheckStatic(pawn.Root(), SquareOf("e2")));
     // Kings and pawns are never probed; listed squares stay.
     TSearchRoot many("7k/8/8/8/8/8/6P1/KQ4R1 w - - 0 1", 9);
     TSquareList list;
     list.m_squares[0] = SquareOf("b1");
     list.m_nCount = 1;
-    EXPECT_EQ(many.Root().CollectSafeCheckingPieces(list), 2);
+    EXPECT_EQ(CollectSafeCheckingPieces(many.Root(), list), 2);
     EXPECT_EQ(list.m_squares[1], SquareOf("g1"));
     // A knight that bears on the king's squares but has no check is not
     // listed, nor is a rook whose only check Black takes back.
     TSearchRoot near("7k/8/8/5N2/8/6n1/8/K5R1 w - - 0 1", 9);
     TSquareList none;
-    EXPECT_EQ(near.Root().CollectSafeCheckingPieces(none), 0);
+    EXPECT_EQ(CollectSafeCheckingPieces(near.Root(), none), 0);
 }
 
 TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
@@ -172,10 +173,10 @@ TEST(SafeChecks, AgreeWithTheMakersOnRandomNodes)
                 if (node.m_shPliesLeft < 3 || (!node.IsWhiteToMove() && node.m_blackKingChecker >= 0))
                     return;
                 ++nodes;
-                ASSERT_EQ(Unchanged(node, [&] { return node.CanWhiteGiveSafeCheck(0); }), BruteSafeCheck(node, -1));
+                ASSERT_EQ(Unchanged(node, [&] { return CanWhiteGiveSafeCheck(node, 0); }), BruteSafeCheck(node, -1));
                 for (int s = 0; s < 64; ++s)
                     if (node.m_squares[s] & COLOR_WHITE) {
-                        ASSERT_EQ(Unchanged(node, [&] { return node.CanWhitePieceGiveSafeCheck(s, 0); }),
+                        ASSERT_EQ(Unchanged(node, [&] { return CanWhitePieceGiveSafeCheck(node, s, 0); }),
                                   BruteSafeCheck(node, s))
                             << "man on " << s;
                     }

@@ -17,6 +17,7 @@
 #include "search/short/ShortSolvers.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace test_support;
 
@@ -191,14 +192,14 @@ TEST(ShortSolvers, RegisterKeyIsIncompleteWithOpenRights)
 {
     // After the double step d7-d5 with a white pawn on e5.
     TSearchRoot enPassant("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 5);
-    EXPECT_FALSE(enPassant.Root().IsRegisterKeyComplete());
+    EXPECT_FALSE(IsRegisterKeyComplete(enPassant.Root()));
     TSearchRoot noTaker("4k3/8/8/3p4/8/8/8/4K3 w - d6 0 2", 5);
-    EXPECT_TRUE(noTaker.Root().IsRegisterKeyComplete());
+    EXPECT_TRUE(IsRegisterKeyComplete(noTaker.Root()));
     // King and rook at home but the right is gone: not the key the squares suggest.
     TSearchRoot noRight("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 5);
-    EXPECT_FALSE(noRight.Root().IsRegisterKeyComplete());
+    EXPECT_FALSE(IsRegisterKeyComplete(noRight.Root()));
     TSearchRoot right("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
-    EXPECT_TRUE(right.Root().IsRegisterKeyComplete());
+    EXPECT_TRUE(IsRegisterKeyComplete(right.Root()));
 }
 
 // The recording solvers leave the mating move, never a stale one.

@@ -23,6 +23,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using namespace test_support;
 
@@ -140,7 +141,7 @@ TEST(WhiteMoveChoiceRules, SafeCaptureNearTheBlackKing)
         TRuleNode n(c.fen);
         TChessboard* child = PlayMove(n.Root(), c.move);
         ASSERT_NE(child, nullptr) << c.fen;
-        EXPECT_EQ(child->IsLastCaptureNearBlackKingSafe(), c.bSafe) << c.fen;
+        EXPECT_EQ(IsLastCaptureNearBlackKingSafe(*child), c.bSafe) << c.fen;
     }
 }
 

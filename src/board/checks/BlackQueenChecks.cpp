@@ -2,6 +2,7 @@
 
 #include "board/movegen/AttackerScan.h"
 #include "board/node/Chessboard.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace {
 
@@ -42,5 +43,5 @@ bool HasBlackQueenCheckingMove(const TChessboard& node, int square)
 bool HasBlackQueenSafeCheckingMove(TChessboard& node, int square)
 {
     return WalkForCheck(node, square,
-                        [&](int q) { return node.ScoreBlackKingMobility(SquareFile(q), SquareRank(q), square); });
+                        [&](int q) { return ScoreBlackKingMobility(node, SquareFile(q), SquareRank(q), square); });
 }

@@ -1,3 +1,5 @@
+#include "board/checks/CheckCapability.h"
+
 #include "board/checks/CheckingMoveScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -55,25 +57,25 @@ bool CanKingStepOffLine(TChessboard& b, int s, int d)
 
 } // namespace
 
-uint8_t TChessboard::GenerateWhiteKingDiscoveringMoves(int f, int r, TMove* out) const
+uint8_t GenerateWhiteKingDiscoveringMoves(const TChessboard& node, int f, int r, TMove* out)
 {
     static constexpr int8_t kStepFile[8] = {0, -1, 1, 0, -1, 1, -1, 1};
     static constexpr int8_t kStepRank[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
-    const int s = f + 8 * r, bk = BlackKingSquare(), kf = bk & 7, kr = bk >> 3;
+    const int s = f + 8 * r, bk = node.BlackKingSquare(), kf = bk & 7, kr = bk >> 3;
     const bool straight = f == kf || r == kr;
     int n = 0;
     for (int i = 0; i < 8; ++i) {
         const int nf = f + kStepFile[i], nr = r + kStepRank[i];
-        if (nf < 0 || nf > 7 || nr < 0 || nr > 7 || (m_squares[nf + 8 * nr] & COLOR_WHITE))
+        if (nf < 0 || nf > 7 || nr < 0 || nr > 7 || (node.m_squares[nf + 8 * nr] & COLOR_WHITE))
             continue;
         const bool onLine = straight ? (nf == kf || nr == kr) : (nf - kf == nr - kr || nf - kf == kr - nr);
         if (!onLine)
             Put(out + n++, s, nf + 8 * nr);
     }
     // Castling, when the castled rook checks along the first rank.
-    if (s == 4 && kr == 0 && IsLineClear(m_squares, s, bk)) {
+    if (s == 4 && kr == 0 && IsLineClear(node.m_squares, s, bk)) {
         TMove king[16];
-        const int k = GenerateWhiteKingMoves(f, r, king);
+        const int k = node.GenerateWhiteKingMoves(f, r, king);
         for (int want : {6, 2})
             for (int i = 0; i < k; ++i)
                 if (king[i].m_to == want)
@@ -82,30 +84,30 @@ uint8_t TChessboard::GenerateWhiteKingDiscoveringMoves(int f, int r, TMove* out)
     return static_cast<uint8_t>(n);
 }
 
-bool TChessboard::CanPieceOnSquareGiveCheck(int square)
+bool CanPieceOnSquareGiveCheck(TChessboard& node, int square)
 {
-    if (!IsWhiteToMove()) {
+    if (!node.IsWhiteToMove()) {
         // The answer for the position after a Black pass; none in check.
-        if (m_blackKingChecker >= 0)
+        if (node.m_blackKingChecker >= 0)
             return false;
-        return MakePassChild(*this, BlackKingSquare()).CanPieceOnSquareGiveCheck(square);
+        return CanPieceOnSquareGiveCheck(MakePassChild(node, node.BlackKingSquare()), square);
     }
-    if (!(m_squares[square] & COLOR_WHITE))
+    if (!(node.m_squares[square] & COLOR_WHITE))
         return false;
 
     // The man's own checking moves, direct and discovered; a king that may
     // uncover a line takes only the steps that leave the black king's lines.
     TMove candidates[MOVE_LIST_SIZE];
     int n = 0;
-    const int bk = BlackKingSquare();
+    const int bk = node.BlackKingSquare();
     auto collect = [&](const TMove& m, bool) {
         candidates[n++] = m;
         return false;
     };
-    checking_moves::VisitManChecks<true>(*this, square, bk, true, collect);
-    if ((m_squares[square] & KIND_MASK) == KIND_KING) {
+    checking_moves::VisitManChecks<true>(node, square, bk, true, collect);
+    if ((node.m_squares[square] & KIND_MASK) == KIND_KING) {
         TMove king[16];
-        const int k = GenerateWhiteKingDiscoveringMoves(square & 7, square >> 3, king);
+        const int k = GenerateWhiteKingDiscoveringMoves(node, square & 7, square >> 3, king);
         for (int i = 0; i < k; ++i) {
             bool seen = false;
             for (int j = 0; j < n && !seen; ++j)
@@ -114,30 +116,30 @@ bool TChessboard::CanPieceOnSquareGiveCheck(int square)
                 candidates[n++] = king[i];
         }
     }
-    for (TLegalWhiteMoves walk(*this, candidates, n); walk.Next();) {
+    for (TLegalWhiteMoves walk(node, candidates, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (child.m_blackKingChecker >= 0)
             return true;
     }
 
     // A line piece aimed at the king behind one white screen that can move.
-    const TPieceCode piece = m_squares[square];
+    const TPieceCode piece = node.m_squares[square];
     const int d = g_Direction[bk][square];
     if (d == DIR_NONE || !(piece & SliderBit(d)))
         return false;
     int screen = -1, between = 0;
     for (int x = bk + kDirStep[d]; x != square; x += kDirStep[d])
-        if (m_squares[x]) {
+        if (node.m_squares[x]) {
             screen = x;
             ++between;
         }
-    if (between != 1 || !(m_squares[screen] & COLOR_WHITE) || !HasLegalMove(*this, screen))
+    if (between != 1 || !(node.m_squares[screen] & COLOR_WHITE) || !HasLegalMove(node, screen))
         return false;
-    switch (m_squares[screen]) {
+    switch (node.m_squares[screen]) {
     case WHITE_PAWN:
-        return (screen & 7) != (bk & 7) || HasAdmittedPawnCapture(*this, screen);
+        return (screen & 7) != (bk & 7) || HasAdmittedPawnCapture(node, screen);
     case WHITE_KING:
-        return CanKingStepOffLine(*this, screen, d);
+        return CanKingStepOffLine(node, screen, d);
     default:
         return true;
     }

@@ -1,7 +1,10 @@
+#include "board/checks/CheckingMoveExistence.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/BlackQueenChecks.h"
 #include "board/checks/CheckingMoveScan.h"
+#include "board/checks/SinglePieceChecks.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -39,7 +42,7 @@ struct TSide {
     }
     static bool QueenChecks(const TChessboard& b, int s)
     {
-        return kWhite ? b.CanWhiteQueenCheckFromSquare(s) : HasBlackQueenCheckingMove(b, s);
+        return kWhite ? CanWhiteQueenCheckFromSquare(b, s) : HasBlackQueenCheckingMove(b, s);
     }
     static bool LeavesLine(TChessboard& b, int s, int d)
     {
@@ -154,7 +157,7 @@ bool HasCheckingMove(TChessboard& b)
 {
     using S = TSide<kWhite>;
     if (S::OwnChecker(b) >= 0)
-        return kWhite ? b.HasWhiteCheckingEvasion() : b.HasBlackCheckingEvasion();
+        return kWhite ? HasWhiteCheckingEvasion(b) : HasBlackCheckingEvasion(b);
     const TPieceCode* sq = b.m_squares;
     const int k = S::EnemyKing(b), kf = k & 7, kr = S::Rel(k >> 3);
     auto legal = [&](int from, int to) { return !IsPinnedFor<kWhite>(b, from, to); };
@@ -317,36 +320,36 @@ bool HasCheckingEvasion(TChessboard& b)
 
 } // namespace
 
-bool TChessboard::CanBlackPieceGiveCheck() const
+bool CanBlackPieceGiveCheck(const TChessboard& node)
 {
-    if (m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens == 0)
+    if (node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens == 0)
         return false;
-    const int king = WhiteKingSquare();
+    const int king = node.WhiteKingSquare();
     for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = m_squares[s];
+        const TPieceCode code = node.m_squares[s];
         if ((code == BLACK_KNIGHT || code == BLACK_BISHOP || code == BLACK_ROOK || code == BLACK_QUEEN) &&
-            CanOfficerCheck<false>(*this, s, king))
+            CanOfficerCheck<false>(node, s, king))
             return true;
     }
     return false;
 }
 
-bool TChessboard::HasBlackCheckingMove()
+bool HasBlackCheckingMove(TChessboard& node)
 {
-    return HasCheckingMove<false>(*this);
+    return HasCheckingMove<false>(node);
 }
 
-bool TChessboard::HasBlackCheckingEvasion()
+bool HasBlackCheckingEvasion(TChessboard& node)
 {
-    return HasCheckingEvasion<false>(*this);
+    return HasCheckingEvasion<false>(node);
 }
 
-bool TChessboard::HasWhiteCheckingMove()
+bool HasWhiteCheckingMove(TChessboard& node)
 {
-    return HasCheckingMove<true>(*this);
+    return HasCheckingMove<true>(node);
 }
 
-bool TChessboard::HasWhiteCheckingEvasion()
+bool HasWhiteCheckingEvasion(TChessboard& node)
 {
-    return HasCheckingEvasion<true>(*this);
+    return HasCheckingEvasion<true>(node);
 }

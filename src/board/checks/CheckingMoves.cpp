@@ -1,3 +1,5 @@
+#include "board/checks/CheckingMoves.h"
+
 #include "board/checks/CheckingMoveScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
@@ -35,21 +37,21 @@ uint8_t CollectCheckingMoves(const TChessboard& b, TMove* out)
 
 } // namespace
 
-uint8_t TChessboard::GenerateWhiteCheckingMoves(TMove* out) const
+uint8_t GenerateWhiteCheckingMoves(const TChessboard& node, TMove* out)
 {
-    return CollectCheckingMoves<true>(*this, out);
+    return CollectCheckingMoves<true>(node, out);
 }
 
-uint8_t TChessboard::GenerateBlackCheckingMoves(TMove* out) const
+uint8_t GenerateBlackCheckingMoves(const TChessboard& node, TMove* out)
 {
-    return CollectCheckingMoves<false>(*this, out);
+    return CollectCheckingMoves<false>(node, out);
 }
 
-uint8_t TChessboard::GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const
+uint8_t GenerateWhiteCheckingMovesOfPiece(const TChessboard& node, int square, TMove* out)
 {
     int n = 0;
     auto append = Appender<false>(out, n);
-    if (m_squares[square] & COLOR_WHITE)
-        checking_moves::VisitManChecks<true>(*this, square, BlackKingSquare(), true, append);
+    if (node.m_squares[square] & COLOR_WHITE)
+        checking_moves::VisitManChecks<true>(node, square, node.BlackKingSquare(), true, append);
     return static_cast<uint8_t>(n);
 }

@@ -2,6 +2,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/checks/NodeSafeChecks.h"
 
 bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
 {
@@ -14,7 +15,7 @@ bool CanBlackCaptureMovingPiece(TChessboard& node, int file, int rank, int from)
     if (checker != NO_CHECK && checker != t)
         return bKingTakes;
     uint8_t found[2];
-    return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || node.CanBlackTakeEnPassantOn(t);
+    return bKingTakes || node.FindBlackPieceReachingSquare(file, rank, found) || CanBlackTakeEnPassantOn(node, t);
 }
 
 bool CanBlackKingTake(TChessboard& b, int q)
@@ -33,5 +34,5 @@ bool CanBlackTakeMovedMan(TChessboard& b, int t)
     if (b.m_blackKingChecker != NO_CHECK && b.m_blackKingChecker != t)
         return false;
     uint8_t taker;
-    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || b.CanBlackTakeEnPassantOn(t);
+    return b.FindBlackPieceAttackingSquare(SquareFile(t), SquareRank(t), &taker) || CanBlackTakeEnPassantOn(b, t);
 }

@@ -1,3 +1,5 @@
+#include "board/checks/NodeSafeChecks.h"
+
 #include <algorithm>
 
 #include "board/checks/MovingPieceCapture.h"
@@ -6,55 +8,57 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/RegisterKey.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
 using board_scratch::TLiftedMan;
 
-bool TChessboard::IsSquareSafeFromBlack(int s)
+bool IsSquareSafeFromBlack(TChessboard& node, int s)
 {
-    const int k = BlackKingSquare();
+    const int k = node.BlackKingSquare();
     const bool nextToKing = SquareDistance(s, k) == 1;
-    const bool kingCannotTake = !nextToKing || IsAttackedWithSquareVacated(s & 7, s >> 3, k);
-    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != s)
+    const bool kingCannotTake = !nextToKing || node.IsAttackedWithSquareVacated(s & 7, s >> 3, k);
+    if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != s)
         return kingCannotTake; // Black must answer another check first
     uint8_t taker;
-    return kingCannotTake && !FindBlackPieceReachingSquare(s & 7, s >> 3, &taker);
+    return kingCannotTake && !node.FindBlackPieceReachingSquare(s & 7, s >> 3, &taker);
 }
 
-bool TChessboard::CanBlackTakeCheckingMan()
+bool CanBlackTakeCheckingMan(TChessboard& node)
 {
-    const int t = m_lastMove.m_to;
-    if (!IsSquareSafeFromBlack(t))
+    const int t = node.m_lastMove.m_to;
+    if (!IsSquareSafeFromBlack(node, t))
         return true;
-    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != t)
+    if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != t)
         return false;
     // A double step that checks may be taken en passant.
-    return CanBlackTakeEnPassantOn(t);
+    return CanBlackTakeEnPassantOn(node, t);
 }
 
-bool TChessboard::CanBlackTakeEnPassantOn(int s)
+bool CanBlackTakeEnPassantOn(TChessboard& node, int s)
 {
-    if (m_squares[s] != WHITE_PAWN || m_lastMove.m_to != s || m_lastMove.m_from != s - 16 || (s >> 3) != 3)
+    if (node.m_squares[s] != WHITE_PAWN || node.m_lastMove.m_to != s || node.m_lastMove.m_from != s - 16 || (s >> 3) != 3)
         return false;
     for (int df : {-1, 1}) {
         const int f = (s & 7) + df;
-        if (f < 0 || f > 7 || m_squares[f + 24] != BLACK_PAWN)
+        if (f < 0 || f > 7 || node.m_squares[f + 24] != BLACK_PAWN)
             continue;
         const TMove capture = PackMove(static_cast<uint8_t>(f + 24), static_cast<uint8_t>(s - 8));
-        if (!IsBlackEnPassantIllegal(capture))
+        if (!node.IsBlackEnPassantIllegal(capture))
             return true;
     }
     return false;
 }
 
-bool TChessboard::RepeatsEarlierPositionWithin(uint16_t horizon) const
+bool RepeatsEarlierPositionWithin(const TChessboard& node, uint16_t horizon)
 {
-    const TChessboard* earlier = FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
+    const TChessboard* earlier = node.FindRepeatedAncestor(4, SEARCH_STACK_SLOTS);
     if (!earlier)
         return false;
     const uint16_t plies = earlier->m_shPliesLeft;
-    return ((plies ^ m_shPliesLeft) & 1) == 0 && plies != 0 && plies <= horizon;
+    return ((plies ^ node.m_shPliesLeft) & 1) == 0 && plies != 0 && plies <= horizon;
 }
 
 namespace {
@@ -76,14 +80,14 @@ bool ProbeSafeChecks(TChessboard& node, int square, uint16_t horizon)
     }
     TMove moves[MOVE_LIST_SIZE];
     const int n =
-        square < 0 ? node.GenerateWhiteCheckingMoves(moves) : node.GenerateWhiteCheckingMovesOfPiece(square, moves);
+        square < 0 ? GenerateWhiteCheckingMoves(node, moves) : GenerateWhiteCheckingMovesOfPiece(node, square, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (child.m_blackKingChecker == NO_CHECK)
             continue;
-        if (horizon && child.RepeatsEarlierPositionWithin(horizon))
+        if (horizon && RepeatsEarlierPositionWithin(child, horizon))
             continue;
-        if (!child.CanBlackTakeCheckingMan())
+        if (!CanBlackTakeCheckingMan(child))
             return true;
     }
     return false;
@@ -91,46 +95,46 @@ bool ProbeSafeChecks(TChessboard& node, int square, uint16_t horizon)
 
 } // namespace
 
-bool TChessboard::CanWhitePieceGiveSafeCheck(int square, uint16_t horizon)
+bool CanWhitePieceGiveSafeCheck(TChessboard& node, int square, uint16_t horizon)
 {
-    if (square < 0 || square > 63 || !(m_squares[square] & COLOR_WHITE))
+    if (square < 0 || square > 63 || !(node.m_squares[square] & COLOR_WHITE))
         return false;
-    return ProbeSafeChecks(*this, square, horizon);
+    return ProbeSafeChecks(node, square, horizon);
 }
 
-bool TChessboard::CanWhiteGiveSafeCheck(uint16_t horizon)
+bool CanWhiteGiveSafeCheck(TChessboard& node, uint16_t horizon)
 {
-    return ProbeSafeChecks(*this, -1, horizon);
+    return ProbeSafeChecks(node, -1, horizon);
 }
 
-bool TChessboard::CanWhitePieceGiveSafeCheckStatic(int square)
+bool CanWhitePieceGiveSafeCheckStatic(TChessboard& node, int square)
 {
-    if (square < 0 || square > 63 || !(m_squares[square] & COLOR_WHITE) || !m_pContext)
+    if (square < 0 || square > 63 || !(node.m_squares[square] & COLOR_WHITE) || !node.m_pContext)
         return false;
-    if (!IsWhiteToMove()) {
-        if (m_blackKingChecker != NO_CHECK || m_shPliesLeft < 1)
+    if (!node.IsWhiteToMove()) {
+        if (node.m_blackKingChecker != NO_CHECK || node.m_shPliesLeft < 1)
             return false;
-        return MakePassChild(*this, BlackKingSquare()).CanWhitePieceGiveSafeCheckStatic(square);
+        return CanWhitePieceGiveSafeCheckStatic(MakePassChild(node, node.BlackKingSquare()), square);
     }
     TMove moves[MOVE_LIST_SIZE];
-    const int n = FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(square, moves));
+    const int n = node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(node, square, moves));
     // Judged on the unchanged node: the moving man lifted, the checking man
     // taken to be the one that moved.
     for (int i = 0; i < n; ++i) {
         const int t = moves[i].m_to;
-        if (moves[i].m_from == square && !CanBlackCaptureMovingPiece(*this, t & 7, t >> 3, square))
+        if (moves[i].m_from == square && !CanBlackCaptureMovingPiece(node, t & 7, t >> 3, square))
             return true;
     }
     return false;
 }
 
-uint8_t TChessboard::CollectSafeCheckingPieces(TSquareList& list)
+uint8_t CollectSafeCheckingPieces(TChessboard& node, TSquareList& list)
 {
     for (int s = 0; s < 64 && list.m_nCount < TSquareList::CAPACITY; ++s) {
-        const TPieceCode code = m_squares[s];
+        const TPieceCode code = node.m_squares[s];
         if (!(code & COLOR_WHITE) || code == WHITE_KING || code == WHITE_PAWN || list.Holds(static_cast<uint8_t>(s)))
             continue;
-        if (CanWhitePieceGiveSafeCheckStatic(s))
+        if (CanWhitePieceGiveSafeCheckStatic(node, s))
             list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
     }
     return list.m_nCount;
@@ -146,92 +150,92 @@ bool MayWhitePawnGo(const TChessboard& b, int p, int s)
 
 } // namespace
 
-bool TChessboard::CanSeventhRankPawnPromoteSafely(int p, bool bCapturesOnly)
+bool CanSeventhRankPawnPromoteSafely(TChessboard& node, int p, bool bCapturesOnly)
 {
     const int x = p & 7;
     int targets[3];
     int n = 0;
     bool captureOnly[3] = {};
-    if (m_whiteKingChecker == NO_CHECK) {
-        if (!bCapturesOnly && m_squares[p + 8] == EMPTY)
+    if (node.m_whiteKingChecker == NO_CHECK) {
+        if (!bCapturesOnly && node.m_squares[p + 8] == EMPTY)
             targets[n++] = p + 8;
-        if (x > 0 && (m_squares[p + 7] & COLOR_BLACK))
+        if (x > 0 && (node.m_squares[p + 7] & COLOR_BLACK))
             captureOnly[n] = true, targets[n++] = p + 7;
-        if (x < 7 && (m_squares[p + 9] & COLOR_BLACK))
+        if (x < 7 && (node.m_squares[p + 9] & COLOR_BLACK))
             captureOnly[n] = true, targets[n++] = p + 9;
-    } else if (m_whiteKingChecker != DOUBLE_CHECK) {
-        if ((x > 0 && m_whiteKingChecker == p + 7) || (x < 7 && m_whiteKingChecker == p + 9))
-            targets[n++] = m_whiteKingChecker;
+    } else if (node.m_whiteKingChecker != DOUBLE_CHECK) {
+        if ((x > 0 && node.m_whiteKingChecker == p + 7) || (x < 7 && node.m_whiteKingChecker == p + 9))
+            targets[n++] = node.m_whiteKingChecker;
     }
     for (int i = 0; i < n; ++i) {
         const int s = targets[i];
         bool safe;
         {
-            TLiftedMan pawn(*this, p);
-            safe = IsSquareSafeFromBlack(s);
-            if (!safe && captureOnly[i] && CanWhitePawnCaptureOn(s & 7, 7)) {
+            TLiftedMan pawn(node, p);
+            safe = IsSquareSafeFromBlack(node, s);
+            if (!safe && captureOnly[i] && node.CanWhitePawnCaptureOn(s & 7, 7)) {
                 // The supporting pawn retakes: at most one black attacker.
                 const int u = s == p + 7 ? p - 2 : p + 2;
                 uint8_t attackers[32];
-                m_squares[u] = EMPTY;
-                const int count = ListBlackPiecesAttackingSquare(s & 7, 7, attackers);
-                m_squares[u] = WHITE_PAWN;
+                node.m_squares[u] = EMPTY;
+                const int count = node.ListBlackPiecesAttackingSquare(s & 7, 7, attackers);
+                node.m_squares[u] = WHITE_PAWN;
                 if (count <= 1)
                     return true;
             }
         }
-        if (safe && MayWhitePawnGo(*this, p, s))
+        if (safe && MayWhitePawnGo(node, p, s))
             return true;
     }
     return false;
 }
 
-bool TChessboard::HasSafeWhitePromotion()
+bool HasSafeWhitePromotion(TChessboard& node)
 {
     for (int p = 48; p < 56; ++p)
-        if (m_squares[p] == WHITE_PAWN && CanSeventhRankPawnPromoteSafely(p))
+        if (node.m_squares[p] == WHITE_PAWN && CanSeventhRankPawnPromoteSafely(node, p))
             return true;
     return false;
 }
 
-bool TChessboard::HasNoCastlingOrPassRights() const
+bool HasNoCastlingOrPassRights(const TChessboard& node)
 {
-    return (m_moveFlags & MF_ONE_COLOR_MASK) == 0 && CastlingRightsValue(true) == 0 && CastlingRightsValue(false) == 0;
+    return (node.m_moveFlags & MF_ONE_COLOR_MASK) == 0 && node.CastlingRightsValue(true) == 0 && node.CastlingRightsValue(false) == 0;
 }
 
-bool TChessboard::IsFreeOfCastlingAndEnPassant() const
+bool IsFreeOfCastlingAndEnPassant(const TChessboard& node)
 {
-    return HasNoCastlingOrPassRights() && !IsEnPassantOpen();
+    return HasNoCastlingOrPassRights(node) && !IsEnPassantOpen(node);
 }
 
-uint8_t TChessboard::FindGuardedFigureIndex(int square) const
+uint8_t FindGuardedFigureIndex(const TChessboard& node, int square)
 {
     // Unused entries hold 255: "no square" must not find them.  The list
     // means nothing while the switch is off, and only the entries the
     // solving state counts are figures.
-    if (square < 0 || square > 63 || !(m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+    if (square < 0 || square > 63 || !(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return 255;
-    const int count = m_pContext ? std::min<int>(m_pContext->Fields().m_guardedFigures.m_nCount, 8) : 8;
+    const int count = node.m_pContext ? std::min<int>(node.m_pContext->Fields().m_guardedFigures.m_nCount, 8) : 8;
     for (int i = 0; i < count; ++i)
-        if (m_dontLetFigureUnblockSquares[i] == square)
+        if (node.m_dontLetFigureUnblockSquares[i] == square)
             return static_cast<uint8_t>(i);
     return 255;
 }
 
-bool TChessboard::IsBlackPawnStuck(int square, bool bRequirePawn) const
+bool IsBlackPawnStuck(const TChessboard& node, int square, bool bRequirePawn)
 {
-    if ((bRequirePawn && m_squares[square] != BLACK_PAWN) || square < 8)
+    if ((bRequirePawn && node.m_squares[square] != BLACK_PAWN) || square < 8)
         return false;
     const int below = square - 8;
-    if (m_squares[below] == EMPTY && !IsBlackPawnStuck(below, false))
+    if (node.m_squares[below] == EMPTY && !IsBlackPawnStuck(node, below, false))
         return false;
     const int f = square & 7;
     for (int df : {-1, 1}) {
         if (f + df < 0 || f + df > 7)
             continue;
         const int target = below + df;
-        if ((m_squares[target] & COLOR_WHITE) && !(m_squares[square + df] & COLOR_WHITE) &&
-            !IsBlackPawnStuck(target, false))
+        if ((node.m_squares[target] & COLOR_WHITE) && !(node.m_squares[square + df] & COLOR_WHITE) &&
+            !IsBlackPawnStuck(node, target, false))
             return false;
     }
     return true;

@@ -1,3 +1,5 @@
+#include "board/checks/SingleMoveChecks.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/CheckingMoveScan.h"
@@ -7,10 +9,10 @@ using attacker_scan::OnLineThrough;
 using board_scratch::IsSliderFor;
 using board_scratch::TLiftedMan;
 
-bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
+bool DoesWhiteMoveGiveCheck(TChessboard& node, const TMove& move)
 {
-    const TPieceCode* sq = m_squares;
-    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    const TPieceCode* sq = node.m_squares;
+    int from = move.m_from, to = move.m_to, bk = node.BlackKingSquare();
     int d = g_Direction[to][bk];
     switch (sq[from]) {
     case WHITE_KING: {
@@ -21,11 +23,11 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
     }
     case WHITE_PAWN:
         if ((to >> 3) == 7)
-            return DoesPromotionGiveCheck(move);
+            return DoesPromotionGiveCheck(node, move);
         if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
             return true;
         if (((from ^ to) & 7) && sq[to] == EMPTY)
-            return IsEnPassantDiscoveredCheck(move);
+            return IsEnPassantDiscoveredCheck(node, move);
         return board_scratch::DoesMoveUncover(sq, bk, from, to, COLOR_WHITE);
     case WHITE_BISHOP:
         if (d != DIR_NONE && IsDiagonal(d) && IsOpenLineBetween(sq, to, bk, from))
@@ -44,27 +46,27 @@ bool TChessboard::DoesWhiteMoveGiveCheck(const TMove& move)
     }
 }
 
-bool TChessboard::IsEnPassantDiscoveredCheck(const TMove& move)
+bool IsEnPassantDiscoveredCheck(TChessboard& node, const TMove& move)
 {
-    int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    int from = move.m_from, to = move.m_to, bk = node.BlackKingSquare();
     if ((bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7))
         return true;
     int captured = (to & 7) + (from & ~7);
-    TLiftedMan pawn(*this, from);
-    TLiftedMan victim(*this, captured);
-    if (board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE))
+    TLiftedMan pawn(node, from);
+    TLiftedMan victim(node, captured);
+    if (board_scratch::DoesMoveUncover(node.m_squares, bk, from, to, COLOR_WHITE))
         return true;
     int d = g_Direction[bk][captured];
-    if (d == DIR_NONE || d == DIR_UP || d == DIR_DOWN || !IsLineClear(m_squares, bk, captured))
+    if (d == DIR_NONE || d == DIR_UP || d == DIR_DOWN || !IsLineClear(node.m_squares, bk, captured))
         return false;
-    int p = FirstPieceOnRay(m_squares, captured, d);
-    return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
+    int p = FirstPieceOnRay(node.m_squares, captured, d);
+    return p >= 0 && IsSliderFor(node.m_squares[p], COLOR_WHITE, d);
 }
 
 // Where the man goes, the square it leaves counts as empty.
-bool TChessboard::DoesBlackMoveAttackSquare(int a, const TMove& move) const
+bool DoesBlackMoveAttackSquare(const TChessboard& node, int a, const TMove& move)
 {
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = node.m_squares;
     int from = move.m_from, to = move.m_to;
     TPieceCode code = sq[from];
     int kind = code & KIND_MASK;
@@ -88,7 +90,7 @@ bool TChessboard::DoesBlackMoveAttackSquare(int a, const TMove& move) const
     return direct || DoesMoveUncoverBlackLine(sq, move, a);
 }
 
-bool TChessboard::DoesMoveUncoverBlackLine(const TPieceCode* sq, const TMove& move, int a)
+bool DoesMoveUncoverBlackLine(const TPieceCode* sq, const TMove& move, int a)
 {
     int from = move.m_from;
     int d = g_Direction[a][from];
@@ -105,16 +107,16 @@ bool TChessboard::DoesMoveUncoverBlackLine(const TPieceCode* sq, const TMove& mo
     }
 }
 
-uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
+uint8_t ListWhiteKingBatteryMoves(TChessboard& node, int file, int rank, TMove* out)
 {
-    int s = file + 8 * rank, king = WhiteKingSquare();
+    int s = file + 8 * rank, king = node.WhiteKingSquare();
     int d = g_Direction[king][s];
-    if (d == DIR_NONE || !IsLineClear(m_squares, king, s))
+    if (d == DIR_NONE || !IsLineClear(node.m_squares, king, s))
         return 0;
-    int behind = FirstPieceOnRay(m_squares, king, Opposite(d));
-    if (behind < 0 || !IsSliderFor(m_squares[behind], COLOR_WHITE, d))
+    int behind = FirstPieceOnRay(node.m_squares, king, Opposite(d));
+    if (behind < 0 || !IsSliderFor(node.m_squares[behind], COLOR_WHITE, d))
         return 0;
-    board_scratch::TSquareOverride lifted(*this, king, EMPTY);
+    board_scratch::TSquareOverride lifted(node, king, EMPTY);
     int n = 0;
     for (int f = (king & 7) - 1; f <= (king & 7) + 1; ++f)
         for (int r = (king >> 3) - 1; r <= (king >> 3) + 1; ++r) {
@@ -122,36 +124,36 @@ uint8_t TChessboard::ListWhiteKingBatteryMoves(int file, int rank, TMove* out)
             if (!OnBoard(f, r) || t == king || OnLineThrough(king, s, t))
                 continue;
             // The king never steps onto its own man.
-            if (!(m_squares[t] & COLOR_WHITE) && !IsSquareAttackedByBlack(f, r))
+            if (!(node.m_squares[t] & COLOR_WHITE) && !node.IsSquareAttackedByBlack(f, r))
                 out[n++] = PackMove(static_cast<uint8_t>(king), static_cast<uint8_t>(t));
         }
     return static_cast<uint8_t>(n);
 }
 
-bool TChessboard::IsOnOpenLinesToOwnKingAndSquare(int p, int a) const
+bool IsOnOpenLinesToOwnKingAndSquare(const TChessboard& node, int p, int a)
 {
     if (g_Direction[p][a] == DIR_NONE)
         return false;
-    int king = (m_squares[p] & COLOR_WHITE) ? WhiteKingSquare() : BlackKingSquare();
-    if (g_Direction[king][p] == DIR_NONE || !IsLineClear(m_squares, king, p))
+    int king = (node.m_squares[p] & COLOR_WHITE) ? node.WhiteKingSquare() : node.BlackKingSquare();
+    if (g_Direction[king][p] == DIR_NONE || !IsLineClear(node.m_squares, king, p))
         return false;
-    return IsLineClear(m_squares, p, a);
+    return IsLineClear(node.m_squares, p, a);
 }
 
 // The promoted man checks from the last rank, or the pawn's departure
 // uncovers a white line piece; the pawn is lifted for the test.
-bool TChessboard::DoesPromotionGiveCheck(const TMove& move)
+bool DoesPromotionGiveCheck(TChessboard& node, const TMove& move)
 {
-    const int from = move.m_from, to = move.m_to, bk = BlackKingSquare();
+    const int from = move.m_from, to = move.m_to, bk = node.BlackKingSquare();
     const int kind = move.m_flags & MOVE_PROMOTION_MASK;
-    board_scratch::TSquareOverride lifted(*this, from, EMPTY);
+    board_scratch::TSquareOverride lifted(node, from, EMPTY);
     if (kind == KIND_KNIGHT) {
         if (geometry::IsKnightJump(to, bk))
             return true;
     } else if (kind) {
         int d = geometry::g_Direction[to][bk];
-        if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(m_squares, to, bk))
+        if (d != geometry::DIR_NONE && (kind & geometry::SliderBit(d)) && geometry::IsLineClear(node.m_squares, to, bk))
             return true;
     }
-    return board_scratch::DoesMoveUncover(m_squares, bk, from, to, COLOR_WHITE);
+    return board_scratch::DoesMoveUncover(node.m_squares, bk, from, to, COLOR_WHITE);
 }

@@ -1,3 +1,5 @@
+#include "board/checks/SinglePieceChecks.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/checks/UncapturableCheck.h"
@@ -39,9 +41,9 @@ bool QueenCanCheckFrom(const TChessboard& b, int square)
 
 } // namespace
 
-bool TChessboard::CanWhiteQueenCheckFromSquare(int square) const
+bool CanWhiteQueenCheckFromSquare(const TChessboard& node, int square)
 {
-    return QueenCanCheckFrom(*this, square);
+    return QueenCanCheckFrom(node, square);
 }
 
 bool TChessboard::CanWhiteQueenGiveCheck()
@@ -57,11 +59,11 @@ bool TChessboard::CanWhiteQueenGiveCheck()
     return false;
 }
 
-bool TChessboard::HasSafeContactCheckFromSquare(int square)
+bool HasSafeContactCheckFromSquare(TChessboard& node, int square)
 {
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = node.m_squares;
     TPieceCode code = sq[square];
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     TMove moves[MOVE_LIST_SIZE];
     int n = 0;
     auto add = [&](const TMove& m) {
@@ -76,7 +78,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
     int k = 0;
     switch (code) {
     case WHITE_KNIGHT:
-        k = GenerateWhiteKnightMoves(square & 7, square >> 3, own);
+        k = node.GenerateWhiteKnightMoves(square & 7, square >> 3, own);
         for (int i = 0; i < k; ++i)
             if (IsKnightJump(own[i].m_to, bk))
                 add(own[i]);
@@ -84,7 +86,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
     case WHITE_BISHOP:
     case WHITE_ROOK:
     case WHITE_QUEEN:
-        k = GenerateWhiteMovesFromSquare(square, own);
+        k = node.GenerateWhiteMovesFromSquare(square, own);
         for (int i = 0; i < k; ++i) {
             int d = g_Direction[own[i].m_to][bk];
             if (d != DIR_NONE && (code & SliderBit(d)) && IsOpenLineBetween(sq, own[i].m_to, bk, square))
@@ -92,7 +94,7 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
         }
         break;
     case WHITE_PAWN:
-        k = GenerateWhitePawnMoves(square & 7, square >> 3, own);
+        k = node.GenerateWhitePawnMoves(square & 7, square >> 3, own);
         for (int i = 0; i < k; ++i) {
             const TMove& m = own[i];
             int to = m.m_to, kind = m.m_flags & MOVE_PROMOTION_MASK;
@@ -105,14 +107,14 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
             } else {
                 checks = (bk == to + 7 && (to & 7) != 0) || (bk == to + 9 && (to & 7) != 7);
                 if (!checks && ((m.m_from ^ to) & 7) && sq[to] == EMPTY)
-                    checks = DoesWhiteEnPassantDiscoverCheck(m);
+                    checks = node.DoesWhiteEnPassantDiscoverCheck(m);
             }
             if (checks)
                 add(m);
         }
         break;
     case WHITE_KING:
-        k = GenerateWhiteKingMoves(square & 7, square >> 3, own);
+        k = node.GenerateWhiteKingMoves(square & 7, square >> 3, own);
         for (int i = 0; i < k; ++i) {
             const TMove& m = own[i];
             if (m.m_from != 4 || (m.m_to != 6 && m.m_to != 2))
@@ -131,33 +133,33 @@ bool TChessboard::HasSafeContactCheckFromSquare(int square)
     int d = g_Direction[bk][square];
     if (code != WHITE_QUEEN && d != DIR_NONE && (code & SliderBit(d)) == 0 &&
         board_scratch::IsLineBehindOpenTo(sq, bk, square, COLOR_WHITE)) {
-        k = GenerateWhiteMovesFromSquare(square, own);
+        k = node.GenerateWhiteMovesFromSquare(square, own);
         for (int i = 0; i < k; ++i)
             if (!OnLineThrough(bk, square, own[i].m_to))
                 add(own[i]);
     }
 
-    n = FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
+    n = node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(n));
     for (int i = 0; i < n; ++i) {
         int to = moves[i].m_to;
         if (SquareDistance(to, bk) != 1)
             continue;
-        TSquareOverride emptied(*this, square, EMPTY);
+        TSquareOverride emptied(node, square, EMPTY);
         uint8_t taker;
-        if (IsSquareCoveredByWhite(to & 7, to >> 3) && !FindBlackPieceReachingSquare(to & 7, to >> 3, &taker))
+        if (node.IsSquareCoveredByWhite(to & 7, to >> 3) && !node.FindBlackPieceReachingSquare(to & 7, to >> 3, &taker))
             return true;
     }
     return false;
 }
 
-bool TChessboard::CanWhiteQueenGiveSafeContactCheck()
+bool CanWhiteQueenGiveSafeContactCheck(TChessboard& node)
 {
-    if (m_nWhiteQueens == 0)
+    if (node.m_nWhiteQueens == 0)
         return false;
-    if (m_bWhitePieceSquaresValid)
-        return HasSafeContactCheckFromSquare(m_whiteQueenSquare);
+    if (node.m_bWhitePieceSquaresValid)
+        return HasSafeContactCheckFromSquare(node, node.m_whiteQueenSquare);
     for (int s = 0; s < 64; ++s)
-        if (m_squares[s] == WHITE_QUEEN && HasSafeContactCheckFromSquare(s))
+        if (node.m_squares[s] == WHITE_QUEEN && HasSafeContactCheckFromSquare(node, s))
             return true;
     return false;
 }

@@ -5,9 +5,13 @@
 #include "board/makers/MinorPieceEndings.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/BackgroundSquares.h"
+#include "board/nodetests/MaterialDrawTests.h"
+#include "board/nodetests/NodePawnTests.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 using namespace endgame_material;
 
@@ -119,7 +123,7 @@ bool CutsMinorPieceEnding(TChessboard& b)
     if (b.m_nWhiteKnights == 2)
         return CutsTwoKnightsEnding(b);
     if (b.m_nWhiteKnights + b.m_nWhiteBishops == 0)
-        return b.m_nWhitePawns == 0 || (!kRegister && b.TestWhitePawnSquareRule());
+        return b.m_nWhitePawns == 0 || (!kRegister && TestWhitePawnSquareRule(b));
     if (b.m_nWhitePawns)
         return false;
     if (b.m_nWhiteBishops == 1 && b.m_nWhiteKnights == 0)
@@ -135,7 +139,7 @@ bool CutsMinorPieceEnding(TChessboard& b)
 int MarkWrongBishopEnding(TChessboard& b)
 {
     const bool material = b.m_nWhiteKnights + b.m_nWhiteRooks + b.m_nWhiteQueens == 0 && b.m_nWhitePawns && b.m_nWhiteBishops &&
-                          AreWhiteBishopsOfOneColor(b) && b.AreWhitePawnsOnOneRookFile();
+                          AreWhiteBishopsOfOneColor(b) && AreWhitePawnsOnOneRookFile(b);
     if (!material) {
         b.m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
         return -1;
@@ -160,7 +164,7 @@ bool CutsWrongBishopEnding(TChessboard& b)
         return false;
     const int bk = b.BlackKingSquare();
     const int fileDistance = b.m_blackKingFile - (pawn & 7);
-    if (b.m_blackKingRank < 6 || fileDistance > 1 || fileDistance < -1 || CountBlackMenAround(b, bk) || b.CanWhitePawnCapture())
+    if (b.m_blackKingRank < 6 || fileDistance > 1 || fileDistance < -1 || CountBlackMenAround(b, bk) || CanWhitePawnCapture(b))
         return false;
     if (b.m_blackKingRank == 6 || b.m_nBlackPawns <= 1)
         return true;
@@ -205,7 +209,7 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
     if (st.m_bQuickerMateMode || st.m_nDepthRangeNesting || st.m_nOrderingNesting)
         return;
     if (b.m_specialHeuristics & SH_SINGLEQUEENMATE) {
-        b.ProbePrecalculatedTables(move);
+        ProbePrecalculatedTables(b, move);
         return;
     }
     const int minors = b.m_nWhiteKnights + b.m_nWhiteBishops;
@@ -214,14 +218,14 @@ void ApplySingleQueenStep(TChessboard& b, const TMove& move, TPieceCode captured
     uint8_t minorSquare = NO_SQUARE;
     TPieceCode minor = EMPTY;
     if (minors == 1) {
-        minor = b.RemoveIrrelevantWhiteMinorPiece(minorSquare);
+        minor = RemoveIrrelevantWhiteMinorPiece(b, minorSquare);
         if (minor == EMPTY)
             return;
     }
     if (b.m_pContext->TryEnableSingleQueenMate(b)) {
         if (minor == EMPTY) {
-            b.CollectUnblockedSquares(st.m_SingleQueenForbiddenSquares, st.m_singleQueenMateCaptureSquares);
-            b.ProbePrecalculatedTables(move);
+            CollectUnblockedSquares(b, st.m_SingleQueenForbiddenSquares, st.m_singleQueenMateCaptureSquares);
+            ProbePrecalculatedTables(b, move);
             b.m_heurParams = b.ComputeHeurParams();
         } else {
             b.m_specialHeuristics &= ~SH_SINGLEQUEENMATE;
@@ -272,9 +276,9 @@ uint8_t TChessboard::ApplyBlackEndgameSteps(const TMove& move, TPieceCode captur
         } else {
             MarkWrongBishopEnding(*this);
         }
-        ProbePrecalculatedTables(move);
+        ProbePrecalculatedTables(*this, move);
     } else if (move.m_flags & MOVE_PROMOTION_MASK) {
-        ProbePrecalculatedTables(move);
+        ProbePrecalculatedTables(*this, move);
     }
     ApplySingleQueenStep(*this, move, captured);
     return 0;

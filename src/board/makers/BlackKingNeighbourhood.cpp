@@ -3,6 +3,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -155,7 +156,7 @@ uint16_t TChessboard::CountBlackMaterialNotAttacked() const
             ++sum;
             continue;
         }
-        if (!(code & COLOR_BLACK) || code == BLACK_KING || !(code & KIND_MASK) || IsPinnedOnLineToBlackKing(s & 7, s >> 3))
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || !(code & KIND_MASK) || IsPinnedOnLineToBlackKing(*this, s & 7, s >> 3))
             continue;
         if (code == BLACK_KNIGHT) {
             const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];

@@ -1,4 +1,5 @@
 #include "board/makers/MoveMakerSteps.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 using namespace geometry;
 
@@ -139,7 +140,7 @@ template <TMoveRules kRules>
             ApplyBlackKingHeuristics(move, rookTo);
         }
         if (kSearch && (m_nodeFlags & NF_BLACK_BARE_KING) && m_nWhitePawns == 1 && m_nWhiteKnights + m_nWhiteRooks + m_nWhiteQueens == 0) {
-            if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw() : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw()))
+            if (m_nWhiteBishops == 0 ? IsKingAndPawnDraw(*this) : (m_nWhiteBishops == 1 && IsWrongBishopRookPawnDraw(*this)))
                 return BLACK_MOVE_REFUTES;
         }
     } else if (!bSkipLegality) {
@@ -229,8 +230,8 @@ void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captur
 {
     if (!m_bWhitePieceSquaresValid) {
         if (m_nWhiteQueens <= 1 && m_nWhiteRooks <= 2 && m_nWhiteBishops <= 2 && m_nWhiteKnights <= 2 &&
-            !AreWhiteBishopsOnSameColor())
-            RecomputeTrackedWhitePieceSquares();
+            !AreWhiteBishopsOnSameColor(*this))
+            RecomputeTrackedWhitePieceSquares(*this);
     } else {
         // The remaining piece of the kind moves into the first entry.
         switch (captured) {

@@ -3,6 +3,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -487,7 +488,7 @@ inline bool RecordWhiteCapture(TChessboard& b, TPieceCode captured, int captureS
     if (b.m_nBlackPawns + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) {
         // A bare black king: White needs more than bishops of one colour.
         if (kRules == MOVE_RULES_SEARCH && b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 &&
-            (b.m_nWhiteBishops < 2 || !b.AreWhiteBishopsOnDifferentColors()))
+            (b.m_nWhiteBishops < 2 || !AreWhiteBishopsOnDifferentColors(b)))
             return false;
         b.m_nodeFlags |= NF_BLACK_BARE_KING;
     }

@@ -5,9 +5,13 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using namespace endgame_material;
 
@@ -28,7 +32,7 @@ bool IsSafeFromBlackCapture(TChessboard& b, int square)
 // without an answer other than a move of its own.
 bool IsKnightCheckUnanswerable(TChessboard& b)
 {
-    if (b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank))
+    if (HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank))
         return false;
     const int checker = b.m_blackKingChecker;
     return checker == DOUBLE_CHECK || IsSafeFromBlackCapture(b, checker);
@@ -44,14 +48,14 @@ bool PassesKnightsOnlyEnding(TChessboard& b)
     if (b.m_nBlackQueens + b.m_nBlackRooks + blackMinors == 0) {
         if (b.m_nWhiteKnights < 2)
             return false;
-        return check && b.BlackKingEdgeDistance() == 0 && !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank);
+        return check && b.BlackKingEdgeDistance() == 0 && !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
     }
     if (blackMinors)
         return true;
     if (b.m_nBlackRooks == 0) {
         if (check && IsCorner(bk))
             return true;
-    } else if (IsCorner(bk) && !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank)) {
+    } else if (IsCorner(bk) && !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank)) {
         return true;
     }
     return check && IsKnightCheckUnanswerable(b);
@@ -70,14 +74,14 @@ bool RelaxEdgeHeuristics(TChessboard& b, TBoardSolveFields& st)
     if ((blackOfficers != 0 && !lonePiece) || st.m_nRootFreeBlackPieces == 0)
         return false;
     const bool strictGroup =
-        surrounded || (b.m_nWhiteQueens == 0 && (b.m_nBlackPawns >= 5 || b.CountBlackPawnsNearBlackKing() >= 3));
+        surrounded || (b.m_nWhiteQueens == 0 && (b.m_nBlackPawns >= 5 || CountBlackPawnsNearBlackKing(b) >= 3));
     if (strictGroup) {
         if (st.m_nRootBlackMajorPieces == 0)
             return false;
         if (WhiteOfficers(b) <= 1 && !(b.m_nWhiteQueens == 1 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) <= 3))
             return false;
     }
-    if (b.CanBlackWinWhiteQueenOrRook(NO_SQUARE))
+    if (CanBlackWinWhiteQueenOrRook(b, NO_SQUARE))
         return false;
     const int pawn = FirstSquareHolding(b, BLACK_PAWN);
     if (pawn >= 0 && pawn <= 15)
@@ -127,7 +131,7 @@ void TChessboard::UpdateWrongBishopAfterWhiteCapture(const TMove& move)
             if (!rookFile)
                 m_kingFlags &= static_cast<uint16_t>(~KF_WRONG_BISHOP);
         } else if (noHelpers && rookFile && AreWhiteBishopsOfOneColor(*this) &&
-                   FirstWhiteBishopColor(*this) != PromotionSquareColor(to) && AreWhitePawnsOnOneRookFile()) {
+                   FirstWhiteBishopColor(*this) != PromotionSquareColor(to) && AreWhitePawnsOnOneRookFile(*this)) {
             m_kingFlags |= KF_WRONG_BISHOP;
         }
         return;
@@ -135,7 +139,7 @@ void TChessboard::UpdateWrongBishopAfterWhiteCapture(const TMove& move)
     if (!noHelpers || m_nWhitePawns == 0 || !AreWhiteBishopsOfOneColor(*this))
         return;
     const int pawn = FirstSquareHolding(*this, WHITE_PAWN);
-    if (pawn >= 0 && FirstWhiteBishopColor(*this) != PromotionSquareColor(pawn) && AreWhitePawnsOnOneRookFile())
+    if (pawn >= 0 && FirstWhiteBishopColor(*this) != PromotionSquareColor(pawn) && AreWhitePawnsOnOneRookFile(*this))
         m_kingFlags |= KF_WRONG_BISHOP;
 }
 
@@ -157,7 +161,7 @@ bool TChessboard::ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured,
                 m_heurParams = ComputeHeurParams();
             }
         }
-        ProbePrecalculatedTables(move);
+        ProbePrecalculatedTables(*this, move);
     }
 
     if (kKnightsCut && m_shPliesLeft >= 2 && m_nWhitePawns + m_nBlackPawns == 0 && m_nWhiteBishops + m_nWhiteRooks + m_nWhiteQueens == 0 &&
@@ -185,7 +189,7 @@ template bool TChessboard::ApplyWhiteCaptureSteps<MOVE_RULES_GLOBAL_REGISTER>(co
 template <TMoveRules kRules>
 void TChessboard::ApplyWhitePromotionSteps(const TMove& move)
 {
-    ProbePrecalculatedTables(move);
+    ProbePrecalculatedTables(*this, move);
 
     // A new queen checking along a line, safe where it stands, makes the
     // edge heuristics unnecessary.

@@ -289,8 +289,6 @@ public:
     // The rights the line grants are those the squares show (a rook on a
     // corner beside its king on its square).
     bool AreCastlingRightsSettled(bool bWhite) const;
-    // An en-passant capture is open to the side to move.
-    bool IsEnPassantOpen() const;
     // The repetition walk: the ancestors nFirst, nFirst + 2, ... plies up, at
     // most nLast, reached over moves that are neither pawn moves nor
     // captures; the first whose squares and Black castling rights equal this
@@ -345,17 +343,8 @@ public:
     void UpdatePieceCountsForPromotion(const TMove& move);
     void UpdateBlackPieceCountsForPromotion(const TMove& move);
 
-    // Material and draw tests.
-    bool AreWhiteBishopsOnSameColor() const;
-    bool AreWhiteBishopsOnDifferentColors() const;
-    void RecomputeTrackedWhitePieceSquares();
-    // No white pawn can still take part in a mate.
-    bool TestWhitePawnSquareRule() const;
-    bool IsKingAndPawnDraw() const;
-    bool IsWrongBishopRookPawnDraw() const;
     // Lifts White's only minor piece when it masks no line to the black king:
     // its code (square in `square`), else 0.
-    uint8_t RemoveIrrelevantWhiteMinorPiece(uint8_t& square);
     bool IsPieceTracedToBlackPawn(uint8_t square) const;
 
     // Heuristic parameter word and guarded figures.
@@ -365,11 +354,6 @@ public:
     // Removes entry `index`; pCount, or the solving state's count, is lowered.
     void RemoveDontLetFigureUnblockSquare(uint8_t index, uint8_t* pCount);
 
-    // Endgame steps of the move makers.
-    void ProbePrecalculatedTables(const TMove& move);
-    // The same mark for a solve's start node, which knows only the move that
-    // led to it.
-    void UpdatePrecalcMark(TPrecalcMarkRule rule);
     // After a White capture; false refuses the move (the search's rules only).
     template <TMoveRules kRules = MOVE_RULES_SEARCH>
     bool ApplyWhiteCaptureSteps(const TMove& move, TPieceCode captured, uint8_t captureSquare);
@@ -451,17 +435,6 @@ public:
     // list's 23.
     void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
 
-    // Safe checks: a check that Black cannot meet by taking the checking man.
-    // A man on s survives at once: the black king cannot take it (too far,
-    // or s covered once the king has left) and, unless Black must answer
-    // another check, no black man can take it.
-    bool IsSquareSafeFromBlack(int s);
-    // After White's checking move (Black to move): Black can take the man
-    // that moved, en passant included.
-    bool CanBlackTakeCheckingMan();
-    // The white pawn on s has just stepped two squares and a black pawn
-    // beside it may take it en passant without exposing its king.
-    bool CanBlackTakeEnPassantOn(int s);
     // Black can take a white man arriving on (file, rank) from `fromSquare`:
     // with the king, another man or en passant.
     bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
@@ -508,11 +481,6 @@ public:
     // On the node after such a king step.
     uint8_t ValueLeftHangingByKingStep();
 
-    // Every black man but the king is boxed in where it stands (pawns: the
-    // square ahead taken, no capture); the second form judges a pawn by
-    // whether it can ever reach the first rank.  `scratch` is left as it was.
-    bool AreBlackPiecesImmobile(struct TSquareList& scratch) const;
-    bool AreBlackPiecesImmobileWithCaptureTest(struct TSquareList& scratch) const;
     // After a White pass: how many black men other than pawns (0, 1 or 2, the
     // count stops there) have a reply that neither allows a mate in one nor
     // leaves a man hanging.
@@ -520,42 +488,6 @@ public:
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();
-    // The line brings back a position two or more full moves up with the
-    // same side to move, whose plies are neither 0 nor above the horizon.
-    bool RepeatsEarlierPositionWithin(uint16_t horizon) const;
-    // The probes make each checking move on the child slot; a move that
-    // repeats a position within the horizon (0: no such rule) is passed
-    // over.  With Black to move they ask after a Black pass (without the
-    // repetition rule); Black in check cannot pass: false.
-    bool CanWhitePieceGiveSafeCheck(int square, uint16_t horizon);
-    bool CanWhiteGiveSafeCheck(uint16_t horizon);
-    // The coarse form that makes no move: the legal checks of the man, each
-    // judged on the unchanged node with the man lifted, as if the man itself
-    // checked; no en passant, no repetition rule.
-    bool CanWhitePieceGiveSafeCheckStatic(int square);
-    // Adds the squares of White's officers that pass the static probe and
-    // are not listed yet; the new count.
-    uint8_t CollectSafeCheckingPieces(struct TSquareList& list);
-    // A white pawn of the seventh rank can promote (push, or capture of a
-    // black man; in check only by taking the checker) without the new piece
-    // being taken at once and without exposing the white king; a capture
-    // square Black holds once counts when a second white pawn retakes.  With
-    // bCapturesOnly the push is not tried.
-    bool CanSeventhRankPawnPromoteSafely(int pawnSquare, bool bCapturesOnly = false);
-    // Some white pawn can, taken in square order.
-    bool HasSafeWhitePromotion();
-    // No Black pass (pass bits 0) and no castling right of either side.
-    bool HasNoCastlingOrPassRights() const;
-    // Neither that nor an open en-passant capture tells the position apart
-    // from its squares: what the precalculated tables, which know only the
-    // squares, answer holds for the node.
-    bool IsFreeOfCastlingAndEnPassant() const;
-    // The entry of the square in the node's guarded-figure list, or 255.
-    uint8_t FindGuardedFigureIndex(int square) const;
-    // The black pawn on the square (any content without bRequirePawn) can
-    // never move: not into an empty square below that is not stuck itself,
-    // nor by taking a white man diagonally below.  Never on the first rank.
-    bool IsBlackPawnStuck(int square, bool bRequirePawn) const;
 
     // Ray, neighbour and exchange tests.
     bool IsSquareAttackedByBlackWithout(int file, int rank, int emptied);
@@ -589,18 +521,6 @@ public:
     bool CanWhiteBishopCaptureOn(int file, int rank) const;
     uint8_t CountMobileWhitePawns() const;
 
-    // Flight squares and pressure on the black king.
-    uint8_t CountWhiteKingFreeSquares() const;
-    bool HasWhiteKingSafeSquare() const;
-    // (file, rank) is the black king's square; it is emptied for the test.
-    bool HasKingFlightSquare(int file, int rank);
-    // With the black king lifted: free neighbours of (file, rank).
-    uint8_t CountBlackKingFlightSquaresAround(int file, int rank);
-    bool DoesPieceBearOnBlackKing(int file, int rank) const;
-    // 2, 1 or 0: how a rook on the square hems the black king.
-    uint8_t RateRookSquareAgainstBlackKing(int square) const;
-    bool DoesWhiteRookConfineBlackKing();
-
     // Black king's neighbourhood.
     bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
     bool HasBlackKingFewOwnNeighbours() const;
@@ -626,55 +546,15 @@ public:
     bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
     bool IsMateByQueenMove(int from, int to);
 
-    // Square reach: whether a side can occupy a square by a legal move.
-    bool IsBlackMoveLegal(int file, int rank, int lifted);
-    // The White mirror of IsBlackMoveLegal.
-    bool ScoreBlackKingMobility(int file, int rank, int lifted);
-    bool CanBlackReachSquareAfterWhiteMove(int target, const TMove& move);
-    bool CanWhiteReachSquareAfterMove(int target, const TMove& move);
-    bool CanBlackCaptureSingleWhiteMajorPiece();
-    bool CanWhiteWinPieceNextToBlackKing();
-
     // Check and line tests of single moves (the moves are not made).
-    bool DoesWhiteMoveGiveCheck(const TMove& move);
-    bool IsEnPassantDiscoveredCheck(const TMove& move);
-    bool DoesBlackMoveAttackSquare(int square, const TMove& move) const;
-    static bool DoesMoveUncoverBlackLine(const TPieceCode* squares, const TMove& move, int square);
     bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
     bool DoesWhiteEnPassantDiscoverCheck(int file, int rank);
-    uint8_t ListWhiteKingBatteryMoves(int file, int rank, TMove* out);
-    bool IsOnOpenLinesToOwnKingAndSquare(int p, int a) const;
 
     // Checks by single pieces.
-    bool CanBlackPieceGiveCheck() const;
-    bool CanWhiteQueenCheckFromSquare(int square) const;
     bool CanWhiteQueenGiveCheck();
-    bool HasSafeContactCheckFromSquare(int square);
-    bool CanWhiteQueenGiveSafeContactCheck();
-
-    // Checking-move existence, without move lists.
-    bool HasBlackCheckingMove();
-    bool HasBlackCheckingEvasion();
-    bool HasWhiteCheckingMove();
-    bool HasWhiteCheckingEvasion();
 
     // Pawn and promotion tests.
-    uint16_t GetMinWhitePawnPromotionDistance() const;
-    bool CanWhitePawnCapture() const;
-    bool AreWhitePawnsOnOneRookFile() const;
     bool CanBlackPawnOnSecondRankMove();
-    bool CanWhitePawnPromoteSafely(int file, int rank);
-    bool HasBlackPawnFreeAdvance(int square);
-    // A record of 23 squares and its count (the layout of TSquareList).
-    bool HasBlackPawnWithFreeAdvance(const uint8_t* record);
-    uint8_t ListPawnsBesideSquare(const TMove& move, uint8_t* out) const;
-
-    // Whether Black can win a white piece.
-    bool CanBlackWinWhiteQueenOrRook(int skip);
-    bool CanBlackWinRookAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool CanBlackWinMinorPieceAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool CanBlackWinPawnAfterMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsLastCaptureNearBlackKingSafe();
 
     // Black king flight squares.
     uint8_t CountBlackKingFlightSquares() const;
@@ -687,23 +567,6 @@ public:
     uint8_t GetMaxBlackKingFlightsAfterReply();
     bool HasWhiteMoveConfiningBlackKingToEdge();
     uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
-
-    // Small position tests.
-    bool IsPinnedOnLineToBlackKing(int file, int rank) const;
-    // Appends White's rooks, bishops and knights pinned on a line to their
-    // king (the white king's zone) to the list, each square once.
-    void CollectPinnedWhitePieces(struct TSquareList& list) const;
-    uint8_t FindWhitePieceLeftHanging();
-    uint8_t FindUnderDefendedCoveredPiece(int square);
-    bool CanWhiteCaptureChecker();
-    bool TestRecaptureOfPinnedPiece() const;
-    bool HasBlackQueenAtMostTwoMoves(int square) const;
-    // The lone black pawn attacking the square, unprotected; else 0.
-    uint8_t FindLoneUnprotectedBlackPawnAttacker(int square) const;
-    bool IsWhitePawnNextToBlackKingProtected() const;
-    bool HasWhitePawnNextToBlackKing() const;
-    bool HasBlackPieceNearBlackKing(int radius) const;
-    bool IsKingConfinementHeuristicActive(bool bWithAssert) const;
 
     // Reach, line and pawn primitives.
     bool CanPieceReach(int target, int from) const;
@@ -747,8 +610,6 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
-    bool CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer);
-    bool DoesPromotionGiveCheck(const TMove& move);
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
@@ -761,28 +622,11 @@ public:
 
     // Short solvers and checking moves.
 
-    // Checking moves of the side to move, built from the geometry between each
-    // man and the enemy king: direct checks, discovered checks, castling with
-    // a checking rook and checking en-passant captures.  Pseudo-legal (a man
-    // pinned against its own king may appear); each move once.
-    uint8_t GenerateWhiteCheckingMoves(TMove* out) const;
-    uint8_t GenerateBlackCheckingMoves(TMove* out) const;
-    // The checking moves of the one white man on `square`, direct ones first.
-    uint8_t GenerateWhiteCheckingMovesOfPiece(int square, TMove* out) const;
-
     // On the node just after a White move: Black can win the man that moved,
     // by a cheaper capturer or by more capturers than White has defenders.
     // Nothing is played; attackers and defenders are counted.
     bool IsLastMovedPieceEnPrise() const;
 
-    // The temporary register may hold this node: no en-passant capture is
-    // open and the castling rights are those the squares imply.
-    bool IsRegisterKeyComplete() const;
-
-    // Check capability of one white man, and the king's moves that leave the
-    // black king's lines (with castling when the rook then checks on rank 1).
-    bool CanPieceOnSquareGiveCheck(int square);
-    uint8_t GenerateWhiteKingDiscoveringMoves(int file, int rank, TMove* out) const;
     // Captures only, in the order of the full generators.
     uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
     uint8_t GenerateWhiteRookMovesVariant(int square, TMove* out) const;
@@ -860,10 +704,6 @@ public:
     bool CanGuardedFigureMoveToward(int figure, int other) const;
     bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
 
-    // A cycle of White checks with a capture and a knight move has brought
-    // back an earlier position at least nMinMoves moves up the line.
-    bool IsPositionRepeated(int16_t nMinMoves) const;
-
     // Node tests, quicker mates and endgame steps.
 
     // After a White capture, before the move is stored: the wrong-coloured
@@ -893,9 +733,6 @@ public:
     uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-    void CollectUnblockedSquares(struct TSquareList64& held, struct TSquareList64& captures) const;
-    bool IsBlackBlockedWithoutQueen(uint8_t selector);
-    uint8_t CountBlackPawnsNearBlackKing() const;
     uint8_t GetSquareBetweenKings() const;
     uint8_t CountImmobileWhitePieces() const;
 

@@ -1,3 +1,4 @@
+
 #include "board/nodetests/BackgroundSquares.h"
 
 #include "board/node/Chessboard.h"
@@ -49,7 +50,7 @@ void CollectStaticBackgroundSquares(const TChessboard& b, TSquareList64& backgro
     }
 }
 
-void TChessboard::CollectUnblockedSquares(TSquareList64& held, TSquareList64& captures) const
+void CollectUnblockedSquares(const TChessboard& node, TSquareList64& held, TSquareList64& captures)
 {
-    CollectStaticBackgroundSquares(*this, held, captures);
+    CollectStaticBackgroundSquares(node, held, captures);
 }

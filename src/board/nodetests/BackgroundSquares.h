@@ -15,3 +15,7 @@ void CollectStaticBackgroundSquares(const TChessboard& b, TSquareList64& backgro
 // Whether a black figure (not a pawn or the king) covers the square, pinned
 // or not.
 bool IsSquareCoveredByBlackFigure(const TChessboard& b, int square);
+
+// The same squares under the name the single-queen step of the move
+// makers uses.
+void CollectUnblockedSquares(const TChessboard& node, struct TSquareList64& held, struct TSquareList64& captures);

@@ -1,3 +1,5 @@
+#include "board/nodetests/BlackImmobility.h"
+
 #include "board/nodetests/SmallPositionPredicates.h"
 
 #include <cstring>
@@ -87,39 +89,39 @@ bool IsBlackPawnPathBlocked(const TChessboard& node, int file, int rank)
     return false;
 }
 
-bool TChessboard::AreBlackPiecesImmobile(TSquareList&) const
+bool AreBlackPiecesImmobile(const TChessboard& node, TSquareList&)
 {
-    return AreAllBlackMenImmobile(*this, [&](int s) {
+    return AreAllBlackMenImmobile(node, [&](int s) {
         const int file = s & 7, rank = s >> 3;
         if (rank == 0)
             return true;
-        const TPieceCode ahead = m_squares[s - 8];
-        return ahead != EMPTY && ahead != BLACK_KING && !HoldsWhiteMan(*this, file - 1, rank - 1) &&
-               !HoldsWhiteMan(*this, file + 1, rank - 1);
+        const TPieceCode ahead = node.m_squares[s - 8];
+        return ahead != EMPTY && ahead != BLACK_KING && !HoldsWhiteMan(node, file - 1, rank - 1) &&
+               !HoldsWhiteMan(node, file + 1, rank - 1);
     });
 }
 
-bool TChessboard::AreBlackPiecesImmobileWithCaptureTest(TSquareList&) const
+bool AreBlackPiecesImmobileWithCaptureTest(const TChessboard& node, TSquareList&)
 {
-    return AreAllBlackMenImmobile(*this, [&](int s) { return IsBlackPawnPathBlocked(*this, s & 7, s >> 3); });
+    return AreAllBlackMenImmobile(node, [&](int s) { return IsBlackPawnPathBlocked(node, s & 7, s >> 3); });
 }
 
 // Lifting White's only queen leaves Black's officers immobile (selector 1:
 // by the test that lets them capture) and White's men blocked by the black
 // pawns, with eight plies or more to go and two black officers or more.
-bool TChessboard::IsBlackBlockedWithoutQueen(uint8_t selector)
+bool IsBlackBlockedWithoutQueen(TChessboard& node, uint8_t selector)
 {
-    const int blackOfficers = m_nBlackKnights + m_nBlackBishops + m_nBlackRooks + m_nBlackQueens;
-    if (m_shPliesLeft < 8 || blackOfficers < 2 || m_nWhiteQueens != 1)
+    const int blackOfficers = node.m_nBlackKnights + node.m_nBlackBishops + node.m_nBlackRooks + node.m_nBlackQueens;
+    if (node.m_shPliesLeft < 8 || blackOfficers < 2 || node.m_nWhiteQueens != 1)
         return false;
-    const void* pQueen = std::memchr(m_squares, WHITE_QUEEN, 64);
+    const void* pQueen = std::memchr(node.m_squares, WHITE_QUEEN, 64);
     if (!pQueen)
         return false;
-    board_scratch::TLiftedMan lifted(*this, static_cast<int>(static_cast<const TPieceCode*>(pQueen) - m_squares));
+    board_scratch::TLiftedMan lifted(node, static_cast<int>(static_cast<const TPieceCode*>(pQueen) - node.m_squares));
     // The white men's test first: it fails at the first free man, where the
     // immobility tests walk every black man.
-    if (!AreWhitePiecesBlockedByBlackPawns(*this))
+    if (!AreWhitePiecesBlockedByBlackPawns(node))
         return false;
     TSquareList scratch;
-    return selector ? AreBlackPiecesImmobileWithCaptureTest(scratch) : AreBlackPiecesImmobile(scratch);
+    return selector ? AreBlackPiecesImmobileWithCaptureTest(node, scratch) : AreBlackPiecesImmobile(node, scratch);
 }

@@ -1,3 +1,5 @@
+#include "board/nodetests/FlightSquares.h"
+
 #include <bit>
 
 #include "board/movegen/BoardScratch.h"
@@ -33,33 +35,33 @@ bool WalkReaches(const TPieceCode* sq, int f, int r, int df, int dr, F&& arrived
 
 } // namespace
 
-uint8_t TChessboard::CountWhiteKingFreeSquares() const
+uint8_t CountWhiteKingFreeSquares(const TChessboard& node)
 {
     return static_cast<uint8_t>(
-        CountNeighbours(m_whiteKingFile, m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(*this, f, r); }));
+        CountNeighbours(node.m_whiteKingFile, node.m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(node, f, r); }));
 }
 
-bool TChessboard::HasWhiteKingSafeSquare() const
+bool HasWhiteKingSafeSquare(const TChessboard& node)
 {
-    return AnyNeighbour(m_whiteKingFile, m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(*this, f, r); });
+    return AnyNeighbour(node.m_whiteKingFile, node.m_whiteKingRank, [&](int f, int r) { return IsFreeForWhiteKing(node, f, r); });
 }
 
-bool TChessboard::HasKingFlightSquare(int kf, int kr)
+bool HasKingFlightSquare(TChessboard& node, int kf, int kr)
 {
-    TSquareOverride lifted(*this, kf + 8 * kr, EMPTY);
-    return king_neighbours::BlackKingFreeNeighbours(*this, kf, kr) != 0;
+    TSquareOverride lifted(node, kf + 8 * kr, EMPTY);
+    return king_neighbours::BlackKingFreeNeighbours(node, kf, kr) != 0;
 }
 
-uint8_t TChessboard::CountBlackKingFlightSquaresAround(int sf, int sr)
+uint8_t CountBlackKingFlightSquaresAround(TChessboard& node, int sf, int sr)
 {
-    TSquareOverride lifted(*this, BlackKingSquare(), EMPTY);
-    return static_cast<uint8_t>(std::popcount(king_neighbours::BlackKingFreeNeighbours(*this, sf, sr)));
+    TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
+    return static_cast<uint8_t>(std::popcount(king_neighbours::BlackKingFreeNeighbours(node, sf, sr)));
 }
 
-bool TChessboard::DoesPieceBearOnBlackKing(int f, int r) const
+bool DoesPieceBearOnBlackKing(const TChessboard& node, int f, int r)
 {
-    TPieceCode code = m_squares[f + 8 * r];
-    int kf = m_blackKingFile, kr = m_blackKingRank;
+    TPieceCode code = node.m_squares[f + 8 * r];
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     int t = Abs(f - kf), m = Abs(r - kr);
     if (code == WHITE_PAWN)
         return r <= kr && kr <= r + 2 && t <= 2;
@@ -69,10 +71,10 @@ bool TChessboard::DoesPieceBearOnBlackKing(int f, int r) const
         if (t <= 1) {
             if (m <= 1)
                 return true;
-            if (WalkReaches(m_squares, f, r, 0, Sign(kr - r), [&](int, int u) { return Abs(u - kr) <= 1; }))
+            if (WalkReaches(node.m_squares, f, r, 0, Sign(kr - r), [&](int, int u) { return Abs(u - kr) <= 1; }))
                 return true;
         } else if (m <= 1) {
-            if (WalkReaches(m_squares, f, r, Sign(kf - f), 0, [&](int x, int) { return Abs(x - kf) <= 1; }))
+            if (WalkReaches(node.m_squares, f, r, Sign(kf - f), 0, [&](int x, int) { return Abs(x - kf) <= 1; }))
                 return true;
         }
         if (!(code & KIND_BISHOP))
@@ -87,57 +89,57 @@ bool TChessboard::DoesPieceBearOnBlackKing(int f, int r) const
             return false;
         if (t <= 2 && m <= 2)
             return true;
-        return WalkReaches(m_squares, f, r, Sign(kf - f), Sign(kr - r),
+        return WalkReaches(node.m_squares, f, r, Sign(kf - f), Sign(kr - r),
                            [&](int x, int u) { return Abs(x - kf) <= 1 && Abs(u - kr) <= 1; });
     }
     return false;
 }
 
-uint8_t TChessboard::RateRookSquareAgainstBlackKing(int square) const
+uint8_t RateRookSquareAgainstBlackKing(const TChessboard& node, int square)
 {
     int f = square & 7, r = square >> 3;
-    int kf = m_blackKingFile, kr = m_blackKingRank;
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     if (Abs(f - kf) <= 1) {
         if (r == kr)
             return 2;
-        if (WalkReaches(m_squares, f, r, 0, Sign(kr - r), [&](int, int u) { return Abs(u - kr) <= 1; }))
+        if (WalkReaches(node.m_squares, f, r, 0, Sign(kr - r), [&](int, int u) { return Abs(u - kr) <= 1; }))
             return 1;
     }
     if (Abs(r - kr) > 1)
         return 0;
     if (f == kf)
         return 2;
-    return WalkReaches(m_squares, f, r, Sign(kf - f), 0, [&](int x, int) { return Abs(x - kf) <= 1; }) ? 1 : 0;
+    return WalkReaches(node.m_squares, f, r, Sign(kf - f), 0, [&](int x, int) { return Abs(x - kf) <= 1; }) ? 1 : 0;
 }
 
-bool TChessboard::DoesWhiteRookConfineBlackKing()
+bool DoesWhiteRookConfineBlackKing(TChessboard& node)
 {
-    if (m_nWhiteRooks == 0)
+    if (node.m_nWhiteRooks == 0)
         return false;
     uint8_t rooks[16];
     int nRooks = 0;
-    if (m_bWhitePieceSquaresValid) {
-        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
-            rooks[nRooks++] = m_whiteRookSquares[i];
+    if (node.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < node.m_nWhiteRooks && i < 2; ++i)
+            rooks[nRooks++] = node.m_whiteRookSquares[i];
     } else {
         for (int s = 0; s < 64 && nRooks < 16; ++s)
-            if (m_squares[s] == WHITE_ROOK)
+            if (node.m_squares[s] == WHITE_ROOK)
                 rooks[nRooks++] = static_cast<uint8_t>(s);
     }
-    int king = BlackKingSquare(), kf = king & 7, kr = king >> 3;
+    int king = node.BlackKingSquare(), kf = king & 7, kr = king >> 3;
     for (int i = 0; i < nRooks; ++i) {
         int rook = rooks[i], f = rook & 7, r = rook >> 3;
         if (SquareDistance(rook, king) == 1) {
-            if (!IsWhiteToMove()) {
+            if (!node.IsWhiteToMove()) {
                 bool covered;
                 {
-                    TSquareOverride lifted(*this, king, EMPTY);
-                    covered = IsSquareCoveredByWhite(f, r);
+                    TSquareOverride lifted(node, king, EMPTY);
+                    covered = node.IsSquareCoveredByWhite(f, r);
                 }
                 if (!covered)
                     continue;
                 uint8_t taker;
-                if ((m_blackKingChecker < 0 || m_blackKingChecker == rook) && FindBlackPieceAttackingSquare(f, r, &taker))
+                if ((node.m_blackKingChecker < 0 || node.m_blackKingChecker == rook) && node.FindBlackPieceAttackingSquare(f, r, &taker))
                     continue;
             }
             if (f == kf || r == kr)
@@ -145,12 +147,12 @@ bool TChessboard::DoesWhiteRookConfineBlackKing()
         }
         if (Abs(f - kf) == 1 && r != kr) {
             int s = Sign(kr - r), h = kr + s < 0 || kr + s > 7 ? kr : kr + s;
-            if (WalkReaches(m_squares, f, r, 0, s, [&](int, int u) { return u == h; }))
+            if (WalkReaches(node.m_squares, f, r, 0, s, [&](int, int u) { return u == h; }))
                 return true;
         }
         if (Abs(r - kr) == 1 && f != kf) {
             int s = Sign(kf - f), h = kf + s < 0 || kf + s > 7 ? kf : kf + s;
-            if (WalkReaches(m_squares, f, r, s, 0, [&](int x, int) { return x == h; }))
+            if (WalkReaches(node.m_squares, f, r, s, 0, [&](int x, int) { return x == h; }))
                 return true;
         }
     }

@@ -1,59 +1,61 @@
+#include "board/nodetests/MaterialDrawTests.h"
+
 #include <cstdlib>
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 
 using namespace geometry;
 using endgame_material::FirstSquareHolding;
 
-bool TChessboard::AreWhiteBishopsOnSameColor() const
+bool AreWhiteBishopsOnSameColor(const TChessboard& node)
 {
-    if (m_nWhiteBishops < 2)
+    if (node.m_nWhiteBishops < 2)
         return false;
-    int first = FirstSquareHolding(*this, WHITE_BISHOP);
-    int second = first < 0 ? -1 : FirstSquareHolding(*this, WHITE_BISHOP, first + 1);
+    int first = FirstSquareHolding(node, WHITE_BISHOP);
+    int second = first < 0 ? -1 : FirstSquareHolding(node, WHITE_BISHOP, first + 1);
     return second >= 0 && SquareColor(first) == SquareColor(second);
 }
 
-bool TChessboard::AreWhiteBishopsOnDifferentColors() const
+bool AreWhiteBishopsOnDifferentColors(const TChessboard& node)
 {
-    if (m_nWhiteBishops < 2)
+    if (node.m_nWhiteBishops < 2)
         return false;
-    if (m_bWhitePieceSquaresValid)
-        return SquareColor(m_whiteBishopSquares[0]) != SquareColor(m_whiteBishopSquares[1]);
-    int first = FirstSquareHolding(*this, WHITE_BISHOP);
+    if (node.m_bWhitePieceSquaresValid)
+        return SquareColor(node.m_whiteBishopSquares[0]) != SquareColor(node.m_whiteBishopSquares[1]);
+    int first = FirstSquareHolding(node, WHITE_BISHOP);
     for (int s = first + 1; first >= 0 && s < 64; ++s)
-        if (m_squares[s] == WHITE_BISHOP && SquareColor(s) != SquareColor(first))
+        if (node.m_squares[s] == WHITE_BISHOP && SquareColor(s) != SquareColor(first))
             return true;
     return false;
 }
 
-void TChessboard::RecomputeTrackedWhitePieceSquares()
+void RecomputeTrackedWhitePieceSquares(TChessboard& node)
 {
     auto fill = [&](TPieceCode code, uint8_t count, uint8_t* slots) {
         if (count == 0)
             return;
-        int first = FirstSquareHolding(*this, code);
+        int first = FirstSquareHolding(node, code);
         slots[0] = static_cast<uint8_t>(first < 0 ? NO_SQUARE : first);
         if (count >= 2) {
-            int second = first < 0 ? -1 : FirstSquareHolding(*this, code, first + 1);
+            int second = first < 0 ? -1 : FirstSquareHolding(node, code, first + 1);
             slots[1] = static_cast<uint8_t>(second < 0 ? NO_SQUARE : second);
         }
     };
-    fill(WHITE_QUEEN, m_nWhiteQueens ? 1 : 0, &m_whiteQueenSquare);
-    fill(WHITE_ROOK, m_nWhiteRooks, m_whiteRookSquares);
-    fill(WHITE_BISHOP, m_nWhiteBishops, m_whiteBishopSquares);
-    fill(WHITE_KNIGHT, m_nWhiteKnights, m_whiteKnightSquares);
-    m_bWhitePieceSquaresValid = 1;
+    fill(WHITE_QUEEN, node.m_nWhiteQueens ? 1 : 0, &node.m_whiteQueenSquare);
+    fill(WHITE_ROOK, node.m_nWhiteRooks, node.m_whiteRookSquares);
+    fill(WHITE_BISHOP, node.m_nWhiteBishops, node.m_whiteBishopSquares);
+    fill(WHITE_KNIGHT, node.m_nWhiteKnights, node.m_whiteKnightSquares);
+    node.m_bWhitePieceSquaresValid = 1;
 }
 
-bool TChessboard::TestWhitePawnSquareRule() const
+bool TestWhitePawnSquareRule(const TChessboard& node)
 {
-    int n = (m_shPliesLeft + 1) / 2;
-    int kf = m_blackKingFile, kr = m_blackKingRank;
+    int n = (node.m_shPliesLeft + 1) / 2;
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     for (int s = 8; s < 64; ++s) {
-        if (m_squares[s] != WHITE_PAWN)
+        if (node.m_squares[s] != WHITE_PAWN)
             continue;
         int f = s & 7, r = s >> 3;
         if (r == 1 ? n >= 5 : n >= 7 - r)
@@ -68,7 +70,7 @@ bool TChessboard::TestWhitePawnSquareRule() const
                 continue;
             return false;
         }
-        if (m_shPliesLeft == 1)
+        if (node.m_shPliesLeft == 1)
             return false;
         if (r - kr + 3 > n)
             continue;
@@ -77,14 +79,14 @@ bool TChessboard::TestWhitePawnSquareRule() const
     return true;
 }
 
-bool TChessboard::IsKingAndPawnDraw() const
+bool IsKingAndPawnDraw(const TChessboard& node)
 {
-    int p = FirstSquareHolding(*this, WHITE_PAWN);
+    int p = FirstSquareHolding(node, WHITE_PAWN);
     if (p < 0)
         return false;
     int f = p & 7, r = p >> 3;
-    int kf = m_blackKingFile, kr = m_blackKingRank, bk = kf + 8 * kr;
-    int wf = m_whiteKingFile, wr = m_whiteKingRank;
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank, bk = kf + 8 * kr;
+    int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
     if (f == 0 || f == 7)
         return std::abs(kf - f) <= 1 && kr > r;
     if (r <= 1)
@@ -106,18 +108,18 @@ bool TChessboard::IsKingAndPawnDraw() const
     return std::abs(wr - (r + 2)) > 1;
 }
 
-bool TChessboard::IsWrongBishopRookPawnDraw() const
+bool IsWrongBishopRookPawnDraw(const TChessboard& node)
 {
-    int p = FirstSquareHolding(*this, WHITE_PAWN);
+    int p = FirstSquareHolding(node, WHITE_PAWN);
     if (p < 0)
         return false;
     int f = p & 7, r = p >> 3;
     if (f != 0 && f != 7)
         return false;
-    int kf = m_blackKingFile, kr = m_blackKingRank;
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     if (std::abs(kf - f) > 1 || kr <= r)
         return false;
-    int bishop = m_bWhitePieceSquaresValid ? m_whiteBishopSquares[0] : FirstSquareHolding(*this, WHITE_BISHOP);
+    int bishop = node.m_bWhitePieceSquaresValid ? node.m_whiteBishopSquares[0] : FirstSquareHolding(node, WHITE_BISHOP);
     if (bishop < 0)
         return false;
     // The bishop must not cover the promotion square (a8 light, h8 dark).
@@ -126,35 +128,35 @@ bool TChessboard::IsWrongBishopRookPawnDraw() const
     if (kr >= 6)
         return true;
     int t = f == 0 ? MakeSquare(1, 6) : MakeSquare(6, 6);
-    return SquareDistance(kf + 8 * kr, t) < SquareDistance(WhiteKingSquare(), t) - 1;
+    return SquareDistance(kf + 8 * kr, t) < SquareDistance(node.WhiteKingSquare(), t) - 1;
 }
 
-uint8_t TChessboard::RemoveIrrelevantWhiteMinorPiece(uint8_t& square)
+uint8_t RemoveIrrelevantWhiteMinorPiece(TChessboard& node, uint8_t& square)
 {
-    if (m_nWhiteBishops + m_nWhiteKnights != 1)
+    if (node.m_nWhiteBishops + node.m_nWhiteKnights != 1)
         return 0;
     int s = -1;
     for (int i = 0; i < 64 && s < 0; ++i)
-        if (m_squares[i] == WHITE_BISHOP || m_squares[i] == WHITE_KNIGHT)
+        if (node.m_squares[i] == WHITE_BISHOP || node.m_squares[i] == WHITE_KNIGHT)
             s = i;
     if (s < 0)
         return 0;
-    TPieceCode code = m_squares[s];
-    int king = BlackKingSquare();
+    TPieceCode code = node.m_squares[s];
+    int king = node.BlackKingSquare();
     int d = g_Direction[king][s];
     // A minor piece masking a white line piece aimed at the black king stays.
     bool mayMask = d != DIR_NONE && (code == WHITE_KNIGHT || !IsDiagonal(d));
-    if (mayMask && IsLineClear(m_squares, king, s)) {
-        int p = FirstPieceOnRay(m_squares, s, d);
+    if (mayMask && IsLineClear(node.m_squares, king, s)) {
+        int p = FirstPieceOnRay(node.m_squares, s, d);
         TPieceCode pattern = IsDiagonal(d) ? 0x44 : 0x48;
-        if (p >= 0 && (m_squares[p] & pattern) == pattern)
+        if (p >= 0 && (node.m_squares[p] & pattern) == pattern)
             return 0;
     }
-    m_squares[s] = EMPTY;
+    node.m_squares[s] = EMPTY;
     if (code == WHITE_BISHOP)
-        --m_nWhiteBishops;
+        --node.m_nWhiteBishops;
     else
-        --m_nWhiteKnights;
+        --node.m_nWhiteKnights;
     square = static_cast<uint8_t>(s);
     return code;
 }

@@ -1,5 +1,8 @@
+#include "board/nodetests/NodePawnTests.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -14,13 +17,13 @@ bool IsBlackMan(TPieceCode code)
 
 } // namespace
 
-uint16_t TChessboard::GetMinWhitePawnPromotionDistance() const
+uint16_t GetMinWhitePawnPromotionDistance(const TChessboard& node)
 {
     // A white pawn counts two ranks more when a black pawn stands ahead of it
     // on its file, up to the seventh rank, and none on the files beside.
-    const uint64_t blackPawns = SquaresHoldingCode(m_squares, BLACK_PAWN);
+    const uint64_t blackPawns = SquaresHoldingCode(node.m_squares, BLACK_PAWN);
     uint16_t best = 0xFFFF;
-    for (uint64_t pawns = SquaresHoldingCode(m_squares, WHITE_PAWN); pawns; pawns &= pawns - 1) {
+    for (uint64_t pawns = SquaresHoldingCode(node.m_squares, WHITE_PAWN); pawns; pawns &= pawns - 1) {
         const int s = std::countr_zero(pawns), f = s & 7, r = s >> 3;
         const int first = r + 1 < 6 ? r + 1 : 6;
         const uint64_t ahead = blackPawns & ((uint64_t{1} << 56) - (uint64_t{1} << (8 * first)));
@@ -32,30 +35,30 @@ uint16_t TChessboard::GetMinWhitePawnPromotionDistance() const
     return best;
 }
 
-bool TChessboard::CanWhitePawnCapture() const
+bool CanWhitePawnCapture(const TChessboard& node)
 {
     for (int s = 0; s < 56; ++s) {
-        if (m_squares[s] != WHITE_PAWN)
+        if (node.m_squares[s] != WHITE_PAWN)
             continue;
         int f = s & 7, r = s >> 3;
         for (int side : {-1, 1}) {
             if (f + side < 0 || f + side > 7)
                 continue;
-            if (m_squares[s + 8 + side] & COLOR_BLACK)
+            if (node.m_squares[s + 8 + side] & COLOR_BLACK)
                 return true;
             int beside = s + side;
-            if (r == 4 && m_squares[beside] == BLACK_PAWN && IsLastMoveFromTo(beside + 16, beside))
+            if (r == 4 && node.m_squares[beside] == BLACK_PAWN && node.IsLastMoveFromTo(beside + 16, beside))
                 return true;
         }
     }
     return false;
 }
 
-bool TChessboard::AreWhitePawnsOnOneRookFile() const
+bool AreWhitePawnsOnOneRookFile(const TChessboard& node)
 {
     int file = -1;
     for (int s = 0; s < 64; ++s) {
-        if (m_squares[s] != WHITE_PAWN)
+        if (node.m_squares[s] != WHITE_PAWN)
             continue;
         if (file < 0) {
             file = s & 7;
@@ -68,13 +71,13 @@ bool TChessboard::AreWhitePawnsOnOneRookFile() const
     return true;
 }
 
-bool TChessboard::CanWhitePawnPromoteSafely(int file, int rank)
+bool CanWhitePawnPromoteSafely(TChessboard& node, int file, int rank)
 {
     int p = file + 8 * rank;
-    auto free = [&](int f, int r) { return m_squares[f + 8 * r] == EMPTY; };
-    auto blackMan = [&](int f, int r) { return IsBlackMan(m_squares[f + 8 * r]); };
-    auto pinned = [&](int f, int r) { return IsPinnedFor<true>(*this, p, f + 8 * r); };
-    auto blackOccupies = [&](int f, int r) { return IsBlackMoveLegal(f, r, p); };
+    auto free = [&](int f, int r) { return node.m_squares[f + 8 * r] == EMPTY; };
+    auto blackMan = [&](int f, int r) { return IsBlackMan(node.m_squares[f + 8 * r]); };
+    auto pinned = [&](int f, int r) { return IsPinnedFor<true>(node, p, f + 8 * r); };
+    auto blackOccupies = [&](int f, int r) { return IsBlackMoveLegal(node, f, r, p); };
     if (rank == 6) {
         if (free(file, 7) && !pinned(file, 7) && !blackOccupies(file, 7))
             return true;
@@ -95,15 +98,15 @@ bool TChessboard::CanWhitePawnPromoteSafely(int file, int rank)
         // The right-hand neighbour: a white pawn under a black king that a
         // recapture would expose tests the capture to the right instead.
         bool exception = false;
-        if (m_squares[file + 1 + 48] == WHITE_PAWN && m_squares[file + 1 + 56] == BLACK_KING) {
+        if (node.m_squares[file + 1 + 48] == WHITE_PAWN && node.m_squares[file + 1 + 56] == BLACK_KING) {
             bool neighbourCovered, promotionCovered;
             {
-                TLiftedMan pawn(*this, p);
-                neighbourCovered = IsSquareCoveredByWhite(file + 1, 6);
+                TLiftedMan pawn(node, p);
+                neighbourCovered = node.IsSquareCoveredByWhite(file + 1, 6);
             }
             {
-                TLiftedMan neighbour(*this, file + 1 + 48);
-                promotionCovered = IsSquareCoveredByWhite(file, 7);
+                TLiftedMan neighbour(node, file + 1 + 48);
+                promotionCovered = node.IsSquareCoveredByWhite(file, 7);
             }
             exception = !neighbourCovered && !promotionCovered;
         }
@@ -119,46 +122,46 @@ bool TChessboard::CanWhitePawnPromoteSafely(int file, int rank)
     return !blackOccupies(file + 1, 7);
 }
 
-bool TChessboard::HasBlackPawnFreeAdvance(int square)
+bool HasBlackPawnFreeAdvance(TChessboard& node, int square)
 {
-    if (!m_pParent)
+    if (!node.m_pParent)
         return false;
     int file = square & 7;
     for (int s = square - 8; s >= 0; s -= 8)
-        if (m_squares[s] != EMPTY)
+        if (node.m_squares[s] != EMPTY)
             return false;
     // When White can take the pawn, Black must be able to take back.
-    if (ScoreBlackKingMobility(file, square >> 3, NO_SQUARE) && !IsBlackMoveLegal(file, square >> 3, NO_SQUARE))
+    if (ScoreBlackKingMobility(node, file, square >> 3, NO_SQUARE) && !IsBlackMoveLegal(node, file, square >> 3, NO_SQUARE))
         return false;
-    TChessboard& parent = *m_pParent;
+    TChessboard& parent = *node.m_pParent;
     for (int s = square - 8; s >= 0; s -= 8) {
         int f = s & 7, r = s >> 3;
-        bool whiteNow = ScoreBlackKingMobility(f, r, square);
-        if (!whiteNow && parent.ScoreBlackKingMobility(f, r, square))
+        bool whiteNow = ScoreBlackKingMobility(node, f, r, square);
+        if (!whiteNow && ScoreBlackKingMobility(parent, f, r, square))
             return true;
-        if (whiteNow && IsBlackMoveLegal(f, r, square) && !parent.IsBlackMoveLegal(f, r, square))
+        if (whiteNow && IsBlackMoveLegal(node, f, r, square) && !IsBlackMoveLegal(parent, f, r, square))
             return true;
     }
     return false;
 }
 
-bool TChessboard::HasBlackPawnWithFreeAdvance(const uint8_t* record)
+bool HasBlackPawnWithFreeAdvance(TChessboard& node, const uint8_t* record)
 {
     int count = record[23] < 23 ? record[23] : 23;
     for (int i = 0; i < count; ++i) {
         int s = record[i];
-        if (s < 64 && m_squares[s] == BLACK_PAWN && HasBlackPawnFreeAdvance(s))
+        if (s < 64 && node.m_squares[s] == BLACK_PAWN && HasBlackPawnFreeAdvance(node, s))
             return true;
     }
     return false;
 }
 
-uint8_t TChessboard::ListPawnsBesideSquare(const TMove& move, uint8_t* out) const
+uint8_t ListPawnsBesideSquare(const TChessboard& node, const TMove& move, uint8_t* out)
 {
-    const TPieceCode* sq = m_squares;
+    const TPieceCode* sq = node.m_squares;
     int t = move.m_to, f = t & 7;
-    bool white = IsWhiteToMove();
-    int king = white ? BlackKingSquare() : WhiteKingSquare();
+    bool white = node.IsWhiteToMove();
+    int king = white ? node.BlackKingSquare() : node.WhiteKingSquare();
     int s = f + 8 * (white ? 1 : 6);
     TPieceCode sliders = white ? COLOR_WHITE : COLOR_BLACK;
     int d = g_Direction[king][s];
@@ -176,12 +179,12 @@ uint8_t TChessboard::ListPawnsBesideSquare(const TMove& move, uint8_t* out) cons
     return static_cast<uint8_t>(n);
 }
 
-uint8_t TChessboard::CountBlackPawnsNearBlackKing() const
+uint8_t CountBlackPawnsNearBlackKing(const TChessboard& node)
 {
-    const int bk = BlackKingSquare();
+    const int bk = node.BlackKingSquare();
     int n = 0;
     for (int s = 0; s < 64; ++s)
-        if (m_squares[s] == BLACK_PAWN && SquareDistance(s, bk) <= 2)
+        if (node.m_squares[s] == BLACK_PAWN && SquareDistance(s, bk) <= 2)
             ++n;
     return static_cast<uint8_t>(n);
 }

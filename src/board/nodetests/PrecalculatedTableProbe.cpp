@@ -2,14 +2,17 @@
 // tells the searches whether a precalculated table covers the node's material
 // (NF_PRECALCULATED).
 
+#include "board/nodetests/PrecalculatedTableProbe.h"
+
 #include <atomic>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/TableProbeHooks.h"
 #include "settings/Options.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ TProbe CheckReduction(TChessboard& b, const TMove& move)
     if (!(b.m_specialHeuristics & SH_SINGLEQUEENMATE)) {
         if (!capture && !(move.m_flags & MOVE_PROMOTION_MASK) && !atRootDepth)
             return TProbe::CheapLookup;
-        if (!b.IsBlackBlockedWithoutQueen(0) && !b.IsBlackBlockedWithoutQueen(1))
+        if (!IsBlackBlockedWithoutQueen(b, 0) && !IsBlackBlockedWithoutQueen(b, 1))
             return TProbe::CheapLookup;
     }
     if (!atRootDepth) {
@@ -79,28 +82,28 @@ void SetPrecalcMark(TChessboard& b, TProbe probe)
 
 } // namespace
 
-void TChessboard::UpdatePrecalcMark(TPrecalcMarkRule rule)
+void UpdatePrecalcMark(TChessboard& node, TPrecalcMarkRule rule)
 {
     TProbe probe = TProbe::CheapLookup;
-    if (MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed) != 0 && m_shPliesLeft >= 11)
-        probe = LookUpTable(*this, m_lastMove, true);
+    if (MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed) != 0 && node.m_shPliesLeft >= 11)
+        probe = LookUpTable(node, node.m_lastMove, true);
     else if (rule == TPrecalcMarkRule::RootSolve)
         probe = TProbe::Clear;
-    SetPrecalcMark(*this, probe);
+    SetPrecalcMark(node, probe);
 }
 
-void TChessboard::ProbePrecalculatedTables(const TMove& move)
+void ProbePrecalculatedTables(TChessboard& node, const TMove& move)
 {
     const uint8_t maxMemRatio = MaxMemRatioForPrecalculatedData.load(std::memory_order_relaxed);
     bool bInsideBoundedLookUp = false;
-    if (m_pContext) {
-        const TBoardSolveFields& st = m_pContext->Fields();
+    if (node.m_pContext) {
+        const TBoardSolveFields& st = node.m_pContext->Fields();
         bInsideBoundedLookUp = st.m_bQuickerMateMode != 0 && st.m_nAdditionalPlies != 0;
     }
     TProbe probe = TProbe::CheapLookup;
-    if (maxMemRatio != 0 && (bInsideBoundedLookUp || m_shPliesLeft >= 11))
-        probe = LookUpTable(*this, move, !bInsideBoundedLookUp);
-    SetPrecalcMark(*this, probe);
+    if (maxMemRatio != 0 && (bInsideBoundedLookUp || node.m_shPliesLeft >= 11))
+        probe = LookUpTable(node, move, !bInsideBoundedLookUp);
+    SetPrecalcMark(node, probe);
 }
 
 namespace {

@@ -1,5 +1,7 @@
+#include "board/nodetests/RepetitionTest.h"
+
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 
 using endgame_material::DidMoveCapture;
 
@@ -18,13 +20,13 @@ bool MatchesEarlierPosition(const TChessboard& now, const TChessboard& earlier)
 
 } // namespace
 
-bool TChessboard::IsPositionRepeated(int16_t nMinMoves) const
+bool IsPositionRepeated(const TChessboard& node, int16_t nMinMoves)
 {
-    const int played = static_cast<int>(m_shPliesAtRoot) - static_cast<int>(m_shPliesLeft);
-    if (played < 2 * nMinMoves || !m_pParent || !m_nWhiteKnights)
+    const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
+    if (played < 2 * nMinMoves || !node.m_pParent || !node.m_nWhiteKnights)
         return false;
     int j = 0, captures = 0, knightMoves = 0;
-    for (const TChessboard* cur = this;;) {
+    for (const TChessboard* cur = &node;;) {
         const TChessboard* p = cur->m_pParent;
         if (!p || DidMoveCapture(*cur))
             return false;
@@ -40,7 +42,7 @@ bool TChessboard::IsPositionRepeated(int16_t nMinMoves) const
             ++knightMoves;
         ++j;
         cur = g;
-        if (j >= nMinMoves && captures && knightMoves && MatchesEarlierPosition(*this, *g))
+        if (j >= nMinMoves && captures && knightMoves && MatchesEarlierPosition(node, *g))
             return true;
     }
 }

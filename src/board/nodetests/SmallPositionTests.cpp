@@ -1,3 +1,5 @@
+#include "board/nodetests/SmallPositionTests.h"
+
 #include "board/nodetests/BoardPredicates.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/SpecialHeuristics.h"
@@ -9,13 +11,13 @@ using board_scratch::IsSliderFor;
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
 
-bool TChessboard::IsPinnedOnLineToBlackKing(int file, int rank) const
+bool IsPinnedOnLineToBlackKing(const TChessboard& node, int file, int rank)
 {
-    int s = file + 8 * rank, king = BlackKingSquare();
+    int s = file + 8 * rank, king = node.BlackKingSquare();
     int d = g_Direction[king][s];
     if (d == DIR_NONE)
         return false;
-    TPieceCode code = m_squares[s];
+    TPieceCode code = node.m_squares[s];
     if (IsDiagonal(d)) {
         if (code & KIND_BISHOP)
             return false;
@@ -23,65 +25,65 @@ bool TChessboard::IsPinnedOnLineToBlackKing(int file, int rank) const
         if (code & KIND_ROOK)
             return false;
         if (d == DIR_UP || d == DIR_DOWN) {
-            if (code == BLACK_PAWN && rank > 0 && m_squares[s - 8] == EMPTY)
+            if (code == BLACK_PAWN && rank > 0 && node.m_squares[s - 8] == EMPTY)
                 return false;
         }
     }
-    if (!IsLineClear(m_squares, king, s))
+    if (!IsLineClear(node.m_squares, king, s))
         return false;
-    int p = FirstPieceOnRay(m_squares, s, d);
-    return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, d);
+    int p = FirstPieceOnRay(node.m_squares, s, d);
+    return p >= 0 && IsSliderFor(node.m_squares[p], COLOR_WHITE, d);
 }
 
-void TChessboard::CollectPinnedWhitePieces(TSquareList& list) const
+void CollectPinnedWhitePieces(const TChessboard& node, TSquareList& list)
 {
     auto add = [&](int s) {
-        if (!IsPinnedOnLineToWhiteKing(s & 7, s >> 3) || list.Holds(static_cast<uint8_t>(s)))
+        if (!node.IsPinnedOnLineToWhiteKing(s & 7, s >> 3) || list.Holds(static_cast<uint8_t>(s)))
             return;
         if (list.m_nCount < TSquareList::CAPACITY)
             list.m_squares[list.m_nCount++] = static_cast<uint8_t>(s);
     };
-    if (m_bWhitePieceSquaresValid) {
-        for (int i = 0; i < m_nWhiteRooks && i < 2; ++i)
-            add(m_whiteRookSquares[i]);
-        for (int i = 0; i < m_nWhiteBishops && i < 2; ++i)
-            add(m_whiteBishopSquares[i]);
-        for (int i = 0; i < m_nWhiteKnights && i < 2; ++i)
-            add(m_whiteKnightSquares[i]);
+    if (node.m_bWhitePieceSquaresValid) {
+        for (int i = 0; i < node.m_nWhiteRooks && i < 2; ++i)
+            add(node.m_whiteRookSquares[i]);
+        for (int i = 0; i < node.m_nWhiteBishops && i < 2; ++i)
+            add(node.m_whiteBishopSquares[i]);
+        for (int i = 0; i < node.m_nWhiteKnights && i < 2; ++i)
+            add(node.m_whiteKnightSquares[i]);
         return;
     }
     for (int s = 0; s < 64; ++s) {
-        TPieceCode code = m_squares[s];
+        TPieceCode code = node.m_squares[s];
         if ((code & 0x5C) >= 0x44 && code != WHITE_QUEEN)
             add(s);
     }
 }
 
-uint8_t TChessboard::FindWhitePieceLeftHanging()
+uint8_t FindWhitePieceLeftHanging(TChessboard& node)
 {
-    if (!m_pParent)
+    if (!node.m_pParent)
         return NO_SQUARE;
-    int t = m_lastMove.m_to;
-    if (m_squares[t] == BLACK_PAWN && ((m_lastMove.m_from ^ t) & 7) && m_pParent->m_squares[t] == EMPTY)
+    int t = node.m_lastMove.m_to;
+    if (node.m_squares[t] == BLACK_PAWN && ((node.m_lastMove.m_from ^ t) & 7) && node.m_pParent->m_squares[t] == EMPTY)
         t += 8;
-    return m_pParent->FindUnderDefendedCoveredPiece(t);
+    return FindUnderDefendedCoveredPiece(*node.m_pParent, t);
 }
 
-uint8_t TChessboard::FindUnderDefendedCoveredPiece(int square)
+uint8_t FindUnderDefendedCoveredPiece(TChessboard& node, int square)
 {
     uint8_t covered[64];
-    int n = ListWhitePiecesAttackedFromSquare(*this, square, covered);
-    int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    int n = ListWhitePiecesAttackedFromSquare(node, square, covered);
+    int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
     for (int i = 0; i < n; ++i) {
         int s = covered[i] & 63;
         uint8_t list[40];
-        int k = ListBlackPiecesAttackingSquareDeep(s & 7, s >> 3, list);
+        int k = node.ListBlackPiecesAttackingSquareDeep(s & 7, s >> 3, list);
         int j = 0;
         for (int e = 0; e < k; ++e)
             j += list[e] < 64;
         if (j == 0 && SquareDistance(s, bk) != 1)
             continue;
-        k = ListWhitePiecesAttackingSquareDeep(s & 7, s >> 3, list);
+        k = node.ListWhitePiecesAttackingSquareDeep(s & 7, s >> 3, list);
         int w = 0;
         for (int e = 0; e < k; ++e)
             w += j == 0 || list[e] < 64;
@@ -91,33 +93,33 @@ uint8_t TChessboard::FindUnderDefendedCoveredPiece(int square)
     return NO_SQUARE;
 }
 
-bool TChessboard::CanWhiteCaptureChecker()
+bool CanWhiteCaptureChecker(TChessboard& node)
 {
-    int c = m_whiteKingChecker;
-    if (c < 0 || c == DOUBLE_CHECK || !m_pParent || c != m_lastMove.m_to)
+    int c = node.m_whiteKingChecker;
+    if (c < 0 || c == DOUBLE_CHECK || !node.m_pParent || c != node.m_lastMove.m_to)
         return false;
-    int wk = WhiteKingSquare();
+    int wk = node.WhiteKingSquare();
     if (SquareDistance(wk, c) == 1) {
-        TSquareOverride lifted(*this, wk, EMPTY);
-        if (!IsSquareAttackedByBlack(c & 7, c >> 3))
+        TSquareOverride lifted(node, wk, EMPTY);
+        if (!node.IsSquareAttackedByBlack(c & 7, c >> 3))
             return true;
     }
     uint8_t list[32];
-    return ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list) > 0;
+    return node.ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list) > 0;
 }
 
-bool TChessboard::TestRecaptureOfPinnedPiece() const
+bool TestRecaptureOfPinnedPiece(const TChessboard& node)
 {
-    if (m_pContext && m_pContext->Fields().m_bHeuristicsStrict)
+    if (node.m_pContext && node.m_pContext->Fields().m_bHeuristicsStrict)
         return true;
-    if (!m_pParent)
+    if (!node.m_pParent)
         return true;
-    int t = m_lastMove.m_to;
-    TPieceCode before = m_pParent->m_squares[t];
-    if (!(before & COLOR_WHITE) || !m_pParent->IsPinnedOnLineToWhiteKing(t & 7, t >> 3))
+    int t = node.m_lastMove.m_to;
+    TPieceCode before = node.m_pParent->m_squares[t];
+    if (!(before & COLOR_WHITE) || !node.m_pParent->IsPinnedOnLineToWhiteKing(t & 7, t >> 3))
         return true;
     uint8_t list[40];
-    int n = GetWhitePiecesReachingSquare(t & 7, t >> 3, list);
+    int n = node.GetWhitePiecesReachingSquare(t & 7, t >> 3, list);
     int movers = 0, last = -1;
     for (int i = 0; i < n; ++i)
         if (list[i] < 64) {
@@ -126,7 +128,7 @@ bool TChessboard::TestRecaptureOfPinnedPiece() const
         }
     if (movers == 0)
         return true;
-    if (movers == 1 && last == WhiteKingSquare() && IsSquareAttackedByBlack(t & 7, t >> 3))
+    if (movers == 1 && last == node.WhiteKingSquare() && node.IsSquareAttackedByBlack(t & 7, t >> 3))
         return true;
     return false;
 }
@@ -139,20 +141,20 @@ bool ContainsPieceCheaperThan(const TChessboard& node, uint8_t count, const uint
     return false;
 }
 
-bool TChessboard::HasBlackQueenAtMostTwoMoves(int square) const
+bool HasBlackQueenAtMostTwoMoves(const TChessboard& node, int square)
 {
-    if (m_squares[square] != BLACK_QUEEN)
+    if (node.m_squares[square] != BLACK_QUEEN)
         return false;
     int moves = 0;
     for (int d = 0; d < DIR_COUNT; ++d) {
         int s = square;
         for (int k = g_RayLength[square][d]; k > 0; --k) {
             s += kDirStep[d];
-            if (m_squares[s] == EMPTY) {
+            if (node.m_squares[s] == EMPTY) {
                 ++moves;
                 continue;
             }
-            if (m_squares[s] & COLOR_WHITE)
+            if (node.m_squares[s] & COLOR_WHITE)
                 ++moves;
             break;
         }
@@ -160,44 +162,44 @@ bool TChessboard::HasBlackQueenAtMostTwoMoves(int square) const
     return moves <= 2;
 }
 
-uint8_t TChessboard::FindLoneUnprotectedBlackPawnAttacker(int square) const
+uint8_t FindLoneUnprotectedBlackPawnAttacker(const TChessboard& node, int square)
 {
     uint8_t list[40];
-    if (ListBlackPiecesAttackingSquare(square & 7, square >> 3, list) != 1)
+    if (node.ListBlackPiecesAttackingSquare(square & 7, square >> 3, list) != 1)
         return 0;
     int p = list[0];
-    if (p >= 64 || m_squares[p] != BLACK_PAWN || IsSquareAttackedByBlack(p & 7, p >> 3))
+    if (p >= 64 || node.m_squares[p] != BLACK_PAWN || node.IsSquareAttackedByBlack(p & 7, p >> 3))
         return 0;
     return static_cast<uint8_t>(p);
 }
 
-bool TChessboard::IsWhitePawnNextToBlackKingProtected() const
+bool IsWhitePawnNextToBlackKingProtected(const TChessboard& node)
 {
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     for (int s = 0; s < 64; ++s) {
-        if (m_squares[s] != WHITE_PAWN || SquareDistance(s, bk) != 1 || (s >> 3) < 2)
+        if (node.m_squares[s] != WHITE_PAWN || SquareDistance(s, bk) != 1 || (s >> 3) < 2)
             continue;
         int f = s & 7;
-        if ((f > 0 && m_squares[s - 9] == WHITE_PAWN) || (f < 7 && m_squares[s - 7] == WHITE_PAWN))
+        if ((f > 0 && node.m_squares[s - 9] == WHITE_PAWN) || (f < 7 && node.m_squares[s - 7] == WHITE_PAWN))
             return true;
     }
     return false;
 }
 
-bool TChessboard::HasWhitePawnNextToBlackKing() const
+bool HasWhitePawnNextToBlackKing(const TChessboard& node)
 {
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     for (int s = 0; s < 64; ++s)
-        if (m_squares[s] == WHITE_PAWN && SquareDistance(s, bk) == 1)
+        if (node.m_squares[s] == WHITE_PAWN && SquareDistance(s, bk) == 1)
             return true;
     return false;
 }
 
-bool TChessboard::HasBlackPieceNearBlackKing(int radius) const
+bool HasBlackPieceNearBlackKing(const TChessboard& node, int radius)
 {
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     for (int s = 0; s < 64; ++s) {
-        TPieceCode code = m_squares[s];
+        TPieceCode code = node.m_squares[s];
         if ((code & COLOR_BLACK) && (code & KIND_MASK) && s != bk && SquareDistance(s, bk) <= radius + 1)
             return true;
     }
@@ -222,10 +224,10 @@ int ClampToInnerRange(int coordinate)
     return kInner[coordinate & 7];
 }
 
-bool TChessboard::IsKingConfinementHeuristicActive(bool bWithAssert) const
+bool IsKingConfinementHeuristicActive(const TChessboard& node, bool bWithAssert)
 {
-    return (m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) ||
-           (bWithAssert && (m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED));
+    return (node.m_specialHeuristics & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) ||
+           (bWithAssert && (node.m_specialHeuristics & SH_ASSERTBLACKKINGSURROUNDED));
 }
 
 bool IsOnLongDiagonal(int square)

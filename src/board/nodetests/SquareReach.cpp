@@ -1,3 +1,5 @@
+#include "board/nodetests/SquareReach.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/KingNeighbours.h"
 
@@ -71,103 +73,103 @@ bool CanOccupy(TChessboard& b, int t)
 
 } // namespace
 
-bool TChessboard::IsBlackMoveLegal(int file, int rank, int lifted)
+bool IsBlackMoveLegal(TChessboard& node, int file, int rank, int lifted)
 {
-    TLiftedMan man(*this, lifted);
-    return CanOccupy<false>(*this, file + 8 * rank);
+    TLiftedMan man(node, lifted);
+    return CanOccupy<false>(node, file + 8 * rank);
 }
 
-bool TChessboard::ScoreBlackKingMobility(int file, int rank, int lifted)
+bool ScoreBlackKingMobility(TChessboard& node, int file, int rank, int lifted)
 {
-    TLiftedMan man(*this, lifted);
-    return CanOccupy<true>(*this, file + 8 * rank);
+    TLiftedMan man(node, lifted);
+    return CanOccupy<true>(node, file + 8 * rank);
 }
 
-bool TChessboard::CanBlackReachSquareAfterWhiteMove(int target, const TMove& move)
+bool CanBlackReachSquareAfterWhiteMove(TChessboard& node, int target, const TMove& move)
 {
-    TSavedNode saved(*this);
+    TSavedNode saved(node);
     int from = move.m_from, to = move.m_to;
-    TPieceCode piece = m_squares[from];
-    bool enPassant = piece == WHITE_PAWN && ((from ^ to) & 7) && m_squares[to] == EMPTY;
+    TPieceCode piece = node.m_squares[from];
+    bool enPassant = piece == WHITE_PAWN && ((from ^ to) & 7) && node.m_squares[to] == EMPTY;
     int kind = move.m_flags & MOVE_PROMOTION_MASK;
-    RemoveMan(*this, to);
+    RemoveMan(node, to);
     if (kind)
-        m_squares[from] = EMPTY; // the counters follow the promotion below
+        node.m_squares[from] = EMPTY; // the counters follow the promotion below
     else
-        RemoveMan(*this, from);
+        RemoveMan(node, from);
     if (piece == WHITE_KING && (from - to == 2 || to - from == 2)) {
         int corner = (to & 7) == 6 ? from + 3 : from - 4;
         int rookTo = (to & 7) == 6 ? from + 1 : from - 1;
-        TPieceCode rook = m_squares[corner];
-        RemoveMan(*this, corner);
-        SetSquare(static_cast<uint8_t>(rookTo), rook);
+        TPieceCode rook = node.m_squares[corner];
+        RemoveMan(node, corner);
+        node.SetSquare(static_cast<uint8_t>(rookTo), rook);
     }
     if (enPassant)
-        RemoveMan(*this, (to & 7) + (from & ~7));
+        RemoveMan(node, (to & 7) + (from & ~7));
     if (kind) {
         // A third piece of a kind or a second queen ends the tracking, which
         // SetSquare would not do.
-        m_squares[to] = static_cast<TPieceCode>(COLOR_WHITE | kind);
-        UpdatePieceCountsForPromotion(move);
+        node.m_squares[to] = static_cast<TPieceCode>(COLOR_WHITE | kind);
+        node.UpdatePieceCountsForPromotion(move);
     } else {
-        SetSquare(static_cast<uint8_t>(to), piece);
+        node.SetSquare(static_cast<uint8_t>(to), piece);
     }
 
     uint8_t checkers[32];
-    int bk = BlackKingSquare();
-    int n = ListWhitePiecesAttackingSquareExceptKing(bk & 7, bk >> 3, checkers);
-    m_blackKingChecker = static_cast<int8_t>(n == 0 ? NO_CHECK : n == 1 ? (checkers[0] & 63) : DOUBLE_CHECK);
-    return CanOccupy<false>(*this, target);
+    int bk = node.BlackKingSquare();
+    int n = node.ListWhitePiecesAttackingSquareExceptKing(bk & 7, bk >> 3, checkers);
+    node.m_blackKingChecker = static_cast<int8_t>(n == 0 ? NO_CHECK : n == 1 ? (checkers[0] & 63) : DOUBLE_CHECK);
+    return CanOccupy<false>(node, target);
 }
 
-bool TChessboard::CanWhiteReachSquareAfterMove(int target, const TMove& move)
+bool CanWhiteReachSquareAfterMove(TChessboard& node, int target, const TMove& move)
 {
-    TSavedNode saved(*this);
-    TPieceCode piece = m_squares[move.m_from];
-    RemoveMan(*this, move.m_to);
-    RemoveMan(*this, move.m_from);
-    SetSquare(move.m_to, piece);
-    return CanOccupy<true, TManStep::Moves>(*this, target);
+    TSavedNode saved(node);
+    TPieceCode piece = node.m_squares[move.m_from];
+    RemoveMan(node, move.m_to);
+    RemoveMan(node, move.m_from);
+    node.SetSquare(move.m_to, piece);
+    return CanOccupy<true, TManStep::Moves>(node, target);
 }
 
-bool TChessboard::CanBlackCaptureSingleWhiteMajorPiece()
+bool CanBlackCaptureSingleWhiteMajorPiece(TChessboard& node)
 {
-    if (m_nWhiteQueens + m_nWhiteRooks != 1)
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks != 1)
         return false;
     int s = -1;
-    if (m_bWhitePieceSquaresValid) {
-        s = m_nWhiteQueens ? m_whiteQueenSquare : m_whiteRookSquares[0];
+    if (node.m_bWhitePieceSquaresValid) {
+        s = node.m_nWhiteQueens ? node.m_whiteQueenSquare : node.m_whiteRookSquares[0];
     } else {
         for (int i = 0; i < 64 && s < 0; ++i)
-            if (m_squares[i] == WHITE_QUEEN || m_squares[i] == WHITE_ROOK)
+            if (node.m_squares[i] == WHITE_QUEEN || node.m_squares[i] == WHITE_ROOK)
                 s = i;
     }
-    return s >= 0 && CanOccupy<false>(*this, s);
+    return s >= 0 && CanOccupy<false>(node, s);
 }
 
-bool TChessboard::CanWhiteWinPieceNextToBlackKing()
+bool CanWhiteWinPieceNextToBlackKing(TChessboard& node)
 {
-    const int wk = WhiteKingSquare();
-    return king_neighbours::AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int f, int r) {
+    const int wk = node.WhiteKingSquare();
+    return king_neighbours::AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int f, int r) {
         const int s = f + 8 * r;
-        if (m_squares[s] <= 0x83) // black bishops, rooks, queens, knights and marked codes pass
+        if (node.m_squares[s] <= 0x83) // black bishops, rooks, queens, knights and marked codes pass
             return false;
         const int distance = SquareDistance(wk, s);
         auto kingTakes = [&] {
-            TSquareOverride lifted(*this, wk, EMPTY);
-            return !IsSquareAttackedByBlack(f, r);
+            TSquareOverride lifted(node, wk, EMPTY);
+            return !node.IsSquareAttackedByBlack(f, r);
         };
         bool takes;
         uint8_t list[32];
-        if (m_whiteKingChecker < 0 || m_whiteKingChecker == s)
-            takes = (distance <= 1 && kingTakes()) || ListWhitePiecesAttackingSquareDirect(f, r, list) > 0;
+        if (node.m_whiteKingChecker < 0 || node.m_whiteKingChecker == s)
+            takes = (distance <= 1 && kingTakes()) || node.ListWhitePiecesAttackingSquareDirect(f, r, list) > 0;
         else
             takes = distance == 1 && kingTakes();
         if (!takes)
             return false;
         uint8_t defender;
-        if (FindBlackPieceReachingSquare(f, r, &defender))
+        if (node.FindBlackPieceReachingSquare(f, r, &defender))
             return false;
-        return GetWhitePiecesReachingSquare(f, r, list) == 1;
+        return node.GetWhitePiecesReachingSquare(f, r, list) == 1;
     });
 }

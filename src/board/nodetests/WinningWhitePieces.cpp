@@ -1,5 +1,8 @@
+#include "board/nodetests/WinningWhitePieces.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace geometry;
 using board_scratch::TLiftedMan;
@@ -48,7 +51,7 @@ bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)
         if (code == BLACK_KING) {
             if (KingMayTake(b, to))
                 return true;
-        } else if (CountsAtOnce(moved, code) || !b.CanWhiteRetakeAfterCapture(to & 7, to >> 3, from, s)) {
+        } else if (CountsAtOnce(moved, code) || !CanWhiteRetakeAfterCapture(b, to & 7, to >> 3, from, s)) {
             return true;
         }
     }
@@ -57,53 +60,53 @@ bool CanBlackWinAfterMove(TChessboard& b, int from, int to, TMovedPiece moved)
 
 } // namespace
 
-bool TChessboard::CanBlackWinWhiteQueenOrRook(int skip)
+bool CanBlackWinWhiteQueenOrRook(TChessboard& node, int skip)
 {
-    TPieceCode wanted = m_nWhiteQueens ? WHITE_QUEEN : WHITE_ROOK;
+    TPieceCode wanted = node.m_nWhiteQueens ? WHITE_QUEEN : WHITE_ROOK;
     for (int s = 0; s < 64; ++s)
-        if (m_squares[s] == wanted && s != skip && IsBlackMoveLegal(s & 7, s >> 3, NO_SQUARE))
+        if (node.m_squares[s] == wanted && s != skip && IsBlackMoveLegal(node, s & 7, s >> 3, NO_SQUARE))
             return true;
     return false;
 }
 
-bool TChessboard::CanBlackWinRookAfterMove(int fromFile, int fromRank, int toFile, int toRank)
+bool CanBlackWinRookAfterMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return CanBlackWinAfterMove(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Major);
+    return CanBlackWinAfterMove(node, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Major);
 }
 
-bool TChessboard::CanBlackWinMinorPieceAfterMove(int fromFile, int fromRank, int toFile, int toRank)
+bool CanBlackWinMinorPieceAfterMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return CanBlackWinAfterMove(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Minor);
+    return CanBlackWinAfterMove(node, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Minor);
 }
 
-bool TChessboard::CanBlackWinPawnAfterMove(int fromFile, int fromRank, int toFile, int toRank)
+bool CanBlackWinPawnAfterMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return CanBlackWinAfterMove(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Pawn);
+    return CanBlackWinAfterMove(node, fromFile + 8 * fromRank, toFile + 8 * toRank, TMovedPiece::Pawn);
 }
 
-bool TChessboard::IsLastCaptureNearBlackKingSafe()
+bool IsLastCaptureNearBlackKingSafe(TChessboard& node)
 {
-    int t = m_lastMove.m_to;
-    if (!m_pParent || m_pParent->m_squares[t] == EMPTY || m_lastMove.m_from == m_lastMove.m_to)
+    int t = node.m_lastMove.m_to;
+    if (!node.m_pParent || node.m_pParent->m_squares[t] == EMPTY || node.m_lastMove.m_from == node.m_lastMove.m_to)
         return false;
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     int distance = SquareDistance(t, bk);
     if (distance > 3)
         return false;
-    if (m_blackKingChecker < 0 || m_blackKingChecker == t) {
-        if (distance == 1 && KingMayTake(*this, t))
+    if (node.m_blackKingChecker < 0 || node.m_blackKingChecker == t) {
+        if (distance == 1 && KingMayTake(node, t))
             return false;
         uint8_t taker;
-        return !FindBlackPieceReachingSquare(t & 7, t >> 3, &taker);
+        return !node.FindBlackPieceReachingSquare(t & 7, t >> 3, &taker);
     }
-    return distance != 1 || !KingMayTake(*this, t);
+    return distance != 1 || !KingMayTake(node, t);
 }
 
-bool TChessboard::CanWhiteRetakeAfterCapture(int file, int rank, int vacated, int capturer)
+bool CanWhiteRetakeAfterCapture(TChessboard& node, int file, int rank, int vacated, int capturer)
 {
-    board_scratch::TSavedNode saved(*this);
-    board_scratch::RemoveMan(*this, vacated);
-    board_scratch::RemoveMan(*this, capturer);
-    m_whiteKingChecker = NO_CHECK;
-    return ScoreBlackKingMobility(file, rank, vacated);
+    board_scratch::TSavedNode saved(node);
+    board_scratch::RemoveMan(node, vacated);
+    board_scratch::RemoveMan(node, capturer);
+    node.m_whiteKingChecker = NO_CHECK;
+    return ScoreBlackKingMobility(node, file, rank, vacated);
 }

@@ -8,10 +8,11 @@
 #include "board/movegen/SideMoves.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
+#include "board/checks/CheckingMoves.h"
 
 uint8_t GenerateFFMMovesKind0(TChessboard& node, TMove* list)
 {
-    uint8_t n = node.GenerateWhiteCheckingMoves(list);
+    uint8_t n = GenerateWhiteCheckingMoves(node, list);
     n = std::min<uint8_t>(n, MAX_MOVES);
     if (n > 0)
         n = node.FilterLegalWhiteMoves(list, n);

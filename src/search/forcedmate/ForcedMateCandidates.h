@@ -7,6 +7,7 @@
 #include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
 #include "search/runtime/SearchEntries.h"
+#include "board/nodetests/RepetitionTest.h"
 
 class TChessboard;
 
@@ -67,10 +68,10 @@ uint8_t GenerateFFMCandidates(TChessboard& node, TMove* list)
         // ideas: the wider kinds' candidates (checks only still filters them).
         const uint8_t widened = ChooseFFMThreatKind(node, kKind);
         if (widened != kKind)
-            return GenerateFFMMovesByKind<kFirstSet>(node, widened, list, node.IsPositionRepeated(8));
+            return GenerateFFMMovesByKind<kFirstSet>(node, widened, list, IsPositionRepeated(node, 8));
     }
     if constexpr (kKind == 1 || kKind == 2)
-        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, node.IsPositionRepeated(8));
+        return GenerateFFMMovesKind1Or2(node, kKind, kFirstSet, list, IsPositionRepeated(node, 8));
     else if constexpr (kKind >= 3)
         return GenerateFFMMovesForThreatKind(node, ChooseFFMThreatKind(node, kKind), kFirstSet, list);
     else

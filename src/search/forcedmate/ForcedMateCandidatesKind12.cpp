@@ -12,6 +12,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/heuristics/forcedmatesteps/MateThreatSteps.h"
 #include "search/heuristics/forcedmatesteps/ThreatFilters.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ uint8_t GenerateFFMMovesKind1Or2(TChessboard& node, uint8_t kind, bool bFirstSet
                                  const TMove* pOnly)
 {
     const bool bInCheck = node.m_whiteKingChecker >= 0;
-    uint8_t n = std::min<uint8_t>(node.GenerateWhiteCheckingMoves(list), MAX_MOVES);
+    uint8_t n = std::min<uint8_t>(GenerateWhiteCheckingMoves(node, list), MAX_MOVES);
     if (n > 0)
         n = node.FilterLegalWhiteMoves(list, n);
     if (HasFewFlightSquares(node))

@@ -14,6 +14,7 @@
 #include "search/runtime/ThreatKindRetry.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "search/short/NodeTests.h"
+#include "board/nodetests/RepetitionTest.h"
 
 TFFMInstanceParams ChooseFirstFFMVariant(const TChessboard& root, TFFMLog log)
 {
@@ -103,7 +104,7 @@ int8_t ProveFirstMove(TChessboard& root, const TMove& move, const TFirstFFMRun& 
     using namespace ffm_detail;
     if (LeavesRootAtCommand(root))
         return 0;
-    const bool bRetry = run.m_pfnRetry && root.IsPositionRepeated(8);
+    const bool bRetry = run.m_pfnRetry && IsPositionRepeated(root, 8);
     TChessboard& child = CopyToChildSlot(root);
     TMove made = move;
     if (!child.MakeWhiteMove(made))
@@ -166,7 +167,7 @@ bool ProvedByCountNode(TChessboard& root, const TMove& move, const TFFMInstanceP
 
 bool IsFirstFFMCandidate(TChessboard& root, const TMove& move, TFFMKind kind, bool bFirstSet)
 {
-    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, root.IsPositionRepeated(8)))
+    if (IsFFMCandidateOfKind(root, static_cast<uint8_t>(kind), bFirstSet, move, IsPositionRepeated(root, 8)))
         return true;
     // Kind 0 plays checks only, and no check passes the threat tests below.
     if (kind == TFFMKind::Checks)

@@ -35,6 +35,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
+#include "board/nodetests/RepetitionTest.h"
 
 namespace ffm_detail {
 
@@ -474,7 +475,7 @@ int8_t FindForcedMateForAllReplies(TChessboard& child, uint16_t nMoves)
     uint16_t nReplyMoves = static_cast<uint16_t>(nMoves - 1);
     if constexpr (kVariant.CapsQueenMoves())
         nReplyMoves = CapRepliesAfterQueenMove(child, nReplyMoves);
-    const bool bRetry = kKind <= 2 && child.m_pParent && child.m_pParent->IsPositionRepeated(8);
+    const bool bRetry = kKind <= 2 && child.m_pParent && IsPositionRepeated(*child.m_pParent, 8);
     const auto answer = [&child, nReplyMoves, bRetry](TChessboard& next) {
         int8_t result = FindForcedMate<kReply>(next, nReplyMoves);
         if constexpr (kKind <= 2) {

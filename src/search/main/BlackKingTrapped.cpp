@@ -5,6 +5,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool IsBlackKingTrapped(TChessboard& node)
     const TMove whiteMove = node.m_lastMove;
     const int wk = node.WhiteKingSquare();
     if (whiteMove.m_to == wk && wk < 8 && node.m_squares[wk + 8] == BLACK_PAWN && SquareDistance(wk, bk) == 2 &&
-        SquareDistance(whiteMove.m_from, bk) > 2 && !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+        SquareDistance(whiteMove.m_from, bk) > 2 && !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return true;
 
     // Pattern B: a minor-piece ending in which Black's king just went to the edge.
@@ -54,5 +55,5 @@ bool IsBlackKingTrapped(TChessboard& node)
         if (blackBishop >= 0 && IsLightSquare(blackBishop) == IsLightSquare(node.m_whiteBishopSquares[0]))
             return false;
     }
-    return !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank);
+    return !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank);
 }

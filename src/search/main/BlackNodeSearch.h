@@ -3,6 +3,7 @@
 // each settled by a register, a table, a quick test or the White step below.
 
 #include "search/main/MainSearchNodeSteps.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace main_search {
 
@@ -349,7 +350,7 @@ struct TBlackNodeSearch {
     {
         if (child.m_specialHeuristics & SH_ZUGZWANGTRIANGLES)
             return true;
-        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !child.IsFreeOfCastlingAndEnPassant())
+        if (!(child.m_nodeFlags & NF_PRECALCULATED) || !IsFreeOfCastlingAndEnPassant(child))
             return false;
         TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(child);
         return static_cast<bool>(table);

@@ -16,6 +16,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchResults.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool IsHeuristicsFallbackPosition(TChessboard& node)
         if (black >= 0 && SquareColor(black) == SquareColor(node.m_whiteBishopSquares[0]))
             return false;
     }
-    return !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank);
+    return !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 uint8_t CollectPawnGuardsAroundBlackKing(const TChessboard& node, uint8_t* buffer)

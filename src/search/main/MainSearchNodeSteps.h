@@ -11,7 +11,7 @@
 #include "board/makers/MoveMakerSteps.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/MovableMen.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/OneColourPlay.h"
@@ -56,6 +56,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/ProcessorCounts.h"
+#include "board/nodetests/RegisterKey.h"
 
 namespace main_search {
 
@@ -65,7 +66,7 @@ namespace main_search {
 inline TRegisterLookupResult LookUpNode(TChessboard& node, uint16_t plies, uint16_t longerPlies)
 {
     TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
-    if (!pRegister || !node.IsRegisterKeyComplete())
+    if (!pRegister || !IsRegisterKeyComplete(node))
         return REGISTER_UNKNOWN;
     TPassMarkerGuard marker(node);
     // The register answers "longer mate" only for a second depth not above
@@ -95,7 +96,7 @@ inline bool UsesNoMateMemo(const TChessboard& node, const TSolveState& st)
 {
     return K::LevelKind == 0 && !K::Log && node.m_pProblem && node.m_shPliesAtRoot <= 9 && node.m_shPliesLeft >= 3 &&
            !st.m_bQuickerMateMode && !st.m_bAdditionalPlies && node.OneColorPlayMode() == 0 &&
-           !node.m_pProblem->m_bDefenceAnalysis.load() && node.IsRegisterKeyComplete();
+           !node.m_pProblem->m_bDefenceAnalysis.load() && IsRegisterKeyComplete(node);
 }
 
 // A stop addressed to this worker (or all), confirmed under the spin flag.

@@ -10,7 +10,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/figures/ShutInPieces.h"
@@ -27,6 +27,8 @@
 #include "search/short/QuickMateMoves.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace endgame_material;
 
@@ -87,7 +89,7 @@ int ChooseQuickMateTestBound(TChessboard& b)
     bool bCap = (b.m_nodeFlags & NF_MANY_PIECES) || mask == 0 || (b.m_nWhiteQueens >= 2 && officers >= 3);
     if (!bCap && !(mask & kEdgeOrGuard) && P < R - 4) {
         const bool bLoneFarQueen = b.m_nWhiteQueens == 1 && officers == 1 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 3 &&
-                                   !b.HasWhitePawnNextToBlackKing();
+                                   !HasWhitePawnNextToBlackKing(b);
         bCap = b.m_nWhiteQueens == 0 || bLoneFarQueen;
     }
     if (bCap)
@@ -98,7 +100,7 @@ int ChooseQuickMateTestBound(TChessboard& b)
             const int half = n / 2 + 3;
             n = half < P && half <= 7 ? half : n / 2 + 1;
         }
-        if ((mask & SH_ZUGZWANG) && !b.IsKingConfinementHeuristicActive(true))
+        if ((mask & SH_ZUGZWANG) && !IsKingConfinementHeuristicActive(b, true))
             n = std::min(n, 11);
     }
     if (b.m_kingFlags & KF_PRESELECTION)
@@ -290,7 +292,7 @@ bool TryCandidateCapture(TChessboard& b, const TMove& move, bool bQueenTaken)
     const int P = b.m_shPliesLeft;
     const bool bPromotionSquare =
         b.m_pParent && (b.m_pParent->m_lastMove.m_flags & MOVE_PROMOTION_MASK) && b.m_pParent->m_lastMove.m_to == t;
-    const int flights = child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank);
+    const int flights = CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank);
     const bool bDeep =
         P >= 22 && WhiteOfficers(child) <= 3 && (flights == 0 || (flights <= 1 && (bQueenTaken || bTakesLastQueen || bPromotionSquare)));
     TMove replies[MOVE_LIST_SIZE];
@@ -372,7 +374,7 @@ bool IsBoundZeroWithOnePly(const TChessboard& b)
     const int bk = node.BlackKingSquare();
     for (int c = 0; c < nCandidates; ++c) {
         const TMove move = candidates[c];
-        if (bFewOfficers && P > 23 && (BlackOfficers(node) || !IsCorner(bk) || node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))) {
+        if (bFewOfficers && P > 23 && (BlackOfficers(node) || !IsCorner(bk) || HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))) {
             TChessboard& child = board_scratch::CopyToChildSlot(node);
             TMove made = move;
             if (child.MakeWhiteMove(made)) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"

@@ -4,7 +4,7 @@
 
 #include "search/main/QuickerMateTries.h"
 
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"

@@ -15,6 +15,7 @@
 #include "search/short/RelocationProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RegisterKey.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ int8_t QuickTestFirstMove(TChessboard& child)
         TChessboard& g = walk.Child();
         if (StopAddressesThread(child))
             return -1;
-        const bool bProbe = IsDeepEnoughForRegister(g) && g.IsRegisterKeyComplete() &&
+        const bool bProbe = IsDeepEnoughForRegister(g) && IsRegisterKeyComplete(g) &&
                             (bPrecalc || (pRoot && pRoot->m_shPliesAtRoot > 9));
         if (bProbe) {
             if (IsMatedInMainTable(g))
@@ -102,7 +103,7 @@ int8_t QuickTestFirstMove(TChessboard& child)
 bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove)
 {
     const TChessboard* pRoot = node.m_pContext->Fields().m_pRootBoard;
-    if (!pRoot || pRoot->m_shPliesAtRoot <= 9 || !IsDeepEnoughForRegister(node) || !node.IsRegisterKeyComplete())
+    if (!pRoot || pRoot->m_shPliesAtRoot <= 9 || !IsDeepEnoughForRegister(node) || !IsRegisterKeyComplete(node))
         return false;
     TMove moves[MOVE_LIST_SIZE];
     const int nMoves = GenerateWhiteMovesBySquare(node, moves);
@@ -134,7 +135,7 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     TLegalBlackReplies walk(node, replies, nReplies, true);
     while (walk.Next()) {
         TChessboard& r = walk.Child();
-        if (pRegister && pRoot && pRoot->m_shPliesAtRoot > 9 && IsDeepEnoughForRegister(r) && r.IsRegisterKeyComplete()) {
+        if (pRegister && pRoot && pRoot->m_shPliesAtRoot > 9 && IsDeepEnoughForRegister(r) && IsRegisterKeyComplete(r)) {
             TRegisterLookupResult found;
             {
                 TPassMarkerGuard marker(r);

@@ -12,7 +12,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/CapturedMan.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -42,6 +42,8 @@
 #include "search/runtime/MarkedPositions.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -554,7 +556,7 @@ bool IsEndgameForPreselection(TChessboard& root)
         if (!onEdge) {
             if (kings > 3 && blackMinors <= 1 && !blackHeavy && nearPawns == 0 && adjacent == 0)
                 return true;
-            if (root.m_nWhiteBishops == 0 && root.m_nWhitePawns == 0 && !root.IsKingConfinementHeuristicActive(true))
+            if (root.m_nWhiteBishops == 0 && root.m_nWhitePawns == 0 && !IsKingConfinementHeuristicActive(root, true))
                 return true;
         } else if (root.m_nWhiteBishops == 0 && root.m_nWhiteKnights <= 1 && blackMinors == 1 && !blackHeavy &&
                    kings > 4 && nearPawns == 0 && adjacent == 0) {
@@ -611,7 +613,7 @@ bool SendsFlaggedRootToPreselection(TChessboard& root, const TMove* moves, uint8
     // A candidate count or many men: only a surrounded king that still has a
     // flight and no quiet mating threat against it.
     if ((flags & (NF_CANDIDATE_STATISTICS | NF_MANY_PIECES)) &&
-        (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) ||
+        (!(mask & SH_ASSERTBLACKKINGSURROUNDED) || !HasKingFlightSquare(root, root.m_blackKingFile, root.m_blackKingRank) ||
          CountQuietThreatMoves(root, count, moves) != 0))
         return false;
     // Under a strict edge rule, or an almost strict one, the ordering stands

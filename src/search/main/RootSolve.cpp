@@ -28,6 +28,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/ShownPlyEntry.h"
 #include "settings/Options.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 namespace {
 
@@ -225,14 +227,14 @@ private:
         m_state.m_nWorkerId = kWorker;
         m_state.m_nLevelThreads = 1;
         // A table of the start position's material answers the searches below.
-        m_board.UpdatePrecalcMark(TPrecalcMarkRule::RootSolve);
+        UpdatePrecalcMark(m_board, TPrecalcMarkRule::RootSolve);
     }
 
     // Steps 8 and 9: White's checking moves for a mate in one, else every
     // move square by square (or out of check), then narrowed at the root.
     void GenerateRootMoves()
     {
-        m_nCount = m_nPlies == 1 ? m_board.GenerateWhiteCheckingMoves(m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
+        m_nCount = m_nPlies == 1 ? GenerateWhiteCheckingMoves(m_board, m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
         if (m_options.m_bKeysProved && m_pSolutions)
             m_nCount = RemoveMovesFoundInList(m_moves, static_cast<uint8_t>(m_nCount), m_pSolutions->m_Moves);
         if (m_nPlies <= 3)

@@ -18,6 +18,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const TChessboard& root,
                                              TFirstMoveTable* pTable)
@@ -80,7 +81,7 @@ public:
     void Run()
     {
         m_record.m_nResult.store(0);
-        m_node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
+        UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);
         if (!(m_node.m_specialHeuristics & SH_SINGLEQUEENMATE) || !RunSingleQueenPhase()) {
             m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
             UseHeuristicsKey(m_problem, m_node);

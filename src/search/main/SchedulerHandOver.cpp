@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "board/node/SpecialHeuristics.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "platform/Ticks.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"

@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/checks/NodeSafeChecks.h"
 
 uint16_t RepetitionHorizon(const TChessboard& node)
 {
@@ -17,7 +18,7 @@ uint16_t TSearchContext::RepetitionHorizon(const TChessboard& node) const
 
 bool RepeatsEarlierPosition(const TChessboard& node)
 {
-    return node.RepeatsEarlierPositionWithin(RepetitionHorizon(node));
+    return RepeatsEarlierPositionWithin(node, RepetitionHorizon(node));
 }
 
 namespace {

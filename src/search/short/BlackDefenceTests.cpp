@@ -7,6 +7,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ uint8_t RemoveRepliesRefutedByShortMate(TChessboard& node, TMove* replies, uint8
 bool IsReplyForcedByCheck(TChessboard& node, int from, int to)
 {
     TMove checks[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(checks);
+    const int n = GenerateWhiteCheckingMoves(node, checks);
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];

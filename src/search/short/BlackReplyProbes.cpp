@@ -10,6 +10,7 @@
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool CanBlackTakeAnotherOfficer(TChessboard& node, const TMove& capture)
 {
     for (int s = 0; s < 64; ++s) {
         const TPieceCode code = node.m_squares[s];
-        if (s != capture.m_from && IsWhitePiece(code) && IsOfficer(code) && node.CanBlackReachSquareAfterWhiteMove(s, capture))
+        if (s != capture.m_from && IsWhitePiece(code) && IsOfficer(code) && CanBlackReachSquareAfterWhiteMove(node, s, capture))
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/checks/CheckingMoves.h"
 
 // The searches for a mate by a chain of White checks in which Black never
 // has more than one reply that matters share one loop: each check (made on
@@ -31,7 +32,7 @@ template <TCheckFilter filter, class TAnswer, class TNext>
 bool RunCheckChain(TChessboard& node, uint16_t depth, TAnswer&& answer, TNext&& next)
 {
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
     for (uint8_t i = 0; i < n; ++i) {
         const TMove check = checks[i];
         bool bTakingAllowed = filter == TCheckFilter::Every;

@@ -19,12 +19,13 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/KingApproachMoves.h"
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ bool HasForcingContinuation(TChessboard& position)
     if (position.m_shPliesLeft < 2)
         return false;
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = position.GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(position, checks);
     for (TLegalWhiteMoves walk(position, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         if (child.m_blackKingChecker == NO_CHECK)
@@ -162,7 +163,7 @@ uint8_t ListFirstMoves(TChessboard& node, TProbeShape shape, TMove* moves)
     if (shape == TProbeShape::Every)
         return node.m_whiteKingChecker != NO_CHECK ? node.GenerateWhiteMovesOutOfCheck(moves)
                                                    : GenerateWhiteMovesBySquare(node, moves);
-    uint8_t n = node.GenerateWhiteCheckingMoves(moves);
+    uint8_t n = GenerateWhiteCheckingMoves(node, moves);
     return shape == TProbeShape::Selected ? AddSelectedMoves(node, moves, n, &IsOfficerBesideKing) : n;
 }
 
@@ -213,7 +214,7 @@ bool Probe(TChessboard& node, TProbeShape shape)
 // black king's zone.
 uint8_t ListSelectiveFirstMoves(TChessboard& node, TMove* moves)
 {
-    return AddSelectedMoves(node, moves, node.GenerateWhiteCheckingMoves(moves), &DefendsKingZone);
+    return AddSelectedMoves(node, moves, GenerateWhiteCheckingMoves(node, moves), &DefendsKingZone);
 }
 
 // Some first move of the list is answered by a mate in one after every
@@ -373,7 +374,7 @@ bool AnswersEscape(TChessboard& position)
     if (bCapturableCheck) {
         n = position.GenerateWhiteMovesOutOfCheck(candidates);
     } else {
-        n = position.GenerateWhiteCheckingMoves(candidates);
+        n = GenerateWhiteCheckingMoves(position, candidates);
         TMove own[MOVE_LIST_SIZE];
         for (int s = 0; s < 64 && n < MAX_MOVES; ++s) {
             if (!IsWhitePiece(position.m_squares[s]))
@@ -519,7 +520,7 @@ bool FindMateInTwoByForcingCheck(TChessboard& node)
     if (known != 255)
         return known == 1;
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove replies[MOVE_LIST_SIZE];

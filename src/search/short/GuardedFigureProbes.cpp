@@ -12,7 +12,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/scans/GuardedFigureFreed.h"
@@ -20,6 +20,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TReplyVerdict JudgeReplies(TChessboard& child, const TMove* replies, uint8_t n, 
 uint8_t ListWhiteMoves(TChessboard& node, TUnblockShape shape, TMove* out)
 {
     if (shape == TUnblockShape::ForcingCheck)
-        return node.GenerateWhiteCheckingMoves(out);
+        return GenerateWhiteCheckingMoves(node, out);
     return GenerateWhiteMovesBySquare(node, out);
 }
 

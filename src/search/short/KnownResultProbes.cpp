@@ -5,7 +5,7 @@
 #include "search/short/RegisterProbes.h"
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "registers/TemporaryRegister.h"
@@ -13,6 +13,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RegisterKey.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TReplyVerdict LookUpInRegister(TChessboard& k, uint16_t d)
 // that its stored lengths ignore, no one-colour play.
 bool CanTableAnswer(const TChessboard& k)
 {
-    return k.OneColorPlayMode() == 0 && k.IsRegisterKeyComplete();
+    return k.OneColorPlayMode() == 0 && IsRegisterKeyComplete(k);
 }
 
 TReplyVerdict LookUpInTables(TChessboard& k, uint16_t d)

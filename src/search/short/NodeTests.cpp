@@ -1,7 +1,7 @@
 #include "search/short/NodeTests.h"
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/predicates/figures/BlackFiguresImmobile.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackQuietEscapes.h"

@@ -9,7 +9,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/MaterialValue.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/short/NodeTests.h"
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"

@@ -1,6 +1,6 @@
 #include "search/short/RegisterProbes.h"
 
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "endgame/GlobalRegisterManager.h"
@@ -10,13 +10,15 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/RegisterKey.h"
 
 bool MayLookUpInRegister(const TChessboard& node)
 {
     if (!node.m_pProblem || !node.m_pProblem->m_TempRegister || node.m_shPliesAtRoot <= 9)
         return false;
     const TSolveState& st = SolveStateOf(node);
-    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && node.IsRegisterKeyComplete();
+    return (node.m_shPliesLeft >= 3 || (st.m_bQuickerMateMode && st.m_nAdditionalPlies)) && IsRegisterKeyComplete(node);
 }
 
 namespace {
@@ -67,7 +69,7 @@ int8_t AskTablesAtReply(TChessboard& reply, uint16_t plies)
     // else only the tables at hand.
     TGlobalRegisterUse table = (reply.m_nodeFlags & NF_PRECALCULATED) ? TGlobalRegister::GetForPositionTypeAtNode(reply)
                                                                       : TGlobalRegister::GetForPositionType(reply);
-    if (!table || !reply.IsFreeOfCastlingAndEnPassant())
+    if (!table || !IsFreeOfCastlingAndEnPassant(reply))
         return -1;
     const int16_t length = table.Get()->IsMateByIndex(reply);
     // A table without an answer for the position proves nothing either way.
@@ -135,7 +137,7 @@ int16_t LookUpTableMateLength(TChessboard& node, TTableReadGate pMayRead)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     if (!(node.m_nodeFlags & NF_PRECALCULATED) || (pProblem && pProblem->m_bDefenceAnalysis.load()) ||
-        !node.IsFreeOfCastlingAndEnPassant())
+        !IsFreeOfCastlingAndEnPassant(node))
         return -1;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionTypeAtNode(node);
     if (!table || (pMayRead && !pMayRead(node, table.Get()->HasPackedData())))

@@ -5,10 +5,11 @@
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolverSupport.h"
+#include "board/nodetests/RegisterKey.h"
 
 int8_t LookUpNodeUnderHeuristics(TChessboard& node, uint16_t depth)
 {
-    if (!node.m_pProblem || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
+    if (!node.m_pProblem || node.m_shPliesAtRoot <= 9 || !IsRegisterKeyComplete(node))
         return -1;
     TAggregatedTemporaryChessboardRegister* pRegister = node.m_pProblem->m_TempRegister.get();
     if (!pRegister)
@@ -27,7 +28,7 @@ int8_t LookUpNodeUnderHeuristics(TChessboard& node, uint16_t depth)
 
 bool IsMateInTemporaryRegister(TChessboard &node) {
   TSearchProblem *pProblem = node.m_pProblem;
-  if (!pProblem || !pProblem->m_TempRegister || !node.IsRegisterKeyComplete())
+  if (!pProblem || !pProblem->m_TempRegister || !IsRegisterKeyComplete(node))
     return false;
   TPassMarkerGuard marker(node);
   return marker.IsKeyComplete() &&

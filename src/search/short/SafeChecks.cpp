@@ -2,13 +2,14 @@
 
 #include "board/node/Chessboard.h"
 #include "search/runtime/Repetition.h"
+#include "board/checks/NodeSafeChecks.h"
 
 bool CanWhitePieceGiveSafeCheck(TChessboard& node, int square)
 {
-    return node.CanWhitePieceGiveSafeCheck(square, RepetitionHorizon(node));
+    return CanWhitePieceGiveSafeCheck(node, square, RepetitionHorizon(node));
 }
 
 bool CanWhiteGiveSafeCheck(TChessboard& node)
 {
-    return node.CanWhiteGiveSafeCheck(RepetitionHorizon(node));
+    return CanWhiteGiveSafeCheck(node, RepetitionHorizon(node));
 }

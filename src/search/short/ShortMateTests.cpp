@@ -6,7 +6,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/predicates/combined/BlackCaptureTests.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"

@@ -10,6 +10,8 @@
 #include "search/short/PatternMates.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 
@@ -25,7 +27,7 @@ int ContinuationCandidates(TChessboard& g, TSolver solver, bool u, TMove* out)
 {
     if (solver == TSolver::Ex && u)
         return GenerateWhiteMovesBySquare(g, out);
-    int n = g.GenerateWhiteCheckingMoves(out);
+    int n = GenerateWhiteCheckingMoves(g, out);
     if (solver == TSolver::ByChecks)
         return n;
     for (int s = 0; s < 64 && n + 8 <= MOVE_LIST_SIZE; ++s)
@@ -67,7 +69,7 @@ bool AnswerPasses(TChessboard& T, TSolver solver, bool u)
         return false;
     if (FindMateInTwoByPatterns(T))
         return true;
-    if (!T.CanWhiteCaptureChecker() && !u)
+    if (!CanWhiteCaptureChecker(T) && !u)
         return false;
     return FindMateInTwoCapped(T);
 }
@@ -75,7 +77,7 @@ bool AnswerPasses(TChessboard& T, TSolver solver, bool u)
 // The reply at g is refuted by a continuation.
 bool IsRefutedByContinuation(TChessboard& g, TSolver solver)
 {
-    const bool u = solver == TSolver::Ex && g.CanWhiteCaptureChecker();
+    const bool u = solver == TSolver::Ex && CanWhiteCaptureChecker(g);
     TMove candidates[MOVE_LIST_SIZE];
     const int n = ContinuationCandidates(g, solver, u, candidates);
     for (TLegalWhiteMoves whiteWalk(g, candidates, n); whiteWalk.Next();) {
@@ -154,7 +156,7 @@ bool SolveShortWithRegister(TChessboard& N)
                 } else {
                     continued = true;
                     if (!IsRefutedByContinuation(G, kSolver)) {
-                        if (kSolver == TSolver::Ex && G.CanWhiteCaptureChecker() && nDeferred < 2)
+                        if (kSolver == TSolver::Ex && CanWhiteCaptureChecker(G) && nDeferred < 2)
                             deferred[nDeferred++] = replies[j];
                         else
                             fails = true;

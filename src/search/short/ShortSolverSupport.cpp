@@ -4,6 +4,7 @@
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/RegisterKey.h"
 
 namespace short_solvers {
 
@@ -49,7 +50,7 @@ uint8_t LookUpResult(TChessboard& node, uint16_t plies)
 uint8_t LookUpResult(TChessboard& node, uint16_t mateLimit, uint16_t noMateDepth)
 {
     TAggregatedTemporaryChessboardRegister* pRegister = RegisterOf(node);
-    if (!pRegister || node.m_shPliesAtRoot <= 9 || !node.IsRegisterKeyComplete())
+    if (!pRegister || node.m_shPliesAtRoot <= 9 || !IsRegisterKeyComplete(node))
         return 255;
     TPassMarkerGuard marker(node);
     if (!marker.IsKeyComplete())
@@ -76,7 +77,7 @@ bool IsResultFitForStore(const TChessboard& node, bool bSquaresOnly)
         if (selector == ALL_WORKERS || selector == state.m_nWorkerId)
             return false;
     }
-    if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !node.IsRegisterKeyComplete())
+    if (state.m_nAbortLevel.Get() > 1 || state.m_nSuppressRegisterStore.Get() || !IsRegisterKeyComplete(node))
         return false;
     // A result that may rest on a Black reply a heuristic barred holds only
     // under that heuristic: the squares-only table would take it for a proof.

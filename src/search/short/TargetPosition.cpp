@@ -7,6 +7,8 @@
 #include "board/predicates/scans/PawnTests.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -191,7 +193,7 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
         }
         return true;
     }
-    const uint8_t n = bChecksOnly && plies > 1 ? b.GenerateWhiteCheckingMoves(moves) : GenerateWhiteMovesBySquare(b, moves);
+    const uint8_t n = bChecksOnly && plies > 1 ? GenerateWhiteCheckingMoves(b, moves) : GenerateWhiteMovesBySquare(b, moves);
     OrderMovesTowardsTarget(b, moves, n, target, pawns);
     for (uint8_t i = 0; i < n; ++i) {
         if (moves[i].m_score == 127)
@@ -205,7 +207,7 @@ bool CanWhiteForceTargetPosition(TChessboard& b, int plies, const TPieceCode* ta
         if (plies == 1) {
             if (child.m_blackKingChecker != NO_CHECK && !child.CanBlackEscapeCheck())
                 return true;
-            if (child.m_shPliesLeft > 1 && !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) &&
+            if (child.m_shPliesLeft > 1 && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) &&
                 AllBlackRepliesAllowMateInTwo(child))
                 return true;
         } else if (CanWhiteForceTargetPosition(child, plies - 1, target, pawns, bChecksOnly, bQuick)) {

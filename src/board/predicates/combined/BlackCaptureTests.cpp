@@ -9,6 +9,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/PawnStops.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using board_scratch::IsNextTo;
 
@@ -61,7 +62,7 @@ bool CanBlackCaptureOn(TChessboard& b, int s)
     if ((checker != NO_CHECK && checker != s) || b.IsWhiteToMove())
         return false;
     // En passant of the white pawn that has just double-stepped onto s.
-    return b.CanBlackTakeEnPassantOn(s);
+    return CanBlackTakeEnPassantOn(b, s);
 }
 
 bool CanBlackCaptureLastMovedPiece(TChessboard& b)
@@ -137,7 +138,7 @@ bool CanWhiteAlwaysPromote(TChessboard& b)
         const uint8_t made = child.MakeBlackMove(m, false);
         if (made == 0)
             continue;
-        if (made == 255 || !child.HasSafeWhitePromotion())
+        if (made == 255 || !HasSafeWhitePromotion(child))
             return false;
         bMade = true;
     }

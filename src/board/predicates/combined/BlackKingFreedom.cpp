@@ -6,12 +6,14 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/SmallNodeScans.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/combined/LineControlRoutes.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -56,7 +58,7 @@ int WeighFlights(const uint8_t* flights, int count, bool bEdgeWeighted)
 int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
 {
     if (!bEdgeWeighted)
-        return b.CountBlackKingFlightSquaresAround(s & 7, s >> 3);
+        return CountBlackKingFlightSquaresAround(b, s & 7, s >> 3);
     board_scratch::TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
     int n = 0, rim = 0;
     AnyNeighbour(s & 7, s >> 3, [&](int f, int r) {
@@ -196,7 +198,7 @@ bool IsLineOfThreeHeld(TChessboard& b, const uint8_t* flights, bool bLineTakers)
         return true;
     if (bLineTakers) {
         const int taker = FindPieceTakingLine(b, e);
-        if (taker >= 0 && !b.CanBlackWinWhiteQueenOrRook(taker))
+        if (taker >= 0 && !CanBlackWinWhiteQueenOrRook(b, taker))
             return true;
     }
     return b.m_nWhiteQueens && HeavyWhitePieces(b) >= 2 && !HasBlackPieceGuardNextToKing(b);

@@ -13,7 +13,9 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/reach/WhiteAttackerOrDefender.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -27,7 +29,7 @@ uint16_t CountMobileBlackMaterial(const TChessboard& b)
         const TPieceCode code = b.m_squares[s];
         if (code != BLACK_BISHOP && code != BLACK_KNIGHT && code != BLACK_ROOK && code != BLACK_QUEEN)
             continue;
-        if (!b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)) && !IsBlackPieceHemmedIn(b, SquareFile(s), SquareRank(s)))
+        if (!IsPinnedOnLineToBlackKing(b, SquareFile(s), SquareRank(s)) && !IsBlackPieceHemmedIn(b, SquareFile(s), SquareRank(s)))
             sum += PieceValueOf(code);
     }
     return static_cast<uint16_t>(sum);
@@ -88,7 +90,7 @@ bool IsThinWhiteDefence(TChessboard& b)
     const int mobile = CountMobileBlackPieceMaterial(b);
     if (black < 11 || mobile < 11 || mobile < (3 * white) / 2)
         return false;
-    return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) >= 3;
+    return CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank) >= 3;
 }
 
 namespace {

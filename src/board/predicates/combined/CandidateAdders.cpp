@@ -12,6 +12,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnTests.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 
@@ -66,7 +67,7 @@ uint8_t AddWhitePawnPromotions(TChessboard& b, uint8_t start, TMove* list)
             const int na = b.ListBlackPiecesAttackingSquareExt(t & 7, t >> 3, attackers);
             for (int i = 0; i < na; ++i) {
                 const int q = attackers[i] & 63;
-                if (b.m_squares[q] == BLACK_QUEEN && b.HasBlackQueenAtMostTwoMoves(q))
+                if (b.m_squares[q] == BLACK_QUEEN && HasBlackQueenAtMostTwoMoves(b, q))
                     return false;
             }
             const TMove m = PackMove(static_cast<uint8_t>(s), static_cast<uint8_t>(t), KIND_QUEEN);

@@ -9,6 +9,7 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/BlackReach.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool HasBlackMoveKeepingSquareAttacked(TChessboard& b, int square)
         return false;
     const int f = SquareFile(square), r = SquareRank(square);
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = b.GenerateBlackCheckingMoves(checks);
+    const uint8_t n = GenerateBlackCheckingMoves(b, checks);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(b);
         TMove move = checks[i];
@@ -141,7 +142,7 @@ bool CanBlackStopWhitePawn(TChessboard& b, int square)
     if (!b.m_pContext || b.m_shPliesLeft <= 2)
         return false;
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = b.GenerateBlackCheckingMoves(checks);
+    const uint8_t n = GenerateBlackCheckingMoves(b, checks);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(b);
         TMove move = checks[i];

@@ -13,6 +13,7 @@
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/pawns/PromotionValues.h"
+#include "board/nodetests/FlightSquares.h"
 
 using namespace geometry;
 
@@ -175,7 +176,7 @@ bool IsWhiteRookFreeFromBackRank(TChessboard& b)
         ++rook;
     if (rook == 64)
         return false;
-    if (SquareRank(rook) != 0 || b.m_blackKingRank != 0 || b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank))
+    if (SquareRank(rook) != 0 || b.m_blackKingRank != 0 || HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank))
         return true;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == BLACK_PAWN && SquareFile(s) != SquareFile(rook) && SquareFile(s) != b.m_blackKingFile)

@@ -15,6 +15,9 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
 #include "board/predicates/combined/BlackPawnRun.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -263,7 +266,7 @@ uint8_t ListWhiteMovesStoppingPromotion(TChessboard& b, int pf, int pr, int qf, 
             put(m, bRefutable ? kRefutable : kClean);
             continue;
         }
-        if (b.DoesWhiteMoveGiveCheck(m)) {
+        if (DoesWhiteMoveGiveCheck(b, m)) {
             uint8_t mark = kCheck;
             if (bThin) {
                 TSquareOverride emptied(b, m.m_from, EMPTY);
@@ -326,7 +329,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
         }
     }
     TMove steps[8];
-    const int k = b.ListWhiteKingBatteryMoves(qf, qr, steps);
+    const int k = ListWhiteKingBatteryMoves(b, qf, qr, steps);
     for (int i = 0; i < k && n < MAX_MOVES; ++i)
         out[n++] = steps[i];
     for (int i = 0; i < n; ++i)
@@ -352,7 +355,7 @@ bool DoesPromotionGateFail(TChessboard& b)
     const int m = b.CountBlackMaterialNotAttacked() - b.m_nBlackPawns;
     if (m < 11 || m - 3 * material::WhiteOfficerValue(b) / 2 < 0)
         return true;
-    return b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank) < 3;
+    return CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank) < 3;
 }
 
 namespace {
@@ -452,10 +455,10 @@ bool TryWhiteMoveInPromotionAnalysis(TChessboard& b, const TMove& move, int a, i
     TMove made = move;
     if (!child.MakeWhiteMove(made))
         return true;
-    if (child.RepeatsEarlierPositionWithin(b.m_pContext->RepetitionHorizon(b)))
+    if (RepeatsEarlierPositionWithin(child, b.m_pContext->RepetitionHorizon(b)))
         return true;
     if (child.m_blackKingChecker != NO_CHECK ||
-        child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) <= 1)
+        CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank) <= 1)
         return false;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {

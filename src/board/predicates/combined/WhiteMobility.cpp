@@ -12,6 +12,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/reach/CapturePredicates.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
     const bool bCheckMode = node.m_pParent && node.m_lastMove.m_from == node.m_lastMove.m_to &&
                             node.m_pParent->m_blackKingChecker >= 0;
     const int checker = bCheckMode ? node.m_pParent->m_blackKingChecker : -1;
-    const bool bHadFlight = node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank);
+    const bool bHadFlight = HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank);
     const uint8_t nGuarded = node.m_pContext ? node.m_pContext->Fields().m_guardedFigures.m_nCount : 0;
     uint8_t count = 0;
     for (int s = 0; s < 64; ++s) {
@@ -113,7 +114,7 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
             if constexpr (bAllMen)
                 if (code == WHITE_PAWN && !KeepsBlockedPawnUseful(child, t & 7, t >> 3))
                     continue;
-            if (!bHadFlight && child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
+            if (!bHadFlight && HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
                 continue;
             if (child.IsLastMovedPieceEnPrise())
                 continue;

@@ -5,6 +5,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/BlackPieceSteps.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ constexpr std::initializer_list<std::pair<int, int>> kKnight = {{1, 2}, {2, 1}, 
 uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
 {
     switch (b.m_squares[square]) {
-    case BLACK_KING: return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) ? 1 : 0;
+    case BLACK_KING: return HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) ? 1 : 0;
     case BLACK_ROOK: return CanBlackPieceStepOrthogonally(b, SquareFile(square), SquareRank(square)) ? 1 : 0;
     case BLACK_BISHOP: return CanBlackPieceStepDiagonally(b, SquareFile(square), SquareRank(square)) ? 1 : 0;
     case BLACK_QUEEN:
@@ -53,7 +54,7 @@ uint8_t EvaluateBlackPieceMobility(TChessboard& b, int square)
 
 bool IsBlackStalemate(TChessboard& node)
 {
-    if (node.m_blackKingChecker != NO_CHECK || node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+    if (node.m_blackKingChecker != NO_CHECK || HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return false;
     for (int square = 0; square < 64; ++square) {
         const TPieceCode man = node.m_squares[square];

@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;
 
@@ -146,7 +147,7 @@ bool CanBlackPieceStepLegally(TChessboard& b, int square)
 {
     const int file = square & 7, rank = square >> 3;
     switch (b.m_squares[square]) {
-    case BLACK_KING: return b.HasKingFlightSquare(file, rank);
+    case BLACK_KING: return HasKingFlightSquare(b, file, rank);
     case BLACK_PAWN: {
         if (rank == 0)
             return false;

@@ -6,6 +6,8 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -45,7 +47,7 @@ TChessboard* TChessboard::FindForcedExchange()
         m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights == 0)
         return nullptr;
     TMaskCleared cleared(*this);
-    if (CanWhiteGiveSafeCheck(m_pContext->RepetitionHorizon(*this)))
+    if (CanWhiteGiveSafeCheck(*this, m_pContext->RepetitionHorizon(*this)))
         return nullptr;
 
     // The lone black officer that White can win.
@@ -77,7 +79,7 @@ TChessboard* TChessboard::FindForcedExchange()
     }
     if (nCapturers != 1)
         return nullptr;
-    if (IsNextTo(q, bk) && !HasKingFlightSquare(m_blackKingFile, m_blackKingRank))
+    if (IsNextTo(q, bk) && !HasKingFlightSquare(*this, m_blackKingFile, m_blackKingRank))
         return nullptr;
     if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_keyFigure.m_sqKey)
         return nullptr;
@@ -89,15 +91,15 @@ TChessboard* TChessboard::FindForcedExchange()
         return nullptr;
 
     // White takes.
-    int flightsBefore = CountBlackKingFlightSquaresAround(m_blackKingFile, m_blackKingRank);
-    bool bore = capturer != wk && DoesPieceBearOnBlackKing(capturer & 7, capturer >> 3);
+    int flightsBefore = CountBlackKingFlightSquaresAround(*this, m_blackKingFile, m_blackKingRank);
+    bool bore = capturer != wk && DoesPieceBearOnBlackKing(*this, capturer & 7, capturer >> 3);
     TChessboard& child = board_scratch::CopyToChildSlot(*this);
     TMove capture = PackMove(static_cast<uint8_t>(capturer), static_cast<uint8_t>(q));
     if (!child.MakeWhiteMove(capture))
         return nullptr;
-    if (child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) > flightsBefore)
+    if (CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank) > flightsBefore)
         return nullptr;
-    if (bore && !child.DoesPieceBearOnBlackKing(q & 7, q >> 3))
+    if (bore && !DoesPieceBearOnBlackKing(child, q & 7, q >> 3))
         return nullptr;
     if (capturer == wk && SquareDistance(wk, bk) == 2 && SquareDistance(q, bk) >= 3)
         return nullptr;
@@ -144,7 +146,7 @@ TChessboard* TChessboard::FindForcedExchange()
     TMove recapture = PackMove(static_cast<uint8_t>(recapturer), static_cast<uint8_t>(target), kind);
     if (grandchild.MakeBlackMove(recapture, false) != BLACK_MOVE_MADE)
         return nullptr;
-    if (grandchild.CountBlackKingFlightSquaresAround(grandchild.m_blackKingFile, grandchild.m_blackKingRank) > flightsBefore)
+    if (CountBlackKingFlightSquaresAround(grandchild, grandchild.m_blackKingFile, grandchild.m_blackKingRank) > flightsBefore)
         return nullptr;
     return &grandchild;
 }
@@ -154,5 +156,5 @@ uint8_t TChessboard::CountFlightSquaresAfterForcedExchange()
     TChessboard* after = FindForcedExchange();
     if (!after)
         return 255;
-    return after->CountBlackKingFlightSquaresAround(after->m_blackKingFile, after->m_blackKingRank);
+    return CountBlackKingFlightSquaresAround(*after, after->m_blackKingFile, after->m_blackKingRank);
 }

@@ -13,6 +13,7 @@
 #include "board/predicates/reach/BlackLineMoves.h"
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
+#include "board/checks/SingleMoveChecks.h"
 
 using namespace geometry;
 
@@ -92,10 +93,10 @@ bool SavesByCheckGuarding(TChessboard& b, int officer)
     n = b.FilterLegalBlackMoves(moves, n);
     const int king = b.WhiteKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
-        if (!b.DoesBlackMoveAttackSquare(king, moves[i]) || CanWhiteAnswerOn(b, moves[i]))
+        if (!DoesBlackMoveAttackSquare(b, king, moves[i]) || CanWhiteAnswerOn(b, moves[i]))
             continue;
         board_scratch::TSquareOverride lifted(b, king, EMPTY);
-        if (b.DoesBlackMoveAttackSquare(officer, moves[i]))
+        if (DoesBlackMoveAttackSquare(b, officer, moves[i]))
             return true;
     }
     return false;
@@ -130,7 +131,7 @@ uint8_t ListMutualProtectionMoves(TChessboard& b, int a, int target, TMove* out)
         TMove moves[32];
         const uint8_t n = LegalMovesOf(b, from, moves);
         for (uint8_t i = 0; i < n; ++i)
-            if (b.DoesBlackMoveAttackSquare(to, moves[i]))
+            if (DoesBlackMoveAttackSquare(b, to, moves[i]))
                 out[count++] = moves[i];
     }
     return count;

@@ -6,6 +6,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/nodetests/FlightSquares.h"
 
 using namespace geometry;
 
@@ -69,7 +70,7 @@ uint16_t ScoreBlackMobility(const TChessboard& b)
         switch (b.m_squares[s]) {
         case BLACK_KING:
             if (!(r == 7 && b.m_squares[s - 8] == WHITE_PAWN))
-                sum += const_cast<TChessboard&>(b).CountBlackKingFlightSquaresAround(f, r);
+                sum += CountBlackKingFlightSquaresAround(const_cast<TChessboard&>(b), f, r);
             break;
         case BLACK_QUEEN: sum += ScoreBlackDiagonals(b, f, r) + ScoreBlackStraightLines(b, f, r); break;
         case BLACK_ROOK: sum += ScoreBlackStraightLines(b, f, r); break;

@@ -10,6 +10,8 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/BlackCaptureValue.h"
+#include "board/nodetests/SmallPositionTests.h"
+#include "board/nodetests/SquareReach.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -355,7 +357,7 @@ uint8_t WalkWhiteMovesAttackingSquare(TChessboard& b, int t, TMove* out)
 
 bool IsMovedManSafe(TChessboard& b, const TMove& move)
 {
-    return !b.IsBlackMoveLegal(SquareFile(move.m_to), SquareRank(move.m_to), move.m_from);
+    return !IsBlackMoveLegal(b, SquareFile(move.m_to), SquareRank(move.m_to), move.m_from);
 }
 
 } // namespace
@@ -535,7 +537,7 @@ int CollectBlackCovers(TChessboard& b, int target, int excluded, TMove* out)
         const TPieceCode code = b.m_squares[s];
         if (!IsBlackPiece(code) || code == MARKED_EMPTY || s == excluded || s == target)
             continue;
-        if (!SkipsPinTest(b, s) && b.IsPinnedOnLineToBlackKing(SquareFile(s), SquareRank(s)))
+        if (!SkipsPinTest(b, s) && IsPinnedOnLineToBlackKing(b, SquareFile(s), SquareRank(s)))
             continue;
         if (b.CanPieceReach(target, s))
             continue;

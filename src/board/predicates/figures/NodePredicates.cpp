@@ -5,10 +5,12 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/figures/BlackNeighbourSquares.h"
 #include "board/predicates/scans/BlackSquareCover.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -174,7 +176,7 @@ bool TChessboard::CanBlackPieceMoveAt(int file, int rank)
     const int s = file + 8 * rank;
     switch (m_squares[s]) {
     case BLACK_KING:
-        return HasKingFlightSquare(file, rank);
+        return HasKingFlightSquare(*this, file, rank);
     case BLACK_PAWN: {
         if (CanBlackPawnStep(m_squares, file, rank))
             return true;
@@ -241,11 +243,11 @@ bool TChessboard::TestSquareCoverage(int file, int rank)
                         return true;
                     continue;
                 }
-                const bool pinned = IsPinnedOnLineToBlackKing(i & 7, i >> 3);
+                const bool pinned = IsPinnedOnLineToBlackKing(*this, i & 7, i >> 3);
                 if (pinned && (f == 7 || !(g == i + 7 && (f == 6 || (m_squares[i - 7] & COLOR_WHITE)))))
                     continue;
             }
-        } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(i & 7, i >> 3)) {
+        } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(*this, i & 7, i >> 3)) {
             continue;
         }
         if (CanBlackPieceCoverSquareInOneMove(*this, i, d))

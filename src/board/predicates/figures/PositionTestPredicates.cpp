@@ -11,6 +11,7 @@
 #include "board/node/SquareList.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace geometry;
 
@@ -81,7 +82,7 @@ namespace {
 bool QueenTakesFreely(TChessboard& b, int q, int t)
 {
     return IsOpenLineBetween(b.m_squares, q, t) && !attacker_scan::IsPinnedFor<true>(b, q, t) &&
-           !b.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
+           !IsBlackMoveLegal(b, SquareFile(t), SquareRank(t), q);
 }
 
 uint8_t ExposedToQueenOn(TChessboard& b, int q)

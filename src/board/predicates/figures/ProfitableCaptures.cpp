@@ -5,6 +5,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/SquareReach.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -65,7 +66,7 @@ bool CanLinePieceCaptureOn(TChessboard& b, int file, int rank)
         const int s = men[i] & 63;
         if (!(b.m_squares[s] & kLineBit) || !IsWhitePiece(b.m_squares[s]))
             continue;
-        if (!b.IsBlackMoveLegal(file, rank, s))
+        if (!IsBlackMoveLegal(b, file, rank, s))
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
+#include "board/checks/NodeSafeChecks.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ namespace {
 // elsewhere) another black man reaching d.
 bool CanBlackRetake(TChessboard& node, int d)
 {
-    return !node.IsSquareSafeFromBlack(d);
+    return !IsSquareSafeFromBlack(node, d);
 }
 
 } // namespace
@@ -143,7 +144,7 @@ uint8_t FindSinglePieceSquare(const TChessboard& node)
 
 bool TestWhiteMovesRecursively(TChessboard& node)
 {
-    return node.CanWhiteGiveSafeCheck(0);
+    return CanWhiteGiveSafeCheck(node, 0);
 }
 
 namespace {

@@ -15,6 +15,10 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/reach/CheckAnswers.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/checks/SingleMoveChecks.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SquareReach.h"
 
 using namespace geometry;
 
@@ -68,7 +72,7 @@ bool IsLoneMobileBlackMajorPieceWithKingBoxed(TChessboard& b)
     uint8_t mobile[64];
     if (ListMobileBlackPieces(b, mobile) != 1 || (b.m_squares[mobile[0] & 63] & 0x88) != 0x88)
         return false;
-    return !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank);
+    return !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
 }
 
 void AdjustWhiteKingEdgeMoveScores(const TChessboard& b, TMove* moves, uint8_t count)
@@ -138,7 +142,7 @@ uint8_t GetDiscoveredAttackTargetSquare(TChessboard& b)
             if (c < 0 || b.m_squares[c] < BLACK_BISHOP)
                 continue;
             using board_scratch::PieceValueOf;
-            if (PieceValueOf(A) < PieceValueOf(b.m_squares[c]) || !b.IsBlackMoveLegal(c & 7, c >> 3, a))
+            if (PieceValueOf(A) < PieceValueOf(b.m_squares[c]) || !IsBlackMoveLegal(b, c & 7, c >> 3, a))
                 return static_cast<uint8_t>(c);
         }
     return NO_SQUARE;
@@ -150,7 +154,7 @@ bool CanSingleWhiteMajorPieceCheck(TChessboard& b)
         return false;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == WHITE_QUEEN || b.m_squares[s] == WHITE_ROOK)
-            return b.CanWhitePieceGiveSafeCheckStatic(s);
+            return CanWhitePieceGiveSafeCheckStatic(b, s);
     return false;
 }
 
@@ -389,7 +393,7 @@ uint8_t ListWhiteCheckingMovesOntoSquare(TChessboard& b, int s, TMove* out)
     uint8_t count = 0;
     auto tryMove = [&](int from, uint8_t kind) {
         const TMove m = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(s), kind);
-        if (!b.DoesWhiteMoveGiveCheck(m))
+        if (!DoesWhiteMoveGiveCheck(b, m))
             return false;
         out[count++] = m;
         return true;
@@ -518,7 +522,7 @@ bool HasUncapturableCheckFromSquare(TChessboard& node, int a)
         uint8_t taker[2];
         if ((d <= 1 && !IsCoveredWithBlackKingLifted(child, t)) || child.FindBlackPieceReachingSquare(t & 7, t >> 3, taker))
             return false;
-        return !child.CanBlackTakeEnPassantOn(t);
+        return !CanBlackTakeEnPassantOn(child, t);
     };
     return checking_moves::VisitManChecks<true>(node, a, K, true, visit);
 }

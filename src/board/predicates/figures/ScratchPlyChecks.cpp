@@ -7,6 +7,8 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ bool TChessboard::HasUncapturableWhiteCheck()
     if (!IsWhiteToMove())
         return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheck(); });
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(checks));
+    const uint8_t n = FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(*this, checks));
     for (uint8_t i = 0; i < n; ++i) {
         if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
             continue;
@@ -75,7 +77,7 @@ int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
         return passed ? CountBlackChecksNotTaken(*passed, bFirstOnly) : 0;
     }
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateBlackCheckingMoves(checks);
+    const uint8_t n = GenerateBlackCheckingMoves(node, checks);
     int count = 0;
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& copy = CopyToChildSlot(node);
@@ -122,7 +124,7 @@ bool TChessboard::HasUncapturableWhiteCheckAfterMove()
     if (!IsWhiteToMove())
         return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheckAfterMove(); });
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(*this, checks);
     const int bk = BlackKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
         if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
@@ -140,7 +142,7 @@ bool TChessboard::HasUncapturableWhiteCheckAfterMove()
             uint8_t taker[2];
             const bool bKingTakes = SquareDistance(bk, t) == 1 && !coveredWithKingLifted();
             const bool bManTakes = copy.FindBlackPieceAttackingSquare(t & 7, t >> 3, taker);
-            if (bKingTakes || bManTakes || copy.CanBlackTakeEnPassantOn(t))
+            if (bKingTakes || bManTakes || CanBlackTakeEnPassantOn(copy, t))
                 continue;
             return true;
         }

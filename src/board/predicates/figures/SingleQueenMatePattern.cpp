@@ -9,6 +9,8 @@
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/nodetests/BlackImmobility.h"
 
 using namespace geometry;
 
@@ -145,7 +147,7 @@ bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
                 continue;
             const int ahead = t + 8;
             if (!child.IsSquareAttackedByBlack(SquareFile(ahead), 7) && !child.TestSquareCoverage(SquareFile(ahead), 7) &&
-                !child.HasBlackCheckingMove())
+                !HasBlackCheckingMove(child))
                 return true;
         }
     }
@@ -166,7 +168,7 @@ bool FinalTest(TChessboard& b)
         ++queen;
     board_scratch::TLiftedMan lifted(b, queen < 64 ? queen : NO_SQUARE);
     TSquareList scratch;
-    return b.AreBlackPiecesImmobileWithCaptureTest(scratch) && AreWhitePiecesBlockedByBlackPawns(b);
+    return AreBlackPiecesImmobileWithCaptureTest(b, scratch) && AreWhitePiecesBlockedByBlackPawns(b);
 }
 
 } // namespace

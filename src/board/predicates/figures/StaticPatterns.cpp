@@ -6,9 +6,10 @@
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 #include "board/predicates/scans/KingZoneCounts.h"
+#include "board/nodetests/NodePawnTests.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));
@@ -73,7 +74,7 @@ void UpdateWrongBishopFlag(TChessboard& b)
 {
     using namespace endgame_material;
     const bool bWrong = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights == 0 && b.m_nWhitePawns && b.m_nWhiteBishops &&
-                        AreWhiteBishopsOfOneColor(b) && b.AreWhitePawnsOnOneRookFile() &&
+                        AreWhiteBishopsOfOneColor(b) && AreWhitePawnsOnOneRookFile(b) &&
                         FirstWhiteBishopColor(b) != PromotionSquareColor(FirstSquareHolding(b, WHITE_PAWN));
     if (bWrong)
         b.m_kingFlags |= KF_WRONG_BISHOP;

@@ -8,6 +8,8 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/nodetests/SquareReach.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -268,22 +270,22 @@ bool CanWhitePieceAnswerCheck(TChessboard& b, int s)
         return forBetween([&](int t) {
             const bool bPush = t == s + 8;
             const bool bDouble = sr == 1 && t == s + 16 && b.m_squares[s + 8] == EMPTY;
-            return (bPush || bDouble) && !b.CanBlackWinPawnAfterMove(sf, sr, SquareFile(t), SquareRank(t));
+            return (bPush || bDouble) && !CanBlackWinPawnAfterMove(b, sf, sr, SquareFile(t), SquareRank(t));
         });
     case WHITE_BISHOP:
-        if (sees(k, 0x04) && Allowed(b, s, k) && !(checker == BLACK_PAWN && b.IsBlackMoveLegal(SquareFile(k), SquareRank(k), s)))
+        if (sees(k, 0x04) && Allowed(b, s, k) && !(checker == BLACK_PAWN && IsBlackMoveLegal(b, SquareFile(k), SquareRank(k), s)))
             return true;
         return forBetween(
-            [&](int t) { return sees(t, 0x04) && !b.CanBlackWinMinorPieceAfterMove(sf, sr, SquareFile(t), SquareRank(t)); });
+            [&](int t) { return sees(t, 0x04) && !CanBlackWinMinorPieceAfterMove(b, sf, sr, SquareFile(t), SquareRank(t)); });
     case WHITE_ROOK:
         if (sees(k, 0x08) && Allowed(b, s, k) &&
-            !(checker != BLACK_ROOK && checker != BLACK_QUEEN && b.IsBlackMoveLegal(SquareFile(k), SquareRank(k), s)))
+            !(checker != BLACK_ROOK && checker != BLACK_QUEEN && IsBlackMoveLegal(b, SquareFile(k), SquareRank(k), s)))
             return true;
         return forBetween(
-            [&](int t) { return sees(t, 0x08) && !b.CanBlackWinRookAfterMove(sf, sr, SquareFile(t), SquareRank(t)); });
+            [&](int t) { return sees(t, 0x08) && !CanBlackWinRookAfterMove(b, sf, sr, SquareFile(t), SquareRank(t)); });
     case WHITE_QUEEN:
         if (sees(k, 0x0C) && Allowed(b, s, k) &&
-            (checker == BLACK_QUEEN || !b.IsBlackMoveLegal(SquareFile(k), SquareRank(k), s)))
+            (checker == BLACK_QUEEN || !IsBlackMoveLegal(b, SquareFile(k), SquareRank(k), s)))
             return true;
         if (checker != BLACK_QUEEN)
             return false;
@@ -302,7 +304,7 @@ bool CanWhitePieceAnswerCheck(TChessboard& b, int s)
                     board_scratch::TSquareOverride emptied(b, s, EMPTY);
                     if (b.IsSquareCoveredByWhite(SquareFile(t), SquareRank(t)))
                         continue;
-                } else if (b.m_squares[c] == BLACK_QUEEN && b.CanWhiteRetakeAfterCapture(SquareFile(t), SquareRank(t), s, c)) {
+                } else if (b.m_squares[c] == BLACK_QUEEN && CanWhiteRetakeAfterCapture(b, SquareFile(t), SquareRank(t), s, c)) {
                     continue;
                 }
                 return false;
@@ -311,10 +313,10 @@ bool CanWhitePieceAnswerCheck(TChessboard& b, int s)
         });
     case WHITE_KNIGHT:
         if (geometry::IsKnightJump(s, k) && Allowed(b, s, k) &&
-            ((IsBlackPiece(checker) && checker > 0x83) || !b.IsBlackMoveLegal(SquareFile(k), SquareRank(k), s)))
+            ((IsBlackPiece(checker) && checker > 0x83) || !IsBlackMoveLegal(b, SquareFile(k), SquareRank(k), s)))
             return true;
         return forBetween([&](int t) {
-            return geometry::IsKnightJump(s, t) && !b.CanBlackWinMinorPieceAfterMove(sf, sr, SquareFile(t), SquareRank(t));
+            return geometry::IsKnightJump(s, t) && !CanBlackWinMinorPieceAfterMove(b, sf, sr, SquareFile(t), SquareRank(t));
         });
     default:
         return false;

@@ -14,7 +14,7 @@
 #include "board/node/SquareList.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/ShiftServices.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 
 namespace {
 

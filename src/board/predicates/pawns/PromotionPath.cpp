@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ bool TChessboard::IsWhitePawnUnstoppable(int square)
         return true;
     if (heavy != 1 || m_nWhiteBishops == 0)
         return false;
-    if (m_nWhiteBishops >= 2 && AreWhiteBishopsOnDifferentColors())
+    if (m_nWhiteBishops >= 2 && AreWhiteBishopsOnDifferentColors(*this))
         return true;
     int bishop = m_bWhitePieceSquaresValid ? m_whiteBishopSquares[0] : -1;
     for (int s = 0; s < 64 && bishop < 0; ++s)

@@ -8,6 +8,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ bool DoWhiteOfficersEscort(const TChessboard& b, int file, int rank)
         return true;
     if (u != 1 || b.m_nWhiteBishops == 0)
         return false;
-    if (b.m_nWhiteBishops > u && b.AreWhiteBishopsOnDifferentColors())
+    if (b.m_nWhiteBishops > u && AreWhiteBishopsOnDifferentColors(b))
         return true;
     const int bishop = WhiteBishopSquare(b);
     if (bishop < 0)

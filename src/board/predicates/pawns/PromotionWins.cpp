@@ -11,6 +11,7 @@
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/checks/CheckingMoveExistence.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -94,7 +95,7 @@ bool SixthRankAdvanceWins(TChessboard& b)
             if (!child.MakeWhiteMove(move))
                 continue;
             if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !child.TestSquareCoverage(SquareFile(promotion), 7) &&
-                !child.HasBlackCheckingMove())
+                !HasBlackCheckingMove(child))
                 return true;
         }
     }

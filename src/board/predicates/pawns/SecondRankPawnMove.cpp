@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/scans/KingZoneCounts.h"
+#include "board/nodetests/SquareReach.h"
 
 bool TChessboard::CanBlackPawnOnSecondRankMove()
 {
@@ -25,7 +26,7 @@ bool TChessboard::CanBlackPawnOnSecondRankMove()
         // square, or by a move that attacks the square from where Black
         // cannot take the mover (the king kept out when Black already
         // attacks the square).
-        if (ScoreBlackKingMobility(file, 1, NO_SQUARE) || CanWhiteReachFirstRankSquare(*this, file, s))
+        if (ScoreBlackKingMobility(*this, file, 1, NO_SQUARE) || CanWhiteReachFirstRankSquare(*this, file, s))
             continue;
         bool stopped;
         {

@@ -3,6 +3,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/BestCaptureValue.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ bool CanBlackTake(TChessboard& b, int q)
 {
     uint8_t taker;
     return CanBlackKingTake(b, q) || b.FindBlackPieceReachingSquare(SquareFile(q), SquareRank(q), &taker) ||
-           b.CanBlackTakeEnPassantOn(q);
+           CanBlackTakeEnPassantOn(b, q);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool IsCheckAnswered(TChessboard& child, int t)
     uint8_t found[2];
     if (child.FindBlackPieceReachingSquare(SquareFile(t), SquareRank(t), found))
         return true;
-    return child.CanBlackTakeEnPassantOn(t);
+    return CanBlackTakeEnPassantOn(child, t);
 }
 
 namespace {
@@ -75,9 +77,9 @@ bool IsCheckDecisive(TChessboard& child, int t)
 uint8_t ProbeWhiteToMove(TChessboard& node, int plies)
 {
     if (plies <= 1)
-        return node.m_pContext && node.CanWhiteGiveSafeCheck(node.m_pContext->RepetitionHorizon(node)) ? 0 : 1;
+        return node.m_pContext && CanWhiteGiveSafeCheck(node, node.m_pContext->RepetitionHorizon(node)) ? 0 : 1;
     TMove checks[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(checks);
+    const int n = GenerateWhiteCheckingMoves(node, checks);
     for (TLegalWhiteMoves walk(node, checks, n); walk.Next();) {
         TChessboard& child = walk.Child();
         const TMove& move = walk.Move();

@@ -8,6 +8,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/SquareReach.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -43,7 +44,7 @@ bool IsQueenSafe(TChessboard& child, int q)
 {
     const int checker = child.m_blackKingChecker;
     if (checker == NO_CHECK || checker == q)
-        return !child.IsBlackMoveLegal(q & 7, q >> 3, -1);
+        return !IsBlackMoveLegal(child, q & 7, q >> 3, -1);
     return IsSafeFromBlackKing(child, q);
 }
 
@@ -89,7 +90,7 @@ uint8_t ScoreWhiteMovesAgainstRookDefence(TChessboard& node, TMove* moves, uint8
             // A second queen's check counts when that queen survives it: the
             // king could otherwise take the checker, whatever the tracked
             // queen's fate.
-            const bool bSafe = checker == q ? !child.IsBlackMoveLegal(q & 7, q >> 3, -1) : IsSafeFromBlackKing(child, checker);
+            const bool bSafe = checker == q ? !IsBlackMoveLegal(child, q & 7, q >> 3, -1) : IsSafeFromBlackKing(child, checker);
             if (bSafe)
                 moves[i].m_score = static_cast<uint8_t>(-32);
         }

@@ -2,6 +2,8 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 using board_scratch::MakePassChild;
 
 namespace {
@@ -20,7 +22,7 @@ uint8_t WalkSafeChecks(TChessboard& node, const TMove* moves, int count, bool bC
         const int i = walk.Index();
         if (bCheckOnly && child.m_blackKingChecker == NO_CHECK)
             continue;
-        if (!child.CanBlackTakeCheckingMan()) {
+        if (!CanBlackTakeCheckingMan(child)) {
             keep(moves[i]);
             ++n;
         }
@@ -53,6 +55,6 @@ uint8_t CountSafeCheckingMoves(TChessboard& node)
         return CountSafeCheckingMoves(MakePassChild(node, node.BlackKingSquare()));
     }
     TMove moves[MOVE_LIST_SIZE];
-    const int n = node.GenerateWhiteCheckingMoves(moves);
+    const int n = GenerateWhiteCheckingMoves(node, moves);
     return WalkSafeChecks(node, moves, n, false, [](const TMove&) {});
 }

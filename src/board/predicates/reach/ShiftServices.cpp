@@ -4,6 +4,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
+#include "board/checks/SingleMoveChecks.h"
 
 using namespace geometry;
 
@@ -42,7 +43,7 @@ uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squar
         if (s >= 128)
             continue;
         if (s >= 64) {
-            if (target < 0 || !node.IsOnOpenLinesToOwnKingAndSquare(s - 64, target))
+            if (target < 0 || !IsOnOpenLinesToOwnKingAndSquare(node, s - 64, target))
                 continue;
             s -= 64;
         }

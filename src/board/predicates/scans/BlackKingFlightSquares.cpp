@@ -2,6 +2,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/KingNeighbours.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -27,7 +28,7 @@ uint8_t TChessboard::CollectBlackKingFlightSquares() const
 uint8_t TChessboard::CountFlightSquaresWithSquareEmptied(int file, int rank, int square)
 {
     TLiftedMan lifted(*this, square);
-    return CountBlackKingFlightSquaresAround(file, rank);
+    return CountBlackKingFlightSquaresAround(*this, file, rank);
 }
 
 bool TChessboard::CanBlackKingReachSecondRing()
@@ -51,7 +52,7 @@ uint8_t TChessboard::TryMoveAndCountFlightSquares(const TMove& move)
     if (made == BLACK_MOVE_REFUTES)
         return 8;
     TChessboard& counted = made ? child : *this;
-    return counted.CountBlackKingFlightSquaresAround(counted.m_blackKingFile, counted.m_blackKingRank);
+    return CountBlackKingFlightSquaresAround(counted, counted.m_blackKingFile, counted.m_blackKingRank);
 }
 
 uint8_t TChessboard::GetMaxBlackKingFlightsAfterReply()
@@ -68,7 +69,7 @@ uint8_t TChessboard::GetMaxBlackKingFlightsAfterReply()
             continue;
         if (made == BLACK_MOVE_REFUTES)
             return 9;
-        int count = child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank);
+        int count = CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank);
         if (count > best)
             best = count;
     }

@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;
 
@@ -193,7 +194,7 @@ bool IsWhitePieceImmobile(TChessboard& b, int square)
                     return false;
             }
         } else if (code == WHITE_KING) {
-            if (b.HasWhiteKingSafeSquare())
+            if (HasWhiteKingSafeSquare(b))
                 return false;
         } else if (!IsWhitePieceBoxedIn(b, t)) {
             return false;

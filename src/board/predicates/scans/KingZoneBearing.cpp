@@ -10,6 +10,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/scans/KingZoneCounts.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ bool IsBlackKingConfinedInQueenEnding(TChessboard& b)
         return true;
     if (b.m_nBlackQueens == 0 || b.m_nBlackPawns == 0)
         return true;
-    const int flights = b.CountBlackKingFlightSquaresAround(b.m_blackKingFile, b.m_blackKingRank);
+    const int flights = CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank);
     const bool bInCheck = b.m_whiteKingChecker != NO_CHECK;
     if (flights >= 3)
         return false;
@@ -146,7 +147,7 @@ bool CanBlackKingReachSafeSquareInMoves(TChessboard& b, int n, int file, int ran
             const int f = file + df, r = rank + dr;
             if ((!df && !dr) || !OnBoard(f, r) || b.IsSquareAttackedByWhite(f, r))
                 continue;
-            if (n != 1 ? CanBlackKingReachSafeSquareInMoves(b, n - 1, f, r) : b.CountBlackKingFlightSquaresAround(f, r) > 3)
+            if (n != 1 ? CanBlackKingReachSafeSquareInMoves(b, n - 1, f, r) : CountBlackKingFlightSquaresAround(b, f, r) > 3)
                 return true;
         }
     return false;

@@ -9,6 +9,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
+#include "board/nodetests/FlightSquares.h"
 
 using namespace geometry;
 
@@ -294,7 +295,7 @@ bool CanWhiteRecaptureLikeForLike(const TChessboard& b)
         return false;
     const TChessboard& parent = *b.m_pParent;
     const TPieceCode taken = parent.m_squares[t];
-    if (!IsWhitePiece(taken) || !parent.DoesPieceBearOnBlackKing(t & 7, t >> 3))
+    if (!IsWhitePiece(taken) || !DoesPieceBearOnBlackKing(parent, t & 7, t >> 3))
         return false;
     uint8_t list[MAX_ATTACKERS * 2];
     // The capturer test lifts the white king for its look and puts it back:

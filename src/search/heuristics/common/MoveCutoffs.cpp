@@ -6,7 +6,7 @@
 
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
@@ -17,6 +17,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
     const bool bFirstRankAllowed = (t >> 3) > 0 || (node.m_pParent && node.m_lastMove.m_to != t) ||
                                    (node.m_pParent && !(node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) &&
                                     SolveStateOf(node).m_nPreselectionNesting == 0);
-    if (!bOfficerTaken || !bFirstRankAllowed || !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
+    if (!bOfficerTaken || !bFirstRankAllowed || !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
         return 0;
     const bool bKingCannotTake = SquareDistance(bk, t) != 1 || child.IsAttackedWithSquareVacated(t & 7, t >> 3, bk);
     bool bSafe;

@@ -4,6 +4,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/checks/CheckingMoves.h"
 
 bool CanPieceGiveCheck(TChessboard& board, int square)
 {
@@ -39,7 +40,7 @@ bool CanWhitePieceGiveCheck(TChessboard& node)
         if (piece != WHITE_KNIGHT && piece != WHITE_BISHOP && piece != WHITE_ROOK && piece != WHITE_QUEEN)
             continue;
         TMove moves[MOVE_LIST_SIZE];
-        uint8_t n = node.GenerateWhiteCheckingMovesOfPiece(s, moves);
+        uint8_t n = GenerateWhiteCheckingMovesOfPiece(node, s, moves);
         n = node.FilterLegalWhiteMoves(moves, n);
         // Direct checks only: the officer itself on its target square
         // attacks the king (the square it left is empty by then).

@@ -7,11 +7,12 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void SettlePromotionResourceAfterCapture(TChessboard& node)
         return;
     if (!CapturedOnLastMove(node) && !CapturedOnLastMove(*node.m_pParent))
         return;
-    if (!IsSimplified(node) || !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+    if (!IsSimplified(node) || !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return;
     if (!HasPromotionResource(node))
         node.m_nodeFlags |= NF_PRESELECTED;

@@ -6,6 +6,7 @@
 #include "board/predicates/combined/PositionPatterns.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog)
 {
@@ -37,7 +38,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     next.m_heurParams = next.ComputeHeurParams();
     if (mates(next))
         return true;
-    if (!next.IsKingConfinementHeuristicActive(true))
+    if (!IsKingConfinementHeuristicActive(next, true))
         return false;
     constexpr uint32_t kKingConfinement = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     // The king confinement missed the mate: keep White's heavy pieces and

@@ -13,6 +13,7 @@
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/checks/CheckingMoves.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
@@ -109,7 +110,7 @@ constexpr uint8_t kThreatLevelMateInOne = 3;
 
 uint8_t LegalChecks(TChessboard& node, TMove* list)
 {
-    return node.FilterLegalWhiteMoves(list, node.GenerateWhiteCheckingMoves(list));
+    return node.FilterLegalWhiteMoves(list, GenerateWhiteCheckingMoves(node, list));
 }
 
 

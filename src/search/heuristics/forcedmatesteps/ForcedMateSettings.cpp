@@ -20,6 +20,10 @@
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "board/checks/UncapturableCheck.h"
 #include "search/heuristics/common/WhiteMovesVariant.h"
+#include "board/checks/CheckCapability.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -109,7 +113,7 @@ int CountBlackChecksBySwap(TChessboard& b)
 {
     return OnSwappedColours(b, [&] {
         TMove moves[MAX_MOVES];
-        const uint8_t n = b.GenerateWhiteCheckingMoves(moves);
+        const uint8_t n = GenerateWhiteCheckingMoves(b, moves);
         return static_cast<int>(b.FilterLegalWhiteMoves(moves, n));
     });
 }
@@ -192,7 +196,7 @@ uint8_t CountMenAroundBlackKing(const TChessboard& b, uint8_t radius)
 
 bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
 {
-    if (b.RateRookSquareAgainstBlackKing(s) != 0)
+    if (RateRookSquareAgainstBlackKing(b, s) != 0)
         return false;
     TSquareOverride lifted(b, s, EMPTY);
     static constexpr int kDirs[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
@@ -205,7 +209,7 @@ bool IsWhiteRookOutOfPlay(TChessboard& b, uint8_t s)
                 break;
             uint8_t reacher[2];
             if (!b.FindBlackPieceReachingSquare(f, r, reacher) &&
-                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && b.RateRookSquareAgainstBlackKing(t) != 0)
+                (SquareDistance(t, bk) > 1 || b.IsSquareAttackedByWhite(f, r)) && RateRookSquareAgainstBlackKing(b, t) != 0)
                 return false;
             if (IsBlackPiece(code))
                 break;
@@ -282,7 +286,7 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
     if (!bToBishopFallback) {
         // A pinned rook, bishop or knight counts as a pawn.
         TSquareList pinned;
-        b.CollectPinnedWhitePieces(pinned);
+        CollectPinnedWhitePieces(b, pinned);
         for (int i = 0; i < pinned.m_nCount; ++i)
             O = static_cast<int16_t>(O + 1 - PieceValueOf(b.m_squares[pinned.m_squares[i]]));
         bool bFallback = false;
@@ -360,13 +364,13 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
                 return 1;
             bStepTwo = true;
         }
-        if (bStepTwo && b.DoesWhiteRookConfineBlackKing()) {
+        if (bStepTwo && DoesWhiteRookConfineBlackKing(b)) {
             const int d = SquareDistance(MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank), bk);
             TSquareList lines;
             b.CollectWhiteAttackersOfBlackKingZone(&lines);
             int s = 0;
             for (int sq = 0; sq < 64; ++sq)
-                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && b.CanPieceOnSquareGiveCheck(sq))
+                if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && CanPieceOnSquareGiveCheck(b, sq))
                     ++s;
             const int n = b.CollectWhiteAttackersOfBlackKingZone();
             if (n + (d == 3 ? 1 : 0) + s > 2)
@@ -652,7 +656,7 @@ uint8_t RateFFMRelaxations(TChessboard& b, int16_t a, int16_t bm, bool o)
     // R8
     if (bm >= 2 * a - 2)
         return 1;
-    if (d == 2 && b.CountWhiteKingFreeSquares() < 3)
+    if (d == 2 && CountWhiteKingFreeSquares(b) < 3)
         return 1;
     if (bm >= 37)
         return 1;

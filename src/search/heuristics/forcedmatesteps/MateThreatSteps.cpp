@@ -11,6 +11,7 @@
 #include "board/movegen/SideMoves.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/short/NodeTests.h"
+#include "board/checks/SingleMoveChecks.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ uint8_t QueenOrCheckerCaptures(TChessboard& node, uint8_t start, TMove* list)
     n = kept ? node.FilterLegalWhiteMoves(moves, static_cast<uint8_t>(kept)) : 0;
     uint8_t count = start;
     for (int i = 0; i < n && count < MAX_MOVES; ++i) {
-        if (node.DoesWhiteMoveGiveCheck(moves[i]) || IsListed(list, count, moves[i]))
+        if (DoesWhiteMoveGiveCheck(node, moves[i]) || IsListed(list, count, moves[i]))
             continue;
         list[count++] = moves[i];
         if constexpr (kAdmit == TAdmit::First)

@@ -15,7 +15,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/PieceCodes.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSteps.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
@@ -23,6 +23,8 @@
 #include "search/short/QuickMateMoves.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/checks/NodeSafeChecks.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ bool MatesInTwoByCheck(TChessboard& passed)
     if (passed.m_shPliesLeft < 3)
         return false;
     TMove checks[MOVE_LIST_SIZE];
-    uint8_t n = std::min<uint8_t>(passed.GenerateWhiteCheckingMoves(checks), MAX_MOVES);
+    uint8_t n = std::min<uint8_t>(GenerateWhiteCheckingMoves(passed, checks), MAX_MOVES);
     if (n > 0)
         n = passed.FilterLegalWhiteMoves(checks, n);
     for (TLegalWhiteMoves walk(passed, checks, n); walk.Next();) {
@@ -126,7 +128,7 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
         // A mobile officer near the king taken for nothing.
         if (!bAdmit && level != TThreatLevel::One && x >= kFirstBlackOfficer && SquareDistance(t, blackKing) <= 3 &&
             officers <= 4 && (level != TThreatLevel::OnePlus || bNodeQueenOrRook))
-            bAdmit = !child.CanBlackTakeCheckingMan() && !node.IsBlackPieceImmobile(t & 7, t >> 3);
+            bAdmit = !CanBlackTakeCheckingMan(child) && !node.IsBlackPieceImmobile(t & 7, t >> 3);
         if (!bAdmit) {
             bool bSafeCaptureTest = false;
             if (x != EMPTY && bNodeQueenOrRook && officers <= 4) {
@@ -136,7 +138,7 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
                         queenCapturable = HasCapturableBlackQueen(node) ? 1 : 0;
                     bQueenLeft = queenCapturable == 1;
                 }
-                bSafeCaptureTest = !bQueenLeft && !child.CanBlackTakeCheckingMan();
+                bSafeCaptureTest = !bQueenLeft && !CanBlackTakeCheckingMan(child);
             }
             bAdmit = IsThreatAfterBlackPass(child, bSafeCaptureTest ? SafeCaptureLevel(level) : level) ||
                      IsZugzwangMove(child, t, x);

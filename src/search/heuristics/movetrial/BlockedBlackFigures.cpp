@@ -26,6 +26,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ void ListRook(TChessboard& node, TSolveState& st, const TFigureSurvey& survey, i
         return;
     if (survey.freeRooksWithReply > 0 &&
         (survey.freeBishops + survey.freeKnights > 0 ||
-         (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !node.HasKingFlightSquare(survey.kf, survey.kr)))) {
+         (node.BlackKingEdgeDistance() == 0 && SquareDistance(s, survey.bk) == 1 && !HasKingFlightSquare(node, survey.kf, survey.kr)))) {
         if (!IsProtectedByBlockedFigure(node, f, r, survey.blocked))
             return;
         AppendSquareOnce(st.m_lstProtectedBlockedRooks, static_cast<uint8_t>(s));
@@ -418,7 +419,7 @@ void ListBlockedFigures(TChessboard& node, TSolveState& st, const TFigureSurvey&
         } else if (survey.blocked[s]) {
             if (pass == 2)
                 ListMinorFigure(node, survey, s, list);
-            else if (survey.freeQueens == 0 && node.HasKingFlightSquare(survey.kf, survey.kr) && survey.W <= survey.B)
+            else if (survey.freeQueens == 0 && HasKingFlightSquare(node, survey.kf, survey.kr) && survey.W <= survey.B)
                 list.Add(s);
         }
     }

@@ -8,7 +8,7 @@
 #include "board/predicates/reach/ForcingMovePredicates.h"
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/short/NodeTests.h"
 

@@ -11,7 +11,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -36,6 +36,9 @@
 #include "search/short/ForcingChecks.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/RegisterKey.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using namespace geometry;
 
@@ -219,7 +222,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
         }
     }
     if (N.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) {
-        const uint8_t i = C.FindGuardedFigureIndex(b.m_from);
+        const uint8_t i = FindGuardedFigureIndex(C, b.m_from);
         if (i < 8) {
             const TBoardSolveFields& fields = N.m_pContext->Fields();
             const int s = fields.m_guardedFigures.m_currentSquares[i];
@@ -231,13 +234,13 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
     if (!T.m_bQueenCheckDefence) {
         const int q = C.m_blackKingChecker;
         if (q >= 0 && q < 64 && C.m_squares[q] == WHITE_QUEEN && fewOfficers && d != q &&
-            G.m_squares[d] != BLACK_QUEEN && G.CanPieceReach(q, d) && C.IsSquareSafeFromBlack(q)) {
+            G.m_squares[d] != BLACK_QUEEN && G.CanPieceReach(q, d) && IsSquareSafeFromBlack(C, q)) {
             uint8_t found;
             uint8_t reaching[32];
             const bool held = G.FindBlackPieceReachingSquare(d & 7, d >> 3, &found) ||
                               (SquareDistance(d, G.BlackKingSquare()) == 1 &&
                                C.GetWhitePiecesReachingSquare(d & 7, d >> 3, reaching) <= 1);
-            if (held && !G.CanWhitePieceGiveSafeCheck(q, RepetitionHorizon(G)) && !CanWhitePieceWinMaterial(G, q) &&
+            if (held && !CanWhitePieceGiveSafeCheck(G, q, RepetitionHorizon(G)) && !CanWhitePieceWinMaterial(G, q) &&
                 DidBlackFreeRimPiece(G))
                 T.m_bQueenCheckDefence = 1;
         }
@@ -260,7 +263,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
                    !G.IsSquareAttackedByWhite((w + 8) & 7, (w + 8) >> 3)) {
             // On the seventh rank the pawn may still promote by a capture.
             T.m_bWatchedPawnStopped =
-                w < 48 || G.m_squares[w] != WHITE_PAWN || !G.CanSeventhRankPawnPromoteSafely(w, true);
+                w < 48 || G.m_squares[w] != WHITE_PAWN || !CanSeventhRankPawnPromoteSafely(G, w, true);
         }
     }
 }
@@ -289,7 +292,7 @@ constexpr TTrialVariant RecursiveVariant(TTrialVariant V)
 // safe square with an open line to the black king behind it.
 bool IsPromotionLineOpen(TChessboard& C, int t)
 {
-    if (t < 48 || C.m_squares[t + 8] != EMPTY || !C.IsSquareSafeFromBlack(t))
+    if (t < 48 || C.m_squares[t + 8] != EMPTY || !IsSquareSafeFromBlack(C, t))
         return false;
     const int q = t + 8, k = C.BlackKingSquare();
     if (C.IsSquareAttackedByBlackPieceWithout(q & 7, q >> 3, t))
@@ -325,7 +328,7 @@ uint8_t ChooseTrialDepth(TChessboard& N, TChessboard& C, const TMoveTrial& T, co
         d = static_cast<uint8_t>(std::min<int>(cPlies - 1, 7));
     } else if ((N.m_squares[t] & KIND_MASK) >= KIND_BISHOP && kingDistance == 2 && officers <= 2 &&
                state.m_LooseBlackPieces.m_nCount != 0 && IsGuardedFigureOnLooseList(N, t) &&
-               C.IsSquareSafeFromBlack(t)) {
+               IsSquareSafeFromBlack(C, t)) {
         d = 7;
     } else if (quick) {
         d = promotionThreat ? 3 : 1;
@@ -532,7 +535,7 @@ TChessboard* PlayTrialMove(TChessboard& N, TMoveTrial& T, const TTrialFacts& fac
         T.m_bDiscoveredCheck = 1;
     if (zone) {
         TSquareList pinned;
-        C.CollectPinnedWhitePieces(pinned);
+        CollectPinnedWhitePieces(C, pinned);
         T.m_nKingZone = pinned.m_nCount;
     }
     if ((N.m_passState >= PASS_FINAL || (problem && problem->m_bRepetitionTest.load())) && RepeatsEarlierPosition(C)) {
@@ -553,7 +556,7 @@ void AnalyseTrialMove(TTrial& x)
     facts.pawnMove = !facts.pass && C.m_squares[t] == WHITE_PAWN;
     if (facts.pawnMove) {
         x.T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
-        facts.promotionThreat = t >= 48 && C.HasSafeWhitePromotion();
+        facts.promotionThreat = t >= 48 && HasSafeWhitePromotion(C);
     } else {
         AnalyseWhiteMoveThreats(N, x.T, facts.move, C);
     }
@@ -593,7 +596,7 @@ TTableAnswer AskTableAfterReply(const TChessboard& N, TChessboard& G)
 {
     const TSearchProblem* problem = N.m_pProblem;
     if (!(G.m_nodeFlags & NF_PRECALCULATED) || (problem && (problem->m_nOptions & OPT_NOGLOBREG)) ||
-        !G.HasNoCastlingOrPassRights())
+        !HasNoCastlingOrPassRights(G))
         return TTableAnswer::None;
     int16_t v = -1;
     TGlobalRegisterUse table;
@@ -620,7 +623,7 @@ bool IsRegisterKeyUsable(TChessboard& N, TChessboard& G)
     const TSearchProblem* problem = N.m_pProblem;
     return G.m_shPliesAtRoot > 9 &&
            (G.m_shPliesLeft >= 3 || (state.m_bQuickerMateMode && state.m_shQuickerMateShortening)) &&
-           G.IsRegisterKeyComplete() && problem && problem->m_TempRegister;
+           IsRegisterKeyComplete(G) && problem && problem->m_TempRegister;
 }
 
 // In the precalculation the register's mate under the heuristics refutes the

@@ -2,7 +2,7 @@
 
 #include "board/movegen/LegalReplies.h"
 #include "board/node/BoardGeometry.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/node/NodeStack.h"
@@ -20,6 +20,7 @@
 #include "search/heuristics/movetrial/MoveTrial.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using namespace geometry;
 
@@ -103,7 +104,7 @@ bool IsEnPassantPossible(const TChessboard& g)
 uint8_t IsBlackPawnBlockedForGood(const TChessboard& b, int s, bool bCheckPawn)
 {
     // The node's own pawn test, which the board's predicates ask as well.
-    return b.IsBlackPawnStuck(s, bCheckPawn) ? 1 : 0;
+    return IsBlackPawnStuck(b, s, bCheckPawn) ? 1 : 0;
 }
 
 uint8_t CheckBlackCaptureOutcome(TChessboard& b, int t, int q)

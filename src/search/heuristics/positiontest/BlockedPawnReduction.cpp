@@ -15,6 +15,8 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/runtime/SearchContext.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace {
 
@@ -232,9 +234,9 @@ bool TestBlockedPawnReduction(TChessboard& b)
             }();
             board_scratch::TLiftedMan lifted(b, queen);
             TSquareList scratch;
-            bImmobile = b.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(b);
+            bImmobile = AreBlackPiecesImmobile(b, scratch) && AreWhitePiecesBlockedByBlackPawns(b);
         }
-        if (!bImmobile && !b.IsBlackBlockedWithoutQueen(1))
+        if (!bImmobile && !IsBlackBlockedWithoutQueen(b, 1))
             return fail();
     }
     if (t > 5 && b.m_pParent) {
@@ -252,7 +254,7 @@ bool TestBlockedPawnReduction(TChessboard& b)
         return fail();
     b.m_nodeFlags |= NF_PRECALCULATED;
     // The tables know no castling nor en passant.
-    if (!b.IsFreeOfCastlingAndEnPassant())
+    if (!IsFreeOfCastlingAndEnPassant(b))
         return false;
     const int16_t v = static_cast<int16_t>(table.Get()->IsMateByIndex(b));
     if (v != 0 && v <= b.m_shPliesLeft + 2)

@@ -5,6 +5,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/checks/CheckingMoves.h"
 
 using geometry::IsOpenLineBetween;
 
@@ -56,7 +57,7 @@ bool CanLoneQueenCheckHoldSquare(TChessboard& node, int file, int rank)
     if (q > 63 || (!bReply && node.m_squares[q] != WHITE_QUEEN))
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const int n = node.FilterLegalWhiteMoves(moves, node.GenerateWhiteCheckingMoves(moves));
+    const int n = node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMoves(node, moves));
     const int s = MakeSquare(file, rank);
     const int bk = node.BlackKingSquare();
     const int vacated = bReply ? q : -1;

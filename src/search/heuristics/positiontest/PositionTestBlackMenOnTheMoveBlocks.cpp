@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/LineFromRoot.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"

@@ -10,6 +10,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 uint8_t ListLegalBlackReplies(TChessboard& node, TMove* out)
 {
@@ -65,7 +66,7 @@ uint8_t ClassifyFewBlackReplies(TChessboard& node)
     case 1: return 1;
     case 2:
         return PieceKind(node.m_squares[moves[0].m_from]) == KIND_PAWN && PieceKind(node.m_squares[moves[1].m_from]) == KIND_PAWN &&
-                       node.BlackKingEdgeDistance() == 0 && !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank)
+                       node.BlackKingEdgeDistance() == 0 && !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank)
                    ? 2
                    : 0;
     default: return 0;

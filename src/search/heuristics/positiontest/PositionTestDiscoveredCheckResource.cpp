@@ -7,6 +7,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool HasWhiteDiscoveredCheckResource(TChessboard& node)
         for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
             TChessboard& child = walk.Child();
             if (child.m_blackKingChecker == DOUBLE_CHECK &&
-                child.CountBlackKingFlightSquaresAround(child.m_blackKingFile, child.m_blackKingRank) < 3)
+                CountBlackKingFlightSquaresAround(child, child.m_blackKingFile, child.m_blackKingRank) < 3)
                 return true;
         }
     }

@@ -5,12 +5,13 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::WhiteOfficers;
@@ -89,7 +90,7 @@ int8_t TestDontLoseFiguresBlock(TChessboard& node, TMove* pReply, bool&)
     const TSolveState& st = SolveStateOf(node);
     const int bkf = node.m_blackKingFile, bkr = node.m_blackKingRank;
     if (node.m_kingFlags & KF_LOST_OFFICER)
-        return node.HasKingFlightSquare(bkf, bkr) ? PT_REJECTED : PT_CONTINUE;
+        return HasKingFlightSquare(node, bkf, bkr) ? PT_REJECTED : PT_CONTINUE;
     const TChessboard* parent = node.m_pParent;
     const int to = node.m_lastMove.m_to;
     if (!parent || node.m_lastMove.m_from == to || !IsWhitePiece(parent->m_squares[to]))
@@ -136,8 +137,8 @@ int8_t TestDontLoseFiguresBlock(TChessboard& node, TMove* pReply, bool&)
     // The king test: a king with room, or White too thin to hold it.
     const bool bThin = node.m_nWhiteRooks + node.m_nWhiteQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights <= 1 &&
                        node.m_nWhitePawns <= 1;
-    if (node.HasKingFlightSquare(bkf, bkr) || WhiteOfficers(node) == 0 || bThin) {
-        if (node.CountBlackKingFlightSquaresAround(bkf, bkr) > 1 || WhiteOfficers(node) <= 1 || !CanWhiteGiveSafeCheck(node))
+    if (HasKingFlightSquare(node, bkf, bkr) || WhiteOfficers(node) == 0 || bThin) {
+        if (CountBlackKingFlightSquaresAround(node, bkf, bkr) > 1 || WhiteOfficers(node) <= 1 || !CanWhiteGiveSafeCheck(node))
             return PT_REJECTED;
     }
     if (pReply)

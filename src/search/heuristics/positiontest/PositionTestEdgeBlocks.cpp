@@ -11,7 +11,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/LastMovedPiece.h"
@@ -23,6 +23,7 @@
 #include "search/heuristics/common/WhiteMovesVariant.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/SinglePieceChecks.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -165,7 +166,7 @@ int8_t FinishEdgeRule(TChessboard& node)
     const int flights = CountBlackKingFlightsUpToTwo(node);
     if (WhiteOfficers(node) >= 2) {
         const bool bHopeless = !IsCornerInnerSquare(node.BlackKingSquare()) && flights == 2 &&
-                               !CanWhitePieceGiveCheck(node) && !node.CanWhiteQueenGiveSafeContactCheck();
+                               !CanWhitePieceGiveCheck(node) && !CanWhiteQueenGiveSafeContactCheck(node);
         if (!bHopeless && SearchWhiteMovesVariant(node))
             return PT_PASSES;
     }

@@ -6,10 +6,13 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/SmallPositionPredicates.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/scans/KingSurroundCounts.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/MaterialDrawTests.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -18,7 +21,7 @@ using endgame_material::IsCorner;
 // Black's king's flight squares, the king lifted.
 int FlightCount(TChessboard& node)
 {
-    return node.CountBlackKingFlightSquaresAround(node.m_blackKingFile, node.m_blackKingRank);
+    return CountBlackKingFlightSquaresAround(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 // A white pawn on one of the m ranks just below the eighth.
@@ -61,7 +64,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
 {
     const int minors = node.m_nWhiteBishops + node.m_nWhiteKnights;
     const bool bPawnNearPromotion = HasWhitePawnNearPromotion(node, m);
-    if (minors == 1 && node.m_shPliesLeft > 1 && !(node.m_nWhitePawns && !node.TestWhitePawnSquareRule())) {
+    if (minors == 1 && node.m_shPliesLeft > 1 && !(node.m_nWhitePawns && !TestWhitePawnSquareRule(node))) {
         // A lone minor piece mates only a king hemmed in by its own men.
         if (!node.m_nBlackPawns || CountBlackPawnsNearBlackKing(node, node.m_shPliesLeft / 2) == 0) {
             if (endgame_material::BlackOfficers(node) == 0 || CountBlackOfficersNextToKing(node) == 0)
@@ -73,7 +76,7 @@ TVerdict TestMinorPieceEndings(TChessboard& node, int m, int d, int e)
             FlightCount(node) > 2)
             return {PT_REJECTED, -5};
     }
-    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !node.HasBlackPieceNearBlackKing(m) &&
+    if (node.m_nWhiteBishops <= 2 && node.m_nWhiteKnights <= 1 && m <= e && !HasBlackPieceNearBlackKing(node, m) &&
         CountWhitePawnsNearBlackKing(node, m + 1) == 0 && !bPawnNearPromotion)
         return {PT_OUT_OF_REACH, -6};
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteBishops == 0 && CountWhitePawnsNearBlackKing(node, m + 1) == 0 &&
@@ -122,7 +125,7 @@ TVerdict RunEndTests(TChessboard& node)
         if (HasWhitePawnNearPromotion(node, m)) {
             bMinorTests = !node.m_nWhiteRooks;
         } else {
-            if (!node.HasBlackPieceNearBlackKing(m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
+            if (!HasBlackPieceNearBlackKing(node, m) && CountWhitePawnsNearBlackKing(node, m + 1) <= 1 && d + 2 * (e - 1) > m)
                 return {PT_OUT_OF_REACH, -2};
             bMinorTests = false;
         }
@@ -147,7 +150,7 @@ int8_t TestPositionMainGate(TChessboard& node, TMove*, bool&)
     {
         // Lifted, so that a square behind the king on the checking line counts as attacked.
         board_scratch::TSquareOverride lifted(node, node.WhiteKingSquare(), EMPTY);
-        if (node.HasWhiteKingSafeSquare())
+        if (HasWhiteKingSafeSquare(node))
             return PT_CONTINUE;
     }
     TMove moves[256];

@@ -10,7 +10,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/combined/PositionPatterns.h"
@@ -24,6 +24,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -70,7 +71,7 @@ bool HasBlackLostHeavyPieces(const TChessboard& node, const TSolveState& st)
 bool IsFlankPieceOpen(TChessboard& node)
 {
     const int bk = node.BlackKingSquare();
-    if ((bk >> 3) != 7 || node.m_squares[bk - 8] != WHITE_PAWN || node.HasKingFlightSquare(bk & 7, bk >> 3))
+    if ((bk >> 3) != 7 || node.m_squares[bk - 8] != WHITE_PAWN || HasKingFlightSquare(node, bk & 7, bk >> 3))
         return false;
     for (int s : {bk - 1, bk + 1}) {
         if ((s >> 3) != 7 || !IsBlackPiece(node.m_squares[s]))

@@ -7,13 +7,14 @@
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int8_t TestKingsNearBlock(TChessboard& node, TMove*, bool&)
         if (rook < 64 && SquareDistance(rook, bk) <= 1)
             return bMate ? PT_PASSES : PT_CONTINUE;
     }
-    if (!bCorner && node.HasKingFlightSquare(kf, kr))
+    if (!bCorner && HasKingFlightSquare(node, kf, kr))
         return PT_REJECTED;
     return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
 }

@@ -10,7 +10,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/scans/KingZoneBearing.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/PositionTestPredicates.h"
 #include "search/heuristics/common/PromotedPieceTrace.h"
@@ -19,6 +19,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/BoundedForcingChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -44,7 +45,7 @@ bool IsPieceFree(TChessboard& node)
         return true;
     const TChessboard* parent = node.m_pParent;
     const TPieceCode taken = parent ? parent->m_squares[to] : TPieceCode{EMPTY};
-    return IsWhitePiece(taken) && (taken & KIND_ROOK) && parent->m_blackKingChecker == NO_CHECK && node.TestRecaptureOfPinnedPiece();
+    return IsWhitePiece(taken) && (taken & KIND_ROOK) && parent->m_blackKingChecker == NO_CHECK && TestRecaptureOfPinnedPiece(node);
 }
 
 // The king holds too much room: two flight squares, or one White cannot

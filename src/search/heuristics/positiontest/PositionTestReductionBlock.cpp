@@ -5,7 +5,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 
 bool HasBlackPawnNextToBlackKing(const TChessboard& node)
 {

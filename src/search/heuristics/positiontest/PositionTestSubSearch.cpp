@@ -28,6 +28,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RepetitionTest.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ uint8_t SearchByKind(TChessboard& node, uint16_t nMoves, uint8_t kind)
 
     // A line back at an earlier position takes the wider kinds' candidates
     // (the checks-only search still keeps only their checks).
-    const bool bRepeated = kind == 0 && node.IsPositionRepeated(8);
+    const bool bRepeated = kind == 0 && IsPositionRepeated(node, 8);
     TMove moves[MOVE_LIST_SIZE];
     const uint8_t n = GenerateFFMMovesByKind<false>(node, ChooseFFMThreatKind(node, kind), moves, bRepeated);
     for (int g = 0; g < n; ++g) {

@@ -1,11 +1,12 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 
 #include "board/movegen/BoardScratch.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/KingNeighbours.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace position_test {
 
@@ -163,7 +164,7 @@ bool CanWhiteQueenGiveCheck(TChessboard& node)
 {
     TMove moves[64];
     for (int s = 0; s < 64; ++s)
-        if (node.m_squares[s] == WHITE_QUEEN && node.FilterLegalWhiteMoves(moves, node.GenerateWhiteCheckingMovesOfPiece(s, moves)) > 0)
+        if (node.m_squares[s] == WHITE_QUEEN && node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(node, s, moves)) > 0)
             return true;
     return false;
 }

@@ -12,12 +12,14 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/runtime/SearchContext.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
 
 namespace {
 
 int FlightCount(TChessboard& node)
 {
-    return node.CountBlackKingFlightSquaresAround(node.m_blackKingFile, node.m_blackKingRank);
+    return CountBlackKingFlightSquaresAround(node, node.m_blackKingFile, node.m_blackKingRank);
 }
 
 // Men of one code in the box of files kf+fromFile..kf+toFile and ranks
@@ -81,7 +83,7 @@ int8_t TestThreeMovesToMate(TChessboard& node, TMove*, bool&)
     const int n = (node.m_shPliesLeft + 1) / 2;
     const int kings = SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare());
     // The pawns' distance to promotion is asked on a few ways out only.
-    auto promotion = [&node] { return static_cast<int>(node.GetMinWhitePawnPromotionDistance()); };
+    auto promotion = [&node] { return static_cast<int>(GetMinWhitePawnPromotionDistance(node)); };
     // The node where the outermost quicker-mate look-up started, through its parent.
     const TChessboard* pRoot = SolveStateOf(node).m_pQuickerMateRoot;
     const TChessboard* x = pRoot ? pRoot->m_pParent : nullptr;

@@ -10,6 +10,7 @@
 #include "board/node/NodeStack.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ uint8_t CollectUncapturableChecks(TChessboard& node, TMove* out)
         return CollectUncapturableChecks(board_scratch::MakePassChild(node, node.BlackKingSquare()), out);
     }
     TMove checks[MAX_MOVES];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
     uint8_t kept = 0;
     for (int i = 0; i < n; ++i) {
         TMove move = checks[i];

@@ -9,6 +9,7 @@
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "search/short/BoundedForcingChecks.h"
 #include "search/short/NodeTests.h"
+#include "board/nodetests/FlightSquares.h"
 
 uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* moves)
 {
@@ -52,7 +53,7 @@ bool FindMateByQuietThreats(TChessboard& node)
         TChessboard& child = CopyToChildSlot(node);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(move) || child.m_blackKingChecker != NO_CHECK ||
-            child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) || HasMobileBlackHeavyPiece(child) ||
+            HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) || HasMobileBlackHeavyPiece(child) ||
             !IsMateInOneAfterBlackPass(child))
             continue;
         TMove defence = {};

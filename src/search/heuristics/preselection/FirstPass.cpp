@@ -15,7 +15,7 @@
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/movegen/LegalReplies.h"
@@ -53,6 +53,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -178,7 +179,7 @@ void AnalyzeRookHunt(TChessboard& node, TFirstPassNode& v)
     v.nRookTrapDepth = FindShortestWinningDepth(node, &v.rookTrapFirstMove, static_cast<uint16_t>(d));
     if (v.nRookTrapDepth != 0)
         return;
-    const uint8_t pawn = node.FindLoneUnprotectedBlackPawnAttacker(target);
+    const uint8_t pawn = FindLoneUnprotectedBlackPawnAttacker(node, target);
     node.m_pContext->Fields().m_sqTargetPawn = pawn > 0 ? pawn : 255;
     if (pawn == 0) {
         v.nRookHuntDepth = DeepenShortForcedWinLine(node, &v.rookHuntFirstMove);
@@ -213,7 +214,7 @@ TFirstPassNode AnalyzeNode(TChessboard& node, const TPreselectionFrame& frame)
     if (HasKingsNearInOneColour(node))
         v.nWhiteKingRouteLength = static_cast<int8_t>(GetWhiteKingRouteLength(node));
     TSquareList zone;
-    node.CollectPinnedWhitePieces(zone);
+    CollectPinnedWhitePieces(node, zone);
     v.nPinnedWhitePieces = zone.m_nCount;
     v.nKingZoneControl = static_cast<int16_t>(node.CountWhiteControlNearBlackKing(0, 0));
     const TChessboard* up1 = node.m_pParent;

@@ -6,6 +6,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ bool HasSafeCheckingCapture(TChessboard& board, int target)
     TMove checks[MOVE_LIST_SIZE];
     // Legal moves only: a man pinned to the white king, or the king onto a
     // covered square, is gone before the tests below.
-    const uint8_t n = board.FilterLegalWhiteMoves(checks, board.GenerateWhiteCheckingMoves(checks));
+    const uint8_t n = board.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(board, checks));
     const int K = board.BlackKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
         const TMove& m = checks[i];

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/movegen/LegalReplies.h"
@@ -51,6 +51,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
+#include "board/nodetests/WinningWhitePieces.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -525,7 +526,7 @@ int ApplyKingRouteRule(TChessboard& node, const TFirstPassNode& v, TChessboard& 
 {
     if (!v.bKingRouteNode)
         return S;
-    if (C.IsLastCaptureNearBlackKingSafe())
+    if (IsLastCaptureNearBlackKingSafe(C))
         return S / 3;
     if ((node.m_specialHeuristics & SH_KEYSQUARE) && HasMobileBlackPawnNearKing(C))
         S *= 2;

@@ -12,7 +12,7 @@
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
 #include "board/node/SquareList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/movegen/LegalReplies.h"

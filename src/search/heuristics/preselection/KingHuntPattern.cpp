@@ -17,6 +17,10 @@
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingLineMoves.h"
+#include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -73,7 +77,7 @@ bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded)
     if (bGuarded && !bGuardedFigures)
         return false;
     if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 3 ||
-        !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank) || !node.CanWhiteGiveSafeCheck(0))
+        !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank) || !CanWhiteGiveSafeCheck(node, 0))
         return false;
     if (bGuardedFigures && !HasMobileGuardedFigure(node))
         return false;
@@ -87,7 +91,7 @@ bool IsBlackKingFarFromWhiteKing(TChessboard& node, bool bGuarded)
         return false;
     // Black's checks are judged one ply on, where Black would give them.
     --node.m_shPliesLeft;
-    const bool bBlackChecks = node.HasBlackCheckingMove();
+    const bool bBlackChecks = HasBlackCheckingMove(node);
     ++node.m_shPliesLeft;
     return !bBlackChecks && !HasBlackPawnReplyBesideKing(node);
 }
@@ -97,7 +101,7 @@ bool IsMateInOneForAnyWhiteMove(TChessboard& node, int depth)
     if (!node.m_pContext || node.m_shPliesLeft <= 3)
         return false;
     TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = depth > 1 ? SelectWhiteThreatMoves(node, moves) : node.GenerateWhiteCheckingMoves(moves);
+    const uint8_t n = depth > 1 ? SelectWhiteThreatMoves(node, moves) : GenerateWhiteCheckingMoves(node, moves);
     for (TLegalWhiteMoves walk(node, moves, n); walk.Next();) {
         TChessboard& child = walk.Child();
         TMove defence {};

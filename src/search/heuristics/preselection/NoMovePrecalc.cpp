@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
@@ -18,6 +18,8 @@
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/preselection/SecondPass.h"
+#include "board/nodetests/BlackImmobility.h"
+#include "board/nodetests/RegisterKey.h"
 
 TNoMoveTableState& NoMoveTableState()
 {
@@ -61,7 +63,7 @@ bool IsRoot(const TChessboard& b) { return b.m_shPliesLeft == b.m_shPliesAtRoot;
 
 // A castling or en-passant right the tables ignore, or one-colour play:
 // the table cannot answer for the position.
-bool CanTableAnswer(const TChessboard& b) { return b.OneColorPlayMode() == 0 && b.IsRegisterKeyComplete(); }
+bool CanTableAnswer(const TChessboard& b) { return b.OneColorPlayMode() == 0 && IsRegisterKeyComplete(b); }
 
 // Six men or more reduce to a table only after a capture or promotion, with
 // Black's men blocked once White's queen is set aside, and only where the
@@ -82,11 +84,11 @@ bool IsLargePositionCovered(TChessboard& c)
             c.m_squares[queen] = EMPTY;
             --c.m_nWhiteQueens;
             TSquareList scratch;
-            bBlocked = c.AreBlackPiecesImmobile(scratch) && AreWhitePiecesBlockedByBlackPawns(c);
+            bBlocked = AreBlackPiecesImmobile(c, scratch) && AreWhitePiecesBlockedByBlackPawns(c);
             c.m_squares[queen] = WHITE_QUEEN;
             ++c.m_nWhiteQueens;
         } else {
-            bBlocked = c.IsBlackBlockedWithoutQueen(1);
+            bBlocked = IsBlackBlockedWithoutQueen(c, 1);
         }
         if (!bBlocked)
             return false;

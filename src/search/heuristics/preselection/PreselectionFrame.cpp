@@ -10,7 +10,7 @@
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/predicates/reach/QueenLost.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/nodetests/SmallPositionPredicates.h"

@@ -5,7 +5,7 @@
 
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/positiontest/PositionTest.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/BishopReach.h"
 #include "board/predicates/figures/ShutInPieces.h"
@@ -18,6 +18,7 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "board/predicates/scans/PawnScans.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
         return false;
     if ((flags & kSettled) && WR + WQ == 0) {
         if (endgame_material::BlackOfficers(node) == 0 &&
-            !node.IsKingConfinementHeuristicActive(true))
+            !IsKingConfinementHeuristicActive(node, true))
             return false;
         if (bNearEdge && CountLiftedBlackKingFlights(node) >= 3)
             return false;

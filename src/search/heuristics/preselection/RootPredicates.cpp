@@ -8,10 +8,11 @@
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/nodetests/FlightSquares.h"
 
 int GetLongestEqualScoreRun(const TMove* moves, int count)
 {
@@ -128,7 +129,7 @@ bool IsLockedPositionWithShuttlingKing(TChessboard& root)
     for (int s = 0; s < 64; ++s)
         if (s != bk && s != free && SquareDistance(s, free) == 1 && IsFreeForBlackKing(root, s))
             return false;
-    return root.HasWhiteKingSafeSquare();
+    return HasWhiteKingSafeSquare(root);
 }
 
 bool IsBishopsAgainstRookPawnsOnly(const TChessboard& root)

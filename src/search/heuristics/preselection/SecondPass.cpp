@@ -11,7 +11,7 @@
 #include "board/node/BoardTables.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -51,6 +51,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
 #include "search/short/RegisterProbes.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 
 namespace {
 
@@ -177,9 +179,9 @@ void ScoreCapture(TChessboard& node, TChessboard& child, const TSecondPassNode& 
     if (!v.bPawnPromotes && (IsPromotionForced(child) || IsBlackHelplessAfterCapture(child)))
         m.bonusCount -= 2;
     if (v.nLoneQueenClass != 0 && to == v.blackMinorSquare &&
-        (!IsOfficerCode(m.movedPiece) || child.IsSquareSafeFromBlack(to)) &&
+        (!IsOfficerCode(m.movedPiece) || IsSquareSafeFromBlack(child, to)) &&
         (PieceKind(m.movedPiece) == KIND_QUEEN ||
-         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && child.IsSquareSafeFromBlack(child.m_whiteQueenSquare))))
+         (child.m_nWhiteQueens > 0 && child.m_bWhitePieceSquaresValid && IsSquareSafeFromBlack(child, child.m_whiteQueenSquare))))
         m.baseScore -= 2;
     // A capture after which a seventh-rank pawn still promotes whatever
     // Black replies.
@@ -647,7 +649,7 @@ void RunRootMateShortcut(TChessboard& node, TSecondPassNode& v)
     TSolveState& st = SolveStateOf(node);
     if (st.m_bRootSearchFlag)
         return;
-    node.UpdatePrecalcMark(TPrecalcMarkRule::Worker);
+    UpdatePrecalcMark(node, TPrecalcMarkRule::Worker);
     if (node.m_nodeFlags & NF_PRECALCULATED)
         return;
     // The proof search below asks the preselection at this root again; the
@@ -761,7 +763,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
 bool FindSecondPassVerdict(TChessboard& node, TChessboard& child, const TSecondPassNode& v,
                            TPreselectionFrame& frame, int8_t& score)
 {
-    if (frame.bForcedMatePreferred && child.RepeatsEarlierPositionWithin(node.m_shPliesAtRoot)) {
+    if (frame.bForcedMatePreferred && RepeatsEarlierPositionWithin(child, node.m_shPliesAtRoot)) {
         score = SECOND_PASS_REPEATS;
         return true;
     }

@@ -14,7 +14,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/BoardTables.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"

@@ -11,7 +11,7 @@
 #include "board/predicates/combined/BlackCaptureTests.h"
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/reach/CapturePredicates.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/BlackKingRoom.h"
 #include "search/heuristics/preselectionpredicates/FirstPassPredicates.h"

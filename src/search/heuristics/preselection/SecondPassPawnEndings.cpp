@@ -10,7 +10,7 @@
 
 #include "board/node/BoardTables.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/predicates/figures/BlackCounterplay.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"

@@ -13,7 +13,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/BoardTables.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/movegen/SideMoves.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/reach/CapturePredicates.h"
@@ -29,6 +29,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ bool IsStalemateTrapOnPushSquare(TChessboard& child, int file, int rank, const u
         const TPieceCode piece = child.m_squares[c];
         child.m_squares[u] = piece;
         child.m_squares[c] = EMPTY;
-        const bool bFlight = child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank);
+        const bool bFlight = HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank);
         child.m_squares[c] = piece;
         child.m_squares[u] = EMPTY;
         child.m_bWhitePieceSquaresValid = valid;

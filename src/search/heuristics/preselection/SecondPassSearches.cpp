@@ -11,7 +11,7 @@
 #include "board/node/BoardTables.h"
 #include "board/node/CapturedMan.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"

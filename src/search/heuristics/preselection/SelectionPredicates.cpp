@@ -23,6 +23,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ bool HasQuietMateThreat(TChessboard& node)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyToChildSlot(node);
         if (!child.MakeWhiteMove(moves[i]) || child.m_blackKingChecker != NO_CHECK ||
-            child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank) ||
+            HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank) ||
             child.IsSquareAttackedByBlack(SquareFile(moves[i].m_to), SquareRank(moves[i].m_to)))
             continue;
         TChessboard& passed = board_scratch::MakePassChild(child, child.BlackKingSquare());

@@ -2,7 +2,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
@@ -19,6 +19,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RepetitionTest.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
         mate = true;
         bound = f;
     } else {
-        const bool gate = K == 2 && node.IsPositionRepeated(8);
+        const bool gate = K == 2 && IsPositionRepeated(node, 8);
         TMove moves[MOVE_LIST_SIZE];
         uint8_t count = 0;
         int g = 0;

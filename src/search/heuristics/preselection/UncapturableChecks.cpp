@@ -12,6 +12,7 @@
 #include "search/runtime/Repetition.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool HasUncapturableCheck(TChessboard& node, const TMove* moves, uint8_t count)
 uint8_t GenerateUncapturableChecks(TChessboard& node, TMove* out)
 {
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = node.GenerateWhiteCheckingMoves(checks);
+    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
     uint8_t kept = 0;
     for (uint8_t i = 0; i < n; ++i) {
         if (IsWhiteKingStep(node, checks[i]) && !KingStepUncoversCheck(node, checks[i]))

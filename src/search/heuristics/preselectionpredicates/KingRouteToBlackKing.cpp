@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/runtime/SearchContext.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool DoesKingOnSquareFreeBlackKing(TChessboard& b, int square)
     board_scratch::TSquareOverride there(b, square, WHITE_KING);
     b.m_whiteKingFile = static_cast<int8_t>(SquareFile(square));
     b.m_whiteKingRank = static_cast<int8_t>(SquareRank(square));
-    const bool bFlight = b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank);
+    const bool bFlight = HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank);
     b.m_whiteKingFile = file;
     b.m_whiteKingRank = rank;
     return bFlight;

@@ -25,6 +25,7 @@
 #include "search/short/ShortSolvers.h"
 #include "search/short/WhiteMoveScoring.h"
 #include "search/runtime/Repetition.h"
+#include "board/nodetests/RepetitionTest.h"
 
 #include <algorithm>
 
@@ -142,7 +143,7 @@ uint8_t FindMateWithinDepth(TChessboard& W, uint16_t d, TBoundedHorizon horizon)
     // Under the forced-mate heuristic, deep enough for its kind, only the
     // kind's candidates are tried, and a failure then proves nothing.
     const bool bRestricted = (W.m_specialHeuristics & SH_FINDFORCEDMATE) && d + 2 >= st.m_nFFMKind && st.m_bFFMCycleTwice == 0;
-    uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, W.IsPositionRepeated(8))
+    uint8_t n = bRestricted ? GenerateFFMMovesForVerification(W, moves, IsPositionRepeated(W, 8))
                             : GenerateWhiteMovesBySquare(W, moves);
     // Deeper searches try the moves that keep the black king confined first.
     if (!bRestricted && d > 3 && n > 0)

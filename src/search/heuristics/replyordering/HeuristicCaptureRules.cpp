@@ -49,7 +49,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -61,6 +61,9 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
 
 namespace heuristic_rules {
 
@@ -162,7 +165,7 @@ void ScorePawnTakenBesidePromotingPawn(TChessboard& node, const TReply& r, const
             break;
         }
     }
-    if (bBeside && node.DoesPieceBearOnBlackKing(r.toFile, r.toRank))
+    if (bBeside && DoesPieceBearOnBlackKing(node, r.toFile, r.toRank))
         s.major -= 1 + ((node.m_specialHeuristics & SH_FINDFORCEDMATE) ? 1 : 0) +
                    (t.nBlackMaterial > t.nWhiteMaterial ? 1 : 0);
 }
@@ -184,7 +187,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
             } else {
                 // A pawn that would not have promoted safely anyway is little gain.
                 if (!(node.m_nodeFlags & NF_PRESELECTED) &&
-                    (t.bShallow7 || !node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)))
+                    (t.bShallow7 || !CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)))
                     s.minor += 3;
                 ScorePawnTakenBesidePromotingPawn(node, r, t, s);
             }
@@ -197,7 +200,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
             }
             // Taking a pawn that would have promoted safely comes earlier,
             // the less so when White takes the capturing officer back.
-            if (!t.bShallow7 && node.CanWhitePawnPromoteSafely(r.toFile, r.toRank)) {
+            if (!t.bShallow7 && CanWhitePawnPromoteSafely(node, r.toFile, r.toRank)) {
                 if (r.moverKind == KIND_KING || r.moverKind == KIND_PAWN)
                     s.minor -= 2;
                 else
@@ -292,7 +295,7 @@ void ScoreHeuristicPromotion(TChessboard& node, TChessboard& child, const TReply
         if ((mask & SH_DONTLETPROMOTEDFIGUREMOVE) && !bHitCounts)
             s.minor -= 2;
     }
-    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+    if (r.check && node.m_shPliesLeft >= 13 && CountWhiteKingFreeSquares(child) <= 2)
         s.minor -= 2;
 }
 
@@ -352,7 +355,7 @@ void ScoreFreedBlockadedPawn(TChessboard& child, const TReply& r, const TNodeTer
     static_assert(offsetof(TSquareList, m_nCount) == TSquareList::CAPACITY, "the pawn record is the list's layout");
     if (t.bShallow13 || t.blackPawnsB.m_nCount == 0 || r.check)
         return;
-    if (child.HasBlackPawnWithFreeAdvance(reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
+    if (HasBlackPawnWithFreeAdvance(child, reinterpret_cast<const uint8_t*>(&t.blackPawnsB)))
         s.minor -= 1;
 }
 
@@ -366,7 +369,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
     const int base = s.major - (CountWhitePiecesNextToBlackKing(child) >= 514 ? 1 : 0);
     if (!r.check) {
         TMove checks[MOVE_LIST_SIZE];
-        const int n = child.FilterLegalWhiteMoves(checks, child.GenerateWhiteCheckingMoves(checks));
+        const int n = child.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(child, checks));
         TMove safe[MOVE_LIST_SIZE];
         const int k = FilterSafeCheckingMoves(child, checks, n, safe);
         if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || child.TryMoveAndCountFlightSquares(safe[0]) < 4)) {

@@ -51,7 +51,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -63,6 +63,10 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/CheckingMoves.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SmallPositionTests.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace heuristic_rules {
 
@@ -185,13 +189,13 @@ void ScoreCheckingCaptureBesidePromotionPawn(TChessboard& node, TChessboard& chi
         if (list[i] < 64)
             return;
     const int bk = node.BlackKingSquare();
-    const bool bPinned = node.IsPinnedOnLineToBlackKing(f, SquareRank(p));
+    const bool bPinned = IsPinnedOnLineToBlackKing(node, f, SquareRank(p));
     for (const int target : {p - 9, p - 7}) {
         if ((target == p - 9 && f == 0) || (target == p - 7 && f == 7) || !IsWhitePiece(node.m_squares[target]))
             continue;
         if (bPinned && geometry::g_Direction[bk][target] != geometry::g_Direction[bk][p])
             continue;
-        if (!node.ScoreBlackKingMobility(SquareFile(target), SquareRank(target), p))
+        if (!ScoreBlackKingMobility(node, SquareFile(target), SquareRank(target), p))
             return;
     }
     if (!CanWhiteMoveAttackSquare(child, f, 0))
@@ -212,7 +216,7 @@ void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply
     const int wf = node.m_whiteKingFile, wr = node.m_whiteKingRank;
     if (wf != 0 && wf != 7 && wr != 0 && wr != 7)
         return;
-    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || child.CountWhiteKingFreeSquares() > 1 ||
+    if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || CountWhiteKingFreeSquares(child) > 1 ||
         HasUnattackedSquareNextToWhiteKing(child) || CanWhiteTakeOn(child, r.to))
         return;
     if ((child.m_whiteKingChecker != NO_CHECK || child.HasUncapturableBlackCheck()) && !child.HasUncapturableWhiteCheck())
@@ -446,7 +450,7 @@ void ScoreKingAttacks(TChessboard& node, TChessboard& child, const TReply& r, co
                         bPawnHeld = IsPawnOrKingAheadOnAdjacentFiles(node, f, rk);
                         for (int above = n + 8; above < 56 && !bPawnHeld; above += 8)
                             bPawnHeld = node.m_squares[above] == WHITE_PAWN;
-                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || node.IsBlackMoveLegal(f, 7, n);
+                        bPawnHeld |= t.nBlackMaterial >= t.nWhiteMaterial + 9 || IsBlackMoveLegal(node, f, 7, n);
                     }
                     if (bPawnHeld)
                         s.minor -= 1;
@@ -550,7 +554,7 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
     const int worth = PieceValueOf(b.m_squares[a]);
     const int k = b.BlackKingSquare();
     TMove checks[MOVE_LIST_SIZE];
-    const int n = b.GenerateWhiteCheckingMoves(checks);
+    const int n = GenerateWhiteCheckingMoves(b, checks);
     for (TLegalWhiteMoves walk(b, checks, n); walk.Next();) {
         TChessboard& w = walk.Child();
         const TMove& move = walk.Move();
@@ -563,7 +567,7 @@ bool CanWhiteWinPieceByCheck(TChessboard& b, int a)
                 return true;
             continue;
         }
-        if (!w.ScoreBlackKingMobility(SquareFile(a), SquareRank(a), k) && w.HasKingFlightSquare(w.m_blackKingFile, w.m_blackKingRank))
+        if (!ScoreBlackKingMobility(w, SquareFile(a), SquareRank(a), k) && HasKingFlightSquare(w, w.m_blackKingFile, w.m_blackKingRank))
             continue;
         const int gained = PieceValueOf(b.m_squares[move.m_to]);
         if (DoesCheckWinPiece(w, a, worth, gained))

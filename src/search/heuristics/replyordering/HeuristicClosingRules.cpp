@@ -50,7 +50,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -62,6 +62,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/RepetitionTest.h"
 
 namespace heuristic_rules {
 
@@ -138,7 +139,7 @@ void ScoreForcedMateReply(TChessboard& node, TChessboard& child, const TNodeTerm
         return;
     }
     TMove list[MOVE_LIST_SIZE];
-    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, child.IsPositionRepeated(8)) == 0)
+    if (!HasMateThreatMove(child) && SelectFFMMovesByKind(child, list, IsPositionRepeated(child, 8)) == 0)
         s.major -= 3;
 }
 

@@ -49,7 +49,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -61,6 +61,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace heuristic_rules {
 
@@ -96,7 +98,7 @@ void ScoreBlackPawnTable(TChessboard& node, TChessboard& child, const TReply& r,
         const bool bSidesFree = (f == 0 || !IsWhitePiece(node.m_squares[ahead - 1])) && (f == 7 || !IsWhitePiece(node.m_squares[ahead + 1]));
         if (!bSidesFree || node.m_squares[ahead] != EMPTY || child.m_squares[ahead] != EMPTY)
             continue;
-        if (node.ScoreBlackKingMobility(f, 0, q) && !node.IsBlackMoveLegal(f, 0, q) && child.IsBlackMoveLegal(f, 0, q))
+        if (ScoreBlackKingMobility(node, f, 0, q) && !IsBlackMoveLegal(node, f, 0, q) && IsBlackMoveLegal(child, f, 0, q))
             s.minor -= 2;
     }
 }
@@ -243,7 +245,7 @@ void ScorePawnMove(TChessboard& node, TChessboard& child, const TReply& r, const
             s.minor -= 1;
         } else {
             s.major -= 1;
-            if (!node.HasKingFlightSquare(SquareFile(bk), SquareRank(bk)))
+            if (!HasKingFlightSquare(node, SquareFile(bk), SquareRank(bk)))
                 s.major -= 1;
         }
     }

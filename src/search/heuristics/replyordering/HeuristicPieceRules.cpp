@@ -50,7 +50,7 @@
 #include "board/predicates/scans/SmallNodeScans.h"
 #include "board/predicates/figures/StaticPatterns.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/replyordering/BlackKingCentre.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSelection.h"
 #include "search/heuristics/replyordering/PinGrading.h"
@@ -62,6 +62,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/SquareReach.h"
 
 namespace heuristic_rules {
 
@@ -312,7 +313,7 @@ void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply&
     const int t = r.to;
     // The queen takes on t and Black takes back (or she may not take).
     auto blackHolds = [&] {
-        return !promotion_stop::KeepsPinLine(child, q, t) || child.IsBlackMoveLegal(SquareFile(t), SquareRank(t), q);
+        return !promotion_stop::KeepsPinLine(child, q, t) || IsBlackMoveLegal(child, SquareFile(t), SquareRank(t), q);
     };
     auto trapped = [&] {
         return child.m_nWhiteRooks == 0 && child.m_nWhiteBishops + child.m_nWhiteKnights <= 1 &&

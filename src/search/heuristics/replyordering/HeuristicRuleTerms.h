@@ -9,7 +9,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "board/node/MaterialValue.h"
 #include "board/predicates/figures/ReplyCaptureTests.h"
 #include "search/heuristics/replyordering/PromotionStopTests.h"

@@ -13,6 +13,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchResults.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace reply_ordering {
 
@@ -67,7 +68,7 @@ bool WasCaptureWorthTrials(const TChessboard& p, bool bCaptureMode)
         return true;
     const int df = p.m_blackKingFile - (m.m_to & 7), dr = p.m_blackKingRank - (m.m_to >> 3);
     TChessboard& board = const_cast<TChessboard&>(p);
-    return df >= -2 && df <= 2 && dr >= 0 && dr <= 2 && board.HasKingFlightSquare(p.m_blackKingFile, p.m_blackKingRank);
+    return df >= -2 && df <= 2 && dr >= 0 && dr <= 2 && HasKingFlightSquare(board, p.m_blackKingFile, p.m_blackKingRank);
 }
 
 bool TriesEveryReply(const TChessboard& node, bool bCaptureMode)

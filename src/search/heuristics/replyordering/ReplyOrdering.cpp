@@ -49,6 +49,8 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace reply_ordering {
 
@@ -378,7 +380,7 @@ private:
         const uint32_t narrowedHeurParams = child.m_heurParams;
         child.m_specialHeuristics = m_pFrame->SavedMask();
         child.m_heurParams = m_pFrame->SavedHeurParams();
-        if (const uint8_t figure = child.FindGuardedFigureIndex(reply.m_from); figure != 255)
+        if (const uint8_t figure = FindGuardedFigureIndex(child, reply.m_from); figure != 255)
             child.m_dontLetFigureUnblockSquares[figure] = reply.m_to;
         const bool bViolated = ViolatesAssertBlackKingSurrounded<M.bLog>(child);
         child.m_specialHeuristics = SH_FINDFORCEDMATE;
@@ -564,7 +566,7 @@ private:
             const int from = reply.m_from;
             const TPieceCode mover = m_node.m_squares[from];
             if ((mask & SH_KEYSQUARE) &&
-                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && m_node.FindGuardedFigureIndex(from) != 255) ||
+                (mover == BLACK_KING || ((mask & SH_DONTLETFIGUREUNBLOCK) && FindGuardedFigureIndex(m_node, from) != 255) ||
                  (mover == BLACK_PAWN && SquareDistance(from, m_node.BlackKingSquare()) <= 3)))
                 s.minor -= 6;
         }
@@ -581,7 +583,7 @@ private:
     TReplyStep CheckingPromotionRule(TChessboard& child, const TMove& reply)
     {
         if (!reply.PromotionKind() || child.m_whiteKingChecker == NO_CHECK || m_node.m_shPliesLeft < 13 ||
-            child.CountWhiteKingFreeSquares() > 2)
+            CountWhiteKingFreeSquares(child) > 2)
             return TReplyStep::Score;
         if (m_node.m_passState >= PASS_FINAL || (!m_bHeuristicExits && !M.bReports))
             return TReplyStep::Score;

@@ -30,6 +30,8 @@
 #include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
+#include "board/nodetests/NodePawnTests.h"
 
 namespace reply_ordering {
 
@@ -61,7 +63,7 @@ int PinGradeTerm(TChessboard& node, const TChessboard& child, int to, int grade)
     }
     // A pinned white pawn matters only when it would otherwise have gone on
     // to promote safely.
-    if (pawn >= 0 && !node.CanWhitePawnPromoteSafely(pawn & 7, pawn >> 3))
+    if (pawn >= 0 && !CanWhitePawnPromoteSafely(node, pawn & 7, pawn >> 3))
         return 0;
     if (child.IsSquareAttackedByWhite(to & 7, to >> 3) && !child.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
         return 0;
@@ -246,7 +248,7 @@ void ScorePromotion(const TChessboard& node, TChessboard& child, const TReply& r
             s.minor -= 2;
     }
     // A checking promotion against a cramped white king.
-    if (r.check && node.m_shPliesLeft >= 13 && child.CountWhiteKingFreeSquares() <= 2)
+    if (r.check && node.m_shPliesLeft >= 13 && CountWhiteKingFreeSquares(child) <= 2)
         s.minor -= 2;
 }
 
@@ -342,7 +344,7 @@ void ScorePawnReply(TChessboard& node, TChessboard& child, const TReply& r, cons
     const int k = node.BlackKingSquare();
     if (SquareDistance(r.from, k) == 1 && SquareDistance(r.to, k) != 1 && !AttackedByWhite(child, r.from)) {
         s.major -= 1;
-        if (!node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+        if (!HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
             s.major -= 1;
     }
     if (r.from - r.to == 16 && node.m_passState < 2 && !(node.m_pProblem && node.m_pProblem->m_bSafeMode))

@@ -4,6 +4,7 @@
 #include "board/node/Chessboard.h"
 #include "board/predicates/figures/PieceWinsAndHistory.h"
 #include "board/predicates/figures/ReplyOrderingTests.h"
+#include "board/checks/NodeSafeChecks.h"
 
 bool CanWhitePieceBeLost(TChessboard& node, int square)
 {
@@ -11,10 +12,10 @@ bool CanWhitePieceBeLost(TChessboard& node, int square)
         return false;
     // The king beside the man where White does not cover it, or (when Black
     // is not held by a check from elsewhere) another black man reaching it.
-    bool bTakeable = !node.IsSquareSafeFromBlack(square);
+    bool bTakeable = !IsSquareSafeFromBlack(node, square);
     const bool bFree = node.m_blackKingChecker == NO_CHECK || node.m_blackKingChecker == square;
     if (!bTakeable && bFree)
-        bTakeable = !node.IsWhiteToMove() && node.CanBlackTakeEnPassantOn(square);
+        bTakeable = !node.IsWhiteToMove() && CanBlackTakeEnPassantOn(node, square);
     if (!bTakeable)
         return false;
     return !HasUncapturableCheckFromSquare(node, square) && !CanWhitePieceWinMaterial(node, square);

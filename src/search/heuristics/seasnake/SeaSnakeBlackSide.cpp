@@ -12,6 +12,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/runtime/SearchContext.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -274,7 +275,7 @@ TSeaSnakeRecord TSeaSnakeAnalysis::Run()
         m_record.m_sqKeyFigure = NO_SQUARE;
         return m_record;
     };
-    if (!m_bConfirmed && m_node.HasKingFlightSquare(m_node.m_blackKingFile, m_node.m_blackKingRank) &&
+    if (!m_bConfirmed && HasKingFlightSquare(m_node, m_node.m_blackKingFile, m_node.m_blackKingRank) &&
         !IsTwinPawnsBesideBlackKing(m_node))
         return m_record;
     for (int s = 0; s < 64; ++s)

@@ -15,6 +15,7 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 using board_scratch::TSavedNode;
 using board_scratch::TSquareOverride;
@@ -127,7 +128,7 @@ bool IsShieldedSquareLost(TChessboard& b, int bishop, int x)
     b.m_squares[heavy] = EMPTY;
     b.m_squares[x] = piece;
     if (b.m_bWhitePieceSquaresValid)
-        b.RecomputeTrackedWhitePieceSquares();
+        RecomputeTrackedWhitePieceSquares(b);
     b.m_blackKingChecker = b.FindWhiteAttackers(b.m_blackKingFile, b.m_blackKingRank);
     if (b.IsSquareAttackedByBlackExceptKing(b.m_whiteKingFile, b.m_whiteKingRank) || b.m_blackKingChecker >= 0)
         return false;
@@ -154,7 +155,7 @@ TBishopTrial TryBishopOn(TChessboard& b, int bishop, int x)
     board_scratch::RemoveMan(b, x);
     b.m_squares[x] = BLACK_BISHOP;
     if (b.m_bWhitePieceSquaresValid)
-        b.RecomputeTrackedWhitePieceSquares();
+        RecomputeTrackedWhitePieceSquares(b);
     const TChessboard* parent = b.m_pParent;
     const TMove& last = b.IsWhiteToMove() && parent ? parent->m_lastMove : b.m_lastMove;
     if (parent && last.m_to == b.WhiteKingSquare() && b.IsSquareAttackedByBlack(b.m_whiteKingFile, b.m_whiteKingRank)) {

@@ -20,6 +20,7 @@
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -68,7 +69,7 @@ bool BoxTestFails(TChessboard& b)
         const int f = squares[i];
         // A white man on the flight square is counted away: the king would take it.
         const uint8_t around = IsWhitePiece(b.m_squares[f]) ? b.CountFlightSquaresWithSquareEmptied(f & 7, f >> 3, f)
-                                                            : b.CountBlackKingFlightSquaresAround(f & 7, f >> 3);
+                                                            : CountBlackKingFlightSquaresAround(b, f & 7, f >> 3);
         if (around > limit)
             return true;
     }

@@ -19,6 +19,7 @@
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
+#include "board/checks/NodeSafeChecks.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -191,7 +192,7 @@ uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
                 if (k != 1 || node.m_squares[p] != BLACK_PAWN)
                     continue;
                 uint8_t behind[64];
-                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !node.IsBlackPawnStuck(p, true))
+                if (ListBlackPiecesReachingSquareExt(node, p & 7, p >> 3, behind) != 0 || !IsBlackPawnStuck(node, p, true))
                     continue;
             }
             uint8_t white[64];

@@ -17,6 +17,7 @@
 #include "board/predicates/scans/FigureTraps.h"
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ uint8_t SelectRecordedPawnMoves(TChessboard& node, const TSeaSnakeMarchLists& li
     uint8_t kept = first;
     for (uint8_t i = first; i < count; ++i) {
         const int from = moves[i].m_from;
-        if (node.DoesPieceBearOnBlackKing(SquareFile(from), SquareRank(from)) && node.TryMoveAndCountFlightSquares(moves[i]) != 0)
+        if (DoesPieceBearOnBlackKing(node, SquareFile(from), SquareRank(from)) && node.TryMoveAndCountFlightSquares(moves[i]) != 0)
             continue;
         moves[kept++] = moves[i];
     }

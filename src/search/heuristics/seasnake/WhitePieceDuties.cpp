@@ -15,6 +15,7 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -215,7 +216,7 @@ bool BuildBishopEscortRoute(TChessboard& node, int bishop, int rook, const TSeaS
         const TChessboard saved = node;
         node.m_squares[bishop] = EMPTY;
         node.m_squares[to] = WHITE_BISHOP;
-        node.RecomputeTrackedWhitePieceSquares();
+        RecomputeTrackedWhitePieceSquares(node);
         if (!node.IsSquareAttackedByBlack(node.m_whiteKingFile, node.m_whiteKingRank)) {
             const int wk = WhiteKing(node);
             node.m_squares[wk] = EMPTY;

@@ -11,7 +11,7 @@
 #include "board/predicates/combined/WhiteMobility.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/scans/GuardedFigureList.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/heuristics/seasnake/SeaSnakeFinder.h"
 #include "search/heuristics/seasnake/WhitePieceDuties.h"
@@ -21,6 +21,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
     n = b.FilterLegalWhiteMoves(moves, n);
     for (uint8_t i = 0; i < n; ++i) {
         TChessboard& child = board_scratch::CopyToChildSlot(b);
-        if (child.MakeWhiteMove(moves[i]) && !child.HasKingFlightSquare(child.m_blackKingFile, child.m_blackKingRank))
+        if (child.MakeWhiteMove(moves[i]) && !HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
             return true;
     }
     return false;
@@ -196,7 +197,7 @@ TStep JudgeFewMobileMen(TMobility& m)
         return TStep::KingAgainstKing;
     if (m.white.Holds(static_cast<uint8_t>(b.WhiteKingSquare()))) {
         if (m.K >= 2 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) == 2 &&
-            !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank))
+            !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank))
             return TStep::EdgeRules;
         {
             int crowd = 0;
@@ -287,13 +288,13 @@ bool HoldsEdgeRules(TMobility& m)
     // neighbourhood.
     if (b.BlackKingEdgeDistance() == 0 && b.m_nWhiteBishops + b.m_nWhiteKnights < 3 &&
         b.m_nWhiteQueens + b.m_nWhiteRooks == 0 && st.m_wEdgeRuleCountA < st.m_wEdgeRuleCountB &&
-        !b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && CountBlackKingFlightsByReach(b) != 0)
+        !HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) && CountBlackKingFlightsByReach(b) != 0)
         return true;
     if (IsBlackKingAloneShortOfMoves(m))
         return true;
     if (st.m_guardedFigures.m_nCount >= 7 && st.m_nGuardedMinorPieces >= 7 && b.m_nWhiteQueens + b.m_nWhiteRooks >= 2)
         return true;
-    return b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
+    return HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) && HasMateInTwo(b);
 }
 
 bool IsOnOuterRing(int s)

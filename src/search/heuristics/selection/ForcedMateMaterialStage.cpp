@@ -24,6 +24,7 @@
 #include "search/heuristics/selection/QueenCheckGate.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ bool ShouldSaveLoneRook(TChessboard& root, const TSelectionFacts& facts)
 {
     if (!TryBlackMovesRecursive(root) && CountFreeSquaresTwoFromBlackKing(root) >= 6)
         return true;
-    return root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank) && CountWhitePawnsReadyToPromote(root) <= 1 &&
+    return HasKingFlightSquare(root, root.m_blackKingFile, root.m_blackKingRank) && CountWhitePawnsReadyToPromote(root) <= 1 &&
            facts.bmat >= 18 && CountBlackPawnsNearPromotion(root, false) >= 6;
 }
 

@@ -36,6 +36,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/SafeChecks.h"
 #include "settings/Options.h"
+#include "board/nodetests/FlightSquares.h"
 
 std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
@@ -103,7 +104,7 @@ bool AllowsEdgeExceptions(TChessboard& b)
     const int kingDistance = SquareDistance(bk, MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank));
     // A1
     if (b.m_nWhiteQueens == 1 && b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights == 0 && BlackPieces(b) >= 2 &&
-        kingDistance == 2 && bEdge && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) && !b.CanBlackKingReachSecondRing())
+        kingDistance == 2 && bEdge && HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) && !b.CanBlackKingReachSecondRing())
         return true;
     // A2
     const auto [black, squares] = KingNeighbourhood(b);
@@ -240,7 +241,7 @@ uint8_t RelaxStrictEdge(TChessboard& node, TSolveState& st, bool bGuardRestored)
         return uint8_t {1};
     };
     if (!(node.m_nodeFlags & 0x2) && node.m_nWhiteRooks + node.m_nWhiteQueens == 2 && node.m_nWhiteBishops > 0 &&
-        !node.HasKingFlightSquare(node.m_blackKingFile, node.m_blackKingRank))
+        !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return toAssertion();
     if (!CanAssertBlackKingSurrounded(node))
         return 1;

@@ -29,6 +29,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/short/NodeTests.h"
+#include "board/checks/NodeSafeChecks.h"
+#include "board/nodetests/SmallPositionTests.h"
 
 namespace {
 
@@ -266,7 +268,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
                b.CountWhitePawnsNearBlackKing() >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
-               b.IsWhitePawnNextToBlackKingProtected()) {
+               IsWhitePawnNextToBlackKingProtected(b)) {
         entry = kFlights;
     }
     if (entry == kKeepFigures && !f.bFewKingNeighbours)
@@ -383,7 +385,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     if (f.kingDistance >= 5) {
         TSquareList list;
         ListWhiteGuardsOfBlackKingSquares(b, list);
-        b.CollectSafeCheckingPieces(list);
+        CollectSafeCheckingPieces(b, list);
         if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
             return TEdgeVerdict::Loosen;
     }

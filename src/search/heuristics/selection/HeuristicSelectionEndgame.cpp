@@ -25,6 +25,7 @@
 #include "search/heuristics/preselection/GuardedFigureRefresh.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
 
 using board_scratch::TSquareOverride;
 
@@ -145,7 +146,7 @@ void TEndgameSelection::SectionA()
             if (x.nW == 1) {
                 m_bRookVsOne = true;
                 if (x.BN == 1) {
-                    if (b.HasKingFlightSquare(kf, kr)) {
+                    if (HasKingFlightSquare(b, kf, kr)) {
                         Add(SH_CAPTUREKNIGHT);
                         m_st.m_byCaptureKnightState = 0;
                         m_st.m_nExtEdgeParamC = 1;

@@ -38,6 +38,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/AdvancedPawnMates.h"
 #include "search/short/PawnBlockades.h"
+#include "board/nodetests/FlightSquares.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -345,7 +346,7 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
     if (c.Has(SH_SEASNAKE) || run.keyStructure) {
         c.Clear(SH_FINDFORCEDMATE);
         if ((c.Has(kExtEdge | kAssert) || (c.Has(kEdge) && st.m_bKeepKingOnTheEdgeStrict && st.m_bKeepKingAlmostStrict)) &&
-            !root.HasKingFlightSquare(root.m_blackKingFile, root.m_blackKingRank)) {
+            !HasKingFlightSquare(root, root.m_blackKingFile, root.m_blackKingRank)) {
             c.Clear(kExtEdge | kAssert);
             c.Set(kEdge);
             st.m_bKeepKingOnTheEdgeStrict = 1;

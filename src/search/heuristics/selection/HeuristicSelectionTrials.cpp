@@ -9,12 +9,13 @@
 #include "board/predicates/figures/BlackMobility.h"
 #include "board/predicates/combined/PositionPatterns.h"
 #include "board/node/SpecialHeuristics.h"
-#include "board/node/EndgameMaterial.h"
+#include "board/nodetests/EndgameMaterial.h"
 #include "search/heuristics/movetrial/ReplyProbes.h"
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ uint8_t ChooseTrialDepth(TChessboard& b)
     if (plies >= 23 && b.m_nWhiteQueens == 0 && (blackOfficers == 0 || !HasMobileBlackPiece(b)))
         return 6;
     const TSolveState& st = SolveStateOf(b);
-    if (plies >= 19 && IsStrictEdgeOn(b, st) && b.HasKingFlightSquare(b.m_blackKingFile, b.m_blackKingRank) &&
+    if (plies >= 19 && IsStrictEdgeOn(b, st) && HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) &&
         whiteOfficers <= 2 && b.m_nBlackQueens > 0 && SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 2)
         return 6;
     return 4;
@@ -307,7 +308,7 @@ bool IsRedundantGuardedRook(TChessboard& root, const TSolveState& st, int square
     const TSquareList& further = st.m_BlockedFigures;
     return root.m_squares[square] == BLACK_ROOK && further.m_nCount == 1 && further.m_squares[0] == square &&
            st.m_guardedFigures.m_nCount > 1 && st.m_guardedFigures.m_nCount == BlackOfficers(root) && IsStrictEdgeOn(root, st) &&
-           root.CountBlackKingFlightSquaresAround(root.m_blackKingFile, root.m_blackKingRank) == CountOpenInnerNeighbours(root);
+           CountBlackKingFlightSquaresAround(root, root.m_blackKingFile, root.m_blackKingRank) == CountOpenInnerNeighbours(root);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "search/heuristics/replyordering/VerificationSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/nodetests/FlightSquares.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int StaticGate(TChessboard& root)
         if (root.m_squares[s] == BLACK_QUEEN)
             queen = s;
     const int bk = root.BlackKingSquare(), wk = root.WhiteKingSquare();
-    const int flights = root.CountBlackKingFlightSquaresAround(root.m_blackKingFile, root.m_blackKingRank);
+    const int flights = CountBlackKingFlightSquaresAround(root, root.m_blackKingFile, root.m_blackKingRank);
     if (flights >= 2 || (flights == 1 && !OnLineWith(queen, wk)))
         return 1;
     int whiteNear = 0, queens = 0, officers = 0;

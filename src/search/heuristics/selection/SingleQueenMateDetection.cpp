@@ -12,6 +12,7 @@
 #include "board/predicates/figures/SingleQueenMatePattern.h"
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
+#include "board/nodetests/BlackImmobility.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ bool FinalTest(TChessboard& node, bool bWithCaptureTest)
     TLiftedMan lifted(node, queen < 0 ? NO_SQUARE : queen);
     TSquareList scratch;
     const bool bImmobile =
-        bWithCaptureTest ? node.AreBlackPiecesImmobileWithCaptureTest(scratch) : node.AreBlackPiecesImmobile(scratch);
+        bWithCaptureTest ? AreBlackPiecesImmobileWithCaptureTest(node, scratch) : AreBlackPiecesImmobile(node, scratch);
     return bImmobile && AreWhitePiecesBlockedByBlackPawns(node);
 }
 

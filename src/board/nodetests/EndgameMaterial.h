@@ -1,5 +1,6 @@
 #pragma once
 #include "board/node/Chessboard.h"
+#include "board/nodetests/MaterialDrawTests.h"
 
 // Material judgements shared by the endgame steps of the two move makers.
 namespace endgame_material {
@@ -32,7 +33,7 @@ inline bool AreWhiteBishopsOfOneColor(const TChessboard& b)
         return false;
     if (b.m_nWhiteBishops == 1)
         return true;
-    return !b.AreWhiteBishopsOnDifferentColors();
+    return !AreWhiteBishopsOnDifferentColors(b);
 }
 
 // The colour of the promotion square of a white pawn on `square`.
