@@ -84,17 +84,33 @@ void TChessProblem::DestroyStartBoard()
     m_bMultithreadedStartBoard = false;
 }
 
+namespace {
+
+// A new problem solves on every core, and with more than one in the
+// multithreaded mode.
+uint8_t CoreThreadCount()
+{
+    const uint32_t nCores = GetProcessorCoreCount(false, true);
+    return nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
+}
+
+uint8_t NewProblemMode(uint8_t byThreads)
+{
+    return byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
+}
+
+} // namespace
+
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
     // Both registers come with the node stack (EnsureSearchContext).
 
-    const uint32_t nCores = GetProcessorCoreCount(false, true);
-    const uint8_t byThreads = nCores > 1 ? static_cast<uint8_t>(std::min<uint32_t>(nCores, 255)) : 1;
+    const uint8_t byThreads = CoreThreadCount();
     // The node stack comes with the first solve or move: a collection of
     // thousands of problems costs little until one of them is worked on.
     CreateStartBoard(byThreads, false);
     m_byThreads = m_byBoardThreads = byThreads;
-    m_byMode = byThreads > 1 ? MODE_FIRST_SOLUTION | MODE_MULTITHREADED : MODE_FIRST_SOLUTION;
+    m_byMode = NewProblemMode(byThreads);
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
 
     m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
@@ -110,6 +126,8 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 {
     m_TempRegister = CreateProblemTemporaryRegister(*this);
     m_nLastCleanupTick.store(platform::GetTickCount());
+    // The mode is not taken over: the copy has a new problem's.
+    m_byMode = NewProblemMode(CoreThreadCount());
 
     m_nType = other.m_nType;
     m_nNumber = other.m_nNumber;

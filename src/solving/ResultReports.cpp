@@ -8,8 +8,10 @@
 #include "problems/ChessProblem.h"
 #include "problems/MoveListText.h"
 #include "problems/MoveNotation.h"
+#include "problems/SolutionTexts.h"
 #include "settings/LangText.h"
 #include "problems/TextUtilities.h"
+#include "solving/SolveProblem.h"
 #include "solving/SolvingHost.h"
 
 std::string ElapsedTimeSuffix(uint64_t ms)
@@ -72,6 +74,17 @@ std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)
     if (nVersion != 993)
         out += std::string(GetLangText(", wersja: ", ", version: ", ", версія: ")) + std::to_string(nVersion);
     return out + ")";
+}
+
+std::string ReportStoredResult(const std::vector<TMove>& solutions, const TStoredResultInfo& stored,
+                               const std::string& threat, bool bStopped, TChessboard& startBoard, uint8_t byMode)
+{
+    const std::string line = SolutionText(solutions, nullptr, startBoard, false) +
+                             StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion) + threat;
+    if (!(bStopped && solutions.empty()))
+        LogEngineCompleted(startBoard, bStopped ? "Engine stopped: %s" : "Engine has completed: %s", line, byMode);
+    SolvingHost().SetStatusText(line);
+    return line;
 }
 
 const char* LineSkippedText()

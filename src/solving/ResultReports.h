@@ -10,6 +10,7 @@
 
 class TChessProblem;
 class TChessboard;
+struct TStoredResultInfo;
 
 // " (s.fff sec.)": three decimals below a second, two below a minute, one
 // below ten minutes, none above; trailing zero fractions are left out.
@@ -39,6 +40,13 @@ std::string StartPositionMovesText(const TChessProblem& problem, const std::vect
 // 09:07, version: 991)", the version left out when it is this program's.
 // Empty for a date of 0 (the answer was searched).
 std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion);
+
+// The report of a solve that the solved-problems record answered: the keys
+// (ungraded, never marked complete) with the date, time and version of the
+// record and the threat text, logged unless a stopped solve found nothing,
+// and shown as the status text.  Returns the line.
+std::string ReportStoredResult(const std::vector<TMove>& solutions, const TStoredResultInfo& stored,
+                               const std::string& threat, bool bStopped, TChessboard& startBoard, uint8_t byMode);
 
 // " - not proved: a line was skipped", for a result a skipping jump left unproved.
 const char* LineSkippedText();

@@ -301,8 +301,6 @@ private:
         const uint32_t startTick = problem.MarkStartTick();
         if (!g_bResumingAutoSave.exchange(false))
             DetectPendingAutoSave(true);
-        // A resumed analysis answers its proposal itself, in this solve only.
-        m_bAcceptProposal = g_bAcceptThreadProposal.exchange(false);
         problem.ClearSubtreeSizes();
         problem.ResetFoundSolutions();
         problem.EnsureSearchContext();
@@ -493,7 +491,9 @@ private:
                 SolveUnderWatchdog(startBoard, false);
                 return TAttempt::Done;
             }
-            m_bAcceptProposal = false;
+            // A resumed analysis answers one proposal itself: the first
+            // taken.
+            g_bAcceptThreadProposal.store(false);
             // The run's thread bound holds for a proposed count too.
             m_byForcedThreads = static_cast<uint8_t>(-m_answer);
             if (m_problem.m_byThreadBound != 0)
@@ -529,7 +529,7 @@ private:
     {
         bool bAccept = true;
         const uint64_t askStart = platform::GetTickCount64();
-        if (m_args.m_bWithWindow && !m_args.m_bRegressionRunning && !m_bAcceptProposal) {
+        if (m_args.m_bWithWindow && !m_args.m_bRegressionRunning && !g_bAcceptThreadProposal.load()) {
             if (m_problem.m_bBruteForce)
                 bAccept = false;
             else
@@ -668,7 +668,6 @@ private:
     const TSolveProblemArgs& m_args;
     const TVariant* m_pMain;
     TMoveVector m_result{true};
-    bool m_bAcceptProposal = false;
     bool m_bExpectedKey = false;
     TMove m_expectedKey{};
     uint8_t m_byMirrorTag = 0;

@@ -47,11 +47,12 @@ TMoveVector SolveProblem(TChessProblem& problem, const TSolveProblemArgs& args);
 inline constexpr const char* MIRROR_ONLY_TEXT =
     "The problem is marked MirrorOnly: only its position mirrored from file a to file h is solved.";
 
-// Set by the window's start-up when it resumes an autosaved analysis, each
-// read by the next solve only: the first keeps the autosave it resumes from
-// at its start (every other solve retires its own process's autosave then,
-// and again when it ends normally); the second takes the engine's
-// thread-count proposal without asking.
+// Set by the window's start-up when it resumes an autosaved analysis.  The
+// first is read by the next solve only: it keeps the autosave it resumes
+// from at its start (every other solve retires its own process's autosave
+// then, and again when it ends normally).  The second takes the engine's
+// next thread-count proposal without asking and is cleared when a proposal
+// is accepted.
 extern std::atomic<bool> g_bResumingAutoSave;
 extern std::atomic<bool> g_bAcceptThreadProposal;
 

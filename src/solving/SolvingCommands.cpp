@@ -23,6 +23,8 @@
 std::atomic<bool> g_bRegressionTestRunning{false};
 std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
 std::atomic<bool> g_bShowVariant{false};
+std::atomic<bool> g_bUseSolvedProblemsDB{false};
+std::atomic<bool> g_bTempRegisterLoading{false};
 std::atomic<int> g_nMoveAnimations{0};
 
 namespace {

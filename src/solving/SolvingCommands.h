@@ -75,3 +75,10 @@ extern std::atomic<uint8_t> g_nSolvingMode;
 // starts the next analysis, until the mate, a stop or a position without
 // an answer.
 extern std::atomic<bool> g_bShowVariant;
+// The window's solved-problems look-up mode: a solve may then answer from
+// the problem's solved-problems record, and its report says when the
+// record was stored.
+extern std::atomic<bool> g_bUseSolvedProblemsDB;
+// Set while a temporary-register file is being loaded; a solving thread
+// waits for the load before it starts its search.
+extern std::atomic<bool> g_bTempRegisterLoading;

@@ -84,6 +84,8 @@ public:
         (void)nProblem;
         (void)bRunning;
     }
+    // The problem's elapsed-time display starts again from 0.
+    virtual void ClearElapsedClock(uint32_t nProblem) { (void)nProblem; }
     // Whether the problem's elapsed-time clock runs.
     virtual bool IsElapsedClockRunning(uint32_t nProblem) const
     {

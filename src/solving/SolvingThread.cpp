@@ -188,6 +188,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
                 IsPlainBruteForceRun(problem, nSolvingMode) ? &bruteForce : problem.m_pSettingsOverride);
             host.PrepareStartNode(problem, 0);
         }
+        // A register file being read into the problem's register is waited
+        // for: the search would read and write a register half loaded.
+        while (g_bTempRegisterLoading.load())
+            std::this_thread::yield();
         // The record of this solve goes under the position solved, whatever
         // the register was rooted at before (a pasted or edited position).
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
@@ -201,11 +205,16 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         TSolveProblemArgs args;
         args.m_bWithWindow = host.HasWindow();
         args.m_pElapsedMs = &elapsedMs;
+        args.m_bUseSolvedProblemsDB = g_bUseSolvedProblemsDB.load();
         args.m_pStoredResult = &stored;
         args.m_bRegressionRunning = g_bRegressionTestRunning.load();
         args.m_pbTimedOut = &g_bSolveTimeLimitHit;
-        // A regression test the user ended meanwhile gets no line of this solve.
-        args.m_fnResultReady = [](uint32_t) { return g_bRegressionTestRunning.load(); };
+        // The line of a finished solve comes with its display starting from
+        // 0; a regression test the user ended meanwhile gets no line.
+        args.m_fnResultReady = [&host](uint32_t nProblem) {
+            host.ClearElapsedClock(nProblem);
+            return g_bRegressionTestRunning.load();
+        };
         // The heuristics dialog and the thread-count question are not solving time.
         args.m_pNotCountedMs = &g_nHeuristicsDialogMs;
         TMoveVector keys;
@@ -223,6 +232,9 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         const bool bRegression = args.m_bRegressionRunning;
 
         if (host.DisplayedProblem() != &problem && host.HasWindow()) {
+            // The problem is free for a new solve before the report waits
+            // for the user.
+            sessionEnd.End();
             if (!keys.Empty() && problem.m_pKeyMoveNode != nullptr)
                 host.KeyFoundElsewhere(problem, keys[0]);
             ReportThreadSuccess(problem, keys.m_Moves);
@@ -235,32 +247,33 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             FindThreatsAfterWhiteMove(*problem.GetStartBoard(), keys[0], threats);
             ThreatText(threat, threats, true);
         }
-        // A key found by this solve is graded on the next ply, so a mate in
-        // one reads "x ideal mate" or "x model mate"; an answer from the
-        // solved-problems record goes ungraded and says when it was stored.
-        const bool bFromRecord = stored.m_nDate != 0;
-        std::vector<uint8_t> marks;
-        if (!bFromRecord)
+        if (args.m_bUseSolvedProblemsDB && stored.m_nDate != 0) {
+            ReportStoredResult(keys.m_Moves, stored, threat, bStopped, *problem.GetStartBoard(), EngineLogMode(problem));
+        } else {
+            // A key found by this solve is graded on the next ply, so a mate
+            // in one reads "x ideal mate" or "x model mate".
+            std::vector<uint8_t> marks;
             for (const TMove& key : keys.m_Moves)
                 marks.push_back(TryMoveOnNextNode(*problem.GetStartBoard(), key));
-        // A solve that ran to its end and found nothing says "no solution".
-        const std::string moves =
-            SolutionText(keys.m_Moves, bFromRecord ? nullptr : &marks, *problem.GetStartBoard(), !bStopped && !bFromRecord);
-        std::string rest = bFromRecord ? StoredResultText(stored.m_nDate, stored.m_nTime, stored.m_nVersion)
-                                       : ElapsedTimeSuffix(elapsedMs);
-        if (bSkipped)
-            rest += LineSkippedText();
-        rest += threat;
-        const std::string line = moves + rest;
-        if (!(bStopped && keys.Empty()))
-            LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
-                               line, EngineLogMode(problem));
-        // The status says that the user stopped the solve: without a word it
-        // reads as an answer (the time alone, or keys that look complete).
-        if (bStopped)
-            host.SetStatusText((keys.Empty() ? StoppedByUserText() : moves + StoppedByUserMark()) + rest);
-        else
-            host.SetStatusText(line);
+            // A solve that ran to its end and found nothing says "no solution".
+            const std::string moves = SolutionText(keys.m_Moves, &marks, *problem.GetStartBoard(), !bStopped);
+            std::string rest = ElapsedTimeSuffix(elapsedMs);
+            if (bSkipped)
+                rest += LineSkippedText();
+            rest += threat;
+            const std::string line = moves + rest;
+            if (!(bStopped && keys.Empty()))
+                LogEngineCompleted(*problem.GetStartBoard(), bStopped ? "Engine stopped: %s" : "Engine has completed: %s",
+                                   line, EngineLogMode(problem));
+            // The status says that the user stopped the solve: without a word
+            // it reads as an answer (the time alone, or keys that look complete).
+            if (bStopped)
+                host.SetStatusText((keys.Empty() ? StoppedByUserText() : moves + StoppedByUserMark()) + rest);
+            else
+                host.SetStatusText(line);
+        }
+        // The problem is free for a new solve before the boxes wait for the user.
+        sessionEnd.End();
 
         if (g_bSolveTimeLimitHit.load() && bRegression && g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT) {
             const std::string limitLine = "Solving time limit hit: " + std::to_string(g_nSolveTimeLimitSec.load()) + " seconds\n";

@@ -317,101 +317,108 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
     const uint32_t n = problem->GetNumber();
     PushUndoSnapshot();
     const std::vector<TMadeMoveRecord> redoBefore = m_UndoneMoves.List(n);
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data != nullptr && !data->hasText() && data->hasImage()) {
-        PastePicture(qvariant_cast<QImage>(data->imageData()), bMirror);
-        return;
-    }
-    if (data == nullptr || !data->hasText()) {
-        m_Edits.undo.pop_back();
-        UpdateToolbar();
-        Ask(Lang("Operacja nie powiodła się", "Operation failed", "Операція не вдалася"), CaptionInformation(),
-            platform::MB_ICONINFORMATION);
-        return;
-    }
-    const std::string text = TrimLeadingSpaces(data->text().toStdString());
-    TChessboard* start = problem->GetStartBoard();
-
-    // A list of moves continues the line shown.
-    if (m_pDisplayed != nullptr) {
-        if (m_pDisplayed == start)
-            problem->EnsureSearchContext();
-        const std::string moves = StripMoveNumbers(text);
-        TChessboard* reached = moves.empty() ? nullptr : ApplyMoveList(*m_pDisplayed, moves);
-        if (reached != nullptr && reached != m_pDisplayed) {
-            std::vector<const TChessboard*> line;
-            for (const TChessboard* b = reached; b != nullptr && b != m_pDisplayed; b = b->m_pParent)
-                line.push_back(b);
-            for (auto it = line.rbegin(); it != line.rend(); ++it)
-                m_UndoneMoves.UpdateAfterMove(n, (*it)->m_lastMove);
-            m_bMovesMode = true;
-            SelectBoard(reached);
-            ShowPositionInfoAfterMove(*reached);
-            UpdateToolbar();
-            m_pView->update();
-            return;
-        }
-    }
-
-    m_UndoneMoves.Clear(n);
-    if (m_pDisplayed != start)
-        SelectBoard(start);
-    bool bCastlingRestricted = false, bEnPassantGiven = false;
-    bool bProblemText = false; // a problem text or database entry with its description
-    std::string sFenError;
-    try {
-        if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError) &&
-            !SetFromPositionIdText(*start, text)) {
-            try {
-                // A text without a description keeps the one the problem has.
-                std::string sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
-                bProblemText = !sDescription.empty();
-                if (bProblemText)
-                    problem->m_sDescription = std::move(sDescription);
-            } catch (const ChessException&) {
-                // A problem entry copied from a database's page.
-                const TImportedSource source = ParsePastedSourceText(text);
-                if (!source.m_bRecognised || source.m_Fields.m_sFen.empty()) {
-                    ShowStatus("");
-                    throw;
-                }
-                ApplyImportedSource(*start, source.m_Fields);
-            }
-        }
-    } catch (const std::exception& e) {
-        // Any failure of the readers (a refused text, or no memory for the
-        // problem's search nodes) is reported, never let out of the command.
-        // Each reader leaves the board as it was: only the undo step and the
-        // redo list need restoring.
+    // A failure anywhere in the paste (a refused text, no memory for the
+    // problem's search nodes, a move list or mirror step that throws) gives
+    // the made moves back and drops the paste's undo step.
+    const auto failed = [&](const std::string& message) {
+        m_UndoneMoves.Clear(n);
         for (const TMadeMoveRecord& r : redoBefore)
             m_UndoneMoves.Push(n, r);
         m_Edits.undo.pop_back();
         UpdateToolbar();
-        Ask(Lang("Operacja nie powiodła się:\n", "Operation failed:\n", "Операція не вдалася:\n") + e.what(),
+        Ask(Lang("Operacja nie powiodła się:\n", "Operation failed:\n", "Операція не вдалася:\n") + message,
             CaptionInformation(), platform::MB_ICONWARNING);
-        return;
+    };
+    const auto paste = [&] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data != nullptr && !data->hasText() && data->hasImage()) {
+            PastePicture(qvariant_cast<QImage>(data->imageData()), bMirror);
+            return;
+        }
+        if (data == nullptr || !data->hasText()) {
+            m_Edits.undo.pop_back();
+            UpdateToolbar();
+            Ask(Lang("Operacja nie powiodła się", "Operation failed", "Операція не вдалася"), CaptionInformation(),
+                platform::MB_ICONINFORMATION);
+            return;
+        }
+        const std::string text = TrimLeadingSpaces(data->text().toStdString());
+        TChessboard* start = problem->GetStartBoard();
+
+        // A list of moves continues the line shown.
+        if (m_pDisplayed != nullptr) {
+            if (m_pDisplayed == start)
+                problem->EnsureSearchContext();
+            const std::string moves = StripMoveNumbers(text);
+            TChessboard* reached = moves.empty() ? nullptr : ApplyMoveList(*m_pDisplayed, moves);
+            if (reached != nullptr && reached != m_pDisplayed) {
+                std::vector<const TChessboard*> line;
+                for (const TChessboard* b = reached; b != nullptr && b != m_pDisplayed; b = b->m_pParent)
+                    line.push_back(b);
+                for (auto it = line.rbegin(); it != line.rend(); ++it)
+                    m_UndoneMoves.UpdateAfterMove(n, (*it)->m_lastMove);
+                m_bMovesMode = true;
+                SelectBoard(reached);
+                ShowPositionInfoAfterMove(*reached);
+                UpdateToolbar();
+                m_pView->update();
+                return;
+            }
+        }
+
+        m_UndoneMoves.Clear(n);
+        if (m_pDisplayed != start)
+            SelectBoard(start);
+        bool bCastlingRestricted = false, bEnPassantGiven = false;
+        bool bProblemText = false; // a problem text or database entry with its description
+        std::string sFenError;
+        {
+            if (!SetFromFen(*start, text, bCastlingRestricted, bEnPassantGiven, &sFenError) &&
+                !SetFromPositionIdText(*start, text)) {
+                try {
+                    // A text without a description keeps the one the problem has.
+                    std::string sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
+                    bProblemText = !sDescription.empty();
+                    if (bProblemText)
+                        problem->m_sDescription = std::move(sDescription);
+                } catch (const ChessException&) {
+                    // A problem entry copied from a database's page.
+                    const TImportedSource source = ParsePastedSourceText(text);
+                    if (!source.m_bRecognised || source.m_Fields.m_sFen.empty()) {
+                        ShowStatus("");
+                        throw;
+                    }
+                    ApplyImportedSource(*start, source.m_Fields);
+                }
+            }
+        }
+        if (bMirror) {
+            MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
+                                "Note: in the mirror position possibilities of castling are changed");
+            ShowMirroredMainVariant(*problem);
+            static const std::string mirror = "Mirror: ";
+            const std::string& d = problem->GetDescription();
+            if (bProblemText)
+                problem->m_sDescription = d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d;
+        }
+        // What is solved or analysed from here on is filed under the new position.
+        RootRegisterAtStart(*problem);
+        m_bMovesMode = true;
+        SelectBoard(start);
+        ShowPositionInfoAfterMove(*start);
+        UpdateToolbar();
+        m_pView->update();
+        if (bCastlingRestricted || bEnPassantGiven)
+            Ask("Note: Program does not consider additional information about castling or en passant (problems are "
+                "solved in a standard way: all available castlings are treated as possible; en passant is not possible "
+                "in the first move)",
+                CaptionInformation(), platform::MB_ICONINFORMATION);
+    };
+    try {
+        paste();
+    } catch (const std::exception& e) {
+        failed(e.what());
     }
-    if (bMirror) {
-        MirrorStartPosition(*problem, [this](const std::string& t) { Ask(t, CaptionInformation(), platform::MB_ICONINFORMATION); },
-                            "Note: in the mirror position possibilities of castling are changed");
-        ShowMirroredMainVariant(*problem);
-        static const std::string mirror = "Mirror: ";
-        const std::string& d = problem->GetDescription();
-        if (bProblemText)
-            problem->m_sDescription = d.rfind(mirror, 0) == 0 ? d.substr(mirror.size()) : mirror + d;
-    }
-    // What is solved or analysed from here on is filed under the new position.
-    RootRegisterAtStart(*problem);
-    m_bMovesMode = true;
-    SelectBoard(start);
-    ShowPositionInfoAfterMove(*start);
-    UpdateToolbar();
-    m_pView->update();
-    if (bCastlingRestricted || bEnPassantGiven)
-        Ask("Note: Program does not consider additional information about castling or en passant (problems are "
-            "solved in a standard way: all available castlings are treated as possible; en passant is not possible "
-            "in the first move)",
-            CaptionInformation(), platform::MB_ICONINFORMATION);
 }
 
 } // namespace ui

@@ -32,6 +32,8 @@
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "solving/RunningSessions.h"
+#include "solving/ScopedRestore.h"
+#include "solving/SolvingCommands.h"
 #include "ui/UiText.h"
 #include "ui/WindowServices.h"
 
@@ -192,6 +194,8 @@ TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std:
 {
     if (!problem.m_TempRegister)
         problem.EnsureSearchContext();
+    // A solve starting meanwhile waits until the register is whole.
+    TRestoreAtomicOnExit<bool> loading(g_bTempRegisterLoading, true);
     TRegisterLoadReport report;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (f == nullptr) {

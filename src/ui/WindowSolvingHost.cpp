@@ -67,6 +67,11 @@ void TWindowSolvingHost::SetElapsedClock(uint32_t nProblem, bool bRunning)
     m_Clocks.SetElapsedTimer(static_cast<int32_t>(nProblem), bRunning);
 }
 
+void TWindowSolvingHost::ClearElapsedClock(uint32_t nProblem)
+{
+    m_Clocks.ClearElapsedTimeEntry(static_cast<int32_t>(nProblem));
+}
+
 bool TWindowSolvingHost::IsElapsedClockRunning(uint32_t nProblem) const
 {
     return m_Clocks.IsRunning(static_cast<int32_t>(nProblem));

@@ -34,6 +34,7 @@ public:
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
     bool IsElapsedClockRunning(uint32_t nProblem) const override;
+    void ClearElapsedClock(uint32_t nProblem) override;
     bool HasWindow() const override { return true; }
     bool IsHeuristicsPromptRequested() const override;
     void RequestHeuristicsPrompt() override;

@@ -119,8 +119,11 @@ TEST(ChessProblem, CopyForATrialSolve)
     source.m_nCommand = CMD_STOP;
     source.m_bSolveIdle = 0;
     source.m_nProofNodeCount = 99;
+    source.m_byMode = MODE_ALL_SOLUTIONS;
 
     TChessProblem copy(source);
+    // The mode is a new problem's, not the source's.
+    EXPECT_EQ(copy.m_byMode, TChessProblem().m_byMode);
     EXPECT_EQ(copy.GetNumber(), 17u);
     EXPECT_EQ(copy.m_wPlies, 5);
     EXPECT_EQ(copy.GetOptionFlags(), source.GetOptionFlags());

@@ -54,9 +54,12 @@ TEST(ResumedSolve, AutoSaveKeptOnlyByTheResumeOrAfterAFailure)
         EXPECT_EQ(bThrew, c.position == refused);
         EXPECT_EQ(fs::exists(reg), c.bKept) << c.bResuming << " " << c.position;
         EXPECT_EQ(fs::exists(reg.string() + ".BAK"), !c.bKept);
-        // Each flag serves the one solve that follows.
+        // The autosave flag serves the one solve that follows; the answer to
+        // a thread-count proposal waits for the first proposal (a mate in
+        // one makes none).
         EXPECT_FALSE(g_bResumingAutoSave.load());
-        EXPECT_FALSE(g_bAcceptThreadProposal.load());
+        EXPECT_EQ(g_bAcceptThreadProposal.load(), c.bResuming);
+        g_bAcceptThreadProposal.store(false);
     }
     platform::SetProgramDirectory(before);
     fs::remove_all(folder);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "board/node/ChessException.h"
 #include "board/texts/SquareNames.h"
@@ -19,6 +21,10 @@
 #include "solving/ProblemHeuristics.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvedProblemRecord.h"
+#include "solving/RunningSessions.h"
+#include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+#include "solving/SolvingThread.h"
 #include "SolvingFixtures.h"
 
 using namespace solving_test;
@@ -438,3 +444,142 @@ TEST(SolveProblemOutcome, TheHeuristicsPromptIsTheSolvedProblemsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// What the solving thread shows under the board, and what it tells the
+// window around its end.
+class TStatusHost : public TSolvingHost {
+public:
+    bool m_bWindow = false;
+    TChessProblem* m_pShown = nullptr;
+    std::atomic<int> m_nClearedClock{-1};
+    std::atomic<int> m_nBoxes{0};
+    std::atomic<int> m_nBoxesInSession{0};
+    bool HasWindow() const override { return m_bWindow; }
+    TChessProblem* DisplayedProblem() override { return m_pShown; }
+    void ClearElapsedClock(uint32_t nProblem) override { m_nClearedClock.store(static_cast<int>(nProblem)); }
+    void ShowMessage(const std::string&, const std::string&, TMessageIcon) override
+    {
+        ++m_nBoxes;
+        if (SolvingProblems.Contains(1))
+            ++m_nBoxesInSession;
+    }
+    void SetStatusText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_sStatus = text;
+    }
+    std::string Status()
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        return m_sStatus;
+    }
+
+private:
+    std::mutex m_mtx;
+    std::string m_sStatus;
+};
+
+} // namespace
+
+// In the window's solved-problems look-up mode a solve of a position the
+// record knows answers from the record: the same keys as the search found,
+// reported with the date the record was stored instead of a solving time.
+// Without the mode the record is not asked and the search runs again.
+TEST(SolveProblemOutcome, TheLookUpModeAnswersFromTheSolvedProblemsRecordWithItsDate)
+{
+    TTestTempDirectory dir; // the record's file goes to ./SolvedProblemsDB
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const bool bLookUp = g_bUseSolvedProblemsDB.load();
+    TStatusHost host;
+    InstallSolvingHost(&host);
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#7", kMateInFive);
+    problem.m_byMode = MODE_FIRST_SOLUTION;
+    const auto solve = [&](bool bOn) {
+        g_bUseSolvedProblemsDB.store(bOn);
+        testing::internal::CaptureStdout();
+        SolveProblemThreadProc(problem, 0);
+        testing::internal::GetCapturedStdout();
+        return std::make_pair(host.Status(), KeyTexts(problem.m_FoundSolutions.m_Moves));
+    };
+    const auto searched = solve(true); // nothing stored yet: a search
+    ASSERT_TRUE(problem.m_Register);
+    ASSERT_NE(problem.m_Register->m_rootRecord.m_bNoMate, 0) << "the search stored its answer";
+    EXPECT_EQ(searched.first.find(" (20"), std::string::npos) << searched.first;
+    EXPECT_NE(searched.first.find(" sec.)"), std::string::npos) << searched.first;
+
+    const auto answered = solve(true);
+    EXPECT_EQ(answered.second, searched.second);
+    EXPECT_NE(answered.first.find(" (20"), std::string::npos) << "the record's date: " << answered.first;
+    EXPECT_EQ(answered.first.find(" sec.)"), std::string::npos) << answered.first;
+
+    const auto again = solve(false);
+    EXPECT_EQ(again.second, searched.second);
+    EXPECT_NE(again.first.find(" sec.)"), std::string::npos) << "searched again: " << again.first;
+
+    InstallSolvingHost(nullptr);
+    g_bUseSolvedProblemsDB.store(bLookUp);
+    std::filesystem::current_path(previous);
+}
+
+// The solving thread's end: the problem leaves the session before a result
+// box waits for the user (the shown problem's "no solution" box and the
+// report of a problem no longer shown alike); a regression line comes with
+// the problem's elapsed display set back; and no search starts while a
+// register file is being loaded into the problem.
+TEST(SolveProblemOutcome, TheSolvingThreadsEndFreesTheProblemBeforeItsBoxes)
+{
+    TTestTempDirectory dir; // RegressionTest.log and the record go here
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    const char* noMate = "UTF-8\n1 #1\n{\n\tWhite: Ka1, Nb1\n\tBlack: Ka8\n}\n";
+    for (const bool bShown : {true, false}) {
+        TStatusHost host;
+        InstallSolvingHost(&host);
+        TProblemCollection collection;
+        LoadText(collection, noMate);
+        TChessProblem& problem = *collection.Find(1);
+        host.m_bWindow = true;
+        host.m_pShown = bShown ? &problem : nullptr;
+        SolvingProblems.Insert(1);
+        SolveProblemThreadProc(problem, 0);
+        EXPECT_EQ(host.m_nBoxes.load(), 1) << bShown;
+        EXPECT_EQ(host.m_nBoxesInSession.load(), 0) << "a box while the session held, shown " << bShown;
+        EXPECT_FALSE(SolvingProblems.Contains(1));
+        InstallSolvingHost(nullptr);
+    }
+    {
+        TStatusHost host;
+        InstallSolvingHost(&host);
+        TProblemCollection collection;
+        LoadText(collection, noMate);
+        TChessProblem& problem = *collection.Find(1);
+        const bool bRegression = g_bRegressionTestRunning.exchange(true);
+        testing::internal::CaptureStdout();
+        SolveProblemThreadProc(problem, 0);
+        testing::internal::GetCapturedStdout();
+        g_bRegressionTestRunning.store(bRegression);
+        EXPECT_EQ(host.m_nClearedClock.load(), 1);
+        InstallSolvingHost(nullptr);
+    }
+    {
+        TStatusHost host;
+        InstallSolvingHost(&host);
+        TProblemCollection collection;
+        LoadText(collection, noMate);
+        TChessProblem& problem = *collection.Find(1);
+        g_bTempRegisterLoading.store(true);
+        std::thread solving([&problem] { SolveProblemThreadProc(problem, 0); });
+        // Time enough to reach the search; the status tells it has begun.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(host.Status(), "") << "no search while the register loads";
+        g_bTempRegisterLoading.store(false);
+        solving.join();
+        EXPECT_NE(host.Status(), "");
+        InstallSolvingHost(nullptr);
+    }
+    std::filesystem::current_path(previous);
+}
