@@ -373,6 +373,100 @@ TFixMode CheckValues(const TVerifyRun& run, TFixMode startFix, const std::string
     return fix;
 }
 
+// The files of the type that fail their check record, each with its fault.
+std::vector<const TTableFileOfType*> FilesFailingTheirRecord(TGlobalRegister& table,
+                                                              const std::vector<TTableFileOfType>& files, TVerifyResult& result)
+{
+    std::vector<const TTableFileOfType*> failed;
+    for (const TTableFileOfType& file : files)
+        if (const TTableCheck check = CheckTableFile(table, file.m_sName); check != TTableCheck::Ok) {
+            result.m_vFileFaults.push_back(TableCheckText(check, file.m_sName));
+            failed.push_back(&file);
+        }
+    return failed;
+}
+
+// The solve reads no file that fails its record: the values are those of
+// the first file that matches its record, and only when none does those
+// of the first that can be read, so that a damaged copy is written anew
+// from a sound one rather than the sound one from the damaged.
+const TTableFileOfType* LoadSourceFile(TGlobalRegister& table, const std::vector<TTableFileOfType>& files,
+                                       const std::string& letters, std::vector<const TTableFileOfType*>& failed,
+                                       TVerifyResult& result)
+{
+    std::vector<const TTableFileOfType*> order;
+    for (const bool bSound : {true, false})
+        for (const TTableFileOfType& file : files)
+            if ((std::find(failed.begin(), failed.end(), &file) == failed.end()) == bSound)
+                order.push_back(&file);
+    for (const TTableFileOfType* file : order) {
+        if (table.LoadFile(file->m_sName, file->m_kind))
+            return file;
+        result.m_vFileFaults.push_back("The table file " + file->m_sName + " cannot be read as a table of " + letters);
+        if (std::find(failed.begin(), failed.end(), file) == failed.end())
+            failed.push_back(file);
+    }
+    return nullptr;
+}
+
+// With no table file to read, the values of a byte-mode generation under
+// way are checked from its saved level (a partial check only); false, with
+// the result set, when there is nothing to check.
+bool UseSavedLevel(const TVerifyRun& run, TGlobalRegister& table, const std::string& A, const std::string& letters,
+                   bool bNoFiles, size_t nFailed, TVerifyResult& result)
+{
+    uint16_t level = 0;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[table.GetElementCount()]);
+    const uint64_t n = table.GetElementCount();
+    if (buffer && ReadSavedLevel(table, false, A, buffer.get(), n, level) == TSavedLevel::Ok) {
+        // A byte-mode generation under way: its saved level is checked.
+        if (!run.m_bPartial) {
+            result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
+            return false;
+        }
+        table.AttachPlainData(std::move(buffer), n);
+        table.m_b2Bit = 0;
+    } else if (buffer && ReadSavedLevel(table, true, A, buffer.get(), (n + 3) / 4, level) == TSavedLevel::Ok) {
+        // A table in 2-bit state holds marks, not mate lengths.
+        result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
+        return false;
+    } else if (bNoFiles) {
+        result.m_sError = "No information about positions of this type";
+        return false;
+    } else {
+        result.m_nFaults = nFailed;
+        result.m_sStatus = StatusText(result.m_nFaults, 0, 0);
+        return false;
+    }
+    return true;
+}
+
+// With values fixed every file of the type is written anew; otherwise
+// the files that failed their record, from the checked table.
+void RewriteTableFiles(TGlobalRegister& table, const std::vector<TTableFileOfType>& files,
+                       const std::vector<const TTableFileOfType*>& failed, size_t valueFaults, size_t valueFixed,
+                       TVerifyResult& result)
+{
+    std::vector<const TTableFileOfType*> rewrite;
+    if (valueFixed > 0)
+        for (const TTableFileOfType& file : files)
+            rewrite.push_back(&file);
+    else if (valueFaults == 0)
+        rewrite = failed;
+    for (const TTableFileOfType* file : rewrite) {
+        std::string error;
+        if (!RewriteTableFile(table, *file, valueFaults == 0, error)) {
+            result.m_vFileFaults.push_back(error);
+            continue;
+        }
+        if (std::find(failed.begin(), failed.end(), file) != failed.end() && valueFaults == 0)
+            ++result.m_nFixed;
+    }
+    if (valueFaults != 0 && valueFixed > 0)
+        result.m_vFileFaults.push_back("The fixes are written, but the table still holds " + std::to_string(valueFaults) +
+                                       " fault(s): its files are not used until a check finds none");
+}
+
 } // namespace
 
 TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
@@ -422,56 +516,10 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     // What the solve would read: every file of the type is held to its check
     // record, and the values are checked in the first one the loads take.
     const std::vector<TTableFileOfType> files = run.m_bPartial ? std::vector<TTableFileOfType>{} : FilesAsTheLoadsTryThem(table);
-    std::vector<const TTableFileOfType*> failed;
-    for (const TTableFileOfType& file : files)
-        if (const TTableCheck check = CheckTableFile(table, file.m_sName); check != TTableCheck::Ok) {
-            result.m_vFileFaults.push_back(TableCheckText(check, file.m_sName));
-            failed.push_back(&file);
-        }
-    // The solve reads no file that fails its record: the values are those of
-    // the first file that matches its record, and only when none does those
-    // of the first that can be read, so that a damaged copy is written anew
-    // from a sound one rather than the sound one from the damaged.
-    std::vector<const TTableFileOfType*> order;
-    for (const bool bSound : {true, false})
-        for (const TTableFileOfType& file : files)
-            if ((std::find(failed.begin(), failed.end(), &file) == failed.end()) == bSound)
-                order.push_back(&file);
-    const TTableFileOfType* pSource = nullptr;
-    for (const TTableFileOfType* file : order) {
-        if (table.LoadFile(file->m_sName, file->m_kind)) {
-            pSource = file;
-            break;
-        }
-        result.m_vFileFaults.push_back("The table file " + file->m_sName + " cannot be read as a table of " + letters);
-        if (std::find(failed.begin(), failed.end(), file) == failed.end())
-            failed.push_back(file);
-    }
-    if (!pSource) {
-        uint16_t level = 0;
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[table.GetElementCount()]);
-        const uint64_t n = table.GetElementCount();
-        if (buffer && ReadSavedLevel(table, false, A, buffer.get(), n, level) == TSavedLevel::Ok) {
-            // A byte-mode generation under way: its saved level is checked.
-            if (!run.m_bPartial) {
-                result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
-                return result;
-            }
-            table.AttachPlainData(std::move(buffer), n);
-            table.m_b2Bit = 0;
-        } else if (buffer && ReadSavedLevel(table, true, A, buffer.get(), (n + 3) / 4, level) == TSavedLevel::Ok) {
-            // A table in 2-bit state holds marks, not mate lengths.
-            result.m_sError = "The table of " + letters + " is being generated: it cannot be verified";
-            return result;
-        } else if (files.empty()) {
-            result.m_sError = "No information about positions of this type";
-            return result;
-        } else {
-            result.m_nFaults = failed.size();
-            result.m_sStatus = StatusText(result.m_nFaults, 0, 0);
-            return result;
-        }
-    }
+    std::vector<const TTableFileOfType*> failed = FilesFailingTheirRecord(table, files, result);
+    const TTableFileOfType* pSource = LoadSourceFile(table, files, letters, failed, result);
+    if (!pSource && !UseSavedLevel(run, table, A, letters, files.empty(), failed.size(), result))
+        return result;
     TFixMode fix = CheckValues(run, startFix, letters, table, slots, result);
     size_t valueFaults = result.m_nFaults;
     const size_t valueFixed = result.m_nFixed;
@@ -505,25 +553,6 @@ TVerifyResult VerifyPrecalculatedData(const TVerifyRun& run)
     // whatever was answered later.
     if (valueFixed == 0 && fix != TFixMode::On)
         return Finished(result);
-    // With values fixed every file of the type is written anew; otherwise
-    // the files that failed their record, from the checked table.
-    std::vector<const TTableFileOfType*> rewrite;
-    if (valueFixed > 0)
-        for (const TTableFileOfType& file : files)
-            rewrite.push_back(&file);
-    else if (valueFaults == 0)
-        rewrite = failed;
-    for (const TTableFileOfType* file : rewrite) {
-        std::string error;
-        if (!RewriteTableFile(table, *file, valueFaults == 0, error)) {
-            result.m_vFileFaults.push_back(error);
-            continue;
-        }
-        if (std::find(failed.begin(), failed.end(), file) != failed.end() && valueFaults == 0)
-            ++result.m_nFixed;
-    }
-    if (valueFaults != 0 && valueFixed > 0)
-        result.m_vFileFaults.push_back("The fixes are written, but the table still holds " + std::to_string(valueFaults) +
-                                       " fault(s): its files are not used until a check finds none");
+    RewriteTableFiles(table, files, failed, valueFaults, valueFixed, result);
     return Finished(result);
 }

@@ -547,6 +547,76 @@ int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint
     return -1;
 }
 
+// The node's candidates: the worker's share of the shared list, the moves
+// its caller left pending, or its own generation.  -1 when the node ends
+// at once without a move tried (a worker without a list, or a logged search
+// that the forced-mate restriction left nothing to play).
+template <TFFMInstanceParams kVariant>
+int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSearchMoveList* pShared, TMove* candidates)
+{
+    constexpr uint8_t kKind = kVariant.KindNumber();
+    constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
+    constexpr bool kLog = kVariant.Logs();
+    int count;
+    if (source == 3) {
+        // A worker without a list has no share of the node.
+        if (!pShared)
+            return -1;
+        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
+        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
+    } else if ((source == 1 || source == 2) && st.m_pPendingMoves) {
+        count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
+        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
+    } else {
+        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
+        // A logged search says why a node ends without trying a move: the
+        // forced-mate restriction left White nothing to play.
+        if constexpr (kLog) {
+            if (count == 0) {
+                st.m_nDoubtReason = SH_FINDFORCEDMATE;
+                LogMoveResult(node, SR_DOUBTFUL);
+                return -1;
+            }
+        }
+    }
+    return count;
+}
+
+// The thread level.  A mate of a worker proves the node.  A level whose
+// workers all searched their shares to the end without one (the driver's
+// 0, no stop for this thread, none claimed by a worker) shows that the
+// node has no forced mate under its heuristics, kept under their key
+// only; a failed worker (a negative answer) or a stop proves nothing and
+// stores nothing.  Without workers the node searches alone: -1, as when
+// the level does not open.
+template <TFFMInstanceParams kVariant>
+int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, int count, TMove* candidates, bool bGivenList)
+{
+    if (!MayOpenFFMLevel(node, st, nMoves, count, bGivenList))
+        return -1;
+    const uint16_t remaining = node.m_shPliesLeft;
+    g_nFFMThreadLevels.fetch_add(1);
+    g_nRunningSearchThreads.fetch_sub(1);
+    const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
+        node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
+        &PrepareFFMRecord<kVariant>);
+    g_nRunningSearchThreads.fetch_add(1);
+    if (driven != SR_NO_WORKER_THREADS) {
+        // A stop, a jump or the scheduler giving the search up ended the
+        // level: its workers' shares were not searched to the end, and
+        // nothing is stored.
+        if (main_search::MustAbandon(node.m_pProblem, st))
+            return driven > 0 ? 1 : 0;
+        if (driven > 0)
+            short_solvers::StoreResult(node, remaining, true);
+        else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&
+                 !node.m_pProblem->m_bSearchFailed.load())
+            short_solvers::StoreNoMateUnderHeuristics(node);
+        return driven > 0 ? 1 : 0;
+    }
+    return -1;
+}
+
 // One forced-mate node (see FindForcedMate).  A counting node (mode
 // CountNode) has no pre-search and no progress call, and writes the White
 // move it proved the node with to pProved; its register answers, short
@@ -601,28 +671,9 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
         return entered;
 
     TMove candidates[FFM_LIST_ROOM];
-    int count;
-    if (source == 3) {
-        // A worker without a list has no share of the node.
-        if (!pShared)
-            return 0;
-        count = std::min<int>(pShared->m_nCount, MAX_MOVES);
-        std::copy(pShared->m_Moves, pShared->m_Moves + count, candidates);
-    } else if ((source == 1 || source == 2) && st.m_pPendingMoves) {
-        count = std::min<int>(st.m_nPendingMoveCount, MAX_MOVES);
-        std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
-    } else {
-        count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
-        // A logged search says why a node ends without trying a move: the
-        // forced-mate restriction left White nothing to play.
-        if constexpr (kLog) {
-            if (count == 0) {
-                st.m_nDoubtReason = SH_FINDFORCEDMATE;
-                LogMoveResult(node, SR_DOUBTFUL);
-                return 0;
-            }
-        }
-    }
+    int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates);
+    if (count < 0)
+        return 0;
     // Long lines left: the preselection narrows and orders the candidates
     // and may prove the node within its plies left, which is a mate of the
     // search's bound only when that bound reaches as far.
@@ -634,33 +685,8 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
             return 1;
     }
 
-    // The thread level.  A mate of a worker proves the node.  A level whose
-    // workers all searched their shares to the end without one (the driver's
-    // 0, no stop for this thread, none claimed by a worker) shows that the
-    // node has no forced mate under its heuristics, kept under their key
-    // only; a failed worker (a negative answer) or a stop proves nothing and
-    // stores nothing.  Without workers the node searches alone.
-    if (MayOpenFFMLevel(node, st, nMoves, count, source != 0)) {
-        g_nFFMThreadLevels.fetch_add(1);
-        g_nRunningSearchThreads.fetch_sub(1);
-        const TSearchResult driven = RunLevelThreads<TFFMThreadParams>(
-            node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
-            &PrepareFFMRecord<kVariant>);
-        g_nRunningSearchThreads.fetch_add(1);
-        if (driven != SR_NO_WORKER_THREADS) {
-            // A stop, a jump or the scheduler giving the search up ended the
-            // level: its workers' shares were not searched to the end, and
-            // nothing is stored.
-            if (main_search::MustAbandon(node.m_pProblem, st))
-                return driven > 0 ? 1 : 0;
-            if (driven > 0)
-                short_solvers::StoreResult(node, remaining, true);
-            else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&
-                     !node.m_pProblem->m_bSearchFailed.load())
-                short_solvers::StoreNoMateUnderHeuristics(node);
-            return driven > 0 ? 1 : 0;
-        }
-    }
+    if (const int8_t level = RunFFMThreadLevel<kVariant>(node, st, nMoves, count, candidates, source != 0); level >= 0)
+        return level;
 
     // The progress display shows the node's list and the move being tried.
     const TShownPlyEntry shown(st, remaining);

@@ -356,6 +356,90 @@ void DescribeRootHeuristics(const TChessboard& root)
                                                                               : GetHeuristicsDescription(root, false));
 }
 
+// The facts of the root that the scoring of every first move reads.
+TRootScoringContext RootScoringContext(TChessboard& root)
+{
+    const int plies = root.m_shPliesLeft;
+    TRootScoringContext ctx;
+    ctx.bQuick = plies < 19 && FindPromotingPawnSquare(root) == 0;
+    ctx.bExtended = plies >= 17;
+    ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
+    ctx.bIndications = DoSortIndicationsApply(root);
+    ctx.bFewBlackGuards = CountBlackReachAroundBlackKing(root) <= 2;
+    ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachAroundBlackKing(root) : 0;
+    const int whiteOfficerMen = 1 + endgame_material::WhiteOfficers(root);
+    ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
+    return ctx;
+}
+
+// False when the heuristics dialog was cancelled: the solve stops.
+bool ChooseSolveHeuristics(TChessboard& root, uint8_t nTried, const TAnswerCountMap& quietAnswers)
+{
+    if (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load())
+        return true;
+    const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
+    root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
+    DescribeRootHeuristics(root);
+    MarkRootTableCoverage(root);
+    // A cancel of the heuristics dialog stops the solve: no first move
+    // is handed on to be searched.
+    if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
+        root.m_pProblem->m_bStopRequested.store(1);
+        root.m_pProblem->Cancel();
+        return false;
+    }
+    // The user's choice in the dialog is what the solve starts with.
+    DescribeRootHeuristics(root);
+    return true;
+}
+
+// The list that goes on to preselection, with the proved mates it finds
+// when no move was kept in front of it.
+uint8_t PreselectRootMoves(TChessboard& root, TMove* moves, uint8_t count, const TAnswerCountMap& answers, TMove* proved,
+                           uint8_t& nProved)
+{
+    // The moves that leave Black at most one reply and mate at once need no
+    // preselection: they stay in front of it, unless the tablebase decides.
+    // The online tablebase is asked only now, for a list that goes to
+    // preselection; the preselection applies its answer.
+    TTablebaseMoveMap probed;
+    if (IsWithinTablebaseReach(root) && endgame_material::AllMen(root) + 2 <= 7)
+        MarkRootTableCoverage(root);
+    const bool bDecisive = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, probed, true) && probed.HasDecisiveEntry();
+    uint8_t a = 0;
+    for (uint8_t i = 0; i < count && !bDecisive; ++i) {
+        if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
+            std::swap(moves[i], moves[a++]);
+    }
+    const uint32_t mask = root.m_specialHeuristics;
+    const uint32_t params = root.m_heurParams;
+    const bool bHeavy = root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks > 0;
+    if (endgame_material::AllMen(root) + 2 > 7 || bHeavy) {
+        root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
+        root.m_heurParams = root.ComputeHeurParams();
+    }
+    // Whether the searches below probe the precalculated tables is the root
+    // solve's decision: preselection's view of them is not kept.
+    const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
+    uint8_t nMates = 0, nMarked = 0;
+    // The strict edge rule does not bind the preselection.
+    TSolveState& state = SolveStateOf(root);
+    const uint8_t bEdgeSwitch = state.m_bKeepKingOnTheEdgeStrict;
+    state.m_bKeepKingOnTheEdgeStrict = 0;
+    const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
+    state.m_bKeepKingOnTheEdgeStrict = bEdgeSwitch;
+    root.m_specialHeuristics = mask;
+    root.m_heurParams = params;
+    root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
+    if (a == 0) {
+        nProved = nMates;
+        std::copy(moves, moves + nMates, proved);
+    }
+    if (root.m_pProblem)
+        root.m_pProblem->CheckExpectedSortWhiteMoves(moves, static_cast<uint8_t>(a + c), nullptr);
+    return static_cast<uint8_t>(a + c);
+}
+
 } // namespace
 
 uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* proved, uint8_t& nProved)
@@ -381,16 +465,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         root.m_pProblem->m_nBlackMaterial = static_cast<uint16_t>(material::BlackValue(root));
     }
 
-    const int plies = root.m_shPliesLeft;
-    TRootScoringContext ctx;
-    ctx.bQuick = plies < 19 && FindPromotingPawnSquare(root) == 0;
-    ctx.bExtended = plies >= 17;
-    ctx.bCrowded = endgame_material::AllMen(root) + 2 - root.m_nWhitePawns - root.m_nBlackPawns >= 13;
-    ctx.bIndications = DoSortIndicationsApply(root);
-    ctx.bFewBlackGuards = CountBlackReachAroundBlackKing(root) <= 2;
-    ctx.nWhiteReachBefore = ctx.bFewBlackGuards ? CountWhiteReachAroundBlackKing(root) : 0;
-    const int whiteOfficerMen = 1 + endgame_material::WhiteOfficers(root);
-    ctx.bIgnorePawnMoveFlag = whiteOfficerMen >= 7 || (whiteOfficerMen == 6 && root.m_nWhiteQueens + root.m_nWhiteRooks >= 3);
+    TRootScoringContext ctx = RootScoringContext(root);
 
     std::map<std::array<uint8_t, 64>, std::set<TMove, TMoveLess>> replyPositions;
     if (root.m_pProblem) {
@@ -433,21 +508,8 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
-    if (!root.m_pProblem || !root.m_pProblem->m_bPrecalcMode.load()) {
-        const std::map<int, std::vector<TMove>> quiet(quietAnswers.begin(), quietAnswers.end());
-        root.m_nodeFlags = AnalyzePositionBeforeSolving(root, nTried, quiet);
-        DescribeRootHeuristics(root);
-        MarkRootTableCoverage(root);
-        // A cancel of the heuristics dialog stops the solve: no first move
-        // is handed on to be searched.
-        if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
-            root.m_pProblem->m_bStopRequested.store(1);
-            root.m_pProblem->Cancel();
-            return 0;
-        }
-        // The user's choice in the dialog is what the solve starts with.
-        DescribeRootHeuristics(root);
-    }
+    if (!ChooseSolveHeuristics(root, nTried, quietAnswers))
+        return 0;
     // Positions that Black's only defences lead to behind more than one
     // first move.
     for (const auto& [position, firstMoves] : replyPositions)
@@ -491,46 +553,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         }
     }
 
-    // The moves that leave Black at most one reply and mate at once need no
-    // preselection: they stay in front of it, unless the tablebase decides.
-    // The online tablebase is asked only now, for a list that goes to
-    // preselection; the preselection applies its answer.
-    TTablebaseMoveMap probed;
-    if (IsWithinTablebaseReach(root) && endgame_material::AllMen(root) + 2 <= 7)
-        MarkRootTableCoverage(root);
-    const bool bDecisive = IsWithinTablebaseReach(root) && FindTablebaseMoveMap(root, probed, true) && probed.HasDecisiveEntry();
-    uint8_t a = 0;
-    for (uint8_t i = 0; i < count && !bDecisive; ++i) {
-        if ((moves[i].m_flags & MOVE_MARK_SINGLED_OUT) && GetAnswerCountFromMap(moves[i], answers) == 0)
-            std::swap(moves[i], moves[a++]);
-    }
-    const uint32_t mask = root.m_specialHeuristics;
-    const uint32_t params = root.m_heurParams;
-    const bool bHeavy = root.m_nWhiteQueens + root.m_nBlackQueens + root.m_nWhiteRooks + root.m_nBlackRooks > 0;
-    if (endgame_material::AllMen(root) + 2 > 7 || bHeavy) {
-        root.m_specialHeuristics &= SH_SINGLEQUEENMATE;
-        root.m_heurParams = root.ComputeHeurParams();
-    }
-    // Whether the searches below probe the precalculated tables is the root
-    // solve's decision: preselection's view of them is not kept.
-    const uint16_t precalculated = root.m_nodeFlags & NF_PRECALCULATED;
-    uint8_t nMates = 0, nMarked = 0;
-    // The strict edge rule does not bind the preselection.
-    TSolveState& state = SolveStateOf(root);
-    const uint8_t bEdgeSwitch = state.m_bKeepKingOnTheEdgeStrict;
-    state.m_bKeepKingOnTheEdgeStrict = 0;
-    const uint8_t c = PreselectWhiteMoves(root, static_cast<uint8_t>(count - a), moves + a, &nMates, &nMarked, 0, nullptr);
-    state.m_bKeepKingOnTheEdgeStrict = bEdgeSwitch;
-    root.m_specialHeuristics = mask;
-    root.m_heurParams = params;
-    root.m_nodeFlags = static_cast<uint16_t>((root.m_nodeFlags & ~NF_PRECALCULATED) | precalculated);
-    if (a == 0) {
-        nProved = nMates;
-        std::copy(moves, moves + nMates, proved);
-    }
-    if (root.m_pProblem)
-        root.m_pProblem->CheckExpectedSortWhiteMoves(moves, static_cast<uint8_t>(a + c), nullptr);
-    return static_cast<uint8_t>(a + c);
+    return PreselectRootMoves(root, moves, count, answers, proved, nProved);
 }
 
 namespace {

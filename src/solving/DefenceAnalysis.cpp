@@ -1,0 +1,524 @@
+// The analysis of Black's replies: the best defence, the replies' classes
+// from what is known, the only reply, and the lines that follow a key.
+#include "solving/PositionAnalysis.h"
+
+#include <algorithm>
+#include <map>
+
+#include "board/texts/Fen.h"
+#include "board/movegen/LegalReplies.h"
+#include "board/movegen/SideMoves.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "board/node/LineFromRoot.h"
+#include "board/node/NodeStack.h"
+#include "platform/Ticks.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "problems/SolutionTexts.h"
+#include "problems/StartingPositions.h"
+#include "registers/TemporaryRegister.h"
+#include "search/heuristics/selection/HeuristicRelaxation.h"
+#include "search/main/RootMoveTests.h"
+#include "search/main/RootSolve.h"
+#include "search/runtime/SearchContext.h"
+#include "search/short/RegisterProbes.h"
+#include "search/short/ShortSolvers.h"
+#include "settings/LangText.h"
+#include "settings/Options.h"
+#include "solving/AnalysisTexts.h"
+#include "solving/DefenceChoice.h"
+#include "solving/ScopedRestore.h"
+#include "solving/SolvingHost.h"
+#include "solving/ThreatSearch.h"
+#include "solving/AnalysisSteps.h"
+
+using namespace analysis_steps;
+
+namespace {
+
+// A short mate, for the report of the only reply that avoids one: a mate
+// in four at most.
+constexpr uint16_t kShortMateStage = 7;
+
+} // namespace
+
+namespace {
+
+// On even depths the register answers for Black: its 1 is a defence Black
+// has within the plies asked, its 0 a mate against every reply.
+constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
+constexpr TRegisterLookupResult kRegisterMated = REGISTER_NO_MATE;
+
+// What the problem's register knows of the whole node.
+enum class TNodeVerdict : uint8_t { Unknown, Defence, Mated };
+
+TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, const TChessboard& node, const TMove* replies,
+                                    int nReplies, TMove& defence)
+{
+    if (!problem.m_Register || IsRegisterKeyAmbiguous(node))
+        return TNodeVerdict::Unknown;
+    TMove stored{};
+    switch (problem.m_Register->FindDepth(static_cast<uint16_t>(node.m_shPliesLeft), node.m_squares, &stored)) {
+    case kRegisterDefence:
+        // Only a move of this position is taken as its defence.
+        for (int i = 0; i < nReplies; ++i)
+            if (replies[i] == stored) {
+                defence = replies[i];
+                return TNodeVerdict::Defence;
+            }
+        return TNodeVerdict::Unknown;
+    case kRegisterMated: return TNodeVerdict::Mated;
+    default: return TNodeVerdict::Unknown;
+    }
+}
+
+// White's fewest plies after one reply, every depth in turn (the length is
+// exact).  With bMateKnown the register proved a mate within the last
+// depth, which then needs no search.
+TWhiteAnalysis ReplyAnalysis(TChessProblem& problem, TChessboard& child, const std::vector<uint16_t>& depths,
+                             bool bMateKnown)
+{
+    if (!bMateKnown)
+        return AnalyzeAtDepths(problem, child, depths, false, true);
+    TWhiteAnalysis a;
+    if (depths.size() > 1) {
+        a = AnalyzeAtDepths(problem, child, std::vector<uint16_t>(depths.begin(), depths.end() - 1), false, true);
+        if (a.m_verdict != TMateVerdict::NoMate)
+            return a;
+    }
+    a.m_verdict = TMateVerdict::Mate;
+    a.m_Keys.assign(1, {TMove{}, depths.back()});
+    return a;
+}
+
+// The mating move a reply's analysis found, if it found a move: a length
+// the register proved stands for no move (from and to are equal there).
+std::optional<TMove> QuickestAnswer(const TWhiteAnalysis& a)
+{
+    if (a.m_verdict != TMateVerdict::Mate || a.m_Keys.empty() || a.m_Keys.front().m_move.m_from == a.m_Keys.front().m_move.m_to)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
+
+struct TDefenceSearch {
+    TChessProblem& m_problem;
+    TChessboard& m_node;
+    const std::vector<uint16_t>& m_depths;
+    bool m_bMateKnown;
+    bool m_bFirstRefutation;
+    TBestDefence& m_out;
+    bool m_bChosen = false;
+
+    void Choose(const TMove& reply, bool bRefutes, uint16_t matePlies, std::optional<TMove> answer = std::nullopt)
+    {
+        const bool bLonger = !m_bChosen || (bRefutes && !m_out.m_bRefutes) ||
+                             (!bRefutes && !m_out.m_bRefutes && matePlies > m_out.m_wMatePlies);
+        const bool bEqual = m_bChosen && bRefutes == m_out.m_bRefutes && (bRefutes || matePlies == m_out.m_wMatePlies);
+        if (bLonger) {
+            m_out.m_move = reply;
+            m_out.m_bRefutes = bRefutes;
+            m_out.m_wMatePlies = bRefutes ? 0 : matePlies;
+            m_out.m_answer = bRefutes ? std::nullopt : answer;
+            m_out.m_Equivalent.clear();
+            m_out.m_ProvedAnswers.clear();
+            m_bChosen = true;
+        } else if (bEqual) {
+            m_out.m_Equivalent.push_back(reply);
+        }
+        if ((bLonger || bEqual) && !bRefutes && answer)
+            m_out.m_ProvedAnswers.emplace_back(reply, *answer);
+    }
+
+    // One reply's result into the choice; false when a stop ended it.
+    bool Weigh(const TMove& reply, TChessboard& child)
+    {
+        const uint16_t plies = static_cast<uint16_t>(m_node.m_shPliesLeft);
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        // A table gives the reply's fewest plies at once; the registers
+        // settle what they know depth by depth.
+        if (const std::optional<uint16_t> d = TableMateAfterReply(child)) {
+            const bool bRefutes = *d == 0 || *d > plies - 1;
+            Choose(reply, bRefutes, bRefutes ? 0 : *d);
+            return true;
+        }
+        const TWhiteAnalysis a = ReplyAnalysis(m_problem, child, m_depths, m_bMateKnown);
+        // A stop ends the reply's analysis only where it had to search.
+        if (a.m_bStopped) {
+            m_out.m_bStopped = true;
+            m_out.m_bUndecided = true;
+            return false;
+        }
+        if (a.m_verdict == TMateVerdict::Unproved)
+            m_out.m_bUndecided = true;
+        Choose(reply, a.m_verdict != TMateVerdict::Mate, a.MatePlies(), QuickestAnswer(a));
+        return true;
+    }
+
+    // Every legal reply in turn.
+    void WeighAll(const TMove* replies, int nReplies)
+    {
+        TLegalBlackReplies walk(m_node, replies, nReplies, true);
+        while (walk.Next()) {
+            if (!Weigh(walk.Reply(), walk.Child()))
+                break;
+            if (m_bFirstRefutation && m_out.m_bRefutes && !m_out.m_bUndecided)
+                return;
+        }
+        if (walk.Refuted())
+            Choose(walk.Reply(), true, 0);
+    }
+
+    // The reply the elimination left: the best defence once its own mate
+    // proves longer than the stage that dropped the others (or it refutes);
+    // as long as the stage, it holds out as long as the replies dropped
+    // there.  False when neither is shown, and the replies are to be
+    // weighed all.
+    bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
+    {
+        if (e.m_bRefutes) {
+            Choose(e.m_survivor, true, 0);
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            return true;
+        }
+        TChessboard& child = CopyToChildSlot(m_node);
+        TMove reply = e.m_survivor;
+        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
+            return m_out.m_bStopped;
+        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
+            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            return true;
+        }
+        if (m_out.m_wMatePlies == e.m_wStage) {
+            // Listed in generation order, as a search of every reply lists them.
+            std::vector<TMove> equal;
+            for (int i = 0; i < nReplies; ++i)
+                if (replies[i] == e.m_survivor ||
+                    std::find(e.m_LastDropped.begin(), e.m_LastDropped.end(), replies[i]) != e.m_LastDropped.end())
+                    equal.push_back(replies[i]);
+            if (!(equal.front() == m_out.m_move))
+                m_out.m_answer.reset();
+            m_out.m_move = equal.front();
+            m_out.m_Equivalent.assign(equal.begin() + 1, equal.end());
+            return true;
+        }
+        const int n = m_out.m_nReplies;
+        m_out = TBestDefence{};
+        m_out.m_nReplies = n;
+        m_bChosen = false;
+        return false;
+    }
+};
+
+} // namespace
+
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, bool bAllMatedKnown)
+{
+    problem.EnsureSearchContext();
+    TBestDefence out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
+    // Every White depth after the reply: the length of each mate is exact.
+    std::vector<uint16_t> depths;
+    for (uint16_t d = 1; d + 1 <= plies; d += 2)
+        depths.push_back(d);
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
+    out.m_nReplies = nReplies;
+    if (nReplies == 0 || depths.empty()) {
+        out.m_bNoReply = nReplies == 0;
+        out.m_bMated = nReplies == 0 && node.m_blackKingChecker >= 0;
+        // No plies left and Black not mated: any reply escapes.
+        out.m_bRefutes = nReplies != 0;
+        if (nReplies != 0)
+            out.m_move = replies[0];
+        return out;
+    }
+    // The register's verdict on the whole node: a defence it knows is a
+    // refutation, and where it knows every reply mated the last depth of
+    // each reply needs no search.
+    const TNodeVerdict known = RegisterDefenceVerdict(problem, node, replies, nReplies, out.m_move);
+    if (known == TNodeVerdict::Defence) {
+        out.m_bRefutes = true;
+        out.m_bFromRegister = true;
+        return out;
+    }
+    // Every reply known exactly without a search, or else searched.
+    if (std::optional<TBestDefence> classified = ClassifiedDefence(problem, node, bFirstRefutation)) {
+        out = std::move(*classified);
+    } else {
+        // The shortest mate of each reply is all that counts: one key is enough.
+        TRestoreOnExit<uint8_t> mode(problem.m_byMode,
+                                     static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
+        TDefenceSearch search{problem, node, depths, bAllMatedKnown || known == TNodeVerdict::Mated, bFirstRefutation,
+                              out};
+        const std::optional<TEliminatedDefence> survivor =
+            nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
+        if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
+            search.WeighAll(replies, nReplies);
+        ChooseShownDefence(problem, node, out, bAllSolutions);
+    }
+    // Stored as the register reads it: the defence flag set when Black holds.
+    if (!out.m_bStopped && !out.m_bUndecided && problem.m_Register && plies >= kMinStoredPlies &&
+        !IsRegisterKeyAmbiguous(node))
+        problem.m_Register->InsertDefence(plies, node.m_squares, out.m_bRefutes, &out.m_move, true);
+    return out;
+}
+
+namespace {
+
+// A reply's exact result from what is known: its mate length in plies, 0
+// for a proved escape, nothing when only a bound or nothing is known.
+std::optional<uint16_t> KnownReplyResult(TChessProblem& problem, TChessboard& child)
+{
+    const uint16_t c = static_cast<uint16_t>(child.m_shPliesLeft);
+    // The short solvers in turn: the first that mates gives the length.
+    for (uint16_t d = 1; d <= std::min<uint16_t>(c, 5); d += 2)
+        if (MatesWithinShort(child, d))
+            return d;
+    if (c <= 5)
+        return 0;
+    // Beyond them, depth by depth: a mate proved right after a depth proved
+    // to have none.
+    for (uint16_t d = 7; d <= c; d += 2) {
+        switch (KnownWithinDepth(problem, child, d)) {
+        case TKnownResult::Mate: return d;
+        case TKnownResult::NoMate:
+            if (d == c)
+                return 0;
+            break;
+        case TKnownResult::Open:
+            // Nothing at this depth: only a proved escape at the full
+            // depth can still settle the reply.
+            if (d < c && KnownWithinDepth(problem, child, c) == TKnownResult::NoMate)
+                return 0;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TReplyClassification ClassifyBlackReplies(TChessProblem& problem, TChessboard& node)
+{
+    TReplyClassification out;
+    const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
+    if (plies <= 2)
+        return out;
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    bool bDefence = false;
+    uint16_t longest = 0;
+    std::vector<std::pair<TMove, uint16_t>> results;
+    TLegalBlackReplies walk(node, replies, n, true);
+    while (walk.Next()) {
+        TChessboard& child = walk.Child();
+        child.m_shPliesLeft = static_cast<uint16_t>(plies - 1);
+        if (IsRegisterKeyAmbiguous(child))
+            return out;
+        const std::optional<uint16_t> r = KnownReplyResult(problem, child);
+        if (!r)
+            return out;
+        bDefence = bDefence || *r == 0;
+        longest = std::max(longest, *r);
+        results.emplace_back(walk.Reply(), *r);
+    }
+    // A reply that leaves White no forced mate at all is no exact length
+    // either: the search settles it.
+    if (walk.Refuted() || results.empty())
+        return out;
+    for (const auto& [reply, r] : results)
+        if (bDefence ? r == 0 : r == longest)
+            out.m_Replies.push_back(reply);
+    out.m_verdict = bDefence ? TReplyVerdict::Defence : TReplyVerdict::AllMated;
+    out.m_wMatePlies = bDefence ? 0 : longest;
+    return out;
+}
+
+std::optional<TBestDefence> ClassifiedDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation)
+{
+    if (node.m_shPliesLeft <= 11)
+        return std::nullopt;
+    const TReplyClassification known = ClassifyBlackReplies(problem, node);
+    if (known.m_verdict == TReplyVerdict::Undecided)
+        return std::nullopt;
+    TBestDefence out;
+    TMove replies[MOVE_LIST_SIZE];
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_move = known.m_Replies.front();
+    if (!bFirstRefutation || known.m_verdict != TReplyVerdict::Defence)
+        out.m_Equivalent.assign(known.m_Replies.begin() + 1, known.m_Replies.end());
+    out.m_bRefutes = known.m_verdict == TReplyVerdict::Defence;
+    out.m_wMatePlies = known.m_wMatePlies;
+    return out;
+}
+
+std::optional<TBestDefence> SoleReply(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    if (node.GenerateBlackMoves(replies) != 1)
+        return std::nullopt;
+    TBestDefence out;
+    out.m_nReplies = 1;
+    out.m_move = replies[0];
+    out.m_bUnsearched = true;
+    out.m_bKnownMated = IsReplyKnownMate(node, replies[0]);
+    return out;
+}
+
+std::optional<TMove> FindOnlyReplyAvoidingShortMate(TChessboard& node)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int n = node.GenerateBlackMoves(replies);
+    std::optional<TMove> escape;
+    bool bSecond = false;
+    ForEachMadeBlackReply(node, replies, n, [&](int i, TChessboard& child, TBlackMoveResult made) {
+        bool bEscapes = made == BLACK_MOVE_REFUTES;
+        if (!bEscapes) {
+            // Short: shorter than what the stipulation leaves, at most a mate in four.
+            const int c = child.m_shPliesLeft;
+            bEscapes = true;
+            for (int d = 1; d <= 7 && bEscapes; d += 2)
+                if (d == 1 || c > d)
+                    bEscapes = !MatesWithinShort(child, d);
+        }
+        if (bEscapes) {
+            bSecond = escape.has_value();
+            escape = replies[i];
+        }
+        return !bSecond;
+    });
+    return bSecond ? std::nullopt : escape;
+}
+
+std::optional<TBestDefence> OnlyReply(TChessboard& node)
+{
+    if (std::optional<TBestDefence> sole = SoleReply(node))
+        return sole;
+    const std::optional<TMove> only = FindOnlyReplyAvoidingShortMate(node);
+    if (!only)
+        return std::nullopt;
+    TMove replies[MOVE_LIST_SIZE];
+    TBestDefence out;
+    out.m_nReplies = node.GenerateBlackMoves(replies);
+    out.m_move = *only;
+    out.m_bUnsearched = true;
+    out.m_bOnlyAvoidsShortMate = true;
+    out.m_bKnownMated = IsReplyKnownMate(node, *only);
+    return out;
+}
+
+bool IsReplyKnownMate(TChessboard& node, const TMove& reply)
+{
+    TChessboard& child = CopyToChildSlot(node);
+    TMove made = reply;
+    return child.MakeBlackMove(made, true) == BLACK_MOVE_MADE &&
+           IsMateKnownInRegister(child, static_cast<uint16_t>(child.m_shPliesLeft));
+}
+
+namespace {
+
+// White's quickest mate after a reply: every depth, so that the line is as
+// short as Black's defence allows.
+std::optional<TMove> QuickestContinuation(TChessProblem& problem, TChessboard& reply)
+{
+    std::vector<uint16_t> depths;
+    for (uint16_t p = 1; p <= reply.m_shPliesLeft; p += 2)
+        depths.push_back(p);
+    const TWhiteAnalysis a = AnalyzeAtDepths(problem, reply, depths, false);
+    if (a.m_verdict != TMateVerdict::Mate)
+        return std::nullopt;
+    return a.m_Keys.front().m_move;
+}
+
+// From a Black-to-move node of the line: Black's best defence and White's
+// quickest continuation in turn, appended to `line`; true when the line
+// reached a mate.
+bool ContinueLine(TChessProblem& problem, TChessboard* pNode, std::vector<TMove>& line)
+{
+    for (;;) {
+        const TBestDefence d = FindBestDefence(problem, *pNode);
+        if (d.m_bNoReply)
+            return d.m_bMated;
+        if (d.m_bUndecided || d.m_bRefutes)
+            return false;
+        TChessboard* pReply = &CopyToChildSlot(*pNode);
+        TMove reply = d.m_move;
+        if (!pReply->MakeBlackMoveChecked(reply))
+            return false;
+        line.push_back(d.m_move);
+        const std::optional<TMove> answer = d.m_answer ? d.m_answer : QuickestContinuation(problem, *pReply);
+        if (!answer)
+            return false;
+        pNode = &CopyToChildSlot(*pReply);
+        TMove move = *answer;
+        if (!pNode->MakeWhiteMoveChecked(move))
+            return false;
+        line.push_back(*answer);
+    }
+}
+
+// The line is looked for in first-solution mode: one continuation suffices.
+uint8_t FirstSolutionMode(uint8_t byMode)
+{
+    return static_cast<uint8_t>((byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION);
+}
+
+} // namespace
+
+std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete)
+{
+    problem.EnsureSearchContext();
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
+    std::vector<TMove> line;
+    bool bComplete = false;
+    TChessboard* pNode = &CopyToChildSlot(start);
+    TMove move = key;
+    if (pNode->MakeWhiteMoveChecked(move)) {
+        line.push_back(key);
+        bComplete = ContinueLine(problem, pNode, line);
+    }
+    if (pbComplete)
+        *pbComplete = bComplete;
+    return line;
+}
+
+std::vector<TMove> DefenceLine(TChessProblem& problem, TChessboard& node, bool* pbComplete)
+{
+    problem.EnsureSearchContext();
+    TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
+    std::vector<TMove> line;
+    const bool bComplete = ContinueLine(problem, &node, line);
+    if (pbComplete)
+        *pbComplete = bComplete;
+    return line;
+}
+
+std::string MainLineText(TChessboard& start, const std::vector<TMove>& line)
+{
+    std::string out;
+    TChessboard* pNode = &start;
+    // A line that opens with Black's move counts it as the first move's.
+    const size_t first = start.IsWhiteToMove() ? 0 : 1;
+    if (first != 0 && !line.empty())
+        out += "1. ... ";
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool bWhite = (i + first) % 2 == 0;
+        if (i != 0)
+            out += ' ';
+        if (bWhite) {
+            out += std::to_string((i + first) / 2 + 1);
+            out += ". ";
+        }
+        out += MoveToFullNotation(line[i], pNode);
+        TChessboard& child = CopyToChildSlot(*pNode);
+        TMove move = line[i];
+        if (!child.MakeMoveChecked(move))
+            break;
+        // Checks and the mate marked as problemists write them.
+        out += MoveMarks(child, false);
+        pNode = &child;
+    }
+    return out;
+}
