@@ -178,11 +178,16 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
         TChessboard& root = position.Root();
         ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(2, 1)), 0);
         root.m_heurParams = root.ComputeHeurParams();
+        const uint32_t paramsBefore = root.m_heurParams;
         THeuristicTrialCache trials;
         EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
         EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 0);
         EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], 255);
         EXPECT_EQ(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK, 0u) << "an empty list switches the heuristic off";
+        // The parameters follow the list that is left: under the old ones the
+        // memo would answer the next trial with the answer of the old list.
+        EXPECT_NE(root.m_heurParams, paramsBefore);
+        EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams());
     }
     {
         TSearchRoot position(kNoQuickMate, 21);
