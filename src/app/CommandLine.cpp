@@ -14,6 +14,7 @@
 #include "platform/ProgramDirectory.h"
 #include "problems/FileUtilities.h"
 #include "registers/SolvedProblemsFiles.h"
+#include "search/main/FirstMoveScheduler.h"
 #include "search/short/GlobalRegisterMateLength.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -255,8 +256,15 @@ int RunProgram(int argc, char** argv)
     // What a save that was cut short (a kill, a power loss) left behind goes
     // before anything is saved again.
     RemoveInterruptedSaves(platform::GetProgramDirectory());
+    // A console run ends the scheduler's parked pool threads as the window
+    // program does at its exit, so that none is cut off by the process end
+    // and a caller that goes on in the same process starts from an empty pool.
+    const auto endRun = [](int status) {
+        TFirstMoveScheduler::ShutdownPool();
+        return status;
+    };
     if (cl.m_mode == TCommandLine::TMode::Precalculate || cl.m_mode == TCommandLine::TMode::Verify)
-        return RunPrecalculateCommand(cl);
+        return endRun(RunPrecalculateCommand(cl));
     SetTablebaseAddress(cl.m_sTablebase);
     if (cl.m_mode == TCommandLine::TMode::Window)
         return RunWindowMode(argc, argv, cl.m_sWindowFile);
@@ -271,5 +279,5 @@ int RunProgram(int argc, char** argv)
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     ChooseConsoleLevels(cl.m_run);
-    return cl.m_mode == TCommandLine::TMode::Analyse ? RunConsoleAnalysis(cl.m_run) : RunConsoleSolve(cl.m_run);
+    return endRun(cl.m_mode == TCommandLine::TMode::Analyse ? RunConsoleAnalysis(cl.m_run) : RunConsoleSolve(cl.m_run));
 }

@@ -25,6 +25,7 @@
 #include "platform/TestTempDirectory.h"
 #include "registers/RegisterPool.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/search/SchedulerPool.h"
 
 namespace {
 
@@ -193,6 +194,25 @@ TEST(CommandLine, ARunInTheProcessLeavesTheRegistersUsableForTheNext)
         EXPECT_EQ(status, 0) << run << ": " << out;
         EXPECT_NE(out.find("Qh5-a5"), std::string::npos) << run << ": " << out;
         EXPECT_FALSE(IsRegisterPoolClosing()) << run;
+    }
+}
+
+// A console run, whichever it is, ends with no scheduler thread left parked
+// in the pool, as the window program's exit leaves none.
+TEST(CommandLine, AConsoleRunEndsTheParkedPoolThreads)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "m2.cp", "UTF-8\n1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n}\n");
+    const std::string data = dir.Path().string();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--solve", (dir / "m2.cp").string(), "--threads", "2", "--data-dir", data},
+        {"--analyse", "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w", "--moves", "2", "--data-dir", data},
+    };
+    for (const auto& run : runs) {
+        ASSERT_TRUE(ParkOneSchedulerThread()) << run[0];
+        std::string err;
+        EXPECT_EQ(RunTorvale(run, &err), 0) << run[0] << ": " << err;
+        EXPECT_EQ(CountIdleSchedulerWorkers(), 0u) << run[0];
     }
 }
 

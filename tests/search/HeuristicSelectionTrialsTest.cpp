@@ -138,6 +138,40 @@ TEST(HeuristicSelectionTrials, CachedAndPairedForms)
     EXPECT_EQ(root.m_specialHeuristics, 0u);
 }
 
+// The memo key of a trial under a mask: the mask set, the one-colour play
+// lifted and the parameters recomputed, as the trial does.
+THeuristicTrialCache::key_type KeyUnder(TChessboard& root, uint32_t mask)
+{
+    const uint32_t savedMask = root.m_specialHeuristics, savedParams = root.m_heurParams;
+    const uint8_t savedFlags = root.m_moveFlags;
+    root.m_specialHeuristics = mask;
+    root.m_moveFlags = static_cast<uint8_t>(root.m_moveFlags & ~MF_ONE_COLOR_MASK);
+    root.m_heurParams = root.ComputeHeurParams();
+    const auto key = KeyOf(root);
+    root.m_specialHeuristics = savedMask;
+    root.m_moveFlags = savedFlags;
+    root.m_heurParams = savedParams;
+    return key;
+}
+
+// The second trial of a pair runs at the depth the first was asked for, also
+// when the memo answered the first: a depth left from an earlier trial (2
+// here) would let the memo's shallow entry for b answer, and Qd8# would go
+// unseen.
+TEST(HeuristicSelectionTrials, APairsSecondTrialRunsAtTheFirstsDepthWhenTheMemoAnswered)
+{
+    TSearchRoot position("7k/6pp/8/8/8/8/8/n2Q1K2 w - - 0 1", 25); // trials of 10 plies
+    TChessboard& root = position.Root();
+    const uint32_t a = SH_DONTLETPROMOTEDQUEENMOVE, b = SH_KEEPKINGONTHEEDGE;
+    THeuristicTrialCache trials;
+    trials[KeyUnder(root, a | b)] = 10 << 1 | 0; // a quick mate at 10, known
+    const auto keyB = KeyUnder(root, b);
+    trials[keyB] = 2 << 1 | 1;                   // none within 2, known
+    SolveStateOf(root).m_nLastSelectionTrialDepth = 2;
+    EXPECT_EQ(TrialPromotedFigureMask(root, a, b, trials), 255);
+    EXPECT_EQ(trials[keyB], 10 << 1 | 0);
+}
+
 TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
 {
     {
@@ -145,11 +179,16 @@ TEST(HeuristicSelectionTrials, PruningDropsTheFiguresWhoseTrialMates)
         TChessboard& root = position.Root();
         ASSERT_EQ(root.AddDontLetFigureUnblockSquare(MakeSquare(2, 1)), 0);
         root.m_heurParams = root.ComputeHeurParams();
+        const uint32_t paramsBefore = root.m_heurParams;
         THeuristicTrialCache trials;
         EXPECT_EQ(PruneGuardedFigures(root, -1, trials), 1);
         EXPECT_EQ(SolveStateOf(root).m_guardedFigures.m_nCount, 0);
         EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], 255);
         EXPECT_EQ(root.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK, 0u) << "an empty list switches the heuristic off";
+        // The parameters follow the list that is left: under the old ones the
+        // memo would answer the next trial with the answer of the old list.
+        EXPECT_NE(root.m_heurParams, paramsBefore);
+        EXPECT_EQ(root.m_heurParams, root.ComputeHeurParams());
     }
     {
         TSearchRoot position(kNoQuickMate, 21);

@@ -312,36 +312,10 @@ TEST_F(OptionsDialogTest, OkWithoutAChangeKeepsTheMemoryLimits) {
   EXPECT_EQ(PrecalcMemoryLimitBytes.load(), precalc);
 }
 
-// One scheduler slot run to its end, so that its thread parks in the pool.
-void ParkOneSchedulerThread() {
-  TFirstMoveScheduler::ShutdownPool();
-  TSearchProblem problem;
-  problem.m_bySchedulerLevels = 0;
-  problem.m_byLevels = 1;
-  TSearchRoot position("4k3/8/8/8/8/8/8/R3K2R w - -", 15);
-  TChessboard &root = position.Root();
-  root.m_pProblem = &problem;
-  SolveStateOf(root).m_pOwnerBoard = &root;
-  {
-    TFirstMoveScheduler scheduler(root, nullptr, 4);
-    scheduler.SetSlotSearch([](TChessboard &) -> int8_t { return 0; });
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = root.GenerateWhiteMovesFromSquare(0, moves);
-    TChessboard &child = CopyToChildSlot(root);
-    ASSERT_TRUE(child.MakeWhiteMove(moves[0]));
-    bool bRefused = false;
-    ASSERT_TRUE(scheduler.SubmitTask(child, 0, n, bRefused));
-    scheduler.WaitForResults(0);
-  }
-  // The thread parks itself just after it reports.
-  for (int i = 0; i < 120000 && CountIdleSchedulerWorkers() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // Switching the scheduler's thread pool off ends the threads parked in it.
 TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
   ReadOptions(m_Folder / "none.ini", 0);
-  ParkOneSchedulerThread();
+  ASSERT_TRUE(ParkOneSchedulerThread());
   ASSERT_GT(CountIdleSchedulerWorkers(), 0u);
   TOptionsFields f = FieldsFromSettings();
   f.bThreadPool = false;
@@ -355,7 +329,7 @@ TEST_F(OptionsDialogTest, ThePoolSwitchedOffEndsItsParkedThreads) {
 // The program's exit steps end the threads parked in the pool too.
 TEST_F(OptionsDialogTest, ProgramExitEndsTheParkedPoolThreads) {
   ReadOptions(m_Folder / "none.ini", 0);
-  ParkOneSchedulerThread();
+  ASSERT_TRUE(ParkOneSchedulerThread());
   ASSERT_GT(CountIdleSchedulerWorkers(), 0u);
   ui::TStartupState state;
   state.sModulePath = (m_Folder / "torvale").string();

@@ -674,14 +674,13 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     int count = CollectFFMCandidates<kVariant>(node, st, source, pShared, candidates);
     if (count < 0)
         return 0;
-    // Long lines left: the preselection narrows and orders the candidates
-    // and may prove the node within its plies left, which is a mate of the
-    // search's bound only when that bound reaches as far.
+    // Long lines left: the preselection narrows and orders the candidates,
+    // and a mate it proves ends the node.
     // A worker preselects its copy of the shared list too.
     if (std::min(plies, remaining) > 12 && count > 0) {
         uint8_t bMate = 0, marked = 0;
         count = PreselectWhiteMoves(node, static_cast<uint8_t>(count), candidates, &bMate, &marked, 0, nullptr);
-        if (bMate && plies >= remaining)
+        if (bMate)
             return 1;
     }
 

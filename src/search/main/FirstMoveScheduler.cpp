@@ -423,6 +423,7 @@ bool TFirstMoveScheduler::SubmitTask(TChessboard& node, uint8_t i, uint8_t nMove
         bStarted = AcquireWorker(i, nMoves);
     } catch (...) {
         undo();
+        g_nFailedSchedulerStarts.fetch_add(1);
         throw;
     }
     if (!bStarted)
@@ -459,10 +460,9 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
     }
     const size_t nStack = m_nRootPlies < 512 ? size_t{1} << 20 : size_t{2048} * m_nRootPlies;
     // A worker record that cannot be allocated and a thread that cannot be
-    // started are tried again every millisecond.  A stop ends the tries: an
-    // allocation failure under a stop for every thread fails the search, and
-    // a thread start under a stop for this scheduler is given up, so that a
-    // start the system keeps refusing cannot hold the stop off.
+    // started are tried again every millisecond.  An allocation failure under
+    // a stop for every thread fails the search; a thread start is tried until
+    // the system grants it, which the threads that a stop ends make room for.
     for (;;) {
         try {
             pTask = new TSchedulerTaskParams;
@@ -483,12 +483,8 @@ bool TFirstMoveScheduler::AcquireWorker(uint8_t i, uint8_t nMoves)
         pTask = nullptr;
         slot.m_bNotStarted.store(1);
         slot.m_pTask = nullptr;
-        if (IsStopRequested())
-            break;
         SleepMs(1);
     }
-    g_nFailedSchedulerStarts.fetch_add(1);
-    return false;
 }
 
 bool TFirstMoveScheduler::IsStopForAllPending() const
@@ -538,10 +534,10 @@ void TFirstMoveScheduler::RunSlot(TSchedulerTaskParams& task)
                                           : nullptr;
             callback(&state, pSubmitter);
         }
-        // No yield here: the owner waits for the done event, set below, and
-        // a yield under the slot lock only hands the processor to other
-        // programs while the owner and the slot's parked siblings wait.
         state.ResetPerPlyTables();
+        // A yield before the counts drop lets the threads that this slot's
+        // search kept waiting run before the owner learns the slot is done.
+        platform::SleepMs(0);
         if (bStopClaimed)
             StateOf(*m_pNode).m_bStopClaimed.store(1);
         slot.m_bFinished.store(1);
