@@ -469,10 +469,11 @@ void TMainWindow::ToggleProcessorAffinity(unsigned nIndex)
     if (!platform::GetProcessAffinityMask(processMask, systemMask))
         return;
     // The menu's marks as they stood before the click (the click has turned
-    // the chosen one over already).
-    const uint32_t n = std::min<uint32_t>(GetProcessorCoreCount(true, true), 64);
+    // the chosen one over already). The menu holds an item for every online
+    // processor, which is more than the program may use when it was started
+    // bound to some of them, so every item counts.
     uint64_t menuMask = 0;
-    for (uint32_t k = 0; k < n; ++k) {
+    for (uint32_t k = 0; k < 64; ++k) {
         const QAction* action = Action(ID_PROCESSOR_FIRST + static_cast<int>(k));
         const bool bChecked = action != nullptr && action->isChecked() != (k == nIndex);
         if (bChecked)
