@@ -36,12 +36,6 @@ constexpr uint16_t MAX_BIT_DATA_LEVEL = 599;
 constexpr uint16_t CLOSING_LEVEL = 255;
 constexpr uint16_t MAX_BYTE_LEVEL = 251;
 
-bool Exists(const std::string& name)
-{
-    std::error_code ec;
-    return fs::is_regular_file(name, ec);
-}
-
 void Remove(const std::string& name)
 {
     std::error_code ec;
