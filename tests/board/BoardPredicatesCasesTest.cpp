@@ -142,12 +142,12 @@ TEST(RayTests, Cases)
 
     TChessboard values = BoardFromFen("k7/8/8/6N1/8/2n5/1b6/7K w");
     uint8_t list1[] = {static_cast<uint8_t>(S("d5") + 128), static_cast<uint8_t>(S("c3"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list1), S("c3"));
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 2, list1), S("c3"));
     uint8_t list2[] = {static_cast<uint8_t>(S("e5") + 64)};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(1, list2), 255);
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 1, list2), 255);
     uint8_t list3[] = {static_cast<uint8_t>(S("b2")), static_cast<uint8_t>(S("g5"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list3), S("b2"));
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(0, list3), 255);
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 2, list3), S("b2"));
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 0, list3), 255);
     // A man flagged as pinned counts toward a target on a free line from it,
     // itself on an open line of its king; the rear of a battery never.
     TChessboard pinned = BoardFromFen("k7/8/8/8/8/8/1N6/K7 w");

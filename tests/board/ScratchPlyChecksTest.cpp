@@ -10,6 +10,7 @@
 #include "board/node/SquareList.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 using namespace test_support;
 
@@ -165,21 +166,21 @@ TEST(LastMoveThreats, HangingMenAfterTheLastMove)
     TPosition rook("4k3/r7/8/2N5/8/8/8/K7 b - - 0 1");
     TChessboard* afterRook = PlayMove(rook.Node(), "a7d7");
     ASSERT_TRUE(afterRook);
-    EXPECT_TRUE(afterRook->DoesLastMoveHangPiece());
+    EXPECT_TRUE(DoesLastMoveHangPiece(*afterRook));
     // A king move and a capture never hang a man.
     TChessboard* afterKing = PlayMove(rook.Node(), "e8d8");
     ASSERT_TRUE(afterKing);
-    EXPECT_FALSE(afterKing->DoesLastMoveHangPiece());
+    EXPECT_FALSE(DoesLastMoveHangPiece(*afterKing));
     TPosition capture("4k3/8/8/2N5/8/8/r7/K6B b - - 0 1");
     TChessboard* afterCapture = PlayMove(capture.Node(), "a2h2");
     ASSERT_TRUE(afterCapture);
-    EXPECT_FALSE(afterCapture->DoesLastMoveHangPiece());
+    EXPECT_FALSE(DoesLastMoveHangPiece(*afterCapture));
 
     // e2-e4 beside the d4 pawn, e3 not covered: Black wins the pawn en passant.
     TPosition pawn("4k3/8/8/8/3p4/8/4P3/K7 w - - 0 1");
     TChessboard* afterStep = PlayMove(pawn.Node(), "e2e4");
     ASSERT_TRUE(afterStep);
-    EXPECT_TRUE(afterStep->CanBlackWinLastMovedPiece());
+    EXPECT_TRUE(CanBlackWinLastMovedPiece(*afterStep));
 }
 
 // An en-passant capture that would open the black king's rank is no threat:
@@ -200,30 +201,30 @@ TEST(LastMoveThreats, EnPassantThatOpensTheKingsRank)
         TChessboard* after = PlayMove(p.Node(), "e2e4");
         ASSERT_TRUE(after) << c.fen;
         EXPECT_EQ(PlayMove(*after, "d4e3") != nullptr, c.bLegal) << c.fen;
-        EXPECT_EQ(after->CanBlackWinLastMovedPiece(), c.bLegal) << c.fen;
-        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0) > 0, c.bLegal) << c.fen;
+        EXPECT_EQ(CanBlackWinLastMovedPiece(*after), c.bLegal) << c.fen;
+        EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0) > 0, c.bLegal) << c.fen;
     }
 }
 
 TEST(LastMoveThreats, LoneMajorPieces)
 {
     TPosition queen("4k3/8/8/3p4/4Q3/8/8/K7 b - - 0 1");
-    EXPECT_EQ(queen.Node().CanBlackWinLoneMajorPiece(), 9);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(queen.Node()), 9);
     EXPECT_EQ(queen.Node().m_pContext->Fields().m_sqThreatened, 28);
     TPosition rook("4k3/8/3n4/8/4R3/8/8/K7 b - - 0 1");
-    EXPECT_EQ(rook.Node().CanBlackWinLoneMajorPiece(), 5);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(rook.Node()), 5);
     TPosition defended("4k3/8/3n4/8/4R3/3P4/8/K7 b - - 0 1");
-    EXPECT_EQ(defended.Node().CanBlackWinLoneMajorPiece(), 0);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(defended.Node()), 0);
     TPosition two("4k3/8/3n4/8/4R3/8/8/K6R b - - 0 1");
-    EXPECT_EQ(two.Node().CanBlackWinLoneMajorPiece(), 0) << "not a lone major piece";
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(two.Node()), 0) << "not a lone major piece";
     // White takes the moved man: a pawn always, a queen only when it is not defended.
     TPosition black("4k3/8/8/8/8/2n5/8/K2Q4 b - - 0 1");
     TChessboard* afterKnight = PlayMove(black.Node(), "c3b5");
     ASSERT_TRUE(afterKnight);
-    EXPECT_FALSE(afterKnight->CanWhiteTakeLastMovedPiece());
+    EXPECT_FALSE(CanWhiteTakeLastMovedPiece(*afterKnight));
     TChessboard* afterKnight2 = PlayMove(black.Node(), "c3b1");
     ASSERT_TRUE(afterKnight2);
-    EXPECT_TRUE(afterKnight2->CanWhiteTakeLastMovedPiece());
+    EXPECT_TRUE(CanWhiteTakeLastMovedPiece(*afterKnight2));
 }
 
 // The capture level after White's move, one case per kind of moved man.
@@ -245,7 +246,7 @@ TEST(LastMoveThreats, CaptureLevels)
         TPosition p(c.fen);
         TChessboard* after = PlayMove(p.Node(), c.move);
         ASSERT_TRUE(after) << c.fen;
-        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), c.level) << c.fen;
+        EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0), c.level) << c.fen;
         EXPECT_EQ(after->m_pContext->Fields().m_sqThreatened, c.threatened) << c.fen;
     }
     // A blocked pawn the king leaves behind is a pawn, not a piece left hanging.
@@ -254,5 +255,5 @@ TEST(LastMoveThreats, CaptureLevels)
     ASSERT_TRUE(pawn.Node().RecountPieces(false));
     TChessboard* after = PlayMove(pawn.Node(), "h1h8");
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), 5);
+    EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0), 5);
 }

@@ -435,10 +435,6 @@ public:
     // list's 23.
     void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
 
-    // Black can take a white man arriving on (file, rank) from `fromSquare`:
-    // with the king, another man or en passant.
-    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
-
     // Tests on the scratch ply (the child slot of the node), each asked
     // after a pass of the side to move when the other side's moves matter.
     // A side in check cannot pass: the test then answers false.
@@ -461,25 +457,6 @@ public:
     bool HasMobileBlackOfficer();
     // White has a check after which Black cannot take the checking man.
     bool HasUncapturableWhiteCheckAfterMove();
-    // Material threats after the last move.  The side to move wins the man
-    // that the last move put on its square.
-    bool DoesLastMoveHangPiece();
-    // After White's move: Black wins the moved man (en passant included).
-    bool CanBlackWinLastMovedPiece();
-    // After Black's move: White can take the moved man with profit.
-    bool CanWhiteTakeLastMovedPiece();
-    // White's lone queen (9) or lone rook (5) that Black wins where it
-    // stands, its square noted as the threatened square; else 0.
-    uint8_t CanBlackWinLoneMajorPiece();
-    // After White's move: the level of material Black can win (0 nothing,
-    // 1 a pawn, 2 to 5 by piece, 9 the queen or a promoted man).
-    // bExchangeFlag: an even exchange of the moved man counts one less.
-    int8_t EvaluateBlackCaptureThreat(uint8_t bExchangeFlag);
-    // The black king takes on the edge square (file, rank): the value of the
-    // black man it leaves to White there (0 none).
-    uint8_t ValueLeftHangingByKingCapture(int file, int rank);
-    // On the node after such a king step.
-    uint8_t ValueLeftHangingByKingStep();
 
     // After a White pass: how many black men other than pawns (0, 1 or 2, the
     // count stops there) have a reply that neither allows a mate in one nor
@@ -502,7 +479,6 @@ public:
     // The square of the cheapest man among the plain entries (below 64) of
     // the first count squares of an attacker list, the earliest among equal
     // values; 255 when no entry is plain.
-    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* list) const;
     uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
     uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 
@@ -621,11 +597,6 @@ public:
     bool IsGuardedBishopConfined(int square);
 
     // Short solvers and checking moves.
-
-    // On the node just after a White move: Black can win the man that moved,
-    // by a cheaper capturer or by more capturers than White has defenders.
-    // Nothing is played; attackers and defenders are counted.
-    bool IsLastMovedPieceEnPrise() const;
 
     // Captures only, in the order of the full generators.
     uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;

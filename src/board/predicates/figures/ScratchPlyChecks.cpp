@@ -9,6 +9,8 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ bool TChessboard::HasUncapturableWhiteCheck()
     for (uint8_t i = 0; i < n; ++i) {
         if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
             continue;
-        if (!CanBlackTakeOnSquareWithout(checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
+        if (!CanBlackTakeOnSquareWithout(*this, checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
             return true;
     }
     return false;
@@ -188,7 +190,7 @@ uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit
             const TBlackMoveResult made = copy.MakeBlackMove(move, false);
             if (made == BLACK_MOVE_REFUSED)
                 continue;
-            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !DoesLastMoveHangPiece(copy))) {
                 ++count;
                 break;
             }

@@ -18,6 +18,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
             bExamine = false;
         if (bExamine) {
             if (captured == EMPTY) {
-                const bool bExcused = (t >> 3) == child.m_blackKingRank && !child.IsLastMovedPieceEnPrise() &&
+                const bool bExcused = (t >> 3) == child.m_blackKingRank && !IsLastMovedPieceEnPrise(child) &&
                                       st.m_bQuickerMateMode && (child.m_blackKingChecker == t || IsMateInOneAfterBlackPass(child));
                 const int pawn = FirstBlackPawn(child);
                 if (!bExcused && pawn >= 0 && (pawn >> 3) <= (t >> 3))

@@ -11,6 +11,7 @@
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
         if (made == BLACK_MOVE_REFUTES)
             return true;
-        if (made == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+        if (made == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
             !child.CompareCaptureValue() && !FindMateInOne(child))
             return true;
     }

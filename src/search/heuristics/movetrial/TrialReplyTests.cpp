@@ -21,6 +21,8 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 using namespace geometry;
 
@@ -247,7 +249,7 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     const int left = white.m_from;
     if (left >= 48 || b.m_squares[left + 8] != BLACK_PAWN)
         return 0;
-    if (b.CanBlackTakeOnSquareWithout(left & 7, left >> 3, reply.m_to))
+    if (CanBlackTakeOnSquareWithout(b, left & 7, left >> 3, reply.m_to))
         return 0;
     return TestBlockingFigures(b, left + 8, left) != FIGURE_STAYS_BLOCKED ? 1 : 0;
 }
@@ -388,7 +390,7 @@ void AnalyseWhiteMoveThreats(TChessboard& node, TMoveTrial& trial, const TMove& 
 {
     const int t = move.m_to, bk = child.BlackKingSquare();
     const int d = SquareDistance(t, bk);
-    const int level = child.EvaluateBlackCaptureThreat(0);
+    const int level = EvaluateBlackCaptureThreat(child, 0);
     trial.m_bQueenCheck = level >= 2 ? 1 : 0;
     const uint8_t threatened = child.m_pContext ? child.m_pContext->Fields().m_sqThreatened : NO_SQUARE;
     const int s = threatened < 64 ? threatened : t;

@@ -52,6 +52,7 @@
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -483,7 +484,7 @@ int ApplyQuarterRules(const TChessboard& node, const TFirstPassNode& v, const TF
         return S;
     const int c = facts.capturedClass;
     if (S != 1 || (v.nWhiteOfficers <= 3 && S >= c)) {
-        const int n = trial.m_pChild ? trial.m_pChild->CanBlackWinLoneMajorPiece() : 0;
+        const int n = trial.m_pChild ? CanBlackWinLoneMajorPiece(*trial.m_pChild) : 0;
         const int a = n == 9 ? 4 : n == 5 ? 3 : 0;
         const bool bPromotion = move.PromotionKind() != 0;
         const int b = bPromotion ? 4 : ClassOfCaptured(node, facts.moverCode);

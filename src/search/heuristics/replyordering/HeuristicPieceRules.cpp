@@ -63,6 +63,7 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 namespace heuristic_rules {
 
@@ -143,7 +144,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
             s.major += node.m_shPliesLeft > 11 ? 3 : 2;
         return true;
     }
-    const uint8_t cheapest = node.PickLeastValuablePieceSquare(a, white);
+    const uint8_t cheapest = PickLeastValuablePieceSquare(node, a, white);
     if (cheapest >= 64)
         return false;
     const TPieceCode taker = node.m_squares[cheapest];

@@ -9,6 +9,7 @@
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
         }
         if (FindMateInOne(child) || CanWhiteForcePromotion(child))
             return false;
-        if (child.DoesLastMoveHangPiece()) {
+        if (DoesLastMoveHangPiece(child)) {
             bDoubtful = true;
             return false;
         }
@@ -67,7 +68,7 @@ uint8_t CountSafeMovesOfBlackPiece(TChessboard& node, int square)
         TMove made = moves[i];
         const TBlackMoveResult result = child.MakeBlackMove(made, false);
         if (result == BLACK_MOVE_REFUTES ||
-            (result == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+            (result == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
              !FindMateInOne(child)))
             ++safe;
     }

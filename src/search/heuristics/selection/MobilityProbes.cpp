@@ -16,6 +16,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ bool HasLegalMove(TChessboard& node, int square, bool capturesOnly)
 template <TSafety S>
 bool IsRejected(TChessboard& child)
 {
-    const bool bHangs = child.DoesLastMoveHangPiece() || IsSingleBlackQueenOnLastMoveDiagonal(child);
+    const bool bHangs = DoesLastMoveHangPiece(child) || IsSingleBlackQueenOnLastMoveDiagonal(child);
     if constexpr (S == TSafety::A)
         return bHangs || child.CompareCaptureValue() || FindMateInOne(child);
     else if constexpr (S == TSafety::B)
@@ -189,7 +190,7 @@ bool DoesBlackKingKeepRoom(TChessboard& node)
             flights = child.CountBlackKingFlightSquares();
         }
         const bool bBoxed = flights == 0 || !HasPieceReplyNotMatedInOne(child, king);
-        if (bBoxed && child.EvaluateBlackCaptureThreat(1) == 0)
+        if (bBoxed && EvaluateBlackCaptureThreat(child, 1) == 0)
             return false;
     }
     return true;
