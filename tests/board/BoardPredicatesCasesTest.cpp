@@ -24,6 +24,7 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace test_support;
 
@@ -263,18 +264,18 @@ TEST(FlightSquares, BlackKing)
 
     // A rook behind the king on its rank: counted with the king in place only.
     TChessboard rank = BoardFromFen("8/8/8/R2k4/8/8/8/K7 w");
-    EXPECT_EQ(rank.CountBlackKingFlightSquares(), 7);
+    EXPECT_EQ(CountBlackKingFlightSquares(rank), 7);
     EXPECT_EQ(CountBlackKingFlightSquaresAround(rank, F("d5"), R("d5")), 6);
     TChessboard a1 = BoardFromFen("7K/8/8/8/8/8/8/k7 w");
-    EXPECT_EQ(a1.CountBlackKingFlightSquares(), 3);
+    EXPECT_EQ(CountBlackKingFlightSquares(a1), 3);
     TChessboard guarded = BoardFromFen("8/8/8/8/8/8/1Q6/k1K5 w");
-    EXPECT_EQ(guarded.CountBlackKingFlightSquares(), 0);
+    EXPECT_EQ(CountBlackKingFlightSquares(guarded), 0);
     TChessboard hanging = BoardFromFen("8/8/8/8/8/8/1Q6/k6K w");
-    EXPECT_EQ(hanging.CountBlackKingFlightSquares(), 1);
+    EXPECT_EQ(CountBlackKingFlightSquares(hanging), 1);
 
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("c1")), S("b2"));
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("h8")), 255);
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("b1")), S("a2"));
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("c1")), S("b2"));
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("h8")), 255);
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("b1")), S("a2"));
 }
 
 TEST(FlightSquares, PressureOnTheBlackKing)
@@ -718,33 +719,33 @@ TEST(BlackKingFlights, MovesAndReplies)
 {
     TRootPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     TChessboard& n = p.Root();
-    EXPECT_EQ(n.TryMoveAndCountFlightSquares(MoveOf("a1a7")), 2);
+    EXPECT_EQ(TryMoveAndCountFlightSquares(n, MoveOf("a1a7")), 2);
     // A refused move (the king steps into the rook's file) counts the node itself.
     TRootPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
     TChessboard& r = refused.Root();
-    EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), CountBlackKingFlightSquaresAround(r, r.m_blackKingFile, r.m_blackKingRank));
+    EXPECT_EQ(TryMoveAndCountFlightSquares(r, MoveOf("e1d1")), CountBlackKingFlightSquaresAround(r, r.m_blackKingFile, r.m_blackKingRank));
 
     // The pass is one of Black's replies when Black may pass: both king
     // steps leave one flight square, staying leaves two.
     TRootPosition pass("4k3/R6B/B3K3/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 1);
+    EXPECT_EQ(GetMaxBlackKingFlightsAfterReply(pass.Root()), 1);
     pass.Root().m_moveFlags = 1;
-    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 2);
+    EXPECT_EQ(GetMaxBlackKingFlightsAfterReply(pass.Root()), 2);
 
     // e8 with d8 and f8 free but the seventh rank covered is confined.
     TRootPosition edge("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(edge.Root().HasWhiteMoveConfiningBlackKingToEdge());
+    EXPECT_TRUE(HasWhiteMoveConfiningBlackKingToEdge(edge.Root()));
     TRootPosition centre("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(centre.Root().HasWhiteMoveConfiningBlackKingToEdge());
+    EXPECT_FALSE(HasWhiteMoveConfiningBlackKingToEdge(centre.Root()));
 
     TChessboard empty = BoardFromFen("8/8/8/8/8/8/8/k6K w");
-    EXPECT_TRUE(empty.CanBlackKingReachSecondRing());
+    EXPECT_TRUE(CanBlackKingReachSecondRing(empty));
     TChessboard boxed = BoardFromFen("8/8/8/8/8/2R5/8/k1K5 w");
-    EXPECT_FALSE(boxed.CanBlackKingReachSecondRing());
+    EXPECT_FALSE(CanBlackKingReachSecondRing(boxed));
 
     TChessboard lifted = BoardFromFen("8/8/8/8/8/8/8/k1R4K w");
-    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), S("c1")), 3);
-    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), NO_SQUARE), 2);
+    EXPECT_EQ(CountFlightSquaresWithSquareEmptied(lifted, F("a1"), R("a1"), S("c1")), 3);
+    EXPECT_EQ(CountFlightSquaresWithSquareEmptied(lifted, F("a1"), R("a1"), NO_SQUARE), 2);
 }
 
 TEST(SmallPositionTests, PinsOnLines)

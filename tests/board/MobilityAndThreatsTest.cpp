@@ -110,7 +110,7 @@ TEST(BlackOfficerThreats, WinnableOfficersOfTheMostValuableKind)
         for (const bool bBlack : {true, false}) {
             uint8_t out[65];
             Unchanged(b, [&] {
-                bBlack ? b.ListWinnableBlackOfficers(out) : b.ListWinnableWhiteOfficers(out);
+                bBlack ? ListWinnableBlackOfficers(b, out) : b.ListWinnableWhiteOfficers(out);
                 return 0;
             });
             const std::vector<const char*>& want = bBlack ? c.black : c.white;

@@ -25,6 +25,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace test_support;
 
@@ -373,7 +374,7 @@ TEST(SelectionServices, CheckingMenDecideTheFirstForcedMateStage)
     uint8_t flights;
     {
         board_scratch::TLiftedMan king(f.root, f.root.BlackKingSquare());
-        flights = f.root.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(f.root);
     }
     // White and Black both have 16 in material.
     EXPECT_EQ(ChooseFFMSettingsFirstStage(f.root, 16, 16, flights), 1);

@@ -532,18 +532,6 @@ public:
     // Pawn and promotion tests.
     bool CanBlackPawnOnSecondRankMove();
 
-    // Black king flight squares.
-    uint8_t CountBlackKingFlightSquares() const;
-    uint8_t CollectBlackKingFlightSquares() const;
-    uint8_t CountFlightSquaresWithSquareEmptied(int file, int rank, int square);
-    bool CanBlackKingReachSecondRing();
-    // With the king lifted, after the move on the child slot; 8 after a cut.
-    uint8_t TryMoveAndCountFlightSquares(const TMove& move);
-    // The most over Black's legal replies; 9 after a cut.
-    uint8_t GetMaxBlackKingFlightsAfterReply();
-    bool HasWhiteMoveConfiningBlackKingToEdge();
-    uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
-
     // Reach, line and pawn primitives.
     bool CanPieceReach(int target, int from) const;
     bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
@@ -590,11 +578,7 @@ public:
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
     // 64 squares, then the count.
-    void ListWinnableBlackOfficers(uint8_t* out);
     void ListWinnableWhiteOfficers(uint8_t* out);
-    bool IsGuardedQueenConfined(int square);
-    bool IsGuardedRookConfined(int square);
-    bool IsGuardedBishopConfined(int square);
 
     // Short solvers and checking moves.
 
@@ -628,31 +612,6 @@ public:
     // unless the square holds the checker.
     uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
     uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
-    // The white man on (file, rank) bears on the nine squares around the
-    // black king: a knight within three steps and five in all, a line piece
-    // along a line that is open up to a square next to the king.
-    bool DoesWhitePieceReachBlackKingZone(int file, int rank) const;
-    // White holds a square of files first..last, ranks 0..lastRank that Black
-    // does not attack with pawns and pieces.
-    bool DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const;
-    // A white pawn or piece, not the king, attacks (file, rank); no pin test.
-    bool IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const;
-
-    // Men around the black king (pieces: men other than pawns).
-    uint8_t CountWhitePawnsNearBlackKing() const;
-    // White pawns of the king's own box: two files either side, from two
-    // ranks below the king to one above.
-    uint8_t CountWhitePawnsCloseToBlackKing() const;
-    uint8_t CountWhitePiecesWithin1OfBlackKing() const;
-    uint8_t CountWhitePiecesWithin2OfBlackKing() const;
-    uint8_t CountWhitePiecesWithin3OfBlackKing() const;
-    uint8_t CountBlackPiecesWithin2OfBlackKing() const;
-    uint8_t CountWhiteAttackersOfBlackKingZone() const;
-    uint8_t CountWhiteAttackersOfBlackKingZoneWithKing() const;
-    uint8_t CollectWhiteAttackersOfBlackKingZone(struct TSquareList* pList = nullptr) const;
-    // Without a list the men are collected into an empty one and counted.
-    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
-    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
 
     // Pawn counts, officer balance and the tracing of men along the line.
     uint8_t CountBlackPawnsOnSecondRank() const;
@@ -667,13 +626,6 @@ public:
     // As TraceSquareFromRoot for a square taken after the first move below
     // the root: that move is not followed.
     uint8_t TraceSquareThroughHistory(int square) const;
-
-    // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
-    bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;
-    bool DoesLastMoveCompleteFigureBlockade();
-    bool IsSquareNextToGuardedFigure(int square) const;
-    bool CanGuardedFigureMoveToward(int figure, int other) const;
-    bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
 
     // Node tests, quicker mates and endgame steps.
 
@@ -705,7 +657,6 @@ public:
     bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     uint8_t GetSquareBetweenKings() const;
-    uint8_t CountImmobileWhitePieces() const;
 
 private:
     template <bool kWhite>

@@ -21,6 +21,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
 {
@@ -177,7 +178,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
     uint8_t flights;
     {
         board_scratch::TSquareOverride lifted(node, king, EMPTY);
-        flights = node.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(node);
     }
     const bool bCanTakeChecker =
         checker != DOUBLE_CHECK && CanBlackTakeOnSquareWithout(node, checker & 7, checker >> 3, -1);

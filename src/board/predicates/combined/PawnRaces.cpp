@@ -15,6 +15,7 @@
 #include "board/predicates/combined/PawnStops.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ void DecideHeuristicsVerification(TChessboard& b)
         return;
     {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-        if (b.CountBlackKingFlightSquares() > 1)
+        if (CountBlackKingFlightSquares(b) > 1)
             return;
     }
     if (b.m_nWhiteQueens == 0 || (b.m_nWhiteQueens == 1 && IsLoneQueenPrecarious(b)))

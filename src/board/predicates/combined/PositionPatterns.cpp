@@ -14,6 +14,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace geometry;
 
@@ -192,7 +193,7 @@ bool IsBlackKingCagedByQueenForce(TChessboard& b)
     const int king = b.BlackKingSquare();
     const TPieceCode saved = b.m_squares[king];
     b.m_squares[king] = EMPTY;
-    const uint8_t flights = b.CountBlackKingFlightSquares();
+    const uint8_t flights = CountBlackKingFlightSquares(b);
     b.m_squares[king] = saved;
     return flights < 3;
 }

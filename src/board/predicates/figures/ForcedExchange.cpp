@@ -8,6 +8,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -52,7 +53,7 @@ TChessboard* TChessboard::FindForcedExchange()
 
     // The lone black officer that White can win.
     uint8_t winnable[65];
-    ListWinnableBlackOfficers(winnable);
+    ListWinnableBlackOfficers(*this, winnable);
     if (winnable[64] != 1)
         return nullptr;
     int q = winnable[0];

@@ -6,6 +6,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/scans/FigureTraps.h"
 
 namespace {
 
@@ -45,17 +46,17 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
 
 uint8_t TChessboard::CountSpecialHeuristicPieceTestsQ()
 {
-    return CountConfined(*this, kQueens, BLACK_QUEEN, [&](int s) { return IsGuardedQueenConfined(s); });
+    return CountConfined(*this, kQueens, BLACK_QUEEN, [&](int s) { return IsGuardedQueenConfined(*this, s); });
 }
 
 uint8_t TChessboard::CountSpecialHeuristicPieceTestsR()
 {
-    return CountConfined(*this, kRooks, BLACK_ROOK, [&](int s) { return IsGuardedRookConfined(s); });
+    return CountConfined(*this, kRooks, BLACK_ROOK, [&](int s) { return IsGuardedRookConfined(*this, s); });
 }
 
 uint8_t TChessboard::CountSpecialHeuristicPieceTestsB()
 {
-    return CountConfined(*this, kBishops, BLACK_BISHOP, [&](int s) { return IsGuardedBishopConfined(s); });
+    return CountConfined(*this, kBishops, BLACK_BISHOP, [&](int s) { return IsGuardedBishopConfined(*this, s); });
 }
 
 uint8_t TChessboard::CountSpecialHeuristicPieceTestsN()

@@ -19,6 +19,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/reach/LastMovedPieceEnPrise.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     int before;
     {
         board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-        before = node.CountBlackKingFlightSquares();
+        before = CountBlackKingFlightSquares(node);
     }
     if (before > v)
         return 0;

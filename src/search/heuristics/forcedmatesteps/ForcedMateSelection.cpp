@@ -14,11 +14,12 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() <= 2;
+    return CountBlackKingFlightSquares(node) <= 2;
 }
 
 uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list)

@@ -25,6 +25,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
     unsigned flights;
     {
         board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(child);
     }
     unsigned allowed = 0;
     if (captured >= kFirstBlackOfficer)

@@ -40,6 +40,8 @@
 #include "board/nodetests/RegisterKey.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
 
 using namespace geometry;
 
@@ -428,7 +430,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
             uint8_t flights;
             {
                 board_scratch::TLiftedMan king(N, N.BlackKingSquare());
-                flights = N.CountBlackKingFlightSquares();
+                flights = CountBlackKingFlightSquares(N);
             }
             if (flights < 2 && officers > 1) {
                 f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
@@ -509,7 +511,7 @@ TTrialFacts GatherNodeFacts(TChessboard& N, const TMove& move)
     facts.officers = WhiteOfficers(N);
     facts.fewOfficers =
         facts.officers <= 2 ||
-        (facts.officers == 3 && 3 - N.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
+        (facts.officers == 3 && 3 - CountImmobileWhitePieces(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
     return facts;
 }
 

@@ -23,6 +23,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/KingZone.h"
 
 using namespace geometry;
 
@@ -82,7 +83,7 @@ bool IsRecaptureRefuting(TChessboard& g, int s)
         if (g.FindBlackPieceAttackingSquare(f, r, &found) && (found & 63) != king)
             return false;
     }
-    return g.CountWhiteAttackersOfBlackKingZone() > 2 && !g.HasMobileBlackOfficer();
+    return CountWhiteAttackersOfBlackKingZone(g) > 2 && !g.HasMobileBlackOfficer();
 }
 
 bool IsEnPassantPossible(const TChessboard& g)
@@ -331,7 +332,7 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
             }
         if (bSquare) {
             const bool bFinalOnly = bCallerMode || SquareDistance(t, bk) != 1 || !bCaptured ||
-                                    child.CollectWhiteAttackersOfBlackKingZone() < 5;
+                                    CollectWhiteAttackersOfBlackKingZone(child) < 5;
             if (!bFinalOnly)
                 repliesFail();
         } else if ((t >> 3) == 1) {

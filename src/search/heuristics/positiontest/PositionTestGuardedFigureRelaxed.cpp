@@ -31,6 +31,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/GuardedFigureProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/KingZone.h"
 
 using namespace position_test;
 
@@ -190,8 +191,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         return PT_CONTINUE;
     }
     if (gain >= 2 || (gain == 1 && CountFlightsKingLifted(node) < 2)) {
-        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || node.CountWhitePiecesWithin1OfBlackKing() < 2 ||
-                            node.CountWhitePiecesWithin2OfBlackKing() < 3;
+        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || CountWhitePiecesWithin1OfBlackKing(node) < 2 ||
+                            CountWhitePiecesWithin2OfBlackKing(node) < 3;
         if (!bLoose || TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;
         const int8_t v = ProbeOutcome(RunProbe(node, TProbeShape::MateInTwo, e.j), e.bDoubtful);
@@ -285,7 +286,7 @@ bool IsRescuedFromRootSquare(TChessboard& node)
     if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
         return false;
     return DoesWhitePieceBearOnBlackKingZone(*parent, node.m_lastMove.m_from) && !DoesWhitePieceBearOnBlackKingZone(node, s) &&
-           CountFlightsKingLifted(node) <= 1 && node.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2 && node.HasUncapturableWhiteCheck() &&
+           CountFlightsKingLifted(node) <= 1 && CountWhiteAttackersOfBlackKingZoneWithKing(node) >= 2 && node.HasUncapturableWhiteCheck() &&
            FindForcedMateForPositionTest(node) != 0;
 }
 
@@ -313,7 +314,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grand = parent ? parent->m_pParent : nullptr;
     if (gain - near - CountFlightsKingLifted(node) >= 1) {
-        if (near == 0 && node.CountWhitePiecesWithin1OfBlackKing() >= 2 && node.CountWhitePiecesWithin2OfBlackKing() >= 3)
+        if (near == 0 && CountWhitePiecesWithin1OfBlackKing(node) >= 2 && CountWhitePiecesWithin2OfBlackKing(node) >= 3)
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return e.bDoubtful ? PT_CONTINUE : PT_PASSES;

@@ -53,6 +53,7 @@
 #include "search/short/QueenAgainstRook.h"
 #include "board/nodetests/WinningWhitePieces.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/KingZone.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -74,7 +75,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     if (c == 1)
         return S;
     const int K = node.BlackKingSquare();
-    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && node.CountBlackPiecesWithin2OfBlackKing() <= 1) {
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesWithin2OfBlackKing(node) <= 1) {
         S = S / c;
         if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
             !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))

@@ -30,6 +30,7 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool IsAttackedByBlackPawn(const TChessboard& b, int square)
 int CountLiftedFlights(TChessboard& b)
 {
     board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // Whether the white king may use n on its way in one-colour play.

@@ -453,7 +453,7 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
 {
     board_scratch::TLiftedMan lifted(board, s);
-    return board.DoesWhiteHoldSquareInArea(f1, f2, r2);
+    return DoesWhiteHoldSquareInArea(board, f1, f2, r2);
 }
 
 bool IsFileBelowCoveredByWhite(TChessboard& board, int s)

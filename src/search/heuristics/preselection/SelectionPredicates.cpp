@@ -24,6 +24,7 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
             return false;
     }
     if (pieces < 2)
-        return node.CountWhitePawnsNearBlackKing() != 0;
+        return CountWhitePawnsNearBlackKing(node) != 0;
     return true;
 }
 

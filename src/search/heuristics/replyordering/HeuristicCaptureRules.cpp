@@ -64,6 +64,7 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace heuristic_rules {
 
@@ -372,7 +373,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
         const int n = child.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(child, checks));
         TMove safe[MOVE_LIST_SIZE];
         const int k = FilterSafeCheckingMoves(child, checks, n, safe);
-        if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || child.TryMoveAndCountFlightSquares(safe[0]) < 4)) {
+        if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || TryMoveAndCountFlightSquares(child, safe[0]) < 4)) {
             const bool bHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens > 0;
             s.major = base + (bHeavy || t.nBlackKingFlights >= r.replyKingFlights ? k : k / 2);
             s.major += RateWhiteCapturesInList(child, safe, k, t.HasBlackPromoPawn());

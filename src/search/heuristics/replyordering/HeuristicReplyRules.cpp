@@ -66,6 +66,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace heuristic_rules {
 
@@ -79,7 +80,7 @@ bool NoHeavyPieces(const TChessboard& b)
 int FlightsWithKingLifted(TChessboard& b)
 {
     board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // A promotion of the black pawn on p to q, that White cannot take back.

@@ -32,6 +32,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace reply_ordering {
 
@@ -790,7 +791,7 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
             // Flights counted with the king lifted, so that lines through its square count.
             auto flights = [](TChessboard& b) {
                 board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
-                return b.CountBlackKingFlightSquares();
+                return CountBlackKingFlightSquares(b);
             };
             const int before = flights(node);
             const int after = flights(child);

@@ -31,6 +31,7 @@
 #include "search/short/NodeTests.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.whitePieces == 1) {
         entry = kKeepFigures;
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.flight == 0 &&
-               b.CountWhitePawnsNearBlackKing() >= 3 - std::max(f.whitePieces - 2, 0)) {
+               CountWhitePawnsNearBlackKing(b) >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
                IsWhitePawnNextToBlackKingProtected(b)) {
@@ -328,7 +329,7 @@ void ReviewAssertOK(TConfinement& c)
     if (f.wmat < f.bmat) {
         const int promo = HasPawnPromotionThreat(b, true) ? 1 : 0;
         if (b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens + promo <= 1 && officers <= 3 &&
-            b.CollectWhiteAttackersOfBlackKingZone() < 3)
+            CollectWhiteAttackersOfBlackKingZone(b) < 3)
             c.run.bAssertOK = false;
     }
 }
@@ -350,7 +351,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     }
     if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)
         return TEdgeVerdict::Keep;
-    if (CountBlackMenInWideBox(b) == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3)
+    if (CountBlackMenInWideBox(b) == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3)
         return TEdgeVerdict::Keep;
     const int f2 = CountFreeSquaresTwoFromBlackKing(b);
     if (b.m_nWhiteRooks >= 2 && b.m_nWhiteRooks == f.whitePieces && f.wmat < f.bmat)
@@ -363,7 +364,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
             queen = s;
     if (TestQueenSquareForExtEdge(b, static_cast<uint8_t>(queen)))
         return TEdgeVerdict::Assert;
-    if (b.CollectWhiteAttackersOfBlackKingZone() < 2 && f.flight >= 3) {
+    if (CollectWhiteAttackersOfBlackKingZone(b) < 2 && f.flight >= 3) {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
         int freeInner = 0, blackBeside = 0;
         for (int df = -1; df <= 1; ++df)
@@ -386,7 +387,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
         TSquareList list;
         ListWhiteGuardsOfBlackKingSquares(b, list);
         CollectSafeCheckingPieces(b, list);
-        if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
+        if (list.m_nCount >= 3 && CollectBlackPieceDefendersOfKingZone(b) == 0)
             return TEdgeVerdict::Loosen;
     }
     return TEdgeVerdict::Assert;
@@ -462,10 +463,10 @@ void FinishConfinement(TConfinement& c)
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
         if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsLoneMobileBlackMajorPieceWithKingBoxed(b)) {
-            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3 && f.wmat <= 3 * f.bmat &&
+            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {
-                if (CountBlackMenInWideBox(b) != 0 || b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3) {
+                if (CountBlackMenInWideBox(b) != 0 || CountWhiteAttackersOfBlackKingZoneWithKing(b) < 3) {
                     c.Clear(kEdge);
                     c.Set(kAssert);
                 } else {

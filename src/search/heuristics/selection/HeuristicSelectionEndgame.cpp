@@ -26,6 +26,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 using board_scratch::TSquareOverride;
 
@@ -77,7 +79,7 @@ int FirstSquareOf(const TChessboard& b, TPieceCode code)
 uint8_t FlightsWithKingLifted(TChessboard& b)
 {
     TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // A black figure two white men can win: at most one defender (the king, or
@@ -373,12 +375,12 @@ void TEndgameSelection::SectionD()
     const TEndgameFacts& x = m_x;
     TChessboard& b = m_root;
     const uint8_t n = FlightsWithKingLifted(b);
-    if (x.edge == 0 || !(n <= 2 || (n == 3 && b.CollectWhiteAttackersOfBlackKingZone() >= 4 && x.nBf == 0)))
+    if (x.edge == 0 || !(n <= 2 || (n == 3 && CollectWhiteAttackersOfBlackKingZone(b) >= 4 && x.nBf == 0)))
         return;
     if (x.nW >= 3) {
         Add(SH_ASSERTBLACKKINGSURROUNDED);
     } else if (x.nW == 2 && x.kingDistance <= 2 && x.nAll > 4) {
-        if (x.WN != 2 || b.CountWhitePawnsNearBlackKing() != 0 || HasTwoKnightTempo(b, n))
+        if (x.WN != 2 || CountWhitePawnsNearBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
             Add(SH_ASSERTBLACKKINGSURROUNDED);
     }
 }

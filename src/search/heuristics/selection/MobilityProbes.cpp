@@ -17,6 +17,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ bool DoesBlackKingKeepRoom(TChessboard& node)
         uint8_t flights;
         {
             board_scratch::TLiftedMan lifted(child, king);
-            flights = child.CountBlackKingFlightSquares();
+            flights = CountBlackKingFlightSquares(child);
         }
         const bool bBoxed = flights == 0 || !HasPieceReplyNotMatedInOne(child, king);
         if (bBoxed && EvaluateBlackCaptureThreat(child, 1) == 0)
