@@ -7,6 +7,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/texts/RootPosition.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 TEST(BlackCounterChecks, ChecksWhiteCannotTake)
 {
@@ -28,7 +29,7 @@ TEST(BlackCounterChecks, ChecksWhiteCannotTake)
         TRootPosition root(c.fen, c.plies);
         TChessboard& node = root.Root();
         const TChessboard before = node;
-        EXPECT_EQ(node.HasUncapturableBlackCheck(), c.bChance) << c.why;
+        EXPECT_EQ(HasUncapturableBlackCheck(node), c.bChance) << c.why;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
 }

@@ -25,6 +25,8 @@
 #include "board/nodetests/SquareReach.h"
 #include "board/nodetests/WinningWhitePieces.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ForcedExchange.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 using namespace test_support;
 
@@ -332,16 +334,16 @@ TEST(BlackKingNeighbourhood, Cases)
     EXPECT_FALSE(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
 
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
-    EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+    EXPECT_EQ(CountFlightSquaresAfterForcedExchange(quiet.Root()), 255);
+    EXPECT_EQ(FindForcedExchange(quiet.Root()), nullptr);
     // The rook takes the lone queen, which attacks it, and the e6 pawn takes
     // back; the a-pawn keeps White's mating material.
     TRootPosition exchange("7k/8/4p3/3q4/8/8/P7/3R2K1 w - - 0 3");
-    const TChessboard* after = exchange.Root().FindForcedExchange();
+    const TChessboard* after = FindForcedExchange(exchange.Root());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->m_squares[SquareOf("d5")], BLACK_PAWN);
     EXPECT_EQ(after->m_nWhiteRooks + after->m_nBlackQueens, 0);
-    EXPECT_EQ(exchange.Root().CountFlightSquaresAfterForcedExchange(), 3);
+    EXPECT_EQ(CountFlightSquaresAfterForcedExchange(exchange.Root()), 3);
 
     // Every neighbour on the board holds a black man: three in the corner,
     // five on the edge, eight inside; one empty or white square is enough.
@@ -989,20 +991,20 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     TRootPosition p("n3k3/2p5/1p6/8/8/8/8/R3K3 w q - 0 1");
     TChessboard& root = p.Root();
     TBoardSolveFields& st = p.Stack().Fields();
-    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 0);
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(root), 0);
     st.m_guardedFigures.m_nCount = 1;
     st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("a8"));
     st.m_rootConfinedGuardedCounts[3] = 5;
-    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 5) << "at the root the stored count";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(root), 5) << "at the root the stored count";
     TChessboard* after = PlayMove(root, "e1d1");
     after = PlayMove(*after, "e8d8");
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->CountSpecialHeuristicPieceTestsN(), 1) << "b6 and c7 hold black men";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*after), 1) << "b6 and c7 hold black men";
     TChessboard* taken = PlayMove(*after, "a1a8");
     ASSERT_NE(taken, nullptr);
     taken = PlayMove(*taken, "d8e7");
     ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*taken), 0) << "the knight was taken";
 }
 
 TEST(PinAwareMobility, MarkedPawnHasNoMoves)

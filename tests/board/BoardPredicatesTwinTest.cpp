@@ -33,6 +33,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace test_support;
 
@@ -941,7 +942,7 @@ TEST(BoardPredicatesTwin, BlackCounterChecks)
         if (skip)
             return;
         (expected ? chances : none)++;
-        ASSERT_EQ(Unchanged(node, [&] { return node.HasUncapturableBlackCheck(); }), expected) << Dump(node);
+        ASSERT_EQ(Unchanged(node, [&] { return HasUncapturableBlackCheck(node); }), expected) << Dump(node);
     });
     EXPECT_GT(chances, 500);
     EXPECT_GT(none, 1000);

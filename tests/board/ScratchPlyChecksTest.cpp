@@ -11,6 +11,7 @@
 #include "support/TestMoves.h"
 #include "board/nodetests/BlackImmobility.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace test_support;
 
@@ -32,8 +33,8 @@ TEST(ScratchPlyChecks, BlackInCheckNeverPasses)
 {
     TPosition checked("4k3/8/8/8/8/8/8/4RK1R b - - 0 1");
     ASSERT_NE(checked.Node().m_blackKingChecker, NO_CHECK);
-    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheck());
-    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_FALSE(HasUncapturableWhiteCheck(checked.Node()));
+    EXPECT_FALSE(HasUncapturableWhiteCheckAfterMove(checked.Node()));
     EXPECT_TRUE(checked.Unchanged());
 }
 
@@ -56,23 +57,23 @@ TEST(ScratchPlyChecks, BlackPassIsRefusedInCheck)
 TEST(ScratchPlyChecks, UncapturableBlackCheck)
 {
     TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-    EXPECT_TRUE(inCheck.Node().HasUncapturableBlackCheck());
+    EXPECT_TRUE(HasUncapturableBlackCheck(inCheck.Node()));
     // Rook checks from a8-h8 along the first rank: a1 taken by nothing, far from the king.
     TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(rook.Node().HasUncapturableBlackCheck());
+    EXPECT_TRUE(HasUncapturableBlackCheck(rook.Node()));
     EXPECT_TRUE(rook.Unchanged());
     // Black has no check at all.
     TPosition lone("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(lone.Node().HasUncapturableBlackCheck());
+    EXPECT_FALSE(HasUncapturableBlackCheck(lone.Node()));
 }
 
 TEST(ScratchPlyChecks, MobileBlackOfficers)
 {
     // The knight is pinned; pawns and the king do not count.
     TPosition pinned("4k3/4n3/8/8/8/8/p7/4RK2 w - - 0 1");
-    EXPECT_FALSE(pinned.Node().HasMobileBlackOfficer());
+    EXPECT_FALSE(HasMobileBlackOfficer(pinned.Node()));
     TPosition free("4k3/3n4/8/8/8/8/8/4RK2 w - - 0 1");
-    EXPECT_TRUE(free.Node().HasMobileBlackOfficer());
+    EXPECT_TRUE(HasMobileBlackOfficer(free.Node()));
 }
 
 // Knight checks from f5: d6 is taken by the c7 pawn; g7 by nothing, or by a
@@ -80,12 +81,12 @@ TEST(ScratchPlyChecks, MobileBlackOfficers)
 TEST(ScratchPlyChecks, UncapturableWhiteCheckAfterMove)
 {
     TPosition open("4k3/2p5/8/5N2/8/8/8/K7 w - - 0 1");
-    EXPECT_TRUE(open.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_TRUE(HasUncapturableWhiteCheckAfterMove(open.Node()));
     EXPECT_TRUE(open.Unchanged());
     TPosition covered("4k2b/2p5/8/5N2/8/8/8/K7 w - - 0 1");
-    EXPECT_FALSE(covered.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_FALSE(HasUncapturableWhiteCheckAfterMove(covered.Node()));
     TPosition none("4k3/8/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_FALSE(none.Node().HasUncapturableWhiteCheck());
+    EXPECT_FALSE(HasUncapturableWhiteCheck(none.Node()));
 }
 
 TEST(BlackImmobility, PawnsBoxesAndCaptureWalks)
@@ -153,11 +154,11 @@ TEST(SquareOccupation, SafeSquares)
 TEST(SquareOccupation, UncapturableBlackChecksAreCounted)
 {
     TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-    EXPECT_EQ(inCheck.Node().CountUncapturableBlackChecks(), 1);
+    EXPECT_EQ(CountUncapturableBlackChecks(inCheck.Node()), 1);
     // After a White pass the rook checks from a1, far from the white king.
     TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(rook.Node().CountUncapturableBlackChecks() > 0, rook.Node().HasUncapturableBlackCheck());
-    EXPECT_GE(rook.Node().CountUncapturableBlackChecks(), 1);
+    EXPECT_EQ(CountUncapturableBlackChecks(rook.Node()) > 0, HasUncapturableBlackCheck(rook.Node()));
+    EXPECT_GE(CountUncapturableBlackChecks(rook.Node()), 1);
 }
 
 TEST(LastMoveThreats, HangingMenAfterTheLastMove)

@@ -26,6 +26,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 using namespace test_support;
 
@@ -362,7 +363,7 @@ TEST(SelectionServices, RootBlockedFiguresAreTheRootConfinedCounts)
     const TSolveState& st = SolveStateOf(f.root);
     EXPECT_EQ(st.m_rootConfinedGuardedCounts[1], 1);
     EXPECT_EQ(st.m_anRootLimits[1], 1);
-    EXPECT_EQ(f.root.CountSpecialHeuristicPieceTestsR(), 1);
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsR(f.root), 1);
 }
 
 // Two rooks holding the black king: the white men off the king's zone that

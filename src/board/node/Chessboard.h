@@ -439,29 +439,13 @@ public:
     // after a pass of the side to move when the other side's moves matter.
     // A side in check cannot pass: the test then answers false.
 
-    // White has a legal check whose checking man Black cannot take.
-    bool HasUncapturableWhiteCheck();
-    // Black has a check that White cannot answer by taking the checker, or
-    // a move after which White cannot force mate; true with White in check.
-    bool HasUncapturableBlackCheck();
-    // Their number (a move after which White cannot force mate and whose
-    // check stands adds 2).
-    uint8_t CountUncapturableBlackChecks();
     // White can put a man on (file, rank) that Black cannot simply take back.
     bool CanWhiteOccupySquareSafely(int file, int rank);
     // White's captures onto the square, one per man (only the king's when
     // White is in check by a man elsewhere); a pawn reaching the last rank
     // becomes a knight.  out holds 16 moves.
     uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
-    // A black queen, rook, bishop or knight can move.
-    bool HasMobileBlackOfficer();
-    // White has a check after which Black cannot take the checking man.
-    bool HasUncapturableWhiteCheckAfterMove();
 
-    // After a White pass: how many black men other than pawns (0, 1 or 2, the
-    // count stops there) have a reply that neither allows a mate in one nor
-    // leaves a man hanging.
-    uint8_t TestBlackRepliesOnPlySlot();
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();
@@ -503,11 +487,6 @@ public:
     bool IsBlackKingCornerPocketFree() const;
     bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
-    // White wins a lone black officer and Black must take back: the node two
-    // plies deeper in the context, or null.
-    TChessboard* FindForcedExchange();
-    // 255 when there is no forced exchange.
-    uint8_t CountFlightSquaresAfterForcedExchange();
 
     // Quick White move of the short solvers and mate tests built on it.  The
     // in-place tests take a quiet direct check of a queen, rook, bishop or
@@ -558,15 +537,6 @@ public:
     bool IsWhitePawnUnstoppable(int square);
     bool TestWhitePawnPromotionPath(uint8_t* pClear);
 
-    // Guarded figures of SH_DONTLETFIGUREUNBLOCK still shut in, by kind.
-    uint8_t CountSpecialHeuristicPieceTestsQ();
-    uint8_t CountSpecialHeuristicPieceTestsR();
-    uint8_t CountSpecialHeuristicPieceTestsB();
-    uint8_t CountSpecialHeuristicPieceTestsN();
-    // Black's officers that no guard of the guarded-figure heuristic holds.
-    int CountUnguardedBlackOfficers();
-    uint8_t CountGuardedMajorSquares() const;
-
     // Operations of other parts that the predicates use (stand-ins in the
     // pending.cpp of their folders until those are built).
     uint8_t ListBlackPiecesAbleToCapture(int file, int rank, uint8_t* out) const;
@@ -577,8 +547,6 @@ public:
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
-    // 64 squares, then the count.
-    void ListWinnableWhiteOfficers(uint8_t* out);
 
     // Short solvers and checking moves.
 
@@ -633,28 +601,8 @@ public:
     // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
     void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
 
-    // Node tests.  None changes the node; moves are tried on the child slots
-    // of its stack.
-    // After Black's move: the man that moved is worth taking.
-    bool CompareCaptureValue();
-    // The line has taken one black pawn near the black king and otherwise
-    // only brought back the root or an early position.
-    bool RepeatsEarlierPositionExceptCapturedPawn() const;
-    // Black officers on b2-g7 not counted as guarded figures.
-    uint8_t CountUnguardedInnerBlackOfficers() const;
-    // Some black officer can step somewhere (pins and checks not looked at).
-    bool HasMovableBlackPiece();
-    bool CanBlackPieceMoveAt(int file, int rank);
-    bool IsBlackPieceImmobile(int file, int rank) const;
-    // Some free black man passes the reach test for the square.
-    bool TestSquareCoverage(int file, int rank);
-    // A white officer that Black can win, or 255.
-    uint8_t FindCapturableWhitePiece() const;
-
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
-    uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
-    bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     uint8_t GetSquareBetweenKings() const;
 

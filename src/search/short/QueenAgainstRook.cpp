@@ -22,6 +22,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
 {
@@ -257,7 +258,7 @@ bool IsQueenTargetPositionWon(TChessboard& node, int target)
 {
     if (node.m_blackKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || node.m_nBlackRooks != 1 ||
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2 || !node.m_bWhitePieceSquaresValid ||
-        target < 0 || target > 63 || node.HasUncapturableBlackCheck())
+        target < 0 || target > 63 || HasUncapturableBlackCheck(node))
         return false;
     const int queen = node.m_whiteQueenSquare;
     if (CanBlackTakeOnSquareWithout(node, queen & 7, queen >> 3, -1))

@@ -15,6 +15,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace endgame_material;
 using board_scratch::PieceValueOf;
@@ -72,7 +73,7 @@ bool KeepDespiteFailedThreat(TChessboard& child, const TMove& m, TPieceCode capt
     const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || IsSoleGuardOfBlackPromotion(child, m.m_to));
     if (!(flights == 0 || (flights == 1 && bCaptureOfOfficer)))
         return false;
-    return child.FindCapturableWhitePiece() == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
+    return FindCapturableWhitePiece(child) == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -312,7 +313,7 @@ bool TestSingleWhiteRookMaterial(TChessboard& b)
             if (s != rook && b.m_squares[s] != EMPTY)
                 return false;
     }
-    return b.TestBlackRepliesOnPlySlot() < 2;
+    return TestBlackRepliesOnPlySlot(b) < 2;
 }
 
 bool IsBlackKingBesiegedAndStuck(TChessboard& b)

@@ -6,6 +6,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool TChessboard::IsWhitePawnUnstoppable(int square)
                 return true;
         }
     }
-    const int freeOfficers = CountUnguardedBlackOfficers();
+    const int freeOfficers = CountUnguardedBlackOfficers(*this);
     if (freeOfficers <= 0 && !HasBlackPawnAbove(pf, pr)) {
         // A rule that does not answer true leaves the decision to the next.
         const int x = (m_shPliesLeft + 1) / 2 * 2;

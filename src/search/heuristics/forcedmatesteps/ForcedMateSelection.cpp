@@ -15,6 +15,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
@@ -39,7 +40,7 @@ bool MayCaptureChecker(TChessboard& node)
     if (!grand || grand->m_whiteKingChecker < 0)
         return true;
     const int checker = node.m_whiteKingChecker;
-    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
+    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && CompareCaptureValue(node) &&
            !DoAllMovesToSquareStalemate(node, checker);
 }
 

@@ -25,6 +25,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -349,7 +350,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     }
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, bk = BlackKing(b);
     if (a < bm && b.m_nBlackRooks + b.m_nBlackQueens >= 2 &&
-        (b.m_whiteKingChecker >= 0 || b.CountUncapturableBlackChecks() > 3))
+        (b.m_whiteKingChecker >= 0 || CountUncapturableBlackChecks(b) > 3))
         return 2;
     if ((w >= 2 && a > bm + 2 * p2) || (w <= 1 && a > bm))
         return 0;
@@ -457,15 +458,15 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     const int pawns2 = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     if (b.CountWhiteControlNearBlackKing(0, 0) >= 5 && pawns1 >= 1 && pawns2 >= 2 && BlackFigures(b) + w >= 9 &&
         b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3 &&
-        CollectBlackDefendersOfKingZone(b) >= 3 && !b.HasUncapturableWhiteCheck())
+        CollectBlackDefendersOfKingZone(b) >= 3 && !HasUncapturableWhiteCheck(b))
         return 3;
     // Step 12: a queen against a black army with a white pawn on the 7th rank.
     bool bSeventh = false;
     for (int s = 48; s < 64; ++s)
         bSeventh = bSeventh || b.m_squares[s] == WHITE_PAWN;
     if (b.BlackKingEdgeDistance() == 0 && b.m_whiteKingFile <= 5 && b.m_whiteKingRank <= 5 && b.m_nBlackQueens != 0 &&
-        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && b.HasUncapturableBlackCheck() &&
-        !b.HasUncapturableWhiteCheck())
+        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && HasUncapturableBlackCheck(b) &&
+        !HasUncapturableWhiteCheck(b))
         return 0x302;
     return 0;
 }

@@ -42,6 +42,7 @@
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -393,7 +394,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
     if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&
         C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && DoesLastMoveHangPiece(*pG)) {
         if (cachedReplyTest < 0) {
-            cachedReplyTest = C.TestBlackRepliesOnPlySlot();
+            cachedReplyTest = TestBlackRepliesOnPlySlot(C);
             pG = &CopyToChildSlot(C);
             TMove made = b;
             pG->MakeBlackMove(made, false);

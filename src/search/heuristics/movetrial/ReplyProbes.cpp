@@ -12,6 +12,7 @@
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
         if (made == BLACK_MOVE_REFUTES)
             return true;
         if (made == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
-            !child.CompareCaptureValue() && !FindMateInOne(child))
+            !CompareCaptureValue(child) && !FindMateInOne(child))
             return true;
     }
     return false;

@@ -24,6 +24,7 @@
 #include "board/predicates/reach/BlackTakesWithout.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -83,7 +84,7 @@ bool IsRecaptureRefuting(TChessboard& g, int s)
         if (g.FindBlackPieceAttackingSquare(f, r, &found) && (found & 63) != king)
             return false;
     }
-    return CountWhiteAttackersOfBlackKingZone(g) > 2 && !g.HasMobileBlackOfficer();
+    return CountWhiteAttackersOfBlackKingZone(g) > 2 && !HasMobileBlackOfficer(g);
 }
 
 bool IsEnPassantPossible(const TChessboard& g)
@@ -141,7 +142,7 @@ uint8_t DoBlackRepliesOntoSquareFail(TChessboard& b, int square)
         TChessboard& child = CopyToChildSlot(b);
         TMove move = moves[i];
         const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !child.HasUncapturableWhiteCheckAfterMove()))
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !HasUncapturableWhiteCheckAfterMove(child)))
             return 0;
     }
     return 1;

@@ -25,6 +25,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/SinglePieceChecks.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -354,7 +355,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         return PT_CONTINUE;
     if (IsInterpositionWinnable(node))
         return PT_CONTINUE;
-    if (!node.CompareCaptureValue())
+    if (!CompareCaptureValue(node))
         return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
     return PT_CONTINUE;
 }

@@ -54,6 +54,9 @@
 #include "board/nodetests/WinningWhitePieces.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/figures/NodePredicates.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -64,7 +67,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
 {
     const int c = facts.capturedClass;
     const int T = move.m_to;
-    const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
+    const bool bHadMove = c == 1 || CanBlackPieceMoveAt(node, SquareFile(T), SquareRank(T));
     const int trapped = IsBlackPieceTrapped(node, T);
     facts.nTrappedClass = static_cast<int8_t>(trapped);
     if (trapped >= 2)
@@ -173,7 +176,7 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
     const int T = move.m_to;
     const uint32_t mask = node.m_specialHeuristics;
     if (trial.m_nOfficerCaptureDefences > 0 || !(mask & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext ||
-        node.m_pContext->Fields().m_bGuardedFiguresSuspended || !node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T)) ||
+        node.m_pContext->Fields().m_bGuardedFiguresSuspended || !CanBlackPieceMoveAt(node, SquareFile(T), SquareRank(T)) ||
         IsBlackPieceTrapped(node, T) != 0)
         return S;
     TChessboard& C = *trial.m_pChild;
@@ -216,7 +219,7 @@ int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveT
     if (!bCheck) {
         if (T == X && FindBlackPiecePinnedByWhitePiece(C, T) != 0)
             S -= 5;
-        if (C.HasUncapturableBlackCheck())
+        if (HasUncapturableBlackCheck(C))
             S += std::max(S, 3);
     } else if (node.BlackKingEdgeDistance() == 0 && trial.m_nKingDefences > 0) {
         const int kf = SquareFile(K), kr = SquareRank(K);
@@ -441,7 +444,7 @@ void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& v, const
         !pProblem->m_pStartBoard || pProblem->m_pStartBoard->m_nWhiteRooks == 0)
         return;
     // Black's officers that no guard holds.
-    const int s = node.CountUnguardedBlackOfficers();
+    const int s = CountUnguardedBlackOfficers(node);
     const bool bTakesOfficer = IsBlackPiece(captured) && PieceKind(captured) != KIND_PAWN;
     if (s > 1 || (s == 1 && !bTakesOfficer)) {
         node.m_nodeFlags |= NF_NO_SEASNAKE;

@@ -25,6 +25,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 namespace {
 
@@ -626,8 +627,8 @@ int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
 bool DoAllBlackFiguresPassPieceTests(TChessboard& node)
 {
     const int figures = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-    return figures == node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() +
-                          node.CountSpecialHeuristicPieceTestsB() + node.CountSpecialHeuristicPieceTestsN();
+    return figures == CountSpecialHeuristicPieceTestsQ(node) + CountSpecialHeuristicPieceTestsR(node) +
+                          CountSpecialHeuristicPieceTestsB(node) + CountSpecialHeuristicPieceTestsN(node);
 }
 
 uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)

@@ -65,6 +65,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace heuristic_rules {
 
@@ -263,7 +264,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
         (t.bShallow13 || material::BlackValue(child) < material::WhiteValue(child) || r.replyKingFlights < 2 ||
-         child.HasUncapturableWhiteCheck()))
+         HasUncapturableWhiteCheck(child)))
         s.minor += 1;
 }
 

@@ -64,6 +64,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/reach/ShiftServices.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace heuristic_rules {
 
@@ -209,7 +210,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         }
         // A knight White wins is searched later, unless Black, not behind
         // in material, may win White's single strongest man in return.
-        if (!t.bShallow13 && t.nBlackKingFlights >= 3 && child.CompareCaptureValue() &&
+        if (!t.bShallow13 && t.nBlackKingFlights >= 3 && CompareCaptureValue(child) &&
             !(material::BlackValue(child) >= material::WhiteValue(child) && CanWhitePieceBeLost(child, FindSinglePieceSquare(child))))
             s.minor += 1 + (r.check ? 1 : 0);
         if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {

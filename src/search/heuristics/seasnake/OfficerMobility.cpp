@@ -10,6 +10,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TChessboard& AfterWhitePass(TChessboard& node)
 // White to move: Black has a check that White must meet.
 bool CanBlackCheckAfter(TChessboard& node)
 {
-    return node.HasUncapturableBlackCheck();
+    return HasUncapturableBlackCheck(node);
 }
 
 } // namespace

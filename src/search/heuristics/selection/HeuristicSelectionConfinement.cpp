@@ -32,6 +32,8 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ForcedExchange.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace {
 
@@ -202,7 +204,7 @@ void SelectEarlyEdge(TConfinement& c)
     if (!c.Has(kEdge) && f.wmat >= 21 && (3 * f.wmat) / 2 < f.bmat && f.flight == 0 && HasQuietMateThreat(b))
         c.ChooseStrictEdge();
     if (!c.Has(kEdge) && 2 * f.wmat < f.bmat && f.flight == 0 &&
-        (b.m_whiteKingChecker != NO_CHECK || b.HasUncapturableBlackCheck()))
+        (b.m_whiteKingChecker != NO_CHECK || HasUncapturableBlackCheck(b)))
         c.ChooseStrictEdge();
 }
 
@@ -318,10 +320,10 @@ void ReviewAssertOK(TConfinement& c)
     const int officers = c.Officers();
     const bool bLose =
         (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsAroundBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
-        (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == b.CountSpecialHeuristicPieceTestsQ()) ||
+        (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == CountSpecialHeuristicPieceTestsQ(b)) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
-        b.CountFlightSquaresAfterForcedExchange() == 0;
+        CountFlightSquaresAfterForcedExchange(b) == 0;
     if (bLose) {
         c.run.bAssertOK = false;
         return;
@@ -345,8 +347,8 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     if (f.whitePieces < 3) {
         if (f.whiteHeavy != 2)
             return TEdgeVerdict::Keep;
-        if ((b.m_nBlackQueens - b.CountSpecialHeuristicPieceTestsQ()) + (b.m_nBlackRooks - b.CountSpecialHeuristicPieceTestsR()) >= 2 &&
-            b.TestBlackRepliesOnPlySlot() < 2)
+        if ((b.m_nBlackQueens - CountSpecialHeuristicPieceTestsQ(b)) + (b.m_nBlackRooks - CountSpecialHeuristicPieceTestsR(b)) >= 2 &&
+            TestBlackRepliesOnPlySlot(b) < 2)
             return TEdgeVerdict::Keep;
     }
     if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)

@@ -28,6 +28,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 using board_scratch::TSquareOverride;
 
@@ -220,7 +221,7 @@ void TEndgameSelection::SectionA()
                 Add(SH_ONECOLORPLAYPOSSIBLE);
         }
     }
-    if (x.BQ != b.CountSpecialHeuristicPieceTestsQ() && x.wq >= 1 && x.nW >= 2 && x.WP + x.BP > 0)
+    if (x.BQ != CountSpecialHeuristicPieceTestsQ(b) && x.wq >= 1 && x.nW >= 2 && x.WP + x.BP > 0)
         Add(SH_DONTLETBLACKQUEENCHECKTWICE);
     if (m_bFew && x.wq == 1 && x.WR == 0) {
         const int blackBishop = FirstSquareOf(b, BLACK_BISHOP);

@@ -18,6 +18,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ bool IsRejected(TChessboard& child)
 {
     const bool bHangs = DoesLastMoveHangPiece(child) || IsSingleBlackQueenOnLastMoveDiagonal(child);
     if constexpr (S == TSafety::A)
-        return bHangs || child.CompareCaptureValue() || FindMateInOne(child);
+        return bHangs || CompareCaptureValue(child) || FindMateInOne(child);
     else if constexpr (S == TSafety::B)
         return bHangs || FindMateInOne(child);
     else {
         if (bHangs && !DoesBlackKingKeepRoom(child))
             return true;
-        if (child.CompareCaptureValue() && !DoesBlackKingKeepRoom(child))
+        if (CompareCaptureValue(child) && !DoesBlackKingKeepRoom(child))
             return true;
         return FindMateInOne(child);
     }
