@@ -27,6 +27,8 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/pawns/PawnRelease.h"
+#include "board/predicates/pawns/SecondRankPawnMove.h"
 
 using namespace test_support;
 
@@ -631,11 +633,11 @@ TEST(PawnTests, Cases)
     EXPECT_TRUE(AreWhitePawnsOnOneRookFile(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w")));
 
     TRootPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
-    EXPECT_FALSE(rankPin.Root().CanBlackPawnOnSecondRankMove());
+    EXPECT_FALSE(CanBlackPawnOnSecondRankMove(rankPin.Root()));
     TRootPosition filePin("8/8/8/1k6/8/8/1p6/1R2K3 b - - 0 1");
-    EXPECT_FALSE(filePin.Root().CanBlackPawnOnSecondRankMove()); // b1 is taken by the rook: no push
+    EXPECT_FALSE(CanBlackPawnOnSecondRankMove(filePin.Root())); // b1 is taken by the rook: no push
     TRootPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
-    EXPECT_TRUE(push.Root().CanBlackPawnOnSecondRankMove());
+    EXPECT_TRUE(CanBlackPawnOnSecondRankMove(push.Root()));
 
     // White to move stops the pawn by a move that attacks b1 from a square
     // Black cannot take, even when no white man can go to b1 itself; the
@@ -652,7 +654,7 @@ TEST(PawnTests, Cases)
              TSecondRankCase{"8/8/8/8/8/5k2/1p1K4/r7 w - - 0 1", true, "Black's rook attacks b1: the king's moves do not count"},
          }) {
         TRootPosition p(c.fen);
-        EXPECT_EQ(p.Root().CanBlackPawnOnSecondRankMove(), c.bMoves) << c.fen << ": " << c.why;
+        EXPECT_EQ(CanBlackPawnOnSecondRankMove(p.Root()), c.bMoves) << c.fen << ": " << c.why;
     }
 
     TRootPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
@@ -911,8 +913,8 @@ TEST(ReachPrimitives, LinesAndPawns)
     EXPECT_FALSE(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w").HasBlackPawnNearLowKing());
 
     TRootPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
-    EXPECT_TRUE(release.Root().DoesKingMoveReleaseBlackPawn(S("c3")));
-    EXPECT_FALSE(release.Root().DoesKingMoveReleaseBlackPawn(S("c1")));
+    EXPECT_TRUE(DoesKingMoveReleaseBlackPawn(release.Root(), S("c3")));
+    EXPECT_FALSE(DoesKingMoveReleaseBlackPawn(release.Root(), S("c1")));
 
     // The pawn's way down opens when the rook leaves its file.
     TRootPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");

@@ -508,9 +508,6 @@ public:
     // Checks by single pieces.
     bool CanWhiteQueenGiveCheck();
 
-    // Pawn and promotion tests.
-    bool CanBlackPawnOnSecondRankMove();
-
     // Reach, line and pawn primitives.
     bool CanPieceReach(int target, int from) const;
     bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
@@ -526,16 +523,7 @@ public:
     uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
     bool HasBlackPawnAbove(int file, int rank) const;
     bool HasBlackPawnNearLowKing() const;
-    bool DoesKingMoveReleaseBlackPawn(int square);
     void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
-
-    // The white pawn on the square promotes whatever Black does, by the
-    // static rules of the promotion tests (not the free function of that
-    // name, which judges the black king's reach only); and the scan of all
-    // white pawns (*pClear, when given, is 0 when an accepted pawn is out of
-    // the black king's reach, else 1).
-    bool IsWhitePawnUnstoppable(int square);
-    bool TestWhitePawnPromotionPath(uint8_t* pClear);
 
     // Operations of other parts that the predicates use (stand-ins in the
     // pending.cpp of their folders until those are built).

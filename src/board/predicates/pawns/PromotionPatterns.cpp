@@ -12,6 +12,7 @@
 #include "board/predicates/scans/PawnTests.h"
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using namespace geometry;
 
@@ -220,7 +221,7 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
         return 0;
     // Last the black officers' mobility, which searches a ply, and the
     // static test of a white pawn that promotes whatever Black does.
-    if (HasMobileBlackOfficer(node) || node.TestWhitePawnPromotionPath(nullptr))
+    if (HasMobileBlackOfficer(node) || TestWhitePawnPromotionPath(node, nullptr))
         return 0;
     return node.m_blackKingRank == 3 ? 255 : 1;
 }

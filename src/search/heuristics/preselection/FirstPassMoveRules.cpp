@@ -57,6 +57,7 @@
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/figures/NodePredicates.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -388,7 +389,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
         v.nWhiteOfficers == 1 && !node.IsSquareAttackedByBlack(SquareFile(T), SquareRank(T)) &&
         !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
-        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !node.TestWhitePawnPromotionPath(nullptr)))
+        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !TestWhitePawnPromotionPath(node, nullptr)))
         S = 0;
     // A lone bishop taking a pawn whose file below is free and unguarded.
     if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&

@@ -31,6 +31,7 @@
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child)
         return false;
     board_scratch::TSavedNode saved(child);
     for (int s = 8; s < 56; ++s)
-        if (node.m_squares[s] == WHITE_PAWN && node.IsWhitePawnUnstoppable(s))
+        if (node.m_squares[s] == WHITE_PAWN && IsWhitePawnUnstoppable(node, s))
             return true;
     return false;
 }

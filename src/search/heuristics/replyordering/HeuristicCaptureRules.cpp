@@ -66,6 +66,7 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/SecondRankPawnMove.h"
 
 namespace heuristic_rules {
 
@@ -240,7 +241,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
                 // needs no search for it.
                 const int white = material::WhiteValue(child), black = material::BlackValue(child);
                 if (white < black && white < black - GetBestImmediateGain(child))
-                    s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
+                    s.major -= !t.bShallow7 && CanBlackPawnOnSecondRankMove(child) ? 3 : 2;
             }
         }
         if (bPromotionThreat) {

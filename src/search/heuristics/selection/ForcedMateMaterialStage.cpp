@@ -27,6 +27,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
 
     const int edge = root.BlackKingEdgeDistance();
     if ((facts.whiteQueens + root.m_nWhiteRooks == 0 && root.m_nBlackRooks + root.m_nBlackQueens == 0 && facts.kingDistance == 2 &&
-         edge >= 1 && CountWhitePawnsNearBlackKing(root) <= 3 && !facts.bFewKingNeighbours && !root.TestWhitePawnPromotionPath(nullptr)) ||
+         edge >= 1 && CountWhitePawnsNearBlackKing(root) <= 3 && !facts.bFewKingNeighbours && !TestWhitePawnPromotionPath(root, nullptr)) ||
         (edge >= 2 && IsQueenKnightNetLoose(root)))
         mask |= SH_DONTRECEDEBLACKKING;
 

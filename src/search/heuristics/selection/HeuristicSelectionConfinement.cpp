@@ -34,6 +34,7 @@
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
     TChessboard& b = c.b;
     const TSelectionFacts& f = c.f;
     const int WR = b.m_nWhiteRooks, minors = b.m_nWhiteKnights + b.m_nWhiteBishops;
-    if (c.Edge() < 1 || b.TestWhitePawnPromotionPath(nullptr))
+    if (c.Edge() < 1 || TestWhitePawnPromotionPath(b, nullptr))
         return;
     const bool bLight = (WR + f.whiteQueens == 0 && minors <= 3) || (f.whiteQueens == 0 && WR <= s + 1 && minors <= 2);
     if (!bLight) {

@@ -29,6 +29,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using board_scratch::TSquareOverride;
 
@@ -267,7 +268,7 @@ void TEndgameSelection::SectionB()
         // clear of the black king, or when White's figures alone face a bare
         // black king that is not deep in the board with two of them.
         uint8_t pathNearKing = 1;
-        bool bException = x.nW != 0 && b.TestWhitePawnPromotionPath(&pathNearKing) &&
+        bool bException = x.nW != 0 && TestWhitePawnPromotionPath(b, &pathNearKing) &&
                           (pathNearKing == 0 || (x.nW >= 2 && x.nB == 0 && (x.nW != 2 || x.edge <= 1)));
         if (!bException && x.edge == 0 && x.nW >= 3 && x.nB == 0) {
             bool bBlackNear;
