@@ -9,6 +9,7 @@
 #include "board/node/PieceCodes.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::vector<uint8_t> ListBlackPawnsWithSafeMoves(TChessboard& node)
     const int king = node.BlackKingSquare();
     const TPieceCode kingCode = node.m_squares[king];
     node.m_squares[king] = EMPTY;
-    const uint8_t flights = node.CountBlackKingFlightSquares();
+    const uint8_t flights = CountBlackKingFlightSquares(node);
     node.m_squares[king] = kingCode;
     const int officers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
     if (flights <= 1 && officers > 1)

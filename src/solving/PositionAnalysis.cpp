@@ -31,6 +31,7 @@
 #include "solving/ThreatSearch.h"
 #include "solving/AnalysisSteps.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 using namespace analysis_steps;
 
@@ -423,7 +424,7 @@ TAnalysisDepthRules WindowAnalysisDepthRules(const TChessProblem& problem, const
     const TSolveState* pState = node.m_pContext ? &SolveStateOf(node) : nullptr;
     rules.m_bThirteen = (!problem.m_bWatchedSettingsUsed || rules.m_shKnownMate <= 0) &&
                         !(node.m_kingFlags & KF_FRESH) && !(node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) &&
-                        !(pState && pState->m_bTriangleSet && node.IsZugzwangTriangleMatch(pState->m_zugzwangTriangle));
+                        !(pState && pState->m_bTriangleSet && IsZugzwangTriangleMatch(node, pState->m_zugzwangTriangle));
     return rules;
 }
 

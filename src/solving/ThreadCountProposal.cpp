@@ -6,6 +6,7 @@
 #include "search/main/RootSolve.h"
 #include "search/short/RegisterProbes.h"
 #include "settings/ProcessorCounts.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 int ProposeThreadCount(const TThreadProposalInput& in)
 {
@@ -36,7 +37,7 @@ int CountAdvancingWhitePawns(const TChessboard& node)
 
 bool IsLoneHeavyDefender(const TChessboard& node)
 {
-    if (node.CountBlackKingFlightSquares() != 0)
+    if (CountBlackKingFlightSquares(node) != 0)
         return false;
     int mobile = 0;
     TPieceCode piece = EMPTY;

@@ -6,6 +6,8 @@
 
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/texts/RootPosition.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 TEST(BlackCounterChecks, ChecksWhiteCannotTake)
 {
@@ -27,7 +29,7 @@ TEST(BlackCounterChecks, ChecksWhiteCannotTake)
         TRootPosition root(c.fen, c.plies);
         TChessboard& node = root.Root();
         const TChessboard before = node;
-        EXPECT_EQ(node.HasUncapturableBlackCheck(), c.bChance) << c.why;
+        EXPECT_EQ(HasUncapturableBlackCheck(node), c.bChance) << c.why;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
 }
@@ -51,7 +53,7 @@ TEST(BlackCounterChecks, BlackTakesTheArrivingMan)
         TRootPosition root(c.fen, 9);
         TChessboard& node = root.Root();
         const TChessboard before = node;
-        EXPECT_EQ(node.CanBlackTakeOnSquareWithout(c.to & 7, c.to >> 3, c.from), c.bTakes) << c.why;
+        EXPECT_EQ(CanBlackTakeOnSquareWithout(node, c.to & 7, c.to >> 3, c.from), c.bTakes) << c.why;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << c.why;
     }
 }

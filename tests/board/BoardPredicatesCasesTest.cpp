@@ -24,6 +24,11 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ForcedExchange.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/pawns/PawnRelease.h"
+#include "board/predicates/pawns/SecondRankPawnMove.h"
 
 using namespace test_support;
 
@@ -142,12 +147,12 @@ TEST(RayTests, Cases)
 
     TChessboard values = BoardFromFen("k7/8/8/6N1/8/2n5/1b6/7K w");
     uint8_t list1[] = {static_cast<uint8_t>(S("d5") + 128), static_cast<uint8_t>(S("c3"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list1), S("c3"));
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 2, list1), S("c3"));
     uint8_t list2[] = {static_cast<uint8_t>(S("e5") + 64)};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(1, list2), 255);
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 1, list2), 255);
     uint8_t list3[] = {static_cast<uint8_t>(S("b2")), static_cast<uint8_t>(S("g5"))};
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(2, list3), S("b2"));
-    EXPECT_EQ(values.PickLeastValuablePieceSquare(0, list3), 255);
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 2, list3), S("b2"));
+    EXPECT_EQ(PickLeastValuablePieceSquare(values, 0, list3), 255);
     // A man flagged as pinned counts toward a target on a free line from it,
     // itself on an open line of its king; the rear of a battery never.
     TChessboard pinned = BoardFromFen("k7/8/8/8/8/8/1N6/K7 w");
@@ -263,18 +268,18 @@ TEST(FlightSquares, BlackKing)
 
     // A rook behind the king on its rank: counted with the king in place only.
     TChessboard rank = BoardFromFen("8/8/8/R2k4/8/8/8/K7 w");
-    EXPECT_EQ(rank.CountBlackKingFlightSquares(), 7);
+    EXPECT_EQ(CountBlackKingFlightSquares(rank), 7);
     EXPECT_EQ(CountBlackKingFlightSquaresAround(rank, F("d5"), R("d5")), 6);
     TChessboard a1 = BoardFromFen("7K/8/8/8/8/8/8/k7 w");
-    EXPECT_EQ(a1.CountBlackKingFlightSquares(), 3);
+    EXPECT_EQ(CountBlackKingFlightSquares(a1), 3);
     TChessboard guarded = BoardFromFen("8/8/8/8/8/8/1Q6/k1K5 w");
-    EXPECT_EQ(guarded.CountBlackKingFlightSquares(), 0);
+    EXPECT_EQ(CountBlackKingFlightSquares(guarded), 0);
     TChessboard hanging = BoardFromFen("8/8/8/8/8/8/1Q6/k6K w");
-    EXPECT_EQ(hanging.CountBlackKingFlightSquares(), 1);
+    EXPECT_EQ(CountBlackKingFlightSquares(hanging), 1);
 
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("c1")), S("b2"));
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("h8")), 255);
-    EXPECT_EQ(a1.FindDiagonalNeighbourNextToBlackKing(S("b1")), S("a2"));
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("c1")), S("b2"));
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("h8")), 255);
+    EXPECT_EQ(FindDiagonalNeighbourNextToBlackKing(a1, S("b1")), S("a2"));
 }
 
 TEST(FlightSquares, PressureOnTheBlackKing)
@@ -331,16 +336,16 @@ TEST(BlackKingNeighbourhood, Cases)
     EXPECT_FALSE(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
 
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_EQ(quiet.Root().CountFlightSquaresAfterForcedExchange(), 255);
-    EXPECT_EQ(quiet.Root().FindForcedExchange(), nullptr);
+    EXPECT_EQ(CountFlightSquaresAfterForcedExchange(quiet.Root()), 255);
+    EXPECT_EQ(FindForcedExchange(quiet.Root()), nullptr);
     // The rook takes the lone queen, which attacks it, and the e6 pawn takes
     // back; the a-pawn keeps White's mating material.
     TRootPosition exchange("7k/8/4p3/3q4/8/8/P7/3R2K1 w - - 0 3");
-    const TChessboard* after = exchange.Root().FindForcedExchange();
+    const TChessboard* after = FindForcedExchange(exchange.Root());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->m_squares[SquareOf("d5")], BLACK_PAWN);
     EXPECT_EQ(after->m_nWhiteRooks + after->m_nBlackQueens, 0);
-    EXPECT_EQ(exchange.Root().CountFlightSquaresAfterForcedExchange(), 3);
+    EXPECT_EQ(CountFlightSquaresAfterForcedExchange(exchange.Root()), 3);
 
     // Every neighbour on the board holds a black man: three in the corner,
     // five on the edge, eight inside; one empty or white square is enough.
@@ -628,11 +633,11 @@ TEST(PawnTests, Cases)
     EXPECT_TRUE(AreWhitePawnsOnOneRookFile(BoardFromFen("4k3/8/8/8/8/8/8/4K3 w")));
 
     TRootPosition rankPin("8/8/8/8/8/8/Rp5k/4K3 b - - 0 1");
-    EXPECT_FALSE(rankPin.Root().CanBlackPawnOnSecondRankMove());
+    EXPECT_FALSE(CanBlackPawnOnSecondRankMove(rankPin.Root()));
     TRootPosition filePin("8/8/8/1k6/8/8/1p6/1R2K3 b - - 0 1");
-    EXPECT_FALSE(filePin.Root().CanBlackPawnOnSecondRankMove()); // b1 is taken by the rook: no push
+    EXPECT_FALSE(CanBlackPawnOnSecondRankMove(filePin.Root())); // b1 is taken by the rook: no push
     TRootPosition push("8/8/8/1k6/8/8/1p6/4K2R b - - 0 1");
-    EXPECT_TRUE(push.Root().CanBlackPawnOnSecondRankMove());
+    EXPECT_TRUE(CanBlackPawnOnSecondRankMove(push.Root()));
 
     // White to move stops the pawn by a move that attacks b1 from a square
     // Black cannot take, even when no white man can go to b1 itself; the
@@ -649,7 +654,7 @@ TEST(PawnTests, Cases)
              TSecondRankCase{"8/8/8/8/8/5k2/1p1K4/r7 w - - 0 1", true, "Black's rook attacks b1: the king's moves do not count"},
          }) {
         TRootPosition p(c.fen);
-        EXPECT_EQ(p.Root().CanBlackPawnOnSecondRankMove(), c.bMoves) << c.fen << ": " << c.why;
+        EXPECT_EQ(CanBlackPawnOnSecondRankMove(p.Root()), c.bMoves) << c.fen << ": " << c.why;
     }
 
     TRootPosition covered("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
@@ -718,33 +723,33 @@ TEST(BlackKingFlights, MovesAndReplies)
 {
     TRootPosition p("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     TChessboard& n = p.Root();
-    EXPECT_EQ(n.TryMoveAndCountFlightSquares(MoveOf("a1a7")), 2);
+    EXPECT_EQ(TryMoveAndCountFlightSquares(n, MoveOf("a1a7")), 2);
     // A refused move (the king steps into the rook's file) counts the node itself.
     TRootPosition refused("4k3/8/8/8/8/8/3r4/R3K3 w - - 0 1");
     TChessboard& r = refused.Root();
-    EXPECT_EQ(r.TryMoveAndCountFlightSquares(MoveOf("e1d1")), CountBlackKingFlightSquaresAround(r, r.m_blackKingFile, r.m_blackKingRank));
+    EXPECT_EQ(TryMoveAndCountFlightSquares(r, MoveOf("e1d1")), CountBlackKingFlightSquaresAround(r, r.m_blackKingFile, r.m_blackKingRank));
 
     // The pass is one of Black's replies when Black may pass: both king
     // steps leave one flight square, staying leaves two.
     TRootPosition pass("4k3/R6B/B3K3/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 1);
+    EXPECT_EQ(GetMaxBlackKingFlightsAfterReply(pass.Root()), 1);
     pass.Root().m_moveFlags = 1;
-    EXPECT_EQ(pass.Root().GetMaxBlackKingFlightsAfterReply(), 2);
+    EXPECT_EQ(GetMaxBlackKingFlightsAfterReply(pass.Root()), 2);
 
     // e8 with d8 and f8 free but the seventh rank covered is confined.
     TRootPosition edge("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_TRUE(edge.Root().HasWhiteMoveConfiningBlackKingToEdge());
+    EXPECT_TRUE(HasWhiteMoveConfiningBlackKingToEdge(edge.Root()));
     TRootPosition centre("8/8/8/3k4/8/8/8/R3K3 w - - 0 1");
-    EXPECT_FALSE(centre.Root().HasWhiteMoveConfiningBlackKingToEdge());
+    EXPECT_FALSE(HasWhiteMoveConfiningBlackKingToEdge(centre.Root()));
 
     TChessboard empty = BoardFromFen("8/8/8/8/8/8/8/k6K w");
-    EXPECT_TRUE(empty.CanBlackKingReachSecondRing());
+    EXPECT_TRUE(CanBlackKingReachSecondRing(empty));
     TChessboard boxed = BoardFromFen("8/8/8/8/8/2R5/8/k1K5 w");
-    EXPECT_FALSE(boxed.CanBlackKingReachSecondRing());
+    EXPECT_FALSE(CanBlackKingReachSecondRing(boxed));
 
     TChessboard lifted = BoardFromFen("8/8/8/8/8/8/8/k1R4K w");
-    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), S("c1")), 3);
-    EXPECT_EQ(lifted.CountFlightSquaresWithSquareEmptied(F("a1"), R("a1"), NO_SQUARE), 2);
+    EXPECT_EQ(CountFlightSquaresWithSquareEmptied(lifted, F("a1"), R("a1"), S("c1")), 3);
+    EXPECT_EQ(CountFlightSquaresWithSquareEmptied(lifted, F("a1"), R("a1"), NO_SQUARE), 2);
 }
 
 TEST(SmallPositionTests, PinsOnLines)
@@ -908,8 +913,8 @@ TEST(ReachPrimitives, LinesAndPawns)
     EXPECT_FALSE(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w").HasBlackPawnNearLowKing());
 
     TRootPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
-    EXPECT_TRUE(release.Root().DoesKingMoveReleaseBlackPawn(S("c3")));
-    EXPECT_FALSE(release.Root().DoesKingMoveReleaseBlackPawn(S("c1")));
+    EXPECT_TRUE(DoesKingMoveReleaseBlackPawn(release.Root(), S("c3")));
+    EXPECT_FALSE(DoesKingMoveReleaseBlackPawn(release.Root(), S("c1")));
 
     // The pawn's way down opens when the rook leaves its file.
     TRootPosition free("7k/8/8/8/3p4/8/8/3R3K w - - 0 1");
@@ -988,20 +993,20 @@ TEST(GuardedFigureCounts, RootAndCaptures)
     TRootPosition p("n3k3/2p5/1p6/8/8/8/8/R3K3 w q - 0 1");
     TChessboard& root = p.Root();
     TBoardSolveFields& st = p.Stack().Fields();
-    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 0);
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(root), 0);
     st.m_guardedFigures.m_nCount = 1;
     st.m_guardedFigures.m_rootSquares[0] = static_cast<uint8_t>(S("a8"));
     st.m_rootConfinedGuardedCounts[3] = 5;
-    EXPECT_EQ(root.CountSpecialHeuristicPieceTestsN(), 5) << "at the root the stored count";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(root), 5) << "at the root the stored count";
     TChessboard* after = PlayMove(root, "e1d1");
     after = PlayMove(*after, "e8d8");
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->CountSpecialHeuristicPieceTestsN(), 1) << "b6 and c7 hold black men";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*after), 1) << "b6 and c7 hold black men";
     TChessboard* taken = PlayMove(*after, "a1a8");
     ASSERT_NE(taken, nullptr);
     taken = PlayMove(*taken, "d8e7");
     ASSERT_NE(taken, nullptr);
-    EXPECT_EQ(taken->CountSpecialHeuristicPieceTestsN(), 0) << "the knight was taken";
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsN(*taken), 0) << "the knight was taken";
 }
 
 TEST(PinAwareMobility, MarkedPawnHasNoMoves)

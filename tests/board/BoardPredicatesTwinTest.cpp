@@ -32,6 +32,8 @@
 #include "board/checks/SinglePieceChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace test_support;
 
@@ -193,8 +195,8 @@ TEST(BoardPredicatesTwin, FlightSquares)
                     !AttackedByMoves(node, f + 8 * r, true))
                     free.push_back(f + 8 * r);
             }
-        ASSERT_EQ(Unchanged(node, [&] { return node.CountBlackKingFlightSquares(); }), free.size());
-        ASSERT_EQ(Unchanged(node, [&] { return node.CollectBlackKingFlightSquares(); }), free.size());
+        ASSERT_EQ(Unchanged(node, [&] { return CountBlackKingFlightSquares(node); }), free.size());
+        ASSERT_EQ(Unchanged(node, [&] { return CollectBlackKingFlightSquares(node); }), free.size());
         const uint8_t* collected = node.m_pContext->Fields().m_blackKingFlightSquares;
         ASSERT_TRUE(std::equal(free.begin(), free.end(), collected));
         ASSERT_GE(free.size(), static_cast<size_t>(lifted));
@@ -208,10 +210,10 @@ TEST(BoardPredicatesTwin, FlightSquares)
             if (made.m_answer == 1)
                 most = std::max<int>(most, expected);
             cut = cut || made.m_answer == 255;
-            ASSERT_EQ(Unchanged(node, [&] { return node.TryMoveAndCountFlightSquares(m); }), expected);
+            ASSERT_EQ(Unchanged(node, [&] { return TryMoveAndCountFlightSquares(node, m); }), expected);
         }
         if (!node.IsWhiteToMove()) {
-            ASSERT_EQ(Unchanged(node, [&] { return node.GetMaxBlackKingFlightsAfterReply(); }), cut ? 9 : most);
+            ASSERT_EQ(Unchanged(node, [&] { return GetMaxBlackKingFlightsAfterReply(node); }), cut ? 9 : most);
         } else if (!MayRefuseForMaterial(node)) {
             // Some legal White move leaves the black king no free inner
             // neighbour (files and ranks b to g) that White does not attack.
@@ -227,7 +229,7 @@ TEST(BoardPredicatesTwin, FlightSquares)
                 confines = confines || !inner;
             }
             ++(confines ? confining : roaming);
-            ASSERT_EQ(Unchanged(node, [&] { return node.HasWhiteMoveConfiningBlackKingToEdge(); }), confines) << Dump(node);
+            ASSERT_EQ(Unchanged(node, [&] { return HasWhiteMoveConfiningBlackKingToEdge(node); }), confines) << Dump(node);
         }
     });
     EXPECT_GT(confining, 100);
@@ -940,7 +942,7 @@ TEST(BoardPredicatesTwin, BlackCounterChecks)
         if (skip)
             return;
         (expected ? chances : none)++;
-        ASSERT_EQ(Unchanged(node, [&] { return node.HasUncapturableBlackCheck(); }), expected) << Dump(node);
+        ASSERT_EQ(Unchanged(node, [&] { return HasUncapturableBlackCheck(node); }), expected) << Dump(node);
     });
     EXPECT_GT(chances, 500);
     EXPECT_GT(none, 1000);

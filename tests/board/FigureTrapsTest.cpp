@@ -44,7 +44,7 @@ TEST(FigureTraps, QueenBoxedInItsCornerIsTrapped)
 {
     TRootPosition p("qb5k/pp6/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(QueenTrapped(p.Root(), "a8"));
-    EXPECT_TRUE(p.Root().IsGuardedQueenConfined(Sq("a8")));
+    EXPECT_TRUE(IsGuardedQueenConfined(p.Root(), Sq("a8")));
 }
 
 TEST(FigureTraps, QueenWithAFarSafeSquareIsFreeAndListsIt)
@@ -122,9 +122,9 @@ TEST(FigureTraps, NodesAreLeftByteIdentical)
                 if (code != BLACK_QUEEN && code != BLACK_ROOK && code != BLACK_BISHOP)
                     continue;
                 TChessboard before = node;
-                node.IsGuardedQueenConfined(s);
-                node.IsGuardedRookConfined(s);
-                node.IsGuardedBishopConfined(s);
+                IsGuardedQueenConfined(node, s);
+                IsGuardedRookConfined(node, s);
+                IsGuardedBishopConfined(node, s);
                 ASSERT_EQ(std::memcmp(&before, &node, sizeof node), 0) << s;
                 ++tested;
             }

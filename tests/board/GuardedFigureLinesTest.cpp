@@ -10,6 +10,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 TEST(GuardedFigureLines, WalledKingAndMajorPieces)
 {
@@ -98,9 +99,9 @@ TEST(GuardedFigureLines, SettingTheList)
     EXPECT_EQ(m.m_pContext->Fields().m_nGuardedMinorPieces, 2);
     // The rook a8 is the one heavy figure listed; the count kept while the
     // list is cut short adds to it.
-    EXPECT_EQ(m.CountGuardedMajorSquares(), 1);
+    EXPECT_EQ(CountGuardedMajorSquares(m), 1);
     m.m_pContext->Fields().m_nHeavyGuardedFigures = 1;
-    EXPECT_EQ(m.CountGuardedMajorSquares(), 2);
+    EXPECT_EQ(CountGuardedMajorSquares(m), 2);
 }
 
 // A black pawn's move frees a guarded figure when the figure could step onto

@@ -16,6 +16,7 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/predicates/scans/KingZone.h"
 
 using test_support::SquareOf;
 
@@ -141,9 +142,9 @@ TEST(KingZoneCounts, BoxCountsMatchKingDistanceOnRandomPlay)
             }
             ++nodes;
             EXPECT_EQ(CountBlackPiecesNearBlackKing(b), black) << fen;
-            EXPECT_EQ(b.CountBlackPiecesWithin2OfBlackKing(), blackPieces) << fen;
-            EXPECT_EQ(b.CountWhitePiecesWithin1OfBlackKing(), white1) << fen;
-            EXPECT_EQ(b.CountWhitePiecesWithin2OfBlackKing(), white2) << fen;
+            EXPECT_EQ(CountBlackPiecesWithin2OfBlackKing(b), blackPieces) << fen;
+            EXPECT_EQ(CountWhitePiecesWithin1OfBlackKing(b), white1) << fen;
+            EXPECT_EQ(CountWhitePiecesWithin2OfBlackKing(b), white2) << fen;
         });
     }
     EXPECT_GT(nodes, 300);

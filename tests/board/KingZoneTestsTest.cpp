@@ -47,7 +47,7 @@ TEST(KingZoneTests, WhitePieceReachesBlackKingZone)
         SCOPED_TRACE(std::string(c.fen) + " " + c.piece);
         TChessboard b = BoardFromFen(c.fen);
         const int s = SquareOf(c.piece);
-        EXPECT_EQ(Unchanged(b, [&] { return b.DoesWhitePieceReachBlackKingZone(s & 7, s >> 3); }), c.reaches);
+        EXPECT_EQ(Unchanged(b, [&] { return DoesWhitePieceReachBlackKingZone(b, s & 7, s >> 3); }), c.reaches);
     }
 }
 
@@ -97,7 +97,7 @@ TEST(KingZoneTests, WhiteHoldsSquareInArea)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.fen);
         TChessboard b = BoardFromFen(c.fen);
-        EXPECT_EQ(Unchanged(b, [&] { return b.DoesWhiteHoldSquareInArea(c.first, c.last, c.lastRank); }), c.holds)
+        EXPECT_EQ(Unchanged(b, [&] { return DoesWhiteHoldSquareInArea(b, c.first, c.last, c.lastRank); }), c.holds)
             << c.first << ".." << c.last << " up to rank " << c.lastRank;
     }
 }
@@ -105,7 +105,7 @@ TEST(KingZoneTests, WhiteHoldsSquareInArea)
 TEST(KingZoneTests, WhiteAttackWithoutKingMatchesTheMovesOfTheMen)
 {
     TChessboard b = BoardFromFen("7k/8/8/8/8/8/8/4K3 w");
-    EXPECT_FALSE(b.IsSquareAttackedByWhiteOtherThanKing(3, 1));
+    EXPECT_FALSE(IsSquareAttackedByWhiteOtherThanKing(b, 3, 1));
     uint32_t seed = 178;
     for (const std::string& fen : RandomPlayStartPositions()) {
         SCOPED_TRACE(fen);
@@ -113,7 +113,7 @@ TEST(KingZoneTests, WhiteAttackWithoutKingMatchesTheMovesOfTheMen)
             for (int s = 0; s < 64; ++s) {
                 if (s == node.WhiteKingSquare() || s == node.BlackKingSquare())
                     continue;
-                const bool attacked = Unchanged(node, [&] { return node.IsSquareAttackedByWhiteOtherThanKing(s & 7, s >> 3); });
+                const bool attacked = Unchanged(node, [&] { return IsSquareAttackedByWhiteOtherThanKing(node, s & 7, s >> 3); });
                 ASSERT_EQ(attacked, AttackedByMoves(node, s, true, false)) << "square " << s;
             }
         });

@@ -2,6 +2,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
 
 using namespace test_support;
 
@@ -28,6 +29,6 @@ TEST(LastMovedPieceEnPrise, CapturersAgainstDefenders)
         TRootPosition position(c.m_fen, 5);
         TChessboard* child = PlayMove(position.Root(), c.m_move);
         ASSERT_NE(child, nullptr) << c.m_why;
-        EXPECT_EQ(child->IsLastMovedPieceEnPrise(), c.m_bEnPrise) << c.m_why;
+        EXPECT_EQ(IsLastMovedPieceEnPrise(*child), c.m_bEnPrise) << c.m_why;
     }
 }

@@ -11,6 +11,7 @@
 #include "support/BoardFixtures.h"
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace test_support;
 
@@ -110,7 +111,7 @@ TEST(BlackOfficerThreats, WinnableOfficersOfTheMostValuableKind)
         for (const bool bBlack : {true, false}) {
             uint8_t out[65];
             Unchanged(b, [&] {
-                bBlack ? b.ListWinnableBlackOfficers(out) : b.ListWinnableWhiteOfficers(out);
+                bBlack ? ListWinnableBlackOfficers(b, out) : ListWinnableWhiteOfficers(b, out);
                 return 0;
             });
             const std::vector<const char*>& want = bBlack ? c.black : c.white;
@@ -119,7 +120,7 @@ TEST(BlackOfficerThreats, WinnableOfficersOfTheMostValuableKind)
                 EXPECT_EQ(out[i], SquareOf(want[i]));
         }
         EXPECT_EQ(FindHangingBlackPiece(b), c.black.empty() ? NO_SQUARE : SquareOf(c.black[0]));
-        EXPECT_EQ(b.FindCapturableWhitePiece(), c.white.empty() ? NO_SQUARE : SquareOf(c.white[0]));
+        EXPECT_EQ(FindCapturableWhitePiece(b), c.white.empty() ? NO_SQUARE : SquareOf(c.white[0]));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "board/texts/RootPosition.h"
 #include "support/BruteForce.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using namespace test_support;
 
@@ -15,7 +16,7 @@ bool Unstoppable(const char* fen, int plies, const char* pawn)
 {
     TRootPosition position(fen, plies);
     TChessboard& node = position.Root();
-    return Unchanged(node, [&] { return node.IsWhitePawnUnstoppable(Sq(pawn)); });
+    return Unchanged(node, [&] { return IsWhitePawnUnstoppable(node, Sq(pawn)); });
 }
 
 } // namespace
@@ -40,12 +41,12 @@ TEST(PromotionPath, TheScanAndTheKingsReach)
     // on its file keeps the flag at 1.
     TRootPosition ahead("8/4k3/8/4P3/8/8/8/KN6 w - - 0 1", 41);
     uint8_t clear = 7;
-    EXPECT_TRUE(Unchanged(ahead.Root(), [&] { return ahead.Root().TestWhitePawnPromotionPath(&clear); }));
+    EXPECT_TRUE(Unchanged(ahead.Root(), [&] { return TestWhitePawnPromotionPath(ahead.Root(), &clear); }));
     EXPECT_EQ(clear, 1);
     // Far from the black king: the flag drops to 0.
     TRootPosition far("k7/8/8/7P/8/8/8/KN6 w - - 0 1", 41);
-    EXPECT_TRUE(far.Root().TestWhitePawnPromotionPath(&clear));
+    EXPECT_TRUE(TestWhitePawnPromotionPath(far.Root(), &clear));
     EXPECT_EQ(clear, 0);
     TRootPosition none("k7/8/8/8/8/8/8/KN6 w - - 0 1", 41);
-    EXPECT_FALSE(none.Root().TestWhitePawnPromotionPath(nullptr));
+    EXPECT_FALSE(TestWhitePawnPromotionPath(none.Root(), nullptr));
 }

@@ -10,6 +10,8 @@
 #include "board/node/SquareList.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace test_support;
 
@@ -31,8 +33,8 @@ TEST(ScratchPlyChecks, BlackInCheckNeverPasses)
 {
     TPosition checked("4k3/8/8/8/8/8/8/4RK1R b - - 0 1");
     ASSERT_NE(checked.Node().m_blackKingChecker, NO_CHECK);
-    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheck());
-    EXPECT_FALSE(checked.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_FALSE(HasUncapturableWhiteCheck(checked.Node()));
+    EXPECT_FALSE(HasUncapturableWhiteCheckAfterMove(checked.Node()));
     EXPECT_TRUE(checked.Unchanged());
 }
 
@@ -55,23 +57,23 @@ TEST(ScratchPlyChecks, BlackPassIsRefusedInCheck)
 TEST(ScratchPlyChecks, UncapturableBlackCheck)
 {
     TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-    EXPECT_TRUE(inCheck.Node().HasUncapturableBlackCheck());
+    EXPECT_TRUE(HasUncapturableBlackCheck(inCheck.Node()));
     // Rook checks from a8-h8 along the first rank: a1 taken by nothing, far from the king.
     TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(rook.Node().HasUncapturableBlackCheck());
+    EXPECT_TRUE(HasUncapturableBlackCheck(rook.Node()));
     EXPECT_TRUE(rook.Unchanged());
     // Black has no check at all.
     TPosition lone("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(lone.Node().HasUncapturableBlackCheck());
+    EXPECT_FALSE(HasUncapturableBlackCheck(lone.Node()));
 }
 
 TEST(ScratchPlyChecks, MobileBlackOfficers)
 {
     // The knight is pinned; pawns and the king do not count.
     TPosition pinned("4k3/4n3/8/8/8/8/p7/4RK2 w - - 0 1");
-    EXPECT_FALSE(pinned.Node().HasMobileBlackOfficer());
+    EXPECT_FALSE(HasMobileBlackOfficer(pinned.Node()));
     TPosition free("4k3/3n4/8/8/8/8/8/4RK2 w - - 0 1");
-    EXPECT_TRUE(free.Node().HasMobileBlackOfficer());
+    EXPECT_TRUE(HasMobileBlackOfficer(free.Node()));
 }
 
 // Knight checks from f5: d6 is taken by the c7 pawn; g7 by nothing, or by a
@@ -79,12 +81,12 @@ TEST(ScratchPlyChecks, MobileBlackOfficers)
 TEST(ScratchPlyChecks, UncapturableWhiteCheckAfterMove)
 {
     TPosition open("4k3/2p5/8/5N2/8/8/8/K7 w - - 0 1");
-    EXPECT_TRUE(open.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_TRUE(HasUncapturableWhiteCheckAfterMove(open.Node()));
     EXPECT_TRUE(open.Unchanged());
     TPosition covered("4k2b/2p5/8/5N2/8/8/8/K7 w - - 0 1");
-    EXPECT_FALSE(covered.Node().HasUncapturableWhiteCheckAfterMove());
+    EXPECT_FALSE(HasUncapturableWhiteCheckAfterMove(covered.Node()));
     TPosition none("4k3/8/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_FALSE(none.Node().HasUncapturableWhiteCheck());
+    EXPECT_FALSE(HasUncapturableWhiteCheck(none.Node()));
 }
 
 TEST(BlackImmobility, PawnsBoxesAndCaptureWalks)
@@ -152,11 +154,11 @@ TEST(SquareOccupation, SafeSquares)
 TEST(SquareOccupation, UncapturableBlackChecksAreCounted)
 {
     TPosition inCheck("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-    EXPECT_EQ(inCheck.Node().CountUncapturableBlackChecks(), 1);
+    EXPECT_EQ(CountUncapturableBlackChecks(inCheck.Node()), 1);
     // After a White pass the rook checks from a1, far from the white king.
     TPosition rook("r3k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(rook.Node().CountUncapturableBlackChecks() > 0, rook.Node().HasUncapturableBlackCheck());
-    EXPECT_GE(rook.Node().CountUncapturableBlackChecks(), 1);
+    EXPECT_EQ(CountUncapturableBlackChecks(rook.Node()) > 0, HasUncapturableBlackCheck(rook.Node()));
+    EXPECT_GE(CountUncapturableBlackChecks(rook.Node()), 1);
 }
 
 TEST(LastMoveThreats, HangingMenAfterTheLastMove)
@@ -165,21 +167,21 @@ TEST(LastMoveThreats, HangingMenAfterTheLastMove)
     TPosition rook("4k3/r7/8/2N5/8/8/8/K7 b - - 0 1");
     TChessboard* afterRook = PlayMove(rook.Node(), "a7d7");
     ASSERT_TRUE(afterRook);
-    EXPECT_TRUE(afterRook->DoesLastMoveHangPiece());
+    EXPECT_TRUE(DoesLastMoveHangPiece(*afterRook));
     // A king move and a capture never hang a man.
     TChessboard* afterKing = PlayMove(rook.Node(), "e8d8");
     ASSERT_TRUE(afterKing);
-    EXPECT_FALSE(afterKing->DoesLastMoveHangPiece());
+    EXPECT_FALSE(DoesLastMoveHangPiece(*afterKing));
     TPosition capture("4k3/8/8/2N5/8/8/r7/K6B b - - 0 1");
     TChessboard* afterCapture = PlayMove(capture.Node(), "a2h2");
     ASSERT_TRUE(afterCapture);
-    EXPECT_FALSE(afterCapture->DoesLastMoveHangPiece());
+    EXPECT_FALSE(DoesLastMoveHangPiece(*afterCapture));
 
     // e2-e4 beside the d4 pawn, e3 not covered: Black wins the pawn en passant.
     TPosition pawn("4k3/8/8/8/3p4/8/4P3/K7 w - - 0 1");
     TChessboard* afterStep = PlayMove(pawn.Node(), "e2e4");
     ASSERT_TRUE(afterStep);
-    EXPECT_TRUE(afterStep->CanBlackWinLastMovedPiece());
+    EXPECT_TRUE(CanBlackWinLastMovedPiece(*afterStep));
 }
 
 // An en-passant capture that would open the black king's rank is no threat:
@@ -200,30 +202,30 @@ TEST(LastMoveThreats, EnPassantThatOpensTheKingsRank)
         TChessboard* after = PlayMove(p.Node(), "e2e4");
         ASSERT_TRUE(after) << c.fen;
         EXPECT_EQ(PlayMove(*after, "d4e3") != nullptr, c.bLegal) << c.fen;
-        EXPECT_EQ(after->CanBlackWinLastMovedPiece(), c.bLegal) << c.fen;
-        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0) > 0, c.bLegal) << c.fen;
+        EXPECT_EQ(CanBlackWinLastMovedPiece(*after), c.bLegal) << c.fen;
+        EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0) > 0, c.bLegal) << c.fen;
     }
 }
 
 TEST(LastMoveThreats, LoneMajorPieces)
 {
     TPosition queen("4k3/8/8/3p4/4Q3/8/8/K7 b - - 0 1");
-    EXPECT_EQ(queen.Node().CanBlackWinLoneMajorPiece(), 9);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(queen.Node()), 9);
     EXPECT_EQ(queen.Node().m_pContext->Fields().m_sqThreatened, 28);
     TPosition rook("4k3/8/3n4/8/4R3/8/8/K7 b - - 0 1");
-    EXPECT_EQ(rook.Node().CanBlackWinLoneMajorPiece(), 5);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(rook.Node()), 5);
     TPosition defended("4k3/8/3n4/8/4R3/3P4/8/K7 b - - 0 1");
-    EXPECT_EQ(defended.Node().CanBlackWinLoneMajorPiece(), 0);
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(defended.Node()), 0);
     TPosition two("4k3/8/3n4/8/4R3/8/8/K6R b - - 0 1");
-    EXPECT_EQ(two.Node().CanBlackWinLoneMajorPiece(), 0) << "not a lone major piece";
+    EXPECT_EQ(CanBlackWinLoneMajorPiece(two.Node()), 0) << "not a lone major piece";
     // White takes the moved man: a pawn always, a queen only when it is not defended.
     TPosition black("4k3/8/8/8/8/2n5/8/K2Q4 b - - 0 1");
     TChessboard* afterKnight = PlayMove(black.Node(), "c3b5");
     ASSERT_TRUE(afterKnight);
-    EXPECT_FALSE(afterKnight->CanWhiteTakeLastMovedPiece());
+    EXPECT_FALSE(CanWhiteTakeLastMovedPiece(*afterKnight));
     TChessboard* afterKnight2 = PlayMove(black.Node(), "c3b1");
     ASSERT_TRUE(afterKnight2);
-    EXPECT_TRUE(afterKnight2->CanWhiteTakeLastMovedPiece());
+    EXPECT_TRUE(CanWhiteTakeLastMovedPiece(*afterKnight2));
 }
 
 // The capture level after White's move, one case per kind of moved man.
@@ -245,7 +247,7 @@ TEST(LastMoveThreats, CaptureLevels)
         TPosition p(c.fen);
         TChessboard* after = PlayMove(p.Node(), c.move);
         ASSERT_TRUE(after) << c.fen;
-        EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), c.level) << c.fen;
+        EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0), c.level) << c.fen;
         EXPECT_EQ(after->m_pContext->Fields().m_sqThreatened, c.threatened) << c.fen;
     }
     // A blocked pawn the king leaves behind is a pawn, not a piece left hanging.
@@ -254,5 +256,5 @@ TEST(LastMoveThreats, CaptureLevels)
     ASSERT_TRUE(pawn.Node().RecountPieces(false));
     TChessboard* after = PlayMove(pawn.Node(), "h1h8");
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->EvaluateBlackCaptureThreat(0), 5);
+    EXPECT_EQ(EvaluateBlackCaptureThreat(*after, 0), 5);
 }

@@ -16,6 +16,8 @@
 #include "support/TestMoves.h"
 #include "board/checks/CheckCapability.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/predicates/scans/GuardedFigures.h"
+#include "board/predicates/scans/KingZone.h"
 
 using namespace test_support;
 
@@ -216,20 +218,20 @@ TEST(ShortKingZone, BoxesAreClampedToTheBoard)
     // Black king h8: the box of three covers e5-h8, the pawn box e5-h7.
     TRootPosition corner("4R2k/8/5P2/4N3/3B4/8/8/K7 w - - 0 1");
     const TChessboard& b = corner.Root();
-    EXPECT_EQ(b.CountWhitePiecesWithin3OfBlackKing(), 2); // e8 and e5
-    EXPECT_EQ(b.CountWhitePiecesWithin2OfBlackKing(), 0);
-    EXPECT_EQ(b.CountWhitePawnsNearBlackKing(), 1);
+    EXPECT_EQ(CountWhitePiecesWithin3OfBlackKing(b), 2); // e8 and e5
+    EXPECT_EQ(CountWhitePiecesWithin2OfBlackKing(b), 0);
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(b), 1);
     // Black king a1: the pawn box is a2-d2 only.
     TRootPosition low("8/8/8/8/8/1P6/PP6/k6K w - - 0 1");
-    EXPECT_EQ(low.Root().CountWhitePawnsNearBlackKing(), 2);
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(low.Root()), 2);
     // Three files and three ranks away still counts (d4 on the king g7),
     // four does not (c4, d3).
     TRootPosition far("8/6k1/8/8/2PP4/3P4/8/K7 w - - 0 1");
-    EXPECT_EQ(far.Root().CountWhitePawnsNearBlackKing(), 1);
+    EXPECT_EQ(CountWhitePawnsNearBlackKing(far.Root()), 1);
     TRootPosition lone("7k/8/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_EQ(lone.Root().CountBlackPiecesWithin2OfBlackKing(), 0);
+    EXPECT_EQ(CountBlackPiecesWithin2OfBlackKing(lone.Root()), 0);
     TRootPosition crowd("5rbk/6n1/8/8/8/8/8/K7 w - - 0 1");
-    EXPECT_EQ(crowd.Root().CountBlackPiecesWithin2OfBlackKing(), 3);
+    EXPECT_EQ(CountBlackPiecesWithin2OfBlackKing(crowd.Root()), 3);
 }
 
 TEST(ShortKingZone, AttackersAreCountedOncePawnsOnlyCollected)
@@ -238,15 +240,15 @@ TEST(ShortKingZone, AttackersAreCountedOncePawnsOnlyCollected)
     // g6 covers h7; the white king is three squares away.
     TRootPosition position("7k/8/5QP1/8/4K3/8/8/8 w - - 0 1");
     const TChessboard& b = position.Root();
-    EXPECT_EQ(b.CountWhiteAttackersOfBlackKingZone(), 1);
-    EXPECT_EQ(b.CountWhiteAttackersOfBlackKingZoneWithKing(), 1);
+    EXPECT_EQ(CountWhiteAttackersOfBlackKingZone(b), 1);
+    EXPECT_EQ(CountWhiteAttackersOfBlackKingZoneWithKing(b), 1);
     TSquareList set;
-    EXPECT_EQ(b.CollectWhiteAttackersOfBlackKingZone(&set), 2);
+    EXPECT_EQ(CollectWhiteAttackersOfBlackKingZone(b, &set), 2);
     EXPECT_TRUE(set.Holds(SquareOf("f6")) && set.Holds(SquareOf("g6")));
-    EXPECT_EQ(b.CollectWhiteAttackersOfBlackKingZone(), 2);
+    EXPECT_EQ(CollectWhiteAttackersOfBlackKingZone(b), 2);
     // Two squares apart the king counts.
     TRootPosition near("7k/8/5QK1/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(near.Root().CountWhiteAttackersOfBlackKingZoneWithKing(), 2);
+    EXPECT_EQ(CountWhiteAttackersOfBlackKingZoneWithKing(near.Root()), 2);
 }
 
 TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
@@ -256,10 +258,10 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
     TSquareList set;
     set.m_squares[0] = static_cast<uint8_t>(SquareOf("g8"));
     set.m_nCount = 1;
-    b.CollectBlackDefendersOfKingZone(&set);
+    CollectBlackDefendersOfKingZone(b, &set);
     EXPECT_EQ(std::count(set.m_squares, set.m_squares + set.m_nCount, SquareOf("g8")), 1);
     TSquareList pieces;
-    b.CollectBlackPieceDefendersOfKingZone(&pieces);
+    CollectBlackPieceDefendersOfKingZone(b, &pieces);
     for (int i = 0; i < pieces.m_nCount; ++i)
         EXPECT_NE(b.m_squares[pieces.m_squares[i]], BLACK_PAWN);
     EXPECT_TRUE(pieces.Holds(static_cast<uint8_t>(SquareOf("g8"))));
@@ -268,7 +270,7 @@ TEST(ShortKingZone, DefendersAreAddedToTheGivenSet)
     for (int i = 0; i < TSquareList::CAPACITY; ++i)
         full.m_squares[i] = static_cast<uint8_t>(i);
     full.m_nCount = TSquareList::CAPACITY;
-    EXPECT_EQ(b.CollectBlackDefendersOfKingZone(&full), TSquareList::CAPACITY);
+    EXPECT_EQ(CollectBlackDefendersOfKingZone(b, &full), TSquareList::CAPACITY);
     EXPECT_EQ(full.m_nCount, TSquareList::CAPACITY);
 }
 
@@ -396,15 +398,15 @@ TEST(ShortGuardedFigures, TriangleRecordMatchesUpToQueenAndRookSquares)
     record.m_whiteQueenSquares[1] = static_cast<uint8_t>(SquareOf("c1"));
     record.m_blackRookSquares[0] = static_cast<uint8_t>(SquareOf("d5"));
     record.m_blackRookSquares[1] = static_cast<uint8_t>(SquareOf("d6"));
-    EXPECT_TRUE(b.IsZugzwangTriangleMatch(record));
+    EXPECT_TRUE(IsZugzwangTriangleMatch(b, record));
     TRootPosition moved("7k/8/3r4/8/8/8/8/2QK4 w - - 0 1");
-    EXPECT_TRUE(moved.Root().IsZugzwangTriangleMatch(record));
+    EXPECT_TRUE(IsZugzwangTriangleMatch(moved.Root(), record));
     TRootPosition second("7k/8/3rr3/8/8/8/8/2QK4 w - - 0 1");
-    EXPECT_FALSE(second.Root().IsZugzwangTriangleMatch(record));
+    EXPECT_FALSE(IsZugzwangTriangleMatch(second.Root(), record));
     // The queen where the record has a black pawn.
     record.m_referenceSquares[SquareOf("a2")] = BLACK_PAWN;
     TRootPosition onPawn("7k/8/8/3r4/8/8/Q7/3K4 w - - 0 1");
-    EXPECT_FALSE(onPawn.Root().IsZugzwangTriangleMatch(record));
+    EXPECT_FALSE(IsZugzwangTriangleMatch(onPawn.Root(), record));
 }
 
 TEST(ShortGuardedFigures, BlockadeAndEscapes)
@@ -416,17 +418,17 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     state.m_guardedFigures.m_nCount = 1;
     state.m_guardedFigures.m_currentSquares[0] = static_cast<uint8_t>(SquareOf("a8"));
     root.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("b6")), static_cast<uint8_t>(SquareOf("b7")));
-    EXPECT_TRUE(root.DoesLastMoveCompleteFigureBlockade());
+    EXPECT_TRUE(DoesLastMoveCompleteFigureBlockade(root));
     EXPECT_EQ(root.m_dontLetFigureUnblockSquares[0], SquareOf("a8"));
     // A move elsewhere does not.
     root.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("h6")), static_cast<uint8_t>(SquareOf("h5")));
-    EXPECT_FALSE(root.DoesLastMoveCompleteFigureBlockade());
+    EXPECT_FALSE(DoesLastMoveCompleteFigureBlockade(root));
 
     root.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
-    EXPECT_TRUE(root.IsSquareNextToGuardedFigure(SquareOf("b8")));
-    EXPECT_FALSE(root.IsSquareNextToGuardedFigure(SquareOf("c6")));
+    EXPECT_TRUE(IsSquareNextToGuardedFigure(root, SquareOf("b8")));
+    EXPECT_FALSE(IsSquareNextToGuardedFigure(root, SquareOf("c6")));
     root.m_specialHeuristics = 0;
-    EXPECT_FALSE(root.IsSquareNextToGuardedFigure(SquareOf("b8")));
+    EXPECT_FALSE(IsSquareNextToGuardedFigure(root, SquareOf("b8")));
 
     // A rook that can slide only next to its zone centre must go on sideways.
     TRootPosition rook("4k3/8/8/8/8/1p6/rp6/K7 w - - 0 1", 9);
@@ -438,12 +440,12 @@ TEST(ShortGuardedFigures, BlockadeAndEscapes)
     rs.m_guardedFigures.m_currentSquares[1] = static_cast<uint8_t>(SquareOf("a4"));
     r.m_dontLetFigureUnblockSquares[0] = static_cast<uint8_t>(SquareOf("a2"));
     r.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("a8")), static_cast<uint8_t>(SquareOf("a7")));
-    EXPECT_TRUE(r.CanGuardedFigureMoveToward(0, 1));
+    EXPECT_TRUE(CanGuardedFigureMoveToward(r, 0, 1));
     // From a3 the rook could only turn onto b3, which a black pawn holds.
-    EXPECT_FALSE(r.CanGuardedFigureLeaveZone(SquareOf("a2"), SquareOf("a3"), BLACK_ROOK, 0, 1));
+    EXPECT_FALSE(CanGuardedFigureLeaveZone(r, SquareOf("a2"), SquareOf("a3"), BLACK_ROOK, 0, 1));
     // In zone mode with a4 held as well it cannot get out at all.
     r.m_squares[SquareOf("a4")] = BLACK_PAWN;
-    EXPECT_FALSE(r.CanGuardedFigureMoveToward(0, 1));
+    EXPECT_FALSE(CanGuardedFigureMoveToward(r, 0, 1));
     r.m_squares[SquareOf("b3")] = EMPTY;
-    EXPECT_TRUE(r.CanGuardedFigureMoveToward(0, 1));
+    EXPECT_TRUE(CanGuardedFigureMoveToward(r, 0, 1));
 }

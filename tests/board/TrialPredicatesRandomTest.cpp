@@ -19,6 +19,7 @@
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/combined/WhiteMobility.h"
 #include "support/RandomPlay.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using namespace test_support;
 
@@ -72,7 +73,7 @@ TEST(TrialPredicatesRandom, EveryQuestionLeavesTheNodeAsItWas)
                         IsWhitePawnPassedWithoutPiece(node, s, (s + 17) & 63);
                         if ((s >> 3) == 6)
                             IsWhitePromotionSafeCheck(node, f, 6, f, 7);
-                        node.IsWhitePawnUnstoppable(s);
+                        IsWhitePawnUnstoppable(node, s);
                     }
                     CanWhiteLinePieceClearPath(node, f, r, f, 7 - r);
                 }
@@ -83,7 +84,7 @@ TEST(TrialPredicatesRandom, EveryQuestionLeavesTheNodeAsItWas)
             FindWinnableWhitePiece(node);
             node.HasSingleBlackLegalMove();
             uint8_t clear = 0;
-            node.TestWhitePawnPromotionPath(&clear);
+            TestWhitePawnPromotionPath(node, &clear);
             CountWhitePiecesWithUsefulMove(node, 0, &list64);
             ListWhiteMovesBetweenFiles(node, 0, moves);
             EXPECT_EQ(std::memcmp(before, &node, sizeof node), 0) << fen;

@@ -150,10 +150,10 @@ TEST(BlockedFigurePredicates, RookNearlyBoxedKeyPinAndImmobileWhitePieces)
     EXPECT_FALSE(IsPinnedByKeyWhiteFigure(open.Root(), 0, 0));
 
     TSearchRoot pawns("7k/pp6/8/8/8/8/PP6/K7 w - - 0 1", 9);
-    EXPECT_EQ(pawns.Root().CountImmobileWhitePieces(), 0);
+    EXPECT_EQ(CountImmobileWhitePieces(pawns.Root()), 0);
     TSearchRoot bishop("K7/8/8/8/8/8/1P6/B6k w - - 0 1", 9);
     const TChessboard before = bishop.Root();
-    EXPECT_EQ(bishop.Root().CountImmobileWhitePieces(), 1);
+    EXPECT_EQ(CountImmobileWhitePieces(bishop.Root()), 1);
     EXPECT_EQ(std::memcmp(&before, &bishop.Root(), sizeof before), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "search/heuristics/movetrial/TrialReplyTests.h"
 #include "search/short/ShortSolvers.h"
 #include "support/RandomPlay.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 using namespace test_support;
 
@@ -69,7 +70,7 @@ TEST(DefendingBlackMen, FoldedCountersAgreeWithPlainLoops)
                     return 3;
                 if (FindMateInOne(c) || CanWhiteForcePromotion(c))
                     return -1;
-                return c.DoesLastMoveHangPiece() ? 1 : 2;
+                return DoesLastMoveHangPiece(c) ? 1 : 2;
             });
             EXPECT_EQ(CountSafelyMobileBlackOfficers(node), mobile);
             node.m_shPliesLeft = plies;

@@ -15,13 +15,14 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchContext.h"
 #include "support/RandomPlay.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
 uint8_t FlightsWithKingLifted(TChessboard& node)
 {
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(node);
 }
 
 // The box by brute force: some legal White move gives double check, leaves

@@ -21,6 +21,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace test_support;
 
@@ -218,7 +219,7 @@ TEST(ForcedMateThreatKinds, ThreatKindsWidenTheirCandidatesAfterAReturningLine)
     shallow.Context().m_state.m_pRootBoard = &shallow.Root();
     TChessboard* back = play(deep.Root(), circle);
     ASSERT_NE(back, nullptr);
-    ASSERT_TRUE(back->RepeatsEarlierPositionExceptCapturedPawn());
+    ASSERT_TRUE(RepeatsEarlierPositionExceptCapturedPawn(*back));
     TChessboard* after = play(*back, {"e2e3", "h8g8"}); // 13 plies left, its grandparent returned
     TChessboard* late = play(shallow.Root(), circle);   // returned with 11 plies left
     ASSERT_NE(after, nullptr);

@@ -15,6 +15,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace test_support;
 
@@ -142,6 +143,6 @@ TEST(ForcedMateWidening, AReturnToANodeOfTheLineWidensToo)
         node = PlayMove(*node, m);
         ASSERT_NE(node, nullptr) << m;
     }
-    ASSERT_TRUE(node->RepeatsEarlierPositionExceptCapturedPawn());
+    ASSERT_TRUE(RepeatsEarlierPositionExceptCapturedPawn(*node));
     EXPECT_EQ(Candidates(*node, &GenerateFFMCandidates<1>), ByKind<false>(*node, 3, IsPositionRepeated(*node, 8)));
 }

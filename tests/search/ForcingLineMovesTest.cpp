@@ -16,6 +16,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ForcingLineMoves.h"
 #include "support/RandomPlay.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace test_support;
 
@@ -92,7 +93,7 @@ void CheckBlackNode(TChessboard& node, int& nUnique, int& nOnly)
     int flights = 0;
     {
         board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-        flights = node.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(node);
     }
     const bool bFewFlights = flights <= 1;
     const uint8_t only = FindOnlyBlackReply(node, defence);

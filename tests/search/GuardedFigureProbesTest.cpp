@@ -147,7 +147,7 @@ TEST(GuardedFigurePatterns, DefendersOfASquare)
 {
     TSearchRoot root("1b2k3/8/3p4/8/8/5n2/8/K3r3 w - - 0 1", 3);
     uint8_t out[64];
-    ASSERT_EQ(root.Root().TestPawnSupportNearSquare(4, 4, out), 4);
+    ASSERT_EQ(TestPawnSupportNearSquare(root.Root(), 4, 4, out), 4);
     EXPECT_EQ(out[0], 43);
     EXPECT_EQ(out[1], 57 + 128);
     EXPECT_EQ(out[2], 21);
@@ -155,6 +155,6 @@ TEST(GuardedFigurePatterns, DefendersOfASquare)
     // The pawn d5, pinned on b7-f3, may take on e4 along the pin but not
     // on c4 off it.
     TSearchRoot pin("8/1k6/8/3p4/8/5B2/8/K7 w - - 0 1", 3);
-    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(4, 3, out), 1);
-    EXPECT_EQ(pin.Root().TestPawnSupportNearSquare(2, 3, out), 0);
+    EXPECT_EQ(TestPawnSupportNearSquare(pin.Root(), 4, 3, out), 1);
+    EXPECT_EQ(TestPawnSupportNearSquare(pin.Root(), 2, 3, out), 0);
 }

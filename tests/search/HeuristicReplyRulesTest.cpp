@@ -22,6 +22,7 @@
 #include "search/short/ShortSolverSupport.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace test_support;
 using reply_ordering::TReplyScore;
@@ -55,7 +56,7 @@ TReplyScore ScoreOn(TChessboard& node, const char* reply, int anchor = 255)
     int flights = 0;
     if (!terms.bShallow7) {
         board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(child);
     }
     TReplyScore s;
     heuristic_rules::ScoreReply(node, child, MoveOf(reply), flights, terms, s);
@@ -1733,7 +1734,7 @@ TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
         int flights;
         {
             board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
-            flights = child.CountBlackKingFlightSquares();
+            flights = CountBlackKingFlightSquares(child);
         }
         TReplyScore a, b;
         heuristic_rules::ScoreReply(node, child, MoveOf(c.reply), flights, terms, a);

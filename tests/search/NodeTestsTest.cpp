@@ -13,6 +13,7 @@
 #include "support/MateCorpus.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace test_support;
 
@@ -85,22 +86,22 @@ TEST(NodePredicates, CaptureValue)
     auto rook = Position("4k3/8/8/8/3Q4/8/4P3/3rK3 b - - 0 1");
     TChessboard* n = PlayMove(rook->Root(), "d1d4");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(Unchanged(*n, [&] { return n->CompareCaptureValue(); }));
+    EXPECT_FALSE(Unchanged(*n, [&] { return CompareCaptureValue(*n); }));
     // A knight stepping next to a white pawn's capture: a cheaper capturer.
     auto knight = Position("4k3/8/2n5/8/8/4P3/8/4K3 b - - 0 1");
     n = PlayMove(knight->Root(), "c6d4");
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->CompareCaptureValue());
+    EXPECT_TRUE(CompareCaptureValue(*n));
     // A knight defended by a pawn, attacked by one knight: no gain.
     auto defended = Position("4k3/8/8/1n2p3/8/5N2/8/4K3 b - - 0 1");
     n = PlayMove(defended->Root(), "b5d4");
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->CompareCaptureValue());
+    EXPECT_FALSE(CompareCaptureValue(*n));
     // The same knight without a defender.
     auto bare = Position("4k3/8/8/1n6/8/5N2/8/4K3 b - - 0 1");
     n = PlayMove(bare->Root(), "b5d4");
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->CompareCaptureValue());
+    EXPECT_TRUE(CompareCaptureValue(*n));
 }
 
 TEST(NodePredicates, RepetitionWithoutACapturedPawn)
@@ -109,38 +110,38 @@ TEST(NodePredicates, RepetitionWithoutACapturedPawn)
     p->Context().m_state.m_pRootBoard = &p->Root(); // the test position's own root, corners included
     TChessboard* n = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8", "c1d1", "g8h8"});
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(Unchanged(*n, [&] { return n->RepeatsEarlierPositionExceptCapturedPawn(); }));
+    EXPECT_TRUE(Unchanged(*n, [&] { return RepeatsEarlierPositionExceptCapturedPawn(*n); }));
     // Not yet back: the white king still on c1.
     TChessboard* early = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h8", "b2c1", "h8g8"});
     ASSERT_NE(early, nullptr);
-    EXPECT_FALSE(early->RepeatsEarlierPositionExceptCapturedPawn());
+    EXPECT_FALSE(RepeatsEarlierPositionExceptCapturedPawn(*early));
     // White has also lost a man on the line.
     n->m_moveFlags = static_cast<uint8_t>(n->m_moveFlags | (1 << MF_WHITE_LOST_SHIFT));
-    EXPECT_FALSE(n->RepeatsEarlierPositionExceptCapturedPawn());
+    EXPECT_FALSE(RepeatsEarlierPositionExceptCapturedPawn(*n));
 
     // Only White-to-move boards of the line count: after a lost tempo the
     // node's men stand as after 1.Kc2 (Black to move), which is no return;
     // standing as after 1.Kc2 Kg8 is one.
     TChessboard* tempo = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h7", "b2c2", "h7h8"});
     ASSERT_NE(tempo, nullptr);
-    EXPECT_FALSE(tempo->RepeatsEarlierPositionExceptCapturedPawn());
+    EXPECT_FALSE(RepeatsEarlierPositionExceptCapturedPawn(*tempo));
     TChessboard* back = Line(p->Root(), {"d1c2", "h8g8", "c2b2", "g8h7", "b2c2", "h7g8"});
     ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(back->RepeatsEarlierPositionExceptCapturedPawn());
+    EXPECT_TRUE(RepeatsEarlierPositionExceptCapturedPawn(*back));
 }
 
 TEST(NodePredicates, InnerBlackOfficers)
 {
     auto p = Position("7k/1q6/8/3r4/8/8/6n1/b6K w - - 0 1");
     TChessboard& root = p->Root();
-    EXPECT_EQ(root.CountUnguardedInnerBlackOfficers(), 3); // a1 is on the edge
+    EXPECT_EQ(CountUnguardedInnerBlackOfficers(root), 3); // a1 is on the edge
     const uint8_t d5 = static_cast<uint8_t>(SquareOf("d5"));
     root.m_dontLetFigureUnblockSquares[0] = d5;
     root.m_dontLetFigureUnblockSquares[1] = d5;
     p->Context().m_state.m_guardedFigures.m_nCount = 2;
-    EXPECT_EQ(root.CountUnguardedInnerBlackOfficers(), 1);
+    EXPECT_EQ(CountUnguardedInnerBlackOfficers(root), 1);
     p->Context().m_state.m_guardedFigures.m_nCount = 1;
-    EXPECT_EQ(root.CountUnguardedInnerBlackOfficers(), 2);
+    EXPECT_EQ(CountUnguardedInnerBlackOfficers(root), 2);
 }
 
 TEST(NodePredicates, AfterABlackPieceIsTaken)
@@ -162,36 +163,36 @@ TEST(NodePredicates, MobilityOfBlackPieces)
 {
     // A bishop with black men on its four diagonal neighbours cannot step.
     auto boxed = Position("4k3/8/2p1p3/3b4/2p1p3/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(boxed->Root().CanBlackPieceMoveAt(3, 4));
+    EXPECT_FALSE(CanBlackPieceMoveAt(boxed->Root(), 3, 4));
     // One empty diagonal neighbour is enough, whatever White attacks.
     auto open = Position("4k3/8/2p1p3/3b4/2p5/8/8/4KQ2 w - - 0 1");
-    EXPECT_TRUE(open->Root().CanBlackPieceMoveAt(3, 4));
-    EXPECT_TRUE(open->Root().HasMovableBlackPiece());
-    EXPECT_FALSE(boxed->Root().HasMovableBlackPiece());
+    EXPECT_TRUE(CanBlackPieceMoveAt(open->Root(), 3, 4));
+    EXPECT_TRUE(HasMovableBlackPiece(open->Root()));
+    EXPECT_FALSE(HasMovableBlackPiece(boxed->Root()));
     // A pawn after White's double step beside it.
     auto ep = Position("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
-    EXPECT_TRUE(ep->Root().CanBlackPieceMoveAt(3, 3));
+    EXPECT_TRUE(CanBlackPieceMoveAt(ep->Root(), 3, 3));
     auto blocked = Position("4k3/8/8/8/3p4/3P4/8/4K3 b - - 0 1");
-    EXPECT_FALSE(blocked->Root().CanBlackPieceMoveAt(3, 3));
+    EXPECT_FALSE(CanBlackPieceMoveAt(blocked->Root(), 3, 3));
     // Rooks boxing each other in the corner are immobile, without looping.
     auto rooks = Position("rrb1k3/pp6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(rooks->Root().IsBlackPieceImmobile(0, 7));
-    EXPECT_TRUE(rooks->Root().IsBlackPieceImmobile(1, 7));
+    EXPECT_TRUE(IsBlackPieceImmobile(rooks->Root(), 0, 7));
+    EXPECT_TRUE(IsBlackPieceImmobile(rooks->Root(), 1, 7));
     auto freeRook = Position("rr2k3/pp6/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(freeRook->Root().IsBlackPieceImmobile(0, 7));
+    EXPECT_FALSE(IsBlackPieceImmobile(freeRook->Root(), 0, 7));
 }
 
 TEST(NodePredicates, CapturableWhitePieces)
 {
-    EXPECT_EQ(Position("4k3/8/8/8/8/8/PPP5/4K3 b - - 0 1")->Root().FindCapturableWhitePiece(), 255);
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/8/8/8/PPP5/4K3 b - - 0 1")->Root()), 255);
     // A queen attacked by a pawn goes at once, even defended.
-    EXPECT_EQ(Position("4k3/8/8/2p5/3Q4/4P3/8/4K3 b - - 0 1")->Root().FindCapturableWhitePiece(), SquareOf("d4"));
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/2p5/3Q4/4P3/8/4K3 b - - 0 1")->Root()), SquareOf("d4"));
     // A rook attacked by a rook: only when undefended.
-    EXPECT_EQ(Position("4k3/8/8/3r4/8/8/3R4/7K b - - 0 1")->Root().FindCapturableWhitePiece(), SquareOf("d2"));
-    EXPECT_EQ(Position("4k3/8/8/3r4/8/8/3R4/3R3K b - - 0 1")->Root().FindCapturableWhitePiece(), 255);
-    EXPECT_EQ(Position("4k3/8/8/3r4/8/8/3R4/4K3 b - - 0 1")->Root().FindCapturableWhitePiece(), 255);
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/3r4/8/8/3R4/7K b - - 0 1")->Root()), SquareOf("d2"));
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/3r4/8/8/3R4/3R3K b - - 0 1")->Root()), 255);
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/3r4/8/8/3R4/4K3 b - - 0 1")->Root()), 255);
     // Guarded by the king alone against two takers.
-    EXPECT_EQ(Position("4k3/8/8/3r4/8/8/3R3r/4K3 b - - 0 1")->Root().FindCapturableWhitePiece(), SquareOf("d2"));
+    EXPECT_EQ(FindCapturableWhitePiece(Position("4k3/8/8/3r4/8/8/3R3r/4K3 b - - 0 1")->Root()), SquareOf("d2"));
 }
 
 TEST(RepliesAllowingMate, Cases)

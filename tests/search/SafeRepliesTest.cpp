@@ -9,6 +9,7 @@
 #include "board/predicates/reach/SafeReplies.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 TEST(SafeReplies, EveryOfficerCountsAndGuardedOnesOnlyWhenKey)
 {
@@ -19,7 +20,7 @@ TEST(SafeReplies, EveryOfficerCountsAndGuardedOnesOnlyWhenKey)
     TChessboard& node = p.Root();
     const TChessboard before = node;
     EXPECT_EQ(CountBlackOfficersWithSafeReply(node, nullptr), 3);
-    EXPECT_EQ(node.TestBlackRepliesOnPlySlot(), 2);
+    EXPECT_EQ(TestBlackRepliesOnPlySlot(node), 2);
     EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0);
 
     // The knight as a guarded figure counts only while its square is one of

@@ -25,6 +25,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 using namespace test_support;
 
@@ -361,7 +363,7 @@ TEST(SelectionServices, RootBlockedFiguresAreTheRootConfinedCounts)
     const TSolveState& st = SolveStateOf(f.root);
     EXPECT_EQ(st.m_rootConfinedGuardedCounts[1], 1);
     EXPECT_EQ(st.m_anRootLimits[1], 1);
-    EXPECT_EQ(f.root.CountSpecialHeuristicPieceTestsR(), 1);
+    EXPECT_EQ(CountSpecialHeuristicPieceTestsR(f.root), 1);
 }
 
 // Two rooks holding the black king: the white men off the king's zone that
@@ -373,7 +375,7 @@ TEST(SelectionServices, CheckingMenDecideTheFirstForcedMateStage)
     uint8_t flights;
     {
         board_scratch::TLiftedMan king(f.root, f.root.BlackKingSquare());
-        flights = f.root.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(f.root);
     }
     // White and Black both have 16 in material.
     EXPECT_EQ(ChooseFFMSettingsFirstStage(f.root, 16, 16, flights), 1);

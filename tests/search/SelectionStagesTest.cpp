@@ -25,6 +25,7 @@
 #include "search/heuristics/selection/SurroundedKingStrictness.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST(SurroundedKingStrictness, AMateWithoutDefenceLeavesTheSwitchAsItWas)
     TMove checks[MAX_MOVES];
     ASSERT_EQ(CollectUncapturableChecks(mate.root, checks), 1);
     EXPECT_EQ(checks[0].m_to, 7);
-    EXPECT_EQ(mate.root.TryMoveAndCountFlightSquares(checks[0]), 0);
+    EXPECT_EQ(TryMoveAndCountFlightSquares(mate.root, checks[0]), 0);
     mate.st.m_bStrictSurround = 0;
     DecideAssertBKSStrict(mate.root);
     EXPECT_EQ(mate.st.m_bStrictSurround, 0);

@@ -8,6 +8,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace {
 
@@ -78,6 +79,6 @@ TEST(BlackRepliesOnPlySlot, SafeRepliesAreCountedUpToTwo)
     };
     for (const TCase& c : cases) {
         TSearchRoot p(c.fen, 11);
-        EXPECT_EQ(p.Root().TestBlackRepliesOnPlySlot(), c.expected) << c.fen;
+        EXPECT_EQ(TestBlackRepliesOnPlySlot(p.Root()), c.expected) << c.fen;
     }
 }

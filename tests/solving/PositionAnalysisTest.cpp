@@ -31,6 +31,7 @@
 #include "search/FixedAnswerTable.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 using namespace solving_test;
 using namespace test_support;
@@ -1004,7 +1005,7 @@ TEST(PositionAnalysis, TheWindowsDepthRulesReadTheRegisterAndTheNode)
     ASSERT_NE(start.m_pContext, nullptr);
     TSolveState& st = SolveStateOf(start);
     std::copy(std::begin(start.m_squares), std::end(start.m_squares), st.m_zugzwangTriangle.m_referenceSquares);
-    ASSERT_TRUE(start.IsZugzwangTriangleMatch(st.m_zugzwangTriangle));
+    ASSERT_TRUE(IsZugzwangTriangleMatch(start, st.m_zugzwangTriangle));
     for (const bool bRecorded : {false, true}) {
         st.m_bTriangleSet = bRecorded ? 1 : 0;
         EXPECT_EQ(WindowAnalysisDepthRules(queen, start).m_bThirteen, !bRecorded) << bRecorded;

@@ -435,56 +435,17 @@ public:
     // list's 23.
     void CollectSquaresAttackedByPiece(int square, struct TSquareList& list) const;
 
-    // Black can take a white man arriving on (file, rank) from `fromSquare`:
-    // with the king, another man or en passant.
-    bool CanBlackTakeOnSquareWithout(int file, int rank, int fromSquare);
-
     // Tests on the scratch ply (the child slot of the node), each asked
     // after a pass of the side to move when the other side's moves matter.
     // A side in check cannot pass: the test then answers false.
 
-    // White has a legal check whose checking man Black cannot take.
-    bool HasUncapturableWhiteCheck();
-    // Black has a check that White cannot answer by taking the checker, or
-    // a move after which White cannot force mate; true with White in check.
-    bool HasUncapturableBlackCheck();
-    // Their number (a move after which White cannot force mate and whose
-    // check stands adds 2).
-    uint8_t CountUncapturableBlackChecks();
     // White can put a man on (file, rank) that Black cannot simply take back.
     bool CanWhiteOccupySquareSafely(int file, int rank);
     // White's captures onto the square, one per man (only the king's when
     // White is in check by a man elsewhere); a pawn reaching the last rank
     // becomes a knight.  out holds 16 moves.
     uint8_t GenerateWhiteCapturesOnSquare(int square, TMove* out);
-    // A black queen, rook, bishop or knight can move.
-    bool HasMobileBlackOfficer();
-    // White has a check after which Black cannot take the checking man.
-    bool HasUncapturableWhiteCheckAfterMove();
-    // Material threats after the last move.  The side to move wins the man
-    // that the last move put on its square.
-    bool DoesLastMoveHangPiece();
-    // After White's move: Black wins the moved man (en passant included).
-    bool CanBlackWinLastMovedPiece();
-    // After Black's move: White can take the moved man with profit.
-    bool CanWhiteTakeLastMovedPiece();
-    // White's lone queen (9) or lone rook (5) that Black wins where it
-    // stands, its square noted as the threatened square; else 0.
-    uint8_t CanBlackWinLoneMajorPiece();
-    // After White's move: the level of material Black can win (0 nothing,
-    // 1 a pawn, 2 to 5 by piece, 9 the queen or a promoted man).
-    // bExchangeFlag: an even exchange of the moved man counts one less.
-    int8_t EvaluateBlackCaptureThreat(uint8_t bExchangeFlag);
-    // The black king takes on the edge square (file, rank): the value of the
-    // black man it leaves to White there (0 none).
-    uint8_t ValueLeftHangingByKingCapture(int file, int rank);
-    // On the node after such a king step.
-    uint8_t ValueLeftHangingByKingStep();
 
-    // After a White pass: how many black men other than pawns (0, 1 or 2, the
-    // count stops there) have a reply that neither allows a mate in one nor
-    // leaves a man hanging.
-    uint8_t TestBlackRepliesOnPlySlot();
     // On a child whose parent is set: Black passes (1), refused (0) when
     // Black is in check in the parent.
     uint8_t MakeBlackPassMove();
@@ -502,7 +463,6 @@ public:
     // The square of the cheapest man among the plain entries (below 64) of
     // the first count squares of an attacker list, the earliest among equal
     // values; 255 when no entry is plain.
-    uint8_t PickLeastValuablePieceSquare(uint8_t count, const uint8_t* list) const;
     uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
     uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 
@@ -527,11 +487,6 @@ public:
     bool IsBlackKingCornerPocketFree() const;
     bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
-    // White wins a lone black officer and Black must take back: the node two
-    // plies deeper in the context, or null.
-    TChessboard* FindForcedExchange();
-    // 255 when there is no forced exchange.
-    uint8_t CountFlightSquaresAfterForcedExchange();
 
     // Quick White move of the short solvers and mate tests built on it.  The
     // in-place tests take a quiet direct check of a queen, rook, bishop or
@@ -553,21 +508,6 @@ public:
     // Checks by single pieces.
     bool CanWhiteQueenGiveCheck();
 
-    // Pawn and promotion tests.
-    bool CanBlackPawnOnSecondRankMove();
-
-    // Black king flight squares.
-    uint8_t CountBlackKingFlightSquares() const;
-    uint8_t CollectBlackKingFlightSquares() const;
-    uint8_t CountFlightSquaresWithSquareEmptied(int file, int rank, int square);
-    bool CanBlackKingReachSecondRing();
-    // With the king lifted, after the move on the child slot; 8 after a cut.
-    uint8_t TryMoveAndCountFlightSquares(const TMove& move);
-    // The most over Black's legal replies; 9 after a cut.
-    uint8_t GetMaxBlackKingFlightsAfterReply();
-    bool HasWhiteMoveConfiningBlackKingToEdge();
-    uint8_t FindDiagonalNeighbourNextToBlackKing(int square) const;
-
     // Reach, line and pawn primitives.
     bool CanPieceReach(int target, int from) const;
     bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
@@ -583,25 +523,7 @@ public:
     uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
     bool HasBlackPawnAbove(int file, int rank) const;
     bool HasBlackPawnNearLowKing() const;
-    bool DoesKingMoveReleaseBlackPawn(int square);
     void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
-
-    // The white pawn on the square promotes whatever Black does, by the
-    // static rules of the promotion tests (not the free function of that
-    // name, which judges the black king's reach only); and the scan of all
-    // white pawns (*pClear, when given, is 0 when an accepted pawn is out of
-    // the black king's reach, else 1).
-    bool IsWhitePawnUnstoppable(int square);
-    bool TestWhitePawnPromotionPath(uint8_t* pClear);
-
-    // Guarded figures of SH_DONTLETFIGUREUNBLOCK still shut in, by kind.
-    uint8_t CountSpecialHeuristicPieceTestsQ();
-    uint8_t CountSpecialHeuristicPieceTestsR();
-    uint8_t CountSpecialHeuristicPieceTestsB();
-    uint8_t CountSpecialHeuristicPieceTestsN();
-    // Black's officers that no guard of the guarded-figure heuristic holds.
-    int CountUnguardedBlackOfficers();
-    uint8_t CountGuardedMajorSquares() const;
 
     // Operations of other parts that the predicates use (stand-ins in the
     // pending.cpp of their folders until those are built).
@@ -613,19 +535,8 @@ public:
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
     uint16_t CountBlackMaterialNotAttacked() const;
-    // 64 squares, then the count.
-    void ListWinnableBlackOfficers(uint8_t* out);
-    void ListWinnableWhiteOfficers(uint8_t* out);
-    bool IsGuardedQueenConfined(int square);
-    bool IsGuardedRookConfined(int square);
-    bool IsGuardedBishopConfined(int square);
 
     // Short solvers and checking moves.
-
-    // On the node just after a White move: Black can win the man that moved,
-    // by a cheaper capturer or by more capturers than White has defenders.
-    // Nothing is played; attackers and defenders are counted.
-    bool IsLastMovedPieceEnPrise() const;
 
     // Captures only, in the order of the full generators.
     uint8_t GenerateWhitePawnMovesVariant(int file, int rank, TMove* out) const;
@@ -657,31 +568,6 @@ public:
     // unless the square holds the checker.
     uint8_t ListBlackMovesOntoSquare(int square, TMove* out) const;
     uint8_t ListWhiteMovesOntoSquare(int square, TMove* out) const;
-    // The white man on (file, rank) bears on the nine squares around the
-    // black king: a knight within three steps and five in all, a line piece
-    // along a line that is open up to a square next to the king.
-    bool DoesWhitePieceReachBlackKingZone(int file, int rank) const;
-    // White holds a square of files first..last, ranks 0..lastRank that Black
-    // does not attack with pawns and pieces.
-    bool DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const;
-    // A white pawn or piece, not the king, attacks (file, rank); no pin test.
-    bool IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const;
-
-    // Men around the black king (pieces: men other than pawns).
-    uint8_t CountWhitePawnsNearBlackKing() const;
-    // White pawns of the king's own box: two files either side, from two
-    // ranks below the king to one above.
-    uint8_t CountWhitePawnsCloseToBlackKing() const;
-    uint8_t CountWhitePiecesWithin1OfBlackKing() const;
-    uint8_t CountWhitePiecesWithin2OfBlackKing() const;
-    uint8_t CountWhitePiecesWithin3OfBlackKing() const;
-    uint8_t CountBlackPiecesWithin2OfBlackKing() const;
-    uint8_t CountWhiteAttackersOfBlackKingZone() const;
-    uint8_t CountWhiteAttackersOfBlackKingZoneWithKing() const;
-    uint8_t CollectWhiteAttackersOfBlackKingZone(struct TSquareList* pList = nullptr) const;
-    // Without a list the men are collected into an empty one and counted.
-    uint8_t CollectBlackDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
-    uint8_t CollectBlackPieceDefendersOfKingZone(struct TSquareList* pList = nullptr) const;
 
     // Pawn counts, officer balance and the tracing of men along the line.
     uint8_t CountBlackPawnsOnSecondRank() const;
@@ -697,44 +583,16 @@ public:
     // the root: that move is not followed.
     uint8_t TraceSquareThroughHistory(int square) const;
 
-    // Guarded figures of SH_DONTLETFIGUREUNBLOCK and the zugzwang triangle.
-    bool IsZugzwangTriangleMatch(const struct TZugzwangTriangleRecord& record) const;
-    bool DoesLastMoveCompleteFigureBlockade();
-    bool IsSquareNextToGuardedFigure(int square) const;
-    bool CanGuardedFigureMoveToward(int figure, int other) const;
-    bool CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const;
-
     // Node tests, quicker mates and endgame steps.
 
     // After a White capture, before the move is stored: the wrong-coloured
     // bishop flag (KF_WRONG_BISHOP) of the ending that remains.
     void UpdateWrongBishopAfterWhiteCapture(const TMove& move);
 
-    // Node tests.  None changes the node; moves are tried on the child slots
-    // of its stack.
-    // After Black's move: the man that moved is worth taking.
-    bool CompareCaptureValue();
-    // The line has taken one black pawn near the black king and otherwise
-    // only brought back the root or an early position.
-    bool RepeatsEarlierPositionExceptCapturedPawn() const;
-    // Black officers on b2-g7 not counted as guarded figures.
-    uint8_t CountUnguardedInnerBlackOfficers() const;
-    // Some black officer can step somewhere (pins and checks not looked at).
-    bool HasMovableBlackPiece();
-    bool CanBlackPieceMoveAt(int file, int rank);
-    bool IsBlackPieceImmobile(int file, int rank) const;
-    // Some free black man passes the reach test for the square.
-    bool TestSquareCoverage(int file, int rank);
-    // A white officer that Black can win, or 255.
-    uint8_t FindCapturableWhitePiece() const;
-
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
-    uint8_t TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const;
-    bool IsBlackPieceBoxedIn(int file, int rank) const;
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
     uint8_t GetSquareBetweenKings() const;
-    uint8_t CountImmobileWhitePieces() const;
 
 private:
     template <bool kWhite>

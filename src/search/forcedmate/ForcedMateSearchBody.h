@@ -36,6 +36,7 @@
 #include "search/short/ShortSolvers.h"
 #include "registers/TemporaryRegister.h"
 #include "board/nodetests/RepetitionTest.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 namespace ffm_detail {
 
@@ -296,7 +297,7 @@ inline bool IsCheckingQueenWon(TChessboard& node, TVerifyHeuristics verifyHeuris
     if (count == 0)
         return false;
     // Marked entries (pinned men, the rear of a battery) are never picked.
-    const uint8_t cheapest = node.PickLeastValuablePieceSquare(count, capturers);
+    const uint8_t cheapest = PickLeastValuablePieceSquare(node, count, capturers);
     if (cheapest >= 64)
         return false;
     if (board_scratch::PieceValueOf(node.m_squares[cheapest]) < board_scratch::PieceValueOf(BLACK_QUEEN))

@@ -4,6 +4,7 @@
 
 #include "search/main/MainSearchNodeSteps.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 namespace main_search {
 
@@ -294,7 +295,7 @@ struct TBlackNodeSearch {
     // still matches theirs.
     void KeepZugzwangTrianglesWhereTheyHold(TChessboard& child) const
     {
-        if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !child.IsZugzwangTriangleMatch(st.m_zugzwangTriangle)) {
+        if ((node.m_specialHeuristics & SH_ZUGZWANGTRIANGLES) && !IsZugzwangTriangleMatch(child, st.m_zugzwangTriangle)) {
             child.m_specialHeuristics &= ~SH_ZUGZWANGTRIANGLES;
             child.m_heurParams = child.ComputeHeurParams();
         }
@@ -408,7 +409,7 @@ struct TBlackNodeSearch {
         if (child.m_shPliesLeft == 1)
             return TWhiteNodeEntry<typename K::ReplySearch>(child, K::ReplyLookUp).SettleWithOnePly();
         const uint16_t played = static_cast<uint16_t>(node.m_shPliesAtRoot - r);
-        if (!(r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && child.DoesLastMoveCompleteFigureBlockade()))
+        if (!(r >= 17 && played < 7 && st.m_bFigureBlockadeSwitch && DoesLastMoveCompleteFigureBlockade(child)))
             return FindMateNode<typename K::ReplySearch>(child, K::ReplyLookUp);
         const uint32_t mask = child.m_specialHeuristics, params = child.m_heurParams;
         child.m_specialHeuristics |= SH_DONTLETFIGUREUNBLOCK;

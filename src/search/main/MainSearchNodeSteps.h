@@ -57,6 +57,8 @@
 #include "search/short/ShortSolvers.h"
 #include "settings/ProcessorCounts.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace main_search {
 
@@ -247,7 +249,7 @@ inline unsigned ChooseQuickerMateBound(TChessboard& child)
     const int bk = child.BlackKingSquare();
     auto flights = [&] {
         board_scratch::TLiftedMan lifted(child, bk);
-        return static_cast<int>(child.CountBlackKingFlightSquares());
+        return static_cast<int>(CountBlackKingFlightSquares(child));
     };
     if (r <= 13) {
         const int checkers = CanWhitePieceGiveCheck(child) ? 1 : 0;
@@ -258,7 +260,7 @@ inline unsigned ChooseQuickerMateBound(TChessboard& child)
     if (r <= 18)
         return setting;
     const int f = flights();
-    const int a = child.CollectWhiteAttackersOfBlackKingZone();
+    const int a = CollectWhiteAttackersOfBlackKingZone(child);
     if (f > 1 || a < f + 5)
         return setting;
     if (FindMateInOne(child))
@@ -280,7 +282,7 @@ inline bool UsesFullReplyGeneration(TChessboard& node)
     if (node.m_specialHeuristics)
         return true;
     board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() < 4;
+    return CountBlackKingFlightSquares(node) < 4;
 }
 
 // The next batch of the piece mode: the moves of the next black man among

@@ -29,6 +29,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
 
 using namespace endgame_material;
 
@@ -369,7 +370,7 @@ bool IsBoundZeroWithOnePly(const TChessboard& b)
     bool bFewOfficers = false;
     if (bQueenTaken) {
         const int officers = WhiteOfficers(node);
-        bFewOfficers = officers < 3 || (officers == 3 && 3 - node.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(node) ? 1 : 0) <= 2);
+        bFewOfficers = officers < 3 || (officers == 3 && 3 - CountImmobileWhitePieces(node) - (AreBlackSecondRankPawnsBlocked(node) ? 1 : 0) <= 2);
     }
     const int bk = node.BlackKingSquare();
     for (int c = 0; c < nCandidates; ++c) {

@@ -30,6 +30,7 @@
 #include "settings/Options.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ private:
         m_problem.m_nSolveStartTick = platform::GetTickCount64();
         // A zugzwang triangle recorded by an earlier solve of this position
         // puts its queen moves first.
-        if (m_state.m_bTriangleSet && m_board.IsZugzwangTriangleMatch(m_state.m_zugzwangTriangle))
+        if (m_state.m_bTriangleSet && IsZugzwangTriangleMatch(m_board, m_state.m_zugzwangTriangle))
             PutTriangleQueenMovesFirst(m_board, static_cast<uint8_t>(m_nCount), m_moves);
         m_state.m_nMaskAtRelaxation = m_board.m_specialHeuristics;
         SwitchFindForcedMateToExtEdge(m_board);

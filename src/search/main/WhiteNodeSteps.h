@@ -4,6 +4,7 @@
 // the register and table probes, the candidate batches and the level hand-over.
 
 #include "search/main/BlackNodeSearch.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 // ---------------------------------------------------------------------------
 // The White-to-move step.
@@ -425,7 +426,7 @@ inline TSearchResult GenerateWhiteBatch(TChessboard& node, TWhiteNode& w, TSolve
             if (w.count < generated && node.m_specialHeuristics)
                 ++w.restricted;
         }
-        if (!q && st.m_bTriangleSet && node.IsZugzwangTriangleMatch(st.m_zugzwangTriangle))
+        if (!q && st.m_bTriangleSet && IsZugzwangTriangleMatch(node, st.m_zugzwangTriangle))
             PutTriangleQueenMovesFirst(node, w.count, w.moves);
     }
     w.savedCount = w.count;

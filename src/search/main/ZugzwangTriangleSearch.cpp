@@ -9,6 +9,7 @@
 #include "board/predicates/scans/ZugzwangTriangle.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 void FindRookPinAgainstBlackKing(TChessboard& node, uint8_t queenSquare, TZugzwangTriangleRecord& record)
 {
@@ -31,7 +32,7 @@ bool DoesMoveKeepZugzwangTriangle(TChessboard& node, const TMove& move)
         const TBlackMoveResult answer = grand.MakeBlackMove(reply, false);
         if (answer == BLACK_MOVE_REFUTES)
             return false;
-        if (answer == BLACK_MOVE_MADE && !grand.IsZugzwangTriangleMatch(record))
+        if (answer == BLACK_MOVE_MADE && !IsZugzwangTriangleMatch(grand, record))
             pDeviating = &grand;
     }
     if (!pDeviating)

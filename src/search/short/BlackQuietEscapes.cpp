@@ -2,10 +2,11 @@
 
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/BlackReplyProbes.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 bool HasBlackPieceQuietEscape(TChessboard& node, int square, bool bCapturesOnly)
 {
     return HasBlackPieceReplyEscaping(node, square, bCapturesOnly, [](TChessboard& child) {
-        return !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child);
+        return !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child);
     });
 }

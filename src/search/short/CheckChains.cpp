@@ -1,4 +1,5 @@
 #include "search/short/CheckChains.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 bool IsCheckWorthASecondChance(TChessboard& node, const TMove& check)
 {
@@ -7,5 +8,5 @@ bool IsCheckWorthASecondChance(TChessboard& node, const TMove& check)
     if (node.m_nWhiteQueens < 2 && PieceKind(node.m_squares[check.m_from]) == KIND_QUEEN)
         return false;
     board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() <= 1;
+    return CountBlackKingFlightSquares(node) <= 1;
 }

@@ -6,6 +6,7 @@
 #include "search/short/CheckChains.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using namespace geometry;
 
@@ -15,7 +16,7 @@ uint8_t CanBlackAvoidMateInOne(TChessboard& node, TMove* pReply, uint8_t exclude
     uint8_t flights;
     {
         board_scratch::TLiftedMan lifted(node, king);
-        flights = node.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(node);
     }
     if (flights > (excluded == 255 ? 1 : 2))
         return 0;

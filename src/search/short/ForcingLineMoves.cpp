@@ -11,6 +11,7 @@
 #include "search/short/NodeTests.h"
 #include "search/short/QuickMateMoves.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ bool LeavesBlackShort(TChessboard& child, const TMove& m, TPieceCode captured)
     const int kind = captured & KIND_MASK;
     const bool bOfficer = captured != EMPTY && kind != KIND_PAWN;
     const int allowed = captured != EMPTY && (bOfficer || IsSoleGuardOfBlackPromotion(child, m.m_to)) ? 1 : 0;
-    return flights <= allowed && child.FindCapturableWhitePiece() == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
+    return flights <= allowed && FindCapturableWhitePiece(child) == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 // A short mate after the reply: searched to the child's plies, at most five.

@@ -9,6 +9,7 @@
 #include "board/predicates/pawns/PromotionWins.h"
 #include "board/predicates/reach/WhiteCaptureTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool CanKeepBlackKingOnEdge(TChessboard& node, uint8_t depth, bool bKingsNear)
         }
         return false;
     }
-    if (node.HasUncapturableBlackCheck())
+    if (HasUncapturableBlackCheck(node))
         return false;
     const int king = node.BlackKingSquare();
     const uint8_t n = node.GenerateBlackMovesFromSquare(king, moves);

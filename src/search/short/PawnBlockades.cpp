@@ -5,6 +5,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
 
 bool HasBlackSafeNonKingMove(TChessboard& node)
 {
@@ -48,7 +49,7 @@ bool AreBlackPawnsHeldByWhiteBishop(TChessboard& b)
                     return false;
                 break;
             }
-            if (b.CanBlackTakeOnSquareWithout(push & 7, push >> 3, p))
+            if (CanBlackTakeOnSquareWithout(b, push & 7, push >> 3, p))
                 return false;
             uint8_t attackers[64];
             const uint8_t n = b.ListWhitePiecesAttackingSquareDirect(push & 7, push >> 3, attackers);

@@ -20,6 +20,9 @@
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 bool CanWhiteTakeBlackManOn(const TChessboard& node, int s)
 {
@@ -163,7 +166,7 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
                 if (node.m_squares[s] == WHITE_QUEEN)
                     queen = s;
         }
-        const bool bQueenFalls = queen >= 0 && node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1);
+        const bool bQueenFalls = queen >= 0 && CanBlackTakeOnSquareWithout(node, queen & 7, queen >> 3, -1);
         if (!bQueenFalls && GetBestBlackPromotionGain(node) == 0)
             return true;
     }
@@ -176,10 +179,10 @@ bool IsQueenWinningAgainstRook(TChessboard& node)
     uint8_t flights;
     {
         board_scratch::TSquareOverride lifted(node, king, EMPTY);
-        flights = node.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(node);
     }
     const bool bCanTakeChecker =
-        checker != DOUBLE_CHECK && node.CanBlackTakeOnSquareWithout(checker & 7, checker >> 3, -1);
+        checker != DOUBLE_CHECK && CanBlackTakeOnSquareWithout(node, checker & 7, checker >> 3, -1);
     if (flights > 0) {
         const bool bCorner = (SquareFile(king) == 0 || SquareFile(king) == 7) && (SquareRank(king) == 0 || SquareRank(king) == 7);
         if (bCorner && SquareDistance(king, node.WhiteKingSquare()) == 2 && AreAllBlackMovesRefutable(node))
@@ -255,10 +258,10 @@ bool IsQueenTargetPositionWon(TChessboard& node, int target)
 {
     if (node.m_blackKingChecker != NO_CHECK || node.m_nWhiteQueens != 1 || node.m_nBlackRooks != 1 ||
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2 || !node.m_bWhitePieceSquaresValid ||
-        target < 0 || target > 63 || node.HasUncapturableBlackCheck())
+        target < 0 || target > 63 || HasUncapturableBlackCheck(node))
         return false;
     const int queen = node.m_whiteQueenSquare;
-    if (node.CanBlackTakeOnSquareWithout(queen & 7, queen >> 3, -1))
+    if (CanBlackTakeOnSquareWithout(node, queen & 7, queen >> 3, -1))
         return false;
     return CanBlackPawnStepToAttack(node, target) && !CreateChildNode(node);
 }

@@ -14,6 +14,8 @@
 #include "search/short/QuietMateThreats.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace endgame_material;
 using board_scratch::PieceValueOf;
@@ -67,11 +69,11 @@ bool KeepDespiteFailedThreat(TChessboard& child, const TMove& m, TPieceCode capt
 {
     if (child.m_shPliesLeft < 3 || material::WhiteValue(child) <= material::BlackValue(child))
         return false;
-    const int flights = child.CountBlackKingFlightSquares();
+    const int flights = CountBlackKingFlightSquares(child);
     const bool bCaptureOfOfficer = captured != EMPTY && ((captured & KIND_MASK) != KIND_PAWN || IsSoleGuardOfBlackPromotion(child, m.m_to));
     if (!(flights == 0 || (flights == 1 && bCaptureOfOfficer)))
         return false;
-    return child.FindCapturableWhitePiece() == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
+    return FindCapturableWhitePiece(child) == 255 && HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }
 
 } // namespace

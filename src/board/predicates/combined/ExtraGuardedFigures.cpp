@@ -13,6 +13,7 @@
 #include "board/predicates/scans/FigureTraps.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/predicates/scans/KingZone.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -140,7 +141,7 @@ void AnalyzeBlockedFigureStructure(TChessboard& b, const uint8_t* blocked, uint8
     else if (w == 1 && b.m_nWhiteQueens == 1 && b.m_nWhitePawns == 0)
         bGate = true;
     else if (w >= 2) {
-        const int maxFigures = b.CollectBlackDefendersOfKingZone() < 5 ? 2 : 3;
+        const int maxFigures = CollectBlackDefendersOfKingZone(b) < 5 ? 2 : 3;
         int nearPawns = 0;
         for (int s = 0; s < 64; ++s)
             nearPawns += b.m_squares[s] == WHITE_PAWN && std::abs((s & 7) - kf) <= 3;

@@ -15,6 +15,8 @@
 #include "board/predicates/combined/PawnStops.h"
 #include "board/predicates/figures/SingleQueenMatePattern.h"
 #include "board/predicates/figures/WhitePieceSafeMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 namespace {
 
@@ -53,10 +55,10 @@ uint8_t WhiteToMoveRace(TChessboard& b, bool bCaptures)
     uint8_t best = 255;
     const int8_t checker = b.m_whiteKingChecker;
     const bool bGuarded = (b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK) != 0;
-    const bool bHeavyOut = bGuarded ? b.CountSpecialHeuristicPieceTestsQ() == b.m_nBlackQueens &&
-                                          b.CountSpecialHeuristicPieceTestsR() == b.m_nBlackRooks
+    const bool bHeavyOut = bGuarded ? CountSpecialHeuristicPieceTestsQ(b) == b.m_nBlackQueens &&
+                                          CountSpecialHeuristicPieceTestsR(b) == b.m_nBlackRooks
                                     : b.m_nBlackQueens + b.m_nBlackRooks == 0;
-    const bool bBishopsOut = bGuarded ? b.CountSpecialHeuristicPieceTestsB() == b.m_nBlackBishops : b.m_nBlackBishops == 0;
+    const bool bBishopsOut = bGuarded ? CountSpecialHeuristicPieceTestsB(b) == b.m_nBlackBishops : b.m_nBlackBishops == 0;
     for (int s = 32; s < 56; ++s) {
         if (b.m_squares[s] != WHITE_PAWN)
             continue;
@@ -257,7 +259,7 @@ void DecideHeuristicsVerification(TChessboard& b)
         return;
     {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-        if (b.CountBlackKingFlightSquares() > 1)
+        if (CountBlackKingFlightSquares(b) > 1)
             return;
     }
     if (b.m_nWhiteQueens == 0 || (b.m_nWhiteQueens == 1 && IsLoneQueenPrecarious(b)))

@@ -14,6 +14,8 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/predicates/pawns/PromotionValues.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -192,7 +194,7 @@ bool IsBlackKingCagedByQueenForce(TChessboard& b)
     const int king = b.BlackKingSquare();
     const TPieceCode saved = b.m_squares[king];
     b.m_squares[king] = EMPTY;
-    const uint8_t flights = b.CountBlackKingFlightSquares();
+    const uint8_t flights = CountBlackKingFlightSquares(b);
     b.m_squares[king] = saved;
     return flights < 3;
 }
@@ -311,7 +313,7 @@ bool TestSingleWhiteRookMaterial(TChessboard& b)
             if (s != rook && b.m_squares[s] != EMPTY)
                 return false;
     }
-    return b.TestBlackRepliesOnPlySlot() < 2;
+    return TestBlackRepliesOnPlySlot(b) < 2;
 }
 
 bool IsBlackKingBesiegedAndStuck(TChessboard& b)

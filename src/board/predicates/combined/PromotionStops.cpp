@@ -18,6 +18,7 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/checks/SingleMoveChecks.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -293,7 +294,7 @@ uint8_t ListWhiteMovesStoppingPromotionInCheck(TChessboard& b, int pf, int pr, i
     if (IsNextTo(king, q) && !IsWhitePiece(b.m_squares[q]) && !attackedWithKingLifted(q)) {
         TChessboard& child = CopyToChildSlot(b);
         TMove m = Move(king, q);
-        if (child.MakeWhiteMove(m) && !child.HasUncapturableBlackCheck())
+        if (child.MakeWhiteMove(m) && !HasUncapturableBlackCheck(child))
             out[n++] = Move(king, q);
     }
     if (SquareDistance(king, q) == 2) {

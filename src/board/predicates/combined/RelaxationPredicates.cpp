@@ -10,6 +10,8 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 using namespace geometry;
 using board_scratch::TLiftedMan;
@@ -44,7 +46,7 @@ uint16_t BlackMaterial(const TChessboard& b)
 uint8_t CountFlightsWithKingLifted(TChessboard& b)
 {
     TSquareOverride lifted(b, BlackKingSquareOf(b), EMPTY);
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 int ListWhiteHeavyPieces(const TChessboard& b, uint8_t* out)
@@ -85,7 +87,7 @@ bool IsBlackKingOpenToHeavyPieces(const TChessboard& b)
     const int blackNear = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return IsBlackPiece(c) && c != BLACK_KING; });
     if (b.m_nWhiteQueens > 0 && blackNear == 0)
         return true;
-    const int whiteNear = b.CountWhitePiecesWithin2OfBlackKing();
+    const int whiteNear = CountWhitePiecesWithin2OfBlackKing(b);
     const int heavyNear = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return (c & WHITE_ROOK) == WHITE_ROOK; });
     return whiteNear >= 4 && heavyNear > 0;
 }
@@ -415,7 +417,7 @@ bool TestExtEdgeWithoutHeavyPieces(TChessboard& b)
     }
     const int whitePawns = b.m_nWhitePawns;
     const bool bHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks > 0;
-    bool bStepFour = !(men > 12 && whiteMen + whitePawns > 5) && b.CountWhitePiecesWithin3OfBlackKing() < 3;
+    bool bStepFour = !(men > 12 && whiteMen + whitePawns > 5) && CountWhitePiecesWithin3OfBlackKing(b) < 3;
     if (bStepFour && (bHeavy || HasPawnPromotionThreat(b, true))) {
         const uint8_t f = CountFlightsWithKingLifted(b);
         const uint8_t g = CountFreeSquaresTwoFromBlackKing(b);

@@ -13,6 +13,8 @@
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
 
 namespace {
 
@@ -116,9 +118,9 @@ uint8_t CountUseful(TChessboard& node, TSquareList64* pSet)
                     continue;
             if (!bHadFlight && HasKingFlightSquare(child, child.m_blackKingFile, child.m_blackKingRank))
                 continue;
-            if (child.IsLastMovedPieceEnPrise())
+            if (IsLastMovedPieceEnPrise(child))
                 continue;
-            if (child.m_squares[t] == WHITE_PAWN && child.CanBlackWinLastMovedPiece())
+            if (child.m_squares[t] == WHITE_PAWN && CanBlackWinLastMovedPiece(child))
                 continue;
             bUseful = true;
         }

@@ -2,12 +2,16 @@
 // winnable officer with its only taker and Black takes back on the one white
 // officer it can win, without the black king gaining flights.
 
+#include "board/predicates/figures/ForcedExchange.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackOfficerThreats.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -39,61 +43,61 @@ private:
 
 } // namespace
 
-TChessboard* TChessboard::FindForcedExchange()
+TChessboard* FindForcedExchange(TChessboard& node)
 {
-    if (!m_pContext || !IsWhiteToMove() || m_shPliesLeft < 2)
+    if (!node.m_pContext || !node.IsWhiteToMove() || node.m_shPliesLeft < 2)
         return nullptr;
-    if (m_nWhiteQueens + m_nWhiteRooks + m_nWhiteBishops + m_nWhiteKnights == 0 ||
-        m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights == 0)
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 ||
+        node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0)
         return nullptr;
-    TMaskCleared cleared(*this);
-    if (CanWhiteGiveSafeCheck(*this, m_pContext->RepetitionHorizon(*this)))
+    TMaskCleared cleared(node);
+    if (CanWhiteGiveSafeCheck(node, node.m_pContext->RepetitionHorizon(node)))
         return nullptr;
 
     // The lone black officer that White can win.
     uint8_t winnable[65];
-    ListWinnableBlackOfficers(winnable);
+    ListWinnableBlackOfficers(node, winnable);
     if (winnable[64] != 1)
         return nullptr;
     int q = winnable[0];
-    int v = PieceValueOf(m_squares[q]);
-    if (v < CountBlackMaterialNotAttacked() - m_nBlackPawns - v)
+    int v = PieceValueOf(node.m_squares[q]);
+    if (v < node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns - v)
         return nullptr;
 
     // Exactly one white man takes it.
-    int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
     uint8_t capturers[40];
     int nCapturers = 0, capturer = -1;
-    bool checkedElsewhere = m_whiteKingChecker >= 0 && m_whiteKingChecker != q;
+    bool checkedElsewhere = node.m_whiteKingChecker >= 0 && node.m_whiteKingChecker != q;
     if (!checkedElsewhere) {
-        nCapturers = ListWhitePiecesAttackingSquareDirect(q & 7, q >> 3, capturers);
+        nCapturers = node.ListWhitePiecesAttackingSquareDirect(q & 7, q >> 3, capturers);
         if (nCapturers)
             capturer = capturers[0];
     }
     if (IsNextTo(wk, q)) {
-        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
-        if (!IsSquareAttackedByBlack(q & 7, q >> 3)) {
+        board_scratch::TSquareOverride lifted(node, wk, EMPTY);
+        if (!node.IsSquareAttackedByBlack(q & 7, q >> 3)) {
             ++nCapturers;
             capturer = wk;
         }
     }
     if (nCapturers != 1)
         return nullptr;
-    if (IsNextTo(q, bk) && !HasKingFlightSquare(*this, m_blackKingFile, m_blackKingRank))
+    if (IsNextTo(q, bk) && !HasKingFlightSquare(node, node.m_blackKingFile, node.m_blackKingRank))
         return nullptr;
-    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == m_pContext->Fields().m_keyFigure.m_sqKey)
+    if ((cleared.SavedMask() & SH_KEYWHITEFIGURE) && capturer == node.m_pContext->Fields().m_keyFigure.m_sqKey)
         return nullptr;
-    if (m_squares[capturer] == WHITE_PAWN && (capturer >> 3) == 6)
+    if (node.m_squares[capturer] == WHITE_PAWN && (capturer >> 3) == 6)
         return nullptr;
     uint8_t threatened[65];
-    ListWinnableWhiteOfficers(threatened);
-    if (threatened[64] == 0 || PieceValueOf(m_squares[threatened[0]]) >= v)
+    ListWinnableWhiteOfficers(node, threatened);
+    if (threatened[64] == 0 || PieceValueOf(node.m_squares[threatened[0]]) >= v)
         return nullptr;
 
     // White takes.
-    int flightsBefore = CountBlackKingFlightSquaresAround(*this, m_blackKingFile, m_blackKingRank);
-    bool bore = capturer != wk && DoesPieceBearOnBlackKing(*this, capturer & 7, capturer >> 3);
-    TChessboard& child = board_scratch::CopyToChildSlot(*this);
+    int flightsBefore = CountBlackKingFlightSquaresAround(node, node.m_blackKingFile, node.m_blackKingRank);
+    bool bore = capturer != wk && DoesPieceBearOnBlackKing(node, capturer & 7, capturer >> 3);
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
     TMove capture = PackMove(static_cast<uint8_t>(capturer), static_cast<uint8_t>(q));
     if (!child.MakeWhiteMove(capture))
         return nullptr;
@@ -106,7 +110,7 @@ TChessboard* TChessboard::FindForcedExchange()
 
     // Black takes back on the one target that can be won.
     uint8_t targets[65];
-    child.ListWinnableWhiteOfficers(targets);
+    ListWinnableWhiteOfficers(child, targets);
     if (targets[64] == 0)
         return nullptr;
     int target = -1, recapturer = -1;
@@ -151,9 +155,9 @@ TChessboard* TChessboard::FindForcedExchange()
     return &grandchild;
 }
 
-uint8_t TChessboard::CountFlightSquaresAfterForcedExchange()
+uint8_t CountFlightSquaresAfterForcedExchange(TChessboard& node)
 {
-    TChessboard* after = FindForcedExchange();
+    TChessboard* after = FindForcedExchange(node);
     if (!after)
         return 255;
     return CountBlackKingFlightSquaresAround(*after, after->m_blackKingFile, after->m_blackKingRank);

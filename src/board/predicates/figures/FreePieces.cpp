@@ -5,6 +5,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
+#include "board/predicates/scans/FigureTraps.h"
 
 namespace {
 
@@ -45,19 +46,19 @@ void CollectFreeBlackPieces(TChessboard& node, TSquareList64& out)
 {
     out.m_nCount = 0;
     ForEachOf(node, BLACK_QUEEN, node.m_nBlackQueens, [&](int s) {
-        if (!node.IsGuardedQueenConfined(s))
+        if (!IsGuardedQueenConfined(node, s))
             Add(out, s);
     });
     if (out.m_nCount)
         return;
     ForEachOf(node, BLACK_ROOK, node.m_nBlackRooks, [&](int s) {
-        if (!node.IsGuardedRookConfined(s))
+        if (!IsGuardedRookConfined(node, s))
             Add(out, s);
     });
     if (out.m_nCount)
         return;
     ForEachOf(node, BLACK_BISHOP, node.m_nBlackBishops, [&](int s) {
-        if (!node.IsGuardedBishopConfined(s))
+        if (!IsGuardedBishopConfined(node, s))
             Add(out, s);
     });
     ForEachOf(node, BLACK_KNIGHT, node.m_nBlackKnights, [&](int s) {

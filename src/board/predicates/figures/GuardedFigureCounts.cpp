@@ -1,11 +1,13 @@
+#include "board/predicates/figures/GuardedFigureCounts.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/LineFromRoot.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/predicates/scans/FigureTraps.h"
 
 namespace {
 
@@ -43,35 +45,35 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
 
 } // namespace
 
-uint8_t TChessboard::CountSpecialHeuristicPieceTestsQ()
+uint8_t CountSpecialHeuristicPieceTestsQ(TChessboard& node)
 {
-    return CountConfined(*this, kQueens, BLACK_QUEEN, [&](int s) { return IsGuardedQueenConfined(s); });
+    return CountConfined(node, kQueens, BLACK_QUEEN, [&](int s) { return IsGuardedQueenConfined(node, s); });
 }
 
-uint8_t TChessboard::CountSpecialHeuristicPieceTestsR()
+uint8_t CountSpecialHeuristicPieceTestsR(TChessboard& node)
 {
-    return CountConfined(*this, kRooks, BLACK_ROOK, [&](int s) { return IsGuardedRookConfined(s); });
+    return CountConfined(node, kRooks, BLACK_ROOK, [&](int s) { return IsGuardedRookConfined(node, s); });
 }
 
-uint8_t TChessboard::CountSpecialHeuristicPieceTestsB()
+uint8_t CountSpecialHeuristicPieceTestsB(TChessboard& node)
 {
-    return CountConfined(*this, kBishops, BLACK_BISHOP, [&](int s) { return IsGuardedBishopConfined(s); });
+    return CountConfined(node, kBishops, BLACK_BISHOP, [&](int s) { return IsGuardedBishopConfined(node, s); });
 }
 
-uint8_t TChessboard::CountSpecialHeuristicPieceTestsN()
+uint8_t CountSpecialHeuristicPieceTestsN(TChessboard& node)
 {
-    return CountConfined(*this, kKnights, BLACK_KNIGHT, [&](int s) { return AreKnightSquaresAllBlack(s & 7, s >> 3, 1); });
+    return CountConfined(node, kKnights, BLACK_KNIGHT, [&](int s) { return node.AreKnightSquaresAllBlack(s & 7, s >> 3, 1); });
 }
 
-uint8_t TChessboard::CountGuardedMajorSquares() const
+uint8_t CountGuardedMajorSquares(const TChessboard& node)
 {
-    if (!m_pContext)
+    if (!node.m_pContext)
         return 0;
-    const TBoardSolveFields& st = m_pContext->Fields();
+    const TBoardSolveFields& st = node.m_pContext->Fields();
     int n = 0;
     for (int i = 0; i < st.m_guardedFigures.m_nCount && i < 8; ++i) {
-        uint8_t s = m_dontLetFigureUnblockSquares[i];
-        if (s < 64 && (m_squares[s] & 0x88) == 0x88)
+        uint8_t s = node.m_dontLetFigureUnblockSquares[i];
+        if (s < 64 && (node.m_squares[s] & 0x88) == 0x88)
             ++n;
     }
     return static_cast<uint8_t>(n + st.m_nHeavyGuardedFigures);
@@ -93,8 +95,8 @@ uint16_t SumGuardedFigureValuesNear(TChessboard& b, int square)
     return static_cast<uint16_t>(sum);
 }
 
-int TChessboard::CountUnguardedBlackOfficers()
+int CountUnguardedBlackOfficers(TChessboard& node)
 {
-    return m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights - CountSpecialHeuristicPieceTestsQ() -
-           CountSpecialHeuristicPieceTestsR() - CountSpecialHeuristicPieceTestsB() - CountSpecialHeuristicPieceTestsN();
+    return node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights - CountSpecialHeuristicPieceTestsQ(node) -
+           CountSpecialHeuristicPieceTestsR(node) - CountSpecialHeuristicPieceTestsB(node) - CountSpecialHeuristicPieceTestsN(node);
 }

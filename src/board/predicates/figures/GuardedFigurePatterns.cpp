@@ -2,6 +2,7 @@
 // how many white men bear on the black king's zone, and which black men
 // defend a square (x-ray defenders behind another marked with 128).
 
+
 #include "board/predicates/figures/GuardedFigurePatterns.h"
 
 #include "board/node/BoardGeometry.h"
@@ -186,44 +187,44 @@ uint8_t CountBlackKingFlightsByReach(TChessboard& node)
     return CountWhiteMenReachingKingZone(node, false);
 }
 
-uint8_t TChessboard::TestPawnSupportNearSquare(int file, int rank, uint8_t* out) const
+uint8_t TestPawnSupportNearSquare(const TChessboard& node, int file, int rank, uint8_t* out)
 {
     const int target = MakeSquare(file, rank);
     int n = 0;
-    if (m_nBlackPawns && rank < 6) {
+    if (node.m_nBlackPawns && rank < 6) {
         for (int df : {-1, 1}) {
             if (file + df < 0 || file + df > 7)
                 continue;
             const int p = MakeSquare(file + df, rank + 1);
             // A pawn that may not take shuts in the men behind it as well.
-            if (m_squares[p] != BLACK_PAWN || !PinAllows(*this, p, target))
+            if (node.m_squares[p] != BLACK_PAWN || !PinAllows(node, p, target))
                 continue;
             out[n++] = static_cast<uint8_t>(p);
-            if (m_nBlackBishops + m_nBlackQueens)
-                n = AddXRayDefenders(*this, target, p, g_Direction[target][p], out, n);
+            if (node.m_nBlackBishops + node.m_nBlackQueens)
+                n = AddXRayDefenders(node, target, p, g_Direction[target][p], out, n);
         }
     }
-    if (m_nBlackKnights) {
+    if (node.m_nBlackKnights) {
         const TKnightTargets& jumps = g_KnightTargets[target];
         for (int i = 0; i < jumps.m_nTargets; ++i) {
             const int p = jumps.m_targets[i];
-            if (m_squares[p] == BLACK_KNIGHT && PinAllows(*this, p, target))
+            if (node.m_squares[p] == BLACK_KNIGHT && PinAllows(node, p, target))
                 out[n++] = static_cast<uint8_t>(p);
         }
     }
     for (int pass = 0; pass < 2; ++pass) {
         const bool bDiagonal = pass == 0;
-        if (bDiagonal ? !(m_nBlackBishops + m_nBlackQueens) : !(m_nBlackRooks + m_nBlackQueens))
+        if (bDiagonal ? !(node.m_nBlackBishops + node.m_nBlackQueens) : !(node.m_nBlackRooks + node.m_nBlackQueens))
             continue;
         for (int d = 0; d < DIR_COUNT; ++d) {
             if (IsDiagonal(d) != bDiagonal)
                 continue;
-            const int s = FirstManFrom(*this, target, d);
-            if (s < 0 || !IsBlackPiece(m_squares[s]) || !(SliderBit(d) & m_squares[s]) || PieceKind(m_squares[s]) == KIND_KING)
+            const int s = FirstManFrom(node, target, d);
+            if (s < 0 || !IsBlackPiece(node.m_squares[s]) || !(SliderBit(d) & node.m_squares[s]) || PieceKind(node.m_squares[s]) == KIND_KING)
                 continue;
-            if (PinAllows(*this, s, target))
+            if (PinAllows(node, s, target))
                 out[n++] = static_cast<uint8_t>(s);
-            n = AddXRayDefenders(*this, target, s, d, out, n);
+            n = AddXRayDefenders(node, target, s, d, out, n);
         }
     }
     return static_cast<uint8_t>(n);

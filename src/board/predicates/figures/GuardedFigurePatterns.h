@@ -17,3 +17,5 @@ uint8_t CountWhitePiecesGuardingKingZone(TChessboard& node);
 // The same without the white pawns: the white officers (and queens) that
 // reach the black king's neighbourhood.
 uint8_t CountBlackKingFlightsByReach(TChessboard& node);
+
+uint8_t TestPawnSupportNearSquare(const TChessboard& node, int file, int rank, uint8_t* out);

@@ -7,6 +7,7 @@
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 using namespace geometry;
 
@@ -47,7 +48,7 @@ uint16_t ScoreBlackDiagonals(const TChessboard& b, int f, int r) { return ScoreL
 
 uint16_t ScoreWhiteMobility(const TChessboard& b)
 {
-    uint16_t sum = b.CountWhitePawnsCloseToBlackKing();
+    uint16_t sum = CountWhitePawnsCloseToBlackKing(b);
     for (int s = 0; s < 64; ++s) {
         const int f = s & 7, r = s >> 3;
         switch (b.m_squares[s]) {

@@ -2,6 +2,8 @@
 // pass, whether a man is worth taking or can move at all, and whether the
 // line has only brought back an earlier position.
 
+#include "board/predicates/figures/NodePredicates.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -11,6 +13,7 @@
 #include "board/predicates/scans/BlackSquareCover.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 
 using namespace geometry;
 using board_scratch::MakePassChild;
@@ -62,31 +65,31 @@ bool SquaresEqualExcept(const TChessboard& a, const TChessboard& b, int except)
 
 } // namespace
 
-bool TChessboard::CompareCaptureValue()
+bool CompareCaptureValue(TChessboard& node)
 {
-    const int t = m_lastMove.m_to;
-    const TPieceCode moved = m_squares[t];
+    const int t = node.m_lastMove.m_to;
+    const TPieceCode moved = node.m_squares[t];
     if ((moved & KIND_MASK) == KIND_KING)
         return false;
-    if (m_pParent && m_pParent->m_squares[t] && PieceValueOf(m_pParent->m_squares[t]) >= PieceValueOf(moved))
+    if (node.m_pParent && node.m_pParent->m_squares[t] && PieceValueOf(node.m_pParent->m_squares[t]) >= PieceValueOf(moved))
         return false;
     const int f = t & 7, r = t >> 3;
     uint8_t attackers[64], defenders[64];
-    const int nA = ListWhitePiecesAbleToCapture(f, r, attackers);
+    const int nA = node.ListWhitePiecesAbleToCapture(f, r, attackers);
     if (nA == 0)
         return false;
     auto isActive = [](uint8_t e) { return e < 64; };
     for (int i = 0; i < nA; ++i)
-        if (isActive(attackers[i]) && PieceValueOf(m_squares[attackers[i]]) < PieceValueOf(moved))
+        if (isActive(attackers[i]) && PieceValueOf(node.m_squares[attackers[i]]) < PieceValueOf(moved))
             return true;
     int nB;
     if (nA == 1) {
-        if (SquareDistance(BlackKingSquare(), t) == 1)
+        if (SquareDistance(node.BlackKingSquare(), t) == 1)
             return false;
-        const bool king = isActive(attackers[0]) && m_squares[attackers[0]] == WHITE_KING;
-        nB = king ? ListBlackPiecesAttackingSquareDeep(f, r, defenders) : TestPawnSupportNearSquare(f, r, defenders);
+        const bool king = isActive(attackers[0]) && node.m_squares[attackers[0]] == WHITE_KING;
+        nB = king ? node.ListBlackPiecesAttackingSquareDeep(f, r, defenders) : TestPawnSupportNearSquare(node, f, r, defenders);
     } else {
-        nB = TestPawnSupportNearSquare(f, r, defenders);
+        nB = TestPawnSupportNearSquare(node, f, r, defenders);
     }
     if (nB == 0)
         return true;
@@ -94,13 +97,13 @@ bool TChessboard::CompareCaptureValue()
         return false;
     int attacker = -1, defender = -1;
     for (int i = 0; i < nA; ++i)
-        if (isActive(attackers[i]) && (attacker < 0 || PieceValueOf(m_squares[attackers[i]]) > PieceValueOf(m_squares[attacker])))
+        if (isActive(attackers[i]) && (attacker < 0 || PieceValueOf(node.m_squares[attackers[i]]) > PieceValueOf(node.m_squares[attacker])))
             attacker = attackers[i];
     for (int i = 0; i < nB; ++i) {
-        if (defenders[i] & ATTACKER_PINNED)
+        if (defenders[i] & node.ATTACKER_PINNED)
             continue;
         const int s = defenders[i] & 0x7F;
-        if (defender < 0 || PieceValueOf(m_squares[s]) < PieceValueOf(m_squares[defender]))
+        if (defender < 0 || PieceValueOf(node.m_squares[s]) < PieceValueOf(node.m_squares[defender]))
             defender = s;
     }
     // Without an active capturer White gains nothing; without a free
@@ -109,148 +112,148 @@ bool TChessboard::CompareCaptureValue()
         return false;
     if (defender < 0)
         return true;
-    return PieceValueOf(m_squares[defender]) >= PieceValueOf(m_squares[attacker]);
+    return PieceValueOf(node.m_squares[defender]) >= PieceValueOf(node.m_squares[attacker]);
 }
 
-bool TChessboard::RepeatsEarlierPositionExceptCapturedPawn() const
+bool RepeatsEarlierPositionExceptCapturedPawn(const TChessboard& node)
 {
-    if (!m_pContext)
+    if (!node.m_pContext)
         return false;
-    const int blackLost = (m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
-    const int whiteLost = (m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
-    const TBoardSolveFields& st = m_pContext->Fields();
+    const int blackLost = (node.m_moveFlags & MF_BLACK_LOST_MASK) >> MF_BLACK_LOST_SHIFT;
+    const int whiteLost = (node.m_moveFlags & MF_WHITE_LOST_MASK) >> MF_WHITE_LOST_SHIFT;
+    const TBoardSolveFields& st = node.m_pContext->Fields();
     if (blackLost != 1 || whiteLost != 0 || st.m_whiteCapturedPieces[0] != BLACK_PAWN)
         return false;
     const int c = st.m_whiteCaptureSquares[0];
-    if (SquareDistance(c, BlackKingSquare()) >= 2 && c >= 16)
+    if (SquareDistance(c, node.BlackKingSquare()) >= 2 && c >= 16)
         return false;
-    if (st.m_pRootBoard && SquaresEqualExcept(*this, *st.m_pRootBoard, c))
+    if (st.m_pRootBoard && SquaresEqualExcept(node, *st.m_pRootBoard, c))
         return true;
-    const int playedPlies = static_cast<int>(m_shPliesAtRoot) - static_cast<int>(m_shPliesLeft);
+    const int playedPlies = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
     // A node with r plies left lives in slot r + 1, so slot root - 1 holds
     // the line's board two plies below the root: the boards compared are
     // those with White to move after one, two and three full moves.
     for (int back : {1, 3, 5}) {
         if (playedPlies <= back)
             break;
-        const TChessboard& earlier = m_pContext->Slot(m_shPliesAtRoot - back);
+        const TChessboard& earlier = node.m_pContext->Slot(node.m_shPliesAtRoot - back);
         if (earlier.m_moveFlags & MF_CAPTURE_RECORDS_MASK)
             continue;
-        if (SquaresEqualExcept(*this, earlier, c))
+        if (SquaresEqualExcept(node, earlier, c))
             return true;
     }
     return false;
 }
 
-uint8_t TChessboard::CountUnguardedInnerBlackOfficers() const
+uint8_t CountUnguardedInnerBlackOfficers(const TChessboard& node)
 {
     uint8_t inner[64];
     int n = 0;
     for (TPieceCode code : {BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT})
         for (int s = 9; s <= 54; ++s)
-            if (m_squares[s] == code && (s & 7) != 0 && (s & 7) != 7)
+            if (node.m_squares[s] == code && (s & 7) != 0 && (s & 7) != 7)
                 inner[n++] = static_cast<uint8_t>(s);
     int count = n;
-    const int nGuarded = m_pContext ? m_pContext->Fields().m_guardedFigures.m_nCount : 0;
+    const int nGuarded = node.m_pContext ? node.m_pContext->Fields().m_guardedFigures.m_nCount : 0;
     for (int g = 0; g < nGuarded && g < 8; ++g)
         for (int i = 0; i < n; ++i)
-            if (inner[i] == m_dontLetFigureUnblockSquares[g]) {
+            if (inner[i] == node.m_dontLetFigureUnblockSquares[g]) {
                 --count;
                 break;
             }
     return static_cast<uint8_t>(count > 0 ? count : 0);
 }
 
-bool TChessboard::HasMovableBlackPiece()
+bool HasMovableBlackPiece(TChessboard& node)
 {
-    if (endgame_material::BlackOfficers(*this) == 0)
+    if (endgame_material::BlackOfficers(node) == 0)
         return false;
     for (int s = 0; s < 64; ++s)
-        if (IsBlackOfficer(m_squares[s]) && CanBlackPieceMoveAt(s & 7, s >> 3))
+        if (IsBlackOfficer(node.m_squares[s]) && CanBlackPieceMoveAt(node, s & 7, s >> 3))
             return true;
     return false;
 }
 
-bool TChessboard::CanBlackPieceMoveAt(int file, int rank)
+bool CanBlackPieceMoveAt(TChessboard& node, int file, int rank)
 {
     const int s = file + 8 * rank;
-    switch (m_squares[s]) {
+    switch (node.m_squares[s]) {
     case BLACK_KING:
-        return HasKingFlightSquare(*this, file, rank);
+        return HasKingFlightSquare(node, file, rank);
     case BLACK_PAWN: {
-        if (CanBlackPawnStep(m_squares, file, rank))
+        if (CanBlackPawnStep(node.m_squares, file, rank))
             return true;
         if (rank != 3)
             return false;
         for (int side : {-1, 1}) {
             const int beside = s + side;
-            if (file + side >= 0 && file + side < 8 && m_squares[beside] == WHITE_PAWN && IsLastMoveFromTo(beside - 16, beside))
+            if (file + side >= 0 && file + side < 8 && node.m_squares[beside] == WHITE_PAWN && node.IsLastMoveFromTo(beside - 16, beside))
                 return true;
         }
         return false;
     }
     case BLACK_BISHOP:
-        return HasOpenNeighbour(m_squares, file, rank, true);
+        return HasOpenNeighbour(node.m_squares, file, rank, true);
     case BLACK_ROOK:
-        return HasOpenNeighbour(m_squares, file, rank, false);
+        return HasOpenNeighbour(node.m_squares, file, rank, false);
     case BLACK_QUEEN:
-        return HasNeighbourSquareWithoutBlackPiece(*this, file, rank);
+        return HasNeighbourSquareWithoutBlackPiece(node, file, rank);
     case BLACK_KNIGHT:
-        return HasOpenKnightTarget(m_squares, s);
+        return HasOpenKnightTarget(node.m_squares, s);
     default:
         return false;
     }
 }
 
-bool TChessboard::IsBlackPieceImmobile(int file, int rank) const
+bool IsBlackPieceImmobile(const TChessboard& node, int file, int rank)
 {
     const int s = file + 8 * rank;
-    const TPieceCode code = m_squares[s];
+    const TPieceCode code = node.m_squares[s];
     if (code == BLACK_KNIGHT)
-        return !HasOpenKnightTarget(m_squares, s);
+        return !HasOpenKnightTarget(node.m_squares, s);
     if ((code & KIND_MASK) == KIND_PAWN)
-        return !CanBlackPawnStep(m_squares, file, rank);
+        return !CanBlackPawnStep(node.m_squares, file, rank);
     if (code & KIND_ROOK) {
-        if (HasOpenNeighbour(m_squares, file, rank, false))
+        if (HasOpenNeighbour(node.m_squares, file, rank, false))
             return false;
         for (int d = 0; d < DIR_FIRST_DIAGONAL; ++d) {
             const int f = file + kDirFile[d], r = rank + kDirRank[d];
             if (!OnBoard(f, r))
                 continue;
-            const TPieceCode next = m_squares[f + 8 * r];
-            if ((next & (COLOR_BLACK | KIND_ROOK)) == (COLOR_BLACK | KIND_ROOK) && !IsBlackPieceBoxedIn(f, r))
+            const TPieceCode next = node.m_squares[f + 8 * r];
+            if ((next & (COLOR_BLACK | KIND_ROOK)) == (COLOR_BLACK | KIND_ROOK) && !IsBlackPieceBoxedIn(node, f, r))
                 return false;
         }
     }
-    if ((code & KIND_BISHOP) && HasOpenNeighbour(m_squares, file, rank, true))
+    if ((code & KIND_BISHOP) && HasOpenNeighbour(node.m_squares, file, rank, true))
         return false;
     return true;
 }
 
-bool TChessboard::TestSquareCoverage(int file, int rank)
+bool TestSquareCoverage(TChessboard& node, int file, int rank)
 {
     const int d = file + 8 * rank;
-    const int g = BlackKingSquare(), f = g & 7;
+    const int g = node.BlackKingSquare(), f = g & 7;
     for (int i = 0; i < 64; ++i) {
-        const TPieceCode code = m_squares[i];
+        const TPieceCode code = node.m_squares[i];
         if (!(code & COLOR_BLACK) || i == d)
             continue;
         const int kind = code & KIND_MASK;
         if (kind == KIND_PAWN) {
-            if (!((i & 7) == f && i >= 8 && m_squares[i - 8] == EMPTY)) {
-                if (f > 0 && g == i + 9 && (f == 1 || (m_squares[i - 9] & COLOR_WHITE))) {
-                    if (CanBlackPieceCoverSquareInOneMove(*this, i, d))
+            if (!((i & 7) == f && i >= 8 && node.m_squares[i - 8] == EMPTY)) {
+                if (f > 0 && g == i + 9 && (f == 1 || (node.m_squares[i - 9] & COLOR_WHITE))) {
+                    if (CanBlackPieceCoverSquareInOneMove(node, i, d))
                         return true;
                     continue;
                 }
-                const bool pinned = IsPinnedOnLineToBlackKing(*this, i & 7, i >> 3);
-                if (pinned && (f == 7 || !(g == i + 7 && (f == 6 || (m_squares[i - 7] & COLOR_WHITE)))))
+                const bool pinned = IsPinnedOnLineToBlackKing(node, i & 7, i >> 3);
+                if (pinned && (f == 7 || !(g == i + 7 && (f == 6 || (node.m_squares[i - 7] & COLOR_WHITE)))))
                     continue;
             }
-        } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(*this, i & 7, i >> 3)) {
+        } else if (kind != KIND_KING && IsPinnedOnLineToBlackKing(node, i & 7, i >> 3)) {
             continue;
         }
-        if (CanBlackPieceCoverSquareInOneMove(*this, i, d))
+        if (CanBlackPieceCoverSquareInOneMove(node, i, d))
             return true;
     }
     return false;
@@ -288,30 +291,30 @@ static bool IsWhiteOfficerCapturable(const TChessboard& b, int s)
     return false;
 }
 
-uint8_t TChessboard::FindCapturableWhitePiece() const
+uint8_t FindCapturableWhitePiece(const TChessboard& node)
 {
-    const bool minors = m_nWhiteBishops + m_nWhiteKnights > 0;
+    const bool minors = node.m_nWhiteBishops + node.m_nWhiteKnights > 0;
     const struct {
         TPieceCode m_code;
         bool m_present;
-    } kinds[] = {{WHITE_QUEEN, m_nWhiteQueens > 0}, {WHITE_ROOK, m_nWhiteRooks > 0}, {WHITE_BISHOP, minors}, {WHITE_KNIGHT, minors}};
+    } kinds[] = {{WHITE_QUEEN, node.m_nWhiteQueens > 0}, {WHITE_ROOK, node.m_nWhiteRooks > 0}, {WHITE_BISHOP, minors}, {WHITE_KNIGHT, minors}};
     for (const auto& kind : kinds) {
         if (!kind.m_present)
             continue;
         for (int s = 0; s < 64; ++s)
-            if (m_squares[s] == kind.m_code && IsWhiteOfficerCapturable(*this, s))
+            if (node.m_squares[s] == kind.m_code && IsWhiteOfficerCapturable(node, s))
                 return static_cast<uint8_t>(s);
     }
     return NO_SQUARE;
 }
 
 // Every capturable white officer of the most valuable kind that has any.
-void TChessboard::ListWinnableWhiteOfficers(uint8_t* out)
+void ListWinnableWhiteOfficers(TChessboard& node, uint8_t* out)
 {
     uint8_t n = 0;
     for (const TPieceCode code : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) {
         for (int s = 0; s < 64; ++s)
-            if (m_squares[s] == code && IsWhiteOfficerCapturable(*this, s))
+            if (node.m_squares[s] == code && IsWhiteOfficerCapturable(node, s))
                 out[n++] = static_cast<uint8_t>(s);
         if (n > 0)
             break;
@@ -332,24 +335,24 @@ bool HasNeighbourSquareWithoutBlackPiece(const TChessboard& board, int file, int
 
 // The man's neighbours hold black men on every side it moves to; rook and
 // queen neighbours count as blocking.
-bool TChessboard::IsBlackPieceBoxedIn(int file, int rank) const
+bool IsBlackPieceBoxedIn(const TChessboard& node, int file, int rank)
 {
     const int s = file + 8 * rank;
-    const TPieceCode code = m_squares[s];
+    const TPieceCode code = node.m_squares[s];
     auto blocked = [&](int df, int dr) {
         const int f = file + df, r = rank + dr;
-        return !OnBoard(f, r) || (m_squares[f + 8 * r] & COLOR_BLACK);
+        return !OnBoard(f, r) || (node.m_squares[f + 8 * r] & COLOR_BLACK);
     };
     if (code == BLACK_KNIGHT) {
         const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];
         for (int i = 0; i < t.m_nTargets; ++i)
-            if (!(m_squares[t.m_targets[i]] & COLOR_BLACK))
+            if (!(node.m_squares[t.m_targets[i]] & COLOR_BLACK))
                 return false;
         return true;
     }
     if ((code & KIND_MASK) == KIND_PAWN)
-        return rank > 0 && m_squares[s - 8] != EMPTY && !(file > 0 && (m_squares[s - 9] & COLOR_WHITE)) &&
-               !(file < 7 && (m_squares[s - 7] & COLOR_WHITE));
+        return rank > 0 && node.m_squares[s - 8] != EMPTY && !(file > 0 && (node.m_squares[s - 9] & COLOR_WHITE)) &&
+               !(file < 7 && (node.m_squares[s - 7] & COLOR_WHITE));
     if ((code & KIND_ROOK) && !(blocked(1, 0) && blocked(-1, 0) && blocked(0, 1) && blocked(0, -1)))
         return false;
     if ((code & KIND_BISHOP) && !(blocked(1, 1) && blocked(-1, 1) && blocked(1, -1) && blocked(-1, -1)))

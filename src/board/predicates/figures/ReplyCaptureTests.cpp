@@ -8,6 +8,8 @@
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/predicates/figures/ProfitableCaptures.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 #include <algorithm>
 
@@ -42,7 +44,7 @@ bool CanBlackRetake(TChessboard& node, int d)
 bool CanLastMovedPieceBeWon(TChessboard& node)
 {
     // White to move: Black's man just moved; Black to move: White's.
-    return node.IsWhiteToMove() ? node.CompareCaptureValue() : node.IsLastMovedPieceEnPrise();
+    return node.IsWhiteToMove() ? CompareCaptureValue(node) : IsLastMovedPieceEnPrise(node);
 }
 
 uint8_t RateWhiteCapturesInList(const TChessboard& node, const TMove* moves, int count, bool bKeepMinorClass)

@@ -1,3 +1,5 @@
+#include "board/predicates/figures/ScratchPlyChecks.h"
+
 #include "board/predicates/reach/SafeReplies.h"
 
 #include "board/movegen/BoardScratch.h"
@@ -9,6 +11,8 @@
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -48,16 +52,16 @@ bool AskWhiteAfterBlackPass(TChessboard& node, F&& ask)
 
 } // namespace
 
-bool TChessboard::HasUncapturableWhiteCheck()
+bool HasUncapturableWhiteCheck(TChessboard& node)
 {
-    if (!IsWhiteToMove())
-        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheck(); });
+    if (!node.IsWhiteToMove())
+        return AskWhiteAfterBlackPass(node, [](TChessboard& b) { return HasUncapturableWhiteCheck(b); });
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(*this, checks));
+    const uint8_t n = node.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(node, checks));
     for (uint8_t i = 0; i < n; ++i) {
-        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+        if (IsOneSquareWhiteKingMove(node, checks[i]) && !IsDiscoveringKingStep(node, checks[i]))
             continue;
-        if (!CanBlackTakeOnSquareWithout(checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
+        if (!CanBlackTakeOnSquareWithout(node, checks[i].m_to & 7, checks[i].m_to >> 3, checks[i].m_from))
             return true;
     }
     return false;
@@ -104,32 +108,32 @@ int CountBlackChecksNotTaken(TChessboard& node, bool bFirstOnly)
 
 } // namespace
 
-bool TChessboard::HasUncapturableBlackCheck()
+bool HasUncapturableBlackCheck(TChessboard& node)
 {
-    return CountBlackChecksNotTaken(*this, true) > 0;
+    return CountBlackChecksNotTaken(node, true) > 0;
 }
 
-uint8_t TChessboard::CountUncapturableBlackChecks()
+uint8_t CountUncapturableBlackChecks(TChessboard& node)
 {
-    return static_cast<uint8_t>(CountBlackChecksNotTaken(*this, false));
+    return static_cast<uint8_t>(CountBlackChecksNotTaken(node, false));
 }
 
-bool TChessboard::HasMobileBlackOfficer()
+bool HasMobileBlackOfficer(TChessboard& node)
 {
-    return CountMobileBlackOfficersUpTo(*this, 1, false) != 0;
+    return CountMobileBlackOfficersUpTo(node, 1, false) != 0;
 }
 
-bool TChessboard::HasUncapturableWhiteCheckAfterMove()
+bool HasUncapturableWhiteCheckAfterMove(TChessboard& node)
 {
-    if (!IsWhiteToMove())
-        return AskWhiteAfterBlackPass(*this, [](TChessboard& b) { return b.HasUncapturableWhiteCheckAfterMove(); });
+    if (!node.IsWhiteToMove())
+        return AskWhiteAfterBlackPass(node, [](TChessboard& b) { return HasUncapturableWhiteCheckAfterMove(b); });
     TMove checks[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteCheckingMoves(*this, checks);
-    const int bk = BlackKingSquare();
+    const uint8_t n = GenerateWhiteCheckingMoves(node, checks);
+    const int bk = node.BlackKingSquare();
     for (uint8_t i = 0; i < n; ++i) {
-        if (IsOneSquareWhiteKingMove(*this, checks[i]) && !IsDiscoveringKingStep(*this, checks[i]))
+        if (IsOneSquareWhiteKingMove(node, checks[i]) && !IsDiscoveringKingStep(node, checks[i]))
             continue;
-        TChessboard& copy = CopyToChildSlot(*this);
+        TChessboard& copy = CopyToChildSlot(node);
         TMove move = checks[i];
         if (!copy.MakeWhiteMove(move))
             continue;
@@ -188,7 +192,7 @@ uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit
             const TBlackMoveResult made = copy.MakeBlackMove(move, false);
             if (made == BLACK_MOVE_REFUSED)
                 continue;
-            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !copy.DoesLastMoveHangPiece())) {
+            if (made == BLACK_MOVE_REFUTES || (!b.m_pContext->MatesInOne(copy) && !DoesLastMoveHangPiece(copy))) {
                 ++count;
                 break;
             }
@@ -199,9 +203,9 @@ uint8_t CountBlackMenWithSafeReply(TChessboard& b, bool bOfficersOnly, int limit
 
 } // namespace
 
-uint8_t TChessboard::TestBlackRepliesOnPlySlot()
+uint8_t TestBlackRepliesOnPlySlot(TChessboard& node)
 {
-    return CountBlackMenWithSafeReply(*this, false, 2, [](int) { return true; });
+    return CountBlackMenWithSafeReply(node, false, 2, [](int) { return true; });
 }
 
 uint8_t CountBlackOfficersWithSafeReply(TChessboard& b, const TSquareList* pKeySquares)

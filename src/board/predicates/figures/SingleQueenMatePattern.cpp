@@ -11,6 +11,7 @@
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/checks/CheckingMoveExistence.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using namespace geometry;
 
@@ -146,7 +147,7 @@ bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
             if (!child.MakeWhiteMove(move))
                 continue;
             const int ahead = t + 8;
-            if (!child.IsSquareAttackedByBlack(SquareFile(ahead), 7) && !child.TestSquareCoverage(SquareFile(ahead), 7) &&
+            if (!child.IsSquareAttackedByBlack(SquareFile(ahead), 7) && !TestSquareCoverage(child, SquareFile(ahead), 7) &&
                 !HasBlackCheckingMove(child))
                 return true;
         }

@@ -10,6 +10,7 @@
 #include "board/node/MaterialValue.h"
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/predicates/scans/KingZone.h"
 uint8_t WhiteMaterialValue(const TChessboard& b)
 {
     return static_cast<uint8_t>(material::WhiteOfficerValue(b));
@@ -30,7 +31,7 @@ bool IsWhiteForceLimited(const TChessboard& b)
         return b.m_nWhiteBishops == 2 || bNoPawns;
     const bool bNoHeavy = b.m_nWhiteQueens + b.m_nWhiteRooks == 0;
     if (bNoHeavy && b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights >= 3) {
-        if (CountBlackPiecesNearBlackKing(b) <= 3 && b.CountWhitePawnsNearBlackKing() <= 2)
+        if (CountBlackPiecesNearBlackKing(b) <= 3 && CountWhitePawnsNearBlackKing(b) <= 2)
             return true;
     }
     return bNoPawns && b.m_nBlackBishops + b.m_nBlackKnights == 0 && bNoHeavy && officers <= 3;

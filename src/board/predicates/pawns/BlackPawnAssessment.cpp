@@ -15,6 +15,7 @@
 #include "board/predicates/reach/CapturePredicates.h"
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/nodetests/EndgameMaterial.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool IsStrict(TChessboard& node)
     if (m < 11 || m < white * 3 / 2)
         return false;
     board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() >= 3;
+    return CountBlackKingFlightSquares(node) >= 3;
 }
 
 // White to move: can White take the pawn, or is it contested?

@@ -5,6 +5,7 @@
 #include "board/movegen/LegalReplies.h"
 #include "board/movegen/SideMoves.h"
 #include "board/predicates/scans/PawnRaceTests.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool SixthRankPawnForcesPromotion(TChessboard& b)
             TChessboard& copy = board_scratch::CopyToChildSlot(b);
             TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(l));
             if (!copy.MakeWhiteMove(move) || copy.IsSquareAttackedByBlack(SquareFile(q), SquareRank(q)) ||
-                copy.TestSquareCoverage(SquareFile(q), SquareRank(q)))
+                TestSquareCoverage(copy, SquareFile(q), SquareRank(q)))
                 continue;
             if (!kStrict || !HasBlackLegalMove(copy))
                 return true;

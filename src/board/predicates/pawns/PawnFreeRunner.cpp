@@ -11,6 +11,7 @@
 #include "board/predicates/pawns/PawnRaceSearches.h"
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "board/predicates/scans/PawnScans.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool CanBlackBishopStopPawn(TChessboard& b, int bishop, int f, int r)
                 return true;
             if (SquareDistance(b.BlackKingSquare(), promotion) == 1 && !b.IsSquareAttackedByWhite(f, 7))
                 return true;
-            return b.TestSquareCoverage(f, 7);
+            return TestSquareCoverage(b, f, 7);
         }
     }
     if (SquareFile(bishop) == f && SquareRank(bishop) > r)

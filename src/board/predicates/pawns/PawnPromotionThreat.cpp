@@ -7,6 +7,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "board/movegen/SideMoves.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using board_scratch::TLiftedMan;
 
@@ -121,7 +122,7 @@ bool PlanSucceeds(TChessboard& b, int f, int pf, bool bStrict)
     TMove move {static_cast<uint8_t>(MakeSquare(f, 5)), static_cast<uint8_t>(MakeSquare(sf, sr)), 0, 0};
     if (!child.MakeWhiteMove(move))
         return false;
-    if (child.IsSquareAttackedByBlack(pf, 7) || child.TestSquareCoverage(pf, 7))
+    if (child.IsSquareAttackedByBlack(pf, 7) || TestSquareCoverage(child, pf, 7))
         return false;
     if (bStrict) {
         TMove moves[MAX_MOVES];

@@ -10,6 +10,9 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/BlackReach.h"
 #include "board/predicates/scans/PawnTests.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using namespace geometry;
 
@@ -118,7 +121,7 @@ uint8_t FindPromotionSupportSquare(const TChessboard& b)
             continue;
         const int f = s & 7;
         uint8_t defenders[64];
-        const uint8_t n = b.TestPawnSupportNearSquare(f, 7, defenders);
+        const uint8_t n = TestPawnSupportNearSquare(b, f, 7, defenders);
         if (n == 0)
             return 0;
         if (n != 1)
@@ -218,7 +221,7 @@ uint8_t MatchQueenAgainstPawnWallPattern(TChessboard& node)
         return 0;
     // Last the black officers' mobility, which searches a ply, and the
     // static test of a white pawn that promotes whatever Black does.
-    if (node.HasMobileBlackOfficer() || node.TestWhitePawnPromotionPath(nullptr))
+    if (HasMobileBlackOfficer(node) || TestWhitePawnPromotionPath(node, nullptr))
         return 0;
     return node.m_blackKingRank == 3 ? 255 : 1;
 }

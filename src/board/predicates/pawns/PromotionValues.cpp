@@ -9,6 +9,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ bool CanWhitePawnPromote(TChessboard& b, int square)
     const int plies = b.m_shPliesLeft;
     const int blackOfficers = b.m_nBlackKnights + b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens;
     const int whiteOfficers = b.m_nWhiteKnights + b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens;
-    const int freeOfficers = b.CountUnguardedBlackOfficers();
+    const int freeOfficers = CountUnguardedBlackOfficers(b);
     const bool bBlocked = IsBlackPawnPathFree(b, file, rank);
     const int kingFileGap = std::abs(b.m_blackKingFile - file);
     if (freeOfficers - 1 <= 0 && !bBlocked) {

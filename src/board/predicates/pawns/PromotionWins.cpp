@@ -12,6 +12,7 @@
 #include "board/predicates/pawns/PawnBreakthrough.h"
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "board/checks/CheckingMoveExistence.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -94,7 +95,7 @@ bool SixthRankAdvanceWins(TChessboard& b)
             TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(to));
             if (!child.MakeWhiteMove(move))
                 continue;
-            if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !child.TestSquareCoverage(SquareFile(promotion), 7) &&
+            if (!child.IsSquareAttackedByBlack(SquareFile(promotion), 7) && !TestSquareCoverage(child, SquareFile(promotion), 7) &&
                 !HasBlackCheckingMove(child))
                 return true;
         }

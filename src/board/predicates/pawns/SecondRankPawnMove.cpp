@@ -2,6 +2,8 @@
 // the pawn predicates because White's answer may be a move that brings an
 // attack on the promotion square, which the figure tests list.
 
+#include "board/predicates/pawns/SecondRankPawnMove.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
@@ -9,16 +11,16 @@
 #include "board/predicates/scans/KingZoneCounts.h"
 #include "board/nodetests/SquareReach.h"
 
-bool TChessboard::CanBlackPawnOnSecondRankMove()
+bool CanBlackPawnOnSecondRankMove(TChessboard& node)
 {
-    if (m_nBlackPawns == 0)
+    if (node.m_nBlackPawns == 0)
         return false;
     for (int s = 8; s < 16; ++s) {
-        if (m_squares[s] != BLACK_PAWN || m_squares[s - 8] != EMPTY)
+        if (node.m_squares[s] != BLACK_PAWN || node.m_squares[s - 8] != EMPTY)
             continue;
         const int file = s & 7;
-        if (!IsWhiteToMove()) {
-            if (!attacker_scan::IsPinnedFor<false>(*this, s, s - 8))
+        if (!node.IsWhiteToMove()) {
+            if (!attacker_scan::IsPinnedFor<false>(node, s, s - 8))
                 return true;
             continue;
         }
@@ -26,13 +28,13 @@ bool TChessboard::CanBlackPawnOnSecondRankMove()
         // square, or by a move that attacks the square from where Black
         // cannot take the mover (the king kept out when Black already
         // attacks the square).
-        if (ScoreBlackKingMobility(*this, file, 1, NO_SQUARE) || CanWhiteReachFirstRankSquare(*this, file, s))
+        if (ScoreBlackKingMobility(node, file, 1, NO_SQUARE) || CanWhiteReachFirstRankSquare(node, file, s))
             continue;
         bool stopped;
         {
-            board_scratch::TLiftedMan pawn(*this, s);
-            stopped = IsSquareAttackedByBlack(file, 0) ? CanWhiteSafelyAttackFirstRankSquareWithoutKing(*this, file)
-                                                       : CanWhiteSafelyAttackFirstRankSquare(*this, file);
+            board_scratch::TLiftedMan pawn(node, s);
+            stopped = node.IsSquareAttackedByBlack(file, 0) ? CanWhiteSafelyAttackFirstRankSquareWithoutKing(node, file)
+                                                       : CanWhiteSafelyAttackFirstRankSquare(node, file);
         }
         if (!stopped)
             return true;

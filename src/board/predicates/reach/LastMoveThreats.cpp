@@ -1,3 +1,5 @@
+#include "board/predicates/reach/LastMoveThreats.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,84 +64,84 @@ bool BlackPawnMayTake(TChessboard& b, int from, int to, int removed = -1)
 
 } // namespace
 
-bool TChessboard::DoesLastMoveHangPiece()
+bool DoesLastMoveHangPiece(TChessboard& node)
 {
-    const int t = m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    const int t = node.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
     uint8_t list[40];
-    if (IsWhiteToMove()) {
-        if (m_squares[t] == BLACK_KING || WasCapture(*this))
+    if (node.IsWhiteToMove()) {
+        if (node.m_squares[t] == BLACK_KING || WasCapture(node))
             return false;
         // Double check: only the white king can take, when it stands next to the man.
-        if (m_whiteKingChecker == DOUBLE_CHECK)
-            return SquareDistance(WhiteKingSquare(), t) == 1 && !IsSquareAttackedByBlack(tf, tr);
-        if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != t) {
-            const int c = m_whiteKingChecker;
-            const int n = ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list);
+        if (node.m_whiteKingChecker == DOUBLE_CHECK)
+            return SquareDistance(node.WhiteKingSquare(), t) == 1 && !node.IsSquareAttackedByBlack(tf, tr);
+        if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t) {
+            const int c = node.m_whiteKingChecker;
+            const int n = node.ListWhitePiecesAttackingSquareDirect(c & 7, c >> 3, list);
             if (n == 0)
                 return false;
-            return n == 1 ? !FindBlackAttackerIncludingKing(c & 7, c >> 3, list) : !FindBlackPieceAttackingSquare(c & 7, c >> 3, list);
+            return n == 1 ? !node.FindBlackAttackerIncludingKing(c & 7, c >> 3, list) : !node.FindBlackPieceAttackingSquare(c & 7, c >> 3, list);
         }
         int first = -1;
-        const int attackers = CountRealEntries(list, ListWhitePiecesAttackingSquareExt(tf, tr, list), &first);
+        const int attackers = CountRealEntries(list, node.ListWhitePiecesAttackingSquareExt(tf, tr, list), &first);
         if (attackers == 0)
             return false;
-        if (attackers == 1 && first == WhiteKingSquare())
-            return !FindBlackPieceCoveringSquare(tf, tr, list);
+        if (attackers == 1 && first == node.WhiteKingSquare())
+            return !node.FindBlackPieceCoveringSquare(tf, tr, list);
         int defender = -1;
-        const int defenders = CountRealEntries(list, CollectBlackPiecesCoveringSquare(tf, tr, list), &defender);
-        return defenders == 0 || (defenders == 1 && defender == BlackKingSquare());
+        const int defenders = CountRealEntries(list, node.CollectBlackPiecesCoveringSquare(tf, tr, list), &defender);
+        return defenders == 0 || (defenders == 1 && defender == node.BlackKingSquare());
     }
-    if (m_squares[t] == WHITE_KING || WasCapture(*this) || IsSquareAttackedByWhite(tf, tr))
+    if (node.m_squares[t] == WHITE_KING || WasCapture(node) || node.IsSquareAttackedByWhite(tf, tr))
         return false;
-    return IsSquareAttackedByBlack(tf, tr);
+    return node.IsSquareAttackedByBlack(tf, tr);
 }
 
-bool TChessboard::CanBlackWinLastMovedPiece()
+bool CanBlackWinLastMovedPiece(TChessboard& node)
 {
-    const int t = m_lastMove.m_to, tf = t & 7, tr = t >> 3;
-    if (WasCapture(*this))
+    const int t = node.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    if (WasCapture(node))
         return false;
     // En passant after a double step.
-    if (m_squares[t] == WHITE_PAWN && tr == 3 && m_lastMove.m_from == t - 16 && m_nBlackPawns) {
+    if (node.m_squares[t] == WHITE_PAWN && tr == 3 && node.m_lastMove.m_from == t - 16 && node.m_nBlackPawns) {
         const int passed = t - 8;
         bool bPossible = false;
         for (int side : {-1, 1})
-            if (!bPossible && tf + side >= 0 && tf + side < 8 && IsBlackPawnCode(m_squares[t + side]))
-                bPossible = BlackPawnMayTake(*this, t + side, passed, t);
-        if (bPossible && !CanWhitePawnCaptureOn(tf, 2) &&
-            (!IsSquareAttackedByWhite(tf, 2) ||
-             (tf > 0 && tf < 7 && IsBlackPawnCode(m_squares[t - 1]) && IsBlackPawnCode(m_squares[t + 1]))))
+            if (!bPossible && tf + side >= 0 && tf + side < 8 && IsBlackPawnCode(node.m_squares[t + side]))
+                bPossible = BlackPawnMayTake(node, t + side, passed, t);
+        if (bPossible && !node.CanWhitePawnCaptureOn(tf, 2) &&
+            (!node.IsSquareAttackedByWhite(tf, 2) ||
+             (tf > 0 && tf < 7 && IsBlackPawnCode(node.m_squares[t - 1]) && IsBlackPawnCode(node.m_squares[t + 1]))))
             return true;
     }
-    if (SquareDistance(BlackKingSquare(), t) != 1 && !IsSquareAttackedByBlackExceptKing(tf, tr))
+    if (SquareDistance(node.BlackKingSquare(), t) != 1 && !node.IsSquareAttackedByBlackExceptKing(tf, tr))
         return false;
     uint8_t defender[2], black[40];
-    const bool bDefended = FindWhitePieceAttackingSquare(tf, tr, defender);
-    const bool bKingNear = SquareDistance(WhiteKingSquare(), t) == 1;
-    const int attackers = CountRealEntries(black, ListBlackPiecesAttackingSquare(tf, tr, black));
+    const bool bDefended = node.FindWhitePieceAttackingSquare(tf, tr, defender);
+    const bool bKingNear = SquareDistance(node.WhiteKingSquare(), t) == 1;
+    const int attackers = CountRealEntries(black, node.ListBlackPiecesAttackingSquare(tf, tr, black));
     if (!bDefended)
         return !bKingNear || attackers >= 2;
     if (!bKingNear)
-        return attackers >= 2 && CheapestValue(*this, black, attackers) <= PieceValueOf(m_squares[defender[0] & 63]);
+        return attackers >= 2 && CheapestValue(node, black, attackers) <= PieceValueOf(node.m_squares[defender[0] & 63]);
     return false;
 }
 
-bool TChessboard::CanWhiteTakeLastMovedPiece()
+bool CanWhiteTakeLastMovedPiece(TChessboard& node)
 {
-    const int t = m_lastMove.m_to, tf = t & 7, tr = t >> 3;
-    if (CanWhitePawnCaptureOn(tf, tr))
+    const int t = node.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    if (node.CanWhitePawnCaptureOn(tf, tr))
         return true;
     uint8_t white[40], black[40];
-    const int n = GetWhitePiecesReachingSquare(tf, tr, white);
+    const int n = node.GetWhitePiecesReachingSquare(tf, tr, white);
     if (n == 0)
         return false;
-    const int cheapest = CheapestValue(*this, white, n);
+    const int cheapest = CheapestValue(node, white, n);
     if (cheapest >= 0 && cheapest < 9)
         return true;
-    const int m = ListBlackPiecesAttackingSquareExt(tf, tr, black);
+    const int m = node.ListBlackPiecesAttackingSquareExt(tf, tr, black);
     if (CountRealEntries(black, m) == 0)
         return true;
-    const int blackCheapest = CheapestValue(*this, black, m);
+    const int blackCheapest = CheapestValue(node, black, m);
     if (blackCheapest < 0)
         return cheapest < 10;
     if (blackCheapest < 10)
@@ -147,15 +149,15 @@ bool TChessboard::CanWhiteTakeLastMovedPiece()
     return CountRealEntries(white, n) > CountRealEntries(black, m);
 }
 
-uint8_t TChessboard::CanBlackWinLoneMajorPiece()
+uint8_t CanBlackWinLoneMajorPiece(TChessboard& node)
 {
     int square = -1;
     uint8_t value = 0;
-    if (m_nWhiteQueens == 1) {
-        square = m_bWhitePieceSquaresValid ? m_whiteQueenSquare : -1;
+    if (node.m_nWhiteQueens == 1) {
+        square = node.m_bWhitePieceSquaresValid ? node.m_whiteQueenSquare : -1;
         value = 9;
-    } else if (m_nWhiteQueens + m_nWhiteRooks == 1) {
-        square = m_bWhitePieceSquaresValid ? m_whiteRookSquares[0] : -1;
+    } else if (node.m_nWhiteQueens + node.m_nWhiteRooks == 1) {
+        square = node.m_bWhitePieceSquaresValid ? node.m_whiteRookSquares[0] : -1;
         value = 5;
     } else {
         return 0;
@@ -163,26 +165,26 @@ uint8_t TChessboard::CanBlackWinLoneMajorPiece()
     if (square < 0) {
         const TPieceCode code = value == 9 ? WHITE_QUEEN : WHITE_ROOK;
         for (int s = 0; s < 64 && square < 0; ++s)
-            if (m_squares[s] == code)
+            if (node.m_squares[s] == code)
                 square = s;
         if (square < 0)
             return 0;
     }
-    if (square == m_lastMove.m_to || (m_blackKingChecker != NO_CHECK && m_blackKingChecker != square))
+    if (square == node.m_lastMove.m_to || (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != square))
         return 0;
     const int f = square & 7, r = square >> 3;
     bool bWon = false;
-    if (m_nBlackPawns && r < 6)
+    if (node.m_nBlackPawns && r < 6)
         for (int side : {-1, 1})
-            if (!bWon && f + side >= 0 && f + side < 8 && IsBlackPawnCode(m_squares[square + 8 + side]))
-                bWon = BlackPawnMayTake(*this, square + 8 + side, square);
+            if (!bWon && f + side >= 0 && f + side < 8 && IsBlackPawnCode(node.m_squares[square + 8 + side]))
+                bWon = BlackPawnMayTake(node, square + 8 + side, square);
     uint8_t found[2];
     if (!bWon)
-        bWon = FindBlackAttackerIncludingKing(f, r, found) && !IsSquareAttackedByWhite(f, r);
+        bWon = node.FindBlackAttackerIncludingKing(f, r, found) && !node.IsSquareAttackedByWhite(f, r);
     if (!bWon)
         return 0;
-    if (m_pContext)
-        m_pContext->Fields().m_sqThreatened = static_cast<uint8_t>(square);
+    if (node.m_pContext)
+        node.m_pContext->Fields().m_sqThreatened = static_cast<uint8_t>(square);
     return value;
 }
 
@@ -223,21 +225,21 @@ bool BlackPawnTakes(TChessboard& b, int square)
 
 } // namespace
 
-uint8_t TChessboard::ValueLeftHangingByKingCapture(int file, int rank)
+uint8_t ValueLeftHangingByKingCapture(TChessboard& node, int file, int rank)
 {
     const int square = file + 8 * rank;
-    if (!IsEdge(square) || SquareDistance(BlackKingSquare(), square) != 1 || IsSquareAttackedByBlackExceptKing(file, rank) ||
-        !m_pContext)
+    if (!IsEdge(square) || SquareDistance(node.BlackKingSquare(), square) != 1 || node.IsSquareAttackedByBlackExceptKing(file, rank) ||
+        !node.m_pContext)
         return 0;
-    TChessboard& child = CopyToChildSlot(*this);
-    TMove step = PackMove(static_cast<uint8_t>(BlackKingSquare()), static_cast<uint8_t>(square));
-    return child.MakeBlackMove(step, false) ? child.ValueLeftHangingByKingStep() : 0;
+    TChessboard& child = CopyToChildSlot(node);
+    TMove step = PackMove(static_cast<uint8_t>(node.BlackKingSquare()), static_cast<uint8_t>(square));
+    return child.MakeBlackMove(step, false) ? ValueLeftHangingByKingStep(child) : 0;
 }
 
-uint8_t TChessboard::ValueLeftHangingByKingStep()
+uint8_t ValueLeftHangingByKingStep(TChessboard& node)
 {
-    const int to = m_lastMove.m_to, from = m_lastMove.m_from;
-    if (to != BlackKingSquare() || !IsEdge(to) || IsEdge(from))
+    const int to = node.m_lastMove.m_to, from = node.m_lastMove.m_from;
+    if (to != node.BlackKingSquare() || !IsEdge(to) || IsEdge(from))
         return 0;
     uint8_t best = 0;
     for (int dr = 1; dr >= -1; --dr)
@@ -245,117 +247,117 @@ uint8_t TChessboard::ValueLeftHangingByKingStep()
             const int f = (from & 7) + df, r = (from >> 3) + dr, s = f + 8 * r;
             if ((df == 0 && dr == 0) || !OnBoard(f, r))
                 continue;
-            const TPieceCode code = m_squares[s];
+            const TPieceCode code = node.m_squares[s];
             if (!(code & COLOR_BLACK) || IsBlackPawnCode(code) || SquareDistance(s, to) < 2)
                 continue;
-            if (IsSquareAttackedByWhite(f, r) && !IsSquareAttackedByBlackExceptKing(f, r))
+            if (node.IsSquareAttackedByWhite(f, r) && !node.IsSquareAttackedByBlackExceptKing(f, r))
                 best = std::max<uint8_t>(best, static_cast<uint8_t>(PieceValueOf(code)));
         }
     return best;
 }
 
-int8_t TChessboard::EvaluateBlackCaptureThreat(uint8_t bExchangeFlag)
+int8_t EvaluateBlackCaptureThreat(TChessboard& node, uint8_t bExchangeFlag)
 {
-    uint8_t& threatened = m_pContext->Fields().m_sqThreatened;
+    uint8_t& threatened = node.m_pContext->Fields().m_sqThreatened;
     threatened = 255;
     auto finish = [&](int x) -> int8_t {
-        const int r = CanBlackWinLoneMajorPiece();
+        const int r = CanBlackWinLoneMajorPiece(node);
         if (r > x)
             return static_cast<int8_t>(r);
         threatened = 255;
         return static_cast<int8_t>(x);
     };
-    auto byDefault = [&]() -> int8_t { return static_cast<int8_t>(CanBlackWinLoneMajorPiece()); };
+    auto byDefault = [&]() -> int8_t { return static_cast<int8_t>(CanBlackWinLoneMajorPiece(node)); };
 
-    const int t = m_lastMove.m_to, tf = t & 7, tr = t >> 3;
-    const TPieceCode p = m_squares[t];
-    const int bk = BlackKingSquare();
-    if (m_blackKingChecker == DOUBLE_CHECK)
+    const int t = node.m_lastMove.m_to, tf = t & 7, tr = t >> 3;
+    const TPieceCode p = node.m_squares[t];
+    const int bk = node.BlackKingSquare();
+    if (node.m_blackKingChecker == DOUBLE_CHECK)
         return 0;
-    if (m_blackKingChecker != NO_CHECK && m_blackKingChecker != t) {
-        if (SquareDistance(bk, t) != 1 || IsSquareAttackedByWhite(tf, tr))
+    if (node.m_blackKingChecker != NO_CHECK && node.m_blackKingChecker != t) {
+        if (SquareDistance(bk, t) != 1 || node.IsSquareAttackedByWhite(tf, tr))
             return 0;
         const int kind = p & KIND_MASK;
-        const bool bMajors = m_nWhiteQueens + m_nBlackQueens + m_nWhiteRooks + m_nBlackRooks != 0;
+        const bool bMajors = node.m_nWhiteQueens + node.m_nBlackQueens + node.m_nWhiteRooks + node.m_nBlackRooks != 0;
         return static_cast<int8_t>((kind == KIND_BISHOP || kind == KIND_KNIGHT) && !bMajors ? 3 : PieceClass(p));
     }
     uint8_t black[40], white[40];
     if (p == WHITE_PAWN) {
-        const int blacks = CountRealEntries(black, ListBlackPiecesAttackingSquare(tf, tr, black));
+        const int blacks = CountRealEntries(black, node.ListBlackPiecesAttackingSquare(tf, tr, black));
         if (blacks) {
-            const int whites = CountRealEntries(white, ListWhitePiecesAttackingSquareExt(tf, tr, white));
+            const int whites = CountRealEntries(white, node.ListWhitePiecesAttackingSquareExt(tf, tr, white));
             if (whites == 0)
                 return finish(1);
-            if (whites == 1 && blacks >= 2 && CheapestValue(*this, black, blacks) == 1)
+            if (whites == 1 && blacks >= 2 && CheapestValue(node, black, blacks) == 1)
                 return finish(1);
         }
-        if (tr == 3 && m_lastMove.m_from == t - 16) {
+        if (tr == 3 && node.m_lastMove.m_from == t - 16) {
             const int passed = t - 8;
-            if (tf > 0 && IsBlackPawnCode(m_squares[t - 1]) && BlackPawnMayTake(*this, t - 1, passed, t) &&
-                !IsSquareAttackedByWhite(passed & 7, passed >> 3))
+            if (tf > 0 && IsBlackPawnCode(node.m_squares[t - 1]) && BlackPawnMayTake(node, t - 1, passed, t) &&
+                !node.IsSquareAttackedByWhite(passed & 7, passed >> 3))
                 return finish(1);
-            if (tf < 7 && IsBlackPawnCode(m_squares[t + 1])) {
-                if (!BlackPawnMayTake(*this, t + 1, passed, t))
+            if (tf < 7 && IsBlackPawnCode(node.m_squares[t + 1])) {
+                if (!BlackPawnMayTake(node, t + 1, passed, t))
                     return byDefault();
-                if (!IsSquareAttackedByWhite(passed & 7, passed >> 3))
+                if (!node.IsSquareAttackedByWhite(passed & 7, passed >> 3))
                     return finish(1);
             }
         }
         return byDefault();
     }
-    if (p == WHITE_QUEEN || (m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
-        const int whiteOfficers = m_nWhiteQueens + m_nWhiteRooks + m_nWhiteBishops + m_nWhiteKnights;
-        const int blackOfficers = m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights;
-        if ((m_lastMove.m_flags & MOVE_PROMOTION_MASK) && ((m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || whiteOfficers) &&
-            (whiteOfficers >= 2 || m_nWhitePawns) && blackOfficers == 1) {
-            const int m = ListBlackPiecesAttackingSquareExt(tf, tr, black);
+    if (p == WHITE_QUEEN || (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK)) {
+        const int whiteOfficers = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+        const int blackOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
+        if ((node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && ((node.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) || whiteOfficers) &&
+            (whiteOfficers >= 2 || node.m_nWhitePawns) && blackOfficers == 1) {
+            const int m = node.ListBlackPiecesAttackingSquareExt(tf, tr, black);
             const int attackers = CountRealEntries(black, m);
             if (attackers) {
-                const int retakers = attackers == 1 ? ListWhitePiecesAbleToCapture(tf, tr, white)
-                                                    : ListWhitePiecesAttackingSquareDirect(tf, tr, white);
+                const int retakers = attackers == 1 ? node.ListWhitePiecesAbleToCapture(tf, tr, white)
+                                                    : node.ListWhitePiecesAttackingSquareDirect(tf, tr, white);
                 if (retakers == 0)
                     return 9;
             }
             return byDefault();
         }
-        if (BlackPawnTakes(*this, t) || CanBlackKnightCaptureOn(tf, tr) || CanBlackBishopCaptureOn(tf, tr))
+        if (BlackPawnTakes(node, t) || node.CanBlackKnightCaptureOn(tf, tr) || node.CanBlackBishopCaptureOn(tf, tr))
             return 9;
-        if (CanBlackRookCaptureOn(tf, tr))
-            return IsSquareAttackedByWhite(tf, tr) ? finish(4) : 9;
-        if (CanBlackQueenCaptureOn(tf, tr)) {
+        if (node.CanBlackRookCaptureOn(tf, tr))
+            return node.IsSquareAttackedByWhite(tf, tr) ? finish(4) : 9;
+        if (node.CanBlackQueenCaptureOn(tf, tr)) {
             uint8_t defender[2];
-            if (!FindWhiteAttackerIncludingKingMarkPinned(tf, tr, defender))
+            if (!node.FindWhiteAttackerIncludingKingMarkPinned(tf, tr, defender))
                 return 9;
-            if (m_squares[defender[0] & 63] == WHITE_QUEEN &&
-                CountRealEntries(black, ListBlackPiecesAttackingSquareExt(tf, tr, black)) >= 2)
+            if (node.m_squares[defender[0] & 63] == WHITE_QUEEN &&
+                CountRealEntries(black, node.ListBlackPiecesAttackingSquareExt(tf, tr, black)) >= 2)
                 return 9;
         }
-        return SquareDistance(bk, t) == 1 && !IsSquareAttackedByWhite(tf, tr) ? 9 : 0;
+        return SquareDistance(bk, t) == 1 && !node.IsSquareAttackedByWhite(tf, tr) ? 9 : 0;
     }
     if (p == WHITE_ROOK) {
-        if (BlackPawnTakes(*this, t))
+        if (BlackPawnTakes(node, t))
             return finish(5);
-        if (CanBlackKnightCaptureOn(tf, tr) || CanBlackBishopCaptureOn(tf, tr))
+        if (node.CanBlackKnightCaptureOn(tf, tr) || node.CanBlackBishopCaptureOn(tf, tr))
             return finish(2);
-        const int n = ListBlackPiecesAbleToCapture(tf, tr, black);
-        bool bWon = n >= 2 && !IsSquareAttackedByWhite(tf, tr);
+        const int n = node.ListBlackPiecesAbleToCapture(tf, tr, black);
+        bool bWon = n >= 2 && !node.IsSquareAttackedByWhite(tf, tr);
         if (n == 1) {
-            board_scratch::TLiftedMan lifted(*this, black[0] & 63);
-            bWon = !IsSquareCoveredByWhite(tf, tr);
+            board_scratch::TLiftedMan lifted(node, black[0] & 63);
+            bWon = !node.IsSquareCoveredByWhite(tf, tr);
         }
         if (bWon)
-            return finish(5 - ValueLeftHangingByKingCapture(tf, tr));
+            return finish(5 - ValueLeftHangingByKingCapture(node, tf, tr));
         return byDefault();
     }
-    if (BlackPawnTakes(*this, t))
+    if (BlackPawnTakes(node, t))
         return finish(3);
-    const int m = ListBlackPiecesAttackingSquareExt(tf, tr, black);
+    const int m = node.ListBlackPiecesAttackingSquareExt(tf, tr, black);
     if (CountRealEntries(black, m) == 0)
         return byDefault();
-    const int n = GetWhitePiecesReachingSquare(tf, tr, white);
+    const int n = node.GetWhitePiecesReachingSquare(tf, tr, white);
     if (n == 0)
         return finish(3);
-    TCaptureExchange exchange{m_squares, {}, 0, {}, 0};
+    TCaptureExchange exchange{node.m_squares, {}, 0, {}, 0};
     for (int i = 0; i < n && exchange.m_nAttackers < 35; ++i)
         exchange.m_attackers[exchange.m_nAttackers++] = white[i];
     for (int i = 0; i < m && exchange.m_nDefenders < 35; ++i)

@@ -1,3 +1,4 @@
+
 #include "board/predicates/reach/ShiftServices.h"
 
 #include "board/movegen/AttackerScan.h"
@@ -56,7 +57,7 @@ uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squar
     return static_cast<uint8_t>(best);
 }
 
-uint8_t TChessboard::PickLeastValuablePieceSquare(uint8_t count, const uint8_t* list) const
+uint8_t PickLeastValuablePieceSquare(const TChessboard& node, uint8_t count, const uint8_t* list)
 {
-    return SelectCheapestPiece(*this, count, list, -1);
+    return SelectCheapestPiece(node, count, list, -1);
 }

@@ -15,3 +15,8 @@ uint8_t ListWhitePiecesReachingSquareDeep(const TChessboard& node, int file, int
 // along free lines, 128 and above (the rear of a battery) never; 255 when
 // none counts.  target -1: none, so every flagged entry is skipped.
 uint8_t SelectCheapestPiece(const TChessboard& node, int n, const uint8_t* squares, int target);
+
+// The square of the cheapest man among the plain entries (below 64) of
+// the first count squares of an attacker list, the earliest among equal
+// values; 255 when no entry is plain.
+uint8_t PickLeastValuablePieceSquare(const TChessboard& node, uint8_t count, const uint8_t* list);

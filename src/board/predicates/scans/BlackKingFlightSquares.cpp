@@ -1,3 +1,5 @@
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+
 #include <bit>
 
 #include "board/movegen/BoardScratch.h"
@@ -12,57 +14,57 @@ using king_neighbours::ListNeighboursIn;
 using king_neighbours::CountNeighbours;
 using king_neighbours::IsFreeForBlackKing;
 
-uint8_t TChessboard::CountBlackKingFlightSquares() const
+uint8_t CountBlackKingFlightSquares(const TChessboard& node)
 {
-    return static_cast<uint8_t>(std::popcount(BlackKingFreeNeighbours(*this, m_blackKingFile, m_blackKingRank)));
+    return static_cast<uint8_t>(std::popcount(BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank)));
 }
 
-uint8_t TChessboard::CollectBlackKingFlightSquares() const
+uint8_t CollectBlackKingFlightSquares(const TChessboard& node)
 {
-    const uint64_t free = BlackKingFreeNeighbours(*this, m_blackKingFile, m_blackKingRank);
-    if (m_pContext)
-        return static_cast<uint8_t>(ListNeighboursIn(free, m_blackKingFile, m_blackKingRank, m_pContext->Fields().m_blackKingFlightSquares));
+    const uint64_t free = BlackKingFreeNeighbours(node, node.m_blackKingFile, node.m_blackKingRank);
+    if (node.m_pContext)
+        return static_cast<uint8_t>(ListNeighboursIn(free, node.m_blackKingFile, node.m_blackKingRank, node.m_pContext->Fields().m_blackKingFlightSquares));
     return static_cast<uint8_t>(std::popcount(free));
 }
 
-uint8_t TChessboard::CountFlightSquaresWithSquareEmptied(int file, int rank, int square)
+uint8_t CountFlightSquaresWithSquareEmptied(TChessboard& node, int file, int rank, int square)
 {
-    TLiftedMan lifted(*this, square);
-    return CountBlackKingFlightSquaresAround(*this, file, rank);
+    TLiftedMan lifted(node, square);
+    return CountBlackKingFlightSquaresAround(node, file, rank);
 }
 
-bool TChessboard::CanBlackKingReachSecondRing()
+bool CanBlackKingReachSecondRing(TChessboard& node)
 {
-    int king = BlackKingSquare();
-    TSquareOverride lifted(*this, king, EMPTY);
-    return AnyNeighbour(m_blackKingFile, m_blackKingRank, [&](int ff, int fr) {
-        return IsFreeForBlackKing(*this, ff, fr) && AnyNeighbour(ff, fr, [&](int f, int r) {
-                   return SquareDistance(f + 8 * r, king) > 1 && IsFreeForBlackKing(*this, f, r);
+    int king = node.BlackKingSquare();
+    TSquareOverride lifted(node, king, EMPTY);
+    return AnyNeighbour(node.m_blackKingFile, node.m_blackKingRank, [&](int ff, int fr) {
+        return IsFreeForBlackKing(node, ff, fr) && AnyNeighbour(ff, fr, [&](int f, int r) {
+                   return SquareDistance(f + 8 * r, king) > 1 && IsFreeForBlackKing(node, f, r);
                });
     });
 }
 
 // A rejected move leaves the child half made; the count of the node itself
 // (king lifted) stands in for it.
-uint8_t TChessboard::TryMoveAndCountFlightSquares(const TMove& move)
+uint8_t TryMoveAndCountFlightSquares(TChessboard& node, const TMove& move)
 {
-    TChessboard& child = board_scratch::CopyToChildSlot(*this);
+    TChessboard& child = board_scratch::CopyToChildSlot(node);
     TMove m = move;
-    TBlackMoveResult made = IsWhiteToMove() ? (child.MakeWhiteMove(m) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(m, false);
+    TBlackMoveResult made = node.IsWhiteToMove() ? (child.MakeWhiteMove(m) ? BLACK_MOVE_MADE : BLACK_MOVE_REFUSED) : child.MakeBlackMove(m, false);
     if (made == BLACK_MOVE_REFUTES)
         return 8;
-    TChessboard& counted = made ? child : *this;
+    TChessboard& counted = made ? child : node;
     return CountBlackKingFlightSquaresAround(counted, counted.m_blackKingFile, counted.m_blackKingRank);
 }
 
-uint8_t TChessboard::GetMaxBlackKingFlightsAfterReply()
+uint8_t GetMaxBlackKingFlightsAfterReply(TChessboard& node)
 {
     // Black's legal replies, the pass last when Black may pass.
     TMove moves[MOVE_LIST_SIZE];
-    int n = GenerateBlackMoves(moves);
+    int n = node.GenerateBlackMoves(moves);
     int best = 0;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove m = moves[i];
         TBlackMoveResult made = child.MakeBlackMove(m, false);
         if (made == BLACK_MOVE_REFUSED)
@@ -76,10 +78,10 @@ uint8_t TChessboard::GetMaxBlackKingFlightsAfterReply()
     return static_cast<uint8_t>(best);
 }
 
-bool TChessboard::HasWhiteMoveConfiningBlackKingToEdge()
+bool HasWhiteMoveConfiningBlackKingToEdge(TChessboard& node)
 {
     auto confines = [&](const TMove& move) {
-        TChessboard& child = board_scratch::CopyToChildSlot(*this);
+        TChessboard& child = board_scratch::CopyToChildSlot(node);
         TMove m = move;
         if (!child.MakeWhiteMove(m))
             return false;
@@ -88,17 +90,17 @@ bool TChessboard::HasWhiteMoveConfiningBlackKingToEdge()
         });
     };
     TMove moves[MOVE_LIST_SIZE];
-    if (m_whiteKingChecker >= 0) {
-        int n = GenerateWhiteMovesOutOfCheck(moves);
+    if (node.m_whiteKingChecker >= 0) {
+        int n = node.GenerateWhiteMovesOutOfCheck(moves);
         for (int i = 0; i < n; ++i)
             if (confines(moves[i]))
                 return true;
         return false;
     }
     for (int s = 0; s < 64; ++s) {
-        if (!(m_squares[s] & COLOR_WHITE))
+        if (!(node.m_squares[s] & COLOR_WHITE))
             continue;
-        int n = GenerateWhiteMovesFromSquare(s, moves);
+        int n = node.GenerateWhiteMovesFromSquare(s, moves);
         for (int i = 0; i < n; ++i)
             if (confines(moves[i]))
                 return true;
@@ -106,10 +108,10 @@ bool TChessboard::HasWhiteMoveConfiningBlackKingToEdge()
     return false;
 }
 
-uint8_t TChessboard::FindDiagonalNeighbourNextToBlackKing(int square) const
+uint8_t FindDiagonalNeighbourNextToBlackKing(const TChessboard& node, int square)
 {
     static constexpr int8_t kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    int king = BlackKingSquare();
+    int king = node.BlackKingSquare();
     for (const auto& step : kSteps) {
         int f = (square & 7) + step[0], r = (square >> 3) + step[1];
         if (f >= 0 && f < 8 && r >= 0 && r < 8 && SquareDistance(f + 8 * r, king) == 1)

@@ -1,6 +1,7 @@
 // Which black officers White wins, which stand en prise, and whether a
 // guarded figure that moved has become active.
 
+
 #include "board/predicates/scans/BlackOfficerThreats.h"
 
 #include "board/node/BoardGeometry.h"
@@ -101,9 +102,9 @@ uint8_t FindHangingBlackPiece(TChessboard& b)
     return ListHangingOfficers(b, &first, true) ? first : NO_SQUARE;
 }
 
-void TChessboard::ListWinnableBlackOfficers(uint8_t* out)
+void ListWinnableBlackOfficers(TChessboard& node, uint8_t* out)
 {
-    out[64] = ListHangingOfficers(*this, out, false);
+    out[64] = ListHangingOfficers(node, out, false);
 }
 
 bool IsBlackOfficerEnPrise(TChessboard& b, bool bCountDefenders)

@@ -22,3 +22,6 @@ bool IsBlackOfficerEnPrise(TChessboard& node, bool bCountDefenders);
 // its own, stands where White cannot simply take it, and reaches a white
 // man worth at least as much, or a safe square.
 bool IsMovedBlackFigureActive(const TChessboard& node, const TMove& move);
+
+// 64 squares, then the count.
+void ListWinnableBlackOfficers(TChessboard& node, uint8_t* out);

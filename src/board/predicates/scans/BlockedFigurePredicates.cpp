@@ -1,3 +1,4 @@
+
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 
 #include <cstdlib>
@@ -203,13 +204,13 @@ bool IsWhitePieceImmobile(TChessboard& b, int square)
     return true;
 }
 
-uint8_t TChessboard::CountImmobileWhitePieces() const
+uint8_t CountImmobileWhitePieces(const TChessboard& node)
 {
     // The tests lift pieces for a moment; they run on a copy of the node.
-    TChessboard copy = *this;
+    TChessboard copy = node;
     uint8_t n = 0;
     for (int s = 0; s < 64; ++s)
-        if (IsWhitePiece(m_squares[s]) && m_squares[s] >= WHITE_BISHOP && IsWhitePieceImmobile(copy, s))
+        if (IsWhitePiece(node.m_squares[s]) && node.m_squares[s] >= WHITE_BISHOP && IsWhitePieceImmobile(copy, s))
             ++n;
     return n;
 }

@@ -32,3 +32,5 @@ bool IsWhitePieceBoxedIn(TChessboard& b, int square, bool bKingBlocks = true);
 // The white figure on the square cannot take part: boxed in (the king not
 // counting), or a knight whose every jump is lost or blocked.
 bool IsWhitePieceImmobile(TChessboard& b, int square);
+
+uint8_t CountImmobileWhitePieces(const TChessboard& node);

@@ -1,3 +1,4 @@
+
 #include "board/predicates/scans/FigureTraps.h"
 
 #include "board/movegen/BoardScratch.h"
@@ -251,22 +252,22 @@ uint8_t IsBlackBishopTrapped(TChessboard& b, int file, int rank, uint8_t& nSafe,
 
 // The guarded-figure counts of the board: a guarded figure of each kind is
 // still shut in when its trap test holds.
-bool TChessboard::IsGuardedQueenConfined(int square)
+bool IsGuardedQueenConfined(TChessboard& node, int square)
 {
     TSquareList escapes, guards;
-    return IsBlackQueenTrapped(*this, square & 7, square >> 3, escapes, guards) != 0;
+    return IsBlackQueenTrapped(node, square & 7, square >> 3, escapes, guards) != 0;
 }
 
-bool TChessboard::IsGuardedRookConfined(int square)
+bool IsGuardedRookConfined(TChessboard& node, int square)
 {
     TSquareList guards;
     uint8_t nSafe = 0;
-    return IsBlackRookTrapped(*this, square & 7, square >> 3, nSafe, guards) != 0;
+    return IsBlackRookTrapped(node, square & 7, square >> 3, nSafe, guards) != 0;
 }
 
-bool TChessboard::IsGuardedBishopConfined(int square)
+bool IsGuardedBishopConfined(TChessboard& node, int square)
 {
     TSquareList guards;
     uint8_t nSafe = 0;
-    return IsBlackBishopTrapped(*this, square & 7, square >> 3, nSafe, guards, true) != 0;
+    return IsBlackBishopTrapped(node, square & 7, square >> 3, nSafe, guards, true) != 0;
 }

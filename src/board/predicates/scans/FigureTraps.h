@@ -34,3 +34,10 @@ uint8_t IsBlackBishopTrapped(TChessboard& b, int file, int rank, uint8_t& nSafe,
 
 // Appends a square the list does not hold yet, while there is room.
 void AppendSquareOnce(TSquareList& list, uint8_t square);
+
+// 64 squares, then the count.
+bool IsGuardedQueenConfined(TChessboard& node, int square);
+// 64 squares, then the count.
+bool IsGuardedRookConfined(TChessboard& node, int square);
+// 64 squares, then the count.
+bool IsGuardedBishopConfined(TChessboard& node, int square);

@@ -1,3 +1,5 @@
+#include "board/predicates/scans/GuardedFigures.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
@@ -62,12 +64,12 @@ bool IsUsableNeighbour(const TChessboard& b, int s, int target)
 
 } // namespace
 
-bool TChessboard::IsZugzwangTriangleMatch(const TZugzwangTriangleRecord& record) const
+bool IsZugzwangTriangleMatch(const TChessboard& node, const TZugzwangTriangleRecord& record)
 {
-    if (m_nWhiteQueens != 1 || m_nBlackRooks < 1)
+    if (node.m_nWhiteQueens != 1 || node.m_nBlackRooks < 1)
         return false;
     for (int s = 0; s < 64; ++s) {
-        const TPieceCode r = record.m_referenceSquares[s], c = m_squares[s];
+        const TPieceCode r = record.m_referenceSquares[s], c = node.m_squares[s];
         if (r == c || c == BLACK_PAWN || (r == BLACK_PAWN && c != WHITE_QUEEN))
             continue;
         if (ListHolds(record.m_whiteQueenSquares, 4, s) && r + c == WHITE_QUEEN)
@@ -79,58 +81,58 @@ bool TChessboard::IsZugzwangTriangleMatch(const TZugzwangTriangleRecord& record)
     return true;
 }
 
-bool TChessboard::DoesLastMoveCompleteFigureBlockade()
+bool DoesLastMoveCompleteFigureBlockade(TChessboard& node)
 {
-    if (!m_pContext)
+    if (!node.m_pContext)
         return false;
-    const TGuardedFigureList& figures = m_pContext->Fields().m_guardedFigures;
+    const TGuardedFigureList& figures = node.m_pContext->Fields().m_guardedFigures;
     const int n = figures.m_nCount < 8 ? figures.m_nCount : 8;
     if (n == 0)
         return false;
-    const int target = m_lastMove.m_to;
+    const int target = node.m_lastMove.m_to;
     bool usable = false;
     for (int i = 0; i < n && !usable; ++i)
-        usable = figures.m_currentSquares[i] < 64 && IsUsableNeighbour(*this, figures.m_currentSquares[i], target);
+        usable = figures.m_currentSquares[i] < 64 && IsUsableNeighbour(node, figures.m_currentSquares[i], target);
     if (!usable)
         return false;
     for (int i = 0; i < n; ++i) {
-        const uint8_t now = TraceSquareFromRoot(figures.m_currentSquares[i]);
-        m_dontLetFigureUnblockSquares[i] = now;
+        const uint8_t now = node.TraceSquareFromRoot(figures.m_currentSquares[i]);
+        node.m_dontLetFigureUnblockSquares[i] = now;
         if (now != figures.m_currentSquares[i])
             return false;
     }
     for (int i = 0; i < n; ++i)
-        if (!IsBoxedIn(*this, figures.m_currentSquares[i]))
+        if (!IsBoxedIn(node, figures.m_currentSquares[i]))
             return false;
     return true;
 }
 
-bool TChessboard::IsSquareNextToGuardedFigure(int square) const
+bool IsSquareNextToGuardedFigure(const TChessboard& node, int square)
 {
-    if (!(m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
+    if (!(node.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return false;
-    for (uint8_t s : m_dontLetFigureUnblockSquares)
+    for (uint8_t s : node.m_dontLetFigureUnblockSquares)
         if (s < 64 && SquareDistance(s, square) <= 1)
             return true;
     return false;
 }
 
-bool TChessboard::CanGuardedFigureMoveToward(int figure, int other) const
+bool CanGuardedFigureMoveToward(const TChessboard& node, int figure, int other)
 {
-    const int F = m_dontLetFigureUnblockSquares[figure];
-    if (F >= 64 || !m_pContext)
+    const int F = node.m_dontLetFigureUnblockSquares[figure];
+    if (F >= 64 || !node.m_pContext)
         return false;
-    const TGuardedFigureList& figures = m_pContext->Fields().m_guardedFigures;
-    const TPieceCode piece = m_squares[F];
+    const TGuardedFigureList& figures = node.m_pContext->Fields().m_guardedFigures;
+    const TPieceCode piece = node.m_squares[F];
     const int centre = figures.m_currentSquares[figure];
-    const int targets[2] = {m_lastMove.m_from, figures.m_currentSquares[other]};
+    const int targets[2] = {node.m_lastMove.m_from, figures.m_currentSquares[other]};
     const int nTargets = targets[0] == targets[1] || targets[0] == F || targets[1] == F ? 1 : 2;
     for (int i = 0; i < nTargets; ++i) {
         const int T = targets[i];
         if (T >= 64 || T == F)
             continue;
         if ((piece & KIND_MASK) == KIND_KNIGHT) {
-            if (IsKnightJump(F, T) && !IsBlackManPinnedForGood(*this, F))
+            if (IsKnightJump(F, T) && !IsBlackManPinnedForGood(node, F))
                 return true;
             continue;
         }
@@ -138,12 +140,12 @@ bool TChessboard::CanGuardedFigureMoveToward(int figure, int other) const
         if (d == DIR_NONE || !(piece & SliderBit(d)))
             continue;
         // Pinned along another line: it cannot go there.
-        const int pin = g_Direction[BlackKingSquare()][F];
-        if (pin != DIR_NONE && pin != d && pin != Opposite(d) && IsPinnedToBlackKing(F & 7, F >> 3))
+        const int pin = g_Direction[node.BlackKingSquare()][F];
+        if (pin != DIR_NONE && pin != d && pin != Opposite(d) && node.IsPinnedToBlackKing(F & 7, F >> 3))
             continue;
         int border = -1;
         for (int x = F + kDirStep[d], k = g_RayLength[F][d]; k > 0; x += kDirStep[d], --k) {
-            const TPieceCode code = m_squares[x];
+            const TPieceCode code = node.m_squares[x];
             if (code & COLOR_BLACK)
                 break;
             if (!figures.m_bZoneMode)
@@ -156,16 +158,16 @@ bool TChessboard::CanGuardedFigureMoveToward(int figure, int other) const
             if (code & COLOR_WHITE)
                 break;
         }
-        if (border >= 0 && CanGuardedFigureLeaveZone(centre, border, piece, kDirFile[d], kDirRank[d]))
+        if (border >= 0 && CanGuardedFigureLeaveZone(node, centre, border, piece, kDirFile[d], kDirRank[d]))
             return true;
     }
     return false;
 }
 
-bool TChessboard::CanGuardedFigureLeaveZone(int centre, int border, TPieceCode piece, int df, int dr) const
+bool CanGuardedFigureLeaveZone(const TChessboard& node, int centre, int border, TPieceCode piece, int df, int dr)
 {
     const int bf = border & 7, br = border >> 3;
-    auto freeOf = [&](int f, int r) { return OnBoard(f, r) && !(m_squares[f + 8 * r] & COLOR_BLACK); };
+    auto freeOf = [&](int f, int r) { return OnBoard(f, r) && !(node.m_squares[f + 8 * r] & COLOR_BLACK); };
     switch (piece & KIND_MASK) {
     case KIND_BISHOP: return freeOf(bf - df, br + dr) || freeOf(bf + df, br - dr);
     case KIND_ROOK:
@@ -178,7 +180,7 @@ bool TChessboard::CanGuardedFigureLeaveZone(int centre, int border, TPieceCode p
                 const int f = bf + nf, r = br + nr;
                 if ((!nf && !nr) || !OnBoard(f, r))
                     continue;
-                if (!(m_squares[f + 8 * r] & COLOR_BLACK)) {
+                if (!(node.m_squares[f + 8 * r] & COLOR_BLACK)) {
                     if (SquareDistance(f + 8 * r, centre) > 1)
                         return true;
                 } else if (freeOf(f + nf, r + nr)) {

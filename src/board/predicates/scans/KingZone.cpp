@@ -1,3 +1,5 @@
+#include "board/predicates/scans/KingZone.h"
+
 #include "board/node/Chessboard.h"
 #include "board/node/KingNeighbours.h"
 #include "board/node/SquareList.h"
@@ -74,78 +76,78 @@ uint8_t CollectDefenders(const TChessboard& b, TSquareList& set, bool bPawnsToo)
 
 } // namespace
 
-uint8_t TChessboard::CountWhitePawnsNearBlackKing() const
+uint8_t CountWhitePawnsNearBlackKing(const TChessboard& node)
 {
     // Three files either side, from three ranks below the king to one above,
     // within the ranks a white pawn can stand on: the pawns that can still
     // reach the king's field or close its squares.
-    const int kr = m_blackKingRank;
-    return CountInBox(*this, 3, kr - 3 < 1 ? 1 : kr - 3, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
+    const int kr = node.m_blackKingRank;
+    return CountInBox(node, 3, kr - 3 < 1 ? 1 : kr - 3, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }
 
-uint8_t TChessboard::CountWhitePawnsCloseToBlackKing() const
+uint8_t CountWhitePawnsCloseToBlackKing(const TChessboard& node)
 {
-    const int kr = m_blackKingRank;
-    return CountInBox(*this, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
+    const int kr = node.m_blackKingRank;
+    return CountInBox(node, 2, kr - 2 < 1 ? 1 : kr - 2, kr + 1 > 6 ? 6 : kr + 1, [](TPieceCode c) { return c == WHITE_PAWN; });
 }
 
-uint8_t TChessboard::CountWhitePiecesWithin1OfBlackKing() const
+uint8_t CountWhitePiecesWithin1OfBlackKing(const TChessboard& node)
 {
-    return CountInBox(*this, 1, m_blackKingRank - 1, m_blackKingRank + 1, IsWhiteManNotPawn);
+    return CountInBox(node, 1, node.m_blackKingRank - 1, node.m_blackKingRank + 1, IsWhiteManNotPawn);
 }
 
-uint8_t TChessboard::CountWhitePiecesWithin2OfBlackKing() const
+uint8_t CountWhitePiecesWithin2OfBlackKing(const TChessboard& node)
 {
-    return CountInBox(*this, 2, m_blackKingRank - 2, m_blackKingRank + 2, IsWhiteManNotPawn);
+    return CountInBox(node, 2, node.m_blackKingRank - 2, node.m_blackKingRank + 2, IsWhiteManNotPawn);
 }
 
-uint8_t TChessboard::CountWhitePiecesWithin3OfBlackKing() const
+uint8_t CountWhitePiecesWithin3OfBlackKing(const TChessboard& node)
 {
-    return CountInBox(*this, 3, m_blackKingRank - 3, m_blackKingRank + 3, IsWhiteManNotPawn);
+    return CountInBox(node, 3, node.m_blackKingRank - 3, node.m_blackKingRank + 3, IsWhiteManNotPawn);
 }
 
-uint8_t TChessboard::CountBlackPiecesWithin2OfBlackKing() const
+uint8_t CountBlackPiecesWithin2OfBlackKing(const TChessboard& node)
 {
     // The black king itself is counted by the box and taken off again.
-    const uint8_t n = CountInBox(*this, 2, m_blackKingRank - 2, m_blackKingRank + 2,
+    const uint8_t n = CountInBox(node, 2, node.m_blackKingRank - 2, node.m_blackKingRank + 2,
                                  [](TPieceCode c) { return (c & COLOR_BLACK) && c != BLACK_PAWN; });
     return static_cast<uint8_t>(n - 1);
 }
 
-uint8_t TChessboard::CountWhiteAttackersOfBlackKingZone() const
+uint8_t CountWhiteAttackersOfBlackKingZone(const TChessboard& node)
 {
-    return CountZoneAttackers(*this, false);
+    return CountZoneAttackers(node, false);
 }
 
-uint8_t TChessboard::CountWhiteAttackersOfBlackKingZoneWithKing() const
+uint8_t CountWhiteAttackersOfBlackKingZoneWithKing(const TChessboard& node)
 {
-    return CountZoneAttackers(*this, true);
+    return CountZoneAttackers(node, true);
 }
 
-uint8_t TChessboard::CollectWhiteAttackersOfBlackKingZone(TSquareList* pList) const
+uint8_t CollectWhiteAttackersOfBlackKingZone(const TChessboard& node, TSquareList* pList)
 {
     TSquareList local;
     TSquareList& set = pList ? *pList : local;
     set.m_nCount = 0;
-    if (SquareDistance(WhiteKingSquare(), BlackKingSquare()) <= 2)
-        AddOnce(set, static_cast<uint8_t>(WhiteKingSquare()));
-    ForEachKingNeighbour(*this, [&](int f, int r) {
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2)
+        AddOnce(set, static_cast<uint8_t>(node.WhiteKingSquare()));
+    ForEachKingNeighbour(node, [&](int f, int r) {
         uint8_t list[16];
-        const int n = ListWhitePiecesAttackingSquareDirect(f, r, list);
+        const int n = node.ListWhitePiecesAttackingSquareDirect(f, r, list);
         for (int i = 0; i < n; ++i)
             AddOnce(set, list[i]);
     });
     return set.m_nCount;
 }
 
-uint8_t TChessboard::CollectBlackDefendersOfKingZone(TSquareList* pList) const
+uint8_t CollectBlackDefendersOfKingZone(const TChessboard& node, TSquareList* pList)
 {
     TSquareList local;
-    return CollectDefenders(*this, pList ? *pList : local, true);
+    return CollectDefenders(node, pList ? *pList : local, true);
 }
 
-uint8_t TChessboard::CollectBlackPieceDefendersOfKingZone(TSquareList* pList) const
+uint8_t CollectBlackPieceDefendersOfKingZone(const TChessboard& node, TSquareList* pList)
 {
     TSquareList local;
-    return CollectDefenders(*this, pList ? *pList : local, false);
+    return CollectDefenders(node, pList ? *pList : local, false);
 }

@@ -1,3 +1,4 @@
+
 #include "board/predicates/scans/KingZoneTests.h"
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 
 // A white man's bearing on the black king's zone is the one rule of
 // DoesWhitePieceBearOnBlackKingZone, which also judges black men by their kind.
-bool TChessboard::DoesWhitePieceReachBlackKingZone(int file, int rank) const
+bool DoesWhitePieceReachBlackKingZone(const TChessboard& node, int file, int rank)
 {
-    if (file < 0 || file > 7 || rank < 0 || rank > 7 || !IsWhitePiece(m_squares[file + 8 * rank]))
+    if (file < 0 || file > 7 || rank < 0 || rank > 7 || !IsWhitePiece(node.m_squares[file + 8 * rank]))
         return false;
-    return DoesWhitePieceBearOnBlackKingZone(*this, file + 8 * rank);
+    return DoesWhitePieceBearOnBlackKingZone(node, file + 8 * rank);
 }
 
 bool TestKnightAgainstBlackPawn(int p, int q)
@@ -28,16 +29,16 @@ bool TestKnightAgainstBlackPawn(int p, int q)
     }
 }
 
-bool TChessboard::DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int lastRank) const
+bool DoesWhiteHoldSquareInArea(const TChessboard& node, int firstFile, int lastFile, int lastRank)
 {
     // Files and ranks off the board are no part of the area.
     firstFile = std::max(firstFile, 0);
     lastFile = std::min(lastFile, 7);
     lastRank = std::min(lastRank, 7);
-    const int bk = BlackKingSquare(), wk = WhiteKingSquare();
+    const int bk = node.BlackKingSquare(), wk = node.WhiteKingSquare();
     for (int f = firstFile; f <= lastFile; ++f) {
         for (int r = 0; r <= lastRank; ++r) {
-            if (IsSquareAttackedByBlackExceptKing(f, r))
+            if (node.IsSquareAttackedByBlackExceptKing(f, r))
                 continue;
             const int s = f + 8 * r;
             const bool bNearBlack = SquareDistance(s, bk) <= 1, bNearWhite = SquareDistance(s, wk) <= 1;
@@ -45,12 +46,12 @@ bool TChessboard::DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int las
                 // Against the black king's capture White needs a second man,
                 // one of them reaching the square directly.
                 uint8_t men[32];
-                const int n = GetWhitePiecesReachingSquare(f, r, men);
+                const int n = node.GetWhitePiecesReachingSquare(f, r, men);
                 if (n >= 2 && std::any_of(men, men + n, [](uint8_t m) { return m < 64; }))
                     return true;
             } else if (!bNearBlack && bNearWhite) {
                 return true;
-            } else if (IsSquareAttackedByWhiteOtherThanKing(f, r)) {
+            } else if (IsSquareAttackedByWhiteOtherThanKing(node, f, r)) {
                 return true;
             }
         }
@@ -58,8 +59,8 @@ bool TChessboard::DoesWhiteHoldSquareInArea(int firstFile, int lastFile, int las
     return false;
 }
 
-bool TChessboard::IsSquareAttackedByWhiteOtherThanKing(int file, int rank) const
+bool IsSquareAttackedByWhiteOtherThanKing(const TChessboard& node, int file, int rank)
 {
     uint8_t men[32];
-    return attacker_scan::Scan<true, false, attacker_scan::TPinned::Ignore, false, true>(*this, file, rank, men) > 0;
+    return attacker_scan::Scan<true, false, attacker_scan::TPinned::Ignore, false, true>(node, file, rank, men) > 0;
 }

@@ -11,6 +11,7 @@
 #include "board/predicates/scans/BlackKingRegion.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 uint8_t GetBlackKingRegionWidth(TChessboard& node)
 {
@@ -56,7 +57,7 @@ int CountLiftedBlackKingFlights(const TChessboard& node)
 {
     TChessboard lifted = node;
     lifted.m_squares[node.BlackKingSquare()] = EMPTY;
-    return lifted.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(lifted);
 }
 
 uint8_t GetSquareZone(const TChessboard& node)

@@ -8,6 +8,7 @@
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool CanPawnStopPromotingPiece(TChessboard& b, const TMove& m, int a)
             return false;
         // Another black man guarding the promotion square keeps it.
         uint8_t guards[64];
-        const uint8_t n = b.TestPawnSupportNearSquare(xf, xr, guards);
+        const uint8_t n = TestPawnSupportNearSquare(b, xf, xr, guards);
         for (uint8_t i = 0; i < n; ++i)
             if ((guards[i] & 63) != from)
                 return false;

@@ -18,6 +18,8 @@
 #include "search/short/NodeTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ int32_t CutSweepingRook(TChessboard& node, TChessboard& child, const TMove& move
             bExamine = false;
         if (bExamine) {
             if (captured == EMPTY) {
-                const bool bExcused = (t >> 3) == child.m_blackKingRank && !child.IsLastMovedPieceEnPrise() &&
+                const bool bExcused = (t >> 3) == child.m_blackKingRank && !IsLastMovedPieceEnPrise(child) &&
                                       st.m_bQuickerMateMode && (child.m_blackKingChecker == t || IsMateInOneAfterBlackPass(child));
                 const int pawn = FirstBlackPawn(child);
                 if (!bExcused && pawn >= 0 && (pawn >> 3) <= (t >> 3))
@@ -219,7 +221,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     int before;
     {
         board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());
-        before = node.CountBlackKingFlightSquares();
+        before = CountBlackKingFlightSquares(node);
     }
     if (before > v)
         return 0;

@@ -13,6 +13,7 @@
 #include "board/predicates/scans/PawnRaceTests.h"
 #include "search/short/ShortSolverSupport.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ bool HasSixthRankResource(TChessboard& node, int p)
         TChessboard& child = CopyToChildSlot(node);
         TMove move = PackMove(static_cast<uint8_t>(p), static_cast<uint8_t>(d));
         if (!child.MakeWhiteMove(move) || child.IsSquareAttackedByBlack(SquareFile(e), SquareRank(e)) ||
-            child.TestSquareCoverage(SquareFile(e), SquareRank(e)))
+            TestSquareCoverage(child, SquareFile(e), SquareRank(e)))
             continue;
         TMove replies[MOVE_LIST_SIZE];
         const uint8_t k = GenerateBlackMovesBySquare(child, replies);

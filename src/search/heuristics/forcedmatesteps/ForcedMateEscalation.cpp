@@ -7,17 +7,18 @@
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 uint8_t FFMRepeatWidening(const TChessboard& node)
 {
     if (node.m_shPliesLeft < 13)
         return 0;
-    if (node.RepeatsEarlierPositionExceptCapturedPawn())
+    if (RepeatsEarlierPositionExceptCapturedPawn(node))
         return 2;
     const int played = static_cast<int>(node.m_shPliesAtRoot) - static_cast<int>(node.m_shPliesLeft);
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grandparent = parent ? parent->m_pParent : nullptr;
-    return played >= 6 && grandparent && grandparent->RepeatsEarlierPositionExceptCapturedPawn() ? 1 : 0;
+    return played >= 6 && grandparent && RepeatsEarlierPositionExceptCapturedPawn(*grandparent) ? 1 : 0;
 }
 
 uint8_t ChooseFFMThreatKind(const TChessboard& node, uint8_t kind)

@@ -3,6 +3,7 @@
 
 #include "board/node/Chessboard.h"
 #include "board/node/PieceCodes.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 // The move budget of the replies to White's candidate under the queen cap:
 // a candidate that puts a white queen on its target square (a queen move or
@@ -16,7 +17,7 @@ inline uint16_t CapRepliesAfterQueenMove(const TChessboard& child, uint16_t nRep
     const TChessboard* node = child.m_pParent;
     const uint8_t target = child.m_lastMove.m_to;
     if (nReplyMoves > 4 && node && target < 64 && child.m_squares[target] == WHITE_QUEEN &&
-        node->CountUnguardedInnerBlackOfficers() < 3)
+        CountUnguardedInnerBlackOfficers(*node) < 3)
         return 4;
     return nReplyMoves;
 }

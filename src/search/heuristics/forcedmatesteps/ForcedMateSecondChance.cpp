@@ -7,6 +7,7 @@
 #include "search/runtime/SearchEntries.h"
 #include "search/short/NodeTests.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog)
 {
@@ -28,7 +29,7 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     if (whiteOfficers + (bKingsNear ? 1 : 0) < 3)
         return false;
     const int blackOfficers = next.m_nBlackQueens + next.m_nBlackRooks + next.m_nBlackBishops + next.m_nBlackKnights;
-    if (blackOfficers > 1 || (blackOfficers == 1 && next.HasMovableBlackPiece()))
+    if (blackOfficers > 1 || (blackOfficers == 1 && HasMovableBlackPiece(next)))
         return false;
 
     uint32_t& mask = next.m_specialHeuristics;

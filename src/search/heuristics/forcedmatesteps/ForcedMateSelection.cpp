@@ -14,11 +14,13 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 bool HasFewFlightSquares(TChessboard& node)
 {
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares() <= 2;
+    return CountBlackKingFlightSquares(node) <= 2;
 }
 
 uint8_t AddPromotionsWhenShortOfForce(TChessboard& node, uint8_t start, TMove* list)
@@ -38,7 +40,7 @@ bool MayCaptureChecker(TChessboard& node)
     if (!grand || grand->m_whiteKingChecker < 0)
         return true;
     const int checker = node.m_whiteKingChecker;
-    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && node.CompareCaptureValue() &&
+    return checker == node.m_lastMove.m_to && node.m_squares[checker] != BLACK_PAWN && CompareCaptureValue(node) &&
            !DoAllMovesToSquareStalemate(node, checker);
 }
 

@@ -24,6 +24,8 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using board_scratch::PieceValueOf;
 using board_scratch::TSquareOverride;
@@ -255,13 +257,13 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
     }
     if (b.m_nWhiteQueens != 0) {
         if (b.m_nWhiteRooks + b.m_nWhiteKnights + b.m_nWhitePawns == 0 && b.m_nBlackBishops != 0 &&
-            b.m_nWhiteQueens + b.m_nWhiteBishops == 2 && bm >= 3 * a / 2 && b.CollectBlackDefendersOfKingZone() == 0 &&
-            b.CountBlackPiecesWithin2OfBlackKing() == 0)
+            b.m_nWhiteQueens + b.m_nWhiteBishops == 2 && bm >= 3 * a / 2 && CollectBlackDefendersOfKingZone(b) == 0 &&
+            CountBlackPiecesWithin2OfBlackKing(b) == 0)
             return 3;
         if (NeighboursHoldingBlackMen(b) >= 5 && WhiteFigures(b) <= 3 && b.m_nWhiteQueens + b.m_nWhiteRooks == 1 &&
             !b.CanWhiteQueenGiveCheck()) {
             TSquareList neighbours;
-            if (b.CollectBlackPieceDefendersOfKingZone(&neighbours) >= 3) {
+            if (CollectBlackPieceDefendersOfKingZone(b, &neighbours) >= 3) {
                 TSquareList64 region;
                 CollectBlackKingRegion(b, static_cast<uint8_t>(bk), region);
                 if (region.m_nCount > 28)
@@ -278,7 +280,7 @@ uint16_t ChooseFFMSettings(TChessboard& b, int16_t a, int16_t bm, uint8_t v)
         if (nearBlack == 0 && WhiteFigures(b) <= 2)
             return 0;
         if (NeighboursHoldingBlackMen(b) > 3 && a < 4 * bm / 3 && CountFlightsWithKingLifted(b) <= 1 &&
-            b.CollectBlackDefendersOfKingZone() > b.CollectWhiteAttackersOfBlackKingZone())
+            CollectBlackDefendersOfKingZone(b) > CollectWhiteAttackersOfBlackKingZone(b))
             return 2;
     }
     int16_t N = AddBlackPromotionBonus(b, bm), O = GetWhiteMaterialWithPromotion(b, a);
@@ -348,7 +350,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     }
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank, bk = BlackKing(b);
     if (a < bm && b.m_nBlackRooks + b.m_nBlackQueens >= 2 &&
-        (b.m_whiteKingChecker >= 0 || b.CountUncapturableBlackChecks() > 3))
+        (b.m_whiteKingChecker >= 0 || CountUncapturableBlackChecks(b) > 3))
         return 2;
     if ((w >= 2 && a > bm + 2 * p2) || (w <= 1 && a > bm))
         return 0;
@@ -367,12 +369,12 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
         if (bStepTwo && DoesWhiteRookConfineBlackKing(b)) {
             const int d = SquareDistance(MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank), bk);
             TSquareList lines;
-            b.CollectWhiteAttackersOfBlackKingZone(&lines);
+            CollectWhiteAttackersOfBlackKingZone(b, &lines);
             int s = 0;
             for (int sq = 0; sq < 64; ++sq)
                 if (IsWhitePiece(b.m_squares[sq]) && !lines.Holds(static_cast<uint8_t>(sq)) && CanPieceOnSquareGiveCheck(b, sq))
                     ++s;
-            const int n = b.CollectWhiteAttackersOfBlackKingZone();
+            const int n = CollectWhiteAttackersOfBlackKingZone(b);
             if (n + (d == 3 ? 1 : 0) + s > 2)
                 return bm >= 2 * a - 2 ? 2 : 1;
         }
@@ -408,7 +410,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             immobile += bImmobile;
             immobileRooks += bImmobile && b.m_squares[s] == WHITE_ROOK;
         }
-        if (b.m_nWhiteQueens + b.m_nWhiteRooks - immobileRooks == 1 && b.CountWhitePiecesWithin3OfBlackKing() < 3 &&
+        if (b.m_nWhiteQueens + b.m_nWhiteRooks - immobileRooks == 1 && CountWhitePiecesWithin3OfBlackKing(b) < 3 &&
             1 + w + b.m_nWhitePawns > 3 && w - immobile > 1)
             return 1;
         step = 9;
@@ -455,16 +457,16 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
     const int pawns1 = CountInBlackKingBox(b, 1, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     const int pawns2 = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     if (b.CountWhiteControlNearBlackKing(0, 0) >= 5 && pawns1 >= 1 && pawns2 >= 2 && BlackFigures(b) + w >= 9 &&
-        b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3 &&
-        b.CollectBlackDefendersOfKingZone() >= 3 && !b.HasUncapturableWhiteCheck())
+        b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3 &&
+        CollectBlackDefendersOfKingZone(b) >= 3 && !HasUncapturableWhiteCheck(b))
         return 3;
     // Step 12: a queen against a black army with a white pawn on the 7th rank.
     bool bSeventh = false;
     for (int s = 48; s < 64; ++s)
         bSeventh = bSeventh || b.m_squares[s] == WHITE_PAWN;
     if (b.BlackKingEdgeDistance() == 0 && b.m_whiteKingFile <= 5 && b.m_whiteKingRank <= 5 && b.m_nBlackQueens != 0 &&
-        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && b.HasUncapturableBlackCheck() &&
-        !b.HasUncapturableWhiteCheck())
+        BlackFigures(b) >= 5 && w <= 3 && b.CountBlackPawnsOnSecondRank() >= 2 && bSeventh && HasUncapturableBlackCheck(b) &&
+        !HasUncapturableWhiteCheck(b))
         return 0x302;
     return 0;
 }
@@ -510,7 +512,7 @@ bool TestCorneredKingRookDefence(TChessboard& b)
         return false;
     for (int s = 0; s < 64; ++s)
         if (b.m_squares[s] == BLACK_ROOK && CanBlackRookReachKingLines(b, static_cast<uint8_t>(s)))
-            return HasBlackPawnGuardedCentre(b) && b.CollectWhiteAttackersOfBlackKingZone() <= 1;
+            return HasBlackPawnGuardedCentre(b) && CollectWhiteAttackersOfBlackKingZone(b) <= 1;
     return false;
 }
 
@@ -634,11 +636,11 @@ uint8_t RateFFMRelaxations(TChessboard& b, int16_t a, int16_t bm, bool o)
         label = R7;
     else if (!IsCorner(b.m_blackKingFile, b.m_blackKingRank))
         label = R6;
-    else if (b.CountBlackPiecesWithin2OfBlackKing() != 0)
+    else if (CountBlackPiecesWithin2OfBlackKing(b) != 0)
         label = R7;
     else {
         TSquareList neighbours;
-        const uint8_t n = b.CollectBlackPieceDefendersOfKingZone(&neighbours);
+        const uint8_t n = CollectBlackPieceDefendersOfKingZone(b, &neighbours);
         if (n == 0)
             label = R6;
         else if (neighbours.m_nCount != 1)

@@ -25,6 +25,8 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ uint8_t FilterThreatMoves(TChessboard& node, TThreatLevel level, bool bFirst, ui
         // A mobile officer near the king taken for nothing.
         if (!bAdmit && level != TThreatLevel::One && x >= kFirstBlackOfficer && SquareDistance(t, blackKing) <= 3 &&
             officers <= 4 && (level != TThreatLevel::OnePlus || bNodeQueenOrRook))
-            bAdmit = !CanBlackTakeCheckingMan(child) && !node.IsBlackPieceImmobile(t & 7, t >> 3);
+            bAdmit = !CanBlackTakeCheckingMan(child) && !IsBlackPieceImmobile(node, t & 7, t >> 3);
         if (!bAdmit) {
             bool bSafeCaptureTest = false;
             if (x != EMPTY && bNodeQueenOrRook && officers <= 4) {
@@ -165,7 +167,7 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
     unsigned flights;
     {
         board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-        flights = child.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(child);
     }
     unsigned allowed = 0;
     if (captured >= kFirstBlackOfficer)
@@ -174,7 +176,7 @@ bool IsZugzwangMove(TChessboard& child, int target, uint8_t captured)
         allowed = IsSoleGuardOfBlackPromotion(child, target) ? 1 : 0;
     if (flights > allowed)
         return false;
-    if (child.FindCapturableWhitePiece() != 255)
+    if (FindCapturableWhitePiece(child) != 255)
         return false;
     return HasBlackSafeMoveAfterPass(child) == (flights != 0);
 }

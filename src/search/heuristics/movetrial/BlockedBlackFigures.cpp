@@ -492,7 +492,7 @@ void RecordRootStatistics(TChessboard& node, TSolveState& st, const TFigureSurve
     // The relaxation and the extra guarded figures ask how many black
     // figures the analysis left out of its list, as a signed count.
     st.m_nUnrecordedBlackFigures = static_cast<int8_t>(figures - record.m_nCount);
-    st.m_nImmobileWhiteFigures = node.CountImmobileWhitePieces();
+    st.m_nImmobileWhiteFigures = CountImmobileWhitePieces(node);
     AnalyzeBlockedFigureStructure(node, list.out, static_cast<uint8_t>(list.count));
 }
 

@@ -39,6 +39,10 @@
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/RegisterKey.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -250,7 +254,7 @@ void NoteDefence(TMoveTrial& T, TChessboard& N, TChessboard& C, TChessboard& G, 
         if (!kind.pawn) {
             T.m_bPieceCheckDefence = 1;
             if (checkReplies && V != TTrialVariant::E && !T.m_bSafeCheckDefence)
-                T.m_bSafeCheckDefence = !G.DoesLastMoveHangPiece();
+                T.m_bSafeCheckDefence = !DoesLastMoveHangPiece(G);
         }
     }
     if (IsWhiteOfficer(C.m_squares[d]))
@@ -388,9 +392,9 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
     bool refuted;
     uint8_t dd = d;
     if (r > 16 && (tempoChild || tempoParent) && !state.m_bQuickerMateMode &&
-        C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && pG->DoesLastMoveHangPiece()) {
+        C.m_squares[b.m_from] != BLACK_PAWN && dd < 7 && DoesLastMoveHangPiece(*pG)) {
         if (cachedReplyTest < 0) {
-            cachedReplyTest = C.TestBlackRepliesOnPlySlot();
+            cachedReplyTest = TestBlackRepliesOnPlySlot(C);
             pG = &CopyToChildSlot(C);
             TMove made = b;
             pG->MakeBlackMove(made, false);
@@ -427,7 +431,7 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
             uint8_t flights;
             {
                 board_scratch::TLiftedMan king(N, N.BlackKingSquare());
-                flights = N.CountBlackKingFlightSquares();
+                flights = CountBlackKingFlightSquares(N);
             }
             if (flights < 2 && officers > 1) {
                 f.m_specialHeuristics |= SH_ASSERTBLACKKINGSURROUNDED;
@@ -508,7 +512,7 @@ TTrialFacts GatherNodeFacts(TChessboard& N, const TMove& move)
     facts.officers = WhiteOfficers(N);
     facts.fewOfficers =
         facts.officers <= 2 ||
-        (facts.officers == 3 && 3 - N.CountImmobileWhitePieces() - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
+        (facts.officers == 3 && 3 - CountImmobileWhitePieces(N) - (AreBlackSecondRankPawnsBlocked(N) ? 1 : 0) <= 2);
     return facts;
 }
 
@@ -555,7 +559,7 @@ void AnalyseTrialMove(TTrial& x)
     const int t = facts.move.m_to;
     facts.pawnMove = !facts.pass && C.m_squares[t] == WHITE_PAWN;
     if (facts.pawnMove) {
-        x.T.m_bQueenCheck = C.CanBlackWinLoneMajorPiece() != 0;
+        x.T.m_bQueenCheck = CanBlackWinLoneMajorPiece(C) != 0;
         facts.promotionThreat = t >= 48 && HasSafeWhitePromotion(C);
     } else {
         AnalyseWhiteMoveThreats(N, x.T, facts.move, C);
@@ -757,7 +761,7 @@ void WeighOnlyDefence(TTrial& x)
         const bool promotionRetaken =
             (move.m_flags & MOVE_PROMOTION_MASK) && C.CanWhitePawnCaptureOn(b.m_to & 7, b.m_to >> 3);
         if (!promotionRetaken && !(IsEdgeSquare(b.m_to) && b.m_from == C.BlackKingSquare() &&
-                                   C.ValueLeftHangingByKingCapture(b.m_to & 7, b.m_to >> 3) != 0))
+                                   ValueLeftHangingByKingCapture(C, b.m_to & 7, b.m_to >> 3) != 0))
             T.m_bQueenCheck = 1;
         x.movedPieceStays = false;
     }
@@ -852,7 +856,7 @@ uint16_t FinishTrial(TTrial& x)
     const int t = x.facts.move.m_to;
     if (x.result == 0 && T.m_nLegalReplies == 0 && C.m_blackKingChecker != NO_CHECK)
         T.m_bMate = 1;
-    if (T.m_bQueenCheck && x.movedPieceStays && C.CanBlackWinLoneMajorPiece() < 2)
+    if (T.m_bQueenCheck && x.movedPieceStays && CanBlackWinLoneMajorPiece(C) < 2)
         T.m_bQueenCheck = 0;
     if (x.allRefuted)
         return 0;

@@ -11,6 +11,8 @@
 #include "search/short/BlackReplyProbes.h"
 #include "search/short/ShortSolvers.h"
 #include "search/short/SingleEscape.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -168,8 +170,8 @@ bool HasSafeMoveOfBlackPiece(TChessboard& node, int square)
         const TBlackMoveResult made = child.MakeBlackMove(moves[i], false);
         if (made == BLACK_MOVE_REFUTES)
             return true;
-        if (made == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
-            !child.CompareCaptureValue() && !FindMateInOne(child))
+        if (made == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+            !CompareCaptureValue(child) && !FindMateInOne(child))
             return true;
     }
     return false;

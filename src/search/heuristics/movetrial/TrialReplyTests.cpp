@@ -21,6 +21,10 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/reach/BlackTakesWithout.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace geometry;
 
@@ -80,7 +84,7 @@ bool IsRecaptureRefuting(TChessboard& g, int s)
         if (g.FindBlackPieceAttackingSquare(f, r, &found) && (found & 63) != king)
             return false;
     }
-    return g.CountWhiteAttackersOfBlackKingZone() > 2 && !g.HasMobileBlackOfficer();
+    return CountWhiteAttackersOfBlackKingZone(g) > 2 && !HasMobileBlackOfficer(g);
 }
 
 bool IsEnPassantPossible(const TChessboard& g)
@@ -138,7 +142,7 @@ uint8_t DoBlackRepliesOntoSquareFail(TChessboard& b, int square)
         TChessboard& child = CopyToChildSlot(b);
         TMove move = moves[i];
         const TBlackMoveResult made = child.MakeBlackMove(move, false);
-        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !child.HasUncapturableWhiteCheckAfterMove()))
+        if (made == BLACK_MOVE_REFUTES || (made == BLACK_MOVE_MADE && !HasUncapturableWhiteCheckAfterMove(child)))
             return 0;
     }
     return 1;
@@ -247,7 +251,7 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     const int left = white.m_from;
     if (left >= 48 || b.m_squares[left + 8] != BLACK_PAWN)
         return 0;
-    if (b.CanBlackTakeOnSquareWithout(left & 7, left >> 3, reply.m_to))
+    if (CanBlackTakeOnSquareWithout(b, left & 7, left >> 3, reply.m_to))
         return 0;
     return TestBlockingFigures(b, left + 8, left) != FIGURE_STAYS_BLOCKED ? 1 : 0;
 }
@@ -329,7 +333,7 @@ void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, T
             }
         if (bSquare) {
             const bool bFinalOnly = bCallerMode || SquareDistance(t, bk) != 1 || !bCaptured ||
-                                    child.CollectWhiteAttackersOfBlackKingZone() < 5;
+                                    CollectWhiteAttackersOfBlackKingZone(child) < 5;
             if (!bFinalOnly)
                 repliesFail();
         } else if ((t >> 3) == 1) {
@@ -388,7 +392,7 @@ void AnalyseWhiteMoveThreats(TChessboard& node, TMoveTrial& trial, const TMove& 
 {
     const int t = move.m_to, bk = child.BlackKingSquare();
     const int d = SquareDistance(t, bk);
-    const int level = child.EvaluateBlackCaptureThreat(0);
+    const int level = EvaluateBlackCaptureThreat(child, 0);
     trial.m_bQueenCheck = level >= 2 ? 1 : 0;
     const uint8_t threatened = child.m_pContext ? child.m_pContext->Fields().m_sqThreatened : NO_SQUARE;
     const int s = threatened < 64 ? threatened : t;

@@ -17,6 +17,7 @@
 #include "search/heuristics/common/SquareGeometry.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int8_t TestSweepingRookBlock(TChessboard& node, TMove*, bool&)
     const int topKing = pTop->BlackKingSquare();
     const int df = (s0 & 7) - (topKing & 7), dr = (s0 >> 3) - (topKing >> 3);
     if ((df < 0 ? -df : df) + (dr < 0 ? -dr : dr) == 1) {
-        const uint8_t s = pTop->FindDiagonalNeighbourNextToBlackKing(s0);
+        const uint8_t s = FindDiagonalNeighbourNextToBlackKing(*pTop, s0);
         s1 = s < 64 ? s : -1;
     }
     if (b == s0 || OnDiagonalOf(b, s0) || (s1 >= 0 && (b == s1 || OnDiagonalOf(b, s1))))

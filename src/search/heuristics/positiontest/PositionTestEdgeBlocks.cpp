@@ -24,6 +24,8 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/SinglePieceChecks.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -156,7 +158,7 @@ bool CanLoneKingBeDrivenBack(TChessboard& node)
     });
     if (first < 0)
         return true;
-    return node.m_shPliesLeft >= 7 && WhiteOfficers(node) >= 2 && node.HasWhiteMoveConfiningBlackKingToEdge();
+    return node.m_shPliesLeft >= 7 && WhiteOfficers(node) >= 2 && HasWhiteMoveConfiningBlackKingToEdge(node);
 }
 
 // The end of the edge rule without a deferral: White must hold the king
@@ -353,7 +355,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         return PT_CONTINUE;
     if (IsInterpositionWinnable(node))
         return PT_CONTINUE;
-    if (!node.CompareCaptureValue())
+    if (!CompareCaptureValue(node))
         return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;
     return PT_CONTINUE;
 }

@@ -31,6 +31,9 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/GuardedFigureProbes.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using namespace position_test;
 
@@ -190,8 +193,8 @@ int8_t JudgeGuardedHeavyFigure(const TEntry& e)
         return PT_CONTINUE;
     }
     if (gain >= 2 || (gain == 1 && CountFlightsKingLifted(node) < 2)) {
-        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || node.CountWhitePiecesWithin1OfBlackKing() < 2 ||
-                            node.CountWhitePiecesWithin2OfBlackKing() < 3;
+        const bool bLoose = CountBlackOfficersNearBlackKing(node, s) != 0 || CountWhitePiecesWithin1OfBlackKing(node) < 2 ||
+                            CountWhitePiecesWithin2OfBlackKing(node) < 3;
         if (!bLoose || TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;
         const int8_t v = ProbeOutcome(RunProbe(node, TProbeShape::MateInTwo, e.j), e.bDoubtful);
@@ -240,7 +243,7 @@ bool KeepsKeyFigurePin(TChessboard& node, int s)
         return false;
     const int from = node.m_lastMove.m_from, bk = node.BlackKingSquare();
     uint8_t defenders[64];
-    int n = parent->TestPawnSupportNearSquare(q & 7, q >> 3, defenders);
+    int n = TestPawnSupportNearSquare(*parent, q & 7, q >> 3, defenders);
     if (SquareDistance(parent->BlackKingSquare(), q) == 1 && !parent->IsAttackedWithSquareVacated(q & 7, q >> 3, from))
         defenders[n++] = static_cast<uint8_t>(parent->BlackKingSquare());
     return n == 1 && defenders[0] == from && IsSquareBetween(s, k, bk) && OnlyManBetween(node, q, bk) == s &&
@@ -285,7 +288,7 @@ bool IsRescuedFromRootSquare(TChessboard& node)
     if (!SolveStateOf(node).m_lstExtraGuardedFigures.Holds(atRoot))
         return false;
     return DoesWhitePieceBearOnBlackKingZone(*parent, node.m_lastMove.m_from) && !DoesWhitePieceBearOnBlackKingZone(node, s) &&
-           CountFlightsKingLifted(node) <= 1 && node.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2 && node.HasUncapturableWhiteCheck() &&
+           CountFlightsKingLifted(node) <= 1 && CountWhiteAttackersOfBlackKingZoneWithKing(node) >= 2 && HasUncapturableWhiteCheck(node) &&
            FindForcedMateForPositionTest(node) != 0;
 }
 
@@ -313,7 +316,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const TChessboard* parent = node.m_pParent;
     const TChessboard* grand = parent ? parent->m_pParent : nullptr;
     if (gain - near - CountFlightsKingLifted(node) >= 1) {
-        if (near == 0 && node.CountWhitePiecesWithin1OfBlackKing() >= 2 && node.CountWhitePiecesWithin2OfBlackKing() >= 3)
+        if (near == 0 && CountWhitePiecesWithin1OfBlackKing(node) >= 2 && CountWhitePiecesWithin2OfBlackKing(node) >= 3)
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return e.bDoubtful ? PT_CONTINUE : PT_PASSES;
@@ -322,7 +325,7 @@ int8_t ProbeMinorFigure(const TEntry& e, int gain, int near, bool hk)
     const bool bOnEdge = node.BlackKingEdgeDistance() == 0;
     if (node.m_nWhiteQueens) {
         if (gain >= 1 && endgame_material::WhiteOfficers(node) >= 2 && CountInnerFlightSquares(node) <= 1 &&
-            (node.m_shPliesLeft < 2 || node.HasUncapturableWhiteCheck()))
+            (node.m_shPliesLeft < 2 || HasUncapturableWhiteCheck(node)))
             return PT_CONTINUE;
         if (TestMateByChecksShallow(node, 7))
             return PT_CONTINUE;
@@ -357,7 +360,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
     if ((mask & SH_KEEPKINGONTHEEDGE) && st.m_bKeepKingOnTheEdgeStrict) {
         const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
         const bool bWhiteTookHeavy = grand && IsBlackPiece(grand->m_squares[white.m_to]) && (grand->m_squares[white.m_to] & KIND_ROOK);
-        if (node.CountGuardedMajorSquares() < heavyBlack || bWhiteTookHeavy)
+        if (CountGuardedMajorSquares(node) < heavyBlack || bWhiteTookHeavy)
             return PT_CONTINUE;
     }
     bool bEdgeRule = true;
@@ -375,7 +378,7 @@ int8_t JudgeGuardedMinorFigure(const TEntry& e)
         return PT_CONTINUE;
     const int balance = OfficerBalanceGain(node, false);
     if (node.m_nWhiteQueens && node.BlackKingEdgeDistance() == 0 && endgame_material::WhiteOfficers(node) >= 2 &&
-        node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() == heavyBlack && balance >= 1) {
+        CountSpecialHeuristicPieceTestsQ(node) + CountSpecialHeuristicPieceTestsR(node) == heavyBlack && balance >= 1) {
         const TMove& white = parent ? parent->m_lastMove : node.m_lastMove;
         if (parent && grand && (white.m_from == white.m_to || grand->m_squares[white.m_to] == EMPTY))
             parent->m_dontLetFigureUnblockSquares[e.j] = 255; // the rest of the parent's replies let it go

@@ -25,6 +25,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using endgame_material::BlackOfficers;
 using namespace position_test;
@@ -225,7 +226,7 @@ bool FindForcedKingNetMate(TChessboard& node)
     uint8_t flights;
     {
         board_scratch::TLiftedMan lifted(child, bk);
-        flights = child.CollectBlackKingFlightSquares();
+        flights = CollectBlackKingFlightSquares(child);
     }
     TMove candidates[MOVE_LIST_SIZE];
     uint8_t n = 0;

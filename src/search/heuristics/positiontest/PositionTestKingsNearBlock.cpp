@@ -15,6 +15,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int8_t TestKingsNearBlock(TChessboard& node, TMove*, bool&)
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     const bool bEdge = node.BlackKingEdgeDistance() == 0;
     if (bEdge && kr > 1 && HasWhitePawnInRect(node, kf - 1 < 0 ? 0 : kf - 1, kr <= 5 ? 1 : kr - 3, kf + 1 > 7 ? 7 : kf + 1, kr - 1) &&
-        node.CollectWhiteAttackersOfBlackKingZone() >= 3)
+        CollectWhiteAttackersOfBlackKingZone(node) >= 3)
         return PT_CONTINUE;
 
     const bool bCorner = IsCorner(bk);

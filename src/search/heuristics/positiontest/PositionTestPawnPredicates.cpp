@@ -7,6 +7,7 @@
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 
 bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
 {
@@ -25,7 +26,7 @@ bool CanPawnPromoteAgainstBareKing(const TChessboard& node)
 bool CanWinCoverOfSquare(TChessboard& node, int file, int rank)
 {
     uint8_t attackers[64];
-    const uint8_t n = node.TestPawnSupportNearSquare(file, rank, attackers);
+    const uint8_t n = TestPawnSupportNearSquare(node, file, rank, attackers);
     if (n != 1)
         return n == 0;
     const int a = attackers[0], wk = node.WhiteKingSquare();

@@ -20,6 +20,7 @@
 #include "search/short/BoundedForcingChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::IsCorner;
@@ -58,7 +59,7 @@ bool HasKingRoom(TChessboard& node)
     uint8_t n;
     {
         board_scratch::TSquareOverride lifted(node, bk, EMPTY);
-        n = node.CollectBlackKingFlightSquares();
+        n = CollectBlackKingFlightSquares(node);
     }
     if (n >= 2)
         return true;

@@ -7,6 +7,7 @@
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace position_test {
 
@@ -178,7 +179,7 @@ void MarkReply(TMove* pReply, uint8_t bit)
 int CountFlightsKingLifted(TChessboard& node)
 {
     board_scratch::TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-    return node.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(node);
 }
 
 int CountBlackKingFlightsUpToTwo(const TChessboard& node)

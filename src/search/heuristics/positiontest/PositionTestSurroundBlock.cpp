@@ -24,6 +24,7 @@
 #include "search/heuristics/positiontest/PositionTestSupport.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using endgame_material::BlackOfficers;
 using endgame_material::FirstSquareHolding;
@@ -457,7 +458,7 @@ bool CanWhiteKingApproachBlockBlack(TChessboard& node)
         int flights;
         {
             board_scratch::TSquareOverride king(node, bk, EMPTY);
-            flights = node.CountBlackKingFlightSquares();
+            flights = CountBlackKingFlightSquares(node);
         }
         const TMove& last = node.m_lastMove;
         const bool bKingMoved = PieceKind(node.m_squares[last.m_to]) == KIND_KING && last.m_from != last.m_to;

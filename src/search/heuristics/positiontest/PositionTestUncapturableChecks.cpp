@@ -11,6 +11,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
 #include "board/checks/CheckingMoves.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ bool FindSingleReplyCheck(TChessboard& node, TMove& out)
     uint8_t flights = 0;
     {
         board_scratch::TLiftedMan king(child, bk);
-        flights = child.CollectBlackKingFlightSquares();
+        flights = CollectBlackKingFlightSquares(child);
     }
     if (flights > 1 || (flights == 1 && IsWhitePiece(node.m_squares[node.m_pContext->Fields().m_blackKingFlightSquares[0]])))
         return false;

@@ -10,6 +10,7 @@
 #include "search/short/BoundedForcingChecks.h"
 #include "search/short/NodeTests.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
 
 uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* moves)
 {
@@ -18,7 +19,7 @@ uint8_t CountQuietThreatMoves(TChessboard& root, uint8_t count, const TMove* mov
     uint8_t threats = 0;
     for (TLegalWhiteMoves walk(root, moves, count); walk.Next();) {
         TChessboard& child = walk.Child();
-        if (child.m_blackKingChecker >= 0 || child.IsLastMovedPieceEnPrise())
+        if (child.m_blackKingChecker >= 0 || IsLastMovedPieceEnPrise(child))
             continue;
         if (IsMateInTwoAfterBlackPass(child))
             ++threats;

@@ -54,6 +54,8 @@
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -148,7 +150,7 @@ bool ComputeKingAreaPlan(TChessboard& node, const TFirstPassNode& v)
     if (node.m_nWhiteQueens > 0 && node.m_blackKingRank >= 6 &&
         SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) <= 2 && HasWhitePawnReadyToPromoteNearBlackKing(node))
         return false;
-    return node.CollectBlackDefendersOfKingZone() > 0;
+    return CollectBlackDefendersOfKingZone(node) > 0;
 }
 
 bool ComputeCaptureOutOfCheck(TChessboard& node, const TMove* moves, uint8_t count)
@@ -423,7 +425,7 @@ int ScoreTriedMove(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& f
     // One king reply off the edge after which the king stays without a
     // flight square whatever Black does: the count says it all.
     if (pawns == 0 && edge == 1 && D == 1 && node.BlackKingEdgeDistance() != 0 && trial.m_pChild &&
-        trial.m_pChild->GetMaxBlackKingFlightsAfterReply() == 0) {
+        GetMaxBlackKingFlightsAfterReply(*trial.m_pChild) == 0) {
         facts.bQuietKingReply = true;
         return S;
     }

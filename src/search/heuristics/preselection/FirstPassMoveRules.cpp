@@ -52,6 +52,12 @@
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
 #include "board/nodetests/WinningWhitePieces.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/figures/NodePredicates.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -62,7 +68,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
 {
     const int c = facts.capturedClass;
     const int T = move.m_to;
-    const bool bHadMove = c == 1 || node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T));
+    const bool bHadMove = c == 1 || CanBlackPieceMoveAt(node, SquareFile(T), SquareRank(T));
     const int trapped = IsBlackPieceTrapped(node, T);
     facts.nTrappedClass = static_cast<int8_t>(trapped);
     if (trapped >= 2)
@@ -73,7 +79,7 @@ int AdjustForCapture(TChessboard& node, const TFirstPassNode& v, TFirstPassMove&
     if (c == 1)
         return S;
     const int K = node.BlackKingSquare();
-    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && node.CountBlackPiecesWithin2OfBlackKing() <= 1) {
+    if (Touches(T, K) && EvaluateBlackPieceMobility(node, T) && CountBlackPiecesWithin2OfBlackKing(node) <= 1) {
         S = S / c;
         if (PieceKind(facts.moverCode) == KIND_PAWN && SquareRank(T) >= 5 &&
             !IsPawnPathAttackedByBlack(*trial.m_pChild, SquareFile(T), SquareRank(T)))
@@ -171,7 +177,7 @@ int ApplyOfficerCaptureRule(TChessboard& node, const TFirstPassMove& facts, cons
     const int T = move.m_to;
     const uint32_t mask = node.m_specialHeuristics;
     if (trial.m_nOfficerCaptureDefences > 0 || !(mask & SH_DONTLETFIGUREUNBLOCK) || !node.m_pContext ||
-        node.m_pContext->Fields().m_bGuardedFiguresSuspended || !node.CanBlackPieceMoveAt(SquareFile(T), SquareRank(T)) ||
+        node.m_pContext->Fields().m_bGuardedFiguresSuspended || !CanBlackPieceMoveAt(node, SquareFile(T), SquareRank(T)) ||
         IsBlackPieceTrapped(node, T) != 0)
         return S;
     TChessboard& C = *trial.m_pChild;
@@ -214,7 +220,7 @@ int ApplyRookHuntQueenRule(const TChessboard& node, TChessboard& C, const TMoveT
     if (!bCheck) {
         if (T == X && FindBlackPiecePinnedByWhitePiece(C, T) != 0)
             S -= 5;
-        if (C.HasUncapturableBlackCheck())
+        if (HasUncapturableBlackCheck(C))
             S += std::max(S, 3);
     } else if (node.BlackKingEdgeDistance() == 0 && trial.m_nKingDefences > 0) {
         const int kf = SquareFile(K), kr = SquareRank(K);
@@ -383,7 +389,7 @@ int ApplyMoveRules(TChessboard& node, const TFirstPassNode& v, const TFirstPassM
     if (captured != EMPTY && captured != BLACK_PAWN && (node.m_nodeFlags & 0x2) && !IsEdgeSquare(K) &&
         v.nWhiteOfficers == 1 && !node.IsSquareAttackedByBlack(SquareFile(T), SquareRank(T)) &&
         !(node.m_nWhitePawns > 1 && GetSquareZone(node) >= 2) && CountLiftedBlackKingFlights(node) >= 3 &&
-        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !node.TestWhitePawnPromotionPath(nullptr)))
+        (static_cast<int8_t>(FindBlackBishopSquare(node)) < 32 || !TestWhitePawnPromotionPath(node, nullptr)))
         S = 0;
     // A lone bishop taking a pawn whose file below is free and unguarded.
     if (captured != EMPTY && PieceKind(captured) == KIND_PAWN && node.m_nWhitePawns == 0 &&
@@ -439,7 +445,7 @@ void ApplyForcedMatePreference(TChessboard& node, const TFirstPassNode& v, const
         !pProblem->m_pStartBoard || pProblem->m_pStartBoard->m_nWhiteRooks == 0)
         return;
     // Black's officers that no guard holds.
-    const int s = node.CountUnguardedBlackOfficers();
+    const int s = CountUnguardedBlackOfficers(node);
     const bool bTakesOfficer = IsBlackPiece(captured) && PieceKind(captured) != KIND_PAWN;
     if (s > 1 || (s == 1 && !bTakesOfficer)) {
         node.m_nodeFlags |= NF_NO_SEASNAKE;
@@ -483,7 +489,7 @@ int ApplyQuarterRules(const TChessboard& node, const TFirstPassNode& v, const TF
         return S;
     const int c = facts.capturedClass;
     if (S != 1 || (v.nWhiteOfficers <= 3 && S >= c)) {
-        const int n = trial.m_pChild ? trial.m_pChild->CanBlackWinLoneMajorPiece() : 0;
+        const int n = trial.m_pChild ? CanBlackWinLoneMajorPiece(*trial.m_pChild) : 0;
         const int a = n == 9 ? 4 : n == 5 ? 3 : 0;
         const bool bPromotion = move.PromotionKind() != 0;
         const int b = bPromotion ? 4 : ClassOfCaptured(node, facts.moverCode);

@@ -8,6 +8,7 @@
 #include "board/node/NodeStack.h"
 #include "board/predicates/reach/CapturePredicates.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -245,7 +246,7 @@ bool CanPawnBesideKingPromote(TChessboard& child)
             continue;
         bool bStopped;
         if (IsBlackPiece(child.m_squares[Q])) {
-            bStopped = child.IsSquareAttackedByBlack(f, 7) || child.TestSquareCoverage(f, 7);
+            bStopped = child.IsSquareAttackedByBlack(f, 7) || TestSquareCoverage(child, f, 7);
         } else {
             uint8_t attackers[MAX_ATTACKERS * 2];
             if (child.ListBlackPiecesAttackingSquare(f, 7, attackers) != 1)
@@ -283,7 +284,7 @@ bool HasPieceSurvivingMove(TChessboard& board, int square)
         if (result == BLACK_MOVE_REFUTES)
             return true;
         const bool bFails = (!bPawn && after.m_whiteKingChecker != NO_CHECK) || IsSingleBlackQueenOnLastMoveDiagonal(after) ||
-                            (!bPawn && after.CompareCaptureValue()) || FindMateInOne(after);
+                            (!bPawn && CompareCaptureValue(after)) || FindMateInOne(after);
         if (!bFails)
             return true;
     }

@@ -50,6 +50,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/KingOnEdge.h"
 #include "search/short/QueenAgainstRook.h"
+#include "board/predicates/scans/GuardedFigures.h"
 
 using board_scratch::TSquareOverride;
 using geometry::DIR_NONE;
@@ -68,7 +69,7 @@ int AdjustScore(TChessboard& node, const TFirstPassNode& v, TFirstPassMove& fact
         // A check from a square under a black pawn that Black cannot take
         // back, beside a figure that must stay blocked, comes earlier.
         if (v.bKingRouteNode && C.m_blackKingChecker == T && T < 48 && node.m_squares[T + 8] == BLACK_PAWN &&
-            node.IsSquareNextToGuardedFigure(T + 8) && !CanBlackOccupySquare(*trial.m_pChild, SquareFile(T), SquareRank(T)))
+            IsSquareNextToGuardedFigure(node, T + 8) && !CanBlackOccupySquare(*trial.m_pChild, SquareFile(T), SquareRank(T)))
             S = 3 * S / 4;
         // Where the white king has no route yet, the move that opens one, and
         // a safe capture after which it has one, come early.

@@ -18,6 +18,7 @@
 #include "search/heuristics/movetrial/RookTakesPawn.h"
 #include "search/heuristics/movetrial/SweepingRook.h"
 #include "search/short/QueenAgainstRook.h"
+#include "board/predicates/reach/LastMovedPieceEnPrise.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int ScorePawnCapture(TChessboard& node, TChessboard& C, int T, int S)
     if (lowest >= 0 && SquareRank(lowest) <= 1 && C.m_blackKingChecker == NO_CHECK &&
         !CreateChildNode(C))
         return S;
-    if (C.IsLastMovedPieceEnPrise())
+    if (IsLastMovedPieceEnPrise(C))
         return S;
     if (SquareRank(T) >= 4 && IsBlackPawnAboveOnFile(C, SquareFile(T), SquareRank(T)))
         return S / 6;

@@ -36,6 +36,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "settings/Options.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void GuardPromotedQueen(TChessboard& node)
     if (flights < 1 || (flights == 1 && !HasBlackPawnMove(node)))
         return;
     uint8_t defenders[MAX_ATTACKERS * 2];
-    if (node.TestPawnSupportNearSquare(square % 8, square / 8, defenders) != 0)
+    if (TestPawnSupportNearSquare(node, square % 8, square / 8, defenders) != 0)
         return;
     node.m_specialHeuristics |= SH_SAVEQUEENROOK;
     node.m_heurParams = node.ComputeHeurParams();

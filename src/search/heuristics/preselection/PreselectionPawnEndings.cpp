@@ -10,6 +10,7 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "search/heuristics/positiontest/PositionTest.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // loose one at two.
 bool IsLooseCounting(TChessboard& node)
 {
-    if (node.m_nWhiteQueens > 0 || (node.m_nWhitePawns >= 3 && node.CountWhitePawnsNearBlackKing() >= 3))
+    if (node.m_nWhiteQueens > 0 || (node.m_nWhitePawns >= 3 && CountWhitePawnsNearBlackKing(node) >= 3))
         return true;
     if (endgame_material::WhiteOfficers(node) != 2 || SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) != 2)
         return false;

@@ -19,6 +19,7 @@
 #include "search/runtime/SearchContext.h"
 #include "board/predicates/scans/PawnScans.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/KingZone.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int ClassifyLoneQueen(TChessboard& node)
     bool bPawnOnSeventh = false;
     for (int f = 0; f < 8; ++f)
         bPawnOnSeventh = bPawnOnSeventh || node.m_squares[MakeSquare(f, 6)] == WHITE_PAWN;
-    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && node.CountWhitePawnsNearBlackKing() == 0 &&
+    if (SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()) > 3 && CountWhitePawnsNearBlackKing(node) == 0 &&
         !bPawnOnSeventh)
         return 1;
     return node.m_nWhitePawns == 0 && bNearEdge && m <= 3 ? 1 : 0;
@@ -95,7 +96,7 @@ bool LoopChoosesFirstPass(TChessboard& node, uint8_t callerFlag, const TPreselec
         return minors >= 2 || CountLiftedBlackKingFlights(node) < 3;
     if (minors >= 2)
         return true;
-    const int pawnsNear = node.CountWhitePawnsNearBlackKing();
+    const int pawnsNear = CountWhitePawnsNearBlackKing(node);
     const int neighbours = CountBlackPiecesAroundBlackKing(node);
     if (WR == 1) {
         if (pawnsNear >= 2)

@@ -53,6 +53,7 @@
 #include "search/short/RegisterProbes.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void ScorePawnCapture(TChessboard& node, TChessboard& child, const TSecondPassNo
         if (bLowRank) {
             m.capturedValue = static_cast<uint8_t>(m.capturedValue + 1);
             if (v.nWhiteOfficers != 0 && m.checkClass == 0 && !child.IsSquareAttackedByBlack(toFile, toRank) &&
-                child.TestSquareCoverage(toFile, toRank))
+                TestSquareCoverage(child, toFile, toRank))
                 m.capturedValue = static_cast<uint8_t>(m.capturedValue + 2);
         }
     }
@@ -697,7 +698,7 @@ TSecondPassNode AnalyzeSecondPassNode(TChessboard& node, const TPreselectionFram
     v.bNodePawnBreakthrough = IsPromotionForced(node);
     v.bPawnPromotes = v.bNodePawnBreakthrough || CanWhitePawnPromoteInTime(node);
     v.promotingPawnSquare = FindPawnPromotingByForce(node);
-    v.queenLineSquare = node.FindCapturableWhitePiece();
+    v.queenLineSquare = FindCapturableWhitePiece(node);
     v.queenLineValue = static_cast<uint8_t>(v.queenLineSquare < 64 ? ValueOfCode(node.m_squares[v.queenLineSquare]) : 0);
     v.kingsDistance = static_cast<uint8_t>(SquareDistance(node.WhiteKingSquare(), node.BlackKingSquare()));
     v.kingsManhattan = static_cast<uint8_t>(std::abs(node.m_whiteKingFile - node.m_blackKingFile) +

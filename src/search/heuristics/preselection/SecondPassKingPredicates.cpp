@@ -30,6 +30,8 @@
 #include "board/node/NodeStack.h"
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ bool IsAttackedByBlackPawn(const TChessboard& b, int square)
 int CountLiftedFlights(TChessboard& b)
 {
     board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // Whether the white king may use n on its way in one-colour play.
@@ -111,7 +113,7 @@ bool HasWhitePawnWithFreePromotionSquare(TChessboard& node, TChessboard& child)
         return false;
     board_scratch::TSavedNode saved(child);
     for (int s = 8; s < 56; ++s)
-        if (node.m_squares[s] == WHITE_PAWN && node.IsWhitePawnUnstoppable(s))
+        if (node.m_squares[s] == WHITE_PAWN && IsWhitePawnUnstoppable(node, s))
             return true;
     return false;
 }

@@ -17,6 +17,7 @@
 #include "search/heuristics/preselection/SecondPassPawnStops.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/heuristics/common/SquareGeometry.h"
+#include "board/predicates/scans/KingZoneTests.h"
 
 namespace {
 
@@ -231,6 +232,6 @@ void ScorePawnEnding(TChessboard& node, TChessboard& child, const TSecondPassNod
     const int g = tf + (tf - ff);
     if (bKing && bQuiet && tr >= 2 && tf != ff && g >= 0 && g < 8 &&
         child.m_squares[MakeSquare(g, tr - 1)] == BLACK_PAWN && child.m_squares[MakeSquare(ff, tr)] == BLACK_PAWN &&
-        !node.IsSquareAttackedByBlack(ff, tr) && child.DoesWhiteHoldSquareInArea(g, g, tr - 2))
+        !node.IsSquareAttackedByBlack(ff, tr) && DoesWhiteHoldSquareInArea(child, g, g, tr - 2))
         m.bonusCount += 1;
 }

@@ -10,6 +10,7 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "board/node/SquareList.h"
 #include "board/predicates/pawns/BlackPawnAssessment.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ bool CanWhitePawnPromoteSafely(TChessboard& b)
             continue;
         const int f = SquareFile(s);
         if (b.m_squares[s + 8] == EMPTY && !b.IsSquareAttackedByBlack(f, 6) && !b.IsSquareAttackedByBlack(f, 7) &&
-            !b.TestSquareCoverage(f, 7))
+            !TestSquareCoverage(b, f, 7))
             return true;
     }
     return false;

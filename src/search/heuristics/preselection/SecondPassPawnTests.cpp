@@ -17,6 +17,7 @@
 #include "board/predicates/scans/PawnScans.h"
 #include "board/predicates/combined/PromotionStops.h"
 #include "search/heuristics/preselectionpredicates/BlackKingPawnRoutes.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void ScoreBlackPawnClass(TChessboard& node, TChessboard& child, const TSecondPas
     }
     if (k == 0)
         return;
-    if (bCheck && !child.IsSquareAttackedByBlack(f, r) && child.IsSquareAttackedByWhite(f, r) && !child.TestSquareCoverage(f, r))
+    if (bCheck && !child.IsSquareAttackedByBlack(f, r) && child.IsSquareAttackedByWhite(f, r) && !TestSquareCoverage(child, f, r))
         return;
     if (r < 3)
         m.bonusCount += k;
@@ -185,7 +186,7 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
     }
     const int d = held - (v.bBlackPawnHeld ? 1 : 0);
     if (d >= 0 || child.m_blackKingChecker == NO_CHECK || child.IsSquareAttackedByBlack(f, r) ||
-        !child.IsSquareAttackedByWhite(f, r) || child.TestSquareCoverage(f, r)) {
+        !child.IsSquareAttackedByWhite(f, r) || TestSquareCoverage(child, f, r)) {
         m.bonusCount -= d;
         if (endgame_material::BlackOfficers(child) == 0 && (v.nWhiteOfficers >= 2 || v.chosenWhitePawnSquare != NO_SQUARE))
             m.baseScore -= 6 * d;
@@ -196,7 +197,7 @@ void ScoreAdvancedBlackPawn(TChessboard& node, TChessboard& child, const TSecond
         if (node.m_squares[q] == BLACK_PAWN)
             return;
     if (child.IsSquareAttackedByWhite(f, r) && SquareDistance(P, child.BlackKingSquare()) >= 3 &&
-        !child.IsSquareAttackedByBlackExceptKing(f, r) && !child.TestSquareCoverage(f, r))
+        !child.IsSquareAttackedByBlackExceptKing(f, r) && !TestSquareCoverage(child, f, r))
         m.bonusCount -= 2;
 }
 

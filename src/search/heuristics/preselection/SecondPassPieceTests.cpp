@@ -18,6 +18,7 @@
 #include "search/heuristics/preselectionpredicates/KingRouteToBlackKing.h"
 #include "search/heuristics/preselection/SecondPassPawnRuns.h"
 #include "search/heuristics/preselection/SecondPassPredicates.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ bool IsRookHeldBackByBlackPawn(TChessboard& child, const TSecondPassNode& v, con
     if (child.m_blackKingChecker != m.move.m_to)
         return true;
     board_scratch::TLiftedMan king(child, child.BlackKingSquare());
-    return child.CountBlackKingFlightSquares() >= 2;
+    return CountBlackKingFlightSquares(child) >= 2;
 }
 
 // The hunt for the black knight: taking it, or a rook or queen on its line,
@@ -396,7 +397,7 @@ bool IsOpenCheckCorner(TChessboard& child, int R, int C, int N)
         child.m_squares[C] = WHITE_KING;
         child.m_whiteKingFile = static_cast<int8_t>(SquareFile(C));
         child.m_whiteKingRank = static_cast<int8_t>(SquareRank(C));
-        return child.CountBlackKingFlightSquares() == 0;
+        return CountBlackKingFlightSquares(child) == 0;
     }
     return false;
 }

@@ -30,6 +30,7 @@
 #include "search/heuristics/preselection/MaterialGainSearches.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ bool IsBlackHelplessAfterCapture(TChessboard& child)
         bAnyLegal = true;
         if (result == BLACK_MOVE_REFUTES || IsWhiteOfficerCode(taken))
             return false;
-        if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && after.CompareCaptureValue())
+        if (IsBlackOfficerCode(mover) && reply.m_from != reply.m_to && CompareCaptureValue(after))
             continue;
         if (CanWhitePawnPromoteInTime(after))
             continue;
@@ -271,7 +272,7 @@ bool DoesWhiteRegainAfterEveryReply(TChessboard& board, uint8_t plies, int8_t ed
         const auto target = static_cast<int16_t>(g + p + 2);
         if (CanWhiteForceGainWithKingBox(child, plies, target, 0, edge))
             continue;
-        if (board.m_shPliesLeft <= plies + 4 || !child.CompareCaptureValue() ||
+        if (board.m_shPliesLeft <= plies + 4 || !CompareCaptureValue(child) ||
             (child.m_whiteKingChecker == NO_CHECK && !CanBlackPieceCaptureWhitePiece(child, m.m_to)))
             return false;
         if (!CanWhiteForceGainWithKingBox(child, static_cast<uint8_t>(plies + 2), target, 0, -1))
@@ -453,7 +454,7 @@ bool IsSquareCoveredInBox(TChessboard& board, int f1, int f2, int r2, int v)
 bool DoesWhiteControlSquareInBoxWithout(TChessboard& board, int f1, int f2, int r2, int s)
 {
     board_scratch::TLiftedMan lifted(board, s);
-    return board.DoesWhiteHoldSquareInArea(f1, f2, r2);
+    return DoesWhiteHoldSquareInArea(board, f1, f2, r2);
 }
 
 bool IsFileBelowCoveredByWhite(TChessboard& board, int s)

@@ -28,6 +28,7 @@
 #include "search/heuristics/preselection/SecondPassPredicates.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
+#include "board/predicates/figures/GuardedFigurePatterns.h"
 
 using geometry::g_KingTargets;
 using geometry::TKingTargets;
@@ -171,7 +172,7 @@ int CollectPromotionCandidates(TChessboard& b, TMove* out)
             continue;
         const int promotion = p + 8;
         uint8_t guards[MAX_ATTACKERS * 2];
-        const uint8_t nGuards = b.TestPawnSupportNearSquare(SquareFile(promotion), 7, guards);
+        const uint8_t nGuards = TestPawnSupportNearSquare(b, SquareFile(promotion), 7, guards);
         if (nGuards >= 2)
             continue;
         if (nGuards == 1)

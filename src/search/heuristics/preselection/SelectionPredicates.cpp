@@ -24,6 +24,8 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 namespace {
 
@@ -276,7 +278,7 @@ bool IsForcedMateCandidate(TChessboard& node, uint16_t wmat, uint16_t bmat, uint
             return false;
     }
     if (pieces < 2)
-        return node.CountWhitePawnsNearBlackKing() != 0;
+        return CountWhitePawnsNearBlackKing(node) != 0;
     return true;
 }
 
@@ -625,8 +627,8 @@ int CountBlackMenInBox(const TChessboard& node, int radius, TPieceCode only)
 bool DoAllBlackFiguresPassPieceTests(TChessboard& node)
 {
     const int figures = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-    return figures == node.CountSpecialHeuristicPieceTestsQ() + node.CountSpecialHeuristicPieceTestsR() +
-                          node.CountSpecialHeuristicPieceTestsB() + node.CountSpecialHeuristicPieceTestsN();
+    return figures == CountSpecialHeuristicPieceTestsQ(node) + CountSpecialHeuristicPieceTestsR(node) +
+                          CountSpecialHeuristicPieceTestsB(node) + CountSpecialHeuristicPieceTestsN(node);
 }
 
 uint8_t CountBlackRooksNearWhiteKing(TChessboard& node)

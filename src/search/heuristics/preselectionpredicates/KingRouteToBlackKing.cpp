@@ -11,6 +11,7 @@
 #include "search/heuristics/common/KingRoutes.h"
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/pawns/PawnRelease.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void BuildSafeSquareMap(TChessboard& b, uint8_t map[64])
     }
     // The pawn test moves the white king itself, from where it stands.
     for (int s = 0; s < 64; ++s)
-        if (map[s] && SquareDistance(s, K) > 1 && b.DoesKingMoveReleaseBlackPawn(s))
+        if (map[s] && SquareDistance(s, K) > 1 && DoesKingMoveReleaseBlackPawn(b, s))
             map[s] = 0;
 }
 

@@ -64,6 +64,9 @@
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/SecondRankPawnMove.h"
 
 namespace heuristic_rules {
 
@@ -238,7 +241,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
                 // needs no search for it.
                 const int white = material::WhiteValue(child), black = material::BlackValue(child);
                 if (white < black && white < black - GetBestImmediateGain(child))
-                    s.major -= !t.bShallow7 && child.CanBlackPawnOnSecondRankMove() ? 3 : 2;
+                    s.major -= !t.bShallow7 && CanBlackPawnOnSecondRankMove(child) ? 3 : 2;
             }
         }
         if (bPromotionThreat) {
@@ -262,7 +265,7 @@ void ScoreHeuristicCapture(TChessboard& node, TChessboard& child, const TReply& 
     const int bk = node.BlackKingSquare();
     if (r.moverKind != KIND_KING && !r.capturedKind && SquareDistance(r.to, bk) == 1 && SquareDistance(r.from, bk) > 1 &&
         (t.bShallow13 || material::BlackValue(child) < material::WhiteValue(child) || r.replyKingFlights < 2 ||
-         child.HasUncapturableWhiteCheck()))
+         HasUncapturableWhiteCheck(child)))
         s.minor += 1;
 }
 
@@ -372,7 +375,7 @@ void ScoreForcedMateChecks(TChessboard& node, TChessboard& child, const TReply& 
         const int n = child.FilterLegalWhiteMoves(checks, GenerateWhiteCheckingMoves(child, checks));
         TMove safe[MOVE_LIST_SIZE];
         const int k = FilterSafeCheckingMoves(child, checks, n, safe);
-        if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || child.TryMoveAndCountFlightSquares(safe[0]) < 4)) {
+        if (k > 0 && (k > 1 || node.m_nWhiteQueens > 0 || TryMoveAndCountFlightSquares(child, safe[0]) < 4)) {
             const bool bHeavy = child.m_nWhiteRooks + child.m_nWhiteQueens > 0;
             s.major = base + (bHeavy || t.nBlackKingFlights >= r.replyKingFlights ? k : k / 2);
             s.major += RateWhiteCapturesInList(child, safe, k, t.HasBlackPromoPawn());

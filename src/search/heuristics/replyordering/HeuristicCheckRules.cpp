@@ -67,6 +67,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace heuristic_rules {
 
@@ -219,7 +220,7 @@ void ScoreNetAroundWhiteKing(TChessboard& node, TChessboard& child, const TReply
     if (!IsSquareNearWhiteKing(child, r.toFile, r.toRank) || CountWhiteKingFreeSquares(child) > 1 ||
         HasUnattackedSquareNextToWhiteKing(child) || CanWhiteTakeOn(child, r.to))
         return;
-    if ((child.m_whiteKingChecker != NO_CHECK || child.HasUncapturableBlackCheck()) && !child.HasUncapturableWhiteCheck())
+    if ((child.m_whiteKingChecker != NO_CHECK || HasUncapturableBlackCheck(child)) && !HasUncapturableWhiteCheck(child))
         s.minor -= 1; // the first rule of the reply: its bonus is the start value less one
 }
 
@@ -590,7 +591,7 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
         int m = child.CountBlackMaterialNotAttacked();
         if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
             m += r.replyKingFlights;
-        if (material::WhiteValue(child) < m && child.HasUncapturableBlackCheck())
+        if (material::WhiteValue(child) < m && HasUncapturableBlackCheck(child))
             s.minor -= 1;
     }
     // Black's only queen, safe where it stands, that White wins by a check.

@@ -63,6 +63,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 namespace heuristic_rules {
 
@@ -158,7 +159,7 @@ void ScoreSavedHeavyPiecePawn(TChessboard& node, TChessboard& child, const TRepl
     uint8_t n = child.GetWhitePiecesReachingSquare(r.toFile, r.toRank, attackers);
     if (child.m_specialHeuristics & SH_SWEEPINGWHITEROOK)
         child.KeepWhiteRookSquares(attackers, n);
-    const uint8_t cheapest = child.PickLeastValuablePieceSquare(n, attackers);
+    const uint8_t cheapest = PickLeastValuablePieceSquare(child, n, attackers);
     int real = 0;
     for (int i = 0; i < n; ++i)
         real += attackers[i] < 64 ? 1 : 0;

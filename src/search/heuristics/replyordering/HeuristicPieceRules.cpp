@@ -63,6 +63,8 @@
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/predicates/reach/ShiftServices.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace heuristic_rules {
 
@@ -143,7 +145,7 @@ bool ScoreRookExchange(TChessboard& node, TChessboard& child, const TReply& r, c
             s.major += node.m_shPliesLeft > 11 ? 3 : 2;
         return true;
     }
-    const uint8_t cheapest = node.PickLeastValuablePieceSquare(a, white);
+    const uint8_t cheapest = PickLeastValuablePieceSquare(node, a, white);
     if (cheapest >= 64)
         return false;
     const TPieceCode taker = node.m_squares[cheapest];
@@ -208,7 +210,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
         }
         // A knight White wins is searched later, unless Black, not behind
         // in material, may win White's single strongest man in return.
-        if (!t.bShallow13 && t.nBlackKingFlights >= 3 && child.CompareCaptureValue() &&
+        if (!t.bShallow13 && t.nBlackKingFlights >= 3 && CompareCaptureValue(child) &&
             !(material::BlackValue(child) >= material::WhiteValue(child) && CanWhitePieceBeLost(child, FindSinglePieceSquare(child))))
             s.minor += 1 + (r.check ? 1 : 0);
         if (t.nWhiteOfficers <= 2 && t.nBlackOfficers >= 2) {

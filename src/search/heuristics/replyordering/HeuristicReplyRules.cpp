@@ -66,6 +66,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/SafeChecks.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace heuristic_rules {
 
@@ -79,7 +81,7 @@ bool NoHeavyPieces(const TChessboard& b)
 int FlightsWithKingLifted(TChessboard& b)
 {
     board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // A promotion of the black pawn on p to q, that White cannot take back.
@@ -313,7 +315,7 @@ void StartPass(TChessboard& node, TNodeTerms& t)
     t.sqDiagonalAnchor = anchor < 0 ? 255 : anchor;
     t.nPassByte = node.m_passState;
     t.bQuietPass = false;
-    t.bRecursiveReplyTest = !t.bShallow7 && node.HasUncapturableBlackCheck();
+    t.bRecursiveReplyTest = !t.bShallow7 && HasUncapturableBlackCheck(node);
     t.sqWhitePromoPawn = promotion_stop::FindFreelyPromotingPawn(node);
     std::fill(std::begin(t.nodeFreeLines), std::end(t.nodeFreeLines), int8_t{-1});
     std::fill(std::begin(t.nodeFreeDiagonals), std::end(t.nodeFreeDiagonals), int8_t{-1});

@@ -14,6 +14,7 @@
 #include "board/predicates/figures/ReplyCaptureTests.h"
 #include "search/heuristics/replyordering/PromotionStopTests.h"
 #include "search/heuristics/replyordering/ReplyScoring.h"
+#include "board/predicates/reach/ShiftServices.h"
 
 namespace heuristic_rules {
 
@@ -63,7 +64,7 @@ inline bool IsSafeForBlack(TChessboard& b, int square)
     }
     if (count == 0)
         return true;
-    const uint8_t cheapest = b.PickLeastValuablePieceSquare(count, attackers);
+    const uint8_t cheapest = PickLeastValuablePieceSquare(b, count, attackers);
     if (cheapest >= 64 || PieceValueOf(b.m_squares[cheapest]) < PieceValueOf(b.m_squares[square]))
         return false;
     uint8_t covers[4];

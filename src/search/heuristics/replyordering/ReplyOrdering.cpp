@@ -51,6 +51,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace reply_ordering {
 
@@ -350,7 +351,7 @@ private:
             m_nReplyKingFlights = 0;
             if (!m_terms.bShallow7) {
                 board_scratch::TLiftedMan lifted(child, child.BlackKingSquare());
-                m_nReplyKingFlights = child.CountBlackKingFlightSquares();
+                m_nReplyKingFlights = CountBlackKingFlightSquares(child);
                 m_nMaxReplyFlights = std::max(m_nMaxReplyFlights, m_nReplyKingFlights);
             }
         }

@@ -32,6 +32,8 @@
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/NodePawnTests.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace reply_ordering {
 
@@ -790,7 +792,7 @@ void ScoreHeuristicSwitches(TChessboard& node, TChessboard& child, const TMove& 
             // Flights counted with the king lifted, so that lines through its square count.
             auto flights = [](TChessboard& b) {
                 board_scratch::TLiftedMan lifted(b, b.BlackKingSquare());
-                return b.CountBlackKingFlightSquares();
+                return CountBlackKingFlightSquares(b);
             };
             const int before = flights(node);
             const int after = flights(child);
@@ -910,7 +912,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
     if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
         bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
                            child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)) &&
-                           !(bAskCounterplay && child.HasUncapturableBlackCheck()));
+                           !(bAskCounterplay && HasUncapturableBlackCheck(child)));
     e += 4 * (2 * (int{pawn.bAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{pawn.bAttacked});
     if (e >= 0) {
         s.minor += e;

@@ -13,6 +13,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ bool IsRepeatedQueenCheckSkipped(TChessboard& node, TChessboard& child, const TM
         if (checks < 3)
             return false;
     }
-    if (child.CanWhiteTakeLastMovedPiece())
+    if (CanWhiteTakeLastMovedPiece(child))
         return false;
     uint8_t takers[32];
     return child.m_nWhiteQueens < 2 || child.GetWhitePiecesReachingSquare(SquareFile(q), SquareRank(q), takers) == 0;

@@ -15,6 +15,7 @@
 #include "search/short/RegisterProbes.h"
 #include "search/short/ShortSolverSupport.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool Search(TKind kind, TChessboard& node, uint16_t a, uint8_t tracked, uint8_t 
         if (!child.MakeWhiteMove(made))
             continue;
         const int extra = ExtraPlies(kind, node, child, w, bSpecial, a);
-        const int m = std::max(3, b + extra - 4 * (child.DoesLastMoveHangPiece() ? 1 : 0));
+        const int m = std::max(3, b + extra - 4 * (DoesLastMoveHangPiece(child) ? 1 : 0));
         TMove replies[MOVE_LIST_SIZE];
         int nReplies = GenerateBlackMovesBySquare(child, replies);
         if (kind == TKind::Entry || a >= 5) {

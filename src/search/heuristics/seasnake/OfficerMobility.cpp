@@ -9,6 +9,8 @@
 #include "search/heuristics/common/PromotionResource.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ TChessboard& AfterWhitePass(TChessboard& node)
 // White to move: Black has a check that White must meet.
 bool CanBlackCheckAfter(TChessboard& node)
 {
-    return node.HasUncapturableBlackCheck();
+    return HasUncapturableBlackCheck(node);
 }
 
 } // namespace
@@ -42,7 +44,7 @@ uint8_t CountSafelyMobileBlackOfficers(TChessboard& node)
         }
         if (FindMateInOne(child) || CanWhiteForcePromotion(child))
             return false;
-        if (child.DoesLastMoveHangPiece()) {
+        if (DoesLastMoveHangPiece(child)) {
             bDoubtful = true;
             return false;
         }
@@ -67,7 +69,7 @@ uint8_t CountSafeMovesOfBlackPiece(TChessboard& node, int square)
         TMove made = moves[i];
         const TBlackMoveResult result = child.MakeBlackMove(made, false);
         if (result == BLACK_MOVE_REFUTES ||
-            (result == BLACK_MOVE_MADE && !child.DoesLastMoveHangPiece() && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
+            (result == BLACK_MOVE_MADE && !DoesLastMoveHangPiece(child) && !IsSingleBlackQueenOnLastMoveDiagonal(child) &&
              !FindMateInOne(child)))
             ++safe;
     }

@@ -16,6 +16,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
 
 using board_scratch::TSavedNode;
 using board_scratch::TSquareOverride;
@@ -54,7 +55,7 @@ bool StepWhiteKing(TChessboard& b, int file, int rank)
             if (bAttacked)
                 continue;
             PutWhiteKing(b, s);
-            if (!b.HasUncapturableBlackCheck())
+            if (!HasUncapturableBlackCheck(b))
                 return true;
             if (remembered < 0)
                 remembered = s;

@@ -21,6 +21,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -61,14 +62,14 @@ bool BoxTestFails(TChessboard& b)
     uint8_t flights;
     {
         TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
-        flights = b.CollectBlackKingFlightSquares();
+        flights = CollectBlackKingFlightSquares(b);
     }
     const int limit = b.m_blackKingChecker < 0 ? 1 : 0;
     const uint8_t* squares = b.m_pContext->Fields().m_blackKingFlightSquares;
     for (int i = 0; i < flights && i < 8; ++i) {
         const int f = squares[i];
         // A white man on the flight square is counted away: the king would take it.
-        const uint8_t around = IsWhitePiece(b.m_squares[f]) ? b.CountFlightSquaresWithSquareEmptied(f & 7, f >> 3, f)
+        const uint8_t around = IsWhitePiece(b.m_squares[f]) ? CountFlightSquaresWithSquareEmptied(b, f & 7, f >> 3, f)
                                                             : CountBlackKingFlightSquaresAround(b, f & 7, f >> 3);
         if (around > limit)
             return true;
@@ -298,7 +299,7 @@ TSeaSnakeRecord FindSeaSnake(TChessboard& node, TSeaSnakeRecord& record, TSeaSna
         uint8_t flights;
         {
             TSquareOverride lifted(node, node.BlackKingSquare(), EMPTY);
-            flights = node.CountBlackKingFlightSquares();
+            flights = CountBlackKingFlightSquares(node);
         }
         bool bPinnedRook = false;
         for (int s = 0; s < 64 && !bPinnedRook && flights == 0; ++s)

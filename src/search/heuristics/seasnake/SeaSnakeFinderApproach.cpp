@@ -20,6 +20,7 @@
 #include "search/heuristics/seasnake/KingApproachSquare.h"
 #include "search/heuristics/seasnake/SeaSnakeKingSquares.h"
 #include "board/checks/NodeSafeChecks.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSavedNode;
@@ -176,7 +177,7 @@ uint8_t FindKingAttackSquareNearBlackKing(TChessboard& node)
     {
         TSquareOverride whiteKing(node, node.WhiteKingSquare(), EMPTY);
         TSquareOverride blackKing(node, node.BlackKingSquare(), EMPTY);
-        if (node.CountBlackKingFlightSquares() != 0)
+        if (CountBlackKingFlightSquares(node) != 0)
             return NO_SQUARE;
     }
     const int kf = node.m_blackKingFile, kr = node.m_blackKingRank;

@@ -19,6 +19,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ bool HasSingleDefence(TChessboard& node, TMove* pReply)
             continue;
         if (made == BLACK_MOVE_REFUTES)
             return false;
-        if (IsReplyRefuted(child) || child.CompareCaptureValue())
+        if (IsReplyRefuted(child) || CompareCaptureValue(child))
             continue;
         if (++defences > 1)
             return false;

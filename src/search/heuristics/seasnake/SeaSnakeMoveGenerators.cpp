@@ -18,6 +18,7 @@
 #include "search/heuristics/seasnake/ReducedPositions.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -339,14 +340,14 @@ uint8_t SelectRecordedPawnMoves(TChessboard& node, const TSeaSnakeMarchLists& li
     uint8_t flights;
     {
         board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-        flights = node.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(node);
     }
     if (flights != 0)
         return count;
     uint8_t kept = first;
     for (uint8_t i = first; i < count; ++i) {
         const int from = moves[i].m_from;
-        if (DoesPieceBearOnBlackKing(node, SquareFile(from), SquareRank(from)) && node.TryMoveAndCountFlightSquares(moves[i]) != 0)
+        if (DoesPieceBearOnBlackKing(node, SquareFile(from), SquareRank(from)) && TryMoveAndCountFlightSquares(node, moves[i]) != 0)
             continue;
         moves[kept++] = moves[i];
     }

@@ -22,6 +22,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool IsKingAgainstKingWithOneFlight(TMobility& m)
     uint8_t flights;
     {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-        flights = b.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(b);
     }
     return flights == 1 && WhiteOfficers(b) + b.m_nWhitePawns >= 3 && BlackOfficers(b) + b.m_nBlackPawns >= 3;
 }
@@ -272,7 +273,7 @@ bool IsBlackKingAloneShortOfMoves(TMobility& m)
     uint8_t flights;
     {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
-        flights = b.CountBlackKingFlightSquares();
+        flights = CountBlackKingFlightSquares(b);
     }
     return flights == 1 && !b.m_pContext->TryEnableSingleQueenMate(b);
 }

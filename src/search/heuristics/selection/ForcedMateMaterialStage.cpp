@@ -25,6 +25,9 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -103,7 +106,7 @@ bool ShouldSaveLoneQueen(TChessboard& root, const TSelectionFacts& facts)
     const uint8_t queen = RemoveWhiteQueen(root);
     {
         board_scratch::TLiftedMan liftedKing(root, root.BlackKingSquare());
-        fq = root.CountBlackKingFlightSquares();
+        fq = CountBlackKingFlightSquares(root);
     }
     if (queen != 255) {
         root.m_squares[queen] = WHITE_QUEEN;
@@ -158,7 +161,7 @@ void SelectForcedMateAndMaterialStage(TChessboard& root, const TSelectionFacts& 
 
     const int edge = root.BlackKingEdgeDistance();
     if ((facts.whiteQueens + root.m_nWhiteRooks == 0 && root.m_nBlackRooks + root.m_nBlackQueens == 0 && facts.kingDistance == 2 &&
-         edge >= 1 && root.CountWhitePawnsNearBlackKing() <= 3 && !facts.bFewKingNeighbours && !root.TestWhitePawnPromotionPath(nullptr)) ||
+         edge >= 1 && CountWhitePawnsNearBlackKing(root) <= 3 && !facts.bFewKingNeighbours && !TestWhitePawnPromotionPath(root, nullptr)) ||
         (edge >= 2 && IsQueenKnightNetLoose(root)))
         mask |= SH_DONTRECEDEBLACKKING;
 

@@ -37,6 +37,8 @@
 #include "search/short/SafeChecks.h"
 #include "settings/Options.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
 
 std::atomic<TRelaxationClock> g_relaxationClock{nullptr};
 
@@ -104,14 +106,14 @@ bool AllowsEdgeExceptions(TChessboard& b)
     const int kingDistance = SquareDistance(bk, MakeSquare(b.m_whiteKingFile, b.m_whiteKingRank));
     // A1
     if (b.m_nWhiteQueens == 1 && b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights == 0 && BlackPieces(b) >= 2 &&
-        kingDistance == 2 && bEdge && HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) && !b.CanBlackKingReachSecondRing())
+        kingDistance == 2 && bEdge && HasKingFlightSquare(b, b.m_blackKingFile, b.m_blackKingRank) && !CanBlackKingReachSecondRing(b))
         return true;
     // A2
     const auto [black, squares] = KingNeighbourhood(b);
     if (black == squares - 1)
         return true;
     // A3
-    if (b.m_nWhiteQueens > 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 2) {
+    if (b.m_nWhiteQueens > 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 2) {
         for (int s = 0; s < 64; ++s)
             if (b.m_squares[s] == WHITE_QUEEN) {
                 if (CountSafeQueenChecks(b, s) >= 2)

@@ -32,6 +32,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
+#include "board/predicates/scans/BlockedFigurePredicates.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ uint16_t AnalyzePositionBeforeSolving(TChessboard& root, int nRootMoves, const s
     st.m_nBlackHeavyFigures = static_cast<uint8_t>(root.m_nBlackQueens + root.m_nBlackRooks);
     st.m_nWhiteHeavyFigures = static_cast<uint8_t>(root.m_nWhiteQueens + root.m_nWhiteRooks);
     st.m_nWhiteMinorFigures = static_cast<uint8_t>(root.m_nWhiteBishops + root.m_nWhiteKnights);
-    st.m_nImmobileWhiteFigures = root.CountImmobileWhitePieces();
+    st.m_nImmobileWhiteFigures = CountImmobileWhitePieces(root);
     st.m_bWhiteQueenLost = IsWhiteQueenLost(root) ? 1 : 0;
     const int lost = st.m_bWhiteQueenLost ? 1 : 0;
     const int whiteQueens = root.m_nWhiteQueens - lost;

@@ -31,6 +31,10 @@
 #include "search/short/NodeTests.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/ForcedExchange.h"
+#include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 namespace {
 
@@ -201,7 +205,7 @@ void SelectEarlyEdge(TConfinement& c)
     if (!c.Has(kEdge) && f.wmat >= 21 && (3 * f.wmat) / 2 < f.bmat && f.flight == 0 && HasQuietMateThreat(b))
         c.ChooseStrictEdge();
     if (!c.Has(kEdge) && 2 * f.wmat < f.bmat && f.flight == 0 &&
-        (b.m_whiteKingChecker != NO_CHECK || b.HasUncapturableBlackCheck()))
+        (b.m_whiteKingChecker != NO_CHECK || HasUncapturableBlackCheck(b)))
         c.ChooseStrictEdge();
 }
 
@@ -245,7 +249,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
     TChessboard& b = c.b;
     const TSelectionFacts& f = c.f;
     const int WR = b.m_nWhiteRooks, minors = b.m_nWhiteKnights + b.m_nWhiteBishops;
-    if (c.Edge() < 1 || b.TestWhitePawnPromotionPath(nullptr))
+    if (c.Edge() < 1 || TestWhitePawnPromotionPath(b, nullptr))
         return;
     const bool bLight = (WR + f.whiteQueens == 0 && minors <= 3) || (f.whiteQueens == 0 && WR <= s + 1 && minors <= 2);
     if (!bLight) {
@@ -265,7 +269,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.whitePieces == 1) {
         entry = kKeepFigures;
     } else if (b.m_nBlackRooks + b.m_nBlackQueens < 2 && f.flight == 0 &&
-               b.CountWhitePawnsNearBlackKing() >= 3 - std::max(f.whitePieces - 2, 0)) {
+               CountWhitePawnsNearBlackKing(b) >= 3 - std::max(f.whitePieces - 2, 0)) {
         entry = kSurround;
     } else if (f.whitePieces >= 3 && f.kingDistance <= 3 && CountWhitePawnsInWideBox(b) >= 4 &&
                IsWhitePawnNextToBlackKingProtected(b)) {
@@ -317,10 +321,10 @@ void ReviewAssertOK(TConfinement& c)
     const int officers = c.Officers();
     const bool bLose =
         (f.flight == 0 && b.m_blackKingRank == 0 && CountBlackPawnsAroundBlackKing(b) >= 3) || c.run.bWalledIn || f.men <= 6 ||
-        (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == b.CountSpecialHeuristicPieceTestsQ()) ||
+        (f.bmat >= 2 * f.wmat && b.m_nWhiteRooks + b.m_nWhiteQueens != 0 && b.m_nBlackQueens == CountSpecialHeuristicPieceTestsQ(b)) ||
         (IsCorner(b.m_blackKingFile, b.m_blackKingRank) && officers > 3 && CanHeavyPieceCheckBesideBlackKing(b) &&
          CountWhitePiecesWithinFourOfBlackKing(b) <= 1) ||
-        b.CountFlightSquaresAfterForcedExchange() == 0;
+        CountFlightSquaresAfterForcedExchange(b) == 0;
     if (bLose) {
         c.run.bAssertOK = false;
         return;
@@ -328,7 +332,7 @@ void ReviewAssertOK(TConfinement& c)
     if (f.wmat < f.bmat) {
         const int promo = HasPawnPromotionThreat(b, true) ? 1 : 0;
         if (b.m_nWhiteBishops + b.m_nWhiteRooks + b.m_nWhiteQueens + promo <= 1 && officers <= 3 &&
-            b.CollectWhiteAttackersOfBlackKingZone() < 3)
+            CollectWhiteAttackersOfBlackKingZone(b) < 3)
             c.run.bAssertOK = false;
     }
 }
@@ -344,13 +348,13 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     if (f.whitePieces < 3) {
         if (f.whiteHeavy != 2)
             return TEdgeVerdict::Keep;
-        if ((b.m_nBlackQueens - b.CountSpecialHeuristicPieceTestsQ()) + (b.m_nBlackRooks - b.CountSpecialHeuristicPieceTestsR()) >= 2 &&
-            b.TestBlackRepliesOnPlySlot() < 2)
+        if ((b.m_nBlackQueens - CountSpecialHeuristicPieceTestsQ(b)) + (b.m_nBlackRooks - CountSpecialHeuristicPieceTestsR(b)) >= 2 &&
+            TestBlackRepliesOnPlySlot(b) < 2)
             return TEdgeVerdict::Keep;
     }
     if (f.whitePieces >= 3 && f.whiteHeavy == 0 && CountFreeRingSquaresKingLifted(b) != 0)
         return TEdgeVerdict::Keep;
-    if (CountBlackMenInWideBox(b) == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() >= 3)
+    if (CountBlackMenInWideBox(b) == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3)
         return TEdgeVerdict::Keep;
     const int f2 = CountFreeSquaresTwoFromBlackKing(b);
     if (b.m_nWhiteRooks >= 2 && b.m_nWhiteRooks == f.whitePieces && f.wmat < f.bmat)
@@ -363,7 +367,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
             queen = s;
     if (TestQueenSquareForExtEdge(b, static_cast<uint8_t>(queen)))
         return TEdgeVerdict::Assert;
-    if (b.CollectWhiteAttackersOfBlackKingZone() < 2 && f.flight >= 3) {
+    if (CollectWhiteAttackersOfBlackKingZone(b) < 2 && f.flight >= 3) {
         board_scratch::TLiftedMan king(b, b.BlackKingSquare());
         int freeInner = 0, blackBeside = 0;
         for (int df = -1; df <= 1; ++df)
@@ -386,7 +390,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
         TSquareList list;
         ListWhiteGuardsOfBlackKingSquares(b, list);
         CollectSafeCheckingPieces(b, list);
-        if (list.m_nCount >= 3 && b.CollectBlackPieceDefendersOfKingZone() == 0)
+        if (list.m_nCount >= 3 && CollectBlackPieceDefendersOfKingZone(b) == 0)
             return TEdgeVerdict::Loosen;
     }
     return TEdgeVerdict::Assert;
@@ -462,10 +466,10 @@ void FinishConfinement(TConfinement& c)
     if (c.Edge() == 0 && !IsCorner(kf, kr) && c.Has(kEdge)) {
         const int k = c.Has(SH_KEYWHITEFIGURE) && b.m_nWhiteRooks + b.m_nWhiteQueens == 0 ? 1 : 0;
         if (f.whitePieces - k >= 4 && f.flight <= 2 && c.run.bAssertOK && !IsLoneMobileBlackMajorPieceWithKingBoxed(b)) {
-            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3 && f.wmat <= 3 * f.bmat &&
+            const bool bSkip = b.m_nBlackRooks + b.m_nBlackQueens == 0 && CountWhiteAttackersOfBlackKingZoneWithKing(b) < 3 && f.wmat <= 3 * f.bmat &&
                                (!IsMateInTwoByCheckOrThreat(b) || b.m_nWhiteRooks + b.m_nWhiteQueens <= 1);
             if (!bSkip) {
-                if (CountBlackMenInWideBox(b) != 0 || b.CountWhiteAttackersOfBlackKingZoneWithKing() < 3) {
+                if (CountBlackMenInWideBox(b) != 0 || CountWhiteAttackersOfBlackKingZoneWithKing(b) < 3) {
                     c.Clear(kEdge);
                     c.Set(kAssert);
                 } else {

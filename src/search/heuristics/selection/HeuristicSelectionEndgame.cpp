@@ -26,6 +26,10 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/scans/KingZone.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/predicates/pawns/PromotionPath.h"
 
 using board_scratch::TSquareOverride;
 
@@ -77,7 +81,7 @@ int FirstSquareOf(const TChessboard& b, TPieceCode code)
 uint8_t FlightsWithKingLifted(TChessboard& b)
 {
     TSquareOverride lifted(b, b.BlackKingSquare(), EMPTY);
-    return b.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(b);
 }
 
 // A black figure two white men can win: at most one defender (the king, or
@@ -218,7 +222,7 @@ void TEndgameSelection::SectionA()
                 Add(SH_ONECOLORPLAYPOSSIBLE);
         }
     }
-    if (x.BQ != b.CountSpecialHeuristicPieceTestsQ() && x.wq >= 1 && x.nW >= 2 && x.WP + x.BP > 0)
+    if (x.BQ != CountSpecialHeuristicPieceTestsQ(b) && x.wq >= 1 && x.nW >= 2 && x.WP + x.BP > 0)
         Add(SH_DONTLETBLACKQUEENCHECKTWICE);
     if (m_bFew && x.wq == 1 && x.WR == 0) {
         const int blackBishop = FirstSquareOf(b, BLACK_BISHOP);
@@ -264,7 +268,7 @@ void TEndgameSelection::SectionB()
         // clear of the black king, or when White's figures alone face a bare
         // black king that is not deep in the board with two of them.
         uint8_t pathNearKing = 1;
-        bool bException = x.nW != 0 && b.TestWhitePawnPromotionPath(&pathNearKing) &&
+        bool bException = x.nW != 0 && TestWhitePawnPromotionPath(b, &pathNearKing) &&
                           (pathNearKing == 0 || (x.nW >= 2 && x.nB == 0 && (x.nW != 2 || x.edge <= 1)));
         if (!bException && x.edge == 0 && x.nW >= 3 && x.nB == 0) {
             bool bBlackNear;
@@ -373,12 +377,12 @@ void TEndgameSelection::SectionD()
     const TEndgameFacts& x = m_x;
     TChessboard& b = m_root;
     const uint8_t n = FlightsWithKingLifted(b);
-    if (x.edge == 0 || !(n <= 2 || (n == 3 && b.CollectWhiteAttackersOfBlackKingZone() >= 4 && x.nBf == 0)))
+    if (x.edge == 0 || !(n <= 2 || (n == 3 && CollectWhiteAttackersOfBlackKingZone(b) >= 4 && x.nBf == 0)))
         return;
     if (x.nW >= 3) {
         Add(SH_ASSERTBLACKKINGSURROUNDED);
     } else if (x.nW == 2 && x.kingDistance <= 2 && x.nAll > 4) {
-        if (x.WN != 2 || b.CountWhitePawnsNearBlackKing() != 0 || HasTwoKnightTempo(b, n))
+        if (x.WN != 2 || CountWhitePawnsNearBlackKing(b) != 0 || HasTwoKnightTempo(b, n))
             Add(SH_ASSERTBLACKKINGSURROUNDED);
     }
 }

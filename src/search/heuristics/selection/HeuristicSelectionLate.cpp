@@ -39,6 +39,8 @@
 #include "search/short/AdvancedPawnMates.h"
 #include "search/short/PawnBlockades.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/predicates/figures/ForcedExchange.h"
+#include "board/predicates/figures/GuardedFigureCounts.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -275,7 +277,7 @@ void SettleRegisterAndGuardedFigures(TLate& c)
 void UseForcedContinuation(TLate& c)
 {
     TChessboard& b = c.b;
-    TChessboard* child = b.FindForcedExchange();
+    TChessboard* child = FindForcedExchange(b);
     if (!child)
         return;
     if (!c.Has(SH_KEYWHITEFIGURE)) {
@@ -324,9 +326,9 @@ void SelectLateStage(TChessboard& root, const TSelectionFacts& facts, TSelection
         c.Set(kExtEdge);
         c.Clear(kEdge);
     }
-    if (c.Has(kEdge | kExtEdge) && root.m_nBlackQueens == 1 + root.CountSpecialHeuristicPieceTestsQ() && WR + WQ == 0 &&
-        !st.m_bRootPromotionSafe && root.m_nBlackRooks == root.CountSpecialHeuristicPieceTestsR() &&
-        root.m_nBlackBishops == root.CountSpecialHeuristicPieceTestsB() && root.m_nBlackKnights == root.CountSpecialHeuristicPieceTestsN()) {
+    if (c.Has(kEdge | kExtEdge) && root.m_nBlackQueens == 1 + CountSpecialHeuristicPieceTestsQ(root) && WR + WQ == 0 &&
+        !st.m_bRootPromotionSafe && root.m_nBlackRooks == CountSpecialHeuristicPieceTestsR(root) &&
+        root.m_nBlackBishops == CountSpecialHeuristicPieceTestsB(root) && root.m_nBlackKnights == CountSpecialHeuristicPieceTestsN(root)) {
         int queen = 0;
         while (queen < 64 && root.m_squares[queen] != BLACK_QUEEN)
             ++queen;

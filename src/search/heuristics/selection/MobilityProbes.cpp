@@ -16,6 +16,9 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/short/ShortSolvers.h"
+#include "board/predicates/reach/LastMoveThreats.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -49,15 +52,15 @@ bool HasLegalMove(TChessboard& node, int square, bool capturesOnly)
 template <TSafety S>
 bool IsRejected(TChessboard& child)
 {
-    const bool bHangs = child.DoesLastMoveHangPiece() || IsSingleBlackQueenOnLastMoveDiagonal(child);
+    const bool bHangs = DoesLastMoveHangPiece(child) || IsSingleBlackQueenOnLastMoveDiagonal(child);
     if constexpr (S == TSafety::A)
-        return bHangs || child.CompareCaptureValue() || FindMateInOne(child);
+        return bHangs || CompareCaptureValue(child) || FindMateInOne(child);
     else if constexpr (S == TSafety::B)
         return bHangs || FindMateInOne(child);
     else {
         if (bHangs && !DoesBlackKingKeepRoom(child))
             return true;
-        if (child.CompareCaptureValue() && !DoesBlackKingKeepRoom(child))
+        if (CompareCaptureValue(child) && !DoesBlackKingKeepRoom(child))
             return true;
         return FindMateInOne(child);
     }
@@ -186,10 +189,10 @@ bool DoesBlackKingKeepRoom(TChessboard& node)
         uint8_t flights;
         {
             board_scratch::TLiftedMan lifted(child, king);
-            flights = child.CountBlackKingFlightSquares();
+            flights = CountBlackKingFlightSquares(child);
         }
         const bool bBoxed = flights == 0 || !HasPieceReplyNotMatedInOne(child, king);
-        if (bBoxed && child.EvaluateBlackCaptureThreat(1) == 0)
+        if (bBoxed && EvaluateBlackCaptureThreat(child, 1) == 0)
             return false;
     }
     return true;

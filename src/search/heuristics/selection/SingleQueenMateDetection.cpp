@@ -13,6 +13,7 @@
 #include "search/heuristics/selection/SingleQueenMateSquares.h"
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "board/predicates/figures/NodePredicates.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ bool PassesOnSixthRank(TChessboard& node, int pf)
         TMove move = PackMove(static_cast<uint8_t>(pawn), static_cast<uint8_t>(L));
         if (!copy.MakeWhiteMove(move))
             continue;
-        if (copy.IsSquareAttackedByBlack(T & 7, T >> 3) || copy.TestSquareCoverage(T & 7, T >> 3))
+        if (copy.IsSquareAttackedByBlack(T & 7, T >> 3) || TestSquareCoverage(copy, T & 7, T >> 3))
             continue;
         if (!HasBlackLegalMove(copy))
             return true;

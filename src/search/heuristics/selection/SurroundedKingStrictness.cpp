@@ -13,6 +13,7 @@
 #include "search/heuristics/preselection/SelectionPredicates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ForcingChecks.h"
+#include "board/predicates/scans/BlackKingFlightSquares.h"
 
 void DecideAssertBKSStrict(TChessboard& node)
 {
@@ -37,7 +38,7 @@ void DecideAssertBKSStrict(TChessboard& node)
     TMove checks[MAX_MOVES];
     const uint8_t n = CollectUncapturableChecks(node, checks);
     for (int i = 0; i < n; ++i) {
-        if (node.TryMoveAndCountFlightSquares(checks[i]) != 0)
+        if (TryMoveAndCountFlightSquares(node, checks[i]) != 0)
             continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove move = checks[i];
@@ -128,7 +129,7 @@ void CollectBatteryFronts(TChessboard& node, TSquareList& fronts)
 uint8_t FlightsWithKingLifted(TChessboard& node)
 {
     board_scratch::TLiftedMan king(node, node.BlackKingSquare());
-    return node.CountBlackKingFlightSquares();
+    return CountBlackKingFlightSquares(node);
 }
 
 } // namespace
