@@ -1091,6 +1091,11 @@ TEST_F(AnalysisThreads, TheMainSolveShowsNoEarlierSearchsState)
         std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
         g_pDisplayedState.store(&SolveStateOf(*other.GetStartBoard()));
     }
+    // The start makes the start node again when the thread count it runs
+    // with differs from the problem's (a machine with other cores than the
+    // default): set that count first, so that the state watched stays the
+    // solved node's.
+    p.SetThreadCount(p.RunThreadCount(0));
     m_host.m_pWatched = &p;
     m_host.m_pWatchedState = &SolveStateOf(*p.GetStartBoard());
     ASSERT_EQ(StartSolving(p, p.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);

@@ -1055,6 +1055,9 @@ namespace {
 thread_local long t_nAllocationsBeforeFailure = -1;
 } // namespace
 
+// Every plain form of new and delete is replaced, so that whatever form the
+// library takes (a temporary buffer asks the nothrow one) allocates and frees
+// through the one pair; the aligned forms keep the library's own pair.
 void* operator new(std::size_t n)
 {
     if (t_nAllocationsBeforeFailure >= 0 && t_nAllocationsBeforeFailure-- == 0)
@@ -1063,8 +1066,22 @@ void* operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // Short of memory the line ends where it got to: whatever allocation fails,
 // the moves built from the search's first one stay, and the failure goes no
