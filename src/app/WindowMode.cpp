@@ -1,6 +1,6 @@
 #include "app/WindowMode.h"
 
-#include "ui/Startup.h"
+#include "ui/startup/Startup.h"
 
 int RunWindowMode(int argc, char** argv, const std::string& file)
 {

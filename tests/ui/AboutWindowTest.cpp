@@ -1,7 +1,7 @@
 // The about window: its text cut at web addresses, and its links.
 #include "WindowFixture.h"
 
-#include "ui/AboutWindow.h"
+#include "ui/dialogs/AboutWindow.h"
 
 #include <QMouseEvent>
 

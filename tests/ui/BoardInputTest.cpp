@@ -13,10 +13,10 @@
 #include "problems/VariantLines.h"
 #include "registers/TemporaryRegister.h"
 #include "support/engine/QueenTableFolder.h"
-#include "ui/CommandTable.h"
-#include "ui/LineDialogs.h"
-#include "ui/ProgressDisplay.h"
-#include "ui/WindowServices.h"
+#include "ui/state/CommandTable.h"
+#include "ui/dialogs/LineDialogs.h"
+#include "ui/solvinghost/ProgressDisplay.h"
+#include "ui/services/WindowServices.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "platform/MessageBox.h"
 #include "registers/ChessboardId.h"
 #include "settings/Options.h"
-#include "ui/BoardView.h"
-#include "ui/CommandTable.h"
-#include "ui/ProgressDisplay.h"
+#include "ui/boardview/BoardView.h"
+#include "ui/state/CommandTable.h"
+#include "ui/solvinghost/ProgressDisplay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // a picture without a board is refused.
 #include "WindowFixture.h"
 
-#include "ui/CommandTable.h"
-#include "ui/DiagramRecognition.h"
+#include "ui/state/CommandTable.h"
+#include "ui/boardview/DiagramRecognition.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,10 +3,10 @@
 #include "WindowFixture.h"
 
 #include "problems/ProblemFile.h"
-#include "ui/CommandTable.h"
+#include "ui/state/CommandTable.h"
 #include "platform/MessageBox.h"
-#include "ui/FenFileCheck.h"
-#include "ui/FindDialog.h"
+#include "ui/helpers/FenFileCheck.h"
+#include "ui/dialogs/FindDialog.h"
 
 #include <QCheckBox>
 #include <stdexcept>

@@ -11,9 +11,9 @@
 #include "problems/ProblemFile.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
-#include "ui/CommandTable.h"
-#include "ui/HeuristicsDialog.h"
-#include "ui/WindowServices.h"
+#include "ui/state/CommandTable.h"
+#include "ui/dialogs/HeuristicsDialog.h"
+#include "ui/services/WindowServices.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 
 #include "board/node/Chessboard.h"
 #include "problems/SortIndications.h"
-#include "ui/LineDialogs.h"
+#include "ui/dialogs/LineDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -34,17 +34,17 @@
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
-#include "ui/CommandTable.h"
-#include "ui/MainWindow.h"
-#include "ui/ProgressDisplay.h"
-#include "ui/RegisterCommands.h"
-#include "ui/SolvingSessions.h"
+#include "ui/state/CommandTable.h"
+#include "ui/window/MainWindow.h"
+#include "ui/solvinghost/ProgressDisplay.h"
+#include "ui/window/RegisterCommands.h"
+#include "ui/solvinghost/SolvingSessions.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolvingCommands.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingHost.h"
-#include "ui/Startup.h"
+#include "ui/startup/Startup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,9 +13,9 @@
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "support/search/SchedulerPool.h"
-#include "ui/CommandTable.h"
-#include "ui/OptionsDialog.h"
-#include "ui/Startup.h"
+#include "ui/state/CommandTable.h"
+#include "ui/options/OptionsDialog.h"
+#include "ui/startup/Startup.h"
 
 #include <QEvent>
 #include <QLabel>

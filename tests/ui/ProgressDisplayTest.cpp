@@ -4,9 +4,9 @@
 
 #include "UiTestSupport.h"
 
-#include "ui/GuiDispatcher.h"
+#include "ui/services/GuiDispatcher.h"
 #include "problems/TextUtilities.h"
-#include "ui/ProgressDisplay.h"
+#include "ui/solvinghost/ProgressDisplay.h"
 #include "problems/ChessProblem.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
@@ -282,7 +282,7 @@ TEST(GuiDispatcher, CallsAndPostsRunOnTheGuiThread)
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
-#include "ui/BoardView.h"
+#include "ui/boardview/BoardView.h"
 
 #include <QImage>
 #include <QPainter>

@@ -19,7 +19,7 @@
 
 #include "platform/PrivateProfile.h"
 #include "settings/Options.h"
-#include "ui/ServerMessages.h"
+#include "ui/startup/ServerMessages.h"
 
 using namespace ui;
 using namespace uitest;

@@ -14,9 +14,9 @@
 #include "registers/ChessboardId.h"
 #include "registers/SolvedProblemsFiles.h"
 #include "registers/TemporaryRegister.h"
-#include "ui/BoardView.h"
-#include "ui/CommandTable.h"
-#include "ui/ProblemSearch.h"
+#include "ui/boardview/BoardView.h"
+#include "ui/state/CommandTable.h"
+#include "ui/state/ProblemSearch.h"
 
 #include "WindowFixture.h"
 

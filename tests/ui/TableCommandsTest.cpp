@@ -13,9 +13,9 @@
 #include "endgame/Precalculate.h"
 #include "search/WiredTableMateLength.h"
 #include "settings/ProcessorCounts.h"
-#include "ui/GuiDispatcher.h"
-#include "ui/CommandTable.h"
-#include "ui/ProgressDisplay.h"
+#include "ui/services/GuiDispatcher.h"
+#include "ui/state/CommandTable.h"
+#include "ui/solvinghost/ProgressDisplay.h"
 
 using namespace ui;
 using namespace uitest;

@@ -10,9 +10,9 @@
 #include "settings/Options.h"
 #include "solving/TablebaseProbeStart.h"
 #include "support/LoopbackHttpServer.h"
-#include "ui/CommandTable.h"
-#include "ui/LineDialogs.h"
-#include "ui/RedoLists.h"
+#include "ui/state/CommandTable.h"
+#include "ui/dialogs/LineDialogs.h"
+#include "ui/state/RedoLists.h"
 
 #include <QComboBox>
 #include <QMouseEvent>

@@ -5,8 +5,8 @@
 #include "platform/MessageBox.h"
 #include "problems/PositionTransforms.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSettings.h"
-#include "ui/CommandTable.h"
-#include "ui/ProblemDatabaseLinks.h"
+#include "ui/state/CommandTable.h"
+#include "ui/helpers/ProblemDatabaseLinks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

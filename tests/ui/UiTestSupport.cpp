@@ -1,11 +1,11 @@
 #include "UiTestSupport.h"
 
-#include "ui/ProgressDisplay.h"
+#include "ui/solvinghost/ProgressDisplay.h"
 
 #include <QDialog>
 
 #include "platform/MessageBox.h"
-#include "ui/GuiDispatcher.h"
+#include "ui/services/GuiDispatcher.h"
 
 #include <QDir>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/SolvingSessions.h"
-#include "ui/WindowServices.h"
+#include "ui/solvinghost/SolvingSessions.h"
+#include "ui/services/WindowServices.h"
 
 #include <functional>
 

@@ -11,9 +11,9 @@
 #include "problems/ProblemCollection.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
-#include "ui/MainWindow.h"
-#include "ui/SolvingSessions.h"
-#include "ui/Startup.h"
+#include "ui/window/MainWindow.h"
+#include "ui/solvinghost/SolvingSessions.h"
+#include "ui/startup/Startup.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -14,15 +14,15 @@
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
-#include "ui/AnalysisSettings.h"
-#include "ui/DescriptionLine.h"
-#include "ui/RegisterCommands.h"
-#include "ui/DisplayTexts.h"
-#include "ui/MenuStates.h"
-#include "ui/ProblemState.h"
-#include "ui/RectRecord.h"
-#include "ui/Startup.h"
-#include "ui/WindowServices.h"
+#include "ui/helpers/AnalysisSettings.h"
+#include "ui/helpers/DescriptionLine.h"
+#include "ui/window/RegisterCommands.h"
+#include "ui/services/DisplayTexts.h"
+#include "ui/state/MenuStates.h"
+#include "ui/state/ProblemState.h"
+#include "ui/helpers/RectRecord.h"
+#include "ui/startup/Startup.h"
+#include "ui/services/WindowServices.h"
 
 using namespace ui;
 
@@ -275,7 +275,7 @@ TEST(ProblemState, AVariantsTextEditedAloneCounts)
     EXPECT_TRUE(IsProblemModified(saved, p));
 }
 
-#include "ui/RedoLists.h"
+#include "ui/state/RedoLists.h"
 
 TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
 {
@@ -296,7 +296,7 @@ TEST(RedoLists, TheMoveRedoWouldMakeGoesAnyOtherEmptiesTheList)
     EXPECT_TRUE(lists.IsEmpty(3));
 }
 
-#include "ui/TagsFile.h"
+#include "ui/helpers/TagsFile.h"
 
 TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
 {
@@ -307,7 +307,7 @@ TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
     EXPECT_EQ(ReadTagBlocks("x\n//#TAGS\n//#\xB3\n"), (std::vector<std::string>{"ł"}));
 }
 
-#include "ui/ToolTips.h"
+#include "ui/helpers/ToolTips.h"
 
 // The tooltip bodies follow the program state; the title is the English text
 // in English and absent otherwise.
@@ -414,7 +414,7 @@ TEST(DescriptionLine, AuthorsAreAbbreviated)
         EXPECT_EQ(ui::AbbreviateAuthors(c.in), c.out) << c.in;
 }
 
-#include "ui/BoardView.h"
+#include "ui/boardview/BoardView.h"
 
 // The threads a solve starts, threads to the power of the levels, against the
 // cores (orange past them) and cores plus logical processors (red past them).

@@ -1,0 +1,255 @@
+// The board under the mouse: the presses, drags and clicks on the board and
+// the palette, the palette's piece columns, and the board the window shows.
+
+#include "ui/boardview/BoardInputSupport.h"
+
+namespace ui {
+
+uint8_t TMainWindow::ColumnToPiece(int column)
+{
+    static constexpr uint8_t kinds[7] = {KIND_KING, KIND_QUEEN, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT, KIND_PAWN, KIND_PAWN};
+    if (column < 0 || column > 6)
+        throw ChessException("Cannot convert column to piece.");
+    return kinds[column];
+}
+
+uint8_t TMainWindow::PieceToColumn(uint8_t code)
+{
+    if (code == 0)
+        return 255;
+    const int column = PieceColumn(code & KIND_MASK);
+    if (column < 0)
+        throw ChessException("Unknown figure code passed to PieceToColumn.");
+    return static_cast<uint8_t>(column);
+}
+
+bool TMainWindow::IsPositionSettingMode() const
+{
+    const TChessProblem* problem = CurrentProblem();
+    return !m_bMovesMode && problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard();
+}
+
+void TMainWindow::ReadTablebaseCacheOnFirstVisit(const TChessProblem& problem)
+{
+    const TChessboard* pStart = problem.GetStartBoard();
+    if (pStart == nullptr)
+        return;
+    // The answers of another problem's position stay while any search may
+    // still ask for them.
+    if (GetRunningSessionsCount() == 0)
+        ClearTablebaseCache();
+    if (LichessLevels.load() >= 0 && CountMen(*pStart) <= 7)
+        ReadLichessCacheFile(pStart->m_squares, true);
+}
+
+void TMainWindow::SelectBoard(TChessboard* pBoard, bool bNoProbe)
+{
+    TChessProblem* problem = CurrentProblem();
+    m_pDisplayed = pBoard;
+    const bool bBrowsing = IsPresenting() || m_bProblemComboOpen;
+    if (problem != nullptr) {
+        problem->m_pCurrentBoard = pBoard;
+        const bool bSolving = IsCurrentProblemSolving();
+        if (!bSolving)
+            problem->ReadSolvedProblemsFilesIfRootChanged();
+        const TChessboard* pStart = problem->GetStartBoard();
+        const bool bFirstVisit =
+            !bBrowsing && pStart != nullptr &&
+            (problem != m_pLastSelectedProblem ||
+             !std::equal(m_LastSelectedStart.begin(), m_LastSelectedStart.end(), pStart->m_squares));
+        if (bFirstVisit) {
+            m_pLastSelectedProblem = problem;
+            std::copy(std::begin(pStart->m_squares), std::end(pStart->m_squares), m_LastSelectedStart.begin());
+            if (!bSolving)
+                ReadTablebaseCacheOnFirstVisit(*problem);
+        }
+    }
+    if (m_pHost)
+        m_pHost->SetDisplayed(problem, m_pDisplayed);
+    RefreshDisplayCache();
+    // A pasted or another problem may be of another length.
+    LayoutProgressPanel(false);
+    // A search probes the positions it needs itself, and its board is its own.
+    if (!bNoProbe && !bBrowsing && pBoard != nullptr && !IsCurrentProblemSolving()) {
+        g_ProbeWindow = this;
+        StartDetachedThread(*pBoard, &OnDisplayProbeDone);
+    }
+}
+
+// ---- Press and release ---------------------------------------------------
+
+void TMainWindow::OnBoardMouseDown(QPoint pos)
+{
+    if (!m_bReady.load() || m_bAnimatingMove || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+        return;
+    if (IsPositionSettingMode()) {
+        if (IsOnBoardPicture(pos)) {
+            const int square = BoardSquareAt(pos, m_bFlipped);
+            if (m_pDisplayed->m_squares[square] != EMPTY)
+                m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+        } else if (IsOnPalette(pos)) {
+            m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
+        }
+        m_pView->update();
+        return;
+    }
+    if (!IsOnBoardPicture(pos) || m_pDisplayed->m_shPliesLeft == 0)
+        return;
+    const int square = BoardSquareAt(pos, m_bFlipped);
+    const uint8_t piece = m_pDisplayed->m_squares[square];
+    const uint8_t colour = m_pDisplayed->IsWhiteToMove() ? COLOR_WHITE : COLOR_BLACK;
+    if (piece == EMPTY || (piece & colour) == 0)
+        return;
+    m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+    m_pView->update();
+}
+
+void TMainWindow::EndDrag()
+{
+    m_nDragSquare = -1;
+    m_nMarkedSquare = -1;
+    m_pView->update();
+}
+
+void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
+{
+    if (!m_bReady.load() || m_bAnimatingMove)
+        return;
+    // Actions that handle events while they run (a stop waits for threads)
+    // must not see this release again as a new click.
+    if (m_byClickNesting != 0)
+        return;
+    struct TNesting {
+        uint8_t& n;
+        explicit TNesting(uint8_t& c) : n(c) { ++n; }
+        ~TNesting() { --n; }
+    } nesting(m_byClickNesting);
+
+    const TWindowLayout& l = m_pView->Layout();
+    const int x = pos.x(), y = pos.y();
+    const bool bOnEngine = x <= 51 && y >= 462 && y <= 501;
+    const bool bSolving = IsCurrentProblemSolving();
+    TChessProblem* problem = CurrentProblem();
+
+    if (bMiddle) {
+        if (bOnEngine)
+            OnCommand(bSolving ? ID_STOP : ID_SOLVE);
+        return;
+    }
+    const bool bHeld = m_nDragSquare >= 0;
+    const size_t nUndoBefore = m_Edits.undo.size();
+
+    if (l.progressPanel.RectContainsPoint(x, y)) {
+        EndDrag();
+        LayoutProgressPanel(true);
+        return;
+    }
+    // The thread-peek control: its upper half shows the next thread, its
+    // lower half the one before; past either end all threads again.
+    if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
+        const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
+        ProgressDisplay().SetPeekThread(
+            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
+        ShowStatus("");
+        UpdateToolbar();
+        m_pView->update();
+    }
+    // A link of the description opens in the browser (web addresses only).
+    for (const auto& [rect, address] : l.descriptionLinks)
+        if (rect.RectContainsPoint(x, y)) {
+            WindowServices().openUrl(address);
+            return EndDrag();
+        }
+    if (l.options.RectContainsPoint(x, y)) {
+        OnCommand(ID_OPTIONS);
+        return;
+    }
+    if (!bHeld && l.description.RectContainsPoint(x, y)) {
+        EditDescription();
+        return;
+    }
+    if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
+        ShowProblemCombo(false);
+        return;
+    }
+    if (!bHeld && l.addTag.RectContainsPoint(x, y)) {
+        ShowTagCombo(false);
+        return;
+    }
+    // The tabs switch the column between the moves made and the details.
+    if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
+        m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
+    // A variant mark plays the next variant that branches off there.
+    if (!bHeld && !bSolving)
+        for (const auto& [rect, nHalfMove] : l.variantMarks)
+            if (rect.RectContainsPoint(x, y)) {
+                OnVariantMarkClick(nHalfMove);
+                return;
+            }
+    // The moves column: a click on a half-move shows the position after it.
+    if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
+        m_pView->MovesColumnCellAt(x, y) >= 0) {
+        const int target = m_pView->MovesColumnCellAt(x, y) + 1;
+        const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
+        // Only the position the click asks for is looked up in the tablebase.
+        for (int d = made; d > target; --d)
+            UndoMove(true, d - 1 > target);
+        for (int d = made; d < target; ++d)
+            if (!RedoMove(d + 1 < target))
+                break;
+        return;
+    }
+    if (bHeld && !IsPositionSettingMode()) {
+        MakeMoveByHand(pos);
+        return;
+    }
+    if (l.positionSetting.RectContainsPoint(x, y)) {
+        TogglePositionSettingMode();
+        UpdateToolbar();
+        return;
+    }
+    if (!bSolving && problem != nullptr) {
+        if (l.redoArrow.RectContainsPoint(x, y) && !m_UndoneMoves.IsEmpty(problem->GetNumber())) {
+            RedoMove(false);
+            return;
+        }
+        if (l.undoArrow.RectContainsPoint(x, y) && m_pDisplayed != problem->GetStartBoard()) {
+            UndoMove(true, false);
+            return;
+        }
+    }
+    if (l.saveControl.RectContainsPoint(x, y) && IsCurrentProblemModified()) {
+        if (OnFileSave() == TSaveResult::Failed)
+            Ask(Lang("Błąd zapisu do pliku", "Error saving to file", "Помилка збереження у файл"), CaptionError(),
+                platform::MB_ICONWARNING);
+        return;
+    }
+    if (l.stipulation.RectContainsPoint(x, y) &&
+        ChangeStipulation(y <= (l.stipulation.bottom - l.stipulation.top) / 2 ? 1 : -1))
+        return;
+    if (IsPositionSettingMode() && !bSolving) {
+        SetUpByClick(pos, nUndoBefore);
+        return;
+    }
+    if (bOnEngine) {
+        if (!bSolving && g_bRegressionTestRunning.load())
+            g_bRegressionTestRunning.store(false);
+        else if (!bSolving)
+            OnCommand((WindowServices().keyboardModifiers() & Qt::ShiftModifier) ? ID_SOLVE_ALL : ID_SOLVE);
+        else if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE && x > 17)
+            OnCommand(ID_RESUME);
+        else
+            OnCommand(ID_STOP);
+        return;
+    }
+    if (bHeld)
+        EndDrag();
+    if (y <= 30 && (x < 31 || x > 597))
+        OnCommand(x < 31 ? ID_PREVIOUS_PROBLEM : ID_NEXT_PROBLEM);
+}
+
+} // namespace ui

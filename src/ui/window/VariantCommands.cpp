@@ -1,0 +1,331 @@
+// The variants of the current problem: saving the moves made, showing and
+// presenting a variant, renaming and deleting one.  Everything runs on the window's
+// thread; a presentation is a timer that plays one move per tick.
+#include "ui/window/MainWindow.h"
+
+#include <QTimer>
+
+#include "board/node/ChessException.h"
+#include "platform/MessageBox.h"
+#include "problems/BoardVerdicts.h"
+#include "problems/ChessProblem.h"
+#include "problems/MoveNotation.h"
+#include "problems/MovesFromText.h"
+#include "problems/VariantLines.h"
+#include "problems/TextUtilities.h"
+#include "problems/VariantOperations.h"
+#include "solving/SolvingCommands.h"
+#include "ui/state/CommandTable.h"
+#include "ui/dialogs/LineDialogs.h"
+#include "ui/services/UiText.h"
+#include "ui/services/WindowServices.h"
+
+namespace ui {
+namespace {
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t a = text.find_first_not_of(" \t");
+    const size_t b = text.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+}
+
+// The file format reserves braces; blanks at both ends go too.
+std::string CleanVariantName(const std::string& name)
+{
+    std::string out = name;
+    RemoveCharW(out, '}');
+    RemoveCharW(out, '{');
+    return TrimBlanks(out);
+}
+
+bool SameVariantRecords(const TVariant& a, const TVariant& b)
+{
+    return VariantsEqual(a, b) && VariantTextsEqual(a, b, true);
+}
+
+} // namespace
+
+std::vector<TMove> TMainWindow::RedoMoves() const
+{
+    std::vector<TMove> out;
+    if (const TChessProblem* problem = CurrentProblem())
+        for (const TMadeMoveRecord& r : m_UndoneMoves.List(problem->GetNumber()))
+            out.push_back(r.m_move);
+    return out;
+}
+
+TVariant TMainWindow::BuildVariantFromMovesMade(const std::string& name) const
+{
+    TVariant out;
+    out.m_sName = name;
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return out;
+    std::vector<const TChessboard*> line;
+    for (const TChessboard* b = m_pDisplayed; b && b->m_pParent && b != problem->GetStartBoard(); b = b->m_pParent)
+        line.insert(line.begin(), b);
+    // Comments come from the main variant where it follows the moves, else
+    // from the variant that follows them furthest.
+    const std::vector<TMove> redo = RedoMoves();
+    const TVariant* pMain = FindMainVariant(*problem);
+    const uint16_t mainShared = pMain ? CountMatchingVariantMoves(*m_pDisplayed, redo, *pMain) : 0;
+    std::string bestName;
+    const uint16_t bestShared = FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &bestName);
+    const TVariant* pBest = bestShared > 0 ? &problem->m_Variants.at(bestName) : nullptr;
+    for (size_t k = 0; k < line.size(); ++k) {
+        TVariantMove m;
+        m.m_move = line[k]->m_lastMove;
+        m.m_sText = MoveToStringOnBoard(*line[k]->m_pParent, m.m_move);
+        if (pMain && k < mainShared)
+            m.m_sComment = VariantComment(*pMain, static_cast<int32_t>(k), 0);
+        if (m.m_sComment.empty() && pBest && k < bestShared)
+            m.m_sComment = VariantComment(*pBest, static_cast<int32_t>(k), 0);
+        out.m_Moves.push_back(std::move(m));
+    }
+    return out;
+}
+
+bool TMainWindow::StoreVariant(const TVariant& variant)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return false;
+    const auto it = problem->m_Variants.find(variant.m_sName);
+    if (it != problem->m_Variants.end()) {
+        if (SameVariantRecords(it->second, variant))
+            return false;
+        const std::string question = "Variant \"" + variant.m_sName + "\" already exists. Do you want to overwrite it?\n";
+        if (Ask(question, CaptionQuestion(), platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+            return false;
+    }
+    PushUndoSnapshot();
+    problem->m_Variants[variant.m_sName] = variant;
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+void TMainWindow::SaveMovesAsMainVariant()
+{
+    const TVariant v = BuildVariantFromMovesMade(CurrentMainVariantName());
+    if (!v.m_Moves.empty())
+        StoreVariant(v);
+}
+
+bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClearStatus)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || problem->GetStartBoard() == nullptr)
+        return false;
+    if (bClearStatus)
+        ShowStatus({});
+    GoToStartOfProblem(true, true);
+    problem->EnsureSearchContext();
+    TChessboard* pBoard = problem->GetStartBoard();
+    for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
+        const TVariantMove& m = variant.m_Moves[i];
+        if (pBoard->m_shPliesLeft == 0) {
+            ShowStatus("The stored variant is too long: " + std::to_string((variant.m_Moves.size() + 1) / 2) + " moves");
+            break;
+        }
+        // The stored move must fit the position, its text naming the piece
+        // that stands on its square, and be legal there.
+        if (!pBoard->RecountPieces(false) || !CanPlayVariantMove(*pBoard, m) ||
+            !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
+            SelectBoard(pBoard);
+            Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
+            return false;
+        }
+        pBoard = &NextNodeSlot(*pBoard);
+    }
+    // Taken back at once, the variant's end is not worth a tablebase look-up.
+    SelectBoard(pBoard, bRestore && pBoard != problem->GetStartBoard());
+    if (bRestore)
+        while (m_pDisplayed != problem->GetStartBoard() && UndoMove(false, !ReachesRootOnUndo(*m_pDisplayed))) {
+        }
+    UpdateToolbar();
+    m_pView->update();
+    return true;
+}
+
+void TMainWindow::PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    if (!bForce && (m_pDisplayed != problem->GetStartBoard() || !m_UndoneMoves.IsEmpty(problem->GetNumber())))
+        return;
+    if (const TVariant* pMain = FindMainVariant(*problem))
+        PlayVariant(*pMain, bRestore, bClearStatus);
+}
+
+void TMainWindow::PresentVariant(const TVariant& variant)
+{
+    // The variant goes to the redo list first (which checks every move);
+    // the timer then replays it one move per tick.
+    if (!PlayVariant(variant, true))
+        return;
+    StopPresentation();
+    m_pPresentation = new QTimer(this);
+    const int nMs = g_bRegressionTestRunning.load() ? 100 : 800;
+    TChessProblem* problem = CurrentProblem();
+    connect(m_pPresentation, &QTimer::timeout, this, [this, problem] {
+        if (CurrentProblem() != problem || !RedoMove(false))
+            StopPresentation();
+    });
+    m_pPresentation->start(nMs);
+    UpdateToolbar();
+}
+
+void TMainWindow::StopPresentation()
+{
+    if (m_pPresentation) {
+        m_pPresentation->stop();
+        m_pPresentation->deleteLater();
+        m_pPresentation = nullptr;
+    }
+}
+
+void TMainWindow::VariantCommand(int id, const std::string& typed)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    std::string name = CleanVariantName(typed);
+    if (id == ID_SAVE_VARIANT) {
+        if (!name.empty())
+            StoreVariant(BuildVariantFromMovesMade(name));
+        return;
+    }
+    if (id == ID_RENAME_VARIANT) {
+        RenameVariant(name);
+        return;
+    }
+    auto it = problem->m_Variants.find(name);
+    // A variant stored with braces in its name (a file written elsewhere)
+    // can still be deleted by that name.
+    if (it == problem->m_Variants.end() && id == ID_DELETE_VARIANT) {
+        name = TrimBlanks(typed);
+        it = problem->m_Variants.find(name);
+    }
+    if (it == problem->m_Variants.end()) {
+        if (id == ID_DELETE_VARIANT)
+            Ask("An error occurred", CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    const TVariant variant = it->second;
+    if (id == ID_SHOW_VARIANT) {
+        PlayVariant(variant, true);
+    } else if (id == ID_PRESENT_VARIANT) {
+        PresentVariant(variant);
+    } else if (id == ID_DELETE_VARIANT) {
+        if (Ask("Do you really want to delete variant \"" + name + "\"?", CaptionQuestion(),
+                platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
+            PushUndoSnapshot();
+            problem->m_Variants.erase(name);
+            UpdateToolbar();
+            m_pView->update();
+        }
+    }
+}
+
+void TMainWindow::RenameVariant(const std::string& newName)
+{
+    TChessProblem* problem = CurrentProblem();
+    const std::string oldName = m_sVariantToRename;
+    if (problem == nullptr || oldName.empty() || newName.empty() || newName == oldName)
+        return;
+    const auto it = problem->m_Variants.find(oldName);
+    if (it == problem->m_Variants.end())
+        return;
+    if (problem->m_Variants.count(newName) != 0) {
+        Ask("Cannot rename variant \"" + oldName + "\" to \"" + newName + "\" (such variant already exists)",
+            CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
+    PushUndoSnapshot();
+    TVariant variant = it->second;
+    variant.m_sName = newName;
+    problem->m_Variants.erase(oldName);
+    problem->m_Variants.emplace(newName, std::move(variant));
+    m_sVariantToRename.clear();
+    UpdateToolbar();
+    m_pView->update();
+}
+
+std::pair<std::string, size_t> TMainWindow::CommentTarget(size_t nHalfMove) const
+{
+    const TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return {};
+    const std::vector<TMove> redo = RedoMoves();
+    if (nHalfMove < MatchMainVariant(*problem, *m_pDisplayed, redo))
+        return {FindMainVariant(*problem)->m_sName, nHalfMove};
+    std::string best;
+    if (nHalfMove < FindBestMatchingVariant(*problem, *m_pDisplayed, redo, &best))
+        return {best, nHalfMove};
+    return {};
+}
+
+void TMainWindow::EditMoveComment(size_t nHalfMove)
+{
+    TChessProblem* problem = CurrentProblem();
+    const auto [name, index] = CommentTarget(nHalfMove);
+    if (problem == nullptr || name.empty()) {
+        Ask("You can add comments only to moves that belong to a variant", CaptionInformation(),
+            platform::MB_ICONINFORMATION);
+        return;
+    }
+    std::string typed;
+    TLineDialog dialog(this, Lang("Komentarz", "Comment", "Коментар"), problem->m_Variants[name].m_Moves[index].m_sComment,
+                       {}, [&typed](const std::string& text) { typed = text; });
+    if (WindowServices().runDialog(dialog) != QDialog::Accepted)
+        return;
+    // The file keeps a comment in square brackets: a ']' cannot be in it.
+    std::string comment = typed;
+    RemoveCharW(comment, ']');
+    if (comment != problem->m_Variants[name].m_Moves[index].m_sComment) {
+        PushUndoSnapshot();
+        problem->m_Variants[name].m_Moves[index].m_sComment = comment;
+        UpdateToolbar();
+        m_pView->update();
+    }
+    if (comment.size() != typed.size())
+        Ask("Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), platform::MB_ICONINFORMATION);
+}
+
+void TMainWindow::AskForVariantName(int id)
+{
+    std::vector<std::string> names;
+    if (const TChessProblem* problem = CurrentProblem())
+        for (const auto& [name, v] : problem->m_Variants)
+            names.push_back(name);
+    const auto ask = [this, &names](const std::string& title, const std::string& text, std::string& chosen) {
+        TLineDialog dialog(this, title, text, names, [&chosen](const std::string& typed) { chosen = typed; });
+        return WindowServices().runDialog(dialog) == QDialog::Accepted;
+    };
+    const std::string first = names.empty() ? std::string() : names.front();
+    std::string chosen;
+    if (id == ID_RENAME_VARIANT) {
+        // Without a variant chosen from the variants list, the command asks
+        // which one first.
+        if (m_sVariantToRename.empty()) {
+            std::string which;
+            if (names.empty() || !ask(Lang("Wariant", "Variant", "Варіант"), first, which))
+                return;
+            m_sVariantToRename = TrimBlanks(which);
+        }
+        if (ask(Lang("Nowa nazwa wariantu", "New variant name", "Нова назва варіанта"), m_sVariantToRename, chosen))
+            VariantCommand(id, chosen);
+        // The choice holds for this command only.
+        m_sVariantToRename.clear();
+        return;
+    }
+    const std::string title = id == ID_SAVE_VARIANT ? Lang("Nazwa wariantu", "Variant name", "Назва варіанта")
+                                                    : Lang("Wariant", "Variant", "Варіант");
+    if (ask(title, first, chosen))
+        VariantCommand(id, chosen);
+}
+
+} // namespace ui
