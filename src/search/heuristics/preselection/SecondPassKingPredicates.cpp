@@ -12,6 +12,7 @@
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/LegalReplies.h"
 #include "board/node/Chessboard.h"
+#include "board/node/KingNeighbours.h"
 #include "board/node/BoardSolveFields.h"
 #include "board/node/BoardTables.h"
 #include "board/nodetests/EndgameMaterial.h"
@@ -84,22 +85,19 @@ uint8_t GetWhiteKingApproachDistance(TChessboard& b)
         int nNext = 0;
         for (int i = 0; i < nFrontier; ++i) {
             const int c = frontier[i];
-            for (int df = -1; df <= 1; ++df)
-                for (int dr = -1; dr <= 1; ++dr) {
-                    const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
-                    if ((df == 0 && dr == 0) || !OnBoard(f, r))
-                        continue;
-                    const int n = MakeSquare(f, r);
-                    if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
-                        continue;
-                    const bool bQualifies = SquareDistance(n, K) == 1 || pass == 0 || pass == 3 ||
-                                            MayUseInPassMode(b, n, pass, W);
-                    if (!bQualifies)
-                        continue;
-                    step[n] = static_cast<int8_t>(step[c] + 1);
-                    if (!b.IsSquareAttackedByBlackExceptKing(f, r))
-                        next[nNext++] = static_cast<uint8_t>(n);
-                }
+            king_neighbours::AnyNeighbour(SquareFile(c), SquareRank(c), [&](int f, int r) {
+                const int n = MakeSquare(f, r);
+                if ((IsWhitePiece(b.m_squares[n]) && n != W) || step[n] >= 0)
+                    return false;
+                const bool bQualifies = SquareDistance(n, K) == 1 || pass == 0 || pass == 3 ||
+                                        MayUseInPassMode(b, n, pass, W);
+                if (!bQualifies)
+                    return false;
+                step[n] = static_cast<int8_t>(step[c] + 1);
+                if (!b.IsSquareAttackedByBlackExceptKing(f, r))
+                    next[nNext++] = static_cast<uint8_t>(n);
+                return false;
+            });
         }
         std::copy(next, next + nNext, frontier);
         nFrontier = nNext;

@@ -5,6 +5,7 @@
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
+#include "board/node/KingNeighbours.h"
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/node/SolvingControl.h"
@@ -82,15 +83,12 @@ struct TBlackKingWalk {
             return 255;
         const int c = path[d - 1];
         TSquareList candidates;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = SquareFile(c) + df, r = SquareRank(c) + dr;
-                if ((df == 0 && dr == 0) || !OnBoard(f, r))
-                    continue;
-                const int n = MakeSquare(f, r);
-                if (Admits(n, d))
-                    candidates.m_squares[candidates.m_nCount++] = static_cast<uint8_t>(n);
-            }
+        king_neighbours::AnyNeighbour(SquareFile(c), SquareRank(c), [&](int f, int r) {
+            const int n = MakeSquare(f, r);
+            if (Admits(n, d))
+                candidates.m_squares[candidates.m_nCount++] = static_cast<uint8_t>(n);
+            return false;
+        });
         SortSquaresByDistance(candidates, target);
         for (int k = 0; k < candidates.m_nCount; ++k) {
             const int n = candidates.m_squares[k];

@@ -308,7 +308,7 @@ void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, cons
 // square Black holds once the queen has taken there, is searched earlier,
 // by far when the queen cannot be saved; more so with a check the queen
 // cannot step out of.
-void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s)
+void ScoreLoneQueenAttackFarFromLeaves(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s)
 {
     const bool bPreselected = (node.m_nodeFlags & NF_PRESELECTED) != 0;
     const bool bFewOfficers = WhiteOfficers(child) <= 2;

@@ -409,7 +409,7 @@ void ScoreLoneQueenRules(TChessboard& node, TChessboard& child, const TMove& rep
         r.moverKind = moverKind;
         r.capturedKind = r.from != r.to ? PieceKind(node.m_squares[r.to]) : 0;
         r.check = child.m_whiteKingChecker != NO_CHECK;
-        ScoreAttackOnLoneQueen(node, child, r, q, s);
+        ScoreLoneQueenAttackFarFromLeaves(node, child, r, q, s);
     }
     reply_ordering::ScoreLineOpenedToLoneQueen(node, child, reply, s);
 }

@@ -30,14 +30,8 @@ inline int RankOf(int kind)
     return CaptureClassOfKind(kind);
 }
 
-inline bool AttackedByWhite(const TChessboard& b, int square)
-{
-    return b.IsSquareAttackedByWhite(SquareFile(square), SquareRank(square));
-}
-inline bool AttackedByBlack(const TChessboard& b, int square)
-{
-    return b.IsSquareAttackedByBlack(SquareFile(square), SquareRank(square));
-}
+using reply_ordering::AttackedByBlack;
+using reply_ordering::AttackedByWhite;
 
 // White, to move, can take on the square at once.
 inline bool CanWhiteTakeOn(TChessboard& b, int square)
@@ -117,7 +111,7 @@ bool IsQueenCaptureNoLoss(TChessboard& child, const TReply& r, const TNodeTerms&
 
 // HeuristicPieceRules.cpp
 void ScorePieceMove(TChessboard& node, TChessboard& child, const TReply& r, const TNodeTerms& t, TReplyScore& s);
-void ScoreAttackOnLoneQueen(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s);
+void ScoreLoneQueenAttackFarFromLeaves(TChessboard& node, TChessboard& child, const TReply& r, int q, TReplyScore& s);
 
 // HeuristicClosingRules.cpp
 void ScoreWhitePromotionPawns(const TChessboard& node, TChessboard& child, const TMove& reply, const TNodeTerms& t,

@@ -120,15 +120,6 @@ bool SharesFileOrRank(int a, int b)
     return SquareFile(a) == SquareFile(b) || SquareRank(a) == SquareRank(b);
 }
 
-bool AttackedByBlack(const TChessboard& b, int square)
-{
-    return b.IsSquareAttackedByBlack(square & 7, square >> 3);
-}
-bool AttackedByWhite(const TChessboard& b, int square)
-{
-    return b.IsSquareAttackedByWhite(square & 7, square >> 3);
-}
-
 struct TReply {
     int from;
     int to;

@@ -10,6 +10,16 @@
 // first, 127 marks a reply the move maker refused.
 namespace reply_ordering {
 
+// Whether the side attacks the square, by its index.
+inline bool AttackedByWhite(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByWhite(square & 7, square >> 3);
+}
+inline bool AttackedByBlack(const TChessboard& b, int square)
+{
+    return b.IsSquareAttackedByBlack(square & 7, square >> 3);
+}
+
 struct TReplyScore {
     int major = 0;
     int minor = 0;
