@@ -218,32 +218,6 @@ TEST(KingNetMate, FoundOnlyWhereTheOracleMates)
     EXPECT_GT(found, 0);
 }
 
-TEST(CheckingMateProbe, AForcingCheckIsNarrowerThanAnyCheck)
-{
-    // The probe of a black king move asks for a check that leaves Black one
-    // quiet reply at most; the three-ply probe takes any check after which
-    // every reply is mated.  Both find only mates; some mates only the
-    // second finds.
-    std::mt19937 random(7411);
-    int narrower = 0, both = 0;
-    for (int i = 0; i < 400; ++i) {
-        const std::string fen = short_test::RandomCrowdedPosition(random, 3, i % 2 == 0, true);
-        TSearchRoot root(fen, 3);
-        TChessboard& node = root.Root();
-        const bool bForcing = Unchanged(node, [&] { return position_test::ProbeCheckingMateInTwo(node); });
-        const bool bAny = position_test::ProbeThreePlies(node);
-        if (bForcing) {
-            EXPECT_TRUE(bAny) << fen;
-            EXPECT_TRUE(OracleMatesWithin(node, 2)) << fen;
-            ++both;
-        } else if (bAny) {
-            ++narrower;
-        }
-    }
-    EXPECT_GT(both, 0);
-    EXPECT_GT(narrower, 0);
-}
-
 // The promoted-queen rule rules out the mate in one before its probes, which
 // then do not look for it again: wherever White has none, the form past it
 // answers as the plain form, at three and five plies, on the corpus and on
@@ -303,5 +277,19 @@ TEST(SaveQueenPromotion, APawnBlackCannotStopIsAResource)
     for (const auto& c : cases) {
         TSearchRoot root(c.fen, 5);
         EXPECT_EQ(Unchanged(root.Root(), [&] { return HasPromotionResource(root.Root()); }), c.bPromotes) << c.why;
+    }
+}
+
+// After a black king move the king-move rule probes for a mate in two that
+// starts with a check: every legal reply to the check must be mated, however
+// many there are.  Qg4+ leaves four replies, each mated at once.
+TEST(KingMoveRule, AcceptsACheckWhoseEveryLegalReplyIsMated)
+{
+    for (const int plies : {3, 5}) {
+        TSearchRoot root("5R2/1N3p2/3pk3/6PR/3Q4/B3K3/8/n7 w - - 0 1", plies);
+        TChessboard& node = root.Root();
+        node.m_lastMove = PackMove(static_cast<uint8_t>(SquareOf("e7")), static_cast<uint8_t>(SquareOf("e6")));
+        ASSERT_FALSE(FindMateInOne(node));
+        EXPECT_EQ(TestBlackKingMoveRule(node), PT_PASSES) << plies;
     }
 }

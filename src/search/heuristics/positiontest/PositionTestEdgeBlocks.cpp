@@ -348,7 +348,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
         if (!node.m_nWhiteQueens && !HasSafeSeventhRankPromotion(node))
             bMate = ProbeThreePlies(node);
         else
-            bMate = BlackOfficers(node) ? ProbeCheckingMateInTwo(node) : ProbeFivePlies(node);
+            bMate = BlackOfficers(node) ? ProbeThreePlies(node) : ProbeFivePlies(node);
         return bMate ? PT_PASSES : PT_REJECTED;
     }
     if (node.BlackKingEdgeDistance() == 0 || bk == rootKing)

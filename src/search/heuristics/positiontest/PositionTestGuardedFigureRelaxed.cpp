@@ -91,23 +91,23 @@ enum class TProbeShape : uint8_t { CheckingMateInTwo, MateInTwo, ForcingMateInTh
 // The probe of the shape for the node's plies: on the node while few are
 // left, else on a copy of 3 (5) plies whose parent is the node's; far from
 // the end, and with the other figures at home, the guarded probe that may
-// answer 2 (undecided).  The checking mate in two is the forcing-check
-// test (a check that leaves Black at most one legal reply, mated next),
-// whose three-valued twin serves the guarded form.
+// answer 2 (undecided).  The checking mate in two asks every legal reply
+// to a check to be mated next; its guarded form is the three-valued
+// forcing-check test.
 uint8_t RunProbe(TChessboard& node, TProbeShape shape, int j)
 {
     const int p = node.m_shPliesLeft;
     if (p <= 1)
         return FindMateInOne(node) ? 1 : 0;
     if (p <= 3)
-        return (shape == TProbeShape::CheckingMateInTwo ? FindMateInTwoByForcingCheck(node) : FindMateInTwo(node)) ? 1 : 0;
+        return (shape == TProbeShape::CheckingMateInTwo ? ProbeNodeWithRegisterA(node) : FindMateInTwo(node)) ? 1 : 0;
     if (shape == TProbeShape::ForcingMateInThree && p <= 5)
         return ProbeNodeWithRegisterB(node) ? 1 : 0;
     const bool bGuarded = p >= 8 && !IsAnotherFigureAway(node, j);
     TChessboard& copy = CopyWithPlies(node, shape == TProbeShape::ForcingMateInThree ? 5 : 3);
     switch (shape) {
     case TProbeShape::CheckingMateInTwo:
-        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (FindMateInTwoByForcingCheck(copy) ? 1 : 0);
+        return bGuarded ? TestForcingCheckAfterUnblocking(copy) : (ProbeNodeWithRegisterA(copy) ? 1 : 0);
     case TProbeShape::MateInTwo: return bGuarded ? TestMateInTwoAfterUnblocking(copy) : (FindMateInTwo(copy) ? 1 : 0);
     default: return bGuarded ? TestMateInThreeAfterUnblocking(copy) : (ProbeNodeWithRegisterB(copy) ? 1 : 0);
     }

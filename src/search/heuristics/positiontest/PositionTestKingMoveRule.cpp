@@ -119,7 +119,7 @@ int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
         return PT_REJECTED;
     }
     const bool bNear = node.BlackKingEdgeDistance() == 0 && SquareDistance(node.WhiteKingSquare(), bk) == 2;
-    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeFivePlies(node) : ProbeCheckingMateInTwo(node));
+    return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeFivePlies(node) : ProbeThreePlies(node));
 }
 
 // Black was in check and put a man between that White cannot win: true

@@ -126,13 +126,6 @@ bool ProbeB(TChessboard& b)
 
 } // namespace
 
-bool ProbeCheckingMateInTwo(TChessboard& node)
-{
-    if (node.m_shPliesLeft <= 1)
-        return FindMateInOne(node);
-    return OnNodeOrCopy(node, 3, [](TChessboard& b) { return FindMateInTwoByForcingCheck(b); });
-}
-
 bool ProbeFivePlies(TChessboard& node)
 {
     if (node.m_shPliesLeft <= 1)

@@ -56,12 +56,9 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 
 // The short-mate probes: true when White mates in the probe's shape within
 // the plies left.
-//   ProbeThreePlies:  a mate in one, else a check after which every reply is
-//                     mated in one (on a 3-ply copy when more plies are left;
-//                     the short solvers' probe, shared here).
-//   ProbeCheckingMateInTwo: a mate in one, else a check that leaves Black
-//                     one quiet reply at most, mated at once (on a 3-ply
-//                     copy when more plies are left).
+//   ProbeThreePlies:  a mate in one, else a check after which every legal
+//                     reply is mated in one (on a 3-ply copy when more plies
+//                     are left; the short solvers' probe, shared here).
 //   ProbeFivePlies:   a mate in one or two, else the every-move probe of five
 //                     plies with its forcing continuation (on a 5-ply copy
 //                     when more plies are left).
@@ -73,7 +70,6 @@ TChessboard& CopyWithPlies(TChessboard& node, uint16_t plies);
 //                     ProbeFivePlies.  bNoMateInOne: the caller found no
 //                     mate in one on the node, which is not looked for again.
 using ::ProbeThreePlies;
-bool ProbeCheckingMateInTwo(TChessboard& node);
 bool ProbeFivePlies(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
 bool ProbeSelectedMate(TChessboard& node, bool bNoMateInOne = false);
