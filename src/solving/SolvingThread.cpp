@@ -294,10 +294,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             g_bShowVariant.store(false);
         host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
     } catch (const ChessException& e) {
-        ReportSolveError(problem, e.Message());
+        ReportSolveError(problem, e.Message(), &sessionEnd);
     } catch (const std::exception& e) {
-        ReportSolveError(problem, e.what());
+        ReportSolveError(problem, e.what(), &sessionEnd);
     } catch (...) {
-        ReportSolveError(problem, "Unknown failure of the solving thread.");
+        ReportSolveError(problem, "Unknown failure of the solving thread.", &sessionEnd);
     }
 }

@@ -536,18 +536,22 @@ TEST(SolveProblemOutcome, TheSolvingThreadsEndFreesTheProblemBeforeItsBoxes)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     const char* noMate = "UTF-8\n1 #1\n{\n\tWhite: Ka1, Nb1\n\tBlack: Ka8\n}\n";
-    for (const bool bShown : {true, false}) {
+    // Black in check with White to move: the solve fails, and its box too
+    // comes after the session's end.
+    const char* invalid = "UTF-8\n1 #1\n{\n\tWhite: Ka1, Qh1\n\tBlack: Kh8\n}\n";
+    for (const auto& [text, bShown] : {std::pair{noMate, true}, std::pair{noMate, false}, std::pair{invalid, true},
+                                       std::pair{invalid, false}}) {
         TStatusHost host;
         InstallSolvingHost(&host);
         TProblemCollection collection;
-        LoadText(collection, noMate);
+        LoadText(collection, text);
         TChessProblem& problem = *collection.Find(1);
         host.m_bWindow = true;
         host.m_pShown = bShown ? &problem : nullptr;
         SolvingProblems.Insert(1);
         SolveProblemThreadProc(problem, 0);
-        EXPECT_EQ(host.m_nBoxes.load(), 1) << bShown;
-        EXPECT_EQ(host.m_nBoxesInSession.load(), 0) << "a box while the session held, shown " << bShown;
+        EXPECT_EQ(host.m_nBoxes.load(), 1) << text << bShown;
+        EXPECT_EQ(host.m_nBoxesInSession.load(), 0) << "a box while the session held, shown " << bShown << text;
         EXPECT_FALSE(SolvingProblems.Contains(1));
         InstallSolvingHost(nullptr);
     }
