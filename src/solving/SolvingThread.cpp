@@ -197,6 +197,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
+        host.Refresh();
         problem.m_byHybridPhase = 0;
         g_bSolveTimeLimitHit.store(false);
 
