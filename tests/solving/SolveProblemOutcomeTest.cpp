@@ -75,6 +75,50 @@ TEST(SolveProblemOutcome, AMirrorOnlyProblemIsRefusedWithItsReasonNotAnsweredAsU
     }
 }
 
+namespace {
+
+struct TSolveStartCall {
+    TChessProblem* problem;
+    uint8_t byForcedThreads;
+    bool bPrepared; // the start node was the problem's prepared one
+};
+std::vector<TSolveStartCall> g_SolveStarts;
+
+void RecordSolveStart(TChessProblem* problem, uint8_t byForcedThreads)
+{
+    g_SolveStarts.push_back({problem, byForcedThreads,
+                             problem->GetStartBoard() != nullptr && problem->GetStartBoard()->m_pProblem == problem &&
+                                 problem->GetBoardThreads() == problem->m_byThreads});
+}
+
+} // namespace
+
+// A solve the window runs in a regression test prepares its start itself
+// and tells the window through the problem's hook, with the forced thread
+// count; a console solve has nobody to tell.  A trial copy keeps the hook.
+TEST(SolveProblemOutcome, AWindowSolvePreparedByTheSolveCallsTheProblemsStartHook)
+{
+    for (const bool bWithWindow : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        problem.m_pfnOnSolveStart.store(&RecordSolveStart);
+        g_SolveStarts.clear();
+        TSolveProblemArgs args;
+        args.m_bWithWindow = bWithWindow;
+        args.m_bRegressionRunning = true;
+        const TMoveVector keys = SolveQuietly(problem, args);
+        EXPECT_EQ(keys.Size(), 1u) << bWithWindow;
+        ASSERT_EQ(g_SolveStarts.size(), bWithWindow ? 1u : 0u);
+        if (bWithWindow) {
+            EXPECT_EQ(g_SolveStarts[0].problem, &problem);
+            EXPECT_EQ(g_SolveStarts[0].byForcedThreads, 0);
+            EXPECT_TRUE(g_SolveStarts[0].bPrepared);
+        }
+        const TChessProblem copy(problem);
+        EXPECT_EQ(copy.m_pfnOnSolveStart.load(), &RecordSolveStart);
+    }
+}
+
 TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsIt)
 {
     const bool bClearing = ClearRegisterOnStartSolving.load();
