@@ -222,6 +222,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 
     m_pfnFoundMove = other.m_pfnFoundMove;
     m_pfnBusy.store(other.m_pfnBusy.load());
+    m_pfnOnSolveStart.store(other.m_pfnOnSolveStart.load());
 
     // The control block: the command in force travels with the copy, which
     // is not solving yet.
@@ -240,8 +241,15 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     SetTemporaryRegisterHashTableSize(m_TempRegister.get(), TemporaryRegisterHashSize(m_pStartBoard->m_shPliesAtRoot), true);
 }
 
+std::atomic<bool> g_bProgramClosing{false};
+
 TChessProblem::~TChessProblem()
 {
+    if (g_bProgramClosing.load()) {
+        m_pStartBoard = nullptr;
+        m_pCurrentBoard = nullptr;
+        return;
+    }
     DestroyStartBoard();
 }
 

@@ -81,6 +81,15 @@ using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int
 // goes on with the heuristics chosen for `root`; false cancels the solve.
 using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
 
+// The window's hook at the start of a solve, right after the problem's solve
+// was prepared (its start node perhaps rebuilt), with the forced thread count.
+using TSolveStartHook = void (*)(TChessProblem* problem, uint8_t byForcedThreads);
+
+// Set when the main window is destroyed: the program is closing, and a
+// problem destroyed then leaves its start node and search context to the
+// end of the process rather than free them one by one.
+extern std::atomic<bool> g_bProgramClosing;
+
 // One problem of a collection and the shared state of every search on it.
 // Every search node points to it.  Members written while workers run are
 // atomics or are guarded as noted; the settings are written by the solving
@@ -144,6 +153,8 @@ public:
     // The window's heuristics prompt of this problem's solves (null: none is
     // asked); kept by a copy, so that a trial solve asks as its problem does.
     std::atomic<THeuristicsPrompt> m_pfnBusy{nullptr};
+    // Null: nobody shows the prepared start node (no window).
+    std::atomic<TSolveStartHook> m_pfnOnSolveStart{nullptr};
     // A problem the reader refused keeps its text as the file gave it (UTF-8),
     // written back unchanged on a save, and why it was refused ("reason\nwhen
     // loading file F"): it is refused again when it is solved.

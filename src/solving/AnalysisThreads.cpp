@@ -387,6 +387,7 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         if (!bRepeats)
             return;
         host.SetStatusText(Lang("Powtórzenie pozycji", "Position repetition", "Повторення позиції"));
+        host.Refresh();
         if (!g_bRegressionTestRunning.load())
             host.ShowMessage(
                 Lang("Informacja", "Information", "Інформація"),
@@ -448,6 +449,7 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     TSessionEnd session(problem);
     TSolvingHost& host = SolvingHost();
     host.SetStatusText(Lang("...poczekaj...", "...wait...", "...чекай..."));
+    host.Refresh();
     std::string text;
     auto failed = [&](const std::string& message, bool bRule) {
         session.End();
@@ -503,4 +505,5 @@ void PlayMoveThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
     }
     g_bPlayThreadRunning.store(false);
     host.SetStatusText(text);
+    host.Refresh();
 }

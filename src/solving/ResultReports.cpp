@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/texts/Fen.h"
+#include "board/texts/MoveText.h"
 #include "platform/ProgramLog.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveListText.h"
@@ -61,7 +62,18 @@ std::string MovesTextOnBoard(const TChessboard& board, const std::vector<TMove>&
 
 std::string StartPositionMovesText(const TChessProblem& problem, const std::vector<TMove>& moves)
 {
-    return MovesTextOnBoard(*problem.GetStartBoard(), moves);
+    const TChessboard& start = *problem.GetStartBoard();
+    std::string out;
+    for (const TMove& m : moves) {
+        if (!out.empty())
+            out += ", ";
+        const bool bOnBoard = m.m_from < 64 && m.m_to < 64;
+        char buffer[16] = {};
+        MoveToString(m, buffer, bOnBoard ? start.m_squares[m.m_from] : static_cast<TPieceCode>(EMPTY),
+                     bOnBoard && start.m_squares[m.m_to] != EMPTY);
+        out += buffer;
+    }
+    return out;
 }
 
 std::string StoredResultText(int32_t nDate, int32_t nTime, uint32_t nVersion)

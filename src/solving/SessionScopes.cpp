@@ -52,7 +52,7 @@ TPositionAnalysisScope::~TPositionAnalysisScope()
     m_problem.SaveSearchPlies();
 }
 
-void ReportSolveError(TChessProblem& problem, const std::string& text)
+void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession)
 {
     TSolvingHost& host = SolvingHost();
     host.SetStatusText("");
@@ -60,6 +60,9 @@ void ReportSolveError(TChessProblem& problem, const std::string& text)
         g_nRegressionFailures.fetch_add(1);
         AppendRegressionTestLog("Prob.#" + std::to_string(problem.m_nNumber) + " An error occurred: " + text + "\n");
     }
+    // The problem may be solved again while its box is up.
+    if (pSession)
+        pSession->End();
     // The window shows another problem now: the report names this one.
     if (host.HasWindow() && host.DisplayedProblem() != &problem) {
         ReportThreadError(problem, text);

@@ -71,4 +71,5 @@ private:
 
 // A solve that failed: the message, and during a regression test a failed
 // line in its log naming the problem, so that the run does not pass it over.
-void ReportSolveError(TChessProblem& problem, const std::string& text);
+// A session given ends before the message waits for the user.
+void ReportSolveError(TChessProblem& problem, const std::string& text, TSessionEnd* pSession = nullptr);

@@ -18,9 +18,17 @@ void TSolvingHost::ShowMessage(const std::string& caption, const std::string& te
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-TChessboard* TSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads)
+TChessboard* PrepareSolveStart(TChessProblem& problem, uint8_t byForcedThreads)
 {
     TChessboard* pStart = problem.PrepareForSolving(byForcedThreads);
+    if (const TSolveStartHook hook = problem.m_pfnOnSolveStart.load())
+        hook(&problem, byForcedThreads);
+    return pStart;
+}
+
+TChessboard* TSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads)
+{
+    TChessboard* pStart = PrepareSolveStart(problem, byForcedThreads);
     SelectBoard(pStart);
     return pStart;
 }

@@ -122,5 +122,9 @@ public:
 
 // The host in force: the installed one, or the console host.
 TSolvingHost& SolvingHost();
+
+// TChessProblem::PrepareForSolving, then the problem's solve-start hook
+// (the window shows the start node there); the start node.
+TChessboard* PrepareSolveStart(TChessProblem& problem, uint8_t byForcedThreads);
 // Installs a host for the program's lifetime (null: the console host again).
 void InstallSolvingHost(TSolvingHost* pHost);

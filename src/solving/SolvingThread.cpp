@@ -197,6 +197,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);
         host.SetStatusText(GetLangText("Wstępna analiza pozycji...", "Initial position type check...",
                                        "Початковий аналіз позиції..."));
+        host.Refresh();
         problem.m_byHybridPhase = 0;
         g_bSolveTimeLimitHit.store(false);
 
@@ -294,10 +295,10 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             g_bShowVariant.store(false);
         host.PlaySolvingMove(problem, problem.GetStartBoard(), keys[0]);
     } catch (const ChessException& e) {
-        ReportSolveError(problem, e.Message());
+        ReportSolveError(problem, e.Message(), &sessionEnd);
     } catch (const std::exception& e) {
-        ReportSolveError(problem, e.what());
+        ReportSolveError(problem, e.what(), &sessionEnd);
     } catch (...) {
-        ReportSolveError(problem, "Unknown failure of the solving thread.");
+        ReportSolveError(problem, "Unknown failure of the solving thread.", &sessionEnd);
     }
 }

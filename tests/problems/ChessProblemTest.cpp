@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "board/node/ChessException.h"
@@ -69,6 +70,24 @@ TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
     EXPECT_EQ(p.m_byLevels, MultithreadingLevels.load());
     EXPECT_EQ(p.m_bSafeMode, QuickMode.load() ? 0 : 1);
     EXPECT_EQ(p.m_bySchedulerLevels, static_cast<uint8_t>(SchedulerLevels.load()));
+}
+
+// While the program closes, a problem destroyed leaves its start node and
+// search context to the end of the process: the context's solving state,
+// which would clear the progress display's pointer to it, is not destroyed.
+TEST(ChessProblem, AProblemDestroyedWhileTheProgramClosesLeavesItsStartNode)
+{
+    for (const bool bClosing : {false, true}) {
+        auto problem = std::make_unique<TChessProblem>();
+        problem->EnsureSearchContext();
+        TSolveState* pState = &SolveStateOf(*problem->GetStartBoard());
+        g_pDisplayedState.store(pState);
+        g_bProgramClosing.store(bClosing);
+        problem.reset();
+        g_bProgramClosing.store(false);
+        EXPECT_EQ(g_pDisplayedState.load() == pState, bClosing) << bClosing;
+        g_pDisplayedState.store(nullptr);
+    }
 }
 
 TEST(ChessProblem, StipulationTexts)

@@ -56,6 +56,25 @@ TEST(ResultReports, AnswerSetsMatchInAnyOrder)
     EXPECT_TRUE(ResultMatches(in));
 }
 
+// The box of a problem solved in the background writes a key as it stands
+// on the start position: a capture only where the target square is held.
+TEST(ResultReports, StartPositionMovesMarkACaptureOnlyOntoAHeldSquare)
+{
+    TChessProblem problem;
+    TChessboard& start = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(start, "4k3/8/8/3pP3/8/8/8/R3K3", bRestricted, bEp));
+    const auto move = [](int from, int to) {
+        TMove m{};
+        m.m_from = static_cast<uint8_t>(from);
+        m.m_to = static_cast<uint8_t>(to);
+        return m;
+    };
+    // A pawn changing file onto an empty square is no capture here; a
+    // (made-up) move onto the held d5 is.
+    EXPECT_EQ(StartPositionMovesText(problem, {move(0, 56), move(36, 43), move(0, 35)}), "Ra1-a8, e5-d6, Ra1:d5");
+}
+
 TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
 {
     TChessProblem problem;

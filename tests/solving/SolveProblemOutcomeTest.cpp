@@ -75,6 +75,50 @@ TEST(SolveProblemOutcome, AMirrorOnlyProblemIsRefusedWithItsReasonNotAnsweredAsU
     }
 }
 
+namespace {
+
+struct TSolveStartCall {
+    TChessProblem* problem;
+    uint8_t byForcedThreads;
+    bool bPrepared; // the start node was the problem's prepared one
+};
+std::vector<TSolveStartCall> g_SolveStarts;
+
+void RecordSolveStart(TChessProblem* problem, uint8_t byForcedThreads)
+{
+    g_SolveStarts.push_back({problem, byForcedThreads,
+                             problem->GetStartBoard() != nullptr && problem->GetStartBoard()->m_pProblem == problem &&
+                                 problem->GetBoardThreads() == problem->m_byThreads});
+}
+
+} // namespace
+
+// A solve the window runs in a regression test prepares its start itself
+// and tells the window through the problem's hook, with the forced thread
+// count; a console solve has nobody to tell.  A trial copy keeps the hook.
+TEST(SolveProblemOutcome, AWindowSolvePreparedByTheSolveCallsTheProblemsStartHook)
+{
+    for (const bool bWithWindow : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        problem.m_pfnOnSolveStart.store(&RecordSolveStart);
+        g_SolveStarts.clear();
+        TSolveProblemArgs args;
+        args.m_bWithWindow = bWithWindow;
+        args.m_bRegressionRunning = true;
+        const TMoveVector keys = SolveQuietly(problem, args);
+        EXPECT_EQ(keys.Size(), 1u) << bWithWindow;
+        ASSERT_EQ(g_SolveStarts.size(), bWithWindow ? 1u : 0u);
+        if (bWithWindow) {
+            EXPECT_EQ(g_SolveStarts[0].problem, &problem);
+            EXPECT_EQ(g_SolveStarts[0].byForcedThreads, 0);
+            EXPECT_TRUE(g_SolveStarts[0].bPrepared);
+        }
+        const TChessProblem copy(problem);
+        EXPECT_EQ(copy.m_pfnOnSolveStart.load(), &RecordSolveStart);
+    }
+}
+
 TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsIt)
 {
     const bool bClearing = ClearRegisterOnStartSolving.load();
@@ -536,18 +580,22 @@ TEST(SolveProblemOutcome, TheSolvingThreadsEndFreesTheProblemBeforeItsBoxes)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     const char* noMate = "UTF-8\n1 #1\n{\n\tWhite: Ka1, Nb1\n\tBlack: Ka8\n}\n";
-    for (const bool bShown : {true, false}) {
+    // Black in check with White to move: the solve fails, and its box too
+    // comes after the session's end.
+    const char* invalid = "UTF-8\n1 #1\n{\n\tWhite: Ka1, Qh1\n\tBlack: Kh8\n}\n";
+    for (const auto& [text, bShown] : {std::pair{noMate, true}, std::pair{noMate, false}, std::pair{invalid, true},
+                                       std::pair{invalid, false}}) {
         TStatusHost host;
         InstallSolvingHost(&host);
         TProblemCollection collection;
-        LoadText(collection, noMate);
+        LoadText(collection, text);
         TChessProblem& problem = *collection.Find(1);
         host.m_bWindow = true;
         host.m_pShown = bShown ? &problem : nullptr;
         SolvingProblems.Insert(1);
         SolveProblemThreadProc(problem, 0);
-        EXPECT_EQ(host.m_nBoxes.load(), 1) << bShown;
-        EXPECT_EQ(host.m_nBoxesInSession.load(), 0) << "a box while the session held, shown " << bShown;
+        EXPECT_EQ(host.m_nBoxes.load(), 1) << text << bShown;
+        EXPECT_EQ(host.m_nBoxesInSession.load(), 0) << "a box while the session held, shown " << bShown << text;
         EXPECT_FALSE(SolvingProblems.Contains(1));
         InstallSolvingHost(nullptr);
     }

@@ -647,6 +647,9 @@ TEST_F(WindowTest, OpenSaveAndSaveAsWithScriptedDialogs)
     m_pWindow->OnCommand(ID_OPEN_FILE);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 7);
     EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + other.string());
+    // The history of the old file is gone; the problem shown first is not
+    // a visit of the new one.
+    EXPECT_TRUE(m_pWindow->ViewedProblems().m_Numbers.empty());
 
     // A change asks before leaving; Yes saves it.
     m_pWindow->CurrentProblem()->m_sDescription = "edited";
@@ -769,6 +772,23 @@ TEST_F(WindowTest, DeclinedSaveIsNotReportedAsSaved)
     EXPECT_NE(Script().asked[1].find("The same position already exists"), std::string::npos);
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
     EXPECT_TRUE(m_pWindow->IsCurrentProblemModified());
+    EXPECT_EQ(ReadFile(m_File), before);
+
+    // Opening another file after the same two answers: were the declined
+    // save taken as done, the collection would be replaced and the edit,
+    // written nowhere, would be gone.
+    const auto other = m_Folder / "other.cp";
+    WriteFile(other, "UTF-8\n7 #2\n{\n\tWhite: Ke1, Qd1\n\tBlack: Ka8\n}\n");
+    Script().asked.clear();
+    Script().dialogs.clear();
+    Script().files = {other.string()};
+    Script().answers = {platform::IDYES, platform::IDNO};
+    m_pWindow->OnCommand(ID_OPEN_FILE);
+    EXPECT_EQ(Script().asked.size(), 2u);
+    EXPECT_TRUE(Script().dialogs.empty());
+    EXPECT_EQ(GetProgramCollection().m_sPath, m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentProblem(), problem);
+    EXPECT_EQ(problem->GetStartBoard()->m_squares[52], 0x81);
     EXPECT_EQ(ReadFile(m_File), before);
 }
 
@@ -1059,8 +1079,7 @@ TEST_F(WindowTest, TheWatchNoticesAnOutsideWrite)
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1); // No: the loaded problems stay
 }
 
-// A collection without a file name: Save asks for one, and the question
-// about a duplicate position comes once.
+// A collection without a file name: Save asks for one, once.
 TEST_F(WindowTest, SaveWithoutANameAsksForOneAndAsksOnce)
 {
     Open((m_Folder / "missing.cp").string()); // one new problem, no file name
@@ -1073,6 +1092,36 @@ TEST_F(WindowTest, SaveWithoutANameAsksForOneAndAsksOnce)
     EXPECT_EQ(GetProgramCollection().m_sPath, target.string());
     EXPECT_NE(ReadFile(target).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
     EXPECT_EQ(m_pWindow->windowTitle().toStdString(), "Torvale - " + target.string());
+}
+
+// The first save of a collection without a file name goes on as Save As,
+// which asks about a duplicate position again before it writes.
+TEST_F(WindowTest, AFirstSaveAsksAboutADuplicatePositionBeforeAndUnderSaveAs)
+{
+    Open((m_Folder / "missing.cp").string()); // one new problem, no file name
+    Script().answers = {platform::IDYES};
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM); // a second new problem, the same two kings
+    ASSERT_EQ(GetProgramCollection().m_Collection.size(), 2u);
+    const auto declined = m_Folder / "declined.cp";
+    const auto target = m_Folder / "twice.cp";
+    struct TCase {
+        std::filesystem::path name;
+        std::vector<int> answers;
+        TSaveResult result;
+    };
+    for (const TCase& c : {TCase{declined, {platform::IDYES, platform::IDNO}, TSaveResult::Declined},
+                           TCase{target, {platform::IDYES, platform::IDYES}, TSaveResult::Saved}}) {
+        Script().asked.clear();
+        Script().files = {c.name.string()};
+        Script().answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(m_pWindow->OnFileSave(), c.result) << c.name;
+        ASSERT_EQ(Script().asked.size(), 2u) << c.name;
+        for (const std::string& text : Script().asked)
+            EXPECT_NE(text.find("The same position already exists"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(declined));
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(GetProgramCollection().m_sPath, target.string());
 }
 
 TEST_F(WindowTest, MinimizeToTrayFollowsTheOptionAndCtrl)

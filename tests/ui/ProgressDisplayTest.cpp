@@ -80,6 +80,21 @@ TEST(ProgressDisplay, ThrottleFilterAndNumbering)
     EXPECT_EQ(display.DisplayNumber(3, 33), 3);
 }
 
+// A status text replaces the progress lines and waits for its caller's
+// repaint.
+TEST(ProgressDisplay, AStatusTextReplacesTheLinesWithoutARepaint)
+{
+    TProgressDisplay display;
+    int nRepaints = 0;
+    display.repaint = [&](bool) { ++nRepaints; };
+    display.SetStatusText("Initial position type check...");
+    EXPECT_EQ(nRepaints, 0);
+    const auto shown = display.Snapshot();
+    EXPECT_TRUE(shown.bStatusTextMode);
+    EXPECT_EQ(shown.sStatusText, "Initial position type check...");
+    EXPECT_TRUE(shown.variation.empty());
+}
+
 TEST(ProgressDisplay, PeekedThreadOnly)
 {
     TProgressDisplay display;

@@ -83,6 +83,8 @@ protected:
             }
             m_pWindow->close();
             m_pWindow.reset();
+            // The process goes on with the next test: problems are freed again.
+            g_bProgramClosing.store(false);
         }
         if (m_Solver.joinable())
             m_Solver.join();

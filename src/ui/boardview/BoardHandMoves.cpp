@@ -335,7 +335,11 @@ void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom,
         g_bShowVariant.store(false);
         return;
     }
-    PlaySolvingMoveContinue(problem, &child);
+    // The demonstration's next step follows after a short pause.
+    QTimer::singleShot(100, this, [self, problem, pNode = &child] {
+        if (self)
+            self->PlaySolvingMoveContinue(problem, pNode);
+    });
 }
 
 void TMainWindow::PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode)

@@ -171,8 +171,8 @@ void TProgressDisplay::SetStatusText(std::string text)
         m_Snapshot.variation.clear();
         m_Snapshot.heuristics.clear();
     }
-    if (repaint)
-        repaint(false);
+    // The caller repaints when it is done: a thread's last text and the end
+    // of its session come in one paint.
 }
 
 void TProgressDisplay::FoundMove(uint32_t nMove, const char* pszMoveText, int32_t nProblem, bool bRefutation)

@@ -10,6 +10,12 @@
 
 namespace ui {
 
+namespace {
+
+std::atomic<TWindowSolvingHost*> g_pWindowHost{nullptr};
+
+} // namespace
+
 TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play,
                                        TShowStart showStart)
     : m_Clocks(clocks)
@@ -17,16 +23,29 @@ TWindowSolvingHost::TWindowSolvingHost(TElapsedClocks& clocks, std::function<voi
     , m_Play(std::move(play))
     , m_ShowStart(std::move(showStart))
 {
+    g_pWindowHost.store(this);
+}
+
+TWindowSolvingHost::~TWindowSolvingHost()
+{
+    TWindowSolvingHost* self = this;
+    g_pWindowHost.compare_exchange_strong(self, nullptr);
+}
+
+void TWindowSolvingHost::OnSolveStart(TChessProblem* problem, uint8_t)
+{
+    TWindowSolvingHost* host = g_pWindowHost.load();
+    if (host != nullptr && problem != nullptr && host->m_ShowStart)
+        host->m_ShowStart(problem, problem->GetStartBoard());
 }
 
 TChessboard* TWindowSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads)
 {
     TChessboard* pStart = nullptr;
-    const bool bOnGui = CallOnGui([&pStart, &problem, byForcedThreads, show = m_ShowStart] {
-        pStart = problem.PrepareForSolving(byForcedThreads);
-        if (show)
-            show(&problem, pStart);
-    });
+    // The problem's hook shows the node in the same step, before anything
+    // can draw the one a rebuild freed.
+    const bool bOnGui = CallOnGui(
+        [&pStart, &problem, byForcedThreads] { pStart = PrepareSolveStart(problem, byForcedThreads); });
     // Without an application no window draws anything any more.
     if (!bOnGui)
         pStart = problem.PrepareForSolving(byForcedThreads);

@@ -19,6 +19,12 @@ public:
     // prepared for its solve (perhaps a new node).
     using TShowStart = std::function<void(TChessProblem*, TChessboard*)>;
     TWindowSolvingHost(TElapsedClocks& clocks, std::function<void()> refresh, TPlay play = {}, TShowStart showStart = {});
+    ~TWindowSolvingHost() override;
+    TWindowSolvingHost(const TWindowSolvingHost&) = delete;
+    TWindowSolvingHost& operator=(const TWindowSolvingHost&) = delete;
+    // The solve-start hook the window gives the problems it solves: the
+    // window host alive shows the prepared start node (GUI thread).
+    static void OnSolveStart(TChessProblem* problem, uint8_t byForcedThreads);
 
     void SetStatusText(const std::string& text) override;
     void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon icon) override;

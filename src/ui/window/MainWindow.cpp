@@ -104,6 +104,7 @@ std::unique_ptr<TChessProblem> MakeTwoKingsProblem(uint32_t nNumber)
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
+    g_bProgramClosing.store(false);
     setWindowTitle(MainWindowTitle);
     m_pView = new TBoardView(this);
     setCentralWidget(m_pView);
@@ -233,6 +234,7 @@ TMainWindow::~TMainWindow()
     // limits; none may outlive the program's objects.
     for (int waited = 0; LichessPendingProbes.load() > 0 && waited < 10000; waited += 5)
         platform::SleepMs(5);
+    g_bProgramClosing.store(true);
 }
 
 namespace {
@@ -751,6 +753,7 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     problem->m_pfnFoundMove = &FoundMovesCallback;
     problem->m_pfnFoundRefutation = &FoundRefutationsCallback;
     problem->m_pfnBusy.store(&PromptForHeuristics);
+    problem->m_pfnOnSolveStart.store(&TWindowSolvingHost::OnSolveStart);
     ProgressDisplay().FoundMove(0, nullptr, n, false);
     ProgressDisplay().ResetThreads(n);
     SetProgressCallback(&ProgressCallback);

@@ -382,8 +382,7 @@ private:
     void StartRegression(bool bQuick);
     void SetLanguage(int32_t nLanguage);
     // Save and Save As; the question about a duplicate position is asked once.
-    TSaveResult SaveCollection(bool bAskDuplicate);
-    bool SaveAs(bool bAskDuplicate);
+    TSaveResult SaveAs();
     // bOpened: the problem is the first of a file just opened, whose shown
     // board is checked as a position of its kind (a game only for validity).
     void SelectProblem(TChessProblem* problem, bool bReportStartError = false, bool bOpened = false);

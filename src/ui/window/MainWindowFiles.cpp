@@ -252,7 +252,6 @@ void TMainWindow::OnFileOpen(const std::string& sGivenPath, bool bNewFile)
     TChessProblem* first = collection.m_Collection.begin()->second.get();
     RememberProblemState(m_Saved, first, false);
     SelectProblem(first, false, true);
-    m_Viewed.Push(first->GetNumber());
     m_bMovesMode = true;
     ShowMainVariantIfAsked();
     m_pView->update();
@@ -272,13 +271,8 @@ void TMainWindow::ShowMainVariantIfAsked(bool bClearStatus)
 
 TSaveResult TMainWindow::OnFileSave()
 {
-    return SaveCollection(true);
-}
-
-TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
-{
     TProblemCollection& collection = GetProgramCollection();
-    if (bAskDuplicate && m_nCurrent >= 0) {
+    if (m_nCurrent >= 0) {
         const std::string duplicate = FindDuplicatePosition(static_cast<uint32_t>(m_nCurrent));
         if (!duplicate.empty() &&
             Ask(Lang("Ta sama pozycja już istnieje w tym pliku jako problem:\n",
@@ -291,7 +285,7 @@ TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
             return TSaveResult::Declined;
     }
     if (collection.m_sPath.empty())
-        return SaveAs(false) ? TSaveResult::Saved : TSaveResult::Failed;
+        return SaveAs();
     try {
         // The watch must not take our own write for a change of another program.
         m_Watcher.blockSignals(true);
@@ -312,23 +306,25 @@ TSaveResult TMainWindow::SaveCollection(bool bAskDuplicate)
 
 bool TMainWindow::OnFileSaveAs()
 {
-    return SaveAs(true);
+    return SaveAs() == TSaveResult::Saved;
 }
 
-bool TMainWindow::SaveAs(bool bAskDuplicate)
+TSaveResult TMainWindow::SaveAs()
 {
     const std::string sName = WindowServices().saveFileName("cp");
     if (sName.empty())
-        return false;
+        return TSaveResult::Failed;
     const std::string sOld = GetProgramCollection().m_sPath;
     WatchFile(sName);
-    if (SaveCollection(bAskDuplicate) != TSaveResult::Saved) {
+    // The save under the new name asks about a duplicate position again.
+    const TSaveResult result = OnFileSave();
+    if (result != TSaveResult::Saved) {
         WatchFile(sOld);
-        return false;
+        return result;
     }
     WatchFile(sName);
     SetTitle(sName);
-    return true;
+    return TSaveResult::Saved;
 }
 
 void TMainWindow::OnWatchedFileChanged()
