@@ -8,6 +8,8 @@
 #include <random>
 
 #include "ShortTestSupport.h"
+#include "board/movegen/SideMoves.h"
+#include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
@@ -16,6 +18,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
 #include "support/TestMoves.h"
 
 using namespace test_support;
@@ -146,6 +149,39 @@ TEST(VerificationSearch, UnderHeuristicsNothingIsStoredAsAMateAndANoMateStaysOne
     node->m_passState = PASS_HEURISTICS;
     ASSERT_TRUE(short_solvers::StoreNoMateUnderHeuristics(*node));
     EXPECT_EQ(VerifyMateWithRegister(*node), 0);
+}
+
+// An exact proof keeps what it proved: after a mate in three, the White
+// nodes two moves from the end that it searched below the key are in the
+// register as mates, so that a later search takes them from there.
+TEST(VerificationSearch, AnExactProofStoresTheMatesItProvedBelowTheRoot)
+{
+    int checked = 0;
+    for (const auto& e : LoadCorpus()) {
+        if (e.m_nMoves != 3 || e.m_keys.size() != 1 || checked == 6)
+            continue;
+        ++checked;
+        TVerifiedRoot v;
+        TChessboard& root = v.Start(e.m_fen, 5);
+        ASSERT_EQ(Verify(root), 1) << e.m_fen;
+        TChessboard* keyed = PlayMove(root, e.m_keys[0].c_str());
+        ASSERT_NE(keyed, nullptr) << e.m_fen;
+        TMove replies[MOVE_LIST_SIZE];
+        const uint8_t n = keyed->FilterLegalBlackMoves(replies, GenerateBlackMovesBySquare(*keyed, replies));
+        int stored = 0, longer = 0;
+        for (uint8_t i = 0; i < n; ++i) {
+            TChessboard& after = CopyToChildSlot(*keyed);
+            TMove reply = replies[i];
+            ASSERT_EQ(after.MakeBlackMove(reply, false), BLACK_MOVE_MADE) << e.m_fen;
+            if (FindMateInOne(after))
+                continue;
+            ++longer;
+            stored += v.problem.m_TempRegister->LookUp(3, after.m_squares, 0, 0) == REGISTER_MATE;
+        }
+        EXPECT_GT(longer, 0) << e.m_fen;
+        EXPECT_EQ(stored, longer) << e.m_fen;
+    }
+    EXPECT_EQ(checked, 6);
 }
 
 // A stalemated Black is not mated, though it has no reply.
