@@ -583,3 +583,27 @@ TEST(SolveProblemOutcome, TheSolvingThreadsEndFreesTheProblemBeforeItsBoxes)
     }
     std::filesystem::current_path(previous);
 }
+
+namespace {
+
+// A queen's mate in eight with many checks at hand: a solve on two threads
+// has the engine propose four.
+const char* kQueenMate = "8/8/8/3k4/8/8/2K4Q/8";
+
+} // namespace
+
+// A console run accepts the engine's proposal of another thread count
+// without asking and solves with the count proposed, also where the run was
+// started with a count of its own.
+TEST(SolveProblemOutcome, AConsoleRunSolvesWithTheProposedThreadCount)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+    problem.m_byRequestedThreads = 2;
+    problem.m_byThreadBound = 2;
+    const TMoveVector keys = SolveQuietly(problem, TSolveProblemArgs{});
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(problem.m_byBoardThreads, 4);
+    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+    EXPECT_EQ(problem.GetMultithreadedStartBoard()->m_shThreads, 4);
+}
