@@ -123,6 +123,20 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
     start += platform::GetTickCount64() - t0;
 }
 
+// The facts the position analysis before solving found at the root: a
+// solve repeated after a refused thread-count proposal starts without them.
+void ClearRootAnalysisFacts(TChessboard& startBoard)
+{
+    if (!startBoard.m_pContext)
+        return;
+    TSolveState& st = SolveStateOf(startBoard);
+    st.m_bRootPromotionSafe = 0;
+    st.m_nBlackHeavyFigures = 0;
+    st.m_nWhiteHeavyFigures = 0;
+    st.m_nWhiteMinorFigures = 0;
+    st.m_bWhiteQueenLost = 0;
+}
+
 TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow)
 {
     if (problem.m_byThreads > 1) {
@@ -484,6 +498,7 @@ private:
             if (bPromptRequested)
                 SolvingHost().RequestHeuristicsPrompt();
             if (!AcceptProposal()) {
+                ClearRootAnalysisFacts(startBoard);
                 m_nStart = platform::GetTickCount64();
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;

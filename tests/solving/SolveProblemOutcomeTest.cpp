@@ -590,6 +590,45 @@ namespace {
 // has the engine propose four.
 const char* kQueenMate = "8/8/8/3k4/8/8/2K4Q/8";
 
+// A window that answers the engine's thread-count proposal, and notes what
+// each solve of the attempt starts from.
+class TProposalHost : public TSolvingHost {
+public:
+    explicit TProposalHost(bool bAccept) : m_bAccept(bAccept) {}
+    bool HasWindow() const override { return true; }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        ++m_nAsked;
+        m_sQuestion = text;
+        // What the position analysis of the first solve found at the root.
+        if (m_pState) {
+            m_pState->m_bRootPromotionSafe = 1;
+            m_pState->m_nBlackHeavyFigures = 1;
+            m_pState->m_nWhiteHeavyFigures = 1;
+            m_pState->m_nWhiteMinorFigures = 1;
+            m_pState->m_bWhiteQueenLost = 1;
+        }
+        return m_bAccept;
+    }
+    // Asked as every solve of an attempt starts.
+    bool IsHeuristicsPromptRequested() const override
+    {
+        if (m_pState && m_nAsked > 0)
+            m_nFactsAtRepeat = m_pState->m_bRootPromotionSafe + m_pState->m_nBlackHeavyFigures +
+                               m_pState->m_nWhiteHeavyFigures + m_pState->m_nWhiteMinorFigures +
+                               m_pState->m_bWhiteQueenLost;
+        ++m_nSolves;
+        return false;
+    }
+
+    const bool m_bAccept;
+    TSolveState* m_pState = nullptr;
+    int m_nAsked = 0;
+    std::string m_sQuestion;
+    mutable int m_nSolves = 0;
+    mutable int m_nFactsAtRepeat = -1;
+};
+
 } // namespace
 
 // A console run accepts the engine's proposal of another thread count
@@ -606,4 +645,30 @@ TEST(SolveProblemOutcome, AConsoleRunSolvesWithTheProposedThreadCount)
     EXPECT_EQ(problem.m_byBoardThreads, 4);
     ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
     EXPECT_EQ(problem.GetMultithreadedStartBoard()->m_shThreads, 4);
+}
+
+// The user refuses the proposal in the window: the solve is repeated once
+// with the count it had, without a new proposal, and from no root facts of
+// the first solve's position analysis.
+TEST(SolveProblemOutcome, ARefusedProposalRepeatsTheSolveOnceWithoutTheFirstAnalysis)
+{
+    TProposalHost host(false);
+    InstallSolvingHost(&host);
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+    problem.m_byRequestedThreads = 2;
+    problem.SetThreadCount(2);
+    problem.EnsureSearchContext();
+    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+    host.m_pState = &SolveStateOf(*problem.GetStartBoard());
+    TSolveProblemArgs args;
+    args.m_bWithWindow = true;
+    const TMoveVector keys = SolveQuietly(problem, args);
+    InstallSolvingHost(nullptr);
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(host.m_nAsked, 1);
+    EXPECT_NE(host.m_sQuestion.find("(4)"), std::string::npos) << host.m_sQuestion;
+    EXPECT_EQ(host.m_nSolves, 2);
+    EXPECT_EQ(host.m_nFactsAtRepeat, 0);
+    EXPECT_EQ(problem.m_byBoardThreads, 2);
 }
