@@ -672,3 +672,26 @@ TEST(SolveProblemOutcome, ARefusedProposalRepeatsTheSolveOnceWithoutTheFirstAnal
     EXPECT_EQ(host.m_nFactsAtRepeat, 0);
     EXPECT_EQ(problem.m_byBoardThreads, 2);
 }
+
+// The start node of a solve is marked as one the tables answer when they
+// do, on several threads as on one, and unmarked when no table answers it.
+TEST(SolveProblemOutcome, TheStartNodeCarriesTheTablesMark)
+{
+    for (const bool bTables : {true, false}) {
+        std::unique_ptr<test_support::TTableFolder> tables;
+        if (bTables) {
+            tables = std::make_unique<test_support::TTableFolder>(std::vector<std::string>{"Q"});
+            ASSERT_TRUE(tables->Ready()) << tables->Error();
+        }
+        for (const uint8_t threads : {1, 2}) {
+            TProblemCollection collection;
+            TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+            problem.m_byRequestedThreads = threads;
+            problem.EnsureSearchContext();
+            problem.GetStartBoard()->m_nodeFlags ^= bTables ? 0 : NF_PRECALCULATED;
+            EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty());
+            EXPECT_EQ((problem.GetStartBoard()->m_nodeFlags & NF_PRECALCULATED) != 0, bTables)
+                << "threads " << int(threads);
+        }
+    }
+}
