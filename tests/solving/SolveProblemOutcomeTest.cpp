@@ -10,6 +10,7 @@
 #include "board/node/ChessException.h"
 #include "board/texts/SquareNames.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 #include "platform/SystemInfo.h"
 #include "problems/SolveSettingsOverride.h"
 #include "platform/TestTempDirectory.h"
@@ -25,6 +26,8 @@
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
 #include "solving/SolvingThread.h"
+#include "solving/SolveWatchdog.h"
+#include "support/LoopbackHttpServer.h"
 #include "SolvingFixtures.h"
 
 using namespace solving_test;
@@ -694,4 +697,48 @@ TEST(SolveProblemOutcome, TheStartNodeCarriesTheTablesMark)
                 << "threads " << int(threads);
         }
     }
+}
+
+// A solve of a short endgame waits at most about 1.5 s for the background
+// probe of the tablebase.  An answer that comes later finds the solve gone
+// from the probe queue: it releases the problem that waits for it now, never
+// one whose solve has ended (and that may have been closed since).
+TEST(SolveProblemOutcome, ALateProbeAnswerReachesOnlyAProblemStillWaiting)
+{
+    TTestTempDirectory dir; // the probe's cache file goes here
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    testsupport::TLoopbackServer server(4, 30);
+    server.Answer("{}", 8000); // later than the client waits
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(5000, 4000, 1 << 20);
+    SetTablebaseBackOff(0);
+    TProblemCollection collection;
+    LoadText(collection, std::string("UTF-8\n1 #8\n{\n  FEN: ") + kQueenMate + "\n}\n2 #8\n{\n  FEN: " + kQueenMate +
+                             "\n}\n");
+    TChessProblem& solved = *collection.Find(1);
+    solved.m_byRequestedThreads = 1;
+    // Another problem of the same position waits for the answer from a
+    // moment after the first solve stopped waiting and before the answer
+    // comes.
+    TChessProblem& waiting = *collection.Find(2);
+    waiting.EnsureSearchContext();
+    std::thread queueing([&waiting] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        waiting.m_shPendingTasks.store(1);
+        QueueProbeProblem(&waiting);
+    });
+    EXPECT_FALSE(SolveQuietly(solved, TSolveProblemArgs{}).Empty());
+    queueing.join();
+    EXPECT_EQ(server.RequestCount(), 1) << "the solve asked the tablebase";
+    EXPECT_EQ(solved.m_shPendingTasks.load(), 0);
+    for (int i = 0; i < 1000 && waiting.m_shPendingTasks.load() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting.m_shPendingTasks.load(), 0) << "the late answer went to the problem solved before";
+    DropProbeProblem(&waiting);
+    SetTablebaseAddress("");
+    SetTablebaseLimits(5000, 15000, 1 << 20);
+    SetTablebaseBackOff(60000);
+    ClearTablebaseCache();
+    std::filesystem::current_path(previous);
 }
