@@ -202,6 +202,9 @@ void PrepareSettingsForDefence(TChessProblem& problem, const TChessboard& node, 
         ClampSchedulerLevels(EffectiveSchedulerLevels(node, static_cast<int16_t>(SchedulerLevels.load())));
     problem.m_wDefencePlies = static_cast<uint16_t>(node.m_shPliesLeft);
     problem.ClearSubtreeSizes();
+    // The heuristics dialog is asked afresh, and its time counts from now.
+    ForgetHeuristicsChoice();
+    g_nHeuristicsDialogMs.store(0);
 }
 
 } // namespace
@@ -233,8 +236,12 @@ void ResetSolvingStatisticsForAnalysis(TSolveState& state)
 
 void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
+    const TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nWhiteAnalysisThreads, g_nBlackDefenceThreads);
+    // A register file being read into the problem's register is waited
+    // for: the search would read and write a register half loaded.
+    WaitForTemporaryRegisterLoad();
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
         TChessboard work = *pDisplayed;
@@ -316,8 +323,10 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
 {
     // Counted for the whole thread, whatever way it ends.
+    const TAnalysisStarted started;
     WaitForMoveAnimations(problem);
     const TExclusiveThreadCount counted(g_nBlackDefenceThreads, g_nWhiteAnalysisThreads);
+    WaitForTemporaryRegisterLoad();
     RunReported(problem, [&](TSessionEnd& session) {
         TSolvingHost& host = SolvingHost();
         TChessboard work = *pDisplayed;

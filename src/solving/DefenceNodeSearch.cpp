@@ -82,49 +82,17 @@ TSearchResult RunDefenceRoot(TChessProblem& problem, TChessboard& node)
     return SearchDefenceRoot(node);
 }
 
-// The reply escapes: the maker says White can no longer mate, or a solve of
-// the position after it settled every first move without a mate.  The exact
-// confirmation of what the root reported: the root lists a reply whose
-// search ended in doubt as well.
-bool IsEscapeConfirmed(TChessProblem& problem, TChessboard& node, const TMove& reply)
-{
-    TChessboard& child = CopyToChildSlot(node);
-    TMove made = reply;
-    const TBlackMoveResult r = child.MakeBlackMove(made, false);
-    if (r == BLACK_MOVE_REFUTES)
-        return true;
-    if (r != BLACK_MOVE_MADE)
-        return false;
-    const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
-    child.m_shPliesLeft = left;
-    TRestoreOnExit<uint8_t> mode(problem.m_byMode,
-                                 static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-    TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
-    TMoveVector found(true);
-    return SolveAtDepth(problem, child, left, false, found) && found.Empty();
-}
-
-// The listed refutations that hold, in generation order; empty when one
-// could not be settled (the node then stays open).
-std::optional<std::vector<TMove>> ConfirmedRefutations(TChessProblem& problem, TChessboard& node,
-                                                       const std::vector<TMove>& listed, bool bFirstRefutation)
+// The refutations the pass without heuristics reported, in generation
+// order (the first alone when one is asked for); none when the list holds
+// no reply of the node.
+std::vector<TMove> ReportedRefutations(TChessboard& node, const std::vector<TMove>& listed, bool bFirstRefutation)
 {
     TMove replies[MOVE_LIST_SIZE];
     const int n = node.GenerateBlackMoves(replies);
     std::vector<TMove> out;
-    for (int i = 0; i < n; ++i) {
-        if (std::find(listed.begin(), listed.end(), replies[i]) == listed.end())
-            continue;
-        if (IsEscapeConfirmed(problem, node, replies[i])) {
+    for (int i = 0; i < n && !(bFirstRefutation && !out.empty()); ++i)
+        if (std::find(listed.begin(), listed.end(), replies[i]) != listed.end())
             out.push_back(replies[i]);
-            if (bFirstRefutation)
-                break;
-        } else if (RunWasDisturbed(problem)) {
-            return std::nullopt;
-        }
-    }
-    if (out.empty())
-        return std::nullopt;
     return out;
 }
 
@@ -199,12 +167,13 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     node.m_heurParams = node.ComputeHeurParams();
     if (runEnds() || v != SR_NO_MATE)
         return out;
+    // Without heuristics a no-mate is the node's answer, and the replies
+    // the search reported are its refutations.
     const std::vector<TMove> listed = ListedRefutations(problem);
     node = saved;
-    if (std::optional<std::vector<TMove>> confirmed = ConfirmedRefutations(problem, node, listed, bFirstRefutation)) {
+    out.m_Refutations = ReportedRefutations(node, listed, bFirstRefutation);
+    if (!out.m_Refutations.empty())
         out.m_verdict = TNodeDefenceVerdict::Refuted;
-        out.m_Refutations = std::move(*confirmed);
-    }
     return out;
 }
 
@@ -233,7 +202,7 @@ namespace {
 constexpr uint16_t kMinStoredDefencePlies = 13;
 
 // The classification takes only exact results of every reply, and the
-// whole-node search reports only refutations it confirmed, so either
+// whole-node search answers from its pass without heuristics, so either
 // verdict is proved and is kept for the node; a run that was stopped or
 // left meanwhile may have cut a reply's result short, and nothing of it is
 // kept.

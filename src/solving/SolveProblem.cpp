@@ -123,6 +123,20 @@ void PrefetchTablebaseAnswer(TChessProblem& problem, const TChessboard& startBoa
     start += platform::GetTickCount64() - t0;
 }
 
+// The facts the position analysis before solving found at the root: a
+// solve repeated after a refused thread-count proposal starts without them.
+void ClearRootAnalysisFacts(TChessboard& startBoard)
+{
+    if (!startBoard.m_pContext)
+        return;
+    TSolveState& st = SolveStateOf(startBoard);
+    st.m_bRootPromotionSafe = 0;
+    st.m_nBlackHeavyFigures = 0;
+    st.m_nWhiteHeavyFigures = 0;
+    st.m_nWhiteMinorFigures = 0;
+    st.m_bWhiteQueenLost = 0;
+}
+
 TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& result, bool bMayAdjust, bool bWithWindow)
 {
     if (problem.m_byThreads > 1) {
@@ -473,8 +487,7 @@ private:
     TAttempt SolveWithProposals(TChessboard& startBoard)
     {
         // A thread count the problem fixes is not renegotiated, nor is the
-        // brute-force phase of a hybrid run; a run's bound caps what an
-        // accepted proposal gets (below).
+        // brute-force phase of a hybrid run.
         bool bMayAdjust = m_problem.m_byThreadsOption == 255 && m_problem.m_byHybridPhase < 2;
         for (;;) {
             const bool bPromptRequested = SolveUnderWatchdog(startBoard, bMayAdjust);
@@ -485,6 +498,7 @@ private:
             if (bPromptRequested)
                 SolvingHost().RequestHeuristicsPrompt();
             if (!AcceptProposal()) {
+                ClearRootAnalysisFacts(startBoard);
                 m_nStart = platform::GetTickCount64();
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;
@@ -494,10 +508,7 @@ private:
             // A resumed analysis answers one proposal itself: the first
             // taken.
             g_bAcceptThreadProposal.store(false);
-            // The run's thread bound holds for a proposed count too.
             m_byForcedThreads = static_cast<uint8_t>(-m_answer);
-            if (m_problem.m_byThreadBound != 0)
-                m_byForcedThreads = std::min(m_byForcedThreads, m_problem.m_byThreadBound);
             if (m_problem.m_byThreads < 2) {
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;

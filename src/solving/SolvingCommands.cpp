@@ -26,6 +26,15 @@ std::atomic<bool> g_bShowVariant{false};
 std::atomic<bool> g_bUseSolvedProblemsDB{false};
 std::atomic<bool> g_bTempRegisterLoading{false};
 std::atomic<int> g_nMoveAnimations{0};
+std::atomic<int> g_nStartedAnalyses{0};
+
+bool IsAnalysisStarted() { return g_nStartedAnalyses.load() > 0; }
+
+void WaitForTemporaryRegisterLoad()
+{
+    while (g_bTempRegisterLoading.load())
+        std::this_thread::yield();
+}
 
 namespace {
 

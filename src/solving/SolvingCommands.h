@@ -82,3 +82,19 @@ extern std::atomic<bool> g_bUseSolvedProblemsDB;
 // Set while a temporary-register file is being loaded; a solving thread
 // waits for the load before it starts its search.
 extern std::atomic<bool> g_bTempRegisterLoading;
+// Waits while a temporary-register file is being loaded.
+void WaitForTemporaryRegisterLoad();
+
+// Position analyses (White's and Black's) that have started and not yet
+// shown their result; the window leaves the displayed position's search
+// context alone while any has.
+extern std::atomic<int> g_nStartedAnalyses;
+bool IsAnalysisStarted();
+// Counts the analysis thread among the started ones while it lives.
+class TAnalysisStarted {
+public:
+    TAnalysisStarted() { g_nStartedAnalyses.fetch_add(1); }
+    ~TAnalysisStarted() { g_nStartedAnalyses.fetch_sub(1); }
+    TAnalysisStarted(const TAnalysisStarted&) = delete;
+    TAnalysisStarted& operator=(const TAnalysisStarted&) = delete;
+};

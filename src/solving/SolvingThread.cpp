@@ -190,8 +190,7 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
         }
         // A register file being read into the problem's register is waited
         // for: the search would read and write a register half loaded.
-        while (g_bTempRegisterLoading.load())
-            std::this_thread::yield();
+        WaitForTemporaryRegisterLoad();
         // The record of this solve goes under the position solved, whatever
         // the register was rooted at before (a pasted or edited position).
         SetRegisterRootPosition(problem.m_Register.get(), *problem.GetStartBoard(), nullptr);

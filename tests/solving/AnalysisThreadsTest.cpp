@@ -85,6 +85,10 @@ public:
             m_bSingleSolutionWhileRunning = m_pWatched->m_bSingleSolution;
             m_bSolutionSinkClearWhileRunning = m_pWatched->m_pfnFoundMove == nullptr;
         }
+        if (bRunning) {
+            m_nDialogMsAtClock = g_nHeuristicsDialogMs.load();
+            m_bStartedAtClock = IsAnalysisStarted();
+        }
         // The user sits in the heuristics dialog as the analysis starts.
         if (m_nDialogMs != 0 && bRunning) {
             std::this_thread::sleep_for(std::chrono::milliseconds(m_nDialogMs));
@@ -172,6 +176,8 @@ public:
     TSolveState* m_pSwitchOffPass = nullptr;
     uint64_t m_nDialogMs = 0;
     int m_nClockStarts = 0;
+    uint64_t m_nDialogMsAtClock = 0;
+    bool m_bStartedAtClock = false;
     bool m_bPromptRequested = false;
     bool m_bEndRegressionOnStart = false;
     std::atomic<int> m_nReprompts{0};
@@ -1188,5 +1194,47 @@ TEST_F(AnalysisThreads, AWhiteAnalysisAndABlackDefenceNeverRunTogether)
         WaitForSolvingThread(p);
         EXPECT_EQ(played(), before + 1) << c.what;
         EXPECT_EQ(c.own.load(), 0) << c.what;
+    }
+}
+
+// A position thread, White's analysis or Black's defence, waits while a
+// register file is being loaded into the problem, counts as a started
+// analysis from its start to its end, and starts Black's defence with the
+// heuristics dialog's choice and time forgotten.
+TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted)
+{
+    struct TCase {
+        std::vector<const char*> line;
+        bool bBlack;
+    } const cases[] = {{{"Rb1-b7"}, true}, {{"Rb1-b7", "Kh8-g8"}, false}};
+    for (const TCase& c : cases) {
+        TProblemCollection collection;
+        LoadText(collection, kRook);
+        TChessProblem& p = *collection.Find(1);
+        p.m_byRequestedThreads = 1;
+        p.EnsureSearchContext();
+        TChessboard* pNode = p.GetStartBoard();
+        for (const char* move : c.line)
+            pNode = MakeMove(*pNode, move);
+        ASSERT_NE(pNode, nullptr);
+        m_host.m_Played.clear();
+        m_host.m_nClockStarts = 0;
+        m_host.m_nDialogMsAtClock = 12345;
+        RememberHeuristicsChoice(p, *p.GetStartBoard());
+        g_nHeuristicsDialogMs.store(700);
+        g_bTempRegisterLoading.store(true);
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(IsAnalysisStarted());
+        EXPECT_EQ(m_host.m_nClockStarts, 0) << "no search while the register loads, black " << c.bBlack;
+        g_bTempRegisterLoading.store(false);
+        WaitForSolvingThread(p);
+        EXPECT_FALSE(IsAnalysisStarted());
+        EXPECT_EQ(m_host.m_Played.size(), 1u) << c.bBlack;
+        EXPECT_TRUE(m_host.m_bStartedAtClock) << c.bBlack;
+        EXPECT_EQ(m_host.m_nDialogMsAtClock, 0u) << c.bBlack;
+        TChessboard root = *p.GetStartBoard();
+        EXPECT_FALSE(ApplyRememberedHeuristicsChoice(p, root)) << c.bBlack;
+        ForgetHeuristicsChoice();
     }
 }

@@ -10,6 +10,7 @@
 #include "board/node/ChessException.h"
 #include "board/texts/SquareNames.h"
 #include "endgame/GlobalRegisterManager.h"
+#include "endgame/OnlineTablebase.h"
 #include "platform/SystemInfo.h"
 #include "problems/SolveSettingsOverride.h"
 #include "platform/TestTempDirectory.h"
@@ -25,6 +26,8 @@
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
 #include "solving/SolvingThread.h"
+#include "solving/SolveWatchdog.h"
+#include "support/LoopbackHttpServer.h"
 #include "SolvingFixtures.h"
 
 using namespace solving_test;
@@ -629,5 +632,161 @@ TEST(SolveProblemOutcome, TheSolvingThreadsEndFreesTheProblemBeforeItsBoxes)
         EXPECT_NE(host.Status(), "");
         InstallSolvingHost(nullptr);
     }
+    std::filesystem::current_path(previous);
+}
+
+namespace {
+
+// A queen's mate in eight with many checks at hand: a solve on two threads
+// has the engine propose four.
+const char* kQueenMate = "8/8/8/3k4/8/8/2K4Q/8";
+
+// A window that answers the engine's thread-count proposal, and notes what
+// each solve of the attempt starts from.
+class TProposalHost : public TSolvingHost {
+public:
+    explicit TProposalHost(bool bAccept) : m_bAccept(bAccept) {}
+    bool HasWindow() const override { return true; }
+    bool AskYesNo(const std::string&, const std::string& text) override
+    {
+        ++m_nAsked;
+        m_sQuestion = text;
+        // What the position analysis of the first solve found at the root.
+        if (m_pState) {
+            m_pState->m_bRootPromotionSafe = 1;
+            m_pState->m_nBlackHeavyFigures = 1;
+            m_pState->m_nWhiteHeavyFigures = 1;
+            m_pState->m_nWhiteMinorFigures = 1;
+            m_pState->m_bWhiteQueenLost = 1;
+        }
+        return m_bAccept;
+    }
+    // Asked as every solve of an attempt starts.
+    bool IsHeuristicsPromptRequested() const override
+    {
+        if (m_pState && m_nAsked > 0)
+            m_nFactsAtRepeat = m_pState->m_bRootPromotionSafe + m_pState->m_nBlackHeavyFigures +
+                               m_pState->m_nWhiteHeavyFigures + m_pState->m_nWhiteMinorFigures +
+                               m_pState->m_bWhiteQueenLost;
+        ++m_nSolves;
+        return false;
+    }
+
+    const bool m_bAccept;
+    TSolveState* m_pState = nullptr;
+    int m_nAsked = 0;
+    std::string m_sQuestion;
+    mutable int m_nSolves = 0;
+    mutable int m_nFactsAtRepeat = -1;
+};
+
+} // namespace
+
+// A console run accepts the engine's proposal of another thread count
+// without asking and solves with the count proposed, also where the run was
+// started with a count of its own.
+TEST(SolveProblemOutcome, AConsoleRunSolvesWithTheProposedThreadCount)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+    problem.m_byRequestedThreads = 2;
+    problem.m_byThreadBound = 2;
+    const TMoveVector keys = SolveQuietly(problem, TSolveProblemArgs{});
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(problem.m_byBoardThreads, 4);
+    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+    EXPECT_EQ(problem.GetMultithreadedStartBoard()->m_shThreads, 4);
+}
+
+// The user refuses the proposal in the window: the solve is repeated once
+// with the count it had, without a new proposal, and from no root facts of
+// the first solve's position analysis.
+TEST(SolveProblemOutcome, ARefusedProposalRepeatsTheSolveOnceWithoutTheFirstAnalysis)
+{
+    TProposalHost host(false);
+    InstallSolvingHost(&host);
+    TProblemCollection collection;
+    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+    problem.m_byRequestedThreads = 2;
+    problem.SetThreadCount(2);
+    problem.EnsureSearchContext();
+    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+    host.m_pState = &SolveStateOf(*problem.GetStartBoard());
+    TSolveProblemArgs args;
+    args.m_bWithWindow = true;
+    const TMoveVector keys = SolveQuietly(problem, args);
+    InstallSolvingHost(nullptr);
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(host.m_nAsked, 1);
+    EXPECT_NE(host.m_sQuestion.find("(4)"), std::string::npos) << host.m_sQuestion;
+    EXPECT_EQ(host.m_nSolves, 2);
+    EXPECT_EQ(host.m_nFactsAtRepeat, 0);
+    EXPECT_EQ(problem.m_byBoardThreads, 2);
+}
+
+// The start node of a solve is marked as one the tables answer when they
+// do, on several threads as on one, and unmarked when no table answers it.
+TEST(SolveProblemOutcome, TheStartNodeCarriesTheTablesMark)
+{
+    for (const bool bTables : {true, false}) {
+        std::unique_ptr<test_support::TTableFolder> tables;
+        if (bTables) {
+            tables = std::make_unique<test_support::TTableFolder>(std::vector<std::string>{"Q"});
+            ASSERT_TRUE(tables->Ready()) << tables->Error();
+        }
+        for (const uint8_t threads : {1, 2}) {
+            TProblemCollection collection;
+            TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+            problem.m_byRequestedThreads = threads;
+            problem.EnsureSearchContext();
+            problem.GetStartBoard()->m_nodeFlags ^= bTables ? 0 : NF_PRECALCULATED;
+            EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty());
+            EXPECT_EQ((problem.GetStartBoard()->m_nodeFlags & NF_PRECALCULATED) != 0, bTables)
+                << "threads " << int(threads);
+        }
+    }
+}
+
+// A solve of a short endgame waits at most about 1.5 s for the background
+// probe of the tablebase.  An answer that comes later finds the solve gone
+// from the probe queue: it releases the problem that waits for it now, never
+// one whose solve has ended (and that may have been closed since).
+TEST(SolveProblemOutcome, ALateProbeAnswerReachesOnlyAProblemStillWaiting)
+{
+    TTestTempDirectory dir; // the probe's cache file goes here
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    testsupport::TLoopbackServer server(4, 30);
+    server.Answer("{}", 8000); // later than the client waits
+    ASSERT_TRUE(SetTablebaseAddress(server.Address()));
+    SetTablebaseLimits(5000, 4000, 1 << 20);
+    SetTablebaseBackOff(0);
+    TProblemCollection collection;
+    LoadText(collection, std::string("UTF-8\n1 #8\n{\n  FEN: ") + kQueenMate + "\n}\n2 #8\n{\n  FEN: " + kQueenMate +
+                             "\n}\n");
+    TChessProblem& solved = *collection.Find(1);
+    solved.m_byRequestedThreads = 1;
+    // Another problem of the same position waits for the answer from a
+    // moment after the first solve stopped waiting and before the answer
+    // comes.
+    TChessProblem& waiting = *collection.Find(2);
+    waiting.EnsureSearchContext();
+    std::thread queueing([&waiting] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        waiting.m_shPendingTasks.store(1);
+        QueueProbeProblem(&waiting);
+    });
+    EXPECT_FALSE(SolveQuietly(solved, TSolveProblemArgs{}).Empty());
+    queueing.join();
+    EXPECT_EQ(server.RequestCount(), 1) << "the solve asked the tablebase";
+    EXPECT_EQ(solved.m_shPendingTasks.load(), 0);
+    for (int i = 0; i < 1000 && waiting.m_shPendingTasks.load() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting.m_shPendingTasks.load(), 0) << "the late answer went to the problem solved before";
+    DropProbeProblem(&waiting);
+    SetTablebaseAddress("");
+    SetTablebaseLimits(5000, 15000, 1 << 20);
+    SetTablebaseBackOff(60000);
+    ClearTablebaseCache();
     std::filesystem::current_path(previous);
 }

@@ -416,10 +416,11 @@ TBoardPaintState TMainWindow::PaintState() const
     if (m_nCurrent >= 0)
         for (const TMadeMoveRecord& r : m_UndoneMoves.List(static_cast<uint32_t>(m_nCurrent)))
             s.movesRedo.insert(s.movesRedo.begin(), r.m_sComment);
-    // The details use the board's child slots: never while a search runs.
+    // The details use the board's child slots: never while a search runs or
+    // an analysis of a position has started.
     // A board whose counts and kings do not hold together is no table's.
     const bool bBoardFree = m_bMovesMode && m_pDisplayed != nullptr && m_pDisplayed->m_pContext != nullptr && !s.bSolving &&
-                            HasConsistentState(*m_pDisplayed);
+                            !IsAnalysisStarted() && HasConsistentState(*m_pDisplayed);
     const bool bFewMen = bBoardFree && std::count_if(std::begin(m_pDisplayed->m_squares), std::end(m_pDisplayed->m_squares),
                                                      [](uint8_t sq) { return sq != EMPTY; }) <= 7;
     // A board of more men has a table only as a single-queen-mate pattern;
