@@ -487,7 +487,8 @@ private:
     TAttempt SolveWithProposals(TChessboard& startBoard)
     {
         // A thread count the problem fixes is not renegotiated, nor is the
-        // brute-force phase of a hybrid run.
+        // brute-force phase of a hybrid run; a run's bound caps what an
+        // accepted proposal gets (below).
         bool bMayAdjust = m_problem.m_byThreadsOption == 255 && m_problem.m_byHybridPhase < 2;
         for (;;) {
             const bool bPromptRequested = SolveUnderWatchdog(startBoard, bMayAdjust);
@@ -508,7 +509,10 @@ private:
             // A resumed analysis answers one proposal itself: the first
             // taken.
             g_bAcceptThreadProposal.store(false);
+            // The run's thread bound holds for a proposed count too.
             m_byForcedThreads = static_cast<uint8_t>(-m_answer);
+            if (m_problem.m_byThreadBound != 0)
+                m_byForcedThreads = std::min(m_byForcedThreads, m_problem.m_byThreadBound);
             if (m_problem.m_byThreads < 2) {
                 if (m_args.m_pNotCountedMs)
                     *m_args.m_pNotCountedMs = 0;

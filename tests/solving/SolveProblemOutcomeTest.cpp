@@ -683,19 +683,22 @@ public:
 } // namespace
 
 // A console run accepts the engine's proposal of another thread count
-// without asking and solves with the count proposed, also where the run was
-// started with a count of its own.
-TEST(SolveProblemOutcome, AConsoleRunSolvesWithTheProposedThreadCount)
+// without asking and solves with the count proposed; a run started with
+// --threads keeps that bound, the user's limit on the run.
+TEST(SolveProblemOutcome, AConsoleRunSolvesWithTheProposedThreadCountWithinItsBound)
 {
-    TProblemCollection collection;
-    TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
-    problem.m_byRequestedThreads = 2;
-    problem.m_byThreadBound = 2;
-    const TMoveVector keys = SolveQuietly(problem, TSolveProblemArgs{});
-    EXPECT_FALSE(keys.Empty());
-    EXPECT_EQ(problem.m_byBoardThreads, 4);
-    ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
-    EXPECT_EQ(problem.GetMultithreadedStartBoard()->m_shThreads, 4);
+    for (const uint8_t bound : {uint8_t{0}, uint8_t{2}}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
+        problem.m_byRequestedThreads = 2;
+        problem.m_byThreadBound = bound;
+        const TMoveVector keys = SolveQuietly(problem, TSolveProblemArgs{});
+        EXPECT_FALSE(keys.Empty());
+        const int expected = bound ? 2 : 4;
+        EXPECT_EQ(problem.m_byBoardThreads, expected) << int(bound);
+        ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
+        EXPECT_EQ(problem.GetMultithreadedStartBoard()->m_shThreads, expected) << int(bound);
+    }
 }
 
 // The user refuses the proposal in the window: the solve is repeated once
