@@ -82,3 +82,9 @@ extern std::atomic<bool> g_bUseSolvedProblemsDB;
 // Set while a temporary-register file is being loaded; a solving thread
 // waits for the load before it starts its search.
 extern std::atomic<bool> g_bTempRegisterLoading;
+// Set while a start of solving empties the problem's temporary register (the
+// option to clear it at the start is on); the window shows the count meanwhile.
+extern std::atomic<bool> g_bTempRegisterClearingAtStart;
+// The next start keeps the problem's temporary register even when the option
+// to clear it at the start is on (the engine button's corner was clicked).
+extern std::atomic<bool> g_bKeepRegisterOnStart;

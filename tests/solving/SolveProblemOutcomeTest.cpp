@@ -105,6 +105,34 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
     ClearRegisterOnStartSolving.store(bClearing);
 }
 
+// With the option to clear the temporary register at the start on, a start
+// asked to keep it (the engine button's corner) finds what it held.
+TEST(SolveProblemOutcome, AStartAskedToKeepTheRegisterKeepsItDespiteTheOption)
+{
+    const bool bClearing = ClearRegisterOnStartSolving.load();
+    ClearRegisterOnStartSolving.store(true);
+    for (const bool bKeep : {false, true}) {
+        TProblemCollection collection;
+        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
+        problem.EnsureSearchContext();
+        ASSERT_TRUE(problem.m_TempRegister);
+        problem.m_TempRegister->SetHashTableSize(1024, false);
+        problem.m_TempRegister->m_nMaxElements.store(1u << 30);
+        uint8_t squares[64] = {};
+        squares[4] = WHITE_KING;
+        squares[60] = BLACK_KING;
+        squares[35] = WHITE_PAWN;
+        problem.m_TempRegister->StoreSquares(6, squares, true, 1);
+        problem.m_bKeepRegisterOnStart.store(bKeep);
+        TSolveProblemArgs args;
+        args.m_bWithWindow = true;
+        const TMoveVector keys = SolveQuietly(problem, args);
+        ASSERT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
+        EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, bKeep);
+    }
+    ClearRegisterOnStartSolving.store(bClearing);
+}
+
 // The relaxation's timed steps measure a run only from an epoch that a
 // caller who wants them sets (the regression runner, the heuristics dialog,
 // the problem search); a plain solve leaves the epoch at 0, so its passes

@@ -2,6 +2,7 @@
 // the palette, the palette's piece columns, and the board the window shows.
 
 #include "ui/boardview/BoardInputSupport.h"
+#include "settings/ProcessorCounts.h"
 
 namespace ui {
 
@@ -111,9 +112,32 @@ void TMainWindow::EndDrag()
     m_pView->update();
 }
 
+// The threads control's next count of threads per level: one more when every
+// level's product of threads and their sum stay within the engine's limit,
+// one less below the middle; always 1 to 32.
+uint64_t NextThreadsPerLevel(uint64_t nThreads, uint32_t nLevels, bool bUp)
+{
+    uint64_t t = nThreads;
+    if (!bUp) {
+        t = t > 0 ? t - 1 : 0;
+    } else {
+        const uint64_t next = t + 1;
+        uint64_t power = 1, total = 0;
+        bool bFits = true;
+        for (uint32_t level = 0; level < std::max<uint32_t>(1, nLevels) && bFits; ++level) {
+            power *= next;
+            total += power;
+            bFits = power <= 32767 && total <= 32767;
+        }
+        if (bFits && total < 32767)
+            t = next;
+    }
+    return std::clamp<uint64_t>(t, 1, 32);
+}
+
 void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 {
-    if (!m_bReady.load() || m_bAnimatingMove)
+    if (!m_bReady.load())
         return;
     // Actions that handle events while they run (a stop waits for threads)
     // must not see this release again as a new click.
@@ -128,12 +152,19 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     const TWindowLayout& l = m_pView->Layout();
     const int x = pos.x(), y = pos.y();
     const bool bOnEngine = x <= 51 && y >= 462 && y <= 501;
+    // The engine button's top-left corner starts a solve that keeps the
+    // temporary register; a click anywhere else forgets that.
+    g_bKeepRegisterOnStart.store(bOnEngine && x < 15 && y < 477);
     const bool bSolving = IsCurrentProblemSolving();
     TChessProblem* problem = CurrentProblem();
 
+    // While a move is animated only the engine button acts, and only to
+    // pause or stop a main-variant demonstration or a presentation.
+    if (m_bAnimatingMove && !(bOnEngine && (g_bShowVariant.load() || IsPresenting())))
+        return;
     if (bMiddle) {
         if (bOnEngine)
-            OnCommand(bSolving ? ID_STOP : ID_SOLVE);
+            OnEngineButton(x, true);
         return;
     }
     const bool bHeld = m_nDragSquare >= 0;
@@ -176,6 +207,21 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         ShowTagCombo(false);
         return;
     }
+    if (!bHeld && l.mainVariantMark.RectContainsPoint(x, y)) {
+        SaveMovesAsMainVariant();
+        return;
+    }
+    // The threads control: the upper half one thread more per level, the
+    // lower half one less; only at the start with White to move.
+    if (!bHeld && !bSolving && l.threadsControl.RectContainsPoint(x, y)) {
+        if (problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard() &&
+            m_pDisplayed->IsWhiteToMove()) {
+            const bool bUp = y < l.threadsControl.top + (l.threadsControl.bottom - l.threadsControl.top) / 2;
+            NumberOfThreads.store(NextThreadsPerLevel(NumberOfThreads.load(), MultithreadingLevels.load(), bUp));
+            m_pView->update();
+        }
+        return;
+    }
     // The tabs switch the column between the moves made and the details.
     if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
         m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
@@ -183,6 +229,13 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         m_pView->update();
         return;
     }
+    // A move of the position details is made on the board.
+    if (!bHeld && !bSolving && !IsPresenting() && m_bPositionDetails)
+        for (const auto& [rect, move] : l.detailCells)
+            if (rect.RectContainsPoint(x, y)) {
+                MakeDetailsMove(PackMove(move[0], move[1], move[2]));
+                return;
+            }
     // A variant mark plays the next variant that branches off there.
     if (!bHeld && !bSolving)
         for (const auto& [rect, nHalfMove] : l.variantMarks)
@@ -236,20 +289,46 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         return;
     }
     if (bOnEngine) {
-        if (!bSolving && g_bRegressionTestRunning.load())
-            g_bRegressionTestRunning.store(false);
-        else if (!bSolving)
-            OnCommand((WindowServices().keyboardModifiers() & Qt::ShiftModifier) ? ID_SOLVE_ALL : ID_SOLVE);
-        else if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE && x > 17)
-            OnCommand(ID_RESUME);
-        else
-            OnCommand(ID_STOP);
+        OnEngineButton(x, false);
         return;
     }
     if (bHeld)
         EndDrag();
     if (y <= 30 && (x < 31 || x > 597))
         OnCommand(x < 31 ? ID_PREVIOUS_PROBLEM : ID_NEXT_PROBLEM);
+}
+
+// The engine button: idle, a solve (all solutions with Shift, the heuristics
+// asked first with Ctrl; the middle button also shows the main variant);
+// paused, its left part stops and the rest resumes; else a stop.
+void TMainWindow::OnEngineButton(int x, bool bMiddle)
+{
+    if (m_bEngineButtonStopping)
+        return;
+    TChessProblem* problem = CurrentProblem();
+    const Qt::KeyboardModifiers keys = WindowServices().keyboardModifiers();
+    if (!IsCurrentProblemSolving() && !IsPresenting()) {
+        if (g_bRegressionTestRunning.load()) {
+            g_bRegressionTestRunning.store(false);
+            return;
+        }
+        if (keys & Qt::ControlModifier)
+            PromptHeuristicsOnce.store(true);
+        StartSolve((keys & Qt::ShiftModifier) != 0, bMiddle ? TSolveKind::MainVariant : TSolveKind::Normal);
+        return;
+    }
+    if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
+        if (x <= 17)
+            OnCommand(ID_STOP);
+        else
+            OnCommand(ID_RESUME);
+        return;
+    }
+    const bool bWasStopping = std::exchange(m_bEngineButtonStopping, true);
+    if (IsPresenting())
+        StopPresentation();
+    OnCommand(ID_STOP);
+    m_bEngineButtonStopping = bWasStopping;
 }
 
 } // namespace ui

@@ -441,6 +441,10 @@ private:
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);
+    // A move of the position details' list made on the board.
+    void MakeDetailsMove(const TMove& move);
+    void OnEngineButton(int x, bool bMiddle);
+    bool m_bEngineButtonStopping = false;
     void SetUpByClick(QPoint pos, size_t nUndoBefore);
     void EndDrag();
     int8_t m_nDragSquare = -1;

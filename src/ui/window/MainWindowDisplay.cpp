@@ -279,6 +279,9 @@ std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboa
     auto add = [&](int16_t v, const TTablebaseGroupedMove& m) {
         TBoardPaintState::TDetailCell c;
         c.sMove = m.m_sText;
+        c.byFrom = m.m_move.m_from;
+        c.byTo = m.m_move.m_to;
+        c.byPromotion = static_cast<uint8_t>(m.m_move.m_flags & 0x1F);
         if (v == INT16_MIN) {
             c.sValue = "n.a.";
         } else if (v == -32767) {
@@ -316,6 +319,9 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
     auto add = [&](int16_t v, const TDisplayMove& m) {
         TBoardPaintState::TDetailCell c;
         c.sMove = m.m_sText;
+        c.byFrom = m.m_move.m_from;
+        c.byTo = m.m_move.m_to;
+        c.byPromotion = static_cast<uint8_t>(m.m_move.m_flags & 0x1F);
         if (v > 0 && v != DISPLAY_NO_MATE) {
             c.sValue = "#" + std::to_string(v);
             c.nRgb = 2 * v - 1 > plies ? 0x333F8A : 0x2AAB0A;
@@ -358,6 +364,11 @@ TBoardPaintState TMainWindow::PaintState() const
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
+    // The status line counts the positions of the shown problem's temporary
+    // register; while a search fills it, only during the clear at its start.
+    s.bTempRegisterCountShown = !s.bSolving || g_bTempRegisterClearingAtStart.load();
+    if (const TChessProblem* problem = CurrentProblem(); problem != nullptr && problem->m_TempRegister && s.bTempRegisterCountShown)
+        s.nTempRegisterCount = problem->m_TempRegister->GetElementsCount();
     s.bFlipped = m_bFlipped;
     s.bMovesMode = m_bMovesMode;
     s.nMarkedSquare = m_nMarkedSquare;

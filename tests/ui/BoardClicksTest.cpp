@@ -1,0 +1,286 @@
+// What the window shows and does for clicks on the controls beside the
+// board: the status line's register count, the engine button, the threads
+// and thread-peek controls, the main-variant mark and the details cells.
+#include "WindowFixture.h"
+
+#include "board/node/PieceCodes.h"
+#include "registers/TemporaryRegister.h"
+#include "settings/Options.h"
+#include "solving/SolvingCommands.h"
+#include "ui/state/CommandTable.h"
+#include "ui/solvinghost/SolvingSessions.h"
+#include "ui/services/WindowServices.h"
+#include "problems/VariantLines.h"
+#include "settings/ProcessorCounts.h"
+#include "support/engine/QueenTableFolder.h"
+
+#include <QMouseEvent>
+
+using namespace ui;
+using namespace uitest;
+
+namespace {
+
+class BoardClicksTest : public WindowTest {
+protected:
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Grab(); // the areas are those of the last paint
+        QWidget& view = m_pWindow->View();
+        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    }
+    void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(QEvent::MouseButtonPress, p, button);
+        Mouse(QEvent::MouseButtonRelease, p, button);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    QPoint Centre(const char* name) const
+    {
+        const int square = (name[0] - 'a') + 8 * (name[1] - '1');
+        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
+    }
+    // Records every start of a solve: the kind and whether all solutions.
+    struct TStart {
+        bool bAll;
+        TSolveKind kind;
+    };
+    std::vector<TStart> m_Starts;
+    void RecordStarts()
+    {
+        InstallSolvingEntryPoints({[this](TChessProblem&, TChessboard*, bool bAll, TSolveKind kind) {
+                                       m_Starts.push_back({bAll, kind});
+                                       return false;
+                                   },
+                                   [](TChessProblem& p) { p.Cancel(); },
+                                   [] { return 0; }});
+    }
+};
+
+// The status line counts the positions in the shown problem's temporary
+// register, but not while a search of the problem fills it (only during the
+// clear at its start).
+TEST_F(BoardClicksTest, TheStatusLineCountsTheTemporaryRegister)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->EnsureSearchContext();
+    ASSERT_TRUE(problem->m_TempRegister);
+    problem->m_TempRegister->SetHashTableSize(1024, false);
+    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    uint8_t squares[64] = {};
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    for (const int sq : {33, 34, 35}) {
+        squares[sq] = WHITE_PAWN;
+        problem->m_TempRegister->StoreSquares(5, squares, true, 1);
+        squares[sq] = EMPTY;
+    }
+    const uint32_t n = problem->m_TempRegister->GetElementsCount();
+    ASSERT_EQ(n, 3u);
+    const auto greenInStatusLine = [&] {
+        const QImage image = Grab();
+        for (int x = 1; x < 100; ++x)
+            for (int y = 492; y < 507; ++y)
+                if (const QColor c = image.pixelColor(x, y); c.green() > c.red() + 40 && c.green() > c.blue() + 40)
+                    return true;
+        return false;
+    };
+    EXPECT_EQ(m_pWindow->PaintState().nTempRegisterCount, n);
+    EXPECT_TRUE(greenInStatusLine());
+
+    const int32_t number = static_cast<int32_t>(problem->GetNumber());
+    SolvingProblems.Insert(number);
+    EXPECT_FALSE(m_pWindow->PaintState().bTempRegisterCountShown);
+    EXPECT_FALSE(greenInStatusLine());
+    g_bTempRegisterClearingAtStart.store(true);
+    EXPECT_EQ(m_pWindow->PaintState().nTempRegisterCount, n);
+    EXPECT_TRUE(greenInStatusLine());
+    g_bTempRegisterClearingAtStart.store(false);
+    SolvingProblems.Erase(number);
+}
+
+// The main-variant mark beside the moves saves the moves made as the main
+// variant.
+TEST_F(BoardClicksTest, TheMainVariantMarkSavesTheMovesMade)
+{
+    Open(m_File.string());
+    TChessProblem& problem = *m_pWindow->CurrentProblem();
+    Drag(Centre("h1"), Centre("h2"));
+    Drag(Centre("a7"), Centre("a6"));
+    Grab();
+    const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
+    ASSERT_FALSE(mark.IsEmpty());
+    Click(QPoint(mark.left + 2, mark.top + 2));
+    const std::string main = CurrentMainVariantName();
+    ASSERT_EQ(problem.m_Variants.count(main), 1u);
+    ASSERT_EQ(problem.m_Variants[main].m_Moves.size(), 2u);
+    EXPECT_EQ(problem.m_Variants[main].m_Moves[1].m_sText, "a7-a6");
+}
+
+// The threads control: its upper half one thread more per level while every
+// level's product and their sum stay below the engine's limit, its lower
+// half one less; never below 1 nor above 32; only at the start with White
+// to move and while nothing is solved.
+TEST_F(BoardClicksTest, TheThreadsControlStepsTheThreadsWithinTheirLimits)
+{
+    Open(m_File.string());
+    const uint64_t threadsBefore = NumberOfThreads.load();
+    const uint32_t levelsBefore = MultithreadingLevels.load();
+    const TRectRecord control = {562, 93, 589, 125};
+    const QPoint up(570, 95), down(570, 120);
+    const struct {
+        uint64_t threads;
+        uint32_t levels;
+        QPoint at;
+        uint64_t expected;
+    } cases[] = {
+        {4, 1, up, 5},    {4, 1, down, 3},  {1, 1, down, 1},  {32, 1, up, 32},
+        {30, 3, up, 31},  // 31 + 961 + 29791 < 32767
+        {31, 3, up, 31},  // 32^3 passes the limit
+        {31, 2, up, 32},
+    };
+    for (const auto& c : cases) {
+        NumberOfThreads.store(c.threads);
+        MultithreadingLevels.store(c.levels);
+        Grab();
+        ASSERT_EQ(m_pWindow->View().Layout().threadsControl.left, control.left);
+        Click(c.at);
+        EXPECT_EQ(NumberOfThreads.load(), c.expected) << c.threads << " " << c.levels << " " << c.at.y();
+    }
+    // Black to move, or a solve running: the count stays.
+    MultithreadingLevels.store(1);
+    NumberOfThreads.store(4);
+    Drag(Centre("h1"), Centre("h2"));
+    Click(up);
+    EXPECT_EQ(NumberOfThreads.load(), 4u);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    const int32_t number = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+    SolvingProblems.Insert(number);
+    Click(up);
+    SolvingProblems.Erase(number);
+    EXPECT_EQ(NumberOfThreads.load(), 4u);
+    Click(up);
+    EXPECT_EQ(NumberOfThreads.load(), 5u);
+    NumberOfThreads.store(threadsBefore);
+    MultithreadingLevels.store(levelsBefore);
+}
+
+// The engine button: the left button solves (all solutions with Shift), the
+// middle button solves and shows the main variant; the middle button does
+// nothing anywhere else.  A click in the button's top-left corner asks the
+// next start to keep the temporary register; any other click forgets it.
+TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
+{
+    RecordStarts();
+    Open(m_File.string());
+    Click(QPoint(30, 490));
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+    Click(QPoint(30, 490));
+    Click(QPoint(30, 490), Qt::MiddleButton);
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    Click(QPoint(30, 490), Qt::MiddleButton);
+    const size_t nBefore = m_Starts.size();
+    Click(QPoint(610, 15), Qt::MiddleButton); // the next-problem strip
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetNumber(), 1u);
+    ASSERT_EQ(nBefore, 4u);
+    EXPECT_EQ(m_Starts.size(), nBefore);
+    const std::vector<std::pair<bool, TSolveKind>> expected = {{false, TSolveKind::Normal},
+                                                               {true, TSolveKind::Normal},
+                                                               {true, TSolveKind::MainVariant},
+                                                               {false, TSolveKind::MainVariant}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(m_Starts[i].bAll, expected[i].first) << i;
+        EXPECT_EQ(m_Starts[i].kind, expected[i].second) << i;
+    }
+
+    Click(QPoint(5, 465));
+    EXPECT_TRUE(g_bKeepRegisterOnStart.load());
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(g_bKeepRegisterOnStart.load());
+    Click(QPoint(5, 465));
+    Click(QPoint(200, 200));
+    EXPECT_FALSE(g_bKeepRegisterOnStart.load());
+
+    // While a regression test runs an idle engine button only ends it.
+    g_bRegressionTestRunning.store(true);
+    const size_t nStarts = m_Starts.size();
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(g_bRegressionTestRunning.load());
+    EXPECT_EQ(m_Starts.size(), nStarts);
+}
+
+// A click on a move of the position details makes it: a White move of a
+// direct mate shows only the threat (no verdict), a Black move nothing.
+TEST_F(BoardClicksTest, ADetailsCellMakesItsMove)
+{
+    test_support::TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->CurrentProblem()->EnsureSearchContext();
+    m_pWindow->OnCommand(ID_POSITION_DETAILS);
+    Grab();
+    const auto& cells = m_pWindow->View().Layout().detailCells;
+    ASSERT_FALSE(cells.empty());
+    const TBoardPaintState before = m_pWindow->PaintState();
+    ASSERT_FALSE(before.details.empty());
+    const std::string first = before.details.front().sMove;
+    const TRectRecord r = cells.front().first;
+    Click(QPoint(r.left + 3, r.top + 3));
+    const TChessboard* board = m_pWindow->DisplayedBoard();
+    ASSERT_NE(board, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(board->m_shPliesAtRoot - board->m_shPliesLeft, 1);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, std::vector<std::string>{first});
+    const std::string status = ShownStatusText();
+    EXPECT_TRUE(status.empty() || status.rfind("threat: ", 0) == 0) << status;
+
+    // A Black move from the details leaves the status line empty.
+    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
+    Grab();
+    ASSERT_FALSE(m_pWindow->View().Layout().detailCells.empty());
+    const TRectRecord b = m_pWindow->View().Layout().detailCells.front().first;
+    Click(QPoint(b.left + 3, b.top + 3));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 2);
+    EXPECT_EQ(ShownStatusText(), "");
+}
+
+// After a Black move by hand the temporary register tells what it holds of
+// the position: the shortest mate it knows, or no mate within the
+// stipulation.
+TEST_F(BoardClicksTest, ABlackMoveShowsWhatTheTemporaryRegisterKnows)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    problem->EnsureSearchContext();
+    ASSERT_TRUE(problem->m_TempRegister);
+    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    // #2 (3 plies): after Rh1-h2 a7-a6 one ply is left.
+    Drag(Centre("h1"), Centre("h2"));
+    Drag(Centre("a7"), Centre("a6"));
+    const auto afterA6 = SquaresOf(m_pWindow->DisplayedBoard());
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre("b7"), Centre("b6"));
+    const auto afterB6 = SquaresOf(m_pWindow->DisplayedBoard());
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    problem->m_TempRegister->SetHashTableSize(16384, false);
+    problem->m_TempRegister->StoreSquares(5, afterA6.data(), true, 1);
+    problem->m_TempRegister->StoreSquares(1, afterB6.data(), false, 1);
+
+    Drag(Centre("a7"), Centre("a6"));
+    EXPECT_EQ(ShownStatusText(), "Temp.reg.: #3 (or less) in the current position");
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre("b7"), Centre("b6"));
+    EXPECT_EQ(ShownStatusText(), "Temp.reg.: no mate in the current position with the given stipulaton (#1)");
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    Drag(Centre("b7"), Centre("b5"));
+    EXPECT_EQ(ShownStatusText(), "");
+}
+
+} // namespace
