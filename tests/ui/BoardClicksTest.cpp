@@ -283,4 +283,60 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatTheTemporaryRegisterKnows)
     EXPECT_EQ(ShownStatusText(), "");
 }
 
+// While a piece is dragged the square under it is framed: green for a legal
+// move, red for an illegal one; over a promotion square a pawn shows the
+// four pieces it may become in a one-pixel frame.  A double click's second
+// press starts no drag.
+TEST_F(BoardClicksTest, TheSquareUnderADraggedPieceShowsTheMove)
+{
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kb1, Rh1, Pc7\n\tBlack: Ka8, Pa7\n}\n");
+    Open(m_File.string());
+    const auto move = [&](QPoint p) {
+        QWidget& view = m_pWindow->View();
+        QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(view.mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    const auto frame = [&](const char* square) {
+        const QPoint corner = Centre(square) - QPoint(25, 25);
+        return Grab().pixelColor(corner + QPoint(1, 25));
+    };
+    Mouse(QEvent::MouseButtonPress, Centre("h1"));
+    move(Centre("h5"));
+    TBoardPaintState s = m_pWindow->PaintState();
+    EXPECT_EQ(s.nHoverSquare, 7 + 8 * 4);
+    EXPECT_FALSE(s.bHoverMoveIllegal);
+    EXPECT_EQ(frame("h5"), QColor(34, 204, 34));
+    move(Centre("g2"));
+    EXPECT_TRUE(m_pWindow->PaintState().bHoverMoveIllegal);
+    EXPECT_EQ(frame("g2"), QColor(255, 0, 0));
+    EXPECT_EQ(frame("h1"), QColor(255, 0, 0)) << "the origin carries the same colour";
+    Mouse(QEvent::MouseButtonRelease, Centre("g2"));
+    EXPECT_EQ(m_pWindow->PaintState().nHoverSquare, -1);
+
+    Mouse(QEvent::MouseButtonPress, Centre("c7"));
+    move(Centre("c8"));
+    s = m_pWindow->PaintState();
+    EXPECT_TRUE(s.bHoverPromotion);
+    const QImage image = Grab();
+    const QPoint c8 = Centre("c8") - QPoint(25, 25);
+    // One pixel of frame, then the square's own colour inside it.
+    EXPECT_EQ(image.pixelColor(c8 + QPoint(0, 25)), QColor(34, 204, 34));
+    EXPECT_NE(image.pixelColor(c8 + QPoint(1, 25)), QColor(34, 204, 34));
+    Mouse(QEvent::MouseButtonRelease, Centre("c8") + QPoint(15, 15)); // lower right: a knight
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[2 + 8 * 7], COLOR_WHITE | KIND_KNIGHT);
+
+    // A double click on a Black man: its second press holds nothing.
+    QWidget& view = m_pWindow->View();
+    const QPoint a8 = Centre("a8");
+    Mouse(QEvent::MouseButtonPress, a8);
+    Mouse(QEvent::MouseButtonRelease, a8);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(a8), QPointF(view.mapToGlobal(a8)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &dbl);
+    move(Centre("a7"));
+    EXPECT_EQ(m_pWindow->PaintState().nHoverSquare, -1);
+    EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
+}
+
 } // namespace

@@ -86,8 +86,10 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
     if (IsPositionSettingMode()) {
         if (IsOnBoardPicture(pos)) {
             const int square = BoardSquareAt(pos, m_bFlipped);
-            if (m_pDisplayed->m_squares[square] != EMPTY)
+            if (m_pDisplayed->m_squares[square] != EMPTY) {
                 m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+                m_pView->setCursor(Qt::ClosedHandCursor);
+            }
         } else if (IsOnPalette(pos)) {
             m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
         }
@@ -102,6 +104,63 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
     if (piece == EMPTY || (piece & colour) == 0)
         return;
     m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+    m_pView->setCursor(Qt::ClosedHandCursor);
+    m_pView->update();
+}
+
+void TMainWindow::OnBoardMouseMove(QPoint pos)
+{
+    if (!m_bReady.load())
+        return;
+    const int x = pos.x(), y = pos.y();
+    bool bOverLink = false;
+    for (const auto& [rect, address] : m_pView->Layout().descriptionLinks)
+        bOverLink = bOverLink || rect.RectContainsPoint(x, y);
+    if (bOverLink != m_bLinkCursorShown) {
+        m_bLinkCursorShown = bOverLink;
+        if (bOverLink)
+            m_pView->setCursor(Qt::PointingHandCursor);
+        else
+            m_pView->unsetCursor();
+    }
+    if (m_nDragSquare < 0)
+        return;
+    if (m_nMarkedSquare < 0) {
+        // A drag whose mark is gone (the board changed under it).
+        m_nDragSquare = -1;
+        m_nHoverSquare = -1;
+        m_pView->update();
+        return;
+    }
+    if (!bOverLink)
+        m_pView->setCursor(Qt::ClosedHandCursor);
+    if (!IsOnBoardPicture(pos) || m_pDisplayed == nullptr) {
+        if (m_nHoverSquare >= 0) {
+            m_nHoverSquare = -1;
+            m_bHoverPromotion = false;
+            m_pView->update();
+        }
+        return;
+    }
+    const int square = BoardSquareAt(pos, m_bFlipped);
+    if (square == m_nHoverSquare)
+        return;
+    m_bHoverPromotion = false;
+    m_nHoverSquare = square;
+    m_bHoverMoveIllegal = false;
+    if (!IsPositionSettingMode() && square != m_nMarkedSquare) {
+        TChessboard& board = *m_pDisplayed;
+        const bool bPromotion =
+            PieceKind(board.m_squares[m_nMarkedSquare]) == KIND_PAWN && (square / 8 == 7 || square / 8 == 0);
+        if (board.m_pContext == nullptr)
+            if (TChessProblem* problem = CurrentProblem())
+                problem->EnsureSearchContext();
+        // The test plays the move on the board's scratch child slot only.
+        const bool bLegal = ListLegalMovesFromSquare(
+            board, PackMove(static_cast<uint8_t>(m_nMarkedSquare), static_cast<uint8_t>(square), bPromotion ? KIND_QUEEN : 0));
+        m_bHoverMoveIllegal = !bLegal;
+        m_bHoverPromotion = bLegal && bPromotion;
+    }
     m_pView->update();
 }
 
@@ -109,6 +168,11 @@ void TMainWindow::EndDrag()
 {
     m_nDragSquare = -1;
     m_nMarkedSquare = -1;
+    m_nHoverSquare = -1;
+    m_bHoverMoveIllegal = false;
+    m_bHoverPromotion = false;
+    if (!m_bLinkCursorShown)
+        m_pView->unsetCursor();
     m_pView->update();
 }
 
@@ -148,6 +212,7 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         explicit TNesting(uint8_t& c) : n(c) { ++n; }
         ~TNesting() { --n; }
     } nesting(m_byClickNesting);
+    m_bHoverMoveIllegal = false;
 
     const TWindowLayout& l = m_pView->Layout();
     const int x = pos.x(), y = pos.y();

@@ -84,6 +84,11 @@ struct TBoardPaintState {
     uint32_t nCores = 1, nLogical = 1;
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
+    // The square under a dragged piece (-1 none); the move there is illegal;
+    // the dragged pawn would promote there.
+    int32_t nHoverSquare = -1;
+    bool bHoverMoveIllegal = false;
+    bool bHoverPromotion = false;
     uint32_t nTempRegisterCount = 0;
     bool bTempRegisterCountShown = true;
     std::vector<std::string> tags;    // of the current problem, for the tag icon's tooltip
@@ -195,6 +200,8 @@ public:
     // client point.
     std::function<void(QPoint pos)> onPress;
     std::function<void(QPoint pos)> onRightPress;
+    // The pointer moved outside the progress panel.
+    std::function<void(QPoint pos)> onMove;
     std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;

@@ -124,6 +124,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
+    m_pView->onMove = [this](QPoint pos) { OnBoardMouseMove(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
     // While a search runs, the lines of the progress panel may be numbered
     // by the moves still to go instead of from the start.
@@ -551,6 +552,7 @@ void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError, 
     if (problem == nullptr || static_cast<int64_t>(problem->GetNumber()) != m_nCurrent)
         m_Edits.Clear();
     m_nDragSquare = -1;
+    m_nHoverSquare = -1;
     if (problem == nullptr) {
         m_nCurrent = -1;
         m_pDisplayed = nullptr;

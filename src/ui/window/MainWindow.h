@@ -441,6 +441,8 @@ private:
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);
+    // The pointer moved: the link cursor, and the square under a dragged piece.
+    void OnBoardMouseMove(QPoint pos);
     // A move of the position details' list made on the board.
     void MakeDetailsMove(const TMove& move);
     void OnEngineButton(int x, bool bMiddle);
@@ -468,6 +470,11 @@ private:
     bool m_bFlipped = false;
     bool m_bMovesMode = true;
     int32_t m_nMarkedSquare = -1;
+    // The square under the dragged piece and what a drop there would do.
+    int32_t m_nHoverSquare = -1;
+    bool m_bHoverMoveIllegal = false;
+    bool m_bHoverPromotion = false;
+    bool m_bLinkCursorShown = false;
     // A solving move is being shown (the board ignores the mouse), and the
     // animations this window counts in g_nMoveAnimations.
     bool m_bAnimatingMove = false;

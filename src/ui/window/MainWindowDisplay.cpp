@@ -372,6 +372,9 @@ TBoardPaintState TMainWindow::PaintState() const
     s.bFlipped = m_bFlipped;
     s.bMovesMode = m_bMovesMode;
     s.nMarkedSquare = m_nMarkedSquare;
+    s.nHoverSquare = m_nHoverSquare;
+    s.bHoverMoveIllegal = m_bHoverMoveIllegal;
+    s.bHoverPromotion = m_bHoverPromotion;
     s.bBoard = c.bBoard;
     s.squares = c.squares;
     s.wRemainingPlies = c.wPliesLeft;
