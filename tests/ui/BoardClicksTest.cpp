@@ -207,6 +207,20 @@ TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
     Click(QPoint(5, 465));
     Click(QPoint(200, 200));
     EXPECT_FALSE(g_bKeepRegisterOnStart.load());
+    Mouse(QEvent::MouseButtonPress, QPoint(5, 465), Qt::RightButton);
+    EXPECT_TRUE(g_bKeepRegisterOnStart.load()) << "the right button's corner too";
+    Click(QPoint(200, 200));
+
+    // The main-variant solve by its command takes Shift for all solutions.
+    m_Starts.clear();
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
+    m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
+    WindowServices().keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
+    m_pWindow->OnCommand(ID_KEY_MAIN_VARIANT);
+    ASSERT_EQ(m_Starts.size(), 2u);
+    EXPECT_TRUE(m_Starts[0].bAll);
+    EXPECT_EQ(m_Starts[0].kind, TSolveKind::MainVariant);
+    EXPECT_FALSE(m_Starts[1].bAll);
 
     // While a regression test runs an idle engine button only ends it.
     g_bRegressionTestRunning.store(true);
