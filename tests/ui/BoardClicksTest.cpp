@@ -107,7 +107,7 @@ TEST_F(BoardClicksTest, TheStatusLineCountsTheTemporaryRegister)
 }
 
 // The main-variant mark beside the moves saves the moves made as the main
-// variant.
+// variant, and its tooltip says so.
 TEST_F(BoardClicksTest, TheMainVariantMarkSavesTheMovesMade)
 {
     Open(m_File.string());
@@ -117,6 +117,9 @@ TEST_F(BoardClicksTest, TheMainVariantMarkSavesTheMovesMade)
     Grab();
     const TRectRecord mark = m_pWindow->View().Layout().mainVariantMark;
     ASSERT_FALSE(mark.IsEmpty());
+    EXPECT_NE(m_pWindow->View().ToolTipAt(mark.left + 2, mark.top + 2, m_pWindow->PaintState())
+                  .find("Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)"),
+              std::string::npos);
     Click(QPoint(mark.left + 2, mark.top + 2));
     const std::string main = CurrentMainVariantName();
     ASSERT_EQ(problem.m_Variants.count(main), 1u);

@@ -152,6 +152,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
         {&l.previousArrow, TToolTipArea::PreviousProblem},
         {&l.nextArrow, TToolTipArea::NextProblem},
         {&l.threadPeek, TToolTipArea::ThreadPeek},
+        {&l.mainVariantMark, TToolTipArea::MainVariantMark},
     };
     for (const auto& mark : l.variantMarks)
         if (mark.first.RectContainsPoint(x, y))
