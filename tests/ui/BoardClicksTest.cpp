@@ -356,4 +356,22 @@ TEST_F(BoardClicksTest, TheSquareUnderADraggedPieceShowsTheMove)
     EXPECT_EQ(m_pWindow->PaintState().nMarkedSquare, -1);
 }
 
+// While the main-variant demonstration plays on between its analyses the
+// idle commands are off and Stop is on, and ends it.
+TEST_F(BoardClicksTest, TheMainVariantDemonstrationHoldsTheIdleCommands)
+{
+    Open(m_File.string());
+    m_pWindow->UpdateToolbar();
+    EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_STOP)->isEnabled());
+    g_bShowVariant.store(true);
+    m_pWindow->UpdateToolbar();
+    EXPECT_FALSE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_POSITION_SETTING)->isEnabled());
+    EXPECT_TRUE(m_pWindow->Action(ID_STOP)->isEnabled());
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(g_bShowVariant.load()) << "Stop ends the demonstration";
+    EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+}
+
 } // namespace

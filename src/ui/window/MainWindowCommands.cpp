@@ -190,6 +190,8 @@ bool TMainWindow::RunSolvingCommand(int id)
     case ID_STOP:
         g_bRegressionTestRunning.store(false);
         m_bRegressionTest = false;
+        // A main-variant demonstration starts no further analysis.
+        g_bShowVariant.store(false);
         StopSolve();
         return true;
     case ID_PAUSE: PauseSolve(false); return true;

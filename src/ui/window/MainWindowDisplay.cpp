@@ -470,6 +470,8 @@ void TMainWindow::UpdateToolbar()
     in.bRegressionTest = m_bRegressionTest;
     in.bManualControl = EnableManualEngineControl.load();
     in.byPresentation = IsPresenting() ? 1 : 0;
+    // The main-variant demonstration plays on between its analyses.
+    in.byAutoPlay = g_bShowVariant.load() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;
