@@ -14,6 +14,9 @@
 #include "settings/ProcessorCounts.h"
 #include "support/engine/QueenTableFolder.h"
 
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 using namespace ui;
@@ -372,6 +375,31 @@ TEST_F(BoardClicksTest, TheMainVariantDemonstrationHoldsTheIdleCommands)
     m_pWindow->OnCommand(ID_STOP);
     EXPECT_FALSE(g_bShowVariant.load()) << "Stop ends the demonstration";
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+}
+
+// The variant name box: saving lists the main variant's name first and the
+// other variants after it; every box starts with the hint to type over.
+TEST_F(BoardClicksTest, TheVariantNameBoxOffersTheMainVariantFirst)
+{
+    Open(m_File.string());
+    Drag(Centre("h1"), Centre("h2"));
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, "Another");
+    m_pWindow->VariantCommand(ID_SAVE_VARIANT, CurrentMainVariantName());
+    std::string text;
+    std::vector<std::string> listed;
+    Script().dialog = [&](QDialog& d) {
+        text = static_cast<QLineEdit*>(ControlOf(d, 1009))->text().toStdString();
+        listed.clear();
+        for (const QLabel* label : d.findChildren<QLabel*>())
+            listed.push_back(label->text().toStdString());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_pWindow->OnCommand(ID_SAVE_VARIANT);
+    EXPECT_EQ(text, "Select/enter name");
+    EXPECT_EQ(listed, (std::vector<std::string>{"Main variant", "Another"}));
+    m_pWindow->OnCommand(ID_SHOW_VARIANT);
+    EXPECT_EQ(text, "Select/enter name");
+    EXPECT_EQ(listed, (std::vector<std::string>{"Another", "Main variant"}));
 }
 
 } // namespace

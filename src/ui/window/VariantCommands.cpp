@@ -297,15 +297,21 @@ void TMainWindow::EditMoveComment(size_t nHalfMove)
 
 void TMainWindow::AskForVariantName(int id)
 {
+    // Saving offers the main variant's name first, then the others; the
+    // other commands list the problem's variants as they stand.
     std::vector<std::string> names;
+    const std::string main = CurrentMainVariantName();
+    if (id == ID_SAVE_VARIANT)
+        names.push_back(main);
     if (const TChessProblem* problem = CurrentProblem())
         for (const auto& [name, v] : problem->m_Variants)
-            names.push_back(name);
+            if (id != ID_SAVE_VARIANT || name != main)
+                names.push_back(name);
     const auto ask = [this, &names](const std::string& title, const std::string& text, std::string& chosen) {
         TLineDialog dialog(this, title, text, names, [&chosen](const std::string& typed) { chosen = typed; });
         return WindowServices().runDialog(dialog) == QDialog::Accepted;
     };
-    const std::string first = names.empty() ? std::string() : names.front();
+    const std::string first = Lang("Wybierz/wpisz nazwę", "Select/enter name", "Виберіть/введіть назву");
     std::string chosen;
     if (id == ID_RENAME_VARIANT) {
         // Without a variant chosen from the variants list, the command asks
