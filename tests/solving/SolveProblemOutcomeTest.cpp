@@ -75,14 +75,25 @@ TEST(SolveProblemOutcome, AMirrorOnlyProblemIsRefusedWithItsReasonNotAnsweredAsU
     }
 }
 
+// What an earlier solve of the problem learnt stands in its temporary
+// register: a console run empties it, a window run keeps it, unless the
+// option to clear it at the start is on, and a start asked to keep it (the
+// engine button's corner) keeps it despite the option.
 TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsIt)
 {
     const bool bClearing = ClearRegisterOnStartSolving.load();
-    ClearRegisterOnStartSolving.store(false);
-    for (const bool bWithWindow : {false, true}) {
+    const struct {
+        bool bWithWindow, bClearOption, bKeep, bKept;
+    } cases[] = {
+        {false, false, false, false},
+        {true, false, false, true},
+        {true, true, false, false},
+        {true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        ClearRegisterOnStartSolving.store(c.bClearOption);
         TProblemCollection collection;
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-        // What an earlier solve of the problem learnt stands in the register.
         problem.EnsureSearchContext();
         ASSERT_TRUE(problem.m_TempRegister);
         problem.m_TempRegister->SetHashTableSize(1024, false);
@@ -93,42 +104,13 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
         squares[35] = WHITE_PAWN;
         problem.m_TempRegister->StoreSquares(6, squares, true, 1);
         ASSERT_GT(problem.m_TempRegister->GetElementsCount(), 0u);
+        problem.m_bKeepRegisterOnStart.store(c.bKeep);
         TSolveProblemArgs args;
-        args.m_bWithWindow = bWithWindow;
+        args.m_bWithWindow = c.bWithWindow;
         const TMoveVector keys = SolveQuietly(problem, args);
         ASSERT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
-        if (bWithWindow)
-            EXPECT_GT(problem.m_TempRegister->GetElementsCount(), 0u) << "the window keeps what it learnt";
-        else
-            EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
-    }
-    ClearRegisterOnStartSolving.store(bClearing);
-}
-
-// With the option to clear the temporary register at the start on, a start
-// asked to keep it (the engine button's corner) finds what it held.
-TEST(SolveProblemOutcome, AStartAskedToKeepTheRegisterKeepsItDespiteTheOption)
-{
-    const bool bClearing = ClearRegisterOnStartSolving.load();
-    ClearRegisterOnStartSolving.store(true);
-    for (const bool bKeep : {false, true}) {
-        TProblemCollection collection;
-        TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-        problem.EnsureSearchContext();
-        ASSERT_TRUE(problem.m_TempRegister);
-        problem.m_TempRegister->SetHashTableSize(1024, false);
-        problem.m_TempRegister->m_nMaxElements.store(1u << 30);
-        uint8_t squares[64] = {};
-        squares[4] = WHITE_KING;
-        squares[60] = BLACK_KING;
-        squares[35] = WHITE_PAWN;
-        problem.m_TempRegister->StoreSquares(6, squares, true, 1);
-        problem.m_bKeepRegisterOnStart.store(bKeep);
-        TSolveProblemArgs args;
-        args.m_bWithWindow = true;
-        const TMoveVector keys = SolveQuietly(problem, args);
-        ASSERT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
-        EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, bKeep);
+        EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, c.bKept)
+            << c.bWithWindow << c.bClearOption << c.bKeep;
     }
     ClearRegisterOnStartSolving.store(bClearing);
 }

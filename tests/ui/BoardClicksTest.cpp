@@ -12,7 +12,6 @@
 #include "ui/services/WindowServices.h"
 #include "problems/VariantLines.h"
 #include "settings/ProcessorCounts.h"
-#include "support/engine/QueenTableFolder.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -24,31 +23,8 @@ using namespace uitest;
 
 namespace {
 
-class BoardClicksTest : public WindowTest {
+class BoardClicksTest : public BoardWindowTest {
 protected:
-    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        Grab(); // the areas are those of the last paint
-        QWidget& view = m_pWindow->View();
-        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-        QApplication::sendEvent(&view, &e);
-    }
-    void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        Mouse(QEvent::MouseButtonPress, p, button);
-        Mouse(QEvent::MouseButtonRelease, p, button);
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        Mouse(QEvent::MouseButtonPress, from);
-        Mouse(QEvent::MouseButtonRelease, to);
-    }
-    QPoint Centre(const char* name) const
-    {
-        const int square = (name[0] - 'a') + 8 * (name[1] - '1');
-        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
-    }
     // Records every start of a solve: the kind and whether all solutions.
     struct TStart {
         bool bAll;
@@ -236,40 +212,6 @@ TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
     EXPECT_EQ(m_Starts.size(), nStarts);
 }
 
-// A click on a move of the position details makes it: a White move of a
-// direct mate shows only the threat (no verdict), a Black move nothing.
-TEST_F(BoardClicksTest, ADetailsCellMakesItsMove)
-{
-    test_support::TQueenTableFolder tables;
-    ASSERT_TRUE(tables.Ready()) << tables.Error();
-    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
-    Open(m_File.string());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
-    m_pWindow->OnCommand(ID_POSITION_DETAILS);
-    Grab();
-    const auto& cells = m_pWindow->View().Layout().detailCells;
-    ASSERT_FALSE(cells.empty());
-    const TBoardPaintState before = m_pWindow->PaintState();
-    ASSERT_FALSE(before.details.empty());
-    const std::string first = before.details.front().sMove;
-    const TRectRecord r = cells.front().first;
-    Click(QPoint(r.left + 3, r.top + 3));
-    const TChessboard* board = m_pWindow->DisplayedBoard();
-    ASSERT_NE(board, m_pWindow->CurrentProblem()->GetStartBoard());
-    EXPECT_EQ(board->m_shPliesAtRoot - board->m_shPliesLeft, 1);
-    EXPECT_EQ(m_pWindow->PaintState().movesMade, std::vector<std::string>{first});
-    const std::string status = ShownStatusText();
-    EXPECT_TRUE(status.empty() || status.rfind("threat: ", 0) == 0) << status;
-
-    // A Black move from the details leaves the status line empty.
-    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
-    Grab();
-    ASSERT_FALSE(m_pWindow->View().Layout().detailCells.empty());
-    const TRectRecord b = m_pWindow->View().Layout().detailCells.front().first;
-    Click(QPoint(b.left + 3, b.top + 3));
-    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 2);
-    EXPECT_EQ(ShownStatusText(), "");
-}
 
 // After a Black move by hand the temporary register tells what it holds of
 // the position: the shortest mate it knows, or no mate within the

@@ -37,29 +37,9 @@ using namespace uitest;
 
 namespace {
 
-class BoardInputTest : public WindowTest {
+class BoardInputTest : public BoardWindowTest {
 protected:
-    // Presses and releases the left button through the view, as the user does.
-    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        Grab(); // the areas are those of the last paint
-        QWidget& view = m_pWindow->View();
-        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-        QApplication::sendEvent(&view, &e);
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        Mouse(QEvent::MouseButtonPress, from);
-        Mouse(QEvent::MouseButtonRelease, to);
-    }
-    void Click(QPoint p) { Drag(p, p); }
-    QPoint Centre(int square) const
-    {
-        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
-    }
     std::array<uint8_t, 64> Squares() const { return SquaresOf(m_pWindow->DisplayedBoard()); }
-    static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 };
 
 // The start/stop button asks the problem's register of solved positions:
@@ -1012,7 +992,7 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
 namespace {
 
 // A table position's details: every move with its outcome, the quickest
-// mates first, in the colours of their kind.
+// mates first, in the colours of their kind; a click on one makes it.
 TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
 {
     test_support::TQueenTableFolder tables;
@@ -1031,6 +1011,29 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
     SaveGrab(Grab(), "position_details");
+
+    // A click on a move makes it: a White move of a direct mate shows only
+    // the threat (no verdict), a Black move nothing.
+    const auto& cells = m_pWindow->View().Layout().detailCells;
+    ASSERT_EQ(cells.size(), s.details.size());
+    const std::string first = s.details.front().sMove;
+    const TRectRecord r = cells.front().first;
+    Click(QPoint(r.left + 3, r.top + 3));
+    const TChessboard* board = m_pWindow->DisplayedBoard();
+    ASSERT_NE(board, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(board->m_shPliesAtRoot - board->m_shPliesLeft, 1);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, std::vector<std::string>{first});
+    const std::string status = ShownStatusText();
+    EXPECT_TRUE(status.empty() || status.rfind("threat: ", 0) == 0) << status;
+
+    // A Black move from the details leaves the status line empty.
+    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
+    Grab();
+    ASSERT_FALSE(m_pWindow->View().Layout().detailCells.empty());
+    const TRectRecord b = m_pWindow->View().Layout().detailCells.front().first;
+    Click(QPoint(b.left + 3, b.top + 3));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 2);
+    EXPECT_EQ(ShownStatusText(), "");
 }
 
 // The status line after a move or an edit: the men of each side, and what
