@@ -11,6 +11,7 @@
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
@@ -151,6 +152,18 @@ TEST_F(BoardInputTest, AMovePlayedAgainCarriesNoHeuristicsOfTheStart)
     EXPECT_EQ(shown->m_specialHeuristics, 0u);
     EXPECT_EQ(shown->m_heurParams, shown->ComputeHeurParams());
     EXPECT_EQ(ShownStatusText(), "threat: Qd1-d8, Rh2-h8 (#1)");
+
+    // A variant played back: its positions carry none either, and the start
+    // keeps its own.
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    const TVariant* pMain = FindMainVariant(*m_pWindow->CurrentProblem());
+    ASSERT_NE(pMain, nullptr);
+    const TVariant main = *pMain;
+    ASSERT_TRUE(m_pWindow->PlayVariant(main, false, true));
+    shown = m_pWindow->DisplayedBoard();
+    ASSERT_NE(shown, start);
+    EXPECT_EQ(shown->m_specialHeuristics, 0u);
+    EXPECT_EQ(start->m_specialHeuristics, SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE);
 }
 
 // Changing the problem's kind goes back to the start by taking the moves
