@@ -344,4 +344,31 @@ TEST_F(BoardClicksTest, TheVariantNameBoxOffersTheMainVariantFirst)
     EXPECT_EQ(listed, (std::vector<std::string>{"Another", "Main variant"}));
 }
 
+// In a game the engine answers a move made by hand.
+TEST_F(BoardClicksTest, AMoveByHandInAGameIsAnsweredByTheEngine)
+{
+    RecordStarts();
+    WriteFile(m_File, "UTF-8\n1 \n{\n    FEN: 4k3/8/8/8/8/8/8/R3K3\n}\n"
+                      "2 #2\n{\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    ASSERT_EQ(m_pWindow->CurrentProblem()->m_nType, PROBLEM_NO_STIPULATION);
+    Drag(Centre("a1"), Centre("a7"));
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("a7")], WHITE_ROOK);
+    ASSERT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return !m_Starts.empty();
+    }));
+    EXPECT_FALSE(m_Starts[0].bAll);
+
+    // A mate problem waits for the user.
+    m_pWindow->GoToProblem(2, true, false, 1);
+    m_Starts.clear();
+    Drag(Centre("h1"), Centre("h2"));
+    for (int i = 0; i < 30; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(m_Starts.empty());
+}
+
 } // namespace

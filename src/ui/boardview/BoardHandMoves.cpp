@@ -243,6 +243,15 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     ShowStatus(text);
     EndDrag();
     UpdateToolbar();
+    // In a game the engine answers the move, after a moment in which the
+    // move made stands on the board.
+    if (problem->m_nType == PROBLEM_NO_STIPULATION) {
+        QPointer<TMainWindow> self(this);
+        QTimer::singleShot(200, this, [self] {
+            if (self)
+                self->StartSolve(false, TSolveKind::Normal);
+        });
+    }
 }
 
 void TMainWindow::MakeDetailsMove(const TMove& move)
