@@ -12,6 +12,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/VariantLines.h"
+#include "solving/ScopedRestore.h"
 #include "problems/TextUtilities.h"
 #include "problems/VariantOperations.h"
 #include "solving/SolvingCommands.h"
@@ -125,21 +126,8 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
     TChessboard* pBoard = problem->GetStartBoard();
     // The played positions carry none of the start's heuristics; the start
     // gets its own back when the playback ends.
-    struct THeuristicsAside {
-        TChessboard& start;
-        const decltype(TChessboard::m_specialHeuristics) mask;
-        const decltype(TChessboard::m_heurParams) params;
-        explicit THeuristicsAside(TChessboard& b) : start(b), mask(b.m_specialHeuristics), params(b.m_heurParams)
-        {
-            start.m_specialHeuristics = 0;
-            start.m_heurParams = 0;
-        }
-        ~THeuristicsAside()
-        {
-            start.m_specialHeuristics = mask;
-            start.m_heurParams = params;
-        }
-    } aside(*pBoard);
+    TRestoreOnExit<uint32_t> mask(pBoard->m_specialHeuristics, 0);
+    TRestoreOnExit<uint32_t> params(pBoard->m_heurParams, 0);
     for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
         const TVariantMove& m = variant.m_Moves[i];
         if (pBoard->m_shPliesLeft == 0) {
