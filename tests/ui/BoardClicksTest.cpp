@@ -371,4 +371,38 @@ TEST_F(BoardClicksTest, AMoveByHandInAGameIsAnsweredByTheEngine)
     EXPECT_TRUE(m_Starts.empty());
 }
 
+// A presentation pauses and resumes by the menu and the engine button: paused
+// it makes no move, the menu offers Resume, the button shows the paused face;
+// Stop ends it.
+TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
+{
+    Open(m_File.string());
+    Drag(Centre("h1"), Centre("h2"));
+    Drag(Centre("a7"), Centre("a6"));
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->IsPresenting());
+    const auto made = [&] { return m_pWindow->PaintState().movesMade.size(); };
+    ASSERT_TRUE(WaitFor([&] { return made() == 1; }, 5000));
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
+    EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Paused);
+    EXPECT_FALSE(WaitFor([&] { return made() == 2; }, 1500)) << "paused, no move is made";
+    Click(QPoint(30, 490)); // the engine button's right part resumes
+    EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return made() == 2; }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 5000));
+
+    // Stop ends a presentation before its last move.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->IsPresenting());
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(m_pWindow->IsPresenting());
+}
+
 } // namespace

@@ -382,7 +382,11 @@ void TMainWindow::OnEngineButton(int x, bool bMiddle)
         StartSolve((keys & Qt::ShiftModifier) != 0, bMiddle ? TSolveKind::MainVariant : TSolveKind::Normal);
         return;
     }
-    if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
+    if (IsPresentationPaused() && x > 17) {
+        ResumeSolve();
+        return;
+    }
+    if (IsCurrentProblemSolving() && problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
         if (x <= 17)
             OnCommand(ID_STOP);
         else

@@ -773,6 +773,14 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 void TMainWindow::PauseSolve(bool bOneThread)
 {
     TChessProblem* problem = CurrentProblem();
+    // A presentation waits before its next move until it is resumed.
+    if (IsPresenting() && !IsCurrentProblemSolving()) {
+        m_pPresentation->stop();
+        m_bPresentationPaused = true;
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;
     const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
@@ -783,6 +791,13 @@ void TMainWindow::PauseSolve(bool bOneThread)
 
 void TMainWindow::ResumeSolve()
 {
+    if (IsPresenting() && m_bPresentationPaused) {
+        m_bPresentationPaused = false;
+        m_pPresentation->start();
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     // Only a pause is lifted: a problem told to stop is never set running again.
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
         ResumeSolving(*problem);

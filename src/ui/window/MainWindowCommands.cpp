@@ -190,8 +190,10 @@ bool TMainWindow::RunSolvingCommand(int id)
     case ID_STOP:
         g_bRegressionTestRunning.store(false);
         m_bRegressionTest = false;
-        // A main-variant demonstration starts no further analysis.
+        // A main-variant demonstration starts no further analysis, a
+        // presentation makes no further move.
         g_bShowVariant.store(false);
+        StopPresentation();
         StopSolve();
         return true;
     case ID_PAUSE: PauseSolve(false); return true;

@@ -383,7 +383,7 @@ TBoardPaintState TMainWindow::PaintState() const
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
         TStartStopInputs in;
         in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
-        in.bPaused = s.bPaused;
+        in.bPaused = s.bPaused || IsPresentationPaused();
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
@@ -469,7 +469,7 @@ void TMainWindow::UpdateToolbar()
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
     in.bManualControl = EnableManualEngineControl.load();
-    in.byPresentation = IsPresenting() ? 1 : 0;
+    in.byPresentation = IsPresentationPaused() ? 2 : IsPresenting() ? 1 : 0;
     // The main-variant demonstration plays on between its analyses.
     in.byAutoPlay = g_bShowVariant.load() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {

@@ -85,7 +85,7 @@ void TMainWindow::OnRightClick(QPoint pos)
     if (x <= 51 && y >= 462 && y <= 501) {
         if (!bSolving && !IsPresenting())
             OnCommand(ID_SOLVE_ALL);
-        else if (bSolving)
+        else if (bSolving || IsPresenting())
             OnCommand((WindowServices().keyboardModifiers() & Qt::ControlModifier) && ProgressDisplay().PeekThread() != -1
                           ? ID_PAUSE_ONE
                           : ID_PAUSE);

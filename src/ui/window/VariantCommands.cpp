@@ -185,6 +185,7 @@ void TMainWindow::PresentVariant(const TVariant& variant)
 
 void TMainWindow::StopPresentation()
 {
+    m_bPresentationPaused = false;
     if (m_pPresentation) {
         m_pPresentation->stop();
         m_pPresentation->deleteLater();
