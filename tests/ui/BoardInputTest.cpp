@@ -707,7 +707,8 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 
 // A man taken off with the right button is an undo step of its own: undoing
 // the placement after it and then the removal brings back the man alone,
-// with the stipulation the removal left.
+// with the stipulation the removal left; a removal that is the problem's
+// first edit can be undone as well.
 TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
 {
     Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
@@ -738,6 +739,18 @@ TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
         EXPECT_EQ(problem.m_wPlies, step.wPlies);
     }
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nWhiteRooks, 1);
+
+    // A removal as the first edit of a problem: without a step of its own
+    // undo would have nothing to bring the man back from.
+    m_pWindow->GoToProblem(2, true, false, 1);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    const uint8_t queen = m_pWindow->DisplayedBoard()->m_squares[Sq("h5")];
+    ASSERT_EQ(queen, COLOR_WHITE | KIND_QUEEN);
+    Mouse(QEvent::MouseButtonPress, Centre(Sq("h5")), Qt::RightButton);
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h5")], EMPTY);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[Sq("h5")], queen);
 }
 
 // The right button on a link of the description: open the page, copy its
