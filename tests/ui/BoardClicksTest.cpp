@@ -391,6 +391,9 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
     EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::Paused);
     EXPECT_FALSE(WaitFor([&] { return made() == 2; }, 1500)) << "paused, no move is made";
+    Click(QPoint(440, 105)); // the undo arrow belongs to the presentation
+    Click(QPoint(450, 140)); // and so does the moves column
+    EXPECT_EQ(made(), 1u);
     Click(QPoint(30, 490)); // the engine button's right part resumes
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return made() == 2; }, 5000));

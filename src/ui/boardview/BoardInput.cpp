@@ -308,8 +308,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
                 OnVariantMarkClick(nHalfMove);
                 return;
             }
+    // While a presentation or the main-variant demonstration plays, the line
+    // is theirs: the moves column and the arrows do nothing.
+    const bool bPlaying = IsPresenting() || g_bShowVariant.load();
     // The moves column: a click on a half-move shows the position after it.
-    if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
+    if (!bHeld && !bSolving && !bPlaying && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
         m_pView->MovesColumnCellAt(x, y) >= 0) {
         const int target = m_pView->MovesColumnCellAt(x, y) + 1;
         const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
@@ -330,7 +333,7 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         UpdateToolbar();
         return;
     }
-    if (!bSolving && problem != nullptr) {
+    if (!bSolving && !bPlaying && problem != nullptr) {
         if (l.redoArrow.RectContainsPoint(x, y) && !m_UndoneMoves.IsEmpty(problem->GetNumber())) {
             RedoMove(false);
             return;
