@@ -111,6 +111,9 @@ public:
     int16_t m_shSchedulerLevels = -1;
     int32_t m_nGlobRegMB = -1;
     uint8_t m_byRequestedMode = 0;    // 1 first solution, 2 all solutions, 0 none
+    // The solve now starting keeps the temporary register although the
+    // option to clear it at the start is on.
+    std::atomic<bool> m_bKeepRegisterOnStart{false};
     uint8_t m_byRequestedThreads = 0; // 0 none
     uint16_t m_wGuiCheckCount = 0;
     TSolveSettingsOverride* m_pSettingsOverride = nullptr; // not owned
@@ -192,7 +195,7 @@ public:
     // previous run filled.
     bool KeepsRegisterAtStart() const override
     {
-        return m_pSettingsOverride && m_pSettingsOverride->m_byClearRegister == 0;
+        return m_bKeepRegisterOnStart.load() || (m_pSettingsOverride && m_pSettingsOverride->m_byClearRegister == 0);
     }
     // The problem's own heuristic switches laid over the selection's choice.
     void ApplyHeuristicOptions(TChessboard& root) override;

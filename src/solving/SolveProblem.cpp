@@ -147,7 +147,7 @@ TSearchResult RunSolve(TChessProblem& problem, TChessboard& start, TMoveVector& 
     }
     return SolvePosition(LogMoves.load(), start, problem.m_wPlies, &result,
                          {.m_bRegressionChecks = bMayAdjust,
-                          .m_bClearRegister = ClearRegisterOnStartSolving.load(),
+                          .m_bClearRegister = ClearRegisterOnStartSolving.load() && !problem.m_bKeepRegisterOnStart.load(),
                           .m_bFinalCallback = true});
 }
 

@@ -25,6 +25,8 @@ std::atomic<uint8_t> g_nSolvingMode{SOLVING_NORMAL};
 std::atomic<bool> g_bShowVariant{false};
 std::atomic<bool> g_bUseSolvedProblemsDB{false};
 std::atomic<bool> g_bTempRegisterLoading{false};
+std::atomic<bool> g_bTempRegisterClearingAtStart{false};
+std::atomic<bool> g_bKeepRegisterOnStart{false};
 std::atomic<int> g_nMoveAnimations{0};
 std::atomic<int> g_nStartedAnalyses{0};
 
@@ -166,7 +168,9 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
         return StartPositionThread(problem, *pNode, bAllSolutions, bPlay);
 
     SolvingProblems.Insert(n);
-    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister) {
+    problem.m_bKeepRegisterOnStart.store(g_bKeepRegisterOnStart.load());
+    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister && !problem.m_bKeepRegisterOnStart.load()) {
+        TRestoreAtomicOnExit<bool> clearing(g_bTempRegisterClearingAtStart, true);
         SolvingHost().SetStatusText(GetLangText(
             "Usuwanie danych tymczasowych z pamięci...\n(włączona jest opcja czyszczenia tych danych na starcie rozwiązywania problemu)",
             "Removing temporary data from memory...\n(the option to clear this data on start solving is on)",

@@ -98,3 +98,9 @@ public:
     TAnalysisStarted(const TAnalysisStarted&) = delete;
     TAnalysisStarted& operator=(const TAnalysisStarted&) = delete;
 };
+// Set while a start of solving empties the problem's temporary register (the
+// option to clear it at the start is on); the window shows the count meanwhile.
+extern std::atomic<bool> g_bTempRegisterClearingAtStart;
+// The next start keeps the problem's temporary register even when the option
+// to clear it at the start is on (the engine button's corner was clicked).
+extern std::atomic<bool> g_bKeepRegisterOnStart;

@@ -225,6 +225,8 @@ void SolveProblemThreadProc(TChessProblem& problem, uint8_t nSolvingMode)
             else
                 keys = SolveProblem(problem, args);
         }
+        // Only the start that asked for it keeps the register.
+        problem.m_bKeepRegisterOnStart.store(false);
         problem.m_bSolveIdle.store(1);
         WaitForStopNote(problem);
         const bool bStopped = problem.m_bStopRequested.load() != 0;

@@ -122,14 +122,25 @@ TEST(SolveProblemOutcome, AWindowSolvePreparedByTheSolveCallsTheProblemsStartHoo
     }
 }
 
+// What an earlier solve of the problem learnt stands in its temporary
+// register: a console run empties it, a window run keeps it, unless the
+// option to clear it at the start is on, and a start asked to keep it (the
+// engine button's corner) keeps it despite the option.
 TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsIt)
 {
     const bool bClearing = ClearRegisterOnStartSolving.load();
-    ClearRegisterOnStartSolving.store(false);
-    for (const bool bWithWindow : {false, true}) {
+    const struct {
+        bool bWithWindow, bClearOption, bKeep, bKept;
+    } cases[] = {
+        {false, false, false, false},
+        {true, false, false, true},
+        {true, true, false, false},
+        {true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        ClearRegisterOnStartSolving.store(c.bClearOption);
         TProblemCollection collection;
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-        // What an earlier solve of the problem learnt stands in the register.
         problem.EnsureSearchContext();
         ASSERT_TRUE(problem.m_TempRegister);
         problem.m_TempRegister->SetHashTableSize(1024, false);
@@ -140,14 +151,13 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
         squares[35] = WHITE_PAWN;
         problem.m_TempRegister->StoreSquares(6, squares, true, 1);
         ASSERT_GT(problem.m_TempRegister->GetElementsCount(), 0u);
+        problem.m_bKeepRegisterOnStart.store(c.bKeep);
         TSolveProblemArgs args;
-        args.m_bWithWindow = bWithWindow;
+        args.m_bWithWindow = c.bWithWindow;
         const TMoveVector keys = SolveQuietly(problem, args);
         ASSERT_EQ(KeyTexts(keys.m_Moves), std::vector<std::string>{"e7g6"});
-        if (bWithWindow)
-            EXPECT_GT(problem.m_TempRegister->GetElementsCount(), 0u) << "the window keeps what it learnt";
-        else
-            EXPECT_EQ(problem.m_TempRegister->GetElementsCount(), 0u);
+        EXPECT_EQ(problem.m_TempRegister->LookUp(6, squares, 0, 0) == REGISTER_MATE, c.bKept)
+            << c.bWithWindow << c.bClearOption << c.bKeep;
     }
     ClearRegisterOnStartSolving.store(bClearing);
 }

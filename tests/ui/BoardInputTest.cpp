@@ -11,6 +11,7 @@
 #include "settings/Options.h"
 #include "problems/ProblemCollection.h"
 #include "problems/VariantLines.h"
+#include "problems/VariantOperations.h"
 #include "registers/TemporaryRegister.h"
 #include "support/engine/QueenTableFolder.h"
 #include "ui/state/CommandTable.h"
@@ -37,29 +38,9 @@ using namespace uitest;
 
 namespace {
 
-class BoardInputTest : public WindowTest {
+class BoardInputTest : public BoardWindowTest {
 protected:
-    // Presses and releases the left button through the view, as the user does.
-    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
-    {
-        Grab(); // the areas are those of the last paint
-        QWidget& view = m_pWindow->View();
-        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
-        QApplication::sendEvent(&view, &e);
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        Mouse(QEvent::MouseButtonPress, from);
-        Mouse(QEvent::MouseButtonRelease, to);
-    }
-    void Click(QPoint p) { Drag(p, p); }
-    QPoint Centre(int square) const
-    {
-        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
-    }
     std::array<uint8_t, 64> Squares() const { return SquaresOf(m_pWindow->DisplayedBoard()); }
-    static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 };
 
 // The start/stop button asks the problem's register of solved positions:
@@ -171,6 +152,18 @@ TEST_F(BoardInputTest, AMovePlayedAgainCarriesNoHeuristicsOfTheStart)
     EXPECT_EQ(shown->m_specialHeuristics, 0u);
     EXPECT_EQ(shown->m_heurParams, shown->ComputeHeurParams());
     EXPECT_EQ(ShownStatusText(), "threat: Qd1-d8, Rh2-h8 (#1)");
+
+    // A variant played back: its positions carry none either, and the start
+    // keeps its own.
+    m_pWindow->OnCommand(ID_SAVE_MAIN_VARIANT);
+    const TVariant* pMain = FindMainVariant(*m_pWindow->CurrentProblem());
+    ASSERT_NE(pMain, nullptr);
+    const TVariant main = *pMain;
+    ASSERT_TRUE(m_pWindow->PlayVariant(main, false, true));
+    shown = m_pWindow->DisplayedBoard();
+    ASSERT_NE(shown, start);
+    EXPECT_EQ(shown->m_specialHeuristics, 0u);
+    EXPECT_EQ(start->m_specialHeuristics, SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE);
 }
 
 // Changing the problem's kind goes back to the start by taking the moves
@@ -714,7 +707,8 @@ TEST_F(BoardInputTest, TheRightButtonStepsOpensTheVariantsMenusAndTakesMenOff)
 
 // A man taken off with the right button is an undo step of its own: undoing
 // the placement after it and then the removal brings back the man alone,
-// with the stipulation the removal left.
+// with the stipulation the removal left; a removal that is the problem's
+// first edit can be undone as well.
 TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
 {
     Open(m_File.string()); // 1 #2: Kb1, Qd1, Rh1 against Ka8, a7, b7
@@ -745,6 +739,18 @@ TEST_F(BoardInputTest, ARightButtonRemovalIsItsOwnUndoStep)
         EXPECT_EQ(problem.m_wPlies, step.wPlies);
     }
     EXPECT_EQ(m_pWindow->DisplayedBoard()->m_nWhiteRooks, 1);
+
+    // A removal as the first edit of a problem: without a step of its own
+    // undo would have nothing to bring the man back from.
+    m_pWindow->GoToProblem(2, true, false, 1);
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    const uint8_t queen = m_pWindow->DisplayedBoard()->m_squares[Sq("h5")];
+    ASSERT_EQ(queen, COLOR_WHITE | KIND_QUEEN);
+    Mouse(QEvent::MouseButtonPress, Centre(Sq("h5")), Qt::RightButton);
+    ASSERT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h5")], EMPTY);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[Sq("h5")], queen);
 }
 
 // The right button on a link of the description: open the page, copy its
@@ -1012,7 +1018,7 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
 namespace {
 
 // A table position's details: every move with its outcome, the quickest
-// mates first, in the colours of their kind.
+// mates first, in the colours of their kind; a click on one makes it.
 TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
 {
     test_support::TQueenTableFolder tables;
@@ -1031,6 +1037,29 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
         bDraw = bDraw || (c.sValue == "Draw" && c.sMove == "Kf6-f7"); // stalemate
     EXPECT_TRUE(bDraw);
     SaveGrab(Grab(), "position_details");
+
+    // A click on a move makes it: a White move of a direct mate shows only
+    // the threat (no verdict), a Black move nothing.
+    const auto& cells = m_pWindow->View().Layout().detailCells;
+    ASSERT_EQ(cells.size(), s.details.size());
+    const std::string first = s.details.front().sMove;
+    const TRectRecord r = cells.front().first;
+    Click(QPoint(r.left + 3, r.top + 3));
+    const TChessboard* board = m_pWindow->DisplayedBoard();
+    ASSERT_NE(board, m_pWindow->CurrentProblem()->GetStartBoard());
+    EXPECT_EQ(board->m_shPliesAtRoot - board->m_shPliesLeft, 1);
+    EXPECT_EQ(m_pWindow->PaintState().movesMade, std::vector<std::string>{first});
+    const std::string status = ShownStatusText();
+    EXPECT_TRUE(status.empty() || status.rfind("threat: ", 0) == 0) << status;
+
+    // A Black move from the details leaves the status line empty.
+    ASSERT_TRUE(m_pWindow->PaintState().bDetails);
+    Grab();
+    ASSERT_FALSE(m_pWindow->View().Layout().detailCells.empty());
+    const TRectRecord b = m_pWindow->View().Layout().detailCells.front().first;
+    Click(QPoint(b.left + 3, b.top + 3));
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_shPliesAtRoot - m_pWindow->DisplayedBoard()->m_shPliesLeft, 2);
+    EXPECT_EQ(ShownStatusText(), "");
 }
 
 // The status line after a move or an edit: the men of each side, and what

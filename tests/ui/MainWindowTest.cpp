@@ -64,6 +64,7 @@ using namespace ui;
 using namespace uitest;
 
 #include "WindowFixture.h"
+#include "registers/ChessboardId.h"
 
 #include <QCheckBox>
 
@@ -491,6 +492,14 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0], "FEN code is unavailable");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), hoveredFen);
+    // Its id too: the hovered position's, without a FEN line.
+    ASSERT_NE(m_pWindow->View().HoveredVariationItem(), nullptr);
+    TChessboardId hoveredId;
+    hoveredId.FromSquares(m_pWindow->View().HoveredVariationItem()->squares.data());
+    m_pWindow->OnCommand(ID_POSITION_ID);
+    EXPECT_EQ(Script().asked.back().rfind(" Id: " + hoveredId.ToAlphanum6() + "\n", 0), 0u) << Script().asked.back();
+    EXPECT_EQ(Script().asked.back().find("FEN code"), std::string::npos) << Script().asked.back();
+    Script().asked.clear();
 
     // A click in the control's upper half peeks at the first thread, one in
     // its lower half goes back to all threads.
@@ -1358,12 +1367,17 @@ TEST_F(WindowTest, TheTemporaryRegisterIsSavedClearedAndLoaded)
     ASSERT_TRUE(std::filesystem::exists(folder));
     ASSERT_FALSE(std::filesystem::is_empty(folder));
 
+    // Under a search the user is asked first; Cancel keeps the register.
     SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
+    Script().answers = {platform::IDCANCEL};
     m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
     SolvingProblems.Erase(static_cast<int32_t>(problem.GetNumber()));
-    EXPECT_EQ(reg.GetElementsCount(), 2u) << "not emptied under a search";
+    EXPECT_EQ(Script().asked.back(), "Analysis pending. Are you sure you want to delete temporary data from memory?");
+    EXPECT_EQ(reg.GetElementsCount(), 2u) << "kept on Cancel";
     EXPECT_EQ(problem.m_SubtreeSizes.size(), 1u);
+    const size_t nAsked = Script().asked.size();
     m_pWindow->OnCommand(ID_CLEAR_TEMP_REGISTER);
+    EXPECT_EQ(Script().asked.size(), nAsked) << "no question without a search";
     EXPECT_EQ(reg.GetElementsCount(), 0u);
     EXPECT_TRUE(problem.m_SubtreeSizes.empty());
     m_pWindow->OnCommand(ID_LOAD_TEMP_REGISTER);

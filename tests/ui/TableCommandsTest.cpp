@@ -179,6 +179,16 @@ TEST_F(WindowTest, TheTableCommandRefusesPawnsOnPromotionSquares)
     m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
     EXPECT_EQ(lastAsked(), "Only positions with maximum one pawn on promotion square are supported");
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "Precalc"));
+
+    // Without such a pawn, material no table covers is refused before
+    // anything runs as well.
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kb1, Qd1, Rh1, Rh2, Bc1, Nb3\n\tBlack: Ka8, a7, b7\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRECALCULATE_TYPE);
+    EXPECT_EQ(lastAsked(),
+              "Only positions with from 3 up to 6 pieces are handled (and positions consistent with SH_SINGLEQUEENMATE)");
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "Precalc"));
+    EXPECT_FALSE(m_pWindow->IsCurrentProblemSolving());
 }
 
 namespace {

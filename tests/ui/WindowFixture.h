@@ -16,6 +16,7 @@
 #include "ui/startup/Startup.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <array>
@@ -119,6 +120,37 @@ protected:
     TStartupState m_State;
     std::unique_ptr<TMainWindow> m_pWindow;
     std::thread m_Solver;
+};
+
+// The window driven by the mouse through its view, as the user drives it.
+class BoardWindowTest : public WindowTest {
+protected:
+    // Presses, releases or moves with a button through the view; the areas
+    // are those of a paint made first.
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Grab();
+        QWidget& view = m_pWindow->View();
+        QMouseEvent e(type, QPointF(p), QPointF(view.mapToGlobal(p)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    void Click(QPoint p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        Mouse(QEvent::MouseButtonPress, p, button);
+        Mouse(QEvent::MouseButtonRelease, p, button);
+    }
+    static int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+    QPoint Centre(int square) const
+    {
+        return TBoardView::SquareOrigin(square, m_pWindow->IsBoardFlipped()) + QPoint(25, 25);
+    }
+    QPoint Centre(const char* name) const { return Centre(Sq(name)); }
 };
 
 } // namespace uitest

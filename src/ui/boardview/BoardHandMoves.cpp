@@ -5,6 +5,7 @@
 #include "ui/boardview/BoardInputSupport.h"
 #include "board/checks/NodeSafeChecks.h"
 #include "board/nodetests/BlackImmobility.h"
+#include "registers/TemporaryRegister.h"
 
 namespace ui {
 
@@ -24,19 +25,30 @@ uint8_t PromotionByQuarter(QPoint p)
 
 // The text shown after a White move on the board: stalemate, the threat,
 // or the mate with its grade and the variation's end.
+// Stalemate or the threat after a White move of a direct mate; empty when
+// neither.
+std::string StalemateOrThreatText(TChessboard& child)
+{
+    std::string text;
+    if (IsBlackStalemate(child))
+        return Lang("Pat", "Stalemate", "Пат");
+    // The threat is White's plain mate after a pass: heuristics the line
+    // inherited from the start position would hide threats it has.
+    child.m_specialHeuristics = 0;
+    child.m_heurParams = child.ComputeHeurParams();
+    TThreatMap threats;
+    if (FindThreats(child, 7, threats) > 0)
+        ThreatText(text, threats, false);
+    return text;
+}
+
 std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
 {
     std::string text;
     if (bDirectMate) {
-        if (IsBlackStalemate(child))
-            return Lang("Pat", "Stalemate", "Пат");
-        // The threat is White's plain mate after a pass: heuristics the line
-        // inherited from the start position would hide threats it has.
-        child.m_specialHeuristics = 0;
-        child.m_heurParams = child.ComputeHeurParams();
-        TThreatMap threats;
-        if (FindThreats(child, 7, threats) > 0)
-            ThreatText(text, threats, false);
+        text = StalemateOrThreatText(child);
+        if (text == Lang("Pat", "Stalemate", "Пат"))
+            return text;
     }
     if (text.empty()) {
         const uint8_t verdict = EvaluateAfterMove(child, true);
@@ -138,6 +150,35 @@ std::optional<uint16_t> PositionInfoTableAnswer(TChessboard& board)
     return d;
 }
 
+// What the problem's temporary register knows of the position after a Black
+// move: the shortest mate it holds, or that it holds no mate within the
+// stipulation; empty when it knows neither.
+std::string TempRegisterTextAfterBlackMove(TChessProblem& problem, TChessboard& child)
+{
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.m_TempRegister.get();
+    if (pRegister == nullptr)
+        return {};
+    const TChessboard* pStart = problem.GetStartBoard();
+    SetTemporaryRegisterHashTableSize(
+        pRegister, TemporaryRegisterHashSize(pStart ? pStart->m_shPliesAtRoot : child.m_shPliesAtRoot), true);
+    const uint32_t nMask = child.m_specialHeuristics, nParams = child.m_heurParams;
+    if (pRegister->LookUp(601, child.m_squares, nMask, nParams) == REGISTER_MATE) {
+        int d = pRegister->FindShortestMateDepth(599, child.m_squares, nMask, nParams);
+        if (d <= 0)
+            d = 601;
+        return Lang("Rej.tymcz.: #", "Temp.reg.: #", "Тимч.реєстр: #") + std::to_string(d / 2 + 1) +
+               Lang(" (lub mniej) w bieżącej pozycji", " (or less) in the current position",
+                    " (або менше) у поточній позиції");
+    }
+    if (pRegister->LookUp(static_cast<uint16_t>(child.m_shPliesLeft), child.m_squares, nMask, nParams) ==
+        REGISTER_NO_MATE)
+        return Lang("Rej.tymcz.: brak mata w bieżącej pozycji przy zadanym warunku (#",
+                    "Temp.reg.: no mate in the current position with the given stipulaton (#",
+                    "Тимч.реєстр: немає мату в поточній позиції за заданої умови (#") +
+               std::to_string(child.m_shPliesLeft / 2 + 1) + ")";
+    return {};
+}
+
 } // namespace
 
 // ---- Moves ---------------------------------------------------------------
@@ -194,11 +235,51 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
                              Lang(" w bieżącej pozycji", " in current position", " у поточній позиції");
     } else if (child.m_shPliesLeft > 0 && FindMateInOne(child)) {
         text = Lang("#1 w bieżącej pozycji", "#1 in current position", "#1 у поточній позиції");
+    } else {
+        text = TempRegisterTextAfterBlackMove(*problem, child);
     }
     m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
     SelectBoard(&child);
     ShowStatus(text);
     EndDrag();
+    UpdateToolbar();
+    // In a game the engine answers the move, after a moment in which the
+    // move made stands on the board.
+    if (problem->m_nType == PROBLEM_NO_STIPULATION) {
+        QPointer<TMainWindow> self(this);
+        QTimer::singleShot(200, this, [self] {
+            if (self)
+                self->StartSolve(false, TSolveKind::Normal);
+        });
+    }
+}
+
+void TMainWindow::MakeDetailsMove(const TMove& move)
+{
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr || m_pDisplayed == nullptr)
+        return;
+    TChessboard& board = *m_pDisplayed;
+    if (board.m_shPliesLeft == 0) {
+        ShowStatus(Lang("Nie można wykonać więcej ruchów z powodu warunku #",
+                        "No more moves can be made because of stipulation #",
+                        "Більше ходів не можна зробити через умову #") +
+                   std::to_string(board.m_shPliesAtRoot / 2 + 1));
+        m_pView->update();
+        return;
+    }
+    if (board.m_shPliesLeft == board.m_shPliesAtRoot)
+        problem->EnsureSearchContext();
+    const bool bWhite = board.IsWhiteToMove();
+    if (!ListLegalMovesFromSquare(board, move))
+        return;
+    TChessboard& child = NextNodeSlot(board);
+    child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
+    const std::string text = bWhite && problem->m_nType == PROBLEM_DIRECT_MATE ? StalemateOrThreatText(child) : "";
+    m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
+    SelectBoard(&child);
+    ShowStatus(text);
+    m_pView->update();
     UpdateToolbar();
 }
 

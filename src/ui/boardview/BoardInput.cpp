@@ -2,6 +2,7 @@
 // the palette, the palette's piece columns, and the board the window shows.
 
 #include "ui/boardview/BoardInputSupport.h"
+#include "settings/ProcessorCounts.h"
 
 namespace ui {
 
@@ -85,8 +86,10 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
     if (IsPositionSettingMode()) {
         if (IsOnBoardPicture(pos)) {
             const int square = BoardSquareAt(pos, m_bFlipped);
-            if (m_pDisplayed->m_squares[square] != EMPTY)
+            if (m_pDisplayed->m_squares[square] != EMPTY) {
                 m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+                m_pView->setCursor(Qt::ClosedHandCursor);
+            }
         } else if (IsOnPalette(pos)) {
             m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
         }
@@ -101,6 +104,63 @@ void TMainWindow::OnBoardMouseDown(QPoint pos)
     if (piece == EMPTY || (piece & colour) == 0)
         return;
     m_nDragSquare = static_cast<int8_t>(m_nMarkedSquare = square);
+    m_pView->setCursor(Qt::ClosedHandCursor);
+    m_pView->update();
+}
+
+void TMainWindow::OnBoardMouseMove(QPoint pos)
+{
+    if (!m_bReady.load())
+        return;
+    const int x = pos.x(), y = pos.y();
+    bool bOverLink = false;
+    for (const auto& [rect, address] : m_pView->Layout().descriptionLinks)
+        bOverLink = bOverLink || rect.RectContainsPoint(x, y);
+    if (bOverLink != m_bLinkCursorShown) {
+        m_bLinkCursorShown = bOverLink;
+        if (bOverLink)
+            m_pView->setCursor(Qt::PointingHandCursor);
+        else
+            m_pView->unsetCursor();
+    }
+    if (m_nDragSquare < 0)
+        return;
+    if (m_nMarkedSquare < 0) {
+        // A drag whose mark is gone (the board changed under it).
+        m_nDragSquare = -1;
+        m_nHoverSquare = -1;
+        m_pView->update();
+        return;
+    }
+    if (!bOverLink)
+        m_pView->setCursor(Qt::ClosedHandCursor);
+    if (!IsOnBoardPicture(pos) || m_pDisplayed == nullptr) {
+        if (m_nHoverSquare >= 0) {
+            m_nHoverSquare = -1;
+            m_bHoverPromotion = false;
+            m_pView->update();
+        }
+        return;
+    }
+    const int square = BoardSquareAt(pos, m_bFlipped);
+    if (square == m_nHoverSquare)
+        return;
+    m_bHoverPromotion = false;
+    m_nHoverSquare = square;
+    m_bHoverMoveIllegal = false;
+    if (!IsPositionSettingMode() && square != m_nMarkedSquare) {
+        TChessboard& board = *m_pDisplayed;
+        const bool bPromotion =
+            PieceKind(board.m_squares[m_nMarkedSquare]) == KIND_PAWN && (square / 8 == 7 || square / 8 == 0);
+        if (board.m_pContext == nullptr)
+            if (TChessProblem* problem = CurrentProblem())
+                problem->EnsureSearchContext();
+        // The test plays the move on the board's scratch child slot only.
+        const bool bLegal = ListLegalMovesFromSquare(
+            board, PackMove(static_cast<uint8_t>(m_nMarkedSquare), static_cast<uint8_t>(square), bPromotion ? KIND_QUEEN : 0));
+        m_bHoverMoveIllegal = !bLegal;
+        m_bHoverPromotion = bLegal && bPromotion;
+    }
     m_pView->update();
 }
 
@@ -108,12 +168,40 @@ void TMainWindow::EndDrag()
 {
     m_nDragSquare = -1;
     m_nMarkedSquare = -1;
+    m_nHoverSquare = -1;
+    m_bHoverMoveIllegal = false;
+    m_bHoverPromotion = false;
+    if (!m_bLinkCursorShown)
+        m_pView->unsetCursor();
     m_pView->update();
+}
+
+// The threads control's next count of threads per level: one more when every
+// level's product of threads and their sum stay within the engine's limit,
+// one less below the middle; always 1 to 32.
+uint64_t NextThreadsPerLevel(uint64_t nThreads, uint32_t nLevels, bool bUp)
+{
+    uint64_t t = nThreads;
+    if (!bUp) {
+        t = t > 0 ? t - 1 : 0;
+    } else {
+        const uint64_t next = t + 1;
+        uint64_t power = 1, total = 0;
+        bool bFits = true;
+        for (uint32_t level = 0; level < std::max<uint32_t>(1, nLevels) && bFits; ++level) {
+            power *= next;
+            total += power;
+            bFits = power <= 32767 && total <= 32767;
+        }
+        if (bFits && total < 32767)
+            t = next;
+    }
+    return std::clamp<uint64_t>(t, 1, 32);
 }
 
 void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 {
-    if (!m_bReady.load() || m_bAnimatingMove)
+    if (!m_bReady.load())
         return;
     // Actions that handle events while they run (a stop waits for threads)
     // must not see this release again as a new click.
@@ -124,16 +212,24 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         explicit TNesting(uint8_t& c) : n(c) { ++n; }
         ~TNesting() { --n; }
     } nesting(m_byClickNesting);
+    m_bHoverMoveIllegal = false;
 
     const TWindowLayout& l = m_pView->Layout();
     const int x = pos.x(), y = pos.y();
     const bool bOnEngine = x <= 51 && y >= 462 && y <= 501;
+    // The engine button's top-left corner starts a solve that keeps the
+    // temporary register; a click anywhere else forgets that.
+    g_bKeepRegisterOnStart.store(bOnEngine && x < 15 && y < 477);
     const bool bSolving = IsCurrentProblemSolving();
     TChessProblem* problem = CurrentProblem();
 
+    // While a move is animated only the engine button acts, and only to
+    // pause or stop a main-variant demonstration or a presentation.
+    if (m_bAnimatingMove && !(bOnEngine && (g_bShowVariant.load() || IsPresenting())))
+        return;
     if (bMiddle) {
         if (bOnEngine)
-            OnCommand(bSolving ? ID_STOP : ID_SOLVE);
+            OnEngineButton(x, true);
         return;
     }
     const bool bHeld = m_nDragSquare >= 0;
@@ -176,6 +272,21 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         ShowTagCombo(false);
         return;
     }
+    if (!bHeld && l.mainVariantMark.RectContainsPoint(x, y)) {
+        SaveMovesAsMainVariant();
+        return;
+    }
+    // The threads control: the upper half one thread more per level, the
+    // lower half one less; only at the start with White to move.
+    if (!bHeld && !bSolving && l.threadsControl.RectContainsPoint(x, y)) {
+        if (problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard() &&
+            m_pDisplayed->IsWhiteToMove()) {
+            const bool bUp = y < l.threadsControl.top + (l.threadsControl.bottom - l.threadsControl.top) / 2;
+            NumberOfThreads.store(NextThreadsPerLevel(NumberOfThreads.load(), MultithreadingLevels.load(), bUp));
+            m_pView->update();
+        }
+        return;
+    }
     // The tabs switch the column between the moves made and the details.
     if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
         m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
@@ -183,6 +294,13 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         m_pView->update();
         return;
     }
+    // A move of the position details is made on the board.
+    if (!bHeld && !bSolving && !IsPresenting() && m_bPositionDetails)
+        for (const auto& [rect, move] : l.detailCells)
+            if (rect.RectContainsPoint(x, y)) {
+                MakeDetailsMove(PackMove(move[0], move[1], move[2]));
+                return;
+            }
     // A variant mark plays the next variant that branches off there.
     if (!bHeld && !bSolving)
         for (const auto& [rect, nHalfMove] : l.variantMarks)
@@ -190,8 +308,11 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
                 OnVariantMarkClick(nHalfMove);
                 return;
             }
+    // While a presentation or the main-variant demonstration plays, the line
+    // is theirs: the moves column and the arrows do nothing.
+    const bool bPlaying = IsPresenting() || g_bShowVariant.load();
     // The moves column: a click on a half-move shows the position after it.
-    if (!bHeld && !bSolving && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
+    if (!bHeld && !bSolving && !bPlaying && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
         m_pView->MovesColumnCellAt(x, y) >= 0) {
         const int target = m_pView->MovesColumnCellAt(x, y) + 1;
         const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
@@ -212,7 +333,7 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         UpdateToolbar();
         return;
     }
-    if (!bSolving && problem != nullptr) {
+    if (!bSolving && !bPlaying && problem != nullptr) {
         if (l.redoArrow.RectContainsPoint(x, y) && !m_UndoneMoves.IsEmpty(problem->GetNumber())) {
             RedoMove(false);
             return;
@@ -236,20 +357,50 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
         return;
     }
     if (bOnEngine) {
-        if (!bSolving && g_bRegressionTestRunning.load())
-            g_bRegressionTestRunning.store(false);
-        else if (!bSolving)
-            OnCommand((WindowServices().keyboardModifiers() & Qt::ShiftModifier) ? ID_SOLVE_ALL : ID_SOLVE);
-        else if (problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE && x > 17)
-            OnCommand(ID_RESUME);
-        else
-            OnCommand(ID_STOP);
+        OnEngineButton(x, false);
         return;
     }
     if (bHeld)
         EndDrag();
     if (y <= 30 && (x < 31 || x > 597))
         OnCommand(x < 31 ? ID_PREVIOUS_PROBLEM : ID_NEXT_PROBLEM);
+}
+
+// The engine button: idle, a solve (all solutions with Shift, the heuristics
+// asked first with Ctrl; the middle button also shows the main variant);
+// paused, its left part stops and the rest resumes; else a stop.
+void TMainWindow::OnEngineButton(int x, bool bMiddle)
+{
+    if (m_bEngineButtonStopping)
+        return;
+    TChessProblem* problem = CurrentProblem();
+    const Qt::KeyboardModifiers keys = WindowServices().keyboardModifiers();
+    if (!IsCurrentProblemSolving() && !IsPresenting()) {
+        if (g_bRegressionTestRunning.load()) {
+            g_bRegressionTestRunning.store(false);
+            return;
+        }
+        if (keys & Qt::ControlModifier)
+            PromptHeuristicsOnce.store(true);
+        StartSolve((keys & Qt::ShiftModifier) != 0, bMiddle ? TSolveKind::MainVariant : TSolveKind::Normal);
+        return;
+    }
+    if (IsPresentationPaused() && x > 17) {
+        ResumeSolve();
+        return;
+    }
+    if (IsCurrentProblemSolving() && problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
+        if (x <= 17)
+            OnCommand(ID_STOP);
+        else
+            OnCommand(ID_RESUME);
+        return;
+    }
+    const bool bWasStopping = std::exchange(m_bEngineButtonStopping, true);
+    if (IsPresenting())
+        StopPresentation();
+    OnCommand(ID_STOP);
+    m_bEngineButtonStopping = bWasStopping;
 }
 
 } // namespace ui

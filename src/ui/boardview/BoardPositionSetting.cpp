@@ -81,6 +81,7 @@ void TMainWindow::SetUpByClick(QPoint pos, size_t nUndoBefore)
             }
         }
         m_nDragSquare = -1;
+        m_nHoverSquare = -1;
     } else if (IsOnPalette(pos)) {
         m_byPalettePiece = static_cast<uint8_t>(ColumnToPiece((pos.x() - 430) / 32) | PaletteColour(pos));
     }
@@ -92,7 +93,10 @@ void TMainWindow::SetUpByClick(QPoint pos, size_t nUndoBefore)
         bChanged = true;
     }
     m_nDragSquare = -1;
+    m_nHoverSquare = -1;
     m_nMarkedSquare = -1;
+    if (!m_bLinkCursorShown)
+        m_pView->unsetCursor();
     if (bChanged) {
         board.RecountPieces(true);
         ShowPositionInfoAfterMove(board);

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-void DrawPiece(QPainter& painter, const QRect& square, uint8_t code)
+void DrawPiece(QPainter& painter, const QRect& square, uint8_t code, int nPixelSize)
 {
     // The one valid code with the mark flag is a black pawn; anything invalid is empty.
     if (!IsValidPieceCode(code))
@@ -16,7 +16,7 @@ void DrawPiece(QPainter& painter, const QRect& square, uint8_t code)
     if (index < 0 || code == 0)
         return;
     QFont font("DejaVu Sans");
-    font.setPixelSize(42);
+    font.setPixelSize(nPixelSize);
     painter.setFont(font);
     const QString solid = QString(QChar(0x265A + index));
     const QString outline = QString(QChar(0x2654 + index));
@@ -152,6 +152,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
         {&l.previousArrow, TToolTipArea::PreviousProblem},
         {&l.nextArrow, TToolTipArea::NextProblem},
         {&l.threadPeek, TToolTipArea::ThreadPeek},
+        {&l.mainVariantMark, TToolTipArea::MainVariantMark},
     };
     for (const auto& mark : l.variantMarks)
         if (mark.first.RectContainsPoint(x, y))
@@ -209,7 +210,10 @@ bool TBoardView::event(QEvent* event)
 void TBoardView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    HitTestProgressPanel(pos.x(), pos.y());
+    if (HitTestProgressPanel(pos.x(), pos.y()))
+        return;
+    if (onMove)
+        onMove(pos);
 }
 
 void TBoardView::mousePressEvent(QMouseEvent* event)
@@ -226,9 +230,10 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* event)
         onRelease(event->position().toPoint(), event->button() == Qt::MiddleButton);
 }
 
-void TBoardView::mouseDoubleClickEvent(QMouseEvent* event)
+void TBoardView::mouseDoubleClickEvent(QMouseEvent*)
 {
-    mousePressEvent(event);
+    // The second press of a double click starts nothing: the first press
+    // and its release have done what the click does.
 }
 
 int FitFontPixelSize(QFont font, const QRect& area, int flags, const QString& text, int nMinimum)

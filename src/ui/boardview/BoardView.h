@@ -84,7 +84,13 @@ struct TBoardPaintState {
     uint32_t nCores = 1, nLogical = 1;
     int16_t shPeekThread = -1;
     int32_t nMarkedSquare = -1;
+    // The square under a dragged piece (-1 none); the move there is illegal;
+    // the dragged pawn would promote there.
+    int32_t nHoverSquare = -1;
+    bool bHoverMoveIllegal = false;
+    bool bHoverPromotion = false;
     uint32_t nTempRegisterCount = 0;
+    bool bTempRegisterCountShown = true;
     std::vector<std::string> tags;    // of the current problem, for the tag icon's tooltip
     bool bShowRemainingPlies = false; // move numbers of the line as remaining plies
     uint8_t byPalettePiece = 0;       // the piece the position-setting palette places, 0 none
@@ -121,6 +127,8 @@ struct TBoardPaintState {
     struct TDetailCell {
         std::string sMove, sValue;
         uint32_t nRgb = 0;
+        uint8_t byFrom = 0, byTo = 0, byPromotion = 0; // the move itself
+
     };
     bool bDetails = false;
     std::vector<TDetailCell> details;
@@ -147,6 +155,8 @@ struct TWindowLayout {
     std::vector<std::pair<TRectRecord, size_t>> variantMarks;
     // The links of the description line and their addresses.
     std::vector<std::pair<TRectRecord, std::string>> descriptionLinks;
+    // The cells of the position details and the move (from, to, promotion) of each.
+    std::vector<std::pair<TRectRecord, std::array<uint8_t, 3>>> detailCells;
 };
 
 // The description's segments as the line shows them: keys of problem
@@ -190,6 +200,8 @@ public:
     // client point.
     std::function<void(QPoint pos)> onPress;
     std::function<void(QPoint pos)> onRightPress;
+    // The pointer moved outside the progress panel.
+    std::function<void(QPoint pos)> onMove;
     std::function<void(QPoint pos, bool bMiddle)> onRelease;
     // After a paint that found the display's text scaling non-standard.
     std::function<void()> onScalingDetected;

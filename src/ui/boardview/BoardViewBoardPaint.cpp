@@ -125,12 +125,29 @@ void TBoardView::PaintBoardSquares(QPainter& painter, const TBoardPaintState& s)
         painter.fillRect(square, bLight ? LightSquare : DarkSquare);
         DrawPiece(painter, square, squares[static_cast<size_t>(sq)]);
         m_Layout.squares[static_cast<size_t>(sq)] = TRectRecord::MakeRectFromSize(origin.x(), origin.y(), 50, 50);
-        if (sq == s.nMarkedSquare) {
-            // A frame of three pixels, one ring inside the other.
-            const QColor colour = s.bMovesMode ? Green : QColor(128, 128, 255);
+        if (sq == s.nMarkedSquare || sq == s.nHoverSquare) {
+            const QColor colour = !s.bMovesMode ? QColor(128, 128, 255) : s.bHoverMoveIllegal ? QColor(255, 0, 0) : Green;
             TRectRecord ring = m_Layout.squares[static_cast<size_t>(sq)];
-            for (int i = 0; i < 3; ++i, ring.DeflateRectByOne())
+            if (sq == s.nHoverSquare && s.bHoverPromotion) {
+                // The pieces a pawn may promote to, in the quarters that
+                // choose them, framed by one pixel.
+                const int rank = SquareRank(sq);
+                if (rank == 7 || rank == 0) {
+                    painter.fillRect(square, bLight ? LightSquare : DarkSquare);
+                    const uint8_t colourBits = rank == 7 ? COLOR_WHITE : COLOR_BLACK;
+                    const std::pair<QPoint, uint8_t> quarters[] = {{{0, 0}, KIND_QUEEN},
+                                                                   {{25, 0}, KIND_ROOK},
+                                                                   {{0, 25}, KIND_BISHOP},
+                                                                   {{25, 25}, KIND_KNIGHT}};
+                    for (const auto& [offset, kind] : quarters)
+                        DrawPiece(painter, QRect(origin + offset, QSize(25, 25)), static_cast<uint8_t>(colourBits | kind), 21);
+                }
                 FrameRect(painter, ToQRect(ring), colour);
+            } else {
+                // A frame of three pixels, one ring inside the other.
+                for (int i = 0; i < 3; ++i, ring.DeflateRectByOne())
+                    FrameRect(painter, ToQRect(ring), colour);
+            }
         }
     }
 

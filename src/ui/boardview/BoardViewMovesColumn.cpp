@@ -97,6 +97,8 @@ void TBoardView::PaintMovesColumn(QPainter& painter, const TBoardPaintState& s)
         for (size_t k = 0; k < s.details.size() && k < 42; ++k) {
             const int column = static_cast<int>(k / 21), row = static_cast<int>(k % 21);
             const QRect cell(440 + 96 * column, 130 + 16 * row, 96, 16);
+            m_Layout.detailCells.push_back({TRectRecord{cell.left(), cell.top(), cell.left() + 96, cell.top() + 15},
+                                            {s.details[k].byFrom, s.details[k].byTo, s.details[k].byPromotion}});
             const uint32_t rgb = s.details[k].nRgb;
             painter.setPen(Qt::black);
             const QString move = QString::fromStdString(s.details[k].sMove + " ");

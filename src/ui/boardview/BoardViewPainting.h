@@ -105,6 +105,6 @@ inline TStartStopMarks StartStopMarks(TStartStopFace face)
 }
 
 // BoardView.cpp
-void DrawPiece(QPainter& painter, const QRect& square, uint8_t code);
+void DrawPiece(QPainter& painter, const QRect& square, uint8_t code, int nPixelSize = 42);
 
 } // namespace ui

@@ -7,6 +7,8 @@ namespace ui {
 
 void TBoardView::PaintStatusLine(QPainter& painter, const TBoardPaintState& s)
 {
+    if (!s.bTempRegisterCountShown)
+        return;
     const std::string count = FormatTempRegisterCount(s.nTempRegisterCount);
     painter.setFont(SmallFont());
     painter.setPen(QColor(0, 128, 0));

@@ -33,6 +33,8 @@ constexpr TToolTipTexts Texts[] = {
     {"Następny problem", "Next problem"},
     {"Kliknij u dołu/u góry, aby zmienić podglądany wątek (A = losowo informacja z różnych wątków)",
      "Click at the bottom/top of the icon to change thread to peek (A = info from various threads)"},
+    {"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
+     "Mark as main variant (right click: display context menu)"},
 };
 
 } // namespace

@@ -25,6 +25,7 @@ enum class TToolTipArea : uint8_t {
     PreviousProblem,
     NextProblem,
     ThreadPeek,
+    MainVariantMark,
 };
 
 struct TToolTipState {

@@ -125,6 +125,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     };
     m_pView->onPress = [this](QPoint pos) { OnBoardMouseDown(pos); };
     m_pView->onRightPress = [this](QPoint pos) { OnRightClick(pos); };
+    m_pView->onMove = [this](QPoint pos) { OnBoardMouseMove(pos); };
     m_pView->onRelease = [this](QPoint pos, bool bMiddle) { OnBoardClick(pos, bMiddle); };
     // While a search runs, the lines of the progress panel may be numbered
     // by the moves still to go instead of from the start.
@@ -553,6 +554,7 @@ void TMainWindow::SelectProblem(TChessProblem* problem, bool bReportStartError, 
     if (problem == nullptr || static_cast<int64_t>(problem->GetNumber()) != m_nCurrent)
         m_Edits.Clear();
     m_nDragSquare = -1;
+    m_nHoverSquare = -1;
     if (problem == nullptr) {
         m_nCurrent = -1;
         m_pDisplayed = nullptr;
@@ -774,6 +776,14 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 void TMainWindow::PauseSolve(bool bOneThread)
 {
     TChessProblem* problem = CurrentProblem();
+    // A presentation waits before its next move until it is resumed.
+    if (IsPresenting() && !IsCurrentProblemSolving()) {
+        m_pPresentation->stop();
+        m_bPresentationPaused = true;
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;
     const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
@@ -784,6 +794,13 @@ void TMainWindow::PauseSolve(bool bOneThread)
 
 void TMainWindow::ResumeSolve()
 {
+    if (IsPresenting() && m_bPresentationPaused) {
+        m_bPresentationPaused = false;
+        m_pPresentation->start();
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     // Only a pause is lifted: a problem told to stop is never set running again.
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
         ResumeSolving(*problem);

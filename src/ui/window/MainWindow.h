@@ -272,6 +272,7 @@ public:
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
     bool IsPresenting() const { return m_pPresentation != nullptr; }
+    bool IsPresentationPaused() const { return m_pPresentation != nullptr && m_bPresentationPaused; }
     // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
     // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
@@ -440,6 +441,12 @@ private:
     std::vector<TMove> RedoMoves() const;
     void ApplySnapshot(bool bUndo);
     void MakeMoveByHand(QPoint pos);
+    // The pointer moved: the link cursor, and the square under a dragged piece.
+    void OnBoardMouseMove(QPoint pos);
+    // A move of the position details' list made on the board.
+    void MakeDetailsMove(const TMove& move);
+    void OnEngineButton(int x, bool bMiddle);
+    bool m_bEngineButtonStopping = false;
     void SetUpByClick(QPoint pos, size_t nUndoBefore);
     void EndDrag();
     int8_t m_nDragSquare = -1;
@@ -463,6 +470,11 @@ private:
     bool m_bFlipped = false;
     bool m_bMovesMode = true;
     int32_t m_nMarkedSquare = -1;
+    // The square under the dragged piece and what a drop there would do.
+    int32_t m_nHoverSquare = -1;
+    bool m_bHoverMoveIllegal = false;
+    bool m_bHoverPromotion = false;
+    bool m_bLinkCursorShown = false;
     // A solving move is being shown (the board ignores the mouse), and the
     // animations this window counts in g_nMoveAnimations.
     bool m_bAnimatingMove = false;
@@ -471,6 +483,7 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    bool m_bPresentationPaused = false;
     // The problem whose first visit was done last, with its start position
     // then (a problem made later at the same address is another visit).
     const TChessProblem* m_pLastSelectedProblem = nullptr;

@@ -171,7 +171,9 @@ bool TMainWindow::RunSolvingCommand(int id)
             Ask(AnalysisSettingsText(*problem), "Main settings of current analysis", platform::MB_ICONINFORMATION);
         return true;
     case ID_SOLVE_MAIN_VARIANT:
-    case ID_KEY_MAIN_VARIANT: StartSolve(false, TSolveKind::MainVariant); return true;
+    case ID_KEY_MAIN_VARIANT:
+        StartSolve((WindowServices().keyboardModifiers() & Qt::ShiftModifier) != 0, TSolveKind::MainVariant);
+        return true;
     case ID_HYBRID_BRUTE_FORCE: {
         const int answer = Ask(HybridBruteForceQuestion, "Question", platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
         if (answer == platform::IDCANCEL)
@@ -188,6 +190,10 @@ bool TMainWindow::RunSolvingCommand(int id)
     case ID_STOP:
         g_bRegressionTestRunning.store(false);
         m_bRegressionTest = false;
+        // A main-variant demonstration starts no further analysis, a
+        // presentation makes no further move.
+        g_bShowVariant.store(false);
+        StopPresentation();
         StopSolve();
         return true;
     case ID_PAUSE: PauseSolve(false); return true;

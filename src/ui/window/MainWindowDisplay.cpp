@@ -279,6 +279,9 @@ std::vector<TBoardPaintState::TDetailCell> OnlinePositionDetails(const TChessboa
     auto add = [&](int16_t v, const TTablebaseGroupedMove& m) {
         TBoardPaintState::TDetailCell c;
         c.sMove = m.m_sText;
+        c.byFrom = m.m_move.m_from;
+        c.byTo = m.m_move.m_to;
+        c.byPromotion = static_cast<uint8_t>(m.m_move.m_flags & 0x1F);
         if (v == INT16_MIN) {
             c.sValue = "n.a.";
         } else if (v == -32767) {
@@ -316,6 +319,9 @@ std::vector<TBoardPaintState::TDetailCell> PositionDetails(TChessboard& board)
     auto add = [&](int16_t v, const TDisplayMove& m) {
         TBoardPaintState::TDetailCell c;
         c.sMove = m.m_sText;
+        c.byFrom = m.m_move.m_from;
+        c.byTo = m.m_move.m_to;
+        c.byPromotion = static_cast<uint8_t>(m.m_move.m_flags & 0x1F);
         if (v > 0 && v != DISPLAY_NO_MATE) {
             c.sValue = "#" + std::to_string(v);
             c.nRgb = 2 * v - 1 > plies ? 0x333F8A : 0x2AAB0A;
@@ -358,9 +364,17 @@ TBoardPaintState TMainWindow::PaintState() const
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
+    // The status line counts the positions of the shown problem's temporary
+    // register; while a search fills it, only during the clear at its start.
+    s.bTempRegisterCountShown = !s.bSolving || g_bTempRegisterClearingAtStart.load();
+    if (const TChessProblem* problem = CurrentProblem(); problem != nullptr && problem->m_TempRegister && s.bTempRegisterCountShown)
+        s.nTempRegisterCount = problem->m_TempRegister->GetElementsCount();
     s.bFlipped = m_bFlipped;
     s.bMovesMode = m_bMovesMode;
     s.nMarkedSquare = m_nMarkedSquare;
+    s.nHoverSquare = m_nHoverSquare;
+    s.bHoverMoveIllegal = m_bHoverMoveIllegal;
+    s.bHoverPromotion = m_bHoverPromotion;
     s.bBoard = c.bBoard;
     s.squares = c.squares;
     s.wRemainingPlies = c.wPliesLeft;
@@ -369,7 +383,7 @@ TBoardPaintState TMainWindow::PaintState() const
     if (TChessProblem* problem = CurrentProblem(); problem != nullptr && s.bBoard) {
         TStartStopInputs in;
         in.bBusy = s.bSolving || IsPresenting() || g_bRegressionTestRunning.load();
-        in.bPaused = s.bPaused;
+        in.bPaused = s.bPaused || IsPresentationPaused();
         in.bMovesMode = m_bMovesMode;
         in.wRemainingPlies = s.wRemainingPlies;
         in.bPlay = problem->m_nType == PROBLEM_NO_STIPULATION;
@@ -456,7 +470,9 @@ void TMainWindow::UpdateToolbar()
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
     in.bManualControl = EnableManualEngineControl.load();
-    in.byPresentation = IsPresenting() ? 1 : 0;
+    in.byPresentation = IsPresentationPaused() ? 2 : IsPresenting() ? 1 : 0;
+    // The main-variant demonstration plays on between its analyses.
+    in.byAutoPlay = g_bShowVariant.load() ? 1 : 0;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;

@@ -3,6 +3,7 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/RegisterCommands.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGridLayout>
@@ -120,14 +121,14 @@ void TMainWindow::ClearTemporaryRegister()
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || !problem->m_TempRegister)
         return;
-    // A search reads the register while it runs: it is never emptied under it.
-    if (IsCurrentProblemSolving()) {
-        Ask(Lang("Analiza w toku - zatrzymaj ją przed usunięciem danych tymczasowych.",
-                 "Analysis pending. Stop it before deleting temporary data from memory.",
-                 "Аналіз триває. Зупиніть його, перш ніж видаляти тимчасові дані з пам'яті."),
-            CaptionInformation(), platform::MB_ICONINFORMATION);
+    // A running search may lose what it learnt: the user is asked.  The
+    // register's own locks keep its tables whole under the searching threads.
+    if (IsCurrentProblemSolving() &&
+        Ask(Lang("Analiza w toku. Czy na pewno chcesz usunąć dane tymczasowe z pamięci?",
+                 "Analysis pending. Are you sure you want to delete temporary data from memory?",
+                 "Аналіз триває. Ви впевнені, що хочете видалити тимчасові дані з пам'яті?"),
+            CaptionQuestion(), platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
         return;
-    }
     problem->m_TempRegister->Clear(0, false);
     // The counts of the proofs it held go with it.
     problem->ClearSubtreeSizes();
@@ -184,6 +185,9 @@ void TMainWindow::LoadTemporaryRegister(bool bChooseFile)
         file = chosen;
     }
     ShowStatus(Lang("Wczytywanie pliku...", "Loading file...", "Завантаження файлу..."));
+    // The notice is painted before the load holds the window up.
+    m_pView->repaint();
+    QApplication::processEvents();
     const TRegisterLoadReport report = LoadTemporaryRegisterFile(*problem, file, false);
     ShowStatus({});
     Ask(report.sText, CaptionInformation(), report.bWarning ? platform::MB_ICONWARNING : platform::MB_ICONINFORMATION);
@@ -239,11 +243,13 @@ void TMainWindow::ShowRegisterStatus()
 
 void TMainWindow::ShowPositionId()
 {
-    if (m_pDisplayed == nullptr)
+    // The position under the pointer in the progress panel, else the board shown.
+    const TVariationItem* pHovered = m_pView->HoveredItem() != -1 ? m_pView->HoveredVariationItem() : nullptr;
+    if (m_pDisplayed == nullptr && pHovered == nullptr)
         return;
     TChessboardId id;
     try {
-        id.FromSquares(m_pDisplayed->m_squares);
+        id.FromSquares(pHovered != nullptr ? pHovered->squares.data() : m_pDisplayed->m_squares);
     } catch (const ChessException& e) {
         Ask(e.Message(), CaptionInformation(), platform::MB_ICONWARNING);
         return;
@@ -251,7 +257,9 @@ void TMainWindow::ShowPositionId()
     const std::string t = id.ToAlphanum6();
     std::string text = " Id: " + t +
                        (LanguageId.load() == 0 ? "\n Id (jako unikalna nazwa pliku): " : "\n Id (as a unique file name): ") +
-                       t + "." + MakeRegisterFileName(t) + "\n FEN code: " + ToFen(*m_pDisplayed, true);
+                       t + "." + MakeRegisterFileName(t);
+    if (pHovered == nullptr)
+        text += "\n FEN code: " + ToFen(*m_pDisplayed, true);
     SetClipboardText(text);
     Ask(text, CaptionInformation(), platform::MB_ICONINFORMATION);
 }

@@ -79,10 +79,13 @@ void TMainWindow::OnRightClick(QPoint pos)
         return;
     }
 
+    // The engine button's top-left corner starts a solve that keeps the
+    // temporary register; a click anywhere else forgets that.
+    g_bKeepRegisterOnStart.store(x <= 51 && y >= 462 && y <= 501 && x < 15 && y < 477);
     if (x <= 51 && y >= 462 && y <= 501) {
         if (!bSolving && !IsPresenting())
             OnCommand(ID_SOLVE_ALL);
-        else if (bSolving)
+        else if (bSolving || IsPresenting())
             OnCommand((WindowServices().keyboardModifiers() & Qt::ControlModifier) && ProgressDisplay().PeekThread() != -1
                           ? ID_PAUSE_ONE
                           : ID_PAUSE);

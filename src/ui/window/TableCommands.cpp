@@ -26,6 +26,8 @@
 #include "problems/StartingPositions.h"
 #include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
+#include "ui/dialogs/HeuristicsDialog.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/RunningSessions.h"
@@ -218,12 +220,11 @@ bool TMainWindow::IsPrecalculableSetup(const TChessboard& start)
             platform::MB_ICONINFORMATION);
         return false;
     }
-    if (pawn == 255)
-        return true;
     TChessboard board = start;
     uint64_t number = 0;
     try {
-        number = CheckSetupPosition(board);
+        TCustomTypeLists lists;
+        number = pawn == 255 ? GetPositionTypeNumber(board, lists) : CheckSetupPosition(board);
     } catch (const ChessException&) {
         number = 0;
     }
@@ -270,6 +271,24 @@ void TMainWindow::RunTableTool(int id)
         return;
     TTableRunMark mark(*problem);
     const TToolTempRegister tempRegister(*problem);
+    // The run asks the heuristics through the window and reports its own
+    // progress, not a search's; it turns the busy indicator and the
+    // problem's clock for its time.
+    problem->m_pfnBusy.store(&PromptForHeuristics);
+    SetProgressCallback(nullptr);
+    const int32_t nNumber = static_cast<int32_t>(problem->GetNumber());
+    SetBusyIndicator(1);
+    m_Clocks.ClearElapsedTimeEntry(nNumber);
+    m_Clocks.SetElapsedTimer(nNumber, true);
+    struct TRunEnd {
+        TMainWindow& window;
+        int32_t nNumber;
+        ~TRunEnd()
+        {
+            SetBusyIndicator(0);
+            window.m_Clocks.SetElapsedTimer(nNumber, false);
+        }
+    } runEnd{*this, nNumber};
     UpdateToolbar();
     if (id == ID_PRECALCULATE_TYPE && FindPawnOnLastRank(problem->GetStartBoard()->m_squares) < 64) {
         // A pawn on its promotion square marks the single-queen form of a

@@ -12,6 +12,7 @@
 #include "problems/MoveNotation.h"
 #include "problems/MovesFromText.h"
 #include "problems/VariantLines.h"
+#include "solving/ScopedRestore.h"
 #include "problems/TextUtilities.h"
 #include "problems/VariantOperations.h"
 #include "solving/SolvingCommands.h"
@@ -123,6 +124,10 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
     GoToStartOfProblem(true, true);
     problem->EnsureSearchContext();
     TChessboard* pBoard = problem->GetStartBoard();
+    // The played positions carry none of the start's heuristics; the start
+    // gets its own back when the playback ends.
+    TRestoreOnExit<uint32_t> mask(pBoard->m_specialHeuristics, 0);
+    TRestoreOnExit<uint32_t> params(pBoard->m_heurParams, 0);
     for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
         const TVariantMove& m = variant.m_Moves[i];
         if (pBoard->m_shPliesLeft == 0) {
@@ -180,6 +185,7 @@ void TMainWindow::PresentVariant(const TVariant& variant)
 
 void TMainWindow::StopPresentation()
 {
+    m_bPresentationPaused = false;
     if (m_pPresentation) {
         m_pPresentation->stop();
         m_pPresentation->deleteLater();
@@ -297,15 +303,21 @@ void TMainWindow::EditMoveComment(size_t nHalfMove)
 
 void TMainWindow::AskForVariantName(int id)
 {
+    // Saving offers the main variant's name first, then the others; the
+    // other commands list the problem's variants as they stand.
     std::vector<std::string> names;
+    const std::string main = CurrentMainVariantName();
+    if (id == ID_SAVE_VARIANT)
+        names.push_back(main);
     if (const TChessProblem* problem = CurrentProblem())
         for (const auto& [name, v] : problem->m_Variants)
-            names.push_back(name);
+            if (id != ID_SAVE_VARIANT || name != main)
+                names.push_back(name);
     const auto ask = [this, &names](const std::string& title, const std::string& text, std::string& chosen) {
         TLineDialog dialog(this, title, text, names, [&chosen](const std::string& typed) { chosen = typed; });
         return WindowServices().runDialog(dialog) == QDialog::Accepted;
     };
-    const std::string first = names.empty() ? std::string() : names.front();
+    const std::string first = Lang("Wybierz/wpisz nazwę", "Select/enter name", "Виберіть/введіть назву");
     std::string chosen;
     if (id == ID_RENAME_VARIANT) {
         // Without a variant chosen from the variants list, the command asks
