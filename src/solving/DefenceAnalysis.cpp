@@ -176,9 +176,14 @@ struct TDefenceSearch {
     // weighed all.
     bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
     {
+        // Not every other reply is proved mated: only a refutation is an
+        // answer, and only where one refutation is enough.
+        if (!e.m_bSeparated && !(e.m_bRefutes && m_bFirstRefutation))
+            return false;
         if (e.m_bRefutes) {
             Choose(e.m_survivor, true, 0);
-            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            m_out.m_bOnlyAvoidsShortMate =
+                e.m_bSeparated && e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
             return true;
         }
         TChessboard& child = CopyToChildSlot(m_node);
