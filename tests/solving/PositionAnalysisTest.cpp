@@ -15,6 +15,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
@@ -235,6 +236,39 @@ TEST(PositionAnalysis, MainLineShowsALegalKeyTheSearchCuts)
     EXPECT_FALSE(bComplete);
     ASSERT_FALSE(line.empty());
     EXPECT_EQ(MoveToCoordinates(line.front()), MoveToCoordinates(MoveOf("a1b2")));
+}
+
+// A castling right of the node does not keep the tables out: each White
+// move is answered from what the tables say after every reply, and the
+// replies' nodes carry no right.  Each verdict is the oracle's.
+TEST(PositionAnalysis, TablesAnswerANodeThatMayStillCastle)
+{
+    TTableFolder tables({"R"});
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "8/8/8/8/8/3k4/8/R3K3");
+    TChessboard& start = *problem.GetStartBoard();
+    ASSERT_NE(GetCastlingRights(start), 0);
+
+    const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
+    ASSERT_TRUE(verdicts);
+    bool bCastling = false;
+    for (const TTimedMove& v : *verdicts) {
+        bCastling = bCastling || MoveToCoordinates(v.m_move) == "e1c1";
+        TChessboard* after = Play(start, v.m_move, true);
+        ASSERT_NE(after, nullptr);
+        int oracle = 0;
+        for (int m = 1; m <= 3 && oracle == 0; ++m)
+            if (OracleAllRepliesMated(*after, m))
+                oracle = m;
+        if (oracle != 0) {
+            EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+        } else {
+            EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+        }
+    }
+    EXPECT_TRUE(bCastling) << "the castling is answered too";
 }
 
 // With the queen's table in the table folder a king-and-queen ending is
