@@ -169,6 +169,15 @@ struct TDefenceSearch {
             Choose(walk.Reply(), true, 0);
     }
 
+    // The survivor is the only reply that a short mate does not answer: a
+    // stage dropped every other, and it was asked there too (a sole legal
+    // reply is named without a test).
+    bool AvoidsShortMatesAlone(const TEliminatedDefence& e) const
+    {
+        return e.m_bSeparated && e.m_wStage >= 1 && e.m_wStage <= kShortMateStage &&
+               e.m_wStage + 1 < m_node.m_shPliesLeft;
+    }
+
     // The reply the elimination left: the best defence once its own mate
     // proves longer than the stage that dropped the others (or it refutes);
     // as long as the stage, it holds out as long as the replies dropped
@@ -182,8 +191,7 @@ struct TDefenceSearch {
             return false;
         if (e.m_bRefutes) {
             Choose(e.m_survivor, true, 0);
-            m_out.m_bOnlyAvoidsShortMate =
-                e.m_bSeparated && e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
             return true;
         }
         TChessboard& child = CopyToChildSlot(m_node);
@@ -191,7 +199,7 @@ struct TDefenceSearch {
         if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
             return m_out.m_bStopped;
         if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
-            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
             return true;
         }
         if (m_out.m_wMatePlies == e.m_wStage) {
