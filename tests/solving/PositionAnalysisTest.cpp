@@ -238,6 +238,32 @@ TEST(PositionAnalysis, MainLineShowsALegalKeyTheSearchCuts)
     EXPECT_EQ(MoveToCoordinates(line.front()), MoveToCoordinates(MoveOf("a1b2")));
 }
 
+namespace {
+
+// A table verdict on a White move of a #3 against the oracle: the length of
+// the mate where the oracle's fewest moves after the move (after every
+// reply) are within the plies, else no mate or a longer one.  Those fewest
+// moves, 0 for none, -1 when the move cannot be played.
+int ExpectTheOraclesVerdictWithinThree(TChessboard& start, const TTimedMove& v)
+{
+    TChessboard* after = Play(start, v.m_move, true);
+    EXPECT_NE(after, nullptr) << MoveToCoordinates(v.m_move);
+    if (!after)
+        return -1;
+    int oracle = 0;
+    for (int m = 1; m <= 3 && oracle == 0; ++m)
+        if (OracleAllRepliesMated(*after, m))
+            oracle = m;
+    if (oracle != 0) {
+        EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+    } else {
+        EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+    }
+    return oracle;
+}
+
+} // namespace
+
 // A castling right of the node does not keep the tables out: each White
 // move is answered from what the tables say after every reply, and the
 // replies' nodes carry no right.  Each verdict is the oracle's.
@@ -256,17 +282,7 @@ TEST(PositionAnalysis, TablesAnswerANodeThatMayStillCastle)
     bool bCastling = false;
     for (const TTimedMove& v : *verdicts) {
         bCastling = bCastling || MoveToCoordinates(v.m_move) == "e1c1";
-        TChessboard* after = Play(start, v.m_move, true);
-        ASSERT_NE(after, nullptr);
-        int oracle = 0;
-        for (int m = 1; m <= 3 && oracle == 0; ++m)
-            if (OracleAllRepliesMated(*after, m))
-                oracle = m;
-        if (oracle != 0) {
-            EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
-        } else {
-            EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
-        }
+        ExpectTheOraclesVerdictWithinThree(start, v);
     }
     EXPECT_TRUE(bCastling) << "the castling is answered too";
 }
@@ -289,19 +305,11 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     size_t mates = 0, beyond = 0;
     int fastest = 99;
     for (const TTimedMove& v : *verdicts) {
-        TChessboard* after = Play(start, v.m_move, true);
-        ASSERT_NE(after, nullptr);
-        // The oracle's fewest moves after the White move, within the plies.
-        int oracle = 0;
-        for (int m = 1; m <= 3 && oracle == 0; ++m)
-            if (OracleAllRepliesMated(*after, m))
-                oracle = m;
-        if (oracle != 0) {
-            EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+        const int oracle = ExpectTheOraclesVerdictWithinThree(start, v);
+        if (oracle > 0) {
             ++mates;
             fastest = std::min(fastest, 2 * oracle - 1);
         } else {
-            EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
             beyond += v.m_wPlies > 5 ? 1 : 0;
         }
     }
