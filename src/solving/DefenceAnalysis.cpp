@@ -181,8 +181,8 @@ struct TDefenceSearch {
     // The reply the elimination left: the best defence once its own mate
     // proves longer than the stage that dropped the others (or it refutes);
     // as long as the stage, it holds out as long as the replies dropped
-    // there.  False when neither is shown, and the replies are to be
-    // weighed all.
+    // there (unless the registers dropped them).  False when neither is
+    // shown, and the replies are to be weighed all.
     bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
     {
         // Not every other reply is proved mated: only a refutation is an
@@ -202,7 +202,9 @@ struct TDefenceSearch {
             m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
             return true;
         }
-        if (m_out.m_wMatePlies == e.m_wStage) {
+        // Mated too, after the registers' stage: how soon the others are
+        // mated is not known.
+        if (m_out.m_wMatePlies == e.m_wStage && !e.m_bByRegisters) {
             // Listed in generation order, as a search of every reply lists them.
             std::vector<TMove> equal;
             for (int i = 0; i < nReplies; ++i)
@@ -266,7 +268,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         TDefenceSearch search{problem, node, depths, bAllMatedKnown || known == TNodeVerdict::Mated, bFirstRefutation,
                               out};
         const std::optional<TEliminatedDefence> survivor =
-            nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
+            nReplies > 1 ? ChooseDefenceByElimination(problem, node, replies, nReplies) : std::nullopt;
         if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
             search.WeighAll(replies, nReplies);
         ChooseShownDefence(problem, node, out, bAllSolutions);

@@ -10,6 +10,7 @@
 #include "search/short/ShortSolvers.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "solving/AnalysisSteps.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
 #include "solving/ThreatSearch.h"
@@ -111,7 +112,8 @@ void TakeFirstDefenceRecord(TMoveTexts& list)
     }
 }
 
-std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies)
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
+                                                             const TMove* replies, int nReplies)
 {
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
     // The legal replies, and those after which White's material can no
@@ -158,6 +160,24 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, 
             }
         }
     }
+    // What the tables and registers know: a reply they prove mated within
+    // the plies left after it goes.  Only a problem deep enough to keep
+    // positions in its registers is asked.
+    if (left >= 3 && node.m_shPliesAtRoot > 9)
+        for (size_t k = 0; k < candidates.size();) {
+            const int i = candidates[k];
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = replies[i];
+            child.MakeBlackMove(reply, true);
+            child.m_shPliesLeft = left;
+            if (analysis_steps::KnownWithinDepth(problem, child, left) != analysis_steps::TKnownResult::Mate) {
+                ++k;
+                continue;
+            }
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+            if (candidates.size() == 1)
+                return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
+        }
     // No stage told them apart: the first that stands.
     return TEliminatedDefence{replies[candidates.front()], stage, false, false, {}};
 }

@@ -58,19 +58,25 @@ void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list);
 // White no forced mate at all; it is answered as soon as it is met.
 // m_bSeparated: every other reply was dropped as mated within the stage; when
 // no stage separates them the first reply not dropped is answered, with no
-// claim on its length.
+// claim on its length.  m_bByRegisters: the last stage was the registers',
+// which know the others mated within the plies left after them, not how
+// soon (m_LastDropped is then empty).
 struct TEliminatedDefence {
     TMove m_survivor{};
     uint16_t m_wStage = 0;
     bool m_bRefutes = false;
     bool m_bSeparated = true;
     std::vector<TMove> m_LastDropped;
+    bool m_bByRegisters = false;
 };
 
 // Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
 // turn (the exact short solvers, never past what is left after the reply),
-// until one reply is left.  Nothing when Black has no legal reply.
-std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies);
+// then those the tables and registers know mated within the plies left
+// after them (in a problem deep enough for its registers), until one reply
+// is left.  Nothing when Black has no legal reply.
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
+                                                             const TMove* replies, int nReplies);
 
 // The defence list of replies that hold out equally long, `plies` being
 // White's mate after each: the replies that leave White the fewest mating

@@ -85,12 +85,12 @@ size_t OracleMatesAfter(TChessboard& node, const TMove& reply, int moves)
 TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
 {
     size_t separated = 0;
-    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem&, TChessboard& start, const TMove& key, int n,
+    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
                                            const std::string& what) {
         TChessboard* after = Play(start, key, true);
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = after->GenerateBlackMoves(replies);
-        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(*after, replies, nReplies);
+        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after, replies, nReplies);
         if (!e || !e->m_bSeparated)
             return;
         ++separated;
@@ -642,17 +642,18 @@ TEST(DefenceChoice, AStopWithNothingFoundSaysSoInEachLanguage)
 
 namespace {
 
-// Black's replies to White's move in problem 1 (a #3) of `fen`, with the
-// node after the move; none when the move is refused.
+// Black's replies to White's move in problem 1 (a mate in `moves`, three
+// unless given) of `fen`, with the node after the move; none when the move
+// is refused.
 struct TRepliesAfter {
     TProblemCollection collection;
     TChessboard* node = nullptr;
     TMove replies[MOVE_LIST_SIZE];
     int n = 0;
 
-    TRepliesAfter(const std::string& fen, const TMove& white)
+    TRepliesAfter(const std::string& fen, const TMove& white, int moves = 3)
     {
-        LoadText(collection, "UTF-8\n1 #3\n{\n  FEN: " + fen + "\n}\n");
+        LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) + "\n{\n  FEN: " + fen + "\n}\n");
         node = Play(PreparedStart(collection, 1), white, true);
         if (node)
             n = node->GenerateBlackMoves(replies);
@@ -700,7 +701,8 @@ TEST(DefenceChoice, TheEliminationAlwaysAnswersALegalReply)
         ASSERT_NE(after.node, nullptr) << c.what;
         const std::optional<TMove> first = after.FirstLegal();
         ASSERT_TRUE(first) << c.what;
-        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(*after.node, after.replies, after.n);
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(*after.collection.Find(1), *after.node, after.replies, after.n);
         ASSERT_TRUE(e) << c.what;
         EXPECT_EQ(e->m_survivor, c.survivor.value_or(*first)) << c.what;
         EXPECT_EQ(e->m_bRefutes, c.bRefutes) << c.what;
@@ -716,7 +718,8 @@ TEST(DefenceChoice, TheEliminationAlwaysAnswersALegalReply)
     // A stalemated Black has no reply to name.
     TRepliesAfter stalemate("k7/8/1Q6/8/8/8/8/K7", PackMove(0, 1));
     ASSERT_NE(stalemate.node, nullptr);
-    EXPECT_FALSE(ChooseDefenceByElimination(*stalemate.node, stalemate.replies, stalemate.n));
+    EXPECT_FALSE(
+        ChooseDefenceByElimination(*stalemate.collection.Find(1), *stalemate.node, stalemate.replies, stalemate.n));
 }
 
 // A stop during the count of White's mates throws "Thread stopped"; the
@@ -750,4 +753,53 @@ TEST(DefenceChoice, AStopDuringTheCountEndsTheChoice)
     EXPECT_FALSE(d.m_bStopped);
     EXPECT_EQ(d.m_move, legal[0]);
     EXPECT_EQ(d.m_Equivalent, equal);
+}
+
+// After the short stages the elimination drops the replies the problem's
+// register knows mated within the plies left after them; the one it does
+// not know is the survivor, with no claim on how soon the others are mated.
+// A survivor that escapes is then the defence the search proves.
+TEST(DefenceChoice, TheRegistersDropTheRepliesTheyKnowMated)
+{
+    const char* fen = "8/8/8/4k3/8/8/8/K6R";
+    auto legalReplies = [](TRepliesAfter& after) {
+        std::vector<TMove> legal;
+        for (int i = 0; i < after.n; ++i)
+            if (Play(*after.node, after.replies[i], false))
+                legal.push_back(after.replies[i]);
+        return legal;
+    };
+    // Without anything known no stage tells the king's moves apart.
+    {
+        TRepliesAfter after(fen, PackMove(0, 1), 6);
+        ASSERT_NE(after.node, nullptr);
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(*after.collection.Find(1), *after.node, after.replies, after.n);
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(e->m_bSeparated);
+    }
+    TRepliesAfter after(fen, PackMove(0, 1), 6);
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    ASSERT_TRUE(problem.m_Register);
+    const std::vector<TMove> legal = legalReplies(after);
+    ASSERT_GE(legal.size(), 3u);
+    const TMove unknown = legal[2];
+    const uint16_t left = static_cast<uint16_t>(after.node->m_shPliesLeft - 1);
+    for (const TMove& reply : legal)
+        if (!(reply == unknown)) {
+            TChessboard* child = Play(*after.node, reply, false);
+            problem.m_Register->Insert(left, child->m_squares, true, nullptr, false);
+        }
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_survivor, unknown);
+    EXPECT_TRUE(e->m_bSeparated);
+    EXPECT_TRUE(e->m_bByRegisters);
+    EXPECT_EQ(e->m_wStage, left);
+    EXPECT_TRUE(e->m_LastDropped.empty());
+    // The lone rook does not mate the central king in five: it escapes.
+    const TBestDefence d = FindBestDefence(problem, *after.node);
+    EXPECT_TRUE(d.m_bRefutes);
+    EXPECT_EQ(d.m_move, unknown);
 }
