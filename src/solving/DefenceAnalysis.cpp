@@ -169,16 +169,29 @@ struct TDefenceSearch {
             Choose(walk.Reply(), true, 0);
     }
 
+    // The survivor is the only reply that a short mate does not answer: a
+    // stage dropped every other, and it was asked there too (a sole legal
+    // reply is named without a test).
+    bool AvoidsShortMatesAlone(const TEliminatedDefence& e) const
+    {
+        return e.m_bSeparated && e.m_wStage >= 1 && e.m_wStage <= kShortMateStage &&
+               e.m_wStage + 1 < m_node.m_shPliesLeft;
+    }
+
     // The reply the elimination left: the best defence once its own mate
     // proves longer than the stage that dropped the others (or it refutes);
     // as long as the stage, it holds out as long as the replies dropped
-    // there.  False when neither is shown, and the replies are to be
-    // weighed all.
+    // there (unless the registers dropped them).  False when neither is
+    // shown, and the replies are to be weighed all.
     bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
     {
+        // Not every other reply is proved mated: only a refutation is an
+        // answer, and only where one refutation is enough.
+        if (!e.m_bSeparated && !(e.m_bRefutes && m_bFirstRefutation))
+            return false;
         if (e.m_bRefutes) {
             Choose(e.m_survivor, true, 0);
-            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
             return true;
         }
         TChessboard& child = CopyToChildSlot(m_node);
@@ -186,10 +199,12 @@ struct TDefenceSearch {
         if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
             return m_out.m_bStopped;
         if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
-            m_out.m_bOnlyAvoidsShortMate = e.m_wStage <= kShortMateStage && e.m_wStage + 1 < m_node.m_shPliesLeft;
+            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
             return true;
         }
-        if (m_out.m_wMatePlies == e.m_wStage) {
+        // Mated too, after the registers' stage: how soon the others are
+        // mated is not known.
+        if (m_out.m_wMatePlies == e.m_wStage && !e.m_bByRegisters) {
             // Listed in generation order, as a search of every reply lists them.
             std::vector<TMove> equal;
             for (int i = 0; i < nReplies; ++i)
@@ -253,7 +268,7 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         TDefenceSearch search{problem, node, depths, bAllMatedKnown || known == TNodeVerdict::Mated, bFirstRefutation,
                               out};
         const std::optional<TEliminatedDefence> survivor =
-            nReplies > 1 ? ChooseDefenceByElimination(node, replies, nReplies) : std::nullopt;
+            nReplies > 1 ? ChooseDefenceByElimination(problem, node, replies, nReplies) : std::nullopt;
         if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
             search.WeighAll(replies, nReplies);
         ChooseShownDefence(problem, node, out, bAllSolutions);

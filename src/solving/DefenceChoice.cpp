@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "board/node/ChessException.h"
 #include "board/node/Locks.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/NodeStack.h"
 #include "search/short/ShortSolvers.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
+#include "solving/AnalysisSteps.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
 #include "solving/ThreatSearch.h"
@@ -20,6 +22,13 @@ constexpr uint8_t kQueenPromotion = 12;
 bool IsUnderpromotion(const TMove& m)
 {
     return m.PromotionKind() != 0 && m.PromotionKind() != kQueenPromotion;
+}
+
+// The count is abandoned on a stop: the thread is to end its work.
+void ThrowIfStopped(const TChessProblem& problem)
+{
+    if (problem.m_nCommand.load() >= CMD_STOP)
+        throw ChessException("Thread stopped");
 }
 
 // The deepest stage of the elimination: a mate in four.  The exact mate in
@@ -103,47 +112,74 @@ void TakeFirstDefenceRecord(TMoveTexts& list)
     }
 }
 
-std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies)
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
+                                                             const TMove* replies, int nReplies)
 {
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
+    // The legal replies, and those after which White's material can no
+    // longer mate.
     std::vector<int> candidates;
-    for (int i = 0; i < nReplies; ++i)
-        candidates.push_back(i);
     std::vector<bool> refutes(static_cast<size_t>(nReplies), false);
-    for (uint16_t stage = 1; stage <= std::min(left, kLastEliminationStage); stage += 2) {
+    for (int i = 0; i < nReplies; ++i) {
+        TChessboard& child = CopyToChildSlot(node);
+        TMove reply = replies[i];
+        const TBlackMoveResult made = child.MakeBlackMove(reply, true);
+        if (made == BLACK_MOVE_REFUSED)
+            continue;
+        refutes[static_cast<size_t>(i)] = made == BLACK_MOVE_REFUTES;
+        candidates.push_back(i);
+    }
+    if (candidates.empty())
+        return std::nullopt;
+    if (candidates.size() == 1) {
+        const int s = candidates.front();
+        return TEliminatedDefence{replies[s], 0, refutes[static_cast<size_t>(s)], true, {}};
+    }
+    uint16_t stage = 0;
+    for (uint16_t d = 1; d <= std::min(left, kLastEliminationStage); d += 2) {
+        stage = d;
         std::vector<TMove> dropped;
         for (size_t k = 0; k < candidates.size();) {
             const int i = candidates[k];
-            bool bDrop = false;
-            if (!refutes[static_cast<size_t>(i)]) {
-                TChessboard& child = CopyToChildSlot(node);
-                TMove reply = replies[i];
-                const TBlackMoveResult made = child.MakeBlackMove(reply, true);
-                child.m_shPliesLeft = left;
-                if (made == BLACK_MOVE_REFUSED) {
-                    bDrop = true;
-                } else if (made == BLACK_MOVE_REFUTES) {
-                    // White cannot force mate after it: no stage drops it.
-                    refutes[static_cast<size_t>(i)] = true;
-                } else if (MatesWithinShort(child, stage)) {
-                    bDrop = true;
-                    dropped.push_back(replies[i]);
-                }
+            // White cannot force mate after it: Black's defence is found.
+            if (refutes[static_cast<size_t>(i)])
+                return TEliminatedDefence{replies[i], stage, true, false, {}};
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = replies[i];
+            child.MakeBlackMove(reply, true);
+            child.m_shPliesLeft = left;
+            if (!MatesWithinShort(child, stage)) {
+                ++k;
+                continue;
             }
-            if (!bDrop) {
+            dropped.push_back(replies[i]);
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
+            if (candidates.size() == 1) {
+                const int s = candidates.front();
+                return TEliminatedDefence{replies[s], stage, refutes[static_cast<size_t>(s)], true, std::move(dropped)};
+            }
+        }
+    }
+    // What the tables and registers know: a reply they prove mated within
+    // the plies left after it goes.  Only a problem deep enough to keep
+    // positions in its registers is asked.
+    if (left >= 3 && node.m_shPliesAtRoot > 9)
+        for (size_t k = 0; k < candidates.size();) {
+            const int i = candidates[k];
+            TChessboard& child = CopyToChildSlot(node);
+            TMove reply = replies[i];
+            child.MakeBlackMove(reply, true);
+            child.m_shPliesLeft = left;
+            if (analysis_steps::KnownWithinDepth(problem, child, left) != analysis_steps::TKnownResult::Mate) {
                 ++k;
                 continue;
             }
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
-            if (candidates.size() == 1) {
-                const int s = candidates.front();
-                return TEliminatedDefence{replies[s], stage, refutes[static_cast<size_t>(s)], std::move(dropped)};
-            }
+            if (candidates.size() == 1)
+                return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
         }
-        if (candidates.empty())
-            return std::nullopt;
-    }
-    return std::nullopt;
+    // No stage told them apart: the first that stands.
+    return TEliminatedDefence{replies[candidates.front()], stage, false, false, {}};
 }
 
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,
@@ -163,8 +199,7 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
     std::vector<TCounted> counted;
     const uint16_t left = static_cast<uint16_t>(node.m_shPliesLeft - 1);
     for (const TMove& candidate : candidates) {
-        if (problem.m_nCommand.load() >= CMD_STOP)
-            return {};
+        ThrowIfStopped(problem);
         TChessboard& child = CopyToChildSlot(node);
         TMove reply = candidate;
         if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE)
@@ -175,7 +210,9 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
             if (reply == candidate)
                 found.AddUnique(answer);
         // A count the solve did not settle could hide a mating move.
-        if (!SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty()) || found.Empty())
+        const bool bSettled = SolveAtDepth(problem, child, plies, plies != left, found, !found.Empty());
+        ThrowIfStopped(problem);
+        if (!bSettled || found.Empty())
             return {};
         const unsigned m = static_cast<unsigned>(found.Size());
         counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
@@ -310,5 +347,6 @@ void ChooseShownDefence(TChessProblem& problem, TChessboard& node, TBestDefence&
             if (reply == defence.m_move)
                 defence.m_answer = answer;
     } catch (...) {
+        // A stop included: the defence stands as proved, in the search's order.
     }
 }

@@ -52,29 +52,39 @@ std::optional<size_t> FindHardestReply(TSearchProblem& problem, const std::vecto
 // in a swap with the first record.
 void PutHardestDefenceRecordFirst(TSearchProblem& problem, TMoveTexts& list);
 
-// What the staged elimination left: the one reply not yet proved mated, the
-// stage (plies) within which every other reply is mated, and the replies
-// first proved mated at that stage (as long as the survivor, if it is mated
-// there too).  m_bRefutes: the survivor leaves White no forced mate at all.
+// What the staged elimination left: the reply it answers, the stage (plies)
+// it had reached, and the replies first proved mated at that stage (as long
+// as the survivor, if it is mated there too).  m_bRefutes: the reply leaves
+// White no forced mate at all; it is answered as soon as it is met.
+// m_bSeparated: every other reply was dropped as mated within the stage; when
+// no stage separates them the first reply not dropped is answered, with no
+// claim on its length.  m_bByRegisters: the last stage was the registers',
+// which know the others mated within the plies left after them, not how
+// soon (m_LastDropped is then empty).
 struct TEliminatedDefence {
     TMove m_survivor{};
     uint16_t m_wStage = 0;
     bool m_bRefutes = false;
+    bool m_bSeparated = true;
     std::vector<TMove> m_LastDropped;
+    bool m_bByRegisters = false;
 };
 
 // Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
 // turn (the exact short solvers, never past what is left after the reply),
-// until one reply is left.  Nothing when every stage leaves two or more.
-std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessboard& node, const TMove* replies, int nReplies);
+// then those the tables and registers know mated within the plies left
+// after them (in a problem deep enough for its registers), until one reply
+// is left.  Nothing when Black has no legal reply.
+std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
+                                                             const TMove* replies, int nReplies);
 
 // The defence list of replies that hold out equally long, `plies` being
 // White's mate after each: the replies that leave White the fewest mating
 // first moves (one that leads to a unique continuation counts as none), in
 // reply order, those whose only mate is the move `expected` names last (it
 // is asked only where it can tell two such replies apart); *pAnswers gets a
-// mating move after each.  Empty when a count could not be settled (a stop,
-// or a first move left undecided).  `proved` pairs a reply with a mate of
+// mating move after each.  Empty when a count could not be settled (a first
+// move left undecided); a stop throws ChessException "Thread stopped".  `proved` pairs a reply with a mate of
 // White within `plies` after it that an earlier search proved: the count
 // takes it as found and does not search it again.
 TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& node, uint16_t plies,

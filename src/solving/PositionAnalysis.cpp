@@ -206,8 +206,9 @@ TWhiteAnalysis AnalysisFromTables(std::vector<TTimedMove> verdicts, uint16_t pli
 
 std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node)
 {
-    if (node.m_shPliesLeft < 3 || !node.m_pContext || GetCastlingRights(node) != 0 ||
-        !TGlobalRegister::GetForPositionType(node))
+    // A castling right of the node itself is no hindrance: the tables are
+    // read only at the replies' nodes, each of which must be free of rights.
+    if (node.m_shPliesLeft < 3 || !node.m_pContext || !TGlobalRegister::GetForPositionType(node))
         return std::nullopt;
     // The tables answer for the moves of the game: no heuristic may refuse
     // a White move or a reply while they are read, only the single-queen

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "SolvingFixtures.h"
+#include "board/node/ChessException.h"
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
@@ -84,13 +85,13 @@ size_t OracleMatesAfter(TChessboard& node, const TMove& reply, int moves)
 TEST(DefenceChoice, EliminationDropsOnlyRepliesMatedWithinTheStage)
 {
     size_t separated = 0;
-    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem&, TChessboard& start, const TMove& key, int n,
+    ForEveryPositionAfterAWhiteMove(8, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
                                            const std::string& what) {
         TChessboard* after = Play(start, key, true);
         TMove replies[MOVE_LIST_SIZE];
         const int nReplies = after->GenerateBlackMoves(replies);
-        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(*after, replies, nReplies);
-        if (!e)
+        const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after, replies, nReplies);
+        if (!e || !e->m_bSeparated)
             return;
         ++separated;
         const int stageMoves = (e->m_wStage + 1) / 2;
@@ -637,4 +638,168 @@ TEST(DefenceChoice, AStopWithNothingFoundSaysSoInEachLanguage)
         EXPECT_EQ(StoppedByUserText(), text) << id;
     }
     LanguageId.store(language);
+}
+
+namespace {
+
+// Black's replies to White's move in problem 1 (a mate in `moves`, three
+// unless given) of `fen`, with the node after the move; none when the move
+// is refused.
+struct TRepliesAfter {
+    TProblemCollection collection;
+    TChessboard* node = nullptr;
+    TMove replies[MOVE_LIST_SIZE];
+    int n = 0;
+
+    TRepliesAfter(const std::string& fen, const TMove& white, int moves = 3)
+    {
+        LoadText(collection, "UTF-8\n1 #" + std::to_string(moves) + "\n{\n  FEN: " + fen + "\n}\n");
+        node = Play(PreparedStart(collection, 1), white, true);
+        if (node)
+            n = node->GenerateBlackMoves(replies);
+    }
+
+    // The first reply in generation order that the rules allow.
+    std::optional<TMove> FirstLegal()
+    {
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyToChildSlot(*node);
+            TMove reply = replies[i];
+            if (child.MakeBlackMove(reply, true) != BLACK_MOVE_REFUSED)
+                return replies[i];
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+// The elimination always names a reply Black may play: the sole legal one
+// without a test, a reply after which White's material cannot mate as soon
+// as it is met, and the first reply standing when no stage tells them apart
+// (then with no claim that the others are mated).
+TEST(DefenceChoice, TheEliminationAlwaysAnswersALegalReply)
+{
+    struct TCase {
+        const char* what;
+        const char* fen;
+        TMove white;
+        std::optional<TMove> survivor; // none: the first legal reply
+        bool bRefutes;
+        bool bSeparated;
+    };
+    const TCase cases[] = {
+        // Kh8-g8 alone is legal, and Ra8 mates after it.
+        {"sole legal reply", "7k/7p/5K1P/8/8/8/R7/8", PackMove(8, 0), PackMove(63, 62), false, true},
+        // Rh8xh2 leaves the lone king; the king's moves come first and stand.
+        {"material refutation", "3k3r/8/8/8/8/8/7R/K7", PackMove(0, 1), PackMove(63, 15), true, false},
+        // No reply is mated within two moves.
+        {"no stage separates", "7k/p7/8/8/8/8/1R6/K7", PackMove(0, 1), std::nullopt, false, false},
+    };
+    for (const TCase& c : cases) {
+        TRepliesAfter after(c.fen, c.white);
+        ASSERT_NE(after.node, nullptr) << c.what;
+        const std::optional<TMove> first = after.FirstLegal();
+        ASSERT_TRUE(first) << c.what;
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(*after.collection.Find(1), *after.node, after.replies, after.n);
+        ASSERT_TRUE(e) << c.what;
+        EXPECT_EQ(e->m_survivor, c.survivor.value_or(*first)) << c.what;
+        EXPECT_EQ(e->m_bRefutes, c.bRefutes) << c.what;
+        EXPECT_EQ(e->m_bSeparated, c.bSeparated) << c.what;
+        if (!c.bSeparated) {
+            // Every reply the elimination kept is indeed not mated in two.
+            for (int i = 0; i < after.n; ++i)
+                if (TChessboard* child = Play(*after.node, after.replies[i], false)) {
+                    EXPECT_EQ(OracleShortestMate(*child, 2), 0) << c.what << " " << MoveToCoordinates(after.replies[i]);
+                }
+        }
+    }
+    // A stalemated Black has no reply to name.
+    TRepliesAfter stalemate("k7/8/1Q6/8/8/8/8/K7", PackMove(0, 1));
+    ASSERT_NE(stalemate.node, nullptr);
+    EXPECT_FALSE(
+        ChooseDefenceByElimination(*stalemate.collection.Find(1), *stalemate.node, stalemate.replies, stalemate.n));
+}
+
+// A stop during the count of White's mates throws "Thread stopped"; the
+// shown-defence choice then leaves the proved defence as the search gave it
+// (a defence settled without a search is not lost to a pending stop).
+TEST(DefenceChoice, AStopDuringTheCountEndsTheChoice)
+{
+    TRepliesAfter after("7k/p7/8/8/8/8/1R6/K7", PackMove(0, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    std::vector<TMove> legal;
+    for (int i = 0; i < after.n; ++i)
+        if (Play(*after.node, after.replies[i], false))
+            legal.push_back(after.replies[i]);
+    ASSERT_GE(legal.size(), 2u);
+    problem.m_nCommand = CMD_STOP;
+    try {
+        FindBestDefenceWithShortMates(problem, *after.node, 3, legal, [] { return std::optional<TMove>{}; }, nullptr);
+        ADD_FAILURE() << "no throw on a stop";
+    } catch (const ChessException& e) {
+        EXPECT_EQ(e.Message(), "Thread stopped");
+    }
+    TBestDefence d;
+    d.m_nReplies = after.n;
+    d.m_move = legal[0];
+    d.m_Equivalent.assign(legal.begin() + 1, legal.end());
+    d.m_wMatePlies = 3;
+    const std::vector<TMove> equal = d.m_Equivalent;
+    ChooseShownDefence(problem, *after.node, d, false);
+    problem.m_nCommand = 0;
+    EXPECT_FALSE(d.m_bStopped);
+    EXPECT_EQ(d.m_move, legal[0]);
+    EXPECT_EQ(d.m_Equivalent, equal);
+}
+
+// After the short stages the elimination drops the replies the problem's
+// register knows mated within the plies left after them; the one it does
+// not know is the survivor, with no claim on how soon the others are mated.
+// A survivor that escapes is then the defence the search proves.
+TEST(DefenceChoice, TheRegistersDropTheRepliesTheyKnowMated)
+{
+    const char* fen = "8/8/8/4k3/8/8/8/K6R";
+    auto legalReplies = [](TRepliesAfter& after) {
+        std::vector<TMove> legal;
+        for (int i = 0; i < after.n; ++i)
+            if (Play(*after.node, after.replies[i], false))
+                legal.push_back(after.replies[i]);
+        return legal;
+    };
+    // Without anything known no stage tells the king's moves apart.
+    {
+        TRepliesAfter after(fen, PackMove(0, 1), 6);
+        ASSERT_NE(after.node, nullptr);
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(*after.collection.Find(1), *after.node, after.replies, after.n);
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(e->m_bSeparated);
+    }
+    TRepliesAfter after(fen, PackMove(0, 1), 6);
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    ASSERT_TRUE(problem.m_Register);
+    const std::vector<TMove> legal = legalReplies(after);
+    ASSERT_GE(legal.size(), 3u);
+    const TMove unknown = legal[2];
+    const uint16_t left = static_cast<uint16_t>(after.node->m_shPliesLeft - 1);
+    for (const TMove& reply : legal)
+        if (!(reply == unknown)) {
+            TChessboard* child = Play(*after.node, reply, false);
+            problem.m_Register->Insert(left, child->m_squares, true, nullptr, false);
+        }
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_survivor, unknown);
+    EXPECT_TRUE(e->m_bSeparated);
+    EXPECT_TRUE(e->m_bByRegisters);
+    EXPECT_EQ(e->m_wStage, left);
+    EXPECT_TRUE(e->m_LastDropped.empty());
+    // The lone rook does not mate the central king in five: it escapes.
+    const TBestDefence d = FindBestDefence(problem, *after.node);
+    EXPECT_TRUE(d.m_bRefutes);
+    EXPECT_EQ(d.m_move, unknown);
 }

@@ -15,6 +15,7 @@
 #include "board/movegen/SideMoves.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableGenerator.h"
 #include "problems/BoardVerdicts.h"
@@ -237,6 +238,55 @@ TEST(PositionAnalysis, MainLineShowsALegalKeyTheSearchCuts)
     EXPECT_EQ(MoveToCoordinates(line.front()), MoveToCoordinates(MoveOf("a1b2")));
 }
 
+namespace {
+
+// A table verdict on a White move of a #3 against the oracle: the length of
+// the mate where the oracle's fewest moves after the move (after every
+// reply) are within the plies, else no mate or a longer one.  Those fewest
+// moves, 0 for none, -1 when the move cannot be played.
+int ExpectTheOraclesVerdictWithinThree(TChessboard& start, const TTimedMove& v)
+{
+    TChessboard* after = Play(start, v.m_move, true);
+    EXPECT_NE(after, nullptr) << MoveToCoordinates(v.m_move);
+    if (!after)
+        return -1;
+    int oracle = 0;
+    for (int m = 1; m <= 3 && oracle == 0; ++m)
+        if (OracleAllRepliesMated(*after, m))
+            oracle = m;
+    if (oracle != 0) {
+        EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+    } else {
+        EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
+    }
+    return oracle;
+}
+
+} // namespace
+
+// A castling right of the node does not keep the tables out: each White
+// move is answered from what the tables say after every reply, and the
+// replies' nodes carry no right.  Each verdict is the oracle's.
+TEST(PositionAnalysis, TablesAnswerANodeThatMayStillCastle)
+{
+    TTableFolder tables({"R"});
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#3", "8/8/8/8/8/3k4/8/R3K3");
+    TChessboard& start = *problem.GetStartBoard();
+    ASSERT_NE(GetCastlingRights(start), 0);
+
+    const std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(start);
+    ASSERT_TRUE(verdicts);
+    bool bCastling = false;
+    for (const TTimedMove& v : *verdicts) {
+        bCastling = bCastling || MoveToCoordinates(v.m_move) == "e1c1";
+        ExpectTheOraclesVerdictWithinThree(start, v);
+    }
+    EXPECT_TRUE(bCastling) << "the castling is answered too";
+}
+
 // With the queen's table in the table folder a king-and-queen ending is
 // answered from the table alone: each White move's mate length is the
 // oracle's, and the analysis reports the fastest keys without a search,
@@ -255,19 +305,11 @@ TEST(PositionAnalysis, TablesSettleEveryMoveOfATableEnding)
     size_t mates = 0, beyond = 0;
     int fastest = 99;
     for (const TTimedMove& v : *verdicts) {
-        TChessboard* after = Play(start, v.m_move, true);
-        ASSERT_NE(after, nullptr);
-        // The oracle's fewest moves after the White move, within the plies.
-        int oracle = 0;
-        for (int m = 1; m <= 3 && oracle == 0; ++m)
-            if (OracleAllRepliesMated(*after, m))
-                oracle = m;
-        if (oracle != 0) {
-            EXPECT_EQ(v.m_wPlies, 2 * oracle - 1) << MoveToCoordinates(v.m_move);
+        const int oracle = ExpectTheOraclesVerdictWithinThree(start, v);
+        if (oracle > 0) {
             ++mates;
             fastest = std::min(fastest, 2 * oracle - 1);
         } else {
-            EXPECT_TRUE(v.m_wPlies == 0 || v.m_wPlies > 5) << MoveToCoordinates(v.m_move);
             beyond += v.m_wPlies > 5 ? 1 : 0;
         }
     }

@@ -62,3 +62,20 @@ TEST(SingleQueenRegister, MatesAreStoredAndAnswerAsTheSearchWould)
     EXPECT_EQ(FindSingleQueenMateRoot(start, false), 1);
     EXPECT_EQ(Found(start), keys);
 }
+
+// The queen's last moves are searched nodes: the problem's node count grows
+// by at least one for each node with one ply left that the search reaches.
+TEST(SingleQueenRegister, TheLastMovesAreCountedAsSearchedNodes)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n FEN: 7k/8/5K2/8/8/8/8/Q7\n}\n");
+    TChessboard& start = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_byMode = MODE_ALL_SOLUTIONS;
+    ChooseCandidate(start, 63);
+    const uint64_t before = problem.m_nProgressNodes.load();
+    ASSERT_EQ(FindSingleQueenMateRoot(start, false), 1);
+    EXPECT_FALSE(Found(start).empty());
+    // Each key leaves the king at least one reply, and White a last move after it.
+    EXPECT_GE(problem.m_nProgressNodes.load() - before, Found(start).size());
+}

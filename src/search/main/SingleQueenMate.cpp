@@ -138,8 +138,11 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
     const uint16_t plies = node.m_shPliesLeft;
     if (int8_t known = 0; LookUpQueenNode(node, st, known))
         return known;
-    if (plies == 1)
+    if (plies == 1) {
+        // The last White move is a node searched, as in the main search.
+        CountSearchedNode(node);
         return FindMateInOne(node) ? 1 : 0;
+    }
     if (node.m_nWhiteQueens == 0 && node.m_nWhitePawns == 0)
         return -1;
     if (plies % 16 == 9)
