@@ -594,6 +594,43 @@ TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
     }
 }
 
+// The reply ordering runs on a quiet White move whenever Black has two
+// replies or more, the pass counted among them: one reply beside the pass
+// is put to the ordering's rules as two replies are; a lone reply is not.
+TEST(ForcedMateKind0, ThePassCountsTowardsTheRepliesThatAreOrdered)
+{
+    struct TCase {
+        const char* fen;
+        TMove quiet; // White's rook move, no check
+        bool bPass;
+        int replies;
+        bool bOrdered;
+    };
+    const TCase cases[] = {
+        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, false, 1, false}, // a5-a4 alone
+        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, true, 2, true},   // a5-a4 and the pass
+        {"7k/5K1p/7P/pp6/8/8/8/2R5 w - - 0 1", {2, 10, 0, 0}, false, 2, true}, // a5-a4 and b5-b4
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.bPass ? " with the pass" : ""));
+        TSearchRoot position(c.fen, 5);
+        TChessboard& root = position.Root();
+        TChessboard& child = CopyToChildSlot(root);
+        TMove quiet = c.quiet;
+        ASSERT_TRUE(child.MakeWhiteMove(quiet));
+        if (c.bPass)
+            child.m_moveFlags |= 1; // one-colour play: Black may pass
+        TMove replies[ffm_detail::FFM_LIST_ROOM];
+        bool bPass;
+        ASSERT_EQ(ffm_detail::CollectLegalReplies(child, replies, bPass), c.replies);
+        ASSERT_EQ(bPass, c.bPass);
+        SolveStateOf(child).m_pOrderingRoot = nullptr;
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        (void)ffm_detail::AnswerEveryReply<false, kPartly>(child, [](TChessboard&) { return int8_t{1}; });
+        EXPECT_EQ(SolveStateOf(child).m_pOrderingRoot == &child, c.bOrdered);
+    }
+}
+
 // A node searched with a bound of n moves proves a mate within n moves or
 // nothing, and stores no shorter one.  Below the queen capture the replies
 // have more plies left than the bound lets them answer for; a mate the

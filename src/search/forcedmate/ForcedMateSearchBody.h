@@ -207,7 +207,9 @@ constexpr TOrderingMember FFMOrderingMember()
 
 // Black's legal replies (count of them, the pass last when bPass) put in
 // the order most likely to refute White's move first, the pass kept last.
-// Only with two replies or more and four plies or more at White's node.
+// Only with two replies or more, the pass among them, and four plies or
+// more at White's node: a single reply beside the pass is put to the
+// ordering's rules too.
 // 0 when White's move fails by the ordering's rules.  The ordering puts the
 // replies it keeps in front; the ones it leaves out (replies its move maker
 // refused) follow them, for a White move proves the node only when every
@@ -217,7 +219,7 @@ template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
 int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
 {
     const int ordered = bPass ? count - 1 : count;
-    if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+    if (count < 2 || ordered < 1 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
     TMove legal[FFM_LIST_ROOM];
     std::copy(replies, replies + count, legal);
