@@ -567,6 +567,24 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     EXPECT_FALSE(OracleMatesWithin(root, 3));
 }
 
+// A node with three plies left ends in the short solvers, and they run
+// without the node's heuristics: under the heuristic that refuses h7xg6,
+// the mate in two would see 1.Ng6+ leave Black without a reply and report
+// a mate that is none.
+TEST(ForcedMateKind0, TheShortEndIsSolvedWithoutTheNodesHeuristics)
+{
+    TSearchRoot position("6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    ASSERT_FALSE(OracleMatesWithin(root, 2));
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_heurParams = root.ComputeHeurParams();
+    SolveStateOf(root).m_nBlockPawnsPly = 2;
+    SolveStateOf(root).m_nFFMKind = 0;
+    EXPECT_TRUE(FindMateInTwoCapped(root)) << "the solver under the heuristic takes the refused reply for none";
+    EXPECT_EQ(RunKind0(root, 2), 0);
+    EXPECT_EQ(root.m_specialHeuristics, uint32_t{SH_USEBLOCKBLACKPAWNSLEVEL});
+}
+
 // The same where the reply ordering runs (two replies, five plies): it
 // leaves out f7-f6, the interposition the heuristic refuses, and the node
 // still answers that reply after the kept ones, so Bd4+ proves nothing
