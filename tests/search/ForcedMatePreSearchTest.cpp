@@ -149,6 +149,30 @@ TEST(ForcedMatePreSearch, TheStrictFormChoosesForKindSeven)
     }
 }
 
+// Each kind keys the swap on its own edge flag: with White's queen and
+// bishop the pre-search turns the edge rule into the surrounded-king rule
+// when that flag is set, and leaves it when only the other one is.
+TEST(ForcedMatePreSearch, EachKindTakesItsOwnEdgeFlag)
+{
+    constexpr uint32_t FFM = SH_FINDFORCEDMATE, EDGE = SH_KEEPKINGONTHEEDGE;
+    constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+    const bool strictKinds[10] = {false, false, true, true, true, false, false, true, true, true};
+    for (uint8_t kind = 0; kind < 10; ++kind) {
+        for (const bool bStrict : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " strict " << bStrict);
+            TSearchRoot position("7k/8/6K1/8/8/8/8/QB6 w - - 0 1", 11);
+            TChessboard& node = position.Root();
+            TSolveState& st = SolveStateOf(node);
+            st.m_bKeepKingOnTheEdgeStrict = bStrict ? 1 : 0;
+            st.m_bEdgeHeuristicByAnalysis = bStrict ? 0 : 1;
+            node.m_specialHeuristics = FFM | EDGE;
+            bool taken = false;
+            EXPECT_EQ(ChooseFFMPreSearchMask(node, kPartly, taken, FFMPreSearchTakesStrictEdge(kind)),
+                      bStrict == strictKinds[kind] ? uint32_t{SH_ASSERTBLACKKINGSURROUNDED} : EDGE);
+        }
+    }
+}
+
 // The pre-search sees its mask, that mask's HeurParams and the edge flag
 // taken; the node's own mask, HeurParams and the flag come back after it,
 // also when the pre-search throws.

@@ -567,6 +567,24 @@ TEST(ForcedMateKind0, AReplyRefusedByAHeuristicEscapes)
     EXPECT_FALSE(OracleMatesWithin(root, 3));
 }
 
+// A node with three plies left ends in the short solvers, and they run
+// without the node's heuristics: under the heuristic that refuses h7xg6,
+// the mate in two would see 1.Ng6+ leave Black without a reply and report
+// a mate that is none.
+TEST(ForcedMateKind0, TheShortEndIsSolvedWithoutTheNodesHeuristics)
+{
+    TSearchRoot position("6rk/6pp/8/8/5N2/8/8/K7 w - - 0 1", 3);
+    TChessboard& root = position.Root();
+    ASSERT_FALSE(OracleMatesWithin(root, 2));
+    root.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+    root.m_heurParams = root.ComputeHeurParams();
+    SolveStateOf(root).m_nBlockPawnsPly = 2;
+    SolveStateOf(root).m_nFFMKind = 0;
+    EXPECT_TRUE(FindMateInTwoCapped(root)) << "the solver under the heuristic takes the refused reply for none";
+    EXPECT_EQ(RunKind0(root, 2), 0);
+    EXPECT_EQ(root.m_specialHeuristics, uint32_t{SH_USEBLOCKBLACKPAWNSLEVEL});
+}
+
 // The same where the reply ordering runs (two replies, five plies): it
 // leaves out f7-f6, the interposition the heuristic refuses, and the node
 // still answers that reply after the kept ones, so Bd4+ proves nothing
@@ -591,6 +609,43 @@ TEST(ForcedMateKind0, AReplyTheOrderingLeavesOutIsStillAnswered)
         constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
         EXPECT_EQ((ffm_detail::AnswerEveryReplyToCheck<false, kPartly>(child, mated)), bBarred ? 0 : 1);
         EXPECT_EQ(answered, bBarred ? 1 : 2);
+    }
+}
+
+// The reply ordering runs on a quiet White move whenever Black has two
+// replies or more, the pass counted among them: one reply beside the pass
+// is put to the ordering's rules as two replies are; a lone reply is not.
+TEST(ForcedMateKind0, ThePassCountsTowardsTheRepliesThatAreOrdered)
+{
+    struct TCase {
+        const char* fen;
+        TMove quiet; // White's rook move, no check
+        bool bPass;
+        int replies;
+        bool bOrdered;
+    };
+    const TCase cases[] = {
+        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, false, 1, false}, // a5-a4 alone
+        {"7k/5K1p/7P/p7/8/8/8/1R6 w - - 0 1", {1, 9, 0, 0}, true, 2, true},   // a5-a4 and the pass
+        {"7k/5K1p/7P/pp6/8/8/8/2R5 w - - 0 1", {2, 10, 0, 0}, false, 2, true}, // a5-a4 and b5-b4
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.bPass ? " with the pass" : ""));
+        TSearchRoot position(c.fen, 5);
+        TChessboard& root = position.Root();
+        TChessboard& child = CopyToChildSlot(root);
+        TMove quiet = c.quiet;
+        ASSERT_TRUE(child.MakeWhiteMove(quiet));
+        if (c.bPass)
+            child.m_moveFlags |= 1; // one-colour play: Black may pass
+        TMove replies[ffm_detail::FFM_LIST_ROOM];
+        bool bPass;
+        ASSERT_EQ(ffm_detail::CollectLegalReplies(child, replies, bPass), c.replies);
+        ASSERT_EQ(bPass, c.bPass);
+        SolveStateOf(child).m_pOrderingRoot = nullptr;
+        constexpr TVerifyHeuristics kPartly = TVerifyHeuristics::PartlyWithOthers;
+        (void)ffm_detail::AnswerEveryReply<false, kPartly>(child, [](TChessboard&) { return int8_t{1}; });
+        EXPECT_EQ(SolveStateOf(child).m_pOrderingRoot == &child, c.bOrdered);
     }
 }
 

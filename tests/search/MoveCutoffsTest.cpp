@@ -227,3 +227,32 @@ TEST(MoveCutoffs, SurroundedKingCountsItsFreeNeighbours)
         EXPECT_EQ(cutCase.Cut(), c.cut);
     }
 }
+
+// After a singled-out Black move, a guarded figure that stands elsewhere
+// than the solving state records cuts White's move under "don't let the
+// figure unblock": in the search whenever figures are guarded, on the first
+// move only when the state asks for the guarded-figure comparison.
+TEST(MoveCutoffs, TheFirstMoveComparesTheGuardedFiguresOnlyWhenAsked)
+{
+    for (const uint8_t bGuardedCheck : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(int(bGuardedCheck));
+        TSearchRoot position("4k3/8/4p3/8/8/8/8/R3K3 b - - 0 1", 12);
+        TChessboard& start = position.Root();
+        start.m_specialHeuristics = SH_DONTLETFIGUREUNBLOCK;
+        start.m_heurParams = start.ComputeHeurParams();
+        start.m_passState = PASS_HEURISTICS;
+        TChessboard* root = test_support::PlayMove(start, "e6e5");
+        ASSERT_TRUE(root);
+        root->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
+        TSolveState& st = SolveStateOf(*root);
+        st.m_bGuardedCheck = bGuardedCheck;
+        st.m_guardedFigures.m_nCount = 1;
+        st.m_guardedFigures.m_currentSquares[0] = 0; // the rook on a1
+        const TMove move = test_support::MoveOf("a1a2");
+        TChessboard* child = test_support::PlayMove(*root, "a1a2");
+        ASSERT_TRUE(child);
+        child->m_dontLetFigureUnblockSquares[0] = 8; // the guarded rook has left a1
+        EXPECT_EQ(FindHeuristicCut(*root, *child, move), int32_t{SH_DONTLETFIGUREUNBLOCK});
+        EXPECT_EQ(FindFirstMoveHeuristicCut(*root, *child, move), bGuardedCheck ? int32_t{SH_DONTLETFIGUREUNBLOCK} : 0);
+    }
+}

@@ -18,6 +18,15 @@ class TChessboard;
 uint32_t ChooseFFMPreSearchMask(const TChessboard& node, TVerifyHeuristics verifyHeuristics, bool& bTakesEdgeFlag,
                                 bool bStrictEdge = false);
 
+// Whether the pre-search of a forced-mate kind keys its edge swap on the
+// strict form of the edge rule ("Don't let bl.king move"): the check kinds
+// with exceptions (2), the threat kinds 3 and 4 and the long kinds 7 to 9
+// do; kinds 0, 1, 5 and 6 take the analysis' edge flag.
+constexpr bool FFMPreSearchTakesStrictEdge(uint8_t kind)
+{
+    return kind == 2 || kind == 3 || kind == 4 || kind >= 7;
+}
+
 // The node under its pre-search mask (ChooseFFMPreSearchMask) and the
 // HeurParams of that mask (and of the edge flag taken) for the guard's
 // life; the mask, HeurParams and the edge flag are put back when it ends,

@@ -207,7 +207,9 @@ constexpr TOrderingMember FFMOrderingMember()
 
 // Black's legal replies (count of them, the pass last when bPass) put in
 // the order most likely to refute White's move first, the pass kept last.
-// Only with two replies or more and four plies or more at White's node.
+// Only with two replies or more, the pass among them, and four plies or
+// more at White's node: a single reply beside the pass is put to the
+// ordering's rules too.
 // 0 when White's move fails by the ordering's rules.  The ordering puts the
 // replies it keeps in front; the ones it leaves out (replies its move maker
 // refused) follow them, for a White move proves the node only when every
@@ -217,7 +219,7 @@ template <TVerifyHeuristics kVerifyHeuristics, bool kLog>
 int OrderFFMReplies(TChessboard& child, TMove* replies, int count, bool bPass)
 {
     const int ordered = bPass ? count - 1 : count;
-    if (ordered < 2 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
+    if (count < 2 || ordered < 1 || !child.m_pParent || child.m_pParent->m_shPliesLeft < 4)
         return count;
     TMove legal[FFM_LIST_ROOM];
     std::copy(replies, replies + count, legal);
@@ -365,7 +367,7 @@ uint16_t ChoosePreSearchBound(TChessboard& node, uint16_t plies, uint16_t remain
         if (node.m_nBlackQueens == 0 && parent && parent->m_pParent &&
             parent->m_pParent->m_squares[parent->m_lastMove.m_to] == BLACK_QUEEN)
             return 13;
-        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics, kVariant.KindNumber() == 7))
+        if (IsCheckingQueenWon(node, kVariant.m_verifyHeuristics, FFMPreSearchTakesStrictEdge(kVariant.KindNumber())))
             return 13;
         if (node.m_whiteKingChecker != NO_CHECK || IsKingOutOfCornerAtStart(node))
             return 11;
@@ -511,8 +513,7 @@ template <TFFMInstanceParams kVariant, class FProved>
 int8_t RunFFMEntrySteps(TChessboard& node, uint16_t nMoves, uint16_t plies, uint16_t depth, FProved&& proved)
 {
     constexpr TVerifyHeuristics kVerifyHeuristics = kVariant.m_verifyHeuristics;
-    // Kind 7 keys its pre-search edge rule on the strict form of the rule.
-    constexpr bool kStrictEdgeFlag = kVariant.KindNumber() == 7;
+    constexpr bool kStrictEdgeFlag = FFMPreSearchTakesStrictEdge(kVariant.KindNumber());
     const uint16_t remaining = node.m_shPliesLeft;
     if constexpr (kVariant.LooksUp()) {
         if (const int8_t known = LookUpNodeUnderHeuristics(node, depth); known >= 0)

@@ -232,9 +232,11 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 
 // The cut-offs of a move with the gates set by the caller: the sweeping
 // rook's test only with bSweepingRook, the main diagonal's only with
-// bDiagonal.  Out of line: the gated entry tells most moves before its
-// frame is set up.
-[[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal)
+// bDiagonal, the guarded figures' after a marked Black move only with
+// bGuardedFigures.  Out of line: the gated entry tells most moves before
+// its frame is set up.
+[[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal,
+                                  bool bGuardedFigures)
 {
     const uint32_t mask = child.m_specialHeuristics;
     const TSolveState& st = SolveStateOf(node);
@@ -251,7 +253,7 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
             return SH_DONTLEAVEMAINDIAGONAL;
     }
     const TMove black = node.m_lastMove;
-    if (node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT)) {
+    if (bGuardedFigures && node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT)) {
         if (st.m_guardedFigures.m_nCount) {
             if (mask & SH_DONTLETFIGUREUNBLOCK)
                 for (int k = 0; k < st.m_guardedFigures.m_nCount && k < 8; ++k)
@@ -303,12 +305,15 @@ int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove
     const bool bDiagonal = SolveStateOf(node).m_bKingOnEdgePreTry != 0;
     if (!MayFindCut(node, child, bDiagonal))
         return 0;
-    return FindCut(node, child, move, true, bDiagonal);
+    return FindCut(node, child, move, true, bDiagonal, true);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
 {
-    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, SolveStateOf(root).m_bDiagonalTest != 0);
+    // On the first move the guarded figures are compared only when the
+    // solving state asks for it.
+    const TSolveState& st = SolveStateOf(root);
+    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0);
 }
 
 // A black man on the square's rank between the square and the black king's

@@ -26,7 +26,8 @@ inline int32_t FindHeuristicCut(TChessboard& node, TChessboard& child, const TMo
 }
 // The same tests on a White first move at the root before it is searched,
 // in every pass that tests first moves: the sweeping rook's only in the pass
-// with heuristics, the main diagonal's under the state's diagonal switch.
+// with heuristics, the main diagonal's under the state's diagonal switch,
+// the guarded figures' under the state's guarded-figure comparison switch.
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move);
 
 // A predicate of the cut-offs: the first black man on the square's rank
