@@ -141,11 +141,24 @@ TEST(FindText, BlanksAroundAFenAreTrimmed)
         {"  ", "  "},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"}};
     for (const auto& [typed, searched] : cases) {
-        TFindFieldTexts t;
-        t.sText = typed;
         TFindCriteria criteria;
-        EXPECT_EQ(TakeFindFields(t, criteria), "");
+        criteria.sText = typed;
+        TrimFindText(criteria);
         EXPECT_EQ(criteria.sText, searched) << '"' << typed << '"';
+    }
+}
+
+// The find text is searched as typed: a blank at its end is part of it.
+TEST_F(FindTest, ADescriptionSearchKeepsTheBlanksTyped)
+{
+    Open(m_File.string());
+    const std::pair<const char*, std::vector<int32_t>> cases[] = {{"Fir", {1}}, {"Fir ", {}}, {" First", {}}};
+    for (const auto& [typed, expected] : cases) {
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        dialog.show();
+        static_cast<QLineEdit*>(dialog.Control(710))->setText(typed);
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        EXPECT_EQ(m_pWindow->SearchResults().matches, expected) << '"' << typed << '"';
     }
 }
 
