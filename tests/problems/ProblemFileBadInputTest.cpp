@@ -173,6 +173,8 @@ TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
          "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n* 6 #2 { W: Ke1 B: Ke8 }\n", {1, 4, 6}, 7, "/ }\n*",
          "Unexpected lexem (slash).\nwhen loading file " + name},
     };
+    // A load that ended at the refused problem would keep only those before
+    // it, and the next save would drop every problem after it from the file.
     for (const auto& c : cases) {
         WriteFile(name, c.text);
         TProblemCollection collection;
