@@ -312,6 +312,7 @@ void TFindDialog::OnOk()
     run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
     run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
     run.nCurrentProblem = m_nCurrentProblem;
+    run.pUndoneMoves = m_pUndoneMoves;
     run.progress = [this](double fraction, int nFound) { ShowFindProgress(fraction, nFound); };
     try {
         m_Results = SearchProblems(GetProgramCollection(), criteria, run);
