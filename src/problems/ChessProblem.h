@@ -265,7 +265,7 @@ public:
     // Bookkeeping shared by the searching threads.
 
     // Records a position proved a mate in `plies`, once per key.
-    void AddProvenPosition(const TChessboard& node, uint16_t plies);
+    void AddProvenPosition(const TChessboard& node, uint16_t plies) override;
 
     // Found solutions (FoundSolutions.cpp).
 

@@ -301,6 +301,9 @@ public:
     {
         (void)node, (void)move, (void)squares;
     }
+    // A move trial at the root proved the position a mate within the plies;
+    // kept until the solve's drivers store it (kept nowhere here).
+    virtual void AddProvenPosition(const TChessboard& node, uint16_t plies) { (void)node, (void)plies; }
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
