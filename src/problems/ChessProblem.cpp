@@ -324,8 +324,8 @@ void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
     m_ProvenPositions.insert(key);
 }
 
-bool TChessProblem::PromptForHeuristics(TChessboard& root)
+bool TChessProblem::PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves)
 {
     const THeuristicsPrompt prompt = m_pfnBusy.load();
-    return prompt == nullptr || prompt(*this, root);
+    return prompt == nullptr || prompt(*this, root, nMoves, moves);
 }

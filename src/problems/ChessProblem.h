@@ -79,7 +79,8 @@ using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int
 
 // The window's heuristics prompt: runs on a solving thread before a solve
 // goes on with the heuristics chosen for `root`; false cancels the solve.
-using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
+// The first moves the root preparation tried go with it.
+using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root, uint8_t nMoves, const TMove* moves);
 
 // One problem of a collection and the shared state of every search on it.
 // Every search node points to it.  Members written while workers run are
@@ -116,6 +117,9 @@ public:
     std::set<std::string> m_AllSolutionsRequires;
     std::atomic<int16_t> m_shPendingTasks{0};
     std::atomic<uint8_t> m_bNoTimeLimit{0};
+    // The heuristics dialog of this problem's solve is open: its time limit
+    // does not run out meanwhile (the watchdog's thread reads it).
+    std::atomic<uint8_t> m_bHeuristicsDialogOpen{0};
     uint8_t m_bBruteForceRun = 0;
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
@@ -171,7 +175,7 @@ public:
     TMultithreadedChessboard* GetMultithreadedStartBoard() const;
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
     // The heuristics prompt installed by the window (none: the choice stands).
-    bool PromptForHeuristics(TChessboard& root) override;
+    bool PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves) override;
     // A run of a brute-force phase that asks for the pass without heuristics only.
     bool RunsWithoutHeuristics() const override
     {

@@ -214,7 +214,7 @@ TEST(RootPreparation, NoMateMaterialGivesNoMoves)
 TEST(RootPreparation, ACancelledPromptLeavesNoMoves)
 {
     struct TCancellingProblem : TSearchProblem {
-        bool PromptForHeuristics(TChessboard&) override { return false; }
+        bool PromptForHeuristics(TChessboard&, uint8_t, const TMove*) override { return false; }
     };
     for (const bool bCancel : {true, false}) {
         TCancellingProblem cancelling;

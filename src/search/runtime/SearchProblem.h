@@ -307,10 +307,12 @@ public:
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
-    // window's heuristics dialog); false: the user cancelled the solve.
-    virtual bool PromptForHeuristics(TChessboard& root)
+    // window's heuristics dialog); false: the user cancelled the solve.  The
+    // first moves in the order the preparation tried them go with it, for
+    // the dialog's look for a sea-snake structure.
+    virtual bool PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves)
     {
-        (void)root;
+        (void)root, (void)nMoves, (void)moves;
         return true;
     }
 };

@@ -294,6 +294,8 @@ bool THeuristicsDialog::StoreSeaSnake()
             pProblem->m_AllowedFirstMoves.clear();
             pProblem->m_AllowedFirstMoves.insert(after.begin(), after.end());
         }
+        if (after.empty() && (m_root.m_specialHeuristics & SH_SEASNAKE))
+            st.m_bSeaSnakeFromStart = 1;
         if (IsOn(1600))
             return Refuse(Lang("FindForcedMate nie może być użyte razem z SeaSnake.",
                                "FindForcedMate cannot be used together with SeaSnake.",
