@@ -198,7 +198,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 
     m_ReducedPositions = other.m_ReducedPositions.Clone();
     m_KeySquares = other.m_KeySquares.Clone();
-    m_AllowedFirstMoves = other.m_AllowedFirstMoves;
+    m_setRestrictedMoves = other.m_setRestrictedMoves;
     m_Tags = other.m_Tags;
     {
         TCriticalSectionGuard guard(&other.m_cs);

@@ -137,7 +137,6 @@ public:
     uint8_t m_byUseMainVariantAsSortIndications = 0;
     TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;
     TOpaqueOwner<TKeySquareSet> m_KeySquares;
-    std::set<TMove, TMoveLess> m_AllowedFirstMoves; // empty: every move
     std::set<TMove, TMoveLess> m_AllowedSecondMoves;
     std::set<std::string> m_Tags;
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;

@@ -70,7 +70,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 {
     m_ReducedPositions.Reset();
     m_KeySquares.Reset();
-    m_AllowedFirstMoves.clear();
+    m_setRestrictedMoves.clear();
     if (m_pFirstMoveMap)
         m_pFirstMoveMap->clear();
     // A repeated solve starts from the same preferences as the first.

@@ -398,7 +398,7 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
     ASSERT_TRUE(d.Validate());
     ASSERT_EQ(m_pProblem->m_pFirstMoveMap->size(), 1u);
     EXPECT_EQ(m_pProblem->m_pFirstMoveMap->begin()->first.m_to, 14);
-    EXPECT_EQ(m_pProblem->m_AllowedFirstMoves.size(), 2u);
+    EXPECT_EQ(m_pProblem->m_setRestrictedMoves.size(), 2u);
     EXPECT_EQ(SolveStateOf(*m_pRoot).m_bSeaSnakeFromStart, 0);
 }
 

@@ -221,7 +221,7 @@ bool THeuristicsDialog::FindSeaSnakeStartMoves()
     if (pProblem == nullptr || m_root.m_pContext == nullptr)
         return false;
     AnalyzeKeyStructure(m_root, static_cast<uint8_t>(std::min<size_t>(m_AnalysisMoves.size(), 255)), m_AnalysisMoves.data());
-    return !pProblem->m_AllowedFirstMoves.empty();
+    return !pProblem->m_setRestrictedMoves.empty();
 }
 
 void THeuristicsDialog::ProposeSeaSnake()
@@ -230,7 +230,7 @@ void THeuristicsDialog::ProposeSeaSnake()
         return;
     TChessProblem* pProblem = ProblemOf(m_root);
     std::string text;
-    for (const TMove& move : pProblem->m_AllowedFirstMoves) {
+    for (const TMove& move : pProblem->m_setRestrictedMoves) {
         if (!text.empty())
             text += ' ';
         text += MoveToStringOnBoard(m_root, move);
@@ -308,7 +308,7 @@ std::string THeuristicsDialog::RelaxationPreview()
     char letter = 'a';
     // A sea snake the key structure shows runs first, after its moves only.
     if (!(m_root.m_specialHeuristics & SH_SEASNAKE) && FindSeaSnakeStartMoves()) {
-        const std::set<TMove, TMoveLess>& after = ProblemOf(m_root)->m_AllowedFirstMoves;
+        const std::set<TMove, TMoveLess>& after = ProblemOf(m_root)->m_setRestrictedMoves;
         std::string list;
         if (after.size() >= 64) {
             list = "some moves";

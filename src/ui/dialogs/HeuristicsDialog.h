@@ -47,7 +47,7 @@ private:
     // structure shows it (the forced-mate switch then goes).
     void ProposeSeaSnake();
     // The key-structure analysis over the analysis moves; true when it gave
-    // the sea snake first moves to wait for (the problem's allowed ones).
+    // the sea snake first moves to wait for (the moves the root is held to).
     bool FindSeaSnakeStartMoves();
     std::string ZugzwangMovesText(const TChessProblem& problem) const;
     void SetText(int id, const QString& text);
