@@ -198,7 +198,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 
     m_ReducedPositions = other.m_ReducedPositions.Clone();
     m_KeySquares = other.m_KeySquares.Clone();
-    m_AllowedFirstMoves = other.m_AllowedFirstMoves;
+    m_setRestrictedMoves = other.m_setRestrictedMoves;
     m_Tags = other.m_Tags;
     {
         TCriticalSectionGuard guard(&other.m_cs);
@@ -332,8 +332,8 @@ void TChessProblem::AddProvenPosition(const TChessboard& node, uint16_t plies)
     m_ProvenPositions.insert(key);
 }
 
-bool TChessProblem::PromptForHeuristics(TChessboard& root)
+bool TChessProblem::PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves)
 {
     const THeuristicsPrompt prompt = m_pfnBusy.load();
-    return prompt == nullptr || prompt(*this, root);
+    return prompt == nullptr || prompt(*this, root, nMoves, moves);
 }

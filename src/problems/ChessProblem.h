@@ -79,7 +79,8 @@ using TFoundMoveCallback = void (*)(uint32_t nMove, const char* pszMoveText, int
 
 // The window's heuristics prompt: runs on a solving thread before a solve
 // goes on with the heuristics chosen for `root`; false cancels the solve.
-using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root);
+// The first moves the root preparation tried go with it.
+using THeuristicsPrompt = bool (*)(TChessProblem& problem, TChessboard& root, uint8_t nMoves, const TMove* moves);
 
 // The window's hook at the start of a solve, right after the problem's solve
 // was prepared (its start node perhaps rebuilt), with the forced thread count.
@@ -128,6 +129,9 @@ public:
     std::set<std::string> m_AllSolutionsRequires;
     std::atomic<int16_t> m_shPendingTasks{0};
     std::atomic<uint8_t> m_bNoTimeLimit{0};
+    // The heuristics dialog of this problem's solve is open: its time limit
+    // does not run out meanwhile (the watchdog's thread reads it).
+    std::atomic<uint8_t> m_bHeuristicsDialogOpen{0};
     uint8_t m_bBruteForceRun = 0;
     TBruteForceSlots m_BruteForceSlots;
     std::atomic<uint64_t> m_nDatabaseHits{0};
@@ -145,7 +149,6 @@ public:
     uint8_t m_byUseMainVariantAsSortIndications = 0;
     TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;
     TOpaqueOwner<TKeySquareSet> m_KeySquares;
-    std::set<TMove, TMoveLess> m_AllowedFirstMoves; // empty: every move
     std::set<TMove, TMoveLess> m_AllowedSecondMoves;
     std::set<std::string> m_Tags;
     std::unique_ptr<TFirstMoveMap> m_pFirstMoveMap;
@@ -185,7 +188,7 @@ public:
     TMultithreadedChessboard* GetMultithreadedStartBoard() const;
     TSolveSettingsOverride* GetRunSettingsOverride() const { return m_pSettingsOverride; }
     // The heuristics prompt installed by the window (none: the choice stands).
-    bool PromptForHeuristics(TChessboard& root) override;
+    bool PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves) override;
     // A run of a brute-force phase that asks for the pass without heuristics only.
     bool RunsWithoutHeuristics() const override
     {
@@ -279,7 +282,7 @@ public:
     // Bookkeeping shared by the searching threads.
 
     // Records a position proved a mate in `plies`, once per key.
-    void AddProvenPosition(const TChessboard& node, uint16_t plies);
+    void AddProvenPosition(const TChessboard& node, uint16_t plies) override;
 
     // Found solutions (FoundSolutions.cpp).
 

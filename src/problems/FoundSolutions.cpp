@@ -8,6 +8,8 @@
 #include "search/runtime/FoundMovesBuffer.h"
 #include "problems/MoveNotation.h"
 #include "problems/WatchedPosition.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/preselection/Preselection.h"
 #include "registers/TemporaryRegister.h"
 
@@ -174,7 +176,72 @@ void CaptureHeuristicsChoice(TWatchedPosition& record, const TChessProblem& prob
     record.m_wKeyDiagonal = problem.m_wKeyDiagonal;
     record.m_bSafeMode = problem.m_bSafeMode;
     record.m_shShortMateDepth = problem.m_shShortMateDepth;
+    record.m_bSolveSettings = root.m_pContext ? 1 : 0;
+    if (!root.m_pContext)
+        return;
+    const TBoardSolveFields& f = root.m_pContext->Fields();
+    TWatchedSolveSettings& s = record.m_Settings;
+    s.m_keyFigure = f.m_keyFigure;
+    s.m_keySquare = f.m_keySquare;
+    s.m_bKeepKingOnTheEdgeStrict = f.m_bKeepKingOnTheEdgeStrict;
+    s.m_bKeepKingAlmostStrict = f.m_bKeepKingAlmostStrict;
+    s.m_bEdgeInclCorner = f.m_bEdgeInclCorner;
+    s.m_nExtEdgeParamC = f.m_nExtEdgeParamC;
+    s.m_bExtEdgeStrict = f.m_bExtEdgeStrict;
+    s.m_bStrictSurround = f.m_bStrictSurround;
+    s.m_nKingNearCornerParam = f.m_nKingNearCornerParam;
+    s.m_nDontLoseFiguresPawns = f.m_nDontLoseFiguresPawns;
+    s.m_nFFMKind = f.m_nFFMKind;
+    s.m_byVerifyHeuristics = f.m_byVerifyHeuristics;
+    s.m_bFFMInitialEdgePass = f.m_bFFMInitialEdgePass;
+    s.m_bFFMCycleTwice = f.m_bFFMCycleTwice;
+    s.m_nGuardedFigures = std::min<uint8_t>(f.m_guardedFigures.m_nCount, 8);
+    for (int i = 0; i < 8; ++i) {
+        const bool bListed = i < s.m_nGuardedFigures;
+        s.m_guardedSquares[i][0] = bListed ? f.m_guardedFigures.m_currentSquares[i] : 255;
+        s.m_guardedSquares[i][1] = bListed ? f.m_guardedFigures.m_rootSquares[i] : 255;
+        s.m_unblockSquares[i] = root.m_dontLetFigureUnblockSquares[i];
+    }
 }
+
+namespace {
+
+// A square of the kept root followed to the node (255 stays 255, and so
+// does a man taken on the way).
+uint8_t FollowedToNode(const TChessboard& node, uint8_t square)
+{
+    return square < 64 ? node.TraceSquareFromRoot(square) : square;
+}
+
+void ApplySolveSettings(const TWatchedSolveSettings& s, TChessboard& node)
+{
+    TBoardSolveFields& f = node.m_pContext->Fields();
+    f.m_keyFigure = s.m_keyFigure;
+    f.m_keySquare = s.m_keySquare;
+    f.m_bKeepKingOnTheEdgeStrict = s.m_bKeepKingOnTheEdgeStrict;
+    f.m_bKeepKingAlmostStrict = s.m_bKeepKingAlmostStrict;
+    f.m_bEdgeInclCorner = s.m_bEdgeInclCorner;
+    f.m_nExtEdgeParamC = s.m_nExtEdgeParamC;
+    f.m_bExtEdgeStrict = s.m_bExtEdgeStrict;
+    f.m_bStrictSurround = s.m_bStrictSurround;
+    f.m_nKingNearCornerParam = s.m_nKingNearCornerParam;
+    f.m_nDontLoseFiguresPawns = s.m_nDontLoseFiguresPawns;
+    f.m_nFFMKind = s.m_nFFMKind;
+    f.m_byVerifyHeuristics = s.m_byVerifyHeuristics;
+    f.m_bFFMInitialEdgePass = s.m_bFFMInitialEdgePass;
+    f.m_bFFMCycleTwice = s.m_bFFMCycleTwice;
+    f.m_guardedFigures.m_nCount = s.m_nGuardedFigures;
+    for (int i = 0; i < 8; ++i) {
+        f.m_guardedFigures.m_currentSquares[i] = FollowedToNode(node, s.m_guardedSquares[i][0]);
+        f.m_guardedFigures.m_rootSquares[i] = s.m_guardedSquares[i][1];
+        node.m_dontLetFigureUnblockSquares[i] = FollowedToNode(node, s.m_unblockSquares[i]);
+    }
+    // Whether the key figure works along ranks and files is the node's own.
+    if ((node.m_specialHeuristics & SH_KEYWHITEFIGURE) && f.m_keyFigure.m_sqKey < 64)
+        f.m_keyFigure.m_bRook = node.m_squares[f.m_keyFigure.m_sqKey] == WHITE_ROOK ? 1 : 0;
+}
+
+} // namespace
 
 bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& problem, TChessboard& node)
 {
@@ -186,6 +253,8 @@ bool ApplyHeuristicsChoice(const TWatchedPosition& record, TChessProblem& proble
     if (!pStart || !std::equal(std::begin(record.m_squares), std::end(record.m_squares), pStart->m_squares))
         return false;
     node.m_specialHeuristics = record.m_nMask;
+    if (record.m_bSolveSettings && node.m_pContext)
+        ApplySolveSettings(record.m_Settings, node);
     node.m_heurParams = record.m_nHeurParams;
     problem.m_byKeyLineFile = record.m_byKeyLineFile;
     problem.m_wKeyDiagonal = record.m_wKeyDiagonal;

@@ -2,7 +2,9 @@
 
 #include "problems/ChessProblem.h"
 #include "problems/StartingPositions.h"
+#include "board/node/SpecialHeuristics.h"
 #include "search/main/RootSolve.h"
+#include "search/runtime/SearchContext.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ private:
 
 } // namespace
 
-uint32_t ProbeHeuristics(TChessProblem& problem)
+uint32_t ProbeHeuristics(TChessProblem& problem, TSolveState* pTarget)
 {
     try {
         TChessProblem copy(problem);
@@ -41,7 +43,10 @@ uint32_t ProbeHeuristics(TChessProblem& problem)
         CheckStartingPosition(*pStart, plies, true, nullptr);
         TMoveVector none(true);
         SolvePosition(false, *pStart, plies, &none, {.m_bClearRegister = false, .m_bPrepareOnly = true});
-        return pStart->m_specialHeuristics;
+        const uint32_t mask = pStart->m_specialHeuristics;
+        if (pTarget && (mask & SH_KEYWHITEFIGURE) && pTarget->m_keyFigure.m_sqKey == 255 && pStart->m_pContext)
+            pTarget->m_keyFigure = SolveStateOf(*pStart).m_keyFigure;
+        return mask;
     } catch (...) {
         return 0;
     }

@@ -5,10 +5,11 @@
 #include "board/node/ChessException.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
-#include "problems/ProblemFile.h"
+#include "problems/ProblemParser.h"
 #include "problems/TextUtilities.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/LangText.h"
+#include "settings/Options.h"
 
 std::string ParsePastedProblem(TChessProblem& problem, const std::string& text)
 {
@@ -18,18 +19,12 @@ std::string ParsePastedProblem(TChessProblem& problem, const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
             lines += text[i];
-    const std::string trimmed = TrimLeadingSpaces(lines);
-    if (trimmed.empty() || trimmed[0] != '#')
-        throw ChessException(
-            GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
-    // Read whole into a scratch problem first: nothing of the problem changes
+    // Read into a scratch problem first: nothing of the problem changes
     // unless the text is a problem whose position can be solved.
-    TProblemCollection scratch;
-    LoadProblemText("UTF-8\n" + std::to_string(problem.GetNumber()) + " " + trimmed + "\n", "", scratch);
-    if (scratch.m_Collection.size() != 1)
-        throw ChessException(
-            GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
-    const TChessProblem& read = *scratch.m_Collection.begin()->second;
+    TChessProblem read;
+    ParsePastedProblemText(read, lines.c_str());
+    const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
+    TranslateMainVariantName(read.m_Variants, static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1));
     const TChessboard* from = read.GetStartBoard();
     TChessboard* to = problem.GetStartBoard();
     if (from == nullptr || to == nullptr)

@@ -24,6 +24,7 @@
 #include "problems/VariantLines.h"
 #include "registers/ProblemRegisters.h"
 #include "search/runtime/SearchContext.h"
+#include "settings/LangText.h"
 
 namespace {
 
@@ -68,6 +69,24 @@ public:
         if (t != "{")
             throw ChessException("Opening bracket expected.");
         ReadBody();
+        return m_p;
+    }
+
+    // A pasted problem: "#n", the blocks, and a body with a description and
+    // a FEN placement or two piece lists, neither of them empty; nothing
+    // else a file may hold (number, option words, played moves, answers).
+    const char* ParsePasted()
+    {
+        if (Next() != "#")
+            throw ChessException(GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition",
+                                             "Недійсне визначення шахової дошки"));
+        m_problem.SetStipulationMoves(AtoiText(Identifier()));
+        m_problem.m_nType = PROBLEM_DIRECT_MATE;
+        SetStartPlies(m_problem.m_wPlies);
+        const std::string t = ReadBlocks(Next(true));
+        if (t != "{")
+            throw ChessException("Opening bracket expected.");
+        ReadBody(true);
         return m_p;
     }
 
@@ -292,7 +311,7 @@ private:
         return t;
     }
 
-    void ReadBody()
+    void ReadBody(bool bPasted = false)
     {
         std::string id = UpperIdentifier();
         if (id == "D" || id == "DESC" || id == "DESCRIPTION") {
@@ -303,14 +322,36 @@ private:
                 m_pErrorAt = m_p;
                 throw ChessException("Invalid data");
             }
-            const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(lineEnd - m_p)), m_bUtf8);
+            // A pasted line may end in CR LF.
+            const char* textEnd = bPasted ? std::find(m_p, lineEnd, '\r') : lineEnd;
+            const std::string text = DecodeFreeText(std::string_view(m_p, static_cast<size_t>(textEnd - m_p)), m_bUtf8);
             m_problem.m_sDescription = TrimLeadingCharW(text, ' ');
             m_p = lineEnd + 1;
             id = UpperIdentifier();
         }
 
         std::string t;
-        if (id == "FEN") {
+        if (bPasted && id == "FEN") {
+            if (Next() != ":")
+                throw ChessException("Colon ':' expected after FEN identifier.");
+            m_pErrorAt = m_p;
+            const std::string word = TProblemLexer::ReadPlacementWord(m_p);
+            bool bCastlingRestricted = false, bEnPassantGiven = false;
+            if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
+                throw ChessException(IMPROPER_FEN_CODE);
+            t = Next();
+        } else if (bPasted) {
+            if (id != "W" && id != "WH" && id != "WHITE")
+                throw ChessException("White figures identifier expected (W, WH or WHITE).");
+            if (Next() != ":")
+                throw ChessException("Colon ':' expected after white figures identifier.");
+            const std::string black = ToUpperAscii(ReadPieces(COLOR_WHITE));
+            if (black != "B" && black != "BL" && black != "BLACK")
+                throw ChessException("Black figures identifier expected (B, BL or BLACK).");
+            if (Next() != ":")
+                throw ChessException("Colon expected after black figures identifier.");
+            t = ReadPieces(COLOR_BLACK);
+        } else if (id == "FEN") {
             if (Next() != ":")
                 throw ChessException("Colon ':' expected after FEN identifier.");
             m_pErrorAt = m_p;
@@ -355,6 +396,11 @@ private:
                 t = ReadPieces(COLOR_BLACK);
         }
 
+        if (bPasted) {
+            if (t != "}")
+                throw ChessException("Closing bracket expected.");
+            return;
+        }
         if (ToUpperAscii(t) == "MOVES") {
             if (Next() != ":")
                 throw ChessException("Colon expected after Moves section start.");
@@ -401,7 +447,7 @@ private:
             else if (p.size() == 2)
                 kind = KIND_PAWN;
             else
-                throw ChessException((bWhite ? "White figure description is invalid: " : "Black figure description is invalid: ") + p);
+                throw ChessException((bWhite ? "White figure specification is invalid: " : "Black figure specification is invalid: ") + p);
             const std::optional<int> s = ParseSquareName(std::string_view(p).substr(p.size() - 2));
             if (!s)
                 throw ChessException((bWhite ? "White figure position is invalid: " : "Black figure position is invalid: ") + p);
@@ -514,6 +560,13 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
             *ppErrorAt = parser.ErrorPosition();
         throw;
     }
+}
+
+const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor)
+{
+    static const TDefaultOptions none;
+    TProblemParser parser(problem, cursor, true, none, true);
+    return parser.ParsePasted();
 }
 
 bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)

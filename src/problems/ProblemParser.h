@@ -24,6 +24,14 @@ using TDefaultOptions = std::map<int32_t, std::set<std::string>>;
 const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8, const TDefaultOptions& defaults,
                          const char** ppErrorAt = nullptr, bool bRecordTags = true);
 
+// Reads a problem pasted from the clipboard into a freshly constructed
+// problem: "#n" (a direct mate; "Invalid chessboard definition" in the
+// language in force without it), the tags, variants and sort-indications
+// blocks, and a body with an optional description and the position as a FEN
+// placement or as two piece lists, neither empty.  Free text is UTF-8.
+// Errors throw ChessException, as ParseProblem's do.
+const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor);
+
 // Reads one move of a played-moves list; false, with the cursor unchanged,
 // when the next token cannot begin a move.  ppStart, when given, follows the
 // last token read and ppMoveStart receives where the move begins (for the

@@ -9,6 +9,7 @@
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
 #include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
@@ -69,7 +70,7 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 {
     m_ReducedPositions.Reset();
     m_KeySquares.Reset();
-    m_AllowedFirstMoves.clear();
+    m_setRestrictedMoves.clear();
     if (m_pFirstMoveMap)
         m_pFirstMoveMap->clear();
     // A repeated solve starts from the same preferences as the first.
@@ -121,6 +122,10 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
         else
             m_byLevels = MultithreadingLevels.load(std::memory_order_relaxed);
     }
+    // A first pass of the last solve must not widen the quicker-mate
+    // look-ups of this one before its own preselection has run.
+    if (m_pStartBoard && m_pStartBoard->m_pContext)
+        SolveStateOf(*m_pStartBoard).m_bPreselectionPatternFound = 0;
 
     return m_pStartBoard;
 }

@@ -141,7 +141,7 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     // node carries its own.
     node.m_passState = PASS_HEURISTICS;
     if (!problem.RestoreWatchedSettings(node) && node.m_specialHeuristics == 0) {
-        node.m_specialHeuristics = ProbeHeuristics(problem);
+        node.m_specialHeuristics = ProbeHeuristics(problem, &st);
         node.m_heurParams = node.ComputeHeurParams();
     }
     // One run; true when it ends the search: a mate, or a disturbed run.

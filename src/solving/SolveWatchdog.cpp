@@ -46,7 +46,8 @@ void TSolveWatchdog::Loop()
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         const uint64_t elapsed = platform::GetTickCount64() - start;
-        if (elapsed > SolveTimeLimitMs() && !m_problem.m_bNoTimeLimit.load() && !pausedForAll())
+        if (elapsed > SolveTimeLimitMs() && !m_problem.m_bNoTimeLimit.load() && !pausedForAll() &&
+            !m_problem.m_bHeuristicsDialogOpen.load())
             break;
         if (m_bFinished)
             return;

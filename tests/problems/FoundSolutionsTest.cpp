@@ -4,6 +4,10 @@
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/FoundMovesBuffer.h"
+#include "board/node/BoardSolveFields.h"
+#include "board/node/NodeStack.h"
+#include "board/node/PieceCodes.h"
+#include "board/node/SpecialHeuristics.h"
 
 namespace {
 
@@ -117,4 +121,55 @@ TEST(FoundSolutions, ANormalSolveKeepsItsWatchedPositionAbovePrecalculation)
     // A normal solve of another position replaces the record.
     problem.StoreWatchedPosition(root);
     EXPECT_TRUE(problem.RestoreWatchedSettings(node));
+}
+
+// The root's solving-state settings come back with its choice, at a node
+// below the root: the guarded figure and its unblock square follow the man
+// that moved, the key figure keeps its square and tells afresh whether a rook
+// stands there.
+TEST(FoundSolutions, TheWatchedSettingsFollowTheMenToTheNode)
+{
+    TChessProblem problem;
+    problem.EnsureSearchContext();
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "4k3/4n3/8/8/8/8/8/R3K3", bRestricted, bEp));
+    root.m_specialHeuristics = SH_KEYWHITEFIGURE | SH_DONTLETFIGUREUNBLOCK;
+    TBoardSolveFields& f = root.m_pContext->Fields();
+    f.m_keyFigure = {0, 52, 1};
+    f.m_nFFMKind = 7;
+    f.m_guardedFigures.m_nCount = 1;
+    f.m_guardedFigures.m_currentSquares[0] = f.m_guardedFigures.m_rootSquares[0] = 52;
+    root.m_dontLetFigureUnblockSquares[0] = 52;
+    problem.StoreWatchedPosition(root);
+
+    // Ra1-a2 Ne7-c6 on the line below the root; the state is then cleared.
+    TChessboard first = root, second = root;
+    first.m_pParent = &root;
+    first.m_lastMove = TMove{0, 8, 0, 0};
+    first.m_squares[8] = first.m_squares[0];
+    first.m_squares[0] = EMPTY;
+    second = first;
+    second.m_pParent = &first;
+    second.m_lastMove = TMove{52, 42, 0, 0};
+    second.m_squares[42] = second.m_squares[52];
+    second.m_squares[52] = EMPTY;
+    f.m_keyFigure = {};
+    f.m_nFFMKind = 2;
+    f.m_guardedFigures = {};
+    second.m_specialHeuristics = 0;
+
+    ASSERT_TRUE(problem.RestoreWatchedSettings(second));
+    EXPECT_EQ(second.m_specialHeuristics, SH_KEYWHITEFIGURE | SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(f.m_nFFMKind, 7);
+    EXPECT_EQ(f.m_guardedFigures.m_nCount, 1);
+    EXPECT_EQ(f.m_guardedFigures.m_currentSquares[0], 42);
+    EXPECT_EQ(f.m_guardedFigures.m_rootSquares[0], 52);
+    EXPECT_EQ(second.m_dontLetFigureUnblockSquares[0], 42);
+    EXPECT_EQ(second.m_dontLetFigureUnblockSquares[1], 255);
+    EXPECT_EQ(f.m_keyFigure.m_sqKey, 0);
+    EXPECT_EQ(f.m_keyFigure.m_sqBlocker, 52);
+    EXPECT_EQ(f.m_keyFigure.m_bRook, 0) << "no rook on a1 at the node";
+    ASSERT_TRUE(problem.RestoreWatchedSettings(root));
+    EXPECT_EQ(f.m_keyFigure.m_bRook, 1);
 }

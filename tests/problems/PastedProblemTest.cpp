@@ -48,6 +48,31 @@ TEST(PastedProblem, APasteSetsEverythingOrNothing)
     EXPECT_EQ(crlf, lf);
 }
 
+// A paste holds what the copy commands write and no more: both piece lists
+// given, a FEN placement alone, no option words, played moves or answers.
+TEST(PastedProblem, ThePasteReadsOnlyWhatTheCopyCommandsWrite)
+{
+    auto p = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    p->EnsureSearchContext();
+    const std::pair<const char*, const char*> refused[] = {
+        {"#3 { W: } ", "Alphanumeric identifier expected. Found: }"},
+        {"#3 { W: Ke1 B: } ", "Alphanumeric identifier expected. Found: }"},
+        {"#3 NoMirror { W: Ke1 B: Ke8 } ", "Opening bracket expected."},
+        {"#3 { W: Ke1, Pe2 B: Ke8 MOVES: e2-e4 } ", "Closing bracket expected."},
+        {"#3 { W: Ke1, Qd1 B: Ke8 A: Qd1-d7 } ", "Closing bracket expected."},
+        {"#3 { FEN: 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 } ", "Closing bracket expected."},
+        {"#3 { FEN: 4k3/8/8/8/8/8/8/R3K9 } ", "Improper FEN code"},
+    };
+    for (const auto& [text, message] : refused) {
+        EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p, text); }), message) << text;
+        EXPECT_EQ(p->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK) << text;
+    }
+    // The placement ends where its letters, digits and slashes end.
+    EXPECT_EQ(ParsePastedProblem(*p, "#3 { FEN: 4k3/8/8/8/8/8/8/R3K3} "), "");
+    EXPECT_EQ(p->GetStartBoard()->m_squares[0], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(p->m_wPlies, 5);
+}
+
 TEST(PositionServices, MirroringTwiceRestoresAndCastlingSetupsAreNoTwins)
 {
     auto p = Parse("1 #2 //@SortIndications: Rb1-b7\n { FEN: 7k/8/6K1/8/8/8/8/1R6 }");

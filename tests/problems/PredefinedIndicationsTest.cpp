@@ -8,6 +8,8 @@
 #include "problems/PredefinedIndications.h"
 #include "problems/StartingPositions.h"
 #include "search/main/RootSolve.h"
+#include "search/runtime/SearchContext.h"
+#include "board/node/SpecialHeuristics.h"
 
 #include <cstring>
 
@@ -95,6 +97,27 @@ TEST(HeuristicsProbe, TheMaskOfAPreparedRootWithoutTouchingTheProblem)
     p->m_nCommand.store(CMD_RUN);
 }
 
+// The key white figure the probe's root found goes with its mask to a state
+// that has none; a state with its own keeps it.
+TEST(HeuristicsProbe, TheKeyWhiteFigureGoesToATargetWithoutOne)
+{
+    auto p = Parse("1 #5 { FEN: 4k3/pp5p/4n3/8/4N3/8/PP5P/K3R3 }");
+    auto q = Parse("2 #5 { FEN: 4k3/pp5p/4n3/8/4N3/8/PP5P/K3R3 }");
+    q->EnsureSearchContext();
+    TSolveState& target = SolveStateOf(*q->GetStartBoard());
+    ASSERT_EQ(target.m_keyFigure.m_sqKey, 255);
+    const uint32_t mask = ProbeHeuristics(*p, &target);
+    ASSERT_TRUE(mask & SH_KEYWHITEFIGURE) << std::hex << mask;
+    EXPECT_EQ(target.m_keyFigure.m_sqKey, 4);     // e1
+    EXPECT_EQ(target.m_keyFigure.m_sqBlocker, 44); // e6
+    EXPECT_EQ(target.m_keyFigure.m_bRook, 1);
+
+    target.m_keyFigure = {0, 9, 0};
+    EXPECT_EQ(ProbeHeuristics(*p, &target), mask);
+    EXPECT_EQ(target.m_keyFigure.m_sqKey, 0);
+    EXPECT_EQ(target.m_keyFigure.m_sqBlocker, 9);
+}
+
 namespace {
 
 TChessProblem* g_pProbedProblem = nullptr;
@@ -102,7 +125,7 @@ bool g_bCopyStopped = false;
 int g_nPrompts = 0;
 
 // Stops the probed problem's solve from inside the probe, on its own thread.
-bool StopTheProbedSolve(TChessProblem& copy, TChessboard&)
+bool StopTheProbedSolve(TChessProblem& copy, TChessboard&, uint8_t, const TMove*)
 {
     ++g_nPrompts;
     g_pProbedProblem->Cancel();

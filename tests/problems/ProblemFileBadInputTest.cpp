@@ -79,14 +79,14 @@ const TBadInput kBadInputs[] = {
      "squares allow and no en-passant capture"},
     {"UTF-8\n1 #2\n{\n W Ke1\n}", "Colon ':' expected after white figures identifier."},
     {"UTF-8\n1 #2\n{\n W: Xe1\n}", "Unknown figure letter: X"},
-    {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure description is invalid: K"},
-    {"UTF-8\n1 #2\n{\n W: Ke1,\n Qd1x\n}", "White figure description is invalid: QD1X"},
+    {"UTF-8\n1 #2\n{\n W: K, Qd1\n}", "White figure specification is invalid: K"},
+    {"UTF-8\n1 #2\n{\n W: Ke1,\n Qd1x\n}", "White figure specification is invalid: QD1X"},
     {"UTF-8\n1 #2\n{\n W: ki9\n}", "White figure position is invalid: KI9"},
     {"UTF-8\n1 #2\n{\n W: Ke1, Qe1\n}", "Square e1 already occupied."},
     {"UTF-8\n1 #2\n{\n Wt: Ke1\n}", "White figures identifier expected (W, WH or WHITE)."},
     {"UTF-8\n1 #2\n{\n W: }", "Black figures identifier expected (B, BL or BLACK)."},
     {"UTF-8\n1 #2\n{\n W: Ke1\n B Ke8\n}", "Colon expected after black figures identifier."},
-    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke81\n}", "Black figure description is invalid: KE81"},
+    {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke81\n}", "Black figure specification is invalid: KE81"},
     {"UTF-8\n1 #2\n{\n W: Ke1\n B: Kj8\n}", "Black figure position is invalid: KJ8"},
     {"UTF-8\n1 #2\n{\n W: Ke1\n B: Ke8, e1\n}", "Square e1 already occupied."},
     {"UTF-8\n1\n{\n W: Ke1 B: Ke8\n MOVES e2-e4\n}", "Colon expected after Moves section start."},
@@ -173,6 +173,8 @@ TEST(ProblemFileBadInput, ARefusedProblemKeepsItsTextAndTheOthersOpen)
          "UTF-8\n1 #2 { W: Ke1 B: Ke8 }\n/ } 4 #2 { W: Ke1 B: Ke8 }\n* 6 #2 { W: Ke1 B: Ke8 }\n", {1, 4, 6}, 7, "/ }\n*",
          "Unexpected lexem (slash).\nwhen loading file " + name},
     };
+    // A load that ended at the refused problem would keep only those before
+    // it, and the next save would drop every problem after it from the file.
     for (const auto& c : cases) {
         WriteFile(name, c.text);
         TProblemCollection collection;

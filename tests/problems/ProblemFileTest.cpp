@@ -400,6 +400,24 @@ TEST(ProblemFile, CommentsAtTheHeadAreKeptBySaving)
     LoadProblemText("// \xBF\xF3\xB3w\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "ansi.cp", ansi);
     EXPECT_EQ(ansi.m_sHeadComments, "// \xC5\xBC\xC3\xB3\xC5\x82w");
 
+    // A refused text is written as it was read, and read again under the
+    // same default lines: they are written back for it.  Without them the
+    // text, once mended, would lose the option they gave it.
+    TProblemCollection withRefused;
+    LoadProblemText("UTF-8\n//!default #2 AllSolutions\n1 #2 { W: Ke1 B: Ke8 }\n7 #2 Frobnicate { W: Ke1 B: Ke8 }\n",
+                    "refused.cp", withRefused);
+    ASSERT_TRUE(withRefused.Find(7)->IsRefused());
+    std::string saved = FormatProblemFile(withRefused, true);
+    EXPECT_EQ(saved.rfind("UTF-8\n//!default #2 AllSolutions\n", 0), 0u) << saved;
+    saved.replace(saved.find(" Frobnicate"), std::string(" Frobnicate").size(), "");
+    TProblemCollection mended;
+    LoadProblemText(saved, "mended.cp", mended);
+    EXPECT_TRUE(mended.Find(7)->GetOptionFlags() & OPT_ALLSOLUTIONS);
+    saved.erase(0, saved.find('\n', 6) + 1);
+    TProblemCollection withoutDefaults;
+    LoadProblemText("UTF-8\n" + saved, "lost.cp", withoutDefaults);
+    EXPECT_FALSE(withoutDefaults.Find(7)->GetOptionFlags() & OPT_ALLSOLUTIONS);
+
     // A file without comments has none; a collection cleared loses them.
     TProblemCollection plain;
     LoadProblemText("UTF-8\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "plain.cp", plain);

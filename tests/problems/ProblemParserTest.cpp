@@ -8,6 +8,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/ProblemParser.h"
+#include "problems/StartingPositions.h"
 
 using problem_test::ErrorOf;
 using problem_test::Parse;
@@ -158,6 +159,27 @@ TEST(ProblemParser, PlayedMovesReachTheCurrentBoard)
     EXPECT_EQ(q->GetType(), PROBLEM_DIRECT_MATE);
     EXPECT_EQ(q->m_wPlies, 255);
     EXPECT_EQ(q->m_wSearchPlies, 5);
+}
+
+// The board's own makers trust their move: played blindly, castling through
+// the pieces of the opening position takes the knight and the bishop off
+// without a capture, and the piece counters no longer match the squares.  The
+// reader therefore refuses a played move the rules refuse.
+TEST(ProblemParser, PlayedMovesTheRulesRefuseAreNotPlayed)
+{
+    auto p = Parse("9 { W: Ke1 B: Ke8 }");
+    TChessboard blind = *p->GetStartBoard();
+    SetInitialPosition(blind);
+    ASSERT_NO_THROW(blind.CheckValidity(true));
+    TMove castle = M(e1, g1);
+    blind.MakeWhiteMove(castle);
+    TChessboard recounted = blind;
+    recounted.RecountPieces(false);
+    EXPECT_NE(recounted.m_nWhiteKnights + recounted.m_nWhiteBishops, blind.m_nWhiteKnights + blind.m_nWhiteBishops);
+
+    EXPECT_EQ(ErrorOf([&] { Parse("9 { W: Ke1 B: Ke8 MOVES: 0-0 }"); }), "Illegal move in the Moves section: 0-0");
+    EXPECT_EQ(ErrorOf([&] { Parse("9 { W: Ke1 B: Ke8 MOVES: e2-e4 Ke8-e6 }"); }),
+              "Illegal move in the Moves section: Ke8-e6");
 }
 
 TEST(ProblemParser, PlayedMovesStopAtTheStackLimit)

@@ -231,6 +231,11 @@ TEST(ChessProblem, PrepareForSolvingSettlesModeThreadsAndLevels)
         EXPECT_EQ(p.m_byLevels, 0);
     }
     p.m_pSettingsOverride = nullptr;
+
+    // The mark a finished first pass left in the start node's context goes.
+    SolveStateOf(*p.GetStartBoard()).m_bPreselectionPatternFound = 1;
+    p.PrepareForSolving(0);
+    EXPECT_EQ(SolveStateOf(*p.GetStartBoard()).m_bPreselectionPatternFound, 0);
 }
 
 TEST(ChessProblem, WarnTooManyQueens)

@@ -213,8 +213,14 @@ TEST(RootPreparation, NoMateMaterialGivesNoMoves)
 // to search, and the stop stays requested.
 TEST(RootPreparation, ACancelledPromptLeavesNoMoves)
 {
+    // It is handed the first moves in the order they were tried.
     struct TCancellingProblem : TSearchProblem {
-        bool PromptForHeuristics(TChessboard&) override { return false; }
+        std::vector<TMove> handed;
+        bool PromptForHeuristics(TChessboard&, uint8_t nMoves, const TMove* moves) override
+        {
+            handed.assign(moves, moves + nMoves);
+            return false;
+        }
     };
     for (const bool bCancel : {true, false}) {
         TCancellingProblem cancelling;
@@ -225,10 +231,17 @@ TEST(RootPreparation, ACancelledPromptLeavesNoMoves)
         root.m_pProblem = &problem;
         TMove moves[MOVE_LIST_SIZE], proved[MOVE_LIST_SIZE];
         const uint8_t count = GenerateWhiteMovesBySquare(root, moves);
+        const std::vector<TMove> generated(moves, moves + count);
         const uint8_t nesting = SolveStateOf(root).m_nPreselectionNesting;
         uint8_t nProved = 9;
         const uint8_t kept = PrepareRootMoves(root, count, moves, proved, nProved);
         EXPECT_EQ(kept == 0, bCancel);
+        if (bCancel) {
+            // The first moves tried go to the prompt, each a legal one.
+            EXPECT_FALSE(cancelling.handed.empty());
+            for (const TMove& m : cancelling.handed)
+                EXPECT_NE(std::find(generated.begin(), generated.end(), m), generated.end());
+        }
         EXPECT_EQ(problem.m_bStopRequested.load() != 0, bCancel);
         EXPECT_EQ(problem.m_nCommand.load() >= CMD_STOP, bCancel);
         EXPECT_EQ(nProved, 0);

@@ -463,14 +463,14 @@ namespace {
 std::atomic<int> g_nPrompted{0};
 std::atomic<TChessProblem*> g_pPromptedProblem{nullptr};
 
-bool CountingPrompt(TChessProblem& problem, TChessboard&)
+bool CountingPrompt(TChessProblem& problem, TChessboard&, uint8_t, const TMove*)
 {
     g_nPrompted.fetch_add(1);
     g_pPromptedProblem.store(&problem);
     return true;
 }
 
-bool CancellingPrompt(TChessProblem&, TChessboard&)
+bool CancellingPrompt(TChessProblem&, TChessboard&, uint8_t, const TMove*)
 {
     return false;
 }

@@ -54,6 +54,22 @@ TEST(SolveWatchdog, APauseOfEveryWorkerHoldsItBackAndAPauseOfOneDoesNot)
     EXPECT_TRUE(WaitForStop(problem, 2500));
 }
 
+// The time the user spends choosing heuristics is counted only once the
+// dialog closed: while it is open the limit does not run out.
+TEST(SolveWatchdog, AnOpenHeuristicsDialogHoldsItBack)
+{
+    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
+    TChessProblem problem;
+    problem.m_bHeuristicsDialogOpen.store(1);
+    std::atomic<bool> bTimedOut{false};
+    TSolveWatchdog watchdog(problem, &bTimedOut);
+    EXPECT_FALSE(WaitForStop(problem, 2500));
+    problem.m_bHeuristicsDialogOpen.store(0);
+    EXPECT_TRUE(WaitForStop(problem, 2500));
+    watchdog.End();
+    EXPECT_TRUE(bTimedOut.load());
+}
+
 TEST(SolveWatchdog, WithoutALimitItNeverStopsAndEndsAtOnce)
 {
     TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, NO_SOLVE_TIME_LIMIT);

@@ -141,11 +141,24 @@ TEST(FindText, BlanksAroundAFenAreTrimmed)
         {"  ", "  "},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"}};
     for (const auto& [typed, searched] : cases) {
-        TFindFieldTexts t;
-        t.sText = typed;
         TFindCriteria criteria;
-        EXPECT_EQ(TakeFindFields(t, criteria), "");
+        criteria.sText = typed;
+        TrimFindText(criteria);
         EXPECT_EQ(criteria.sText, searched) << '"' << typed << '"';
+    }
+}
+
+// The find text is searched as typed: a blank at its end is part of it.
+TEST_F(FindTest, ADescriptionSearchKeepsTheBlanksTyped)
+{
+    Open(m_File.string());
+    const std::pair<const char*, std::vector<int32_t>> cases[] = {{"Fir", {1}}, {"Fir ", {}}, {" First", {}}};
+    for (const auto& [typed, expected] : cases) {
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        dialog.show();
+        static_cast<QLineEdit*>(dialog.Control(710))->setText(typed);
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        EXPECT_EQ(m_pWindow->SearchResults().matches, expected) << '"' << typed << '"';
     }
 }
 
@@ -317,6 +330,47 @@ TEST_F(FindTest, FindByHeuristicsMatchesTheSolversOwnChoice)
     SolvingProblems.Erase(1);
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0].rfind("Problem solving is pending", 0), 0u);
+}
+
+// The criteria are listed once a problem is looked at: an empty collection
+// lists none.
+TEST_F(FindTest, CriteriaLinesComeWithTheFirstProblemLookedAt)
+{
+    TFindCriteria c;
+    c.sText = "First";
+    std::atomic<bool> bRunning{true};
+    EXPECT_TRUE(SearchWhile(TProblemCollection(), c, bRunning).criteriaLines.empty());
+    TProblemCollection collection;
+    LoadProblemText(ThreeProblems, "", collection);
+    EXPECT_EQ(SearchWhile(collection, c, bRunning).criteriaLines,
+              std::vector<std::string>{"Search for problems by FEN or with description containing: First"});
+    c.bSimilarOnly = true;
+    EXPECT_EQ(SearchWhile(TProblemCollection(), c, bRunning).criteriaLines,
+              std::vector<std::string>{"Similar positions only"});
+}
+
+// A problem the search by heuristics prepares is back at its start: the
+// moves taken back on its board no longer follow and are forgotten; a search
+// without heuristics leaves them.
+TEST_F(FindTest, ASearchByHeuristicsForgetsTheMovesTakenBack)
+{
+    Open(m_File.string());
+    TRedoLists& undone = m_pWindow->RedoLists();
+    for (uint32_t n : {1u, 2u})
+        undone.Push(n, {TMove{3, 11, 0, 0}, ""});
+    std::atomic<bool> bRunning{true};
+    TProblemSearchRun run;
+    run.pRunning = &bRunning;
+    run.pUndoneMoves = &undone;
+    TFindCriteria plain;
+    plain.sText = "Second";
+    SearchProblems(GetProgramCollection(), plain, run);
+    EXPECT_FALSE(undone.IsEmpty(1));
+    TFindCriteria c;
+    c.bSafeModeOnly = true;
+    SearchProblems(GetProgramCollection(), c, run);
+    EXPECT_TRUE(undone.IsEmpty(1));
+    EXPECT_TRUE(undone.IsEmpty(2));
 }
 
 // "Only unsolved problems" leaves out a problem whose solution is stored.

@@ -113,6 +113,21 @@ TEST_F(HeuristicsDialogTest, ARefusalKeepsTheGroupsBeforeIt)
     EXPECT_EQ(d.RelaxationPreview(), "No heuristics selected.");
 }
 
+// "Show" takes the solve's own relaxation steps on the board: it is left as
+// the last step made it, and only the count of steps goes back.
+TEST_F(HeuristicsDialogTest, ThePreviewLeavesTheBoardAsItsLastStepMadeIt)
+{
+    m_pRoot->m_specialHeuristics = SH_KEEPKINGONTHEEDGE | SH_AREKINGSNEAR;
+    THeuristicsDialog d(*m_pRoot, nullptr);
+    ASSERT_TRUE(d.Validate());
+    const uint32_t chosen = m_pRoot->m_specialHeuristics;
+    const uint8_t steps = SolveStateOf(*m_pRoot).m_nRelaxationStep;
+    const std::string text = d.RelaxationPreview();
+    ASSERT_NE(text.find("\n\nPass 1b: "), std::string::npos) << text;
+    EXPECT_NE(m_pRoot->m_specialHeuristics, chosen) << text;
+    EXPECT_EQ(SolveStateOf(*m_pRoot).m_nRelaxationStep, steps);
+}
+
 // The prompt runs on the solving thread and waits for the dialog on the
 // window's thread; asked once, it does not ask again; Escape cancels.
 TEST_F(HeuristicsDialogTest, ThePromptWaitsForTheDialogOnTheWindowsThread)
@@ -161,10 +176,11 @@ TEST_F(HeuristicsDialogTest, TheClockAndTheBusyIndicatorWaitForTheDialog)
     SetBusyIndicator(1);
     host.SetElapsedClock(n, true);
     ASSERT_TRUE(host.IsElapsedClockRunning(n));
-    bool bBusyInDialog = true, bClockInDialog = true;
+    bool bBusyInDialog = true, bClockInDialog = true, bMarkedOpen = false;
     Script().dialog = [&](QDialog&) {
         bBusyInDialog = BusyCount() != 0;
         bClockInDialog = host.IsElapsedClockRunning(n);
+        bMarkedOpen = m_pProblem->m_bHeuristicsDialogOpen.load() != 0;
         return static_cast<int>(QDialog::Rejected);
     };
     PromptHeuristicsOnce.store(true);
@@ -174,6 +190,9 @@ TEST_F(HeuristicsDialogTest, TheClockAndTheBusyIndicatorWaitForTheDialog)
     solving.join();
     EXPECT_FALSE(bBusyInDialog);
     EXPECT_FALSE(bClockInDialog);
+    // The solve's time limit waits for the dialog too.
+    EXPECT_TRUE(bMarkedOpen);
+    EXPECT_EQ(m_pProblem->m_bHeuristicsDialogOpen.load(), 0);
     EXPECT_EQ(BusyCount(), 1);
     EXPECT_TRUE(host.IsElapsedClockRunning(n));
     host.SetElapsedClock(n, false);
@@ -363,6 +382,8 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
             EXPECT_EQ(after.m_SeaSnake.m_sqKeyFigure, 27);
             EXPECT_EQ(after.m_SeaSnake.m_sqKeyFigureTarget, 42);
             EXPECT_EQ(after.m_bSeaSnakeRequested, 1);
+            // No "only after" moves: the sea snake runs from the start.
+            EXPECT_EQ(after.m_bSeaSnakeFromStart, 1);
         }
     }
 
@@ -370,13 +391,15 @@ TEST_F(HeuristicsRoundTripTest, EveryFieldComesBackThroughTheDialog)
     // become the problem's.
     SetEverySetting(SH_ZUGZWANG | SH_SEASNAKE);
     m_pProblem->m_pFirstMoveMap->clear();
+    SolveStateOf(*m_pRoot).m_bSeaSnakeFromStart = 0;
     THeuristicsDialog d(*m_pRoot, nullptr);
     static_cast<QLineEdit*>(d.Control(1371))->setText("Kh1-g2");
     static_cast<QLineEdit*>(d.Control(1377))->setText("Kh1-g1  Kh1-h2");
     ASSERT_TRUE(d.Validate());
     ASSERT_EQ(m_pProblem->m_pFirstMoveMap->size(), 1u);
     EXPECT_EQ(m_pProblem->m_pFirstMoveMap->begin()->first.m_to, 14);
-    EXPECT_EQ(m_pProblem->m_AllowedFirstMoves.size(), 2u);
+    EXPECT_EQ(m_pProblem->m_setRestrictedMoves.size(), 2u);
+    EXPECT_EQ(SolveStateOf(*m_pRoot).m_bSeaSnakeFromStart, 0);
 }
 
 // The square and move fields read as the dialog's rules say.

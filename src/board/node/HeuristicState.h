@@ -155,6 +155,8 @@ struct THeuristicState {
     TSquareList m_lstSeaSnakeOtherFigures;
     int8_t m_chSeaSnakeCount = 0;
     uint8_t m_bSeaSnakeRequested = 0;
+    // The sea snake runs from the start position on: no first moves it waits for.
+    uint8_t m_bSeaSnakeFromStart = 0;
     uint8_t m_bSeaSnakeSeen = 0;
     uint8_t m_bSeaSnakeConfirmed = 0;
     uint8_t m_bSeaSnakeKeyFigureLost = 0;

@@ -374,7 +374,7 @@ TRootScoringContext RootScoringContext(TChessboard& root)
 }
 
 // False when the heuristics dialog was cancelled: the solve stops.
-bool ChooseSolveHeuristics(TChessboard& root, uint8_t nTried, const TAnswerCountMap& quietAnswers)
+bool ChooseSolveHeuristics(TChessboard& root, uint8_t nTried, const TMove* tried, const TAnswerCountMap& quietAnswers)
 {
     if (root.m_pProblem && root.m_pProblem->m_bPrecalcMode.load())
         return true;
@@ -384,7 +384,7 @@ bool ChooseSolveHeuristics(TChessboard& root, uint8_t nTried, const TAnswerCount
     MarkRootTableCoverage(root);
     // A cancel of the heuristics dialog stops the solve: no first move
     // is handed on to be searched.
-    if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root)) {
+    if (root.m_pProblem && !root.m_pProblem->PromptForHeuristics(root, nTried, tried)) {
         root.m_pProblem->m_bStopRequested.store(1);
         root.m_pProblem->Cancel();
         return false;
@@ -509,7 +509,7 @@ uint8_t PrepareRootMoves(TChessboard& root, uint8_t count, TMove* moves, TMove* 
         root.m_pProblem && root.m_pProblem->HasPassMoveEntry() ? CollectIndicationMoves(root, indicated) : 0;
     // The heuristics the solve runs under, chosen once for the whole solve
     // from the root and its quiet first moves (the final pass drops them).
-    if (!ChooseSolveHeuristics(root, nTried, quietAnswers))
+    if (!ChooseSolveHeuristics(root, nTried, tried, quietAnswers))
         return 0;
     // Positions that Black's only defences lead to behind more than one
     // first move.

@@ -301,13 +301,18 @@ public:
     {
         (void)node, (void)move, (void)squares;
     }
+    // A move trial at the root proved the position a mate within the plies;
+    // kept until the solve's drivers store it (kept nowhere here).
+    virtual void AddProvenPosition(const TChessboard& node, uint16_t plies) { (void)node, (void)plies; }
     // The positions proved so far go into the temporary register (none here).
     virtual void StoreSolvedNodesInRegister(const TChessboard& root) { (void)root; }
     // The user may change the heuristics the root preparation chose (the
-    // window's heuristics dialog); false: the user cancelled the solve.
-    virtual bool PromptForHeuristics(TChessboard& root)
+    // window's heuristics dialog); false: the user cancelled the solve.  The
+    // first moves in the order the preparation tried them go with it, for
+    // the dialog's look for a sea-snake structure.
+    virtual bool PromptForHeuristics(TChessboard& root, uint8_t nMoves, const TMove* moves)
     {
-        (void)root;
+        (void)root, (void)nMoves, (void)moves;
         return true;
     }
 };

@@ -10,6 +10,7 @@ void TMainWindow::ShowFindDialog()
     const std::set<std::string> tags = GlobalTagSet.Snapshot();
     TFindDialog dialog(this, m_FindCriteria, m_SearchResults, std::vector<std::string>(tags.begin(), tags.end()));
     dialog.SetCurrentProblem(m_nCurrent);
+    dialog.SetUndoneMoves(&m_UndoneMoves);
     if (dialog.exec() == QDialog::Accepted)
         GoToSearchMatch(true, false);
 }

@@ -67,7 +67,6 @@ void TrimFindText(TFindCriteria& c)
 std::string TakeFindFields(const TFindFieldTexts& t, TFindCriteria& c)
 {
     c.sText = t.sText.substr(0, 254);
-    TrimFindText(c);
     c.sFen = Trimmed(t.sFen.substr(0, 254));
     if (!c.sFen.empty() && !IsValidFen(c.sFen))
         return "Improper FEN code.";
@@ -305,15 +304,15 @@ void TFindDialog::OnOk()
         ok->setEnabled(false);
     }
     m_bRunning.store(true);
-    TFindCriteria criteria = m_Criteria;
-    const size_t first = criteria.sText.find_first_not_of(" \t");
-    const size_t last = criteria.sText.find_last_not_of(" \t");
-    criteria.sText = first == std::string::npos ? std::string() : criteria.sText.substr(first, last - first + 1);
+    // Blanks around a pasted FEN go; any other text is searched as typed.
+    TrimFindText(m_Criteria);
+    const TFindCriteria criteria = m_Criteria;
     TProblemSearchRun run;
     run.pRunning = &m_bRunning;
     run.sLogFile = (platform::GetProgramDirectory() / "SearchProblems.log").string();
     run.sHeuristicsLogFile = (platform::GetProgramDirectory() / "SearchHeuristics.log").string();
     run.nCurrentProblem = m_nCurrentProblem;
+    run.pUndoneMoves = m_pUndoneMoves;
     run.progress = [this](double fraction, int nFound) { ShowFindProgress(fraction, nFound); };
     try {
         m_Results = SearchProblems(GetProgramCollection(), criteria, run);

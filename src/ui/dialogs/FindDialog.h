@@ -37,6 +37,9 @@ public:
     QWidget* Control(int id) const;
     // The problem shown: its memory stays after a search by heuristics.
     void SetCurrentProblem(int64_t nProblem) { m_nCurrentProblem = nProblem; }
+    // The window's lists of moves taken back, emptied for each problem a
+    // search by heuristics prepares.
+    void SetUndoneMoves(TRedoLists* pUndoneMoves) { m_pUndoneMoves = pUndoneMoves; }
 
 private:
     void Fill();
@@ -50,6 +53,7 @@ private:
     TProblemSearchResults& m_Results;
     std::atomic<bool> m_bRunning{false};
     int64_t m_nCurrentProblem = -1;
+    TRedoLists* m_pUndoneMoves = nullptr;
 };
 
 } // namespace ui

@@ -3,6 +3,8 @@
 
 #include "ui/dialogs/HeuristicsDialogSupport.h"
 
+#include "solving/ScopedRestore.h"
+
 namespace ui {
 
 namespace {
@@ -213,18 +215,22 @@ std::string THeuristicsDialog::ZugzwangMovesText(const TChessProblem& problem) c
     return text;
 }
 
-void THeuristicsDialog::ProposeSeaSnake()
+bool THeuristicsDialog::FindSeaSnakeStartMoves()
 {
     TChessProblem* pProblem = ProblemOf(m_root);
     if (pProblem == nullptr || m_root.m_pContext == nullptr)
+        return false;
+    AnalyzeKeyStructure(m_root, static_cast<uint8_t>(std::min<size_t>(m_AnalysisMoves.size(), 255)), m_AnalysisMoves.data());
+    return !pProblem->m_setRestrictedMoves.empty();
+}
+
+void THeuristicsDialog::ProposeSeaSnake()
+{
+    if (!FindSeaSnakeStartMoves())
         return;
-    TMove moves[MOVE_LIST_SIZE];
-    const uint8_t n = GenerateWhiteMovesBySquare(m_root, moves);
-    AnalyzeKeyStructure(m_root, n, moves);
-    if (pProblem->m_AllowedFirstMoves.empty())
-        return;
+    TChessProblem* pProblem = ProblemOf(m_root);
     std::string text;
-    for (const TMove& move : pProblem->m_AllowedFirstMoves) {
+    for (const TMove& move : pProblem->m_setRestrictedMoves) {
         if (!text.empty())
             text += ' ';
         text += MoveToStringOnBoard(m_root, move);
@@ -297,33 +303,50 @@ std::string THeuristicsDialog::RelaxationPreview()
                                      SH_KEEPKINGWITHINEXTEDGE;
         m_root.m_heurParams = m_root.ComputeHeurParams();
     }
-    // The steps are taken on a copy: the choice itself stays as stored.
-    TChessboard copy = m_root;
-    std::string text = "Pass 1: " + GetHeuristicsDescription(copy, true);
+    const auto describe = [this] { return GetHeuristicsDescription(m_root, true); };
+    std::string text = "Pass 1: " + describe();
+    char letter = 'a';
+    // A sea snake the key structure shows runs first, after its moves only.
+    if (!(m_root.m_specialHeuristics & SH_SEASNAKE) && FindSeaSnakeStartMoves()) {
+        const std::set<TMove, TMoveLess>& after = ProblemOf(m_root)->m_setRestrictedMoves;
+        std::string list;
+        if (after.size() >= 64) {
+            list = "some moves";
+        } else {
+            size_t k = 0;
+            for (const TMove& move : after)
+                list += std::to_string(++k) + ". " + MoveToFullNotation(move, &m_root);
+        }
+        text += ", SH_SEASNAKE(after " + list + " only)\n\nPass 1b: " + describe();
+        letter = 'b';
+    }
     if (TChessProblem* pProblem = ProblemOf(m_root)) {
         const uint64_t now = platform::GetTickCount64();
         pProblem->m_nSolveStartTick = now;
         pProblem->m_nPassStartTick.store(now);
         pProblem->m_nRelaxEpochTick.store(now);
     }
-    char letter = 'a';
+    // The steps are the solve's own: the board is left as the last one made
+    // it, and only the count of steps taken goes back.
+    const uint8_t nSteps = st.m_nRelaxationStep;
     bool bTimed = false;
     for (int step = 0; step < 40; ++step) {
-        const uint8_t r = TryRelaxSpecialHeuristics(copy);
+        const uint8_t r = TryRelaxSpecialHeuristics(m_root);
         if (r == 0)
             break;
         ++letter;
         const bool bStar = (r & RELAXED_TIME_DEPENDENT) != 0;
         bTimed = bTimed || bStar;
-        text += std::string("\n\nPass 1") + letter + (bStar ? "*" : "") + ": " + GetHeuristicsDescription(copy, true);
+        text += std::string("\n\nPass 1") + letter + (bStar ? "*" : "") + ": " + describe();
     }
+    st.m_nRelaxationStep = nSteps;
     if (bTimed)
         text += "\n\n* time-dependent relaxation (non-deterministic) - possible, but actually occurs only if all "
                 "previous passes are completed in a short time";
     return text;
 }
 
-bool PromptForHeuristics(TChessProblem& problem, TChessboard& root)
+bool PromptForHeuristics(TChessProblem& problem, TChessboard& root, uint8_t nMoves, const TMove* moves)
 {
     // Asked every time by the option, or once by the command that solves
     // after the dialog.
@@ -347,10 +370,16 @@ bool PromptForHeuristics(TChessProblem& problem, TChessboard& root)
         SetBusyIndicator(0);
     bool bAccepted = true;
     const auto t0 = std::chrono::steady_clock::now();
-    const bool bRan = CallOnGui([&] {
-        THeuristicsDialog dialog(root, nullptr);
-        bAccepted = WindowServices().runDialog(dialog) == QDialog::Accepted;
-    });
+    bool bRan = false;
+    {
+        // Marked open until it closes, also while a refused OK keeps it
+        // open: the solve's time limit does not run out meanwhile.
+        const TRestoreAtomicOnExit<uint8_t> open(problem.m_bHeuristicsDialogOpen, 1);
+        bRan = CallOnGui([&] {
+            THeuristicsDialog dialog(root, nullptr, std::vector<TMove>(moves, moves + (moves ? nMoves : 0)));
+            bAccepted = WindowServices().runDialog(dialog) == QDialog::Accepted;
+        });
+    }
     g_nHeuristicsDialogMs.fetch_add(static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
     if (bRan && bAccepted)

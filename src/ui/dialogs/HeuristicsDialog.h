@@ -22,7 +22,9 @@ namespace ui {
 
 class THeuristicsDialog : public QDialog {
 public:
-    THeuristicsDialog(TChessboard& root, QWidget* parent);
+    // analysisMoves: the first moves the root preparation tried, in which
+    // the dialog looks for a sea-snake structure.
+    THeuristicsDialog(TChessboard& root, QWidget* parent, std::vector<TMove> analysisMoves = {});
     // Controls by their numbers ("1010", "1626").
     QWidget* Control(int id) const;
     // Checks the controls and stores them in the board, its context and its
@@ -44,6 +46,9 @@ private:
     // With no sea snake chosen, the dialog proposes one when the key
     // structure shows it (the forced-mate switch then goes).
     void ProposeSeaSnake();
+    // The key-structure analysis over the analysis moves; true when it gave
+    // the sea snake first moves to wait for (the moves the root is held to).
+    bool FindSeaSnakeStartMoves();
     std::string ZugzwangMovesText(const TChessProblem& problem) const;
     void SetText(int id, const QString& text);
     std::string Text(int id) const;
@@ -65,6 +70,7 @@ private:
     bool StoreForcedMate();
     bool StoreQuickerMateDepth();
     TChessboard& m_root;
+    std::vector<TMove> m_AnalysisMoves;
 };
 
 // A square field: "e4", "E4" or with a piece letter in front ("Be4"); empty
@@ -90,6 +96,7 @@ std::string QuickModeLine(const TChessProblem& problem);
 // dialog on the window's thread when the options ask for it every time or
 // the one-shot request is set, one dialog at a time, and waits for it.
 // False when the user cancelled.
-bool PromptForHeuristics(TChessProblem& problem, TChessboard& root);
+// The first moves the root preparation tried go to the dialog.
+bool PromptForHeuristics(TChessProblem& problem, TChessboard& root, uint8_t nMoves = 0, const TMove* moves = nullptr);
 
 } // namespace ui

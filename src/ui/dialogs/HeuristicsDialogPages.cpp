@@ -63,9 +63,10 @@ struct THeuristicsDialog::TControlGrid {
     int row = 0;
 };
 
-THeuristicsDialog::THeuristicsDialog(TChessboard& root, QWidget* parent)
+THeuristicsDialog::THeuristicsDialog(TChessboard& root, QWidget* parent, std::vector<TMove> analysisMoves)
     : QDialog(parent)
     , m_root(root)
+    , m_AnalysisMoves(std::move(analysisMoves))
 {
     setWindowTitle(QString::fromStdString(Caption()));
     auto* outer = new QVBoxLayout(this);

@@ -272,7 +272,7 @@ bool THeuristicsDialog::StoreSeaSnake()
     TSolveState& st = SolveStateOf(m_root);
     TChessProblem* pProblem = ProblemOf(m_root);
     // 16. Sea snake.
-    if (pProblem == nullptr || pProblem->m_AllowedFirstMoves.empty())
+    if (pProblem == nullptr || pProblem->m_setRestrictedMoves.empty())
         SetSwitch(SH_SEASNAKE, IsOn(1360));
     st.m_bSeaSnakeRequested = IsOn(1360) ? 1 : 0;
     if (IsOn(1360)) {
@@ -291,9 +291,11 @@ bool THeuristicsDialog::StoreSeaSnake()
         if (nAfter == 0xFFFE)
             return false;
         if (pProblem != nullptr) {
-            pProblem->m_AllowedFirstMoves.clear();
-            pProblem->m_AllowedFirstMoves.insert(after.begin(), after.end());
+            pProblem->m_setRestrictedMoves.clear();
+            pProblem->m_setRestrictedMoves.insert(after.begin(), after.end());
         }
+        if (after.empty() && (m_root.m_specialHeuristics & SH_SEASNAKE))
+            st.m_bSeaSnakeFromStart = 1;
         if (IsOn(1600))
             return Refuse(Lang("FindForcedMate nie może być użyte razem z SeaSnake.",
                                "FindForcedMate cannot be used together with SeaSnake.",

@@ -1,5 +1,7 @@
 #include "ui/state/ProblemSearch.h"
 
+#include "ui/state/RedoLists.h"
+
 #include "board/node/Chessboard.h"
 #include "board/texts/Fen.h"
 #include "board/node/PieceCodes.h"
@@ -293,7 +295,12 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
     for (int k = 0; k < COUNT_KINDS; ++k)
         bCounts = bCounts || !IsUnrestricted(c.counts[k], static_cast<TCountKind>(k));
     const bool bHeuristics = c.nHeuristicsMask != 0 || c.bSafeModeOnly;
-    results.criteriaLines = CriteriaLines(c);
+    // The criteria are listed once a problem of the exact pass is looked
+    // at: an empty collection lists none, a search that starts past that
+    // pass only its similar-only line.
+    if (c.bSimilarOnly)
+        results.criteriaLines = {"Similar positions only"};
+    bool bCriteriaListed = false;
 
     std::unique_ptr<std::FILE, TCloseFile> log(run.sLogFile.empty() ? nullptr : platform::OpenLogFile(run.sLogFile, false));
     const uint8_t byMaxAllowance = static_cast<uint8_t>(text.nMen / 5 + 1);
@@ -306,6 +313,10 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
             ++nVisits;
             if (run.pRunning != nullptr && !run.pRunning->load())
                 break;
+            if (a == 0 && !bCriteriaListed) {
+                results.criteriaLines = CriteriaLines(c);
+                bCriteriaListed = true;
+            }
             TChessProblem* problem = entry.Look(scratch);
             TChessboard* board = problem == nullptr ? nullptr : problem->GetStartBoard();
             if (board == nullptr)
@@ -340,6 +351,8 @@ TProblemSearchResults SearchProblems(const TProblemCollection& collection, const
                 if (nVisits % 10 == 1 && run.progress)
                     run.progress(static_cast<double>(nVisits) / static_cast<double>(collection.m_Collection.size()),
                                  static_cast<int>(results.matches.size()));
+                if (run.pUndoneMoves != nullptr)
+                    run.pUndoneMoves->Clear(static_cast<uint32_t>(n));
                 if (!MatchesHeuristics(c, *problem, static_cast<int64_t>(n) != run.nCurrentProblem, heuristicsText))
                     continue;
             }

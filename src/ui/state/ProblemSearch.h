@@ -12,6 +12,8 @@ class TProblemCollection;
 // stipulation, material and tags, and moving through the matches.
 namespace ui {
 
+class TRedoLists;
+
 // A range of a count; a range at its no-restriction bounds restricts nothing.
 struct TCountRange {
     int32_t from;
@@ -77,6 +79,10 @@ struct TProblemSearchRun {
     int64_t nCurrentProblem = -1;
     std::function<void(double, int)> progress;
     uint8_t byFirstAllowance = 0;
+    // The moves taken back on the window's board, per problem: a problem
+    // prepared for the heuristics test is back at its start, so its list
+    // no longer follows.
+    TRedoLists* pUndoneMoves = nullptr;
 };
 
 // Collects the problems that meet every criterion, in ascending number.

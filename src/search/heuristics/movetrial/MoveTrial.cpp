@@ -829,6 +829,10 @@ void WeighTwoDefences(TTrial& x)
             TMove m = b;
             if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
                 continue;
+            // The sub-search also answers 1 for a jump it was asked to make:
+            // only a mate it proved is kept for the register.
+            if (IsRoot(N) && N.m_pProblem && N.m_pProblem->m_nCommand.load() != CMD_JUMP)
+                N.m_pProblem->AddProvenPosition(g, r >= 30 ? 15 : 11);
             const bool wasTwo = x.result == 2;
             --x.result;
             if (wasTwo && T.m_LastDefence == b)
