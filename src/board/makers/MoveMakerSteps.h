@@ -4,6 +4,7 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -307,7 +308,7 @@ inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
                 b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
             if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
                 b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
-            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
+            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !HasBlackKingFewOwnNeighboursInPawnEnding(b))
                 b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
         }
     } else {

@@ -426,10 +426,6 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
-    // The white slider on the square aims at the black king through exactly
-    // one man that cannot take it along the line: a pin or a discovered
-    // check follows.
-    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
     // The squares the man on `square` attacks, of either colour, without the
     // directions a pin against its own king forbids; each once, at most the
     // list's 23.
@@ -457,14 +453,6 @@ public:
     bool IsWhiteBishopLineAttackedFrom(int file, int rank, int df, int dr) const;
     // The square of the first man on the ray when it is a white bishop or queen, else 255.
     uint8_t FindWhiteBishopLineAttackerFrom(int file, int rank, int df, int dr) const;
-    // Every knight square of (file, rank) holds a black man; the black king
-    // only when bKingAllowed is 1.
-    bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
-    // The square of the cheapest man among the plain entries (below 64) of
-    // the first count squares of an attacker list, the earliest among equal
-    // values; 255 when no entry is plain.
-    uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
-    uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 
     // En-passant lines.  The move must be an en-passant capture of the side.
     // Exposure looks only at the lines through the emptied squares; the
@@ -482,9 +470,6 @@ public:
     uint8_t CountMobileWhitePawns() const;
 
     // Black king's neighbourhood.
-    bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
-    bool HasBlackKingFewOwnNeighbours() const;
-    bool IsBlackKingCornerPocketFree() const;
     bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
 
@@ -512,17 +497,10 @@ public:
     bool CanPieceReach(int target, int from) const;
     bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
     bool IsWhitePieceMoveLegal(int from, int to) const;
-    uint8_t CountBlackPawnMoves(int file, int rank) const;
     uint8_t CountAllBlackPawnMoves();
     bool HasSingleBlackLegalMove();
     bool DoesMoveUncoverWhiteLine(const TMove& move, int square) const;
     uint8_t FindEnPassantDiscoveredChecker(const TMove& move);
-    bool IsLastMoveByPromotedBlackPiece() const;
-    bool HasBlackPawnOnFile(int file) const;
-    bool IsWhiteKingNextToPawnPath(int file, int rank) const;
-    uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
-    bool HasBlackPawnAbove(int file, int rank) const;
-    bool HasBlackPawnNearLowKing() const;
     void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
 
     // Operations of other parts that the predicates use (stand-ins in the
@@ -534,7 +512,6 @@ public:
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
     bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
-    uint16_t CountBlackMaterialNotAttacked() const;
 
     // Short solvers and checking moves.
 

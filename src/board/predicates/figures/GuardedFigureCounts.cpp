@@ -8,6 +8,7 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
+#include "board/movegen/RayTests.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ uint8_t CountSpecialHeuristicPieceTestsB(TChessboard& node)
 
 uint8_t CountSpecialHeuristicPieceTestsN(TChessboard& node)
 {
-    return CountConfined(node, kKnights, BLACK_KNIGHT, [&](int s) { return node.AreKnightSquaresAllBlack(s & 7, s >> 3, 1); });
+    return CountConfined(node, kKnights, BLACK_KNIGHT, [&](int s) { return AreKnightSquaresAllBlack(node, s & 7, s >> 3, 1); });
 }
 
 uint8_t CountGuardedMajorSquares(const TChessboard& node)

@@ -35,6 +35,7 @@
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ void SelectWalledInKing(TConfinement& c)
     const TSelectionFacts& f = c.f;
     c.run.bWalledIn = IsBlackKingWalledIn(b);
     if (!((c.Edge() == 0 || c.run.bWalledIn) &&
-          (f.whiteQueens + b.m_nWhiteRooks < 3 || !CanHeavyPieceApproachBlackKing(b) || b.HasBlackPawnNearLowKing())))
+          (f.whiteQueens + b.m_nWhiteRooks < 3 || !CanHeavyPieceApproachBlackKing(b) || HasBlackPawnNearLowKing(b))))
         return;
     c.Set(kEdge);
     const int k = (IsBlackOfficerEnPrise(b, false) ? 1 : 0) + 2;
