@@ -1,8 +1,6 @@
-#include "board/node/Chessboard.h"
+#include "board/movegen/ReversibleMoves.h"
 
 #include <cstring>
-
-#include "board/movegen/ReversibleMoves.h"
 
 // Castling rights are not stored in the node: they follow from the board the
 // search started from and the moves of the line.  A move that ended on the
