@@ -5,6 +5,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/KingMoves.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -323,10 +324,10 @@ inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
 inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
 {
     const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
-    if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
+    if (before->m_squares[corner] != GetCastlingRootBoard(b)->m_squares[corner])
         return false;
     const auto c = static_cast<uint8_t>(corner);
-    return !(b.m_pParent && b.m_pParent->LineMovesEndingOn(c, c, c));
+    return !(b.m_pParent && LineMovesEndingOn(*b.m_pParent, c, c, c));
 }
 
 // The White king's move, after PutWhiteMan.  A castling also brings its rook

@@ -275,11 +275,6 @@ public:
     uint8_t ListWhitePiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListBlackPiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
 
-    // Castling rights and en passant follow from the line: the board the
-    // search started from and the moves of the nodes that have a parent.
-    const TChessboard* GetCastlingRootBoard() const;
-    // Bits 1, 2, 4: a move of this node or an ancestor with a parent ended on a, b, c.
-    uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
     // The node has a parent and its last move went from `from` to `to`.
     bool IsLastMoveFromTo(int from, int to) const;
     // The castling rights of one side that the line still grants: 2 for the
@@ -435,8 +430,6 @@ public:
     // after a pass of the side to move when the other side's moves matter.
     // A side in check cannot pass: the test then answers false.
 
-    // White can put a man on (file, rank) that Black cannot simply take back.
-    bool CanWhiteOccupySquareSafely(int file, int rank);
     // White's captures onto the square, one per man (only the king's when
     // White is in check by a man elsewhere); a pawn reaching the last rank
     // becomes a knight.  out holds 16 moves.
@@ -510,8 +503,6 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
-    bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
-    bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
 
     // Short solvers and checking moves.
 
@@ -569,7 +560,6 @@ public:
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-    uint8_t GetSquareBetweenKings() const;
 
 private:
     template <bool kWhite>
