@@ -32,6 +32,7 @@
 #include "board/makers/BlackKingNeighbourhood.h"
 #include "board/makers/ReachPrimitives.h"
 #include "board/movegen/RayTests.h"
+#include "board/makers/QuickWhiteMoves.h"
 
 using namespace test_support;
 
@@ -475,12 +476,12 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
     TChessboard& n = p.Root();
     unsigned char before[sizeof(TChessboard)];
     std::memcpy(before, &n, sizeof n);
-    EXPECT_TRUE(n.IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+    EXPECT_TRUE(IsMateByRookMove(n, F("d4"), R("d4"), F("d8"), R("d8")));
     EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
-    EXPECT_TRUE(n.IsMateByMove(S("d4"), S("d8")));
+    EXPECT_TRUE(IsMateByMove(n, S("d4"), S("d8")));
     // Without the bishop the queen takes.
     TRootPosition q("q6k/7p/8/8/3R4/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(q.Root().IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+    EXPECT_FALSE(IsMateByRookMove(q.Root(), F("d4"), R("d4"), F("d8"), R("d8")));
 }
 
 TEST(SquareReach, Cases)

@@ -466,18 +466,9 @@ public:
     bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
 
-    // Quick White move of the short solvers and mate tests built on it.  The
-    // in-place tests take a quiet direct check of a queen, rook, bishop or
-    // knight.
+    // Quick White move of the short solvers (the mate tests built on it are
+    // declared in makers/QuickWhiteMoves.h).
     bool MakeWhiteMoveQuick(TMove& move);
-    bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByMove(int from, int to);
-    bool IsMateByMoveWithPromotion(int from, int to, uint8_t kind);
-    bool IsMateByCastling(int to);
-    bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByQueenMove(int from, int to);
 
     // Check and line tests of single moves (the moves are not made).
     bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
