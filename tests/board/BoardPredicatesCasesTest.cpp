@@ -33,6 +33,7 @@
 #include "board/makers/ReachPrimitives.h"
 #include "board/movegen/RayTests.h"
 #include "board/makers/QuickWhiteMoves.h"
+#include "board/movegen/WhitePawnCaptures.h"
 
 using namespace test_support;
 
@@ -250,7 +251,7 @@ TEST(WhitePawnCaptures, Cases)
     EXPECT_TRUE(bishops.CanWhiteBishopCaptureOn(F("a1"), R("a1")));
 
     TChessboard mobile = BoardFromFen("k7/8/8/3p4/3P4/1p6/PP6/K6r w");
-    EXPECT_EQ(mobile.CountMobileWhitePawns(), 1); // b2 is blocked, a2 takes b3, d4 is blocked
+    EXPECT_EQ(CountWhitePawnsWithLegalMove(mobile), 1); // b2 is blocked, a2 takes b3, d4 is blocked
 }
 
 TEST(FlightSquares, WhiteKing)

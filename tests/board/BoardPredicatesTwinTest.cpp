@@ -35,6 +35,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/makers/QuickWhiteMoves.h"
+#include "board/movegen/WhitePawnCaptures.h"
 
 using namespace test_support;
 
@@ -481,7 +482,7 @@ TEST(BoardPredicatesTwin, PawnMovesAndCaptures)
         for (const TMove& m : legal)
             if (node.m_squares[m.m_from] == WHITE_PAWN && !IsEnPassant(node, m) && node.m_squares[m.m_to] != BLACK_KING)
                 mobile.insert(m.m_from);
-        ASSERT_EQ(Unchanged(node, [&] { return node.CountMobileWhitePawns(); }), mobile.size());
+        ASSERT_EQ(Unchanged(node, [&] { return CountWhitePawnsWithLegalMove(node); }), mobile.size());
         for (int t = 0; t < 64; ++t) {
             if (!(node.m_squares[t] & COLOR_BLACK) || node.m_squares[t] == BLACK_KING)
                 continue;

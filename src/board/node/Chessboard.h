@@ -460,7 +460,6 @@ public:
     // The capturing pawn's square, 64 when both can, 255 when none.
     uint8_t FindWhitePawnCapturingOn(int file, int rank) const;
     bool CanWhiteBishopCaptureOn(int file, int rank) const;
-    uint8_t CountMobileWhitePawns() const;
 
     // Black king's neighbourhood.
     bool IsBlackKingWalledIn() const;
