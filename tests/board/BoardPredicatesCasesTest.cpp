@@ -364,9 +364,9 @@ TEST(BlackKingNeighbourhood, Cases)
         EXPECT_EQ(IsBlackKingSurroundedByOwnPieces(board), bBlocked) << fen;
     }
 
-    EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());
-    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w").IsBlackKingWalledIn()); // eight men only
-    EXPECT_FALSE(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w").IsBlackKingWalledIn());
+    EXPECT_TRUE(IsBlackKingCrowdedIn(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w")));
+    EXPECT_FALSE(IsBlackKingCrowdedIn(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w"))); // eight men only
+    EXPECT_FALSE(IsBlackKingCrowdedIn(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w")));
 
     // No check and no man near the king but the pawn on f5, which reaches g6.
     TRootPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");

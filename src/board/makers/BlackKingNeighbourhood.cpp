@@ -1,3 +1,4 @@
+
 #include "board/makers/BlackKingNeighbourhood.h"
 
 #include "board/checks/UncapturableCheckCount.h"
@@ -90,14 +91,14 @@ bool IsBlackKingCornerPocketFree(const TChessboard& node)
     return node.m_squares[f + 8 * r] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
 }
 
-bool TChessboard::IsBlackKingWalledIn() const
+bool IsBlackKingCrowdedIn(const TChessboard& node)
 {
-    if (m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights + m_nBlackPawns <= 8)
+    if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns <= 8)
         return false;
-    int king = BlackKingSquare();
+    int king = node.BlackKingSquare();
     int occupied = 0, black = 0, inner = 0, ring = 0, steady = 0, directions = 0;
-    ForKingBox(*this, [&](int s, int distance) {
-        TPieceCode code = m_squares[s];
+    ForKingBox(node, [&](int s, int distance) {
+        TPieceCode code = node.m_squares[s];
         if (!code)
             return;
         ++occupied;
@@ -112,8 +113,8 @@ bool TChessboard::IsBlackKingWalledIn() const
             return;
         }
         uint8_t white[40], defenders[40];
-        int attackers = GetWhitePiecesReachingSquare(s & 7, s >> 3, white);
-        if (attackers <= 1 || ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders) >= attackers) {
+        int attackers = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, white);
+        if (attackers <= 1 || node.ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders) >= attackers) {
             ++steady;
             directions |= DirectionsFrom(king, s);
         }

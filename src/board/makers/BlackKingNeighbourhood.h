@@ -18,3 +18,9 @@ bool IsBlackKingCornerPocketFree(const TChessboard& node);
 // but the king its value; a man pinned on a line to its king and a knight
 // with a square free of black men are left out.
 uint16_t CountBlackMaterialNotAttacked(const TChessboard& node);
+// Black has more than eight men and they crowd the squares within two files
+// and ranks of its king: two own men beside it that hold (White reaches each
+// at most once, or Black defends it as often) and two own men two squares
+// away, closing off three of the four sides together; or seven of those
+// squares taken, three by black men and two of them beside the king.
+bool IsBlackKingCrowdedIn(const TChessboard& node);

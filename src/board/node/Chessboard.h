@@ -462,7 +462,6 @@ public:
     bool CanWhiteBishopCaptureOn(int file, int rank) const;
 
     // Black king's neighbourhood.
-    bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
 
     // Quick White move of the short solvers (the mate tests built on it are
