@@ -12,8 +12,6 @@
 #include <mutex>
 #include <thread>
 
-#include <curl/curl.h>
-
 #include "board/node/ChessException.h"
 #include "board/texts/Fen.h"
 #include "board/texts/MoveText.h"
@@ -21,6 +19,7 @@
 #include "endgame/TablebaseAnswerCheck.h"
 #include "endgame/TablebaseCacheFiles.h"
 #include "settings/Options.h"
+#include "platform/CurlLibrary.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"

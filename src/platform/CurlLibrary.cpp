@@ -9,8 +9,9 @@
 // opened, the calls answer as libcurl does when it cannot start (no handle,
 // CURLE_FAILED_INIT), which the callers already report as a failed request.
 
+// The library header's type checks define the functions as macros.
 #define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <cstdarg>
 #include <mutex>

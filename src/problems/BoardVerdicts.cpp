@@ -6,6 +6,7 @@
 #include "board/node/PieceCodes.h"
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/KingMoves.h"
 
 namespace {
 
@@ -253,14 +254,14 @@ bool IsRegisterKeyAmbiguous(const TChessboard& b)
                 return true;
         }
     }
-    const TChessboard* root = b.GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(b);
     auto differs = [&](uint8_t kingSquare, TPieceCode kingCode, TPieceCode rook) {
         const uint8_t a = static_cast<uint8_t>(kingSquare - 4), h = static_cast<uint8_t>(kingSquare + 3);
         if (b.m_squares[kingSquare] != kingCode || (b.m_squares[a] != rook && b.m_squares[h] != rook))
             return false;
         const int implied = (b.m_squares[h] == rook ? 1 : 0) + (b.m_squares[a] == rook ? 2 : 0);
         int derived = 0;
-        const uint8_t moved = b.LineMovesEndingOn(kingSquare, a, h);
+        const uint8_t moved = LineMovesEndingOn(b, kingSquare, a, h);
         if (root && root->m_squares[kingSquare] == kingCode && !(moved & 1)) {
             if (b.m_squares[a] == rook && root->m_squares[a] == rook && !(moved & 2))
                 derived += 2;

@@ -29,6 +29,11 @@
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/pawns/PawnRelease.h"
 #include "board/predicates/pawns/SecondRankPawnMove.h"
+#include "board/makers/BlackKingNeighbourhood.h"
+#include "board/makers/ReachPrimitives.h"
+#include "board/movegen/RayTests.h"
+#include "board/makers/QuickWhiteMoves.h"
+#include "board/movegen/WhitePawnCaptures.h"
 
 using namespace test_support;
 
@@ -140,10 +145,10 @@ TEST(RayTests, Cases)
     EXPECT_EQ(b.FindWhiteBishopLineAttackerFrom(F("d4"), R("d4"), -1, -1), S("a1"));
 
     TChessboard knights = BoardFromFen("7k/5p2/6p1/8/8/8/8/K7 w");
-    EXPECT_TRUE(knights.AreKnightSquaresAllBlack(F("h8"), R("h8"), 0));
+    EXPECT_TRUE(AreKnightSquaresAllBlack(knights, F("h8"), R("h8"), 0));
     TChessboard king = BoardFromFen("8/5p2/6k1/8/8/8/8/K7 w");
-    EXPECT_FALSE(king.AreKnightSquaresAllBlack(F("h8"), R("h8"), 0));
-    EXPECT_TRUE(king.AreKnightSquaresAllBlack(F("h8"), R("h8"), 1));
+    EXPECT_FALSE(AreKnightSquaresAllBlack(king, F("h8"), R("h8"), 0));
+    EXPECT_TRUE(AreKnightSquaresAllBlack(king, F("h8"), R("h8"), 1));
 
     TChessboard values = BoardFromFen("k7/8/8/6N1/8/2n5/1b6/7K w");
     uint8_t list1[] = {static_cast<uint8_t>(S("d5") + 128), static_cast<uint8_t>(S("c3"))};
@@ -163,8 +168,8 @@ TEST(RayTests, Cases)
     EXPECT_EQ(SelectCheapestPiece(pinned, 1, list5, S("d4")), 255);
 
     TChessboard rook = BoardFromFen("k7/8/8/8/8/8/P7/Rn5K w");
-    EXPECT_EQ(rook.CountOrthogonalNeighboursNotOwn(S("a1")), 1);
-    EXPECT_EQ(rook.CountDiagonalNeighboursNotOwn(S("a1")), 1);
+    EXPECT_EQ(CountOrthogonalNeighboursNotOwn(rook, S("a1")), 1);
+    EXPECT_EQ(CountDiagonalNeighboursNotOwn(rook, S("a1")), 1);
 
     TChessboard lines = BoardFromFen("k7/8/8/8/8/8/r3K3/8 w");
     EXPECT_FALSE(lines.IsSquareAttackedByBlack(F("f2"), R("f2")));
@@ -246,7 +251,7 @@ TEST(WhitePawnCaptures, Cases)
     EXPECT_TRUE(bishops.CanWhiteBishopCaptureOn(F("a1"), R("a1")));
 
     TChessboard mobile = BoardFromFen("k7/8/8/3p4/3P4/1p6/PP6/K6r w");
-    EXPECT_EQ(mobile.CountMobileWhitePawns(), 1); // b2 is blocked, a2 takes b3, d4 is blocked
+    EXPECT_EQ(CountWhitePawnsWithLegalMove(mobile), 1); // b2 is blocked, a2 takes b3, d4 is blocked
 }
 
 TEST(FlightSquares, WhiteKing)
@@ -323,17 +328,17 @@ TEST(FlightSquares, PressureOnTheBlackKing)
 
 TEST(BlackKingNeighbourhood, Cases)
 {
-    EXPECT_FALSE(BoardFromFen("7k/7p/8/8/8/8/P7/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
-    EXPECT_TRUE(BoardFromFen("6k1/7p/8/8/8/8/P7/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
-    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/P7/K6R w").HasBlackKingFewOwnNeighboursInPawnEnding());
-    EXPECT_FALSE(BoardFromFen("6k1/8/8/8/8/8/8/K7 w").HasBlackKingFewOwnNeighboursInPawnEnding());
-    EXPECT_FALSE(BoardFromFen("6k1/5pp1/8/8/8/8/8/K7 w").HasBlackKingFewOwnNeighbours());
-    EXPECT_TRUE(BoardFromFen("8/8/3ppp2/4k3/8/8/8/K7 w").HasBlackKingFewOwnNeighbours());
+    EXPECT_FALSE(HasBlackKingFewOwnNeighboursInPawnEnding(BoardFromFen("7k/7p/8/8/8/8/P7/K7 w")));
+    EXPECT_TRUE(HasBlackKingFewOwnNeighboursInPawnEnding(BoardFromFen("6k1/7p/8/8/8/8/P7/K7 w")));
+    EXPECT_FALSE(HasBlackKingFewOwnNeighboursInPawnEnding(BoardFromFen("6k1/8/8/8/8/8/P7/K6R w")));
+    EXPECT_FALSE(HasBlackKingFewOwnNeighboursInPawnEnding(BoardFromFen("6k1/8/8/8/8/8/8/K7 w")));
+    EXPECT_FALSE(HasBlackKingFewOwnNeighbours(BoardFromFen("6k1/5pp1/8/8/8/8/8/K7 w")));
+    EXPECT_TRUE(HasBlackKingFewOwnNeighbours(BoardFromFen("8/8/3ppp2/4k3/8/8/8/K7 w")));
 
-    EXPECT_FALSE(BoardFromFen("8/8/8/k7/8/8/8/K7 w").IsBlackKingCornerPocketFree());
-    EXPECT_TRUE(BoardFromFen("k7/8/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
-    EXPECT_FALSE(BoardFromFen("k7/8/8/8/8/8/8/K6B w").IsBlackKingCornerPocketFree());
-    EXPECT_FALSE(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w").IsBlackKingCornerPocketFree());
+    EXPECT_FALSE(IsBlackKingCornerPocketFree(BoardFromFen("8/8/8/k7/8/8/8/K7 w")));
+    EXPECT_TRUE(IsBlackKingCornerPocketFree(BoardFromFen("k7/8/8/8/8/8/8/K7 w")));
+    EXPECT_FALSE(IsBlackKingCornerPocketFree(BoardFromFen("k7/8/8/8/8/8/8/K6B w")));
+    EXPECT_FALSE(IsBlackKingCornerPocketFree(BoardFromFen("k7/1p6/8/8/8/8/8/K7 w")));
 
     TRootPosition quiet("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_EQ(CountFlightSquaresAfterForcedExchange(quiet.Root()), 255);
@@ -359,9 +364,9 @@ TEST(BlackKingNeighbourhood, Cases)
         EXPECT_EQ(IsBlackKingSurroundedByOwnPieces(board), bBlocked) << fen;
     }
 
-    EXPECT_TRUE(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w").IsBlackKingWalledIn());
-    EXPECT_FALSE(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w").IsBlackKingWalledIn()); // eight men only
-    EXPECT_FALSE(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w").IsBlackKingWalledIn());
+    EXPECT_TRUE(IsBlackKingCrowdedIn(BoardFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w")));
+    EXPECT_FALSE(IsBlackKingCrowdedIn(BoardFromFen("4k3/pppppppp/8/8/8/8/8/4K3 w"))); // eight men only
+    EXPECT_FALSE(IsBlackKingCrowdedIn(BoardFromFen("r6r/pppppppp/8/8/4k3/8/8/4K3 w")));
 
     // No check and no man near the king but the pawn on f5, which reaches g6.
     TRootPosition control("7k/8/8/5P2/8/8/8/K7 w - - 0 1");
@@ -472,12 +477,12 @@ TEST(QuickWhiteMove, InPlaceDoubleCheck)
     TChessboard& n = p.Root();
     unsigned char before[sizeof(TChessboard)];
     std::memcpy(before, &n, sizeof n);
-    EXPECT_TRUE(n.IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+    EXPECT_TRUE(IsMateByRookMove(n, F("d4"), R("d4"), F("d8"), R("d8")));
     EXPECT_EQ(std::memcmp(before, &n, sizeof n), 0);
-    EXPECT_TRUE(n.IsMateByMove(S("d4"), S("d8")));
+    EXPECT_TRUE(IsMateByMove(n, S("d4"), S("d8")));
     // Without the bishop the queen takes.
     TRootPosition q("q6k/7p/8/8/3R4/8/8/4K3 w - - 0 1");
-    EXPECT_FALSE(q.Root().IsMateByRookMove(F("d4"), R("d4"), F("d8"), R("d8")));
+    EXPECT_FALSE(IsMateByRookMove(q.Root(), F("d4"), R("d4"), F("d8"), R("d8")));
 }
 
 TEST(SquareReach, Cases)
@@ -889,28 +894,28 @@ TEST(ReachPrimitives, LinesAndPawns)
     n = n ? PlayMove(*n, "e1e2") : nullptr;
     n = n ? PlayMove(*n, "b1b5") : nullptr;
     ASSERT_NE(n, nullptr);
-    EXPECT_TRUE(n->IsLastMoveByPromotedBlackPiece());
+    EXPECT_TRUE(IsLastMoveByPromotedBlackPiece(*n));
     TRootPosition rook("r3k3/8/8/8/8/8/8/4K3 b - - 0 1");
     n = PlayMove(rook.Root(), "a8a1");
     n = n ? PlayMove(*n, "e1e2") : nullptr;
     n = n ? PlayMove(*n, "a1a5") : nullptr;
     ASSERT_NE(n, nullptr);
-    EXPECT_FALSE(n->IsLastMoveByPromotedBlackPiece());
+    EXPECT_FALSE(IsLastMoveByPromotedBlackPiece(*n));
 
     TChessboard pawns = BoardFromFen("4k3/8/1p6/2p5/8/8/p7/4K3 w");
-    EXPECT_TRUE(pawns.HasBlackPawnOnFile(1));
-    EXPECT_FALSE(pawns.HasBlackPawnOnFile(3));
-    EXPECT_EQ(pawns.CountBlackPawnsOnFileAbove(2, 3), 2); // c5, and b6 on the next file two ranks up
-    EXPECT_EQ(pawns.CountBlackPawnsOnFileAbove(2, 4), 0);
-    EXPECT_TRUE(pawns.HasBlackPawnAbove(3, 3));
-    EXPECT_FALSE(pawns.HasBlackPawnAbove(3, 4));
+    EXPECT_TRUE(HasBlackPawnOnFile(pawns, 1));
+    EXPECT_FALSE(HasBlackPawnOnFile(pawns, 3));
+    EXPECT_EQ(CountBlackPawnsOnFileAbove(pawns, 2, 3), 2); // c5, and b6 on the next file two ranks up
+    EXPECT_EQ(CountBlackPawnsOnFileAbove(pawns, 2, 4), 0);
+    EXPECT_TRUE(HasBlackPawnAbove(pawns, 3, 3));
+    EXPECT_FALSE(HasBlackPawnAbove(pawns, 3, 4));
     TChessboard path = BoardFromFen("8/3K4/8/8/8/8/8/k7 w");
-    EXPECT_TRUE(path.IsWhiteKingNextToPawnPath(2, 5));
-    EXPECT_TRUE(path.IsWhiteKingNextToPawnPath(4, 6));
-    EXPECT_FALSE(path.IsWhiteKingNextToPawnPath(2, 4));
+    EXPECT_TRUE(IsWhiteKingNextToPawnPath(path, 2, 5));
+    EXPECT_TRUE(IsWhiteKingNextToPawnPath(path, 4, 6));
+    EXPECT_FALSE(IsWhiteKingNextToPawnPath(path, 2, 4));
 
-    EXPECT_TRUE(BoardFromFen("8/8/8/8/8/1k6/2p5/7K w").HasBlackPawnNearLowKing());
-    EXPECT_FALSE(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w").HasBlackPawnNearLowKing());
+    EXPECT_TRUE(HasBlackPawnNearLowKing(BoardFromFen("8/8/8/8/8/1k6/2p5/7K w")));
+    EXPECT_FALSE(HasBlackPawnNearLowKing(BoardFromFen("8/8/8/1k6/8/8/2p5/7K w")));
 
     TRootPosition release("7k/8/8/8/8/8/1pK5/8 w - - 0 1");
     EXPECT_TRUE(DoesKingMoveReleaseBlackPawn(release.Root(), S("c3")));
@@ -958,9 +963,9 @@ TEST(ReachPrimitives, Cases)
     EXPECT_FALSE(b.CanPieceReach(S("d4"), S("d5")));
 
     TChessboard promote = BoardFromFen("4k3/8/8/8/8/8/1p6/2N4K b");
-    EXPECT_EQ(promote.CountBlackPawnMoves(F("b2"), R("b2")), 8);
+    EXPECT_EQ(CountBlackPawnMoves(promote, F("b2"), R("b2")), 8);
     TChessboard start = BoardFromFen("4k3/3p4/8/8/8/8/8/4K3 b");
-    EXPECT_EQ(start.CountBlackPawnMoves(F("d7"), R("d7")), 2);
+    EXPECT_EQ(CountBlackPawnMoves(start, F("d7"), R("d7")), 2);
 
     TRootPosition doubleCheck("4k3/3p4/8/8/8/8/8/4K3 b - - 0 1");
     doubleCheck.Root().m_blackKingChecker = DOUBLE_CHECK;

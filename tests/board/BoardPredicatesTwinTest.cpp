@@ -34,6 +34,8 @@
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/makers/QuickWhiteMoves.h"
+#include "board/movegen/WhitePawnCaptures.h"
 
 using namespace test_support;
 
@@ -480,7 +482,7 @@ TEST(BoardPredicatesTwin, PawnMovesAndCaptures)
         for (const TMove& m : legal)
             if (node.m_squares[m.m_from] == WHITE_PAWN && !IsEnPassant(node, m) && node.m_squares[m.m_to] != BLACK_KING)
                 mobile.insert(m.m_from);
-        ASSERT_EQ(Unchanged(node, [&] { return node.CountMobileWhitePawns(); }), mobile.size());
+        ASSERT_EQ(Unchanged(node, [&] { return CountWhitePawnsWithLegalMove(node); }), mobile.size());
         for (int t = 0; t < 64; ++t) {
             if (!(node.m_squares[t] & COLOR_BLACK) || node.m_squares[t] == BLACK_KING)
                 continue;
@@ -566,12 +568,12 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
 
             int kind = m.m_flags & MOVE_PROMOTION_MASK;
             bool castling = node.m_squares[m.m_from] == WHITE_KING && (m.m_to - m.m_from == 2 || m.m_from - m.m_to == 2);
-            bool answer = castling ? node.IsMateByCastling(m.m_to)
-                          : kind   ? node.IsMateByMoveWithPromotion(m.m_from, m.m_to, static_cast<uint8_t>(kind))
-                                   : node.IsMateByMove(m.m_from, m.m_to);
+            bool answer = castling ? IsMateByCastling(node, m.m_to)
+                          : kind   ? IsMateByMoveWithPromotion(node, m.m_from, m.m_to, static_cast<uint8_t>(kind))
+                                   : IsMateByMove(node, m.m_from, m.m_to);
             ASSERT_EQ(answer, mate) << int(m.m_from) << "-" << int(m.m_to);
             if (!kind) {
-                ASSERT_EQ(node.IsMateByMoveSquares(m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3), mate);
+                ASSERT_EQ(IsMateByMoveSquares(node, m.m_from & 7, m.m_from >> 3, m.m_to & 7, m.m_to >> 3), mate);
             }
 
             // Direct checks of a queen, rook, bishop or knight off its checking
@@ -587,10 +589,10 @@ TEST(BoardPredicatesTwin, QuickWhiteMoveAndMateTests)
             capturesInPlace += node.m_squares[m.m_to] != EMPTY;
             int ff = m.m_from & 7, fr = m.m_from >> 3, tf = m.m_to & 7, tr = m.m_to >> 3;
             bool place = Unchanged(node, [&] {
-                return piece == WHITE_ROOK     ? node.IsMateByRookMove(ff, fr, tf, tr)
-                       : piece == WHITE_BISHOP ? node.IsMateByBishopMove(ff, fr, tf, tr)
-                       : piece == WHITE_QUEEN  ? node.IsMateByQueenMove(m.m_from, m.m_to)
-                                               : node.IsMateByKnightMove(ff, fr, tf, tr);
+                return piece == WHITE_ROOK     ? IsMateByRookMove(node, ff, fr, tf, tr)
+                       : piece == WHITE_BISHOP ? IsMateByBishopMove(node, ff, fr, tf, tr)
+                       : piece == WHITE_QUEEN  ? IsMateByQueenMove(node, m.m_from, m.m_to)
+                                               : IsMateByKnightMove(node, ff, fr, tf, tr);
             });
             ASSERT_EQ(place, mate) << int(m.m_from) << "-" << int(m.m_to);
             queensInPlace += piece == WHITE_QUEEN ? 1 : 0;

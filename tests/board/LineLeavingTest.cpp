@@ -5,6 +5,7 @@
 #include "board/checks/LineLeavingChecks.h"
 #include "board/texts/RootPosition.h"
 #include "support/TestMoves.h"
+#include "board/movegen/LineLeaving.h"
 
 using test_support::SquareOf;
 
@@ -32,7 +33,7 @@ TEST(LineLeaving, WhiteManMovesOffTheLine)
     for (const auto& c : cases) {
         TRootPosition root(c.fen);
         const int s = SquareOf(c.square);
-        EXPECT_EQ(root.Root().TestKnightOrPieceReach(s & 7, s >> 3, c.df, c.dr), c.bMoves)
+        EXPECT_EQ(TestKnightOrPieceReach(root.Root(), s & 7, s >> 3, c.df, c.dr), c.bMoves)
             << c.fen << " " << c.square << " (" << c.df << "," << c.dr << ")";
     }
 }
@@ -47,8 +48,8 @@ TEST(LineLeaving, BlackManMovesOffTheLine)
     ASSERT_NE(pAfter, nullptr);
     TChessboard& after = *pAfter;
     const int d4 = SquareOf("d4");
-    EXPECT_FALSE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 0, 1));
-    EXPECT_TRUE(after.CanBlackPieceLeaveLine(d4 & 7, d4 >> 3, 1, 1));
+    EXPECT_FALSE(CanBlackPieceLeaveLine(after, d4 & 7, d4 >> 3, 0, 1));
+    EXPECT_TRUE(CanBlackPieceLeaveLine(after, d4 & 7, d4 >> 3, 1, 1));
 }
 
 // A move of the black man off the line that no longer bears on the square,

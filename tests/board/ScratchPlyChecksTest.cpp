@@ -12,6 +12,7 @@
 #include "board/nodetests/BlackImmobility.h"
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/SquareOccupation.h"
 
 using namespace test_support;
 
@@ -134,21 +135,21 @@ TEST(SquareOccupation, CapturesOntoASquare)
 TEST(SquareOccupation, SafeSquares)
 {
     TPosition nextToKing("7k/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_TRUE(nextToKing.Node().CanWhiteOccupySquareSafely(3, 1));
+    EXPECT_TRUE(CanWhiteOccupySquareSafely(nextToKing.Node(), 3, 1));
     // Rooks d1 and a5 on d5: a knight defends it; the black king alone does not.
     TPosition knight("7k/8/5n2/R7/8/8/8/3R3K w - - 0 1");
-    EXPECT_FALSE(knight.Node().CanWhiteOccupySquareSafely(3, 4));
+    EXPECT_FALSE(CanWhiteOccupySquareSafely(knight.Node(), 3, 4));
     TPosition king("8/8/4k3/R7/8/8/8/3R3K w - - 0 1");
-    EXPECT_TRUE(king.Node().CanWhiteOccupySquareSafely(3, 4));
+    EXPECT_TRUE(CanWhiteOccupySquareSafely(king.Node(), 3, 4));
     EXPECT_TRUE(king.Unchanged());
     // One rook, the black king next to the square and nothing behind: taken back.
     TPosition single("8/8/4k3/8/8/8/8/3R3K w - - 0 1");
-    EXPECT_FALSE(single.Node().CanWhiteOccupySquareSafely(3, 4));
+    EXPECT_FALSE(CanWhiteOccupySquareSafely(single.Node(), 3, 4));
     // e7-e5 beside the d5 pawn: taken en passant, and e6 is safe.
     TPosition before("4k3/4p3/8/3P4/8/8/8/4K3 b - - 0 1");
     TChessboard* after = PlayMove(before.Node(), "e7e5");
     ASSERT_TRUE(after);
-    EXPECT_TRUE(after->CanWhiteOccupySquareSafely(4, 4));
+    EXPECT_TRUE(CanWhiteOccupySquareSafely(*after, 4, 4));
 }
 
 TEST(SquareOccupation, UncapturableBlackChecksAreCounted)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <fstream>
 #include <string>

@@ -9,6 +9,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
 #include "support/TestMoves.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -90,12 +91,12 @@ TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
     TChessboard& promoted = play(root.Root(), "b2", "b1", KIND_QUEEN);
     TChessboard& white = play(promoted, "h8", "g8", 0);
     TChessboard& left = play(white, "b1", "b5", 0);
-    EXPECT_TRUE(left.IsLastMoveByPromotedBlackPiece());
+    EXPECT_TRUE(IsLastMoveByPromotedBlackPiece(left));
     bool bDoubtful = false;
     EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_CONTINUE); // one-colour play off
     left.m_moveFlags = static_cast<uint8_t>(left.m_moveFlags | 1);
     EXPECT_EQ(TestOneColorPlayBlock(left, nullptr, bDoubtful), PT_REJECTED);
-    EXPECT_FALSE(promoted.IsLastMoveByPromotedBlackPiece()); // the promotion itself leaves nothing
+    EXPECT_FALSE(IsLastMoveByPromotedBlackPiece(promoted)); // the promotion itself leaves nothing
 
     // A rook that came to b1 after the queen had left is no promoted piece:
     // the latest arrival on the square decides.
@@ -103,7 +104,7 @@ TEST(OneColorPlayBlock, APromotedPieceLeavingItsSquare)
     TChessboard& back = play(play(left, "g8", "h8", 0), "d1", "b1", 0);
     TChessboard& rookLeft = play(play(back, "h8", "g8", 0), "b1", "b3", 0);
     rookLeft.m_moveFlags = static_cast<uint8_t>(rookLeft.m_moveFlags | 1);
-    EXPECT_FALSE(rookLeft.IsLastMoveByPromotedBlackPiece());
+    EXPECT_FALSE(IsLastMoveByPromotedBlackPiece(rookLeft));
     EXPECT_EQ(TestOneColorPlayBlock(rookLeft, nullptr, bDoubtful), PT_CONTINUE);
 
     // The queen on b5 is traced back to the pawn on b2; a queen that was

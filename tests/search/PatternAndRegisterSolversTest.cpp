@@ -20,6 +20,7 @@
 #include "support/BruteForce.h"
 #include "support/TestMoves.h"
 #include "board/nodetests/RegisterKey.h"
+#include "board/movegen/CoveringPieces.h"
 
 using namespace test_support;
 
@@ -81,7 +82,7 @@ TEST(PatternMates, LinePieceThroughOne)
     };
     for (const auto& c : cases) {
         TSearchRoot position(c.fen, 3);
-        EXPECT_EQ(position.Root().DoesLinePieceAimAtBlackKingThroughOne(SquareOf("a1")), c.expected) << c.fen;
+        EXPECT_EQ(DoesLinePieceAimAtBlackKingThroughOne(position.Root(), SquareOf("a1")), c.expected) << c.fen;
     }
 }
 

@@ -27,6 +27,7 @@
 #include "support/TestMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/movegen/WhitePawnCaptures.h"
 
 using namespace test_support;
 
@@ -388,7 +389,7 @@ TEST(SelectionServices, ForcedMateChoiceCountsPawnsByTheSquareInFront)
 {
     TRootFixture f("k7/8/8/8/3b4/6N1/1P4P1/K7 w - - 0 1", 9);
     EXPECT_EQ(CountMobileWhitePawns(f.root), 2);
-    EXPECT_EQ(f.root.CountMobileWhitePawns(), 0);
+    EXPECT_EQ(CountWhitePawnsWithLegalMove(f.root), 0);
     TRootFixture blocked("k7/8/8/3p4/3P4/1p6/PP6/K7 w - - 0 1", 9);
     EXPECT_EQ(CountMobileWhitePawns(blocked.root), 1); // a2 only: b2 and d4 face pawns
 }

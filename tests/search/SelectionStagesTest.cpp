@@ -26,6 +26,7 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 namespace {
 
@@ -672,7 +673,7 @@ TEST(SelectionPredicates, SquaresAndDefendersAroundTheBlackKing)
     for (const TCase& t : cases) {
         TStageFixture f(t.fen);
         EXPECT_EQ(CountWhitePawnsInWideBox(f.root), t.widePawns) << t.fen;
-        EXPECT_EQ(f.root.IsBlackKingCornerPocketFree(), t.bInnerCorner) << t.fen;
+        EXPECT_EQ(IsBlackKingCornerPocketFree(f.root), t.bInnerCorner) << t.fen;
         EXPECT_EQ(IsLoneMobileBlackMajorPieceWithKingBoxed(f.root), t.bSingleDefender) << t.fen;
     }
 }

@@ -5,6 +5,7 @@
 #include "board/checks/BlackQueenChecks.h"
 #include "board/checks/CheckingMoveScan.h"
 #include "board/checks/SinglePieceChecks.h"
+#include "board/movegen/LineLeaving.h"
 
 using namespace geometry;
 using attacker_scan::IsPinnedFor;
@@ -47,7 +48,7 @@ struct TSide {
     static bool LeavesLine(TChessboard& b, int s, int d)
     {
         int f = s & 7, r = s >> 3;
-        return kWhite ? b.TestKnightOrPieceReach(f, r, kDirFile[d], kDirRank[d]) : b.CanBlackPieceLeaveLine(f, r, kDirFile[d], kDirRank[d]);
+        return kWhite ? TestKnightOrPieceReach(b, f, r, kDirFile[d], kDirRank[d]) : CanBlackPieceLeaveLine(b, f, r, kDirFile[d], kDirRank[d]);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/nodetests/NodePawnTests.h"
 #include "board/nodetests/PrecalculatedTableProbe.h"
+#include "board/makers/ReachPrimitives.h"
 
 using namespace endgame_material;
 
@@ -95,7 +96,7 @@ bool CutsLoneKnightEnding(TChessboard& b)
 {
     b.m_kingFlags |= KF_KNIGHTS_ENDING;
     const int bk = b.BlackKingSquare(), kf = b.m_blackKingFile;
-    const bool rookFilePawn = (kf == 0 || kf == 7) && b.HasBlackPawnOnFile(kf);
+    const bool rookFilePawn = (kf == 0 || kf == 7) && HasBlackPawnOnFile(b, kf);
     // A bare king, or a king with a single pawn, cannot be mated by a lone
     // knight.  A single black piece can: it blocks the king's last flight
     // (Kh8, Bg8 against Kh6, Ng6), so that case goes on to the counting rule.

@@ -1,3 +1,6 @@
+
+#include "board/makers/BlackKingNeighbourhood.h"
+
 #include "board/checks/UncapturableCheckCount.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/nodetests/HeuristicQueries.h"
@@ -56,19 +59,19 @@ int DirectionsFrom(int king, int s)
 
 } // namespace
 
-bool TChessboard::HasBlackKingFewOwnNeighboursInPawnEnding() const
+bool HasBlackKingFewOwnNeighboursInPawnEnding(const TChessboard& node)
 {
-    if (m_nWhiteQueens + m_nWhiteRooks != 0 || m_nWhiteBishops + m_nWhiteKnights > 1 || m_nWhitePawns == 0)
+    if (node.m_nWhiteQueens + node.m_nWhiteRooks != 0 || node.m_nWhiteBishops + node.m_nWhiteKnights > 1 || node.m_nWhitePawns == 0)
         return false;
-    int n = CountOwnNeighbours(*this);
-    bool corner = IsEdge(m_blackKingFile) && IsEdge(m_blackKingRank);
+    int n = CountOwnNeighbours(node);
+    bool corner = IsEdge(node.m_blackKingFile) && IsEdge(node.m_blackKingRank);
     return corner ? n == 0 : n <= 1;
 }
 
-bool TChessboard::HasBlackKingFewOwnNeighbours() const
+bool HasBlackKingFewOwnNeighbours(const TChessboard& node)
 {
-    int n = CountOwnNeighbours(*this);
-    bool fileEdge = IsEdge(m_blackKingFile), rankEdge = IsEdge(m_blackKingRank);
+    int n = CountOwnNeighbours(node);
+    bool fileEdge = IsEdge(node.m_blackKingFile), rankEdge = IsEdge(node.m_blackKingRank);
     if (fileEdge && rankEdge)
         return n == 0;
     if (fileEdge || rankEdge)
@@ -76,26 +79,26 @@ bool TChessboard::HasBlackKingFewOwnNeighbours() const
     return n <= 3;
 }
 
-bool TChessboard::IsBlackKingCornerPocketFree() const
+bool IsBlackKingCornerPocketFree(const TChessboard& node)
 {
-    int kf = m_blackKingFile, kr = m_blackKingRank;
+    int kf = node.m_blackKingFile, kr = node.m_blackKingRank;
     if (!IsEdge(kf) && !IsEdge(kr))
         return false;
     int other = IsEdge(kf) ? kr : kf;
     if (g_EdgeDistance[other] > 2)
         return false;
     int f = kf <= 3 ? 1 : 6, r = kr <= 3 ? 1 : 6;
-    return m_squares[f + 8 * r] == EMPTY && !IsSquareAttackedByWhite(f, r);
+    return node.m_squares[f + 8 * r] == EMPTY && !node.IsSquareAttackedByWhite(f, r);
 }
 
-bool TChessboard::IsBlackKingWalledIn() const
+bool IsBlackKingCrowdedIn(const TChessboard& node)
 {
-    if (m_nBlackQueens + m_nBlackRooks + m_nBlackBishops + m_nBlackKnights + m_nBlackPawns <= 8)
+    if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights + node.m_nBlackPawns <= 8)
         return false;
-    int king = BlackKingSquare();
+    int king = node.BlackKingSquare();
     int occupied = 0, black = 0, inner = 0, ring = 0, steady = 0, directions = 0;
-    ForKingBox(*this, [&](int s, int distance) {
-        TPieceCode code = m_squares[s];
+    ForKingBox(node, [&](int s, int distance) {
+        TPieceCode code = node.m_squares[s];
         if (!code)
             return;
         ++occupied;
@@ -110,8 +113,8 @@ bool TChessboard::IsBlackKingWalledIn() const
             return;
         }
         uint8_t white[40], defenders[40];
-        int attackers = GetWhitePiecesReachingSquare(s & 7, s >> 3, white);
-        if (attackers <= 1 || ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders) >= attackers) {
+        int attackers = node.GetWhitePiecesReachingSquare(s & 7, s >> 3, white);
+        if (attackers <= 1 || node.ListBlackPiecesAttackingSquareExt(s & 7, s >> 3, defenders) >= attackers) {
             ++steady;
             directions |= DirectionsFrom(king, s);
         }
@@ -147,22 +150,22 @@ uint16_t TChessboard::CountWhiteControlNearBlackKing(uint16_t, uint16_t)
     return static_cast<uint16_t>(score);
 }
 
-uint16_t TChessboard::CountBlackMaterialNotAttacked() const
+uint16_t CountBlackMaterialNotAttacked(const TChessboard& node)
 {
     int sum = 0;
     for (int s = 0; s < 64; ++s) {
-        TPieceCode code = m_squares[s];
+        TPieceCode code = node.m_squares[s];
         if (code == BLACK_PAWN) {
             ++sum;
             continue;
         }
-        if (!(code & COLOR_BLACK) || code == BLACK_KING || !(code & KIND_MASK) || IsPinnedOnLineToBlackKing(*this, s & 7, s >> 3))
+        if (!(code & COLOR_BLACK) || code == BLACK_KING || !(code & KIND_MASK) || IsPinnedOnLineToBlackKing(node, s & 7, s >> 3))
             continue;
         if (code == BLACK_KNIGHT) {
             const geometry::TKnightTargets& t = geometry::g_KnightTargets[s];
             bool free = false;
             for (int i = 0; i < t.m_nTargets && !free; ++i)
-                free = !(m_squares[t.m_targets[i]] & COLOR_BLACK);
+                free = !(node.m_squares[t.m_targets[i]] & COLOR_BLACK);
             if (free)
                 continue;
         }

@@ -3,6 +3,7 @@
 #include "board/node/NodeProblemFacts.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/KingMoves.h"
 
 // The packing below is part of the temporary-register files (key = word << 32
 // | mask) and of the moves log, so it must not change.  Every step is an
@@ -36,7 +37,7 @@ inline uint32_t Signed(uint8_t value) { return static_cast<uint32_t>(static_cast
 const TChessboard* GuardedFigureRoot(const TChessboard& node)
 {
     if (!NodeProblemFacts(node).m_bPrecalcMode)
-        return node.GetCastlingRootBoard();
+        return GetCastlingRootBoard(node);
     return &FindRootNode(node);
 }
 

@@ -1,5 +1,6 @@
 #include "board/makers/MoveMakerSteps.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 using namespace geometry;
 
@@ -258,7 +259,7 @@ void TChessboard::UpdateAfterWhitePieceLost(const TMove& move, TPieceCode captur
         m_kingFlags |= m_pContext->Fields().m_shSaveQueenRookPlies == 0 ? KF_SAVED_PIECE_LOST : KF_SAVED_PIECE_LOST_COUNTED;
         m_heurParams = ComputeHeurParams();
     }
-    if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding())
+    if (!(m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && HasBlackKingFewOwnNeighboursInPawnEnding(*this))
         m_nodeFlags |= NF_BLACK_KING_NOT_HEMMED;
 }
 

@@ -4,6 +4,8 @@
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/nodetests/MaterialDrawTests.h"
+#include "board/makers/BlackKingNeighbourhood.h"
+#include "board/movegen/KingMoves.h"
 
 // Steps the move makers share: the full White maker, its quick twin and the
 // Black maker.  Inline, as they run for every move made.  kWhite is the side
@@ -307,7 +309,7 @@ inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
                 b.m_kingFlags |= KF_WHITE_PROMOTED_QUEEN;
             if (promotion == KIND_QUEEN || promotion == KIND_ROOK)
                 b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
-            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !b.HasBlackKingFewOwnNeighboursInPawnEnding())
+            else if ((b.m_nodeFlags & NF_BLACK_KING_NOT_HEMMED) && !HasBlackKingFewOwnNeighboursInPawnEnding(b))
                 b.m_nodeFlags &= static_cast<uint16_t>(~NF_BLACK_KING_NOT_HEMMED);
         }
     } else {
@@ -322,10 +324,10 @@ inline void PutWhiteMan(TChessboard& b, const TMove& move, TPieceCode piece)
 inline bool IsCastlingCornerUntouched(const TChessboard& b, int corner)
 {
     const TChessboard* before = b.m_pParent ? b.m_pParent : &b;
-    if (before->m_squares[corner] != b.GetCastlingRootBoard()->m_squares[corner])
+    if (before->m_squares[corner] != GetCastlingRootBoard(b)->m_squares[corner])
         return false;
     const auto c = static_cast<uint8_t>(corner);
-    return !(b.m_pParent && b.m_pParent->LineMovesEndingOn(c, c, c));
+    return !(b.m_pParent && LineMovesEndingOn(*b.m_pParent, c, c, c));
 }
 
 // The White king's move, after PutWhiteMan.  A castling also brings its rook

@@ -1,3 +1,5 @@
+#include "board/makers/QuickWhiteMoves.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/makers/MoveMakerSteps.h"
@@ -81,24 +83,24 @@ bool IsMateAfter(TChessboard& node, int from, int to, uint8_t kind)
 
 } // namespace
 
-bool TChessboard::IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank)
+bool IsMateByMoveSquares(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return IsMateAfter(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, 0);
+    return IsMateAfter(node, fromFile + 8 * fromRank, toFile + 8 * toRank, 0);
 }
 
-bool TChessboard::IsMateByMove(int from, int to)
+bool IsMateByMove(TChessboard& node, int from, int to)
 {
-    return IsMateAfter(*this, from, to, 0);
+    return IsMateAfter(node, from, to, 0);
 }
 
-bool TChessboard::IsMateByMoveWithPromotion(int from, int to, uint8_t kind)
+bool IsMateByMoveWithPromotion(TChessboard& node, int from, int to, uint8_t kind)
 {
-    return IsMateAfter(*this, from, to, kind);
+    return IsMateAfter(node, from, to, kind);
 }
 
-bool TChessboard::IsMateByCastling(int to)
+bool IsMateByCastling(TChessboard& node, int to)
 {
-    return IsMateAfter(*this, 4, to, 0);
+    return IsMateAfter(node, 4, to, 0);
 }
 
 namespace {
@@ -164,22 +166,22 @@ bool IsMateInPlace(TChessboard& b, int from, int to, TPieceCode uncovers)
 
 } // namespace
 
-bool TChessboard::IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank)
+bool IsMateByRookMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return IsMateInPlace(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_BISHOP);
+    return IsMateInPlace(node, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_BISHOP);
 }
 
-bool TChessboard::IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank)
+bool IsMateByBishopMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return IsMateInPlace(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_ROOK);
+    return IsMateInPlace(node, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_ROOK);
 }
 
-bool TChessboard::IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank)
+bool IsMateByKnightMove(TChessboard& node, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return IsMateInPlace(*this, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_BISHOP | KIND_ROOK);
+    return IsMateInPlace(node, fromFile + 8 * fromRank, toFile + 8 * toRank, KIND_BISHOP | KIND_ROOK);
 }
 
-bool TChessboard::IsMateByQueenMove(int from, int to)
+bool IsMateByQueenMove(TChessboard& node, int from, int to)
 {
-    return IsMateInPlace(*this, from, to, KIND_BISHOP | KIND_ROOK);
+    return IsMateInPlace(node, from, to, KIND_BISHOP | KIND_ROOK);
 }

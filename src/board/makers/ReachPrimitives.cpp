@@ -1,3 +1,5 @@
+#include "board/makers/ReachPrimitives.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/BoardScratch.h"
 
@@ -50,15 +52,15 @@ bool TChessboard::IsWhitePieceMoveLegal(int from, int to) const
     return !IsPinnedFor<true>(*this, from, to);
 }
 
-uint8_t TChessboard::CountBlackPawnMoves(int file, int rank) const
+uint8_t CountBlackPawnMoves(const TChessboard& node, int file, int rank)
 {
     int s = file + 8 * rank, n = 0;
     int weight = rank == 1 ? 4 : 1;
-    if (m_squares[s - 8] == EMPTY && !IsPinnedFor<false>(*this, s, s - 8))
-        n += rank == 6 && m_squares[s - 16] == EMPTY ? 2 : weight;
+    if (node.m_squares[s - 8] == EMPTY && !IsPinnedFor<false>(node, s, s - 8))
+        n += rank == 6 && node.m_squares[s - 16] == EMPTY ? 2 : weight;
     for (int side : {-1, 1}) {
         int f = file + side, t = s - 8 + side;
-        if (f >= 0 && f <= 7 && (m_squares[t] & COLOR_WHITE) && !IsPinnedFor<false>(*this, s, t))
+        if (f >= 0 && f <= 7 && (node.m_squares[t] & COLOR_WHITE) && !IsPinnedFor<false>(node, s, t))
             n += weight;
     }
     return static_cast<uint8_t>(n);
@@ -73,7 +75,7 @@ uint8_t TChessboard::CountAllBlackPawnMoves()
     if (c < 0) {
         for (int s = 8; s < 56; ++s)
             if (m_squares[s] == BLACK_PAWN)
-                n += CountBlackPawnMoves(s & 7, s >> 3);
+                n += CountBlackPawnMoves(*this, s & 7, s >> 3);
         return static_cast<uint8_t>(n);
     }
     TMove moves[MOVE_LIST_SIZE];
@@ -122,49 +124,49 @@ bool TChessboard::DoesMoveUncoverWhiteLine(const TMove& move, int square) const
     return p >= 0 && IsSliderFor(m_squares[p], COLOR_WHITE, g_Direction[square][from]);
 }
 
-bool TChessboard::IsLastMoveByPromotedBlackPiece() const
+bool IsLastMoveByPromotedBlackPiece(const TChessboard& node)
 {
-    int from = m_lastMove.m_from;
-    if (!m_pParent || (from >> 3) != 0)
+    int from = node.m_lastMove.m_from;
+    if (!node.m_pParent || (from >> 3) != 0)
         return false;
-    for (const TChessboard* n = m_pParent->m_pParent; n && n->m_pParent; n = n->m_pParent->m_pParent) {
+    for (const TChessboard* n = node.m_pParent->m_pParent; n && n->m_pParent; n = n->m_pParent->m_pParent) {
         if (n->m_lastMove.m_to == from)
             return n->m_pParent->m_squares[n->m_lastMove.m_from] == BLACK_PAWN;
     }
     return false;
 }
 
-bool TChessboard::HasBlackPawnOnFile(int file) const
+bool HasBlackPawnOnFile(const TChessboard& node, int file)
 {
-    if (m_nBlackPawns == 0)
+    if (node.m_nBlackPawns == 0)
         return false;
     for (int r = 1; r <= 6; ++r)
-        if (m_squares[file + 8 * r] == BLACK_PAWN)
+        if (node.m_squares[file + 8 * r] == BLACK_PAWN)
             return true;
     return false;
 }
 
-bool TChessboard::IsWhiteKingNextToPawnPath(int file, int rank) const
+bool IsWhiteKingNextToPawnPath(const TChessboard& node, int file, int rank)
 {
-    int df = m_whiteKingFile - file;
+    int df = node.m_whiteKingFile - file;
     if (rank < 5 || (df != 1 && df != -1))
         return false;
-    return rank == 5 ? m_whiteKingRank == 6 : m_whiteKingRank >= 6;
+    return rank == 5 ? node.m_whiteKingRank == 6 : node.m_whiteKingRank >= 6;
 }
 
-uint8_t TChessboard::CountBlackPawnsOnFileAbove(int file, int rank) const
+uint8_t CountBlackPawnsOnFileAbove(const TChessboard& node, int file, int rank)
 {
     int n = 0;
     for (int f = file - 1; f <= file + 1; ++f) {
         if (f < 0 || f > 7)
             continue;
         for (int r = f == file ? rank + 1 : rank + 2; r <= 6; ++r)
-            n += m_squares[f + 8 * r] == BLACK_PAWN;
+            n += node.m_squares[f + 8 * r] == BLACK_PAWN;
     }
     return static_cast<uint8_t>(n);
 }
 
-bool TChessboard::HasBlackPawnAbove(int file, int rank) const
+bool HasBlackPawnAbove(const TChessboard& node, int file, int rank)
 {
     if (rank >= 6)
         return false;
@@ -172,24 +174,24 @@ bool TChessboard::HasBlackPawnAbove(int file, int rank) const
         if (f < 0 || f > 7)
             continue;
         for (int r = rank + 1; r <= 6; ++r)
-            if (m_squares[f + 8 * r] == BLACK_PAWN)
+            if (node.m_squares[f + 8 * r] == BLACK_PAWN)
                 return true;
     }
     return false;
 }
 
-bool TChessboard::HasBlackPawnNearLowKing() const
+bool HasBlackPawnNearLowKing(const TChessboard& node)
 {
-    if (m_blackKingRank >= 4)
+    if (node.m_blackKingRank >= 4)
         return false;
-    int bk = BlackKingSquare();
+    int bk = node.BlackKingSquare();
     for (int s = 0; s < 24; ++s) {
-        if (m_squares[s] != BLACK_PAWN)
+        if (node.m_squares[s] != BLACK_PAWN)
             continue;
         int distance = SquareDistance(s, bk);
         if (distance < 2)
             return true;
-        if (distance == 2 && s < 16 && (IsSquareAttackedByBlack(s & 7, s >> 3) || !IsSquareAttackedByWhite(s & 7, s >> 3)))
+        if (distance == 2 && s < 16 && (node.IsSquareAttackedByBlack(s & 7, s >> 3) || !node.IsSquareAttackedByWhite(s & 7, s >> 3)))
             return true;
     }
     return false;

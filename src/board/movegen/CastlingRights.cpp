@@ -1,8 +1,7 @@
-#include "board/node/Chessboard.h"
+#include "board/movegen/ReversibleMoves.h"
+#include "board/movegen/KingMoves.h"
 
 #include <cstring>
-
-#include "board/movegen/ReversibleMoves.h"
 
 // Castling rights are not stored in the node: they follow from the board the
 // search started from and the moves of the line.  A move that ended on the
@@ -14,13 +13,13 @@ uint8_t TChessboard::CastlingRightsValue(bool bWhite, const TChessboard* pRoot) 
     const int aCorner = king - 4, hCorner = king + 3;
     const TPieceCode kingCode = bWhite ? WHITE_KING : BLACK_KING;
     const TPieceCode rookCode = bWhite ? WHITE_ROOK : BLACK_ROOK;
-    const TChessboard* root = pRoot ? pRoot : GetCastlingRootBoard();
+    const TChessboard* root = pRoot ? pRoot : GetCastlingRootBoard(*this);
     if (m_squares[king] != kingCode || root->m_squares[king] != kingCode)
         return 0;
     if (m_squares[aCorner] != rookCode && m_squares[hCorner] != rookCode)
         return 0;
     const uint8_t touched =
-        LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(aCorner), static_cast<uint8_t>(hCorner));
+        LineMovesEndingOn(*this, static_cast<uint8_t>(king), static_cast<uint8_t>(aCorner), static_cast<uint8_t>(hCorner));
     if (touched & 1)
         return 0;
     uint8_t value = 0;

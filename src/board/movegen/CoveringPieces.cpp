@@ -1,3 +1,5 @@
+#include "board/movegen/CoveringPieces.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/movegen/AttackerScan.h"
 #include "board/node/SquareList.h"
@@ -156,19 +158,19 @@ void TChessboard::CollectSquaresAttackedByPiece(int square, TSquareList& list) c
         CollectAttackedSquares<false>(*this, square, list);
 }
 
-bool TChessboard::DoesLinePieceAimAtBlackKingThroughOne(int square) const
+bool DoesLinePieceAimAtBlackKingThroughOne(const TChessboard& node, int square)
 {
-    const int k = BlackKingSquare();
+    const int k = node.BlackKingSquare();
     const int d = g_Direction[square][k];
     if (d == DIR_NONE)
         return false;
     const TPieceCode need = static_cast<TPieceCode>(COLOR_WHITE | SliderBit(d));
-    if ((m_squares[square] & need) != need)
+    if ((node.m_squares[square] & need) != need)
         return false;
     const TPieceCode blocker = static_cast<TPieceCode>(COLOR_BLACK | SliderBit(d));
     int met = 0;
     for (int s = square + kDirStep[d]; s != k; s += kDirStep[d]) {
-        const TPieceCode c = m_squares[s];
+        const TPieceCode c = node.m_squares[s];
         if (!c)
             continue;
         // A black man that moves along the line takes the piece: no threat.

@@ -1,3 +1,5 @@
+#include "board/movegen/KingMoves.h"
+
 #include "board/movegen/PieceMoves.h"
 #include "board/node/BoardGeometry.h"
 #include "board/node/Chessboard.h"
@@ -9,17 +11,17 @@ using move_writing::Put;
 
 using piece_moves::KingSteps;
 
-const TChessboard* TChessboard::GetCastlingRootBoard() const
+const TChessboard* GetCastlingRootBoard(const TChessboard& node)
 {
-    if (m_pContext && m_pContext->Fields().m_pRootBoard)
-        return m_pContext->Fields().m_pRootBoard;
-    return &FindRootNode(*this);
+    if (node.m_pContext && node.m_pContext->Fields().m_pRootBoard)
+        return node.m_pContext->Fields().m_pRootBoard;
+    return &FindRootNode(node);
 }
 
-uint8_t TChessboard::LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const
+uint8_t LineMovesEndingOn(const TChessboard& node, uint8_t a, uint8_t b, uint8_t c)
 {
     uint8_t found = 0;
-    for (const TChessboard* p = this; p->m_pParent; p = p->m_pParent) {
+    for (const TChessboard* p = &node; p->m_pParent; p = p->m_pParent) {
         uint8_t to = p->m_lastMove.m_to;
         found |= (to == a ? 1 : 0) | (to == b ? 2 : 0) | (to == c ? 4 : 0);
     }
@@ -42,14 +44,14 @@ int TChessboard::GenerateCastling(TMove* out) const
         return 0;
     if ((kWhite ? m_whiteKingChecker : m_blackKingChecker) >= 0)
         return 0;
-    const TChessboard* root = GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(*this);
     if (root->m_squares[king] != sq[king])
         return 0;
     kingSide = kingSide && root->m_squares[hCorner] == rook;
     queenSide = queenSide && root->m_squares[aCorner] == rook;
     if (!kingSide && !queenSide)
         return 0;
-    uint8_t touched = LineMovesEndingOn(king, hCorner, aCorner);
+    uint8_t touched = LineMovesEndingOn(*this, king, hCorner, aCorner);
     if (touched & 1)
         return 0;
     kingSide = kingSide && !(touched & 2);
@@ -84,9 +86,9 @@ uint8_t TChessboard::GenerateBlackKingMoves(int f, int r, TMove* out) const
     return static_cast<uint8_t>(n);
 }
 
-uint8_t TChessboard::GetSquareBetweenKings() const
+uint8_t GetSquareBetweenKings(const TChessboard& node)
 {
-    const int wk = WhiteKingSquare(), bk = BlackKingSquare();
+    const int wk = node.WhiteKingSquare(), bk = node.BlackKingSquare();
     if (((wk ^ bk) & 7) == 0 && (wk > bk ? wk - bk : bk - wk) == 16)
         return static_cast<uint8_t>((wk + bk) / 2);
     if ((wk >> 3) == (bk >> 3) && (wk > bk ? wk - bk : bk - wk) == 2)

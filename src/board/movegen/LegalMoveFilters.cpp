@@ -2,6 +2,7 @@
 #include "board/node/Chessboard.h"
 #include "board/node/NodeStack.h"
 #include "board/node/SpecialHeuristics.h"
+#include "board/movegen/KingMoves.h"
 
 using namespace geometry;
 
@@ -80,14 +81,14 @@ bool IsCastlingLegal(const TChessboard& b, int king, int to)
         if (s == to)
             break;
     }
-    const TChessboard* root = b.GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(b);
     TPieceCode kingCode = kWhite ? static_cast<TPieceCode>(WHITE_KING) : b.m_squares[king];
     if (root->m_squares[king] != kingCode)
         return false;
     int corner = (to & 7) == 6 ? king + 3 : king - 4;
     if (b.m_squares[corner] != root->m_squares[corner])
         return false;
-    return b.LineMovesEndingOn(static_cast<uint8_t>(king), static_cast<uint8_t>(corner), static_cast<uint8_t>(corner)) == 0;
+    return LineMovesEndingOn(b, static_cast<uint8_t>(king), static_cast<uint8_t>(corner), static_cast<uint8_t>(corner)) == 0;
 }
 
 template <bool kWhite>

@@ -1,6 +1,8 @@
 // Whether a man can step off a line through its square: pins decide, and a
 // king must not step onto a covered square.
 
+#include "board/movegen/LineLeaving.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/movegen/PinAwareMobility.h"
 #include "board/node/Chessboard.h"
@@ -49,15 +51,15 @@ bool LeavesLine(TChessboard& b, int file, int rank, int df, int dr)
 
 } // namespace
 
-bool TChessboard::CanBlackPieceLeaveLine(int file, int rank, int df, int dr)
+bool CanBlackPieceLeaveLine(TChessboard& node, int file, int rank, int df, int dr)
 {
-    return HasBlackPieceMoveOffLine(*this, file, rank, df, dr);
+    return HasBlackPieceMoveOffLine(node, file, rank, df, dr);
 }
 
-bool TChessboard::TestKnightOrPieceReach(int file, int rank, int df, int dr)
+bool TestKnightOrPieceReach(TChessboard& node, int file, int rank, int df, int dr)
 {
     // A knight's jump leaves every line: only its pin and its squares decide.
-    if (m_squares[file + 8 * rank] == WHITE_KNIGHT)
-        return HasWhiteKnightLegalMove(*this, file, rank);
-    return LeavesLine(*this, file, rank, df, dr);
+    if (node.m_squares[file + 8 * rank] == WHITE_KNIGHT)
+        return HasWhiteKnightLegalMove(node, file, rank);
+    return LeavesLine(node, file, rank, df, dr);
 }

@@ -1,3 +1,5 @@
+#include "board/movegen/RayTests.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 
@@ -49,25 +51,25 @@ uint8_t TChessboard::FindWhiteBishopLineAttackerFrom(int f, int r, int df, int d
     return s >= 0 && (m_squares[s] & WHITE_BISHOP) == WHITE_BISHOP ? static_cast<uint8_t>(s) : NO_SQUARE;
 }
 
-bool TChessboard::AreKnightSquaresAllBlack(int f, int r, uint8_t bKingAllowed) const
+bool AreKnightSquaresAllBlack(const TChessboard& node, int f, int r, uint8_t bKingAllowed)
 {
     const geometry::TKnightTargets& jumps = geometry::g_KnightTargets[f + 8 * r];
     for (int i = 0; i < jumps.m_nTargets; ++i) {
-        TPieceCode code = m_squares[jumps.m_targets[i]];
+        TPieceCode code = node.m_squares[jumps.m_targets[i]];
         if (!(code & COLOR_BLACK) || (code == BLACK_KING && bKingAllowed != 1))
             return false;
     }
     return true;
 }
 
-uint8_t TChessboard::CountOrthogonalNeighboursNotOwn(int square) const
+uint8_t CountOrthogonalNeighboursNotOwn(const TChessboard& node, int square)
 {
     static constexpr int kSteps[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-    return CountNeighboursNotOwn(m_squares, square, kSteps);
+    return CountNeighboursNotOwn(node.m_squares, square, kSteps);
 }
 
-uint8_t TChessboard::CountDiagonalNeighboursNotOwn(int square) const
+uint8_t CountDiagonalNeighboursNotOwn(const TChessboard& node, int square)
 {
     static constexpr int kSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
-    return CountNeighboursNotOwn(m_squares, square, kSteps);
+    return CountNeighboursNotOwn(node.m_squares, square, kSteps);
 }

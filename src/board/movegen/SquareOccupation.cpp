@@ -1,3 +1,5 @@
+#include "board/movegen/SquareOccupation.h"
+
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/movegen/EnPassantTakers.h"
@@ -25,67 +27,67 @@ uint8_t TChessboard::GenerateWhiteCapturesOnSquare(int square, TMove* out)
     return written;
 }
 
-bool TChessboard::CanWhiteOccupySquareSafely(int tf, int tr)
+bool CanWhiteOccupySquareSafely(TChessboard& node, int tf, int tr)
 {
-    const int t = tf + 8 * tr, wk = WhiteKingSquare();
+    const int t = tf + 8 * tr, wk = node.WhiteKingSquare();
     if (SquareDistance(wk, t) <= 1) {
-        board_scratch::TSquareOverride lifted(*this, wk, EMPTY);
-        if (!IsSquareAttackedByBlack(tf, tr))
+        board_scratch::TSquareOverride lifted(node, wk, EMPTY);
+        if (!node.IsSquareAttackedByBlack(tf, tr))
             return true;
     }
-    if (m_whiteKingChecker != NO_CHECK && m_whiteKingChecker != t)
+    if (node.m_whiteKingChecker != NO_CHECK && node.m_whiteKingChecker != t)
         return false;
 
     uint8_t candidates[40];
-    uint8_t n = ListWhitePiecesAttackingSquareDirect(tf, tr, candidates);
+    uint8_t n = node.ListWhitePiecesAttackingSquareDirect(tf, tr, candidates);
     // A black pawn that has just double-stepped may be taken en passant.
-    n += ListWhiteEnPassantTakers(*this, t, TEnPassantTest::Legal, candidates + n);
+    n += ListWhiteEnPassantTakers(node, t, TEnPassantTest::Legal, candidates + n);
     // The en-passant candidates, decided at once or dropped.
     const int arrival = t + 8;
     uint8_t kept = 0;
     for (uint8_t i = 0; i < n; ++i) {
         const int e = candidates[i];
-        if (!(m_squares[e] == WHITE_PAWN && (e >> 3) == tr)) {
+        if (!(node.m_squares[e] == WHITE_PAWN && (e >> 3) == tr)) {
             candidates[kept++] = static_cast<uint8_t>(e);
             continue;
         }
         const TMove capture = PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(arrival));
-        if (IsWhiteEnPassantIllegal(capture))
+        if (node.IsWhiteEnPassantIllegal(capture))
             continue;
-        const bool bDiscovers = DoesWhiteEnPassantDiscoverCheck(capture);
-        board_scratch::TSquareOverride pawn(*this, e, EMPTY);
+        const bool bDiscovers = node.DoesWhiteEnPassantDiscoverCheck(capture);
+        board_scratch::TSquareOverride pawn(node, e, EMPTY);
         if (!bDiscovers) {
-            board_scratch::TSquareOverride taken(*this, t, EMPTY);
+            board_scratch::TSquareOverride taken(node, t, EMPTY);
             uint8_t found[2];
-            if (FindBlackPieceAttackingSquare(arrival & 7, arrival >> 3, found))
+            if (node.FindBlackPieceAttackingSquare(arrival & 7, arrival >> 3, found))
                 continue;
         }
-        const int bk = BlackKingSquare();
+        const int bk = node.BlackKingSquare();
         if (SquareDistance(bk, arrival) != 1)
             return true;
-        board_scratch::TSquareOverride king(*this, bk, EMPTY);
-        board_scratch::TSquareOverride taken(*this, t, EMPTY);
-        if (IsSquareCoveredByWhite(arrival & 7, arrival >> 3))
+        board_scratch::TSquareOverride king(node, bk, EMPTY);
+        board_scratch::TSquareOverride taken(node, t, EMPTY);
+        if (node.IsSquareCoveredByWhite(arrival & 7, arrival >> 3))
             return true;
     }
     n = kept;
     for (uint8_t i = 0; i < n; ++i) {
         const int e = candidates[i];
         bool bDiscovered;
-        if (m_squares[e] == WHITE_PAWN && (e & 7) != tf && m_squares[t] == EMPTY)
-            bDiscovered = DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
+        if (node.m_squares[e] == WHITE_PAWN && (e & 7) != tf && node.m_squares[t] == EMPTY)
+            bDiscovered = node.DoesWhiteEnPassantDiscoverCheck(PackMove(static_cast<uint8_t>(e), static_cast<uint8_t>(t)));
         else
-            bDiscovered = board_scratch::DoesMoveUncover(m_squares, BlackKingSquare(), e, t, COLOR_WHITE);
+            bDiscovered = board_scratch::DoesMoveUncover(node.m_squares, node.BlackKingSquare(), e, t, COLOR_WHITE);
         if (!bDiscovered) {
-            board_scratch::TLiftedMan lifted(*this, e);
+            board_scratch::TLiftedMan lifted(node, e);
             uint8_t found[2];
-            if (FindBlackPieceAttackingSquare(tf, tr, found))
+            if (node.FindBlackPieceAttackingSquare(tf, tr, found))
                 continue;
         }
-        if (n != 1 || SquareDistance(BlackKingSquare(), t) != 1)
+        if (n != 1 || SquareDistance(node.BlackKingSquare(), t) != 1)
             return true;
         uint8_t men[40];
-        if (ListWhitePiecesAttackingSquareExt(tf, tr, men) > 1)
+        if (node.ListWhitePiecesAttackingSquareExt(tf, tr, men) > 1)
             return true;
     }
     return false;

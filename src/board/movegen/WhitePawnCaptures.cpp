@@ -1,3 +1,5 @@
+#include "board/movegen/WhitePawnCaptures.h"
+
 #include "board/movegen/AttackerScan.h"
 
 using attacker_scan::IsPinnedFor;
@@ -39,18 +41,18 @@ bool TChessboard::CanWhiteBishopCaptureOn(int f, int r) const
     return false;
 }
 
-uint8_t TChessboard::CountMobileWhitePawns() const
+uint8_t CountWhitePawnsWithLegalMove(const TChessboard& node)
 {
-    if (m_nWhitePawns == 0)
+    if (node.m_nWhitePawns == 0)
         return 0;
     int n = 0;
     for (int s = 8; s < 56; ++s) {
-        if (m_squares[s] != WHITE_PAWN)
+        if (node.m_squares[s] != WHITE_PAWN)
             continue;
         int f = s & 7;
-        auto mayGo = [&](int to) { return !IsPinnedFor<true>(*this, s, to); };
-        auto takes = [&](int to) { return (m_squares[to] & COLOR_BLACK) && m_squares[to] != BLACK_KING && mayGo(to); };
-        if ((m_squares[s + 8] == EMPTY && mayGo(s + 8)) || (f > 0 && takes(s + 7)) || (f < 7 && takes(s + 9)))
+        auto mayGo = [&](int to) { return !IsPinnedFor<true>(node, s, to); };
+        auto takes = [&](int to) { return (node.m_squares[to] & COLOR_BLACK) && node.m_squares[to] != BLACK_KING && mayGo(to); };
+        if ((node.m_squares[s + 8] == EMPTY && mayGo(s + 8)) || (f > 0 && takes(s + 7)) || (f < 7 && takes(s + 9)))
             ++n;
     }
     return static_cast<uint8_t>(n);

@@ -1,6 +1,7 @@
+#include "board/node/Chessboard.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/node/ChessException.h"
-#include "board/node/Chessboard.h"
 
 namespace {
 

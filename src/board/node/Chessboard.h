@@ -275,11 +275,6 @@ public:
     uint8_t ListWhitePiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListBlackPiecesForInterposition(int file, int rank, TAttackerSquare* out) const;
 
-    // Castling rights and en passant follow from the line: the board the
-    // search started from and the moves of the nodes that have a parent.
-    const TChessboard* GetCastlingRootBoard() const;
-    // Bits 1, 2, 4: a move of this node or an ancestor with a parent ended on a, b, c.
-    uint8_t LineMovesEndingOn(uint8_t a, uint8_t b, uint8_t c) const;
     // The node has a parent and its last move went from `from` to `to`.
     bool IsLastMoveFromTo(int from, int to) const;
     // The castling rights of one side that the line still grants: 2 for the
@@ -426,10 +421,6 @@ public:
     bool CanBlackBishopCaptureOn(int file, int rank) const;
     bool CanBlackRookCaptureOn(int file, int rank) const;
     bool CanBlackQueenCaptureOn(int file, int rank) const;
-    // The white slider on the square aims at the black king through exactly
-    // one man that cannot take it along the line: a pin or a discovered
-    // check follows.
-    bool DoesLinePieceAimAtBlackKingThroughOne(int square) const;
     // The squares the man on `square` attacks, of either colour, without the
     // directions a pin against its own king forbids; each once, at most the
     // list's 23.
@@ -439,8 +430,6 @@ public:
     // after a pass of the side to move when the other side's moves matter.
     // A side in check cannot pass: the test then answers false.
 
-    // White can put a man on (file, rank) that Black cannot simply take back.
-    bool CanWhiteOccupySquareSafely(int file, int rank);
     // White's captures onto the square, one per man (only the king's when
     // White is in check by a man elsewhere); a pawn reaching the last rank
     // becomes a knight.  out holds 16 moves.
@@ -457,14 +446,6 @@ public:
     bool IsWhiteBishopLineAttackedFrom(int file, int rank, int df, int dr) const;
     // The square of the first man on the ray when it is a white bishop or queen, else 255.
     uint8_t FindWhiteBishopLineAttackerFrom(int file, int rank, int df, int dr) const;
-    // Every knight square of (file, rank) holds a black man; the black king
-    // only when bKingAllowed is 1.
-    bool AreKnightSquaresAllBlack(int file, int rank, uint8_t bKingAllowed) const;
-    // The square of the cheapest man among the plain entries (below 64) of
-    // the first count squares of an attacker list, the earliest among equal
-    // values; 255 when no entry is plain.
-    uint8_t CountOrthogonalNeighboursNotOwn(int square) const;
-    uint8_t CountDiagonalNeighboursNotOwn(int square) const;
 
     // En-passant lines.  The move must be an en-passant capture of the side.
     // Exposure looks only at the lines through the emptied squares; the
@@ -479,27 +460,13 @@ public:
     // The capturing pawn's square, 64 when both can, 255 when none.
     uint8_t FindWhitePawnCapturingOn(int file, int rank) const;
     bool CanWhiteBishopCaptureOn(int file, int rank) const;
-    uint8_t CountMobileWhitePawns() const;
 
     // Black king's neighbourhood.
-    bool HasBlackKingFewOwnNeighboursInPawnEnding() const;
-    bool HasBlackKingFewOwnNeighbours() const;
-    bool IsBlackKingCornerPocketFree() const;
-    bool IsBlackKingWalledIn() const;
     uint16_t CountWhiteControlNearBlackKing(uint16_t a, uint16_t b);
 
-    // Quick White move of the short solvers and mate tests built on it.  The
-    // in-place tests take a quiet direct check of a queen, rook, bishop or
-    // knight.
+    // Quick White move of the short solvers (the mate tests built on it are
+    // declared in makers/QuickWhiteMoves.h).
     bool MakeWhiteMoveQuick(TMove& move);
-    bool IsMateByMoveSquares(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByMove(int from, int to);
-    bool IsMateByMoveWithPromotion(int from, int to, uint8_t kind);
-    bool IsMateByCastling(int to);
-    bool IsMateByRookMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByBishopMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByKnightMove(int fromFile, int fromRank, int toFile, int toRank);
-    bool IsMateByQueenMove(int from, int to);
 
     // Check and line tests of single moves (the moves are not made).
     bool DoesBlackEnPassantDiscoverCheck(int file, int rank);
@@ -512,17 +479,10 @@ public:
     bool CanPieceReach(int target, int from) const;
     bool CanPieceReachWithSquareEmptied(int target, int from, int emptied);
     bool IsWhitePieceMoveLegal(int from, int to) const;
-    uint8_t CountBlackPawnMoves(int file, int rank) const;
     uint8_t CountAllBlackPawnMoves();
     bool HasSingleBlackLegalMove();
     bool DoesMoveUncoverWhiteLine(const TMove& move, int square) const;
     uint8_t FindEnPassantDiscoveredChecker(const TMove& move);
-    bool IsLastMoveByPromotedBlackPiece() const;
-    bool HasBlackPawnOnFile(int file) const;
-    bool IsWhiteKingNextToPawnPath(int file, int rank) const;
-    uint8_t CountBlackPawnsOnFileAbove(int file, int rank) const;
-    bool HasBlackPawnAbove(int file, int rank) const;
-    bool HasBlackPawnNearLowKing() const;
     void KeepWhiteRookSquares(uint8_t* list, uint8_t& count) const;
 
     // Operations of other parts that the predicates use (stand-ins in the
@@ -532,9 +492,6 @@ public:
     uint8_t ListWhitePiecesAttackingSquareExceptKing(int file, int rank, uint8_t* out) const;
     uint8_t ListBlackPiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
     uint8_t ListWhitePiecesReachingEmptySquare(int file, int rank, TAttackerSquare* out) const;
-    bool CanBlackPieceLeaveLine(int file, int rank, int df, int dr);
-    bool TestKnightOrPieceReach(int file, int rank, int df, int dr);
-    uint16_t CountBlackMaterialNotAttacked() const;
 
     // Short solvers and checking moves.
 
@@ -592,7 +549,6 @@ public:
     // Operations of other parts that these use (stand-ins in the pending.cpp
     // of their folders until those are built).
     uint8_t GenerateWhiteMovesToSquare(int square, TMove* out) const;
-    uint8_t GetSquareBetweenKings() const;
 
 private:
     template <bool kWhite>

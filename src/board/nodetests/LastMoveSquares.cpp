@@ -1,5 +1,6 @@
-#include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
+
+#include "board/node/Chessboard.h"
 
 // The origin of the move that led to this board.  A root board has none.
 // An en-passant capture starts where the stored move says, so the origin

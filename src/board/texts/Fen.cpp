@@ -7,6 +7,7 @@
 #include "board/texts/FenPlacement.h"
 #include "board/texts/MoveText.h"
 #include "board/texts/SquareNames.h"
+#include "board/movegen/KingMoves.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ size_t SkipBlanks(std::string_view text, size_t i)
 
 uint8_t GetCastlingRights(const TChessboard& board)
 {
-    return CastlingRightsWithRoot(board, *board.GetCastlingRootBoard());
+    return CastlingRightsWithRoot(board, *GetCastlingRootBoard(board));
 }
 
 bool SetFromFen(TChessboard& board, std::string_view text, bool& bCastlingRestricted, bool& bEnPassantGiven,
@@ -151,7 +152,7 @@ bool SetFromFen(TChessboard& board, std::string_view text, bool& bCastlingRestri
         return false;
     }
     // A board that is its own root is judged as the new position.
-    const TChessboard* root = board.GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(board);
     const uint8_t rights = CastlingRightsWithRoot(scratch, root == &board ? scratch : *root);
     if (((rights & CASTLE_WHITE_KING) && !requestK) || ((rights & CASTLE_WHITE_QUEEN) && !requestQ) ||
         ((rights & CASTLE_BLACK_KING) && !requestk) || ((rights & CASTLE_BLACK_QUEEN) && !requestq))

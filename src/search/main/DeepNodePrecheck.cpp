@@ -12,6 +12,7 @@
 #include "search/main/MainMateSearch.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchProblem.h"
+#include "board/movegen/SquareOccupation.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ bool RunDeepNodePrecheck(TChessboard& node, TMove* pFound)
     if (!node.m_bWhitePieceSquaresValid || !node.m_nWhiteQueens || node.m_passState == PASS_FINAL || node.m_whiteKingChecker != NO_CHECK ||
         node.m_shPliesLeft <= 20)
         return false;
-    if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && !node.CanWhiteOccupySquareSafely(node.m_lastMove.m_to & 7, node.m_lastMove.m_to >> 3))
+    if (node.m_pParent && (node.m_lastMove.m_flags & MOVE_PROMOTION_MASK) && !CanWhiteOccupySquareSafely(node, node.m_lastMove.m_to & 7, node.m_lastMove.m_to >> 3))
         return false;
     TSolveState& st = SolveStateOf(node);
     if (!IsQueenBehindBlackRooks(node, node.m_whiteQueenSquare) || st.m_bTriangleFinalSearch || st.m_nBlockPawnsPly != 0xFFFF ||

@@ -30,6 +30,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
+#include "board/movegen/KingMoves.h"
 
 using namespace endgame_material;
 
@@ -180,7 +181,7 @@ bool TryLoneQueenNearKing(TChessboard& b)
     if (!bGo)
         return false;
     const int e = b.BlackKingEdgeDistance();
-    const int between = b.GetSquareBetweenKings();
+    const int between = GetSquareBetweenKings(b);
     const uint8_t limit = GetBlackKingRegionWidth(b);
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(b, moves);

@@ -1,6 +1,8 @@
 // The pre-search at deep White nodes: a few cheap mate searches at small
 // even depths before the node is expanded.
 
+#include "search/main/QuickerMates.h"
+
 #include <algorithm>
 
 #include "board/node/Chessboard.h"
@@ -8,7 +10,6 @@
 #include "board/node/SpecialHeuristics.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/replyordering/DepthBoundedSearch.h"
-#include "search/main/QuickerMates.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"

@@ -5,7 +5,8 @@
 #include "board/node/Move.h"
 #include "search/runtime/SearchEntries.h"
 
-// QuickMateTest is declared with the search's entries.
+// QuickMateTest, TryQuickerMate and FindMateWithinDepthRange are declared
+// with the search's entries.
 // The bound in plies that QuickMateTest searches to; -1 gives the test up.
 int ChooseQuickMateTestBound(TChessboard& node);
 

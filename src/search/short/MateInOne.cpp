@@ -5,6 +5,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/MateInOneCandidates.h"
+#include "board/makers/QuickWhiteMoves.h"
 
 namespace {
 
@@ -26,20 +27,20 @@ inline bool IsMatingMove(TChessboard& node, const TMove& move, bool bDirect)
     const int from = move.m_from, to = move.m_to;
     if (bDirect) {
         switch (node.m_squares[from]) {
-        case WHITE_ROOK: return node.IsMateByRookMove(from & 7, from >> 3, to & 7, to >> 3);
-        case WHITE_BISHOP: return node.IsMateByBishopMove(from & 7, from >> 3, to & 7, to >> 3);
-        case WHITE_KNIGHT: return node.IsMateByKnightMove(from & 7, from >> 3, to & 7, to >> 3);
-        case WHITE_QUEEN: return node.IsMateByQueenMove(from, to);
+        case WHITE_ROOK: return IsMateByRookMove(node, from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_BISHOP: return IsMateByBishopMove(node, from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_KNIGHT: return IsMateByKnightMove(node, from & 7, from >> 3, to & 7, to >> 3);
+        case WHITE_QUEEN: return IsMateByQueenMove(node, from, to);
         default: break;
         }
     }
     if (const uint8_t kind = move.m_flags & MOVE_PROMOTION_MASK)
-        return node.IsMateByMoveWithPromotion(from, to, kind);
+        return IsMateByMoveWithPromotion(node, from, to, kind);
     if (from == 4 && node.m_squares[from] == WHITE_KING && (to == 2 || to == 6))
-        return node.IsMateByCastling(to);
+        return IsMateByCastling(node, to);
     if (node.m_squares[from] == WHITE_PAWN && ((from ^ to) & 7) && node.m_squares[to] == EMPTY)
-        return node.IsMateByMoveSquares(from & 7, from >> 3, to & 7, to >> 3); // en passant
-    return node.IsMateByMove(from, to);
+        return IsMateByMoveSquares(node, from & 7, from >> 3, to & 7, to >> 3); // en passant
+    return IsMateByMove(node, from, to);
 }
 
 using namespace geometry;

@@ -7,6 +7,7 @@
 #include "board/predicates/reach/KingLines.h"
 #include "search/short/BlackKingFreeSquares.h"
 #include "search/short/ShortSolvers.h"
+#include "board/movegen/CoveringPieces.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ bool SetsUpLineThreat(const TChessboard& child, const TMove& move)
     const int to = move.m_to;
     const TPieceCode man = child.m_squares[to];
     return IsSquareScreeningBlackKing(child, to) ||
-           ((man & (KIND_BISHOP | KIND_ROOK)) && child.DoesLinePieceAimAtBlackKingThroughOne(to));
+           ((man & (KIND_BISHOP | KIND_ROOK)) && DoesLinePieceAimAtBlackKingThroughOne(child, to));
 }
 
 // A direct check that the pattern search also tries as the first move of a

@@ -12,6 +12,7 @@
 #include "search/short/ShortSolvers.h"
 #include "board/checks/CheckingMoves.h"
 #include "board/nodetests/SmallPositionTests.h"
+#include "board/movegen/CoveringPieces.h"
 
 using namespace geometry;
 
@@ -46,7 +47,7 @@ bool IsAdmitted(TChessboard& g, TChessboard& S, const TMove& m, TSolver solver, 
     const TPieceCode man = S.m_squares[to];
     if (g.m_squares[to] != EMPTY && m.m_from != to &&
         (IsSquareScreeningBlackKing(S, to) ||
-         ((man & (KIND_BISHOP | KIND_ROOK)) && S.DoesLinePieceAimAtBlackKingThroughOne(to))))
+         ((man & (KIND_BISHOP | KIND_ROOK)) && DoesLinePieceAimAtBlackKingThroughOne(S, to))))
         return true;
     if (solver == TSolver::Ex && u)
         return true;

@@ -1,7 +1,6 @@
 #include "ui/startup/ServerMessages.h"
 
-#include <curl/curl.h>
-
+#include "platform/CurlLibrary.h"
 #include "platform/MessageBox.h"
 #include "platform/PrivateProfile.h"
 #include "settings/Options.h"

@@ -6,6 +6,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/BlackPawnMoves.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 bool IsBlackMaterialTestMet(TChessboard& node)
 {
@@ -22,6 +23,6 @@ bool IsBlackMaterialTestMet(TChessboard& node)
     const int white = material::WhiteOfficerValue(node);
     if (black < 11)
         return false;
-    const int free = node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns;
+    const int free = CountBlackMaterialNotAttacked(node) - node.m_nBlackPawns;
     return free >= 11 && free >= 3 * white / 2 && CountFlightsWithKingLifted(node) >= 3;
 }

@@ -3,12 +3,13 @@
 // check that keep the attack going, and retreats of a battery's rear piece.
 // Each adder appends only moves not among the first `start` entries.
 
+#include "board/predicates/combined/CandidateAdders.h"
+
 #include <algorithm>
 
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
-#include "board/predicates/combined/CandidateAdders.h"
 #include "board/node/Chessboard.h"
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/scans/PawnTests.h"

@@ -14,6 +14,7 @@
 #include "board/predicates/pawns/PawnPromotionThreat.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
 #include "board/predicates/scans/KingZone.h"
+#include "board/makers/ReachPrimitives.h"
 
 using board_scratch::TLiftedMan;
 using board_scratch::TSquareOverride;
@@ -149,7 +150,7 @@ void AnalyzeBlockedFigureStructure(TChessboard& b, const uint8_t* blocked, uint8
         bGate = w <= maxFigures && b.m_nWhiteQueens + b.m_nWhiteRooks >= 2 && kingDistance > 3 && b.m_nWhiteQueens == 1 &&
                 nearPawns <= 1 && Fb >= 5 * W / 3;
     }
-    if (!bGate || !b.HasBlackPawnNearLowKing() || (Fb <= 2 * W && w < 2))
+    if (!bGate || !HasBlackPawnNearLowKing(b) || (Fb <= 2 * W && w < 2))
         return;
 
     int escapes[8];

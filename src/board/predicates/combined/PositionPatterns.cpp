@@ -16,6 +16,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/RayTests.h"
 
 using namespace geometry;
 
@@ -226,7 +227,7 @@ bool DidBlackFreeRimPiece(TChessboard& b)
         return false;
     if (piece == BLACK_KNIGHT)
         return true;
-    return parent->CountDiagonalNeighboursNotOwn(from) == 1 && b.CountDiagonalNeighboursNotOwn(to) > 1;
+    return CountDiagonalNeighboursNotOwn(*parent, from) == 1 && CountDiagonalNeighboursNotOwn(b, to) > 1;
 }
 
 bool IsSquareWhiteControlledForPawn(TChessboard& b, int square)

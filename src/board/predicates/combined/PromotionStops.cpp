@@ -19,6 +19,7 @@
 #include "board/checks/SingleMoveChecks.h"
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::TLiftedMan;
@@ -353,7 +354,7 @@ bool DoesPromotionGateFail(TChessboard& b)
     }
     if (material::BlackOfficerValue(b) < 11)
         return true;
-    const int m = b.CountBlackMaterialNotAttacked() - b.m_nBlackPawns;
+    const int m = CountBlackMaterialNotAttacked(b) - b.m_nBlackPawns;
     if (m < 11 || m - 3 * material::WhiteOfficerValue(b) / 2 < 0)
         return true;
     return CountBlackKingFlightSquaresAround(b, b.m_blackKingFile, b.m_blackKingRank) < 3;

@@ -12,6 +12,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/scans/BlackOfficerThreats.h"
 #include "board/predicates/figures/NodePredicates.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 using board_scratch::IsNextTo;
 using board_scratch::PieceValueOf;
@@ -61,7 +62,7 @@ TChessboard* FindForcedExchange(TChessboard& node)
         return nullptr;
     int q = winnable[0];
     int v = PieceValueOf(node.m_squares[q]);
-    if (v < node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns - v)
+    if (v < CountBlackMaterialNotAttacked(node) - node.m_nBlackPawns - v)
         return nullptr;
 
     // Exactly one white man takes it.

@@ -6,6 +6,7 @@
 #include "board/predicates/figures/ShutInPieces.h"
 #include "board/predicates/figures/TrappedWhitePieces.h"
 #include "board/predicates/scans/FigureTraps.h"
+#include "board/movegen/RayTests.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void CollectFreeBlackPieces(TChessboard& node, TSquareList64& out)
             Add(out, s);
     });
     ForEachOf(node, BLACK_KNIGHT, node.m_nBlackKnights, [&](int s) {
-        if (!node.AreKnightSquaresAllBlack(s & 7, s >> 3, 0))
+        if (!AreKnightSquaresAllBlack(node, s & 7, s >> 3, 0))
             Add(out, s);
     });
 }

@@ -8,6 +8,8 @@
 #include "board/nodetests/HeuristicQueries.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/FigureTraps.h"
+#include "board/movegen/RayTests.h"
+#include "board/movegen/KingMoves.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ uint8_t CountConfined(TChessboard& b, int kind, TPieceCode rootCode, F&& confine
     uint8_t rootCount = st.m_rootConfinedGuardedCounts[kind];
     if (b.m_shPliesLeft == b.m_shPliesAtRoot || rootCount == 0)
         return rootCount;
-    const TChessboard* root = b.GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(b);
     // Where each man of the root stands now; NO_SQUARE when it was taken.
     const TLineFromRoot line(b, root, SEARCH_STACK_SLOTS);
     int count = 0;
@@ -62,7 +64,7 @@ uint8_t CountSpecialHeuristicPieceTestsB(TChessboard& node)
 
 uint8_t CountSpecialHeuristicPieceTestsN(TChessboard& node)
 {
-    return CountConfined(node, kKnights, BLACK_KNIGHT, [&](int s) { return node.AreKnightSquaresAllBlack(s & 7, s >> 3, 1); });
+    return CountConfined(node, kKnights, BLACK_KNIGHT, [&](int s) { return AreKnightSquaresAllBlack(node, s & 7, s >> 3, 1); });
 }
 
 uint8_t CountGuardedMajorSquares(const TChessboard& node)

@@ -12,6 +12,7 @@
 #include "board/movegen/AttackerScan.h"
 #include "board/predicates/figures/MovesCoveringSquare.h"
 #include "board/nodetests/SquareReach.h"
+#include "board/movegen/LineLeaving.h"
 
 using namespace geometry;
 
@@ -56,7 +57,7 @@ bool HasWhiteDiscoveredAttackOnSquare(TChessboard& b, int square)
             }
         if (count != 1 || !IsWhitePiece(b.m_squares[between]))
             continue;
-        if (b.TestKnightOrPieceReach(between & 7, between >> 3, kDirFile[d], kDirRank[d]))
+        if (TestKnightOrPieceReach(b, between & 7, between >> 3, kDirFile[d], kDirRank[d]))
             return true;
     }
     return false;

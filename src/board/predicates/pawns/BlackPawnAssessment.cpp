@@ -16,6 +16,7 @@
 #include "board/predicates/reach/ShiftServices.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool IsStrict(TChessboard& node)
     const int white = material::WhiteOfficerValue(node);
     if (black < 11)
         return false;
-    const int m = static_cast<int>(node.CountBlackMaterialNotAttacked()) - node.m_nBlackPawns;
+    const int m = static_cast<int>(CountBlackMaterialNotAttacked(node)) - node.m_nBlackPawns;
     if (m < 11 || m < white * 3 / 2)
         return false;
     board_scratch::TLiftedMan lifted(node, node.BlackKingSquare());

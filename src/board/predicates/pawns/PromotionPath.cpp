@@ -9,6 +9,7 @@
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool IsWhitePawnUnstoppable(TChessboard& node, int square)
         }
     }
     const int freeOfficers = CountUnguardedBlackOfficers(node);
-    if (freeOfficers <= 0 && !node.HasBlackPawnAbove(pf, pr)) {
+    if (freeOfficers <= 0 && !HasBlackPawnAbove(node, pf, pr)) {
         // A rule that does not answer true leaves the decision to the next.
         const int x = (node.m_shPliesLeft + 1) / 2 * 2;
         if (kr < pr) {
@@ -50,11 +51,11 @@ bool IsWhitePawnUnstoppable(TChessboard& node, int square)
     const int required = kr > pr && std::abs(kf - pf) <= 1 ? r + 1 : r;
     if (pr < required)
         return false;
-    if (!node.HasBlackPawnAbove(pf, pr))
+    if (!HasBlackPawnAbove(node, pf, pr))
         return true;
     if (WhiteOfficers(node) <= 1 || node.m_nBlackKnights > 0 || pr < r + 2)
         return false;
-    if (pf >= 2 && pf <= 5 && node.CountBlackPawnsOnFileAbove(pf, pr) <= 1)
+    if (pf >= 2 && pf <= 5 && CountBlackPawnsOnFileAbove(node, pf, pr) <= 1)
         return true;
     const int heavy = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights;
     if (heavy >= 2)

@@ -10,6 +10,7 @@
 #include "board/predicates/reach/ReachingLists.h"
 #include "board/nodetests/MaterialDrawTests.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ int WhiteBishopSquare(const TChessboard& b)
 // pieces escort the pawn home.
 bool DoWhiteOfficersEscort(const TChessboard& b, int file, int rank)
 {
-    if (file >= 2 && file <= 5 && b.CountBlackPawnsOnFileAbove(file, rank) <= 1)
+    if (file >= 2 && file <= 5 && CountBlackPawnsOnFileAbove(b, file, rank) <= 1)
         return true;
     const int u = b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteKnights;
     if (u >= 2)

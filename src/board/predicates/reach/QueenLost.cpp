@@ -1,8 +1,9 @@
+#include "board/predicates/reach/QueenLost.h"
+
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/reach/QueenLost.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // each line piece only where nothing stands between, and a man pinned
 // against its own king only along the line of its pin.
 
+#include "board/predicates/reach/ReachingLists.h"
+
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/reach/ReachingLists.h"
 
 uint8_t ListBlackPiecesReachingSquareExt(TChessboard& b, int file, int rank, uint8_t* out)
 {

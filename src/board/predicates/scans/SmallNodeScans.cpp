@@ -10,6 +10,7 @@
 #include "board/predicates/reach/KingLines.h"
 #include "board/predicates/reach/WhiteMenTakingOnSquare.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/KingMoves.h"
 
 using namespace geometry;
 
@@ -172,7 +173,7 @@ bool IsLastMoveReversal(const TChessboard& b)
 
 bool DoesLastMoveTouchRootBlackKingSquare(const TChessboard& b)
 {
-    const TChessboard* root = b.GetCastlingRootBoard();
+    const TChessboard* root = GetCastlingRootBoard(b);
     if (!root)
         return false;
     const int k = root->BlackKingSquare();

@@ -2,12 +2,13 @@
 // the piece steps (or takes) onto a square beside the black king that no
 // black piece but the king can reach, and another white piece guards it.
 
+#include "board/predicates/scans/SquareGuardPattern.h"
+
 #include "board/movegen/AttackerScan.h"
 #include "board/node/BoardGeometry.h"
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/HeuristicQueries.h"
-#include "board/predicates/scans/SquareGuardPattern.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "board/predicates/reach/LastMoveThreats.h"
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/movegen/SquareOccupation.h"
 
 using namespace geometry;
 
@@ -243,9 +244,9 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     // must have been exposed there already, on the same square.
     TChessboard& before = *N;
     for (int s = 0; s < 64; ++s) {
-        if (s == bk || s == key || !IsBlackPiece(b.m_squares[s]) || !b.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+        if (s == bk || s == key || !IsBlackPiece(b.m_squares[s]) || !CanWhiteOccupySquareSafely(b, s & 7, s >> 3))
             continue;
-        if (before.m_squares[s] != b.m_squares[s] || !before.CanWhiteOccupySquareSafely(s & 7, s >> 3))
+        if (before.m_squares[s] != b.m_squares[s] || !CanWhiteOccupySquareSafely(before, s & 7, s >> 3))
             return 0;
     }
     const int left = white.m_from;

@@ -18,6 +18,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/ShortSolvers.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int8_t TestOneColorPlayBlock(TChessboard& node, TMove*, bool&)
 {
     if (!node.OneColorPlayMode())
         return PT_CONTINUE;
-    return node.IsLastMoveByPromotedBlackPiece() && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
+    return IsLastMoveByPromotedBlackPiece(node) && !FindMateInOne(node) ? PT_REJECTED : PT_CONTINUE;
 }
 
 int8_t TestSeaSnakeBlock(TChessboard& node, TMove*, bool&)

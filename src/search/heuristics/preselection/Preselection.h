@@ -15,3 +15,9 @@ class TChessboard;
 // them.
 uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint8_t* pMate, uint8_t* pMarkedMoves,
                             uint8_t callerFlag, bool* pKeySquaresSet);
+
+// The forced-mate sub-search of this room, instances K = 2 and 3.  Declared
+// in runtime/SearchEntries.h too, where its rules are given: the searches of
+// the rooms below start it.
+template <int K>
+uint8_t SubSearchStep(TChessboard& node, uint16_t n);

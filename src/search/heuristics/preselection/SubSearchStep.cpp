@@ -1,10 +1,11 @@
+#include "search/heuristics/preselection/Preselection.h"
+
 #include <algorithm>
 
 #include "board/movegen/BoardScratch.h"
 #include "board/node/Chessboard.h"
 #include "board/nodetests/EndgameMaterial.h"
 #include "board/node/SpecialHeuristics.h"
-#include "search/heuristics/preselection/Preselection.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateEscalation.h"
 #include "search/heuristics/forcedmatesteps/ForcedMateSecondChance.h"
 #include "search/heuristics/replyordering/ReplyOrdering.h"
@@ -22,7 +23,6 @@
 #include "board/nodetests/RepetitionTest.h"
 
 namespace {
-
 
 // A mate within min(plies, bound), asked with the forced-mate switch (and,
 // under "run the whole FFM cycle twice", the surrounded-king switch) off.

@@ -67,6 +67,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/SecondRankPawnMove.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 namespace heuristic_rules {
 
@@ -339,7 +340,7 @@ void ScoreKingPawnSupport(TChessboard& node, TChessboard& child, const TNodeTerm
     if (t.bShallow13 || !t.bBlackMaterialTest)
         return;
     const bool bBlackHeavy = node.m_nBlackRooks + node.m_nBlackQueens > 0;
-    if (t.nBlackOfficers > 2 && bBlackHeavy && node.CountBlackMaterialNotAttacked() - node.m_nBlackPawns > 10)
+    if (t.nBlackOfficers > 2 && bBlackHeavy && CountBlackMaterialNotAttacked(node) - node.m_nBlackPawns > 10)
         return;
     const int k0 = node.BlackKingSquare(), k1 = child.BlackKingSquare();
     const TPawnSupport b0 = MeasurePawnSupport(t.blackPawnsB, k0), b1 = MeasurePawnSupport(t.blackPawnsB, k1);

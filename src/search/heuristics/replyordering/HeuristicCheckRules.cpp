@@ -68,6 +68,7 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/nodetests/SquareReach.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 namespace heuristic_rules {
 
@@ -588,7 +589,7 @@ void ScoreQuietReply(TChessboard& node, TChessboard& child, const TReply& r, con
     if (r.check || t.bShallow7)
         return;
     if (!t.bRecursiveReplyTest && r.replyKingFlights != 0) {
-        int m = child.CountBlackMaterialNotAttacked();
+        int m = CountBlackMaterialNotAttacked(child);
         if (m - node.m_nBlackPawns >= 11 && r.replyKingFlights >= 3)
             m += r.replyKingFlights;
         if (material::WhiteValue(child) < m && HasUncapturableBlackCheck(child))

@@ -34,6 +34,7 @@
 #include "board/nodetests/NodePawnTests.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace reply_ordering {
 
@@ -902,7 +903,7 @@ void ScoreScannedWhitePawn(const TChessboard& node, TChessboard& child, const TM
     // counter-chance, when asked).
     if (!bAheadAttacked && SquareDistance(child.BlackKingSquare(), front) == 1)
         bAheadAttacked = !((!pawn.bAheadAttacked || moverKind == KIND_KING) && child.m_whiteKingChecker == NO_CHECK &&
-                           child.IsWhiteKingNextToPawnPath(SquareFile(p), SquareRank(p)) &&
+                           IsWhiteKingNextToPawnPath(child, SquareFile(p), SquareRank(p)) &&
                            !(bAskCounterplay && HasUncapturableBlackCheck(child)));
     e += 4 * (2 * (int{pawn.bAheadAttacked} - int{bAheadAttacked}) - int{bPawnAttacked} + int{pawn.bAttacked});
     if (e >= 0) {

@@ -13,6 +13,7 @@
 #include "search/heuristics/seasnake/SafeShifts.h"
 #include "search/runtime/SearchContext.h"
 #include "board/nodetests/FlightSquares.h"
+#include "board/movegen/RayTests.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void TSeaSnakeAnalysis::Knight(int s)
             FailOrTolerate(s);
         break;
     }
-    if (!m_bFailed && !m_node.AreKnightSquaresAllBlack(f, r, 1))
+    if (!m_bFailed && !AreKnightSquaresAllBlack(m_node, f, r, 1))
         AppendSquareOnce(m_lists.others, static_cast<uint8_t>(s));
 }
 

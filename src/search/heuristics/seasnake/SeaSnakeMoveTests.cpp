@@ -11,6 +11,7 @@
 #include "board/node/PieceCodes.h"
 #include "board/predicates/figures/SeaSnakePredicates.h"
 #include "search/heuristics/common/KingRoutes.h"
+#include "board/makers/ReachPrimitives.h"
 
 using geometry::DIR_NONE;
 using geometry::g_Direction;
@@ -261,8 +262,8 @@ void ScorePawnCaptures(TChessboard& node, TMove* moves, uint8_t count)
             toRank < 6 && child.m_nBlackPawns > 0 && FindRecapturer(child, toFile, toRank) >= 0;
         int score = bTakeBack ? 0 : -10;
         const int otherFile = 2 * fromFile - toFile;
-        if (!child.HasBlackPawnOnFile(fromFile) &&
-            (otherFile < 0 || otherFile > 7 || !child.HasBlackPawnOnFile(otherFile)))
+        if (!HasBlackPawnOnFile(child, fromFile) &&
+            (otherFile < 0 || otherFile > 7 || !HasBlackPawnOnFile(child, otherFile)))
             score -= 5;
         move.m_score = static_cast<uint8_t>(static_cast<int8_t>(score));
     }

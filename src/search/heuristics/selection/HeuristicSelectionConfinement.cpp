@@ -35,6 +35,8 @@
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/makers/BlackKingNeighbourhood.h"
+#include "board/makers/ReachPrimitives.h"
 
 namespace {
 
@@ -216,7 +218,7 @@ void SelectWalledInKing(TConfinement& c)
     const TSelectionFacts& f = c.f;
     c.run.bWalledIn = IsBlackKingWalledIn(b);
     if (!((c.Edge() == 0 || c.run.bWalledIn) &&
-          (f.whiteQueens + b.m_nWhiteRooks < 3 || !CanHeavyPieceApproachBlackKing(b) || b.HasBlackPawnNearLowKing())))
+          (f.whiteQueens + b.m_nWhiteRooks < 3 || !CanHeavyPieceApproachBlackKing(b) || HasBlackPawnNearLowKing(b))))
         return;
     c.Set(kEdge);
     const int k = (IsBlackOfficerEnPrise(b, false) ? 1 : 0) + 2;
@@ -499,8 +501,8 @@ void SelectConfinementStage(TChessboard& root, const TSelectionFacts& facts, TSe
     SelectEarlyEdge(c);
     SelectWalledInKing(c);
     for (int pass = 1; pass <= 2; ++pass) {
-        // The king boxed in by its own men (the board's 5x5 walled-in test).
-        const int s = root.IsBlackKingWalledIn() ? 1 : 0;
+        // The king boxed in by its own men (the board's 5x5 crowding test).
+        const int s = IsBlackKingCrowdedIn(root) ? 1 : 0;
         SelectByWhiteMaterial(c, s);
         SelectForLonePieces(c, s);
         ReviewAssertOK(c);

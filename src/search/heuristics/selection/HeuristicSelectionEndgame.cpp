@@ -30,6 +30,7 @@
 #include "board/predicates/scans/KingZone.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
 #include "board/predicates/pawns/PromotionPath.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 using board_scratch::TSquareOverride;
 
@@ -177,7 +178,7 @@ void TEndgameSelection::SectionA()
     if (x.edge == 0 && x.nBf < 2 && FlightsWithKingLifted(b) > 1)
         m_result |= 0x4;
     if (x.nW == 2 && x.WB + x.WN == 2 && x.WP - x.nBf + (IsBlackOfficerEnPrise(b, false) ? 1 : 0) < 1 &&
-        b.HasBlackKingFewOwnNeighbours() && !x.bNearKing) {
+        HasBlackKingFewOwnNeighbours(b) && !x.bNearKing) {
         m_result |= 0x4;
         if (x.WN == 2) {
             if (x.nBf - (HasWinnableBlackFigure(b) ? 1 : 0) > 0)

@@ -41,6 +41,7 @@
 #include "board/nodetests/FlightSquares.h"
 #include "board/predicates/figures/ForcedExchange.h"
 #include "board/predicates/figures/GuardedFigureCounts.h"
+#include "board/makers/BlackKingNeighbourhood.h"
 
 bool HasFirstMoveEntries(const TChessboard& root)
 {
@@ -132,7 +133,7 @@ void ConfirmKeepKing(TLate& c)
         // under its own settings.
         if (c.Edge() == 0)
             a = TrialKeepKingOnEdge(b, 0, st.m_bKeepKingAlmostStrict, 0, c.run.trials);
-        if (st.m_bKeepKingAlmostStrict == 0 && b.IsBlackKingCornerPocketFree()) {
+        if (st.m_bKeepKingAlmostStrict == 0 && IsBlackKingCornerPocketFree(b)) {
             st.m_bEdgeInclCorner = 1;
             b.m_heurParams = b.ComputeHeurParams();
             a = TrialKeepKingOnEdge(b, 0, 0, 0, c.run.trials);

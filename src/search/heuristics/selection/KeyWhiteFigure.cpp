@@ -8,6 +8,7 @@
 #include "board/predicates/figures/GuardedFigureLines.h"
 #include "search/heuristics/common/BlackAnswerOnSquare.h"
 #include "search/runtime/SearchContext.h"
+#include "board/makers/ReachPrimitives.h"
 
 bool IsKeyFigureLineFirm(TChessboard& node, int k, int blocker)
 {
@@ -87,7 +88,7 @@ uint8_t FindKeyWhiteFigure(TChessboard& node)
         freeQueens -= node.m_squares[s] == BLACK_QUEEN;
         freeRooks -= node.m_squares[s] == BLACK_ROOK;
     }
-    const bool bLowPawn = node.HasBlackPawnNearLowKing();
+    const bool bLowPawn = HasBlackPawnNearLowKing(node);
     if (!bLowPawn && (node.m_nWhiteQueens > 0 || freeQueens > 0))
         return 0;
     const int king = node.BlackKingSquare();
