@@ -25,6 +25,7 @@
 #include "registers/RegisterPool.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
+#include "problems/PositionServices.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
