@@ -1235,6 +1235,43 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// The regression test's refusal, its question and the refused change of
+// language speak the language in force.
+TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    Open(m_File.string());
+    const struct {
+        int32_t nLanguage;
+        const char* pending;
+        const char* question;
+        const char* language;
+    } cases[] = {
+        {0, "Rozwiązywanie w toku.", "Czy chcesz również rozwiązywać wszystkie lustrzane odbicia (z wyjątkiem pozycji",
+         "Nie można zmienić języka podczas trwania testu regresyjnego."},
+        {2, "Очікується вирішення.", "Ви також бажаєте вирішити всі положення дзеркал?",
+         "Мова не може бути змінена під час тесту регресії"},
+    };
+    for (const auto& c : cases) {
+        m_pWindow->OnCommand(c.nLanguage == 0 ? ID_LANGUAGE_POLISH : ID_LANGUAGE_UKRAINIAN);
+        Script().asked.clear();
+        SolvingProblems.Insert(1);
+        m_pWindow->OnCommand(ID_REGRESSION_TEST);
+        SolvingProblems.Erase(1);
+        Script().answers = {platform::IDCANCEL};
+        m_pWindow->OnCommand(ID_REGRESSION_TEST);
+        g_bRegressionTestRunning.store(true);
+        m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+        g_bRegressionTestRunning.store(false);
+        ASSERT_EQ(Script().asked.size(), 3u) << c.nLanguage;
+        EXPECT_NE(Script().asked[0].find(c.pending), std::string::npos) << Script().asked[0];
+        EXPECT_NE(Script().asked[1].find(c.question), std::string::npos) << Script().asked[1];
+        EXPECT_NE(Script().asked[2].find(c.language), std::string::npos) << Script().asked[2];
+    }
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+}
+
 // Quitting asks while a regression test's thread still ends after its flag
 // was cleared, as while a search runs; with nothing running it asks nothing.
 TEST_F(WindowTest, QuitAsksWhileARegressionThreadStillEnds)

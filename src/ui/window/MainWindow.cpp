@@ -278,14 +278,20 @@ bool TMainWindow::EnlargeTooSmallStartWindow(const QSize& windowSize)
 void TMainWindow::StartRegression(bool bQuick)
 {
     if (AnySolvingSession() || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
-        Ask(Lang("Trwa rozwiązywanie.", "Solving is pending.", "Триває розв'язування."), CaptionInformation(),
+        Ask(Lang("Rozwiązywanie w toku.", "Solving is pending.", "Очікується вирішення."), CaptionInformation(),
             platform::MB_ICONINFORMATION);
         return;
     }
     const int answer = Ask(
-        "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
-        "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo you "
-        "want also to solve all mirror positions (except for positions with castling possibilities) ?",
+        Lang("Testy regresyjne to zwykle operacja czasochłonna (ponadto zwykle wymaga ona znacznej ilości danych "
+             "prekalkulowanych na dysku)\n\nWyniki testu zostaną zapisane do pliku RegressionTest.log\n\nCzy chcesz "
+             "również rozwiązywać wszystkie lustrzane odbicia (z wyjątkiem pozycji z możliwościami roszady) ?",
+             "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
+             "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo "
+             "you want also to solve all mirror positions (except for positions with castling possibilities) ?",
+             "Регресійні тести — це трудомістка операція (більше того, вона зазвичай потребує досить великої "
+             "кількості попередньо обчислених/налімовських даних на диску)\n\nРезультати тесту будуть записані у "
+             "файл RegressionTest.log\n\nВи також бажаєте вирішити всі положення дзеркал?"),
         CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL)
         return;
@@ -295,8 +301,8 @@ void TMainWindow::StartRegression(bool bQuick)
 void TMainWindow::SetLanguage(int32_t nLanguage)
 {
     if (g_bRegressionTestRunning.load()) {
-        Ask(Lang("Nie można zmienić języka w trakcie testu regresyjnego.",
-                 "Language cannot be changed during regression test.", "Не можна змінити мову під час регресійного тесту."),
+        Ask(Lang("Nie można zmienić języka podczas trwania testu regresyjnego.",
+                 "Language cannot be changed during regression test.", "Мова не може бути змінена під час тесту регресії"),
             CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
