@@ -612,6 +612,14 @@ void TAggregatedTemporaryChessboardRegister::Clear(int8_t s, bool bNoUi)
     }
 }
 
+void TAggregatedTemporaryChessboardRegister::DropHeuristicsSubRegisters()
+{
+    TExclusiveSpinLockGuard guard(&m_lock);
+    m_subregisters.clear();
+    m_doubtCounts.clear();
+    m_nSubregisterElements.store(0);
+}
+
 uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(uint16_t n)
 {
     LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers start.", n, 0);

@@ -259,6 +259,10 @@ public:
     // s = 0: everything, the main bucket array freed; s > 0: the main table
     // only, its array kept; s < 0: the sub-registers only.
     void Clear(int8_t s, bool bNoUi);
+    // The heuristics sub-registers and their use counts forgotten at once,
+    // without the progress of a clearing: a search under other settings
+    // starts with none of them.
+    void DropHeuristicsSubRegisters();
     uint32_t RemoveNMovers(uint16_t n);
     void AddDoubtfulUse(uint32_t nMask, uint32_t nHeurParams);
     uint32_t RemoveDoubtful(uint32_t nMask, uint32_t nHeurParams);

@@ -34,6 +34,11 @@ TChessboard* TWindowSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_
     return pStart;
 }
 
+void TWindowSolvingHost::ResetProgressThreads(uint32_t nProblem)
+{
+    ProgressDisplay().ResetThreads(static_cast<int32_t>(nProblem));
+}
+
 void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
 {
     if (m_Play)

@@ -30,6 +30,7 @@ public:
     // On the GUI thread, which then shows the node: the window never draws
     // a node a rebuild has freed.
     TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override;
+    void ResetProgressThreads(uint32_t nProblem) override;
     void Refresh() override;
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
