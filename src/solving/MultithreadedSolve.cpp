@@ -212,7 +212,8 @@ private:
         options.m_nWorkers = nWorkers;
         options.m_nStackSize = std::max<size_t>(1 << 20, static_cast<size_t>(m_root.m_shPliesAtRoot) * 2048);
         options.m_nPriority = m_problem.m_nThreadPriority;
-        if (!m_bWithWindow)
+        // With a window the seconds are written only while a time limit runs.
+        if (!m_bWithWindow || g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT)
             options.m_fnQuietSecond = [this] {
                 ++m_nSeconds;
                 std::fprintf(stderr, "%u%s... %d sec(s)...     \r", m_problem.GetNumber(),
