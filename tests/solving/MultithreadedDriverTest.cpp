@@ -51,7 +51,8 @@ TEST(MultithreadedDriver, TheSecondsLineWithAWindowOnlyUnderATimeLimit)
 {
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n");
-    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 1u);
+    // The limit leaves the first second's line time to be written.
+    TRestoreAtomicOnExit<uint32_t> limit(g_nSolveTimeLimitSec, 2u);
     testing::internal::CaptureStderr();
     std::atomic<bool> bTimedOut{false};
     TSolveWatchdog watchdog(*collection.Find(1), &bTimedOut);
