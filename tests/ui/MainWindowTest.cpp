@@ -45,6 +45,8 @@
 #include "solving/SolveProblem.h"
 #include "solving/SolvingHost.h"
 #include "ui/startup/Startup.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +132,25 @@ TEST_F(WindowTest, SecondInstanceFindsTheFirst)
     Open(m_File.string());
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
+}
+
+// Start-up has the scheduler hand the display over from a worker's state to
+// the one that takes its place, and only from the state shown.
+TEST_F(WindowTest, StartUpInstallsTheDisplayedStateHandOver)
+{
+    g_pDisplayedStateCallback.store(nullptr);
+    TStartupState state = StartProgram("torvale");
+    const TDisplayedStateCallback handOver = g_pDisplayedStateCallback.load();
+    ASSERT_NE(handOver, nullptr);
+    auto shown = std::make_unique<TSolveState>(), next = std::make_unique<TSolveState>(),
+         other = std::make_unique<TSolveState>();
+    g_pDisplayedState.store(shown.get());
+    handOver(other.get(), nullptr);
+    EXPECT_EQ(g_pDisplayedState.load(), shown.get());
+    handOver(shown.get(), next.get());
+    EXPECT_EQ(g_pDisplayedState.load(), next.get());
+    handOver(next.get(), nullptr);
+    EXPECT_EQ(g_pDisplayedState.load(), nullptr);
 }
 
 TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
