@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "board/node/ChessException.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "platform/Thread.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
@@ -203,8 +204,21 @@ void StopSolving(TChessProblem& problem)
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
     // A root that is just starting resets the command to run: the stop is
-    // posted until the solve has ended.
+    // posted until the solve has ended.  A search still running after 50 ms
+    // may be waiting for a precalculated table read from disk.
+    const auto noteAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    bool bLoadNoted = false;
     while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
+        if (!bLoadNoted && std::chrono::steady_clock::now() >= noteAt) {
+            bLoadNoted = true;
+            if (TGlobalRegisterManager::Instance().HasLoadedTables()) {
+                SolvingHost().SetStatusText(GetLangText(
+                    "Trwa wczytywanie rejestru globalnego z dysku. Zatrzymanie operacji może zająć parę chwil...",
+                    "Global register load pending. Stopping may take a few seconds...",
+                    "Глобальне завантаження реєстру очікує. Зупинка може зайняти кілька секунд..."));
+                SolvingHost().Refresh();
+            }
+        }
         PostStop(problem);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
