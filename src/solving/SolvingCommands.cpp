@@ -128,6 +128,12 @@ void WaitForSolvingThread(const TChessProblem& problem)
         entry->m_thread.Join();
 }
 
+std::string SolvePendingText()
+{
+    return GetLangText("Poszukiwanie mata bieżącego problemu w toku.", "Search for solution of the current problem is pending",
+                       "Пошук вирішення поточної проблеми триває");
+}
+
 TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode)
 {
     g_nSolvingMode.store(nSolvingMode);
@@ -135,11 +141,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     if (StoppingProblems.Contains(n))
         return TStartResult::Stopping;
     if (SolvingProblems.Contains(n) || HasSolvingThread(problem)) {
-        SolvingHost().ShowMessage(CaptionInformationText(),
-                                  GetLangText("Poszukiwanie mata bieżącego problemu w toku.",
-                                              "Search for solution of the current problem is pending",
-                                              "Пошук вирішення поточної проблеми триває"),
-                                  TMessageIcon::Information);
+        SolvingHost().ShowMessage(CaptionInformationText(), SolvePendingText(), TMessageIcon::Information);
         return TStartResult::AlreadySolving;
     }
     // A selfmate is never searched as a direct mate, at its start or at a

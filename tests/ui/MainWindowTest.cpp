@@ -1256,6 +1256,27 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// A second start of the displayed problem while it is solved says so and
+// leaves the session alone.
+TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)
+{
+    std::vector<TChessProblem*> started;
+    SolvingEntryPoints().start = [&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
+        started.push_back(&problem);
+        return true;
+    };
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    Script().asked.clear();
+    SolvingProblems.Insert(1);
+    m_pWindow->OnCommand(ID_SOLVE);
+    SolvingProblems.Erase(1);
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Search for solution of the current problem is pending"), std::string::npos)
+        << Script().asked[0];
+}
+
 // The regression test's refusal, its question and the refused change of
 // language speak the language in force.
 TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)

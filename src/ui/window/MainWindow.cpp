@@ -747,8 +747,12 @@ void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+    if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    if (IsCurrentProblemSolving()) {
+        Ask(SolvePendingText(), CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
     // A position being set up is checked first; a position that fails the
     // check is not solved.
     if (IsPositionSettingMode() && !TogglePositionSettingMode())
