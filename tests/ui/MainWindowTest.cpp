@@ -528,6 +528,14 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
         EXPECT_EQ(ProgressDisplay().PeekThread(), expected) << y;
     }
 
+    // With the panel on all threads a pause of one thread pauses them all.
+    m_pWindow->OnCommand(ID_PAUSE_ONE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_PAUSE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_shSelector.load(), ALL_WORKERS);
+    EXPECT_FALSE(m_pWindow->Clocks().IsRunning(1));
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_RUN);
+
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());

@@ -783,10 +783,10 @@ void TMainWindow::PauseSolve(bool bOneThread)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;
-    const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
-    if (bOneThread && selector < 0)
-        return;
-    PauseSolving(*problem, selector);
+    // One thread is the one the panel shows; with the panel on all threads
+    // every thread is paused.
+    const int16_t peeked = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
+    PauseSolving(*problem, peeked >= 0 ? peeked : ALL_WORKERS);
 }
 
 void TMainWindow::ResumeSolve()
