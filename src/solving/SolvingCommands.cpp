@@ -160,7 +160,9 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
         return StartPositionThread(problem, *pNode, bAllSolutions, bPlay);
 
     SolvingProblems.Insert(n);
-    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister) {
+    // In the solved-problems look-up mode the register stays: the record's
+    // answer is looked up, not searched.
+    if (ClearRegisterOnStartSolving.load() && !g_bUseSolvedProblemsDB.load() && problem.m_TempRegister) {
         SolvingHost().SetStatusText(GetLangText(
             "Usuwanie danych tymczasowych z pamięci...\n(włączona jest opcja czyszczenia tych danych na starcie rozwiązywania problemu)",
             "Removing temporary data from memory...\n(the option to clear this data on start solving is on)",

@@ -11,6 +11,8 @@
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
+#include "solving/ScopedRestore.h"
+#include "settings/Options.h"
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 
@@ -143,6 +145,31 @@ TEST_F(SolvingSession, ASlowStopWithTablesLoadedSaysTheLoadIsPending)
         }
         EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLoaded ? 1 : 0);
         manager.ReleaseAll(false);
+    }
+}
+
+// The option to clear the register at the start empties it, saying so,
+// unless the solved-problems look-up mode is on.
+TEST_F(SolvingSession, TheRegisterIsClearedAtTheStartOutsideTheLookUpMode)
+{
+    const std::string note = "Removing temporary data from memory...\n(the option to clear this data on start solving is on)";
+    TRestoreAtomicOnExit<bool> clear(ClearRegisterOnStartSolving, true);
+    TChessProblem& p = *m_pProblem;
+    p.EnsureSearchContext();
+    p.PrepareForSolving(0);
+    ASSERT_TRUE(p.m_TempRegister);
+    for (const bool bLookUp : {false, true}) {
+        SCOPED_TRACE(bLookUp);
+        TRestoreAtomicOnExit<bool> lookUp(g_bUseSolvedProblemsDB, bLookUp);
+        std::vector<std::string> texts;
+        {
+            TSlowStartHost host;
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            StopSolving(p);
+            WaitForSolvingThread(p);
+            texts = host.Texts();
+        }
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLookUp ? 0 : 1);
     }
 }
 
