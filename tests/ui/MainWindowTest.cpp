@@ -1264,6 +1264,28 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// The window's icon is animated while solving threads are busy, shows the
+// pause while every worker is paused, and is the normal one again after.
+TEST_F(WindowTest, TheBusyIconFollowsTheSolvingThreads)
+{
+    Open(m_File.string());
+    const TBusyIcon& icon = m_pWindow->BusyIcon();
+    const qint64 normal = m_pWindow->windowIcon().cacheKey();
+    SetBusyIndicator(1);
+    ASSERT_TRUE(WaitFor([&] { return icon.Frame() >= 3; }));
+    EXPECT_TRUE(icon.IsAnimating());
+    EXPECT_NE(m_pWindow->windowIcon().cacheKey(), normal);
+    SetBusyIndicator(255); // every worker paused
+    ASSERT_TRUE(WaitFor([&] { return !icon.IsAnimating(); }));
+    const unsigned frame = icon.Frame();
+    SetBusyIndicator(2); // the pause ends
+    ASSERT_TRUE(WaitFor([&] { return icon.Frame() > frame + 1; }));
+    SetBusyIndicator(0);
+    ASSERT_TRUE(WaitFor([&] { return !icon.IsAnimating(); }));
+    EXPECT_EQ(BusyCount(), 0);
+    EXPECT_EQ(PausedCount(), 0);
+}
+
 // A second start of the displayed problem while it is solved says so and
 // leaves the session alone.
 TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)

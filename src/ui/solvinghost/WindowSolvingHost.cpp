@@ -39,6 +39,12 @@ void TWindowSolvingHost::ResetProgressThreads(uint32_t nProblem)
     ProgressDisplay().ResetThreads(static_cast<int32_t>(nProblem));
 }
 
+void TWindowSolvingHost::SetBusyIndicator(uint8_t byState)
+{
+    if (m_BusyIcon)
+        PostToGui([show = m_BusyIcon, byState] { show(byState); });
+}
+
 void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
 {
     if (m_Play)

@@ -186,6 +186,11 @@ TMainWindow::TMainWindow(QWidget* parent)
             if (self)
                 self->ShowPreparedStart(problem, pStart);
         });
+    m_pBusyIcon = std::make_unique<TBusyIcon>(*this, [self] { return self ? self->m_pTray : nullptr; });
+    m_pHost->SetBusyIcon([self](uint8_t byState) {
+        if (self)
+            self->m_pBusyIcon->Set(byState);
+    });
     m_pHost->SetCommands({[self](TChessProblem* problem) {
                               if (self)
                                   self->ShowProblemAtStart(problem);

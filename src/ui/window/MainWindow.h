@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/solvinghost/BusyIcon.h"
 #include "ui/boardview/BoardView.h"
 #include "ui/solvinghost/ElapsedClocks.h"
 #include "ui/state/ProblemSearch.h"
@@ -163,6 +164,7 @@ public:
     // Back from the notification area (the icon menu's show command).
     void RestoreFromTray();
     bool IsInTray() const { return m_pTray != nullptr; }
+    const TBusyIcon& BusyIcon() const { return *m_pBusyIcon; }
     // The notification-area icon was clicked: the left button, like the
     // right one, opens the icon's menu (show program, close program) at the
     // pointer; other clicks do nothing.
@@ -491,6 +493,7 @@ private:
     bool m_bChangeCheckPending = false;
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
+    std::unique_ptr<TBusyIcon> m_pBusyIcon;
     QSystemTrayIcon* m_pTray = nullptr;
     QMenu* m_pTrayMenu = nullptr;
     QMenu* m_pAffinityMenu = nullptr;
