@@ -1286,6 +1286,48 @@ TEST_F(WindowTest, TheBusyIconFollowsTheSolvingThreads)
     EXPECT_EQ(PausedCount(), 0);
 }
 
+// Pause holds a presentation before its next move and the demonstration
+// before its next step; Resume or a start sets them running again, and Stop
+// ends them.
+TEST_F(WindowTest, PresentationAndDemonstrationPauseResumeAndStop)
+{
+    std::vector<TSolveKind> started;
+    SolvingEntryPoints().start = [&](TChessProblem&, TChessboard*, bool, TSolveKind kind) {
+        started.push_back(kind);
+        return true;
+    };
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->IsPresenting());
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->IsPresentationPaused());
+    EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_FALSE(m_pWindow->IsPresentationPaused());
+    m_pWindow->OnCommand(ID_PAUSE);
+    m_pWindow->OnCommand(ID_SOLVE);
+    EXPECT_FALSE(m_pWindow->IsPresentationPaused()) << "a start sets a paused presentation running";
+    EXPECT_TRUE(started.empty());
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(m_pWindow->IsPresenting());
+
+    // The demonstration between two of its steps.
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->IsDemonstrationPaused());
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+    EXPECT_EQ(started, std::vector<TSolveKind>{TSolveKind::MainVariant}) << "the next step starts";
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+}
+
 // A second start of the displayed problem while it is solved says so and
 // leaves the session alone.
 TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)

@@ -754,6 +754,25 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    // A paused presentation, or a paused demonstration, is set running.
+    if (IsPresentationPaused() && !m_bDemonstrationPaused) {
+        m_pPresentation->start();
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
+    if (m_bDemonstrationPaused) {
+        m_bDemonstrationPaused = false;
+        if (m_pDisplayed->m_shPliesLeft == 0) {
+            g_bShowVariant.store(false);
+            if (IsPresentationPaused())
+                m_pPresentation->start();
+            UpdateToolbar();
+            m_pView->update();
+            return;
+        }
+        m_pView->update();
+    }
     if (IsCurrentProblemSolving()) {
         Ask(SolvePendingText(), CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
@@ -786,23 +805,74 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 void TMainWindow::PauseSolve(bool bOneThread)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || !IsCurrentProblemSolving())
+    if (problem == nullptr)
+        return;
+    // The demonstration waits before its next step, and its search, when
+    // one runs, is paused as a whole; a presentation waits before its next
+    // move.
+    if (g_bShowVariant.load()) {
+        m_bDemonstrationPaused = true;
+        bOneThread = false;
+        UpdateToolbar();
+    } else if (IsPresenting()) {
+        m_pPresentation->stop();
+        UpdateToolbar();
+        return;
+    }
+    if (!IsCurrentProblemSolving())
         return;
     // One thread is the one the panel shows; with the panel on all threads
     // every thread is paused.
     const int16_t peeked = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
     PauseSolving(*problem, peeked >= 0 ? peeked : ALL_WORKERS);
+    UpdateToolbar();
 }
 
 void TMainWindow::ResumeSolve()
 {
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const bool bSession = IsCurrentProblemSolving();
+    if (g_bShowVariant.load() || IsPresenting()) {
+        if (g_bShowVariant.load() && m_bDemonstrationPaused) {
+            m_bDemonstrationPaused = false;
+            // Between two steps the next one starts; with no plies left the
+            // demonstration is over.
+            if (!bSession && m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft > 0) {
+                m_pView->update();
+                PlaySolvingMoveContinue(problem, m_pDisplayed);
+                return;
+            }
+            if (!bSession)
+                g_bShowVariant.store(false);
+        }
+        if (IsPresentationPaused())
+            m_pPresentation->start();
+        // A search the pause held goes on, a demonstration's step too:
+        // otherwise its pause could never be lifted while it is shown.
+        if (bSession)
+            ResumeSolving(*problem);
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
     // Only a pause is lifted: a problem told to stop is never set running again.
-    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+    if (bSession)
         ResumeSolving(*problem);
 }
 
 void TMainWindow::StopSolve()
 {
+    // The demonstration and a presentation end with the stop.
+    if (g_bShowVariant.load() || IsPresenting()) {
+        g_bShowVariant.store(false);
+        m_bDemonstrationPaused = false;
+        StopPresentation();
+        ProgressDisplay().SetStatusText("");
+        UpdateToolbar();
+        m_pView->update();
+    }
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;

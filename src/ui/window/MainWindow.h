@@ -274,6 +274,8 @@ public:
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
     bool IsPresenting() const { return m_pPresentation != nullptr; }
+    bool IsPresentationPaused() const { return m_pPresentation != nullptr && !m_pPresentation->isActive(); }
+    bool IsDemonstrationPaused() const { return m_bDemonstrationPaused; }
     // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
     // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
@@ -474,6 +476,9 @@ private:
     TViewedProblems m_Viewed;
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
+    // The demonstration (the key and main variant played by the engine)
+    // waits before its next step (GUI thread only).
+    bool m_bDemonstrationPaused = false;
     // The problem whose first visit was done last, with its start position
     // then (a problem made later at the same address is another visit).
     const TChessProblem* m_pLastSelectedProblem = nullptr;

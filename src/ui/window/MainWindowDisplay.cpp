@@ -455,7 +455,8 @@ void TMainWindow::UpdateToolbar()
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
     in.bManualControl = EnableManualEngineControl.load();
-    in.byPresentation = IsPresenting() ? 1 : 0;
+    in.byPresentation = !IsPresenting() ? 0 : IsPresentationPaused() ? 2 : 1;
+    in.byAutoPlay = !g_bShowVariant.load() ? 0 : m_bDemonstrationPaused ? 2 : 1;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;
