@@ -142,7 +142,8 @@ public:
     TDepthMap m_depthMap;
     uint8_t m_rootPosition[64] = {};
     uint8_t m_bLoaded = 1;
-    uint8_t m_bTemporary = 0;
+    // Set while a solve runs (a redirected analysis), so read atomically.
+    std::atomic<uint8_t> m_bTemporary{0};
     // When off, results of 3 plies or fewer are not stored.
     std::atomic<uint8_t> m_bKeepShortResults{1};
     TChessboardId m_rootId;

@@ -302,6 +302,10 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
         // another thread may take such an answer for a result once the jump
         // is consumed: after any jump the solve proves nothing.
         problem.m_bLineSkipped.store(1);
+        // The results of a redirected all-solutions analysis stay out of
+        // the solved-problems files.
+        if ((problem.m_byMode & MODE_ALL_SOLUTIONS) && problem.m_Register)
+            problem.m_Register->m_bTemporary.store(1);
         if (count < 1) {
             problem.m_JumpMove = move;
             problem.m_byJumpCount = 0;

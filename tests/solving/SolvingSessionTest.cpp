@@ -11,6 +11,7 @@
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
 #include "solving/SolvingHost.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/ScopedRestore.h"
 #include "settings/Options.h"
 #include "endgame/GlobalRegister.h"
@@ -78,6 +79,7 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(Command(), CMD_JUMP);
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
     // A pause never replaces a jump in force.
     EXPECT_FALSE(PauseSolving(p));
     EXPECT_EQ(Command(), CMD_JUMP);
@@ -171,6 +173,21 @@ TEST_F(SolvingSession, TheRegisterIsClearedAtTheStartOutsideTheLookUpMode)
         }
         EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLookUp ? 0 : 1);
     }
+}
+
+// A jump in an all-solutions solve keeps the redirected analysis out of the
+// solved-problems files: the register becomes a temporary one.
+TEST_F(SolvingSession, AJumpInAnAllSolutionsSolveMakesTheRegisterTemporary)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    ASSERT_TRUE(p.m_byMode & MODE_ALL_SOLUTIONS);
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0);
+    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 1);
+    StopSolving(p);
+    WaitForSolvingThread(p);
 }
 
 TEST_F(SolvingSession, APauseOrResumeNeverCancelsAStop)
