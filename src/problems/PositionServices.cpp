@@ -27,10 +27,14 @@ uint8_t MirroredSquare(uint8_t s)
 
 } // namespace
 
+bool HasCastlingSetup(const TChessboard& node)
+{
+    return HasCastlingSetup(node.m_squares, 0, COLOR_WHITE) || HasCastlingSetup(node.m_squares, 7, COLOR_BLACK);
+}
+
 bool MirrorFiles(TChessboard& node)
 {
-    const bool bFaithful =
-        !HasCastlingSetup(node.m_squares, 0, COLOR_WHITE) && !HasCastlingSetup(node.m_squares, 7, COLOR_BLACK);
+    const bool bFaithful = !HasCastlingSetup(node);
     for (int rank = 0; rank < 8; ++rank)
         for (int file = 0; file < 4; ++file)
             std::swap(node.m_squares[8 * rank + file], node.m_squares[8 * rank + 7 - file]);

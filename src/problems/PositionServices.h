@@ -16,6 +16,9 @@ class TChessProblem;
 // position the validity check refuses throws its ChessException, the node
 // already mirrored.
 bool MirrorFiles(TChessboard& node);
+// The test MirrorFiles answers with, asked without mirroring: a king on e or d
+// of its first rank with a rook of its side in a corner of that rank.
+bool HasCastlingSetup(const TChessboard& node);
 
 // The node's derived fields hold values a board can have: piece counters
 // (but pawns) of at most 64, kings on the board, checkers from -1 to 64, the

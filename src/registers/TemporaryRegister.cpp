@@ -216,7 +216,7 @@ void TChessboardRegister::Swap(TChessboardRegister& other)
     std::swap(m_depthMap, other.m_depthMap);
     std::swap(m_rootPosition, other.m_rootPosition);
     std::swap(m_bLoaded, other.m_bLoaded);
-    std::swap(m_bTemporary, other.m_bTemporary);
+    m_bTemporary.store(other.m_bTemporary.exchange(m_bTemporary.load()));
     other.m_bKeepShortResults.store(m_bKeepShortResults.exchange(other.m_bKeepShortResults.load()));
     std::swap(m_rootId, other.m_rootId);
     std::swap(m_rootRecord, other.m_rootRecord);
@@ -610,6 +610,14 @@ void TAggregatedTemporaryChessboardRegister::Clear(int8_t s, bool bNoUi)
         m_subregisters.clear();
         m_nSubregisterElements.store(0);
     }
+}
+
+void TAggregatedTemporaryChessboardRegister::DropHeuristicsSubRegisters()
+{
+    TExclusiveSpinLockGuard guard(&m_lock);
+    m_subregisters.clear();
+    m_doubtCounts.clear();
+    m_nSubregisterElements.store(0);
 }
 
 uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(uint16_t n)

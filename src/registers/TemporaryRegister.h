@@ -142,7 +142,8 @@ public:
     TDepthMap m_depthMap;
     uint8_t m_rootPosition[64] = {};
     uint8_t m_bLoaded = 1;
-    uint8_t m_bTemporary = 0;
+    // Set while a solve runs (a redirected analysis), so read atomically.
+    std::atomic<uint8_t> m_bTemporary{0};
     // When off, results of 3 plies or fewer are not stored.
     std::atomic<uint8_t> m_bKeepShortResults{1};
     TChessboardId m_rootId;
@@ -259,6 +260,10 @@ public:
     // s = 0: everything, the main bucket array freed; s > 0: the main table
     // only, its array kept; s < 0: the sub-registers only.
     void Clear(int8_t s, bool bNoUi);
+    // The heuristics sub-registers and their use counts forgotten at once,
+    // without the progress of a clearing: a search under other settings
+    // starts with none of them.
+    void DropHeuristicsSubRegisters();
     uint32_t RemoveNMovers(uint16_t n);
     void AddDoubtfulUse(uint32_t nMask, uint32_t nHeurParams);
     uint32_t RemoveDoubtful(uint32_t nMask, uint32_t nHeurParams);

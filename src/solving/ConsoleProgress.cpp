@@ -86,11 +86,11 @@ std::string PrintPassProgressLine(const TChessboard& node)
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "SH:%xh", node.m_specialHeuristics);
             heuristics = buffer;
-            if (pProblem && pProblem->m_TempRegister) {
-                const uint32_t n = pProblem->m_TempRegister->GetElementsCount();
-                if (n)
-                    heuristics += ",TR:" + std::to_string(n) + "(" + std::to_string(n - pProblem->m_TempRegister->GetSecondaryCount()) + ")";
-            }
+        }
+        if (pProblem && pProblem->m_TempRegister) {
+            const uint32_t n = pProblem->m_TempRegister->GetElementsCount();
+            if (n)
+                heuristics += ",TR:" + std::to_string(n) + "(" + std::to_string(n - pProblem->m_TempRegister->GetSecondaryCount()) + ")";
         }
         out = "Pass " + std::to_string(node.m_passState) + heuristics + ", " + MovesText(node);
         char tail[64];
@@ -123,6 +123,8 @@ void ConsoleProgressCallback(TChessboard* pNode, uint64_t)
         line.erase(line.find_last_not_of(" \r") + 1);
         line += '\n';
     }
+    // Standard error: on standard output the line would fall between the
+    // lines of a result that a redirected run writes there.
     std::lock_guard<std::mutex> lock(g_LineMutex);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

@@ -25,9 +25,11 @@
 #include "registers/RegisterPool.h"
 #include "solving/PositionAnalysis.h"
 #include "solving/ThreatSearch.h"
+#include "problems/PositionServices.h"
 #include "solving/RegressionTest.h"
 #include "solving/SolveProblem.h"
 #include "solving/SolvingCommands.h"
+#include "solving/SolvingThread.h"
 
 std::atomic<bool> g_bConsoleRunInterrupted{false};
 // Set from a signal handler: only a lock-free atomic may be touched there.
@@ -375,7 +377,10 @@ int RunConsoleSolve(const TConsoleRunOptions& options)
             TInterruptWatch watch(problem);
             const platform::TThreadTimes threadsBefore = platform::ReadEndedThreadTimes();
             problem.m_nMostBusyThreads.store(0);
-            const TMoveVector keys = SolveProblem(problem, args);
+            // A problem asking for brute force gets its phases, as in the window.
+            const TMoveVector keys = IsBruteForceRun(problem, SOLVING_NORMAL)
+                                         ? SolveBruteForce(problem, SOLVING_NORMAL, args)
+                                         : SolveProblem(problem, args);
             LogSolveThreadTimes(problem, threadsBefore);
             PrintSolutionText(problem, keys);
             if (options.m_bMainLine)

@@ -27,6 +27,7 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/RegisterProbes.h"
 #include "settings/Options.h"
+#include "solving/SolveWatchdog.h"
 #include "solving/ThreadCountProposal.h"
 
 namespace {
@@ -52,6 +53,7 @@ public:
         if (const std::optional<TSearchResult> early = PrepareRootMoves())
             return *early;
         m_problem.m_nSolveStartTick = platform::GetTickCount64();
+        KeepOneLevelForQueenAgainstRook();
         SwitchFindForcedMateToExtEdge(m_root);
         if (const std::optional<TSearchResult> early = ProveBeforeWorkers())
             return *early;
@@ -120,6 +122,23 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // A lone queen against one free rook: the workers are not split into
+    // levels under heuristics in quick mode.
+    void KeepOneLevelForQueenAgainstRook()
+    {
+        const TChessboard& b = m_root;
+        if (m_problem.m_byLevels < 2 || b.m_passState >= PASS_FINAL || m_problem.m_bSafeMode || !b.m_pContext)
+            return;
+        if (b.m_nWhiteQueens != 1 || b.m_nWhiteRooks != 0 || b.m_nWhiteBishops != 0 || b.m_nWhiteKnights != 0)
+            return;
+        // The black officers the root analysis found shut in do not count.
+        const uint8_t* aside = b.m_pContext->Fields().m_rootConfinedGuardedCounts;
+        const int free[4] = {b.m_nBlackQueens - aside[0], b.m_nBlackRooks - aside[1], b.m_nBlackBishops - aside[2],
+                             b.m_nBlackKnights - aside[3]};
+        if (free[0] == 0 && free[1] == 1 && free[2] == 0 && free[3] == 0)
+            m_problem.m_byLevels = 1;
     }
 
     // Steps 15 to 17: one-colour play solved on its own, the first moves
@@ -193,7 +212,8 @@ private:
         options.m_nWorkers = nWorkers;
         options.m_nStackSize = std::max<size_t>(1 << 20, static_cast<size_t>(m_root.m_shPliesAtRoot) * 2048);
         options.m_nPriority = m_problem.m_nThreadPriority;
-        if (!m_bWithWindow)
+        // With a window the seconds are written only while a time limit runs.
+        if (!m_bWithWindow || g_nSolveTimeLimitSec.load() != NO_SOLVE_TIME_LIMIT)
             options.m_fnQuietSecond = [this] {
                 ++m_nSeconds;
                 std::fprintf(stderr, "%u%s... %d sec(s)...     \r", m_problem.GetNumber(),

@@ -15,11 +15,13 @@
 
 #include "board/node/BoardTables.h"
 #include "board/node/ChessException.h"
+#include "board/nodetests/PrecalculatedTableProbe.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "problems/ChessProblem.h"
 #include "problems/FileUtilities.h"
 #include "problems/ProblemCollection.h"
 #include "problems/MoveNotation.h"
+#include "problems/PositionServices.h"
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "endgame/OnlineTablebase.h"
@@ -82,25 +84,14 @@ bool BuildVerificationBoard(TChessboard& board, const std::string& word)
     return board.RecountPieces(true);
 }
 
-bool HasCastlingSetup(const TChessboard& b)
+bool MirrorProblemFiles(TChessProblem& problem)
 {
-    auto at = [&](int sq, char letter) { return b.m_squares[sq] == g_PieceFromLetter[static_cast<uint8_t>(letter)]; };
-    const bool bWhite = (at(4, 'K') || at(3, 'K')) && (at(0, 'R') || at(7, 'R'));
-    const bool bBlack = (at(60, 'k') || at(59, 'k')) && (at(56, 'r') || at(63, 'r'));
-    return bWhite || bBlack;
-}
-
-void MirrorProblemFiles(TChessProblem& problem)
-{
-    TChessboard& b = *problem.GetStartBoard();
-    for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 4; ++file)
-            std::swap(b.m_squares[8 * rank + file], b.m_squares[8 * rank + 7 - file]);
-    b.RecountPieces(false);
+    const bool bFaithful = MirrorFiles(*problem.GetStartBoard());
     for (TMove& m : problem.m_Answer.m_Moves) {
         m.m_from = static_cast<uint8_t>(MirrorSquare(m.m_from));
         m.m_to = static_cast<uint8_t>(MirrorSquare(m.m_to));
     }
+    return bFaithful;
 }
 
 namespace {
@@ -116,12 +107,15 @@ void WaitForShownSolve(TChessProblem& problem, TSolvingHost& host)
     WaitForMoveAnimations(problem);
 }
 
-// The problem's tablebase requirement: a precalculated table of its start
-// position's men, or, for at most seven men, a cached tablebase answer.
+// The problem's tablebase requirement: precalculated data that the solve's
+// own start-node rule would use for the position, or, for at most seven men,
+// a cached tablebase answer.
 bool TablebaseRequirementMet(const TChessProblem& problem)
 {
     const TChessboard& b = *problem.GetStartBoard();
-    if (TGlobalRegister::GetForPositionType(b))
+    TChessboard probe = b;
+    UpdatePrecalcMark(probe, TPrecalcMarkRule::RootSolve);
+    if (probe.m_nodeFlags & NF_PRECALCULATED)
         return true;
     int nMen = 0;
     for (TPieceCode s : b.m_squares)

@@ -43,11 +43,11 @@ bool RunConsoleRegression(TProblemCollection& collection, const TConsoleRunOptio
 // five men.
 bool BuildVerificationBoard(TChessboard& board, const std::string& word);
 
-// Mirrors the start position and the answers from file a to file h; false
-// (nothing changed) when the start position has castling rights.
+// Mirrors the start position (with the problem's register root and sort
+// indications) and the answers from file a to file h; false when the start
+// position had a castling setup, so that the mirror is no faithful twin.
 class TChessProblem;
-bool HasCastlingSetup(const TChessboard& board);
-void MirrorProblemFiles(TChessProblem& problem);
+bool MirrorProblemFiles(TChessProblem& problem);
 
 // The tables and tablebase answers a problem requires (REQUIRES,
 // ALLSOLUTIONSREQUIRES, RequiresSyzygy, AllSolutionsRequiresSyzygy):

@@ -66,7 +66,7 @@ void SetBusyIndicator(uint8_t byCode)
         if (g_nBusy.fetch_add(1) == 0)
             SolvingHost().SetBusyIndicator(1);
     } else if (g_nBusy.fetch_sub(1) == 1) {
-        SolvingHost().SetBusyIndicator(g_nPaused.load() != 0 ? 255 : 0);
+        SolvingHost().SetBusyIndicator(PausedCount() != 0 ? 255 : 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "board/node/ChessException.h"
+#include "endgame/GlobalRegisterManager.h"
 #include "platform/Thread.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
@@ -138,6 +139,12 @@ void WaitForSolvingThread(const TChessProblem& problem)
         entry->m_thread.Join();
 }
 
+std::string SolvePendingText()
+{
+    return GetLangText("Poszukiwanie mata bieżącego problemu w toku.", "Search for solution of the current problem is pending",
+                       "Пошук вирішення поточної проблеми триває");
+}
+
 TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode)
 {
     g_nSolvingMode.store(nSolvingMode);
@@ -145,11 +152,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     if (StoppingProblems.Contains(n))
         return TStartResult::Stopping;
     if (SolvingProblems.Contains(n) || HasSolvingThread(problem)) {
-        SolvingHost().ShowMessage(CaptionInformationText(),
-                                  GetLangText("Poszukiwanie mata bieżącego problemu w toku.",
-                                              "Search for solution of the current problem is pending",
-                                              "Пошук вирішення поточної проблеми триває"),
-                                  TMessageIcon::Information);
+        SolvingHost().ShowMessage(CaptionInformationText(), SolvePendingText(), TMessageIcon::Information);
         return TStartResult::AlreadySolving;
     }
     // A selfmate is never searched as a direct mate, at its start or at a
@@ -169,7 +172,10 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
 
     SolvingProblems.Insert(n);
     problem.m_bKeepRegisterOnStart.store(g_bKeepRegisterOnStart.load());
-    if (ClearRegisterOnStartSolving.load() && problem.m_TempRegister && !problem.m_bKeepRegisterOnStart.load()) {
+    // In the solved-problems look-up mode the register stays: the record's
+    // answer is looked up, not searched.
+    if (ClearRegisterOnStartSolving.load() && !g_bUseSolvedProblemsDB.load() && problem.m_TempRegister &&
+        !problem.m_bKeepRegisterOnStart.load()) {
         TRestoreAtomicOnExit<bool> clearing(g_bTempRegisterClearingAtStart, true);
         SolvingHost().SetStatusText(GetLangText(
             "Usuwanie danych tymczasowych z pamięci...\n(włączona jest opcja czyszczenia tych danych na starcie rozwiązywania problemu)",
@@ -216,8 +222,21 @@ void StopSolving(TChessProblem& problem)
     const bool bSearching = problem.m_bSolveIdle.load() == 0;
     MarkPausedForAll(n, false);
     // A root that is just starting resets the command to run: the stop is
-    // posted until the solve has ended.
+    // posted until the solve has ended.  A search still running after 50 ms
+    // may be waiting for a precalculated table read from disk.
+    const auto noteAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    bool bLoadNoted = false;
     while (problem.m_bSolveIdle.load() == 0 && HasSolvingThread(problem)) {
+        if (!bLoadNoted && std::chrono::steady_clock::now() >= noteAt) {
+            bLoadNoted = true;
+            if (TGlobalRegisterManager::Instance().HasLoadedTables()) {
+                SolvingHost().SetStatusText(GetLangText(
+                    "Trwa wczytywanie rejestru globalnego z dysku. Zatrzymanie operacji może zająć parę chwil...",
+                    "Global register load pending. Stopping may take a few seconds...",
+                    "Глобальне завантаження реєстру очікує. Зупинка може зайняти кілька секунд..."));
+                SolvingHost().Refresh();
+            }
+        }
         PostStop(problem);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -297,6 +316,10 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
         // another thread may take such an answer for a result once the jump
         // is consumed: after any jump the solve proves nothing.
         problem.m_bLineSkipped.store(1);
+        // The results of a redirected all-solutions analysis stay out of
+        // the solved-problems files.
+        if ((problem.m_byMode & MODE_ALL_SOLUTIONS) && problem.m_Register)
+            problem.m_Register->m_bTemporary.store(1);
         if (count < 1) {
             problem.m_JumpMove = move;
             problem.m_byJumpCount = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <atomic>
 #include <cstdint>
 
@@ -25,6 +26,8 @@ enum class TStartResult : uint8_t {
     Unsupported,    // a stipulation the engine does not solve (a selfmate)
 };
 
+// The refusal of a second start while the problem is being solved.
+std::string SolvePendingText();
 // Starts a solve of the problem at `pNode` (null: its start position) on a
 // solving thread of its own: the main solve at the start position; at a
 // position reached by moves the analysis of White's mates (White to move)

@@ -117,6 +117,9 @@ public:
     }
 
     // Whether the host is a window (messages are boxes, questions are asked).
+    // The progress display forgets the problem's thread numbers and shows
+    // every thread again.
+    virtual void ResetProgressThreads(uint32_t nProblem) { (void)nProblem; }
     virtual bool HasWindow() const { return false; }
 };
 

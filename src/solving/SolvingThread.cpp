@@ -14,6 +14,7 @@
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartingPositions.h"
 #include "registers/ProblemRegisters.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
@@ -116,6 +117,20 @@ TSolveSettingsOverride BruteForcePhaseSettings()
     return second;
 }
 
+void ResetSolvingDisplay(TChessProblem& problem, bool bWithWindow)
+{
+    TSolvingHost& host = SolvingHost();
+    // This may rebuild the start node for the brute-force thread count: the
+    // host does it where the window cannot draw the old node meanwhile.  A
+    // console solve prepares its node itself.
+    if (bWithWindow)
+        host.PrepareStartNode(problem, 0);
+    // A register file being read into the problem's register is waited for.
+    while (g_bTempRegisterLoading.load())
+        std::this_thread::yield();
+    host.ResetProgressThreads(problem.GetNumber());
+}
+
 TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolveProblemArgs args)
 {
     TMoveVector result(true);
@@ -134,6 +149,9 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
         problem.m_byRequestedMode = 1;
         TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &first);
         result = SolveProblem(problem, args);
+        // What the heuristics proved does not hold without them.
+        if (problem.m_TempRegister)
+            problem.m_TempRegister->DropHeuristicsSubRegisters();
         if (problem.m_bStopRequested.load() || (args.m_pbTimedOut && args.m_pbTimedOut->load()))
             return result;
     }
@@ -148,11 +166,7 @@ TMoveVector SolveBruteForce(TChessProblem& problem, uint8_t nSolvingMode, TSolve
     args.m_pNotCountedMs = nullptr;
     {
         TRestoreOnExit<TSolveSettingsOverride*> scope(problem.m_pSettingsOverride, &second);
-        // After a hybrid first phase this may rebuild the start node for
-        // the brute-force thread count: the host does it where the window
-        // cannot draw the old node meanwhile.
-        if (args.m_bWithWindow)
-            SolvingHost().PrepareStartNode(problem, 0);
+        ResetSolvingDisplay(problem, args.m_bWithWindow);
         result = SolveProblem(problem, args);
     }
     if (args.m_pElapsedMs)

@@ -21,6 +21,10 @@ bool IsPlainBruteForceRun(const TChessProblem& problem, uint8_t nSolvingMode);
 // The settings a brute-force phase hangs on the problem while it runs.
 TSolveSettingsOverride BruteForcePhaseSettings();
 
+// Between the phases of a brute-force run: the start node prepared again
+// (and shown, with a window), a register load waited for, the progress
+// display's thread numbers of the problem forgotten.
+void ResetSolvingDisplay(TChessProblem& problem, bool bWithWindow);
 // Brute force: all solutions without heuristics; the hybrid form first looks
 // for one solution with heuristics and then for duals by brute force (the
 // second phase is skipped after a stop or the time limit).  The elapsed time

@@ -164,15 +164,15 @@ int32_t EvaluateMoveStatically(TChessboard& node, const TMove& move)
 
 void ChooseMoveByStaticEvaluation(TChessboard& node, TMoveVector& moves)
 {
+    // The moves are made as in a final pass, where no heuristic reduces the
+    // position they lead to.
+    node.m_passState = PASS_FINAL;
     const bool bWhite = node.IsWhiteToMove();
     TMove list[MOVE_LIST_SIZE];
     const int n = bWhite ? GenerateWhiteMovesBySquare(node, list) : GenerateBlackMovesBySquare(node, list);
     int32_t best = -100000;
     int bestIndex = -1;
     for (int i = 0; i < n; ++i) {
-        // A game has no passes.
-        if (list[i].m_from == list[i].m_to)
-            continue;
         TChessboard& child = CopyToChildSlot(node);
         TMove made = list[i];
         const bool bMade = bWhite ? child.MakeWhiteMove(made) : child.MakeBlackMove(made, false) == BLACK_MOVE_MADE;

@@ -141,10 +141,9 @@ bool HasUniqueContinuationAfterMove(TChessboard& node, const TMove& move)
         return false;
     TChessboard& child = CopyToChildSlot(node);
     TMove made = move;
+    // A move that mates at once leaves Black no reply to continue from: the
+    // test answers false for it.
     if (!child.MakeWhiteMove(made))
         return false;
-    // A mate at once ends the line: nothing is left to be unique.
-    if (EvaluateAfterMove(child, false) != VERDICT_NONE)
-        return true;
     return HasUniqueContinuation(child);
 }

@@ -173,6 +173,31 @@ TEST(CommandLine, TheSamplesSolveAsStated)
     EXPECT_EQ(ok, 12u) << out;
 }
 
+// A problem that asks for brute force is solved for all its keys without
+// heuristics in a console run too; the hybrid form reports its second phase.
+TEST(CommandLine, TheBruteForceOptionsRunTheirPhases)
+{
+    for (const char* option : {" BruteForce", " HybridBruteForce", ""}) {
+        SCOPED_TRACE(option);
+        TTestTempDirectory dir;
+        WriteTextFile(dir / "m2.cp", std::string("UTF-8\n1 #2") + option + "\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n");
+        std::vector<std::string> args = {"torvale", "--solve", (dir / "m2.cp").string(), "--threads", "2", "--data-dir",
+                                         dir.Path().string()};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        RunProgram(static_cast<int>(argv.size()), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        const bool bBruteForce = *option != 0;
+        EXPECT_EQ(out.find("[AllSolutions,") != std::string::npos, bBruteForce) << out;
+        EXPECT_EQ(out.find("Rb1-b8, ") != std::string::npos || out.find(", Rb1-b8") != std::string::npos, bBruteForce)
+            << out;
+    }
+}
+
 // A run gives its registers' storage up whole as it ends; a caller that goes
 // on afterwards (a second run in the same process) frees and stores as usual
 // and gets the same answer.

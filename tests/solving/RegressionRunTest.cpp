@@ -20,6 +20,8 @@
 #include "endgame/TablebaseCacheFiles.h"
 #include "settings/Options.h"
 #include "platform/TestTempDirectory.h"
+#include "board/node/TableProbeHooks.h"
+#include "problems/PositionServices.h"
 #include "solving/RegressionTest.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
@@ -204,6 +206,62 @@ TEST(RegressionRun, ASolveReadsItsTablebaseCacheFileAndAConsoleSolveEmptiesTheCa
     SolveProblem(problem, {});
     EXPECT_FALSE(FindTablebaseAnswer(fen));
     ClearTablebaseCache();
+}
+
+// The mirrored run mirrors the whole problem, as a paste does: the start
+// position, the answer and the sort indications' squares; mirroring again
+// restores them, and a start with a castling setup is said to be no twin.
+TEST(RegressionRun, TheMirrorTakesTheSortIndicationsAlong)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n"
+                         "1 #2\n{\n FEN: 2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8\n ANSWER: Qh5-a5\n}\n"
+                         "2 #2\n{\n FEN: 4k3/8/8/8/8/8/8/4K2R\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    problem.m_SortIndications.Parse("Qh5-a5");
+    const std::string fen = ToFen(*problem.GetStartBoard(), true);
+    const std::string indications = problem.m_SortIndications.ToText();
+
+    EXPECT_TRUE(MirrorProblemFiles(problem));
+    EXPECT_EQ(MoveToCoordinates(problem.m_Answer[0]), "a5h5");
+    EXPECT_NE(problem.m_SortIndications.ToText(), indications);
+    EXPECT_NE(problem.m_SortIndications.ToText().find("a5-h5"), std::string::npos)
+        << problem.m_SortIndications.ToText();
+    EXPECT_TRUE(MirrorProblemFiles(problem));
+    EXPECT_EQ(ToFen(*problem.GetStartBoard(), true), fen);
+    EXPECT_EQ(problem.m_SortIndications.ToText(), indications);
+
+    EXPECT_TRUE(HasCastlingSetup(*collection.Find(2)->GetStartBoard()));
+    EXPECT_FALSE(MirrorProblemFiles(*collection.Find(2)));
+}
+
+namespace {
+
+TTableAvailability EveryTableInMemory(const TChessboard&, bool) { return TTableAvailability::InMemory; }
+bool HeldInMemory(const TChessboard&) { return true; }
+
+struct TTablesEverywhere {
+    TTableProbe m_saved = GetTableProbe();
+    TTablesEverywhere() { InstallTableProbe({EveryTableInMemory, HeldInMemory}); }
+    ~TTablesEverywhere() { InstallTableProbe(m_saved); }
+};
+
+} // namespace
+
+// A tablebase requirement is met by precalculated data that the solve would
+// use for the start position, asked as the solve's start node asks; without
+// it a short endgame needs a cached tablebase answer.
+TEST(RegressionRun, TheTablebaseRequirementAsksTheSolvesOwnTableRule)
+{
+    TRestoreAtomicOnExit<int16_t> levels(LichessLevels, -1);
+    ClearTablebaseCache();
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #9 NoMirror RequiresSyzygy\n{\n FEN: 8/8/8/8/8/2k5/8/K2Q4\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    PreparedStart(collection, 1);
+    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "RequiresSyzygy not satisfied\n");
+    TTablesEverywhere tables;
+    EXPECT_EQ(CheckProblemRequirements(problem, {}).m_sSkip, "");
 }
 
 TEST(RegressionRun, RequiresWordsLongerThanATableAreRefused)

@@ -3,6 +3,7 @@
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/ConsoleProgress.h"
 #include "solving/ResultReports.h"
 
@@ -94,7 +95,14 @@ TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
     problem.m_fProgress.store(12.5f);
     pGrandchild->m_specialHeuristics = 0x2a;
     EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1SH:2ah, 5. e2-e4, 12.5% 12             \r");
+    // The register's counts are shown whether or not heuristics are in force.
+    problem.m_TempRegister->SetHashTableSize(0x4000, false);
+    ASSERT_TRUE(problem.m_TempRegister->Store(3, *pGrandchild, true));
+    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1SH:2ah,TR:1(1), 5. e2-e4, 12.5% 12             \r");
+    pGrandchild->m_specialHeuristics = 0;
+    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1,TR:1(1), 5. e2-e4, 12.5% 12             \r");
 }
+
 
 // A stopped solve is no verdict: it never says "No solution" or "failed",
 // while what it found and an answer it met still stand.  A solve in which a

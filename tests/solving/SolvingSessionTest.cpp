@@ -10,6 +10,15 @@
 #include "solving/RunningSessions.h"
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
+#include "solving/SolvingHost.h"
+#include "registers/TemporaryRegister.h"
+#include "solving/ScopedRestore.h"
+#include "settings/Options.h"
+#include "endgame/GlobalRegister.h"
+#include "endgame/GlobalRegisterManager.h"
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace solving_test;
 
@@ -70,6 +79,7 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     EXPECT_EQ(Command(), CMD_JUMP);
     EXPECT_EQ(p.m_wJumpLevel, 7);
     EXPECT_EQ(p.m_bLineSkipped.load(), 1);
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0) << "a first-solution solve keeps its files";
     // A pause never replaces a jump in force.
     EXPECT_FALSE(PauseSolving(p));
     EXPECT_EQ(Command(), CMD_JUMP);
@@ -83,6 +93,101 @@ TEST_F(SolvingSession, PauseResumeJumpAndAStopThatReturnsOnlyWhenIdle)
     WaitForSolvingThread(p);
     EXPECT_FALSE(HasSolvingThread(p));
     EXPECT_FALSE(StoppingProblems.Contains(7));
+}
+
+namespace {
+
+// Holds the solving thread at its first status text until a stop has been
+// waiting for it a while (or 300 ms have passed), and keeps every text.
+class TSlowStartHost : public TSolvingHost {
+public:
+    TSlowStartHost() { InstallSolvingHost(this); }
+    ~TSlowStartHost() override { InstallSolvingHost(nullptr); }
+    void SetStatusText(const std::string& text) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_texts.push_back(text);
+        m_changed.notify_all();
+        if (text.rfind("Initial position", 0) == 0)
+            m_changed.wait_for(lock, std::chrono::milliseconds(300), [this] { return m_texts.size() > 1; });
+    }
+    std::vector<std::string> Texts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_texts;
+};
+
+} // namespace
+
+// A stop that the search does not obey at once says so when precalculated
+// tables are loaded: one may be being read from disk.
+TEST_F(SolvingSession, ASlowStopWithTablesLoadedSaysTheLoadIsPending)
+{
+    const std::string note = "Global register load pending. Stopping may take a few seconds...";
+    TChessProblem& p = *m_pProblem;
+    for (const bool bLoaded : {false, true}) {
+        SCOPED_TRACE(bLoaded);
+        TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
+        if (bLoaded)
+            manager.AddLoaded(0x123456, std::make_unique<TGlobalRegister>());
+        ASSERT_EQ(manager.HasLoadedTables(), bLoaded);
+        std::vector<std::string> texts;
+        {
+            TSlowStartHost host;
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            StopSolving(p);
+            WaitForSolvingThread(p);
+            texts = host.Texts();
+        }
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLoaded ? 1 : 0);
+        manager.ReleaseAll(false);
+    }
+}
+
+// The option to clear the register at the start empties it, saying so,
+// unless the solved-problems look-up mode is on.
+TEST_F(SolvingSession, TheRegisterIsClearedAtTheStartOutsideTheLookUpMode)
+{
+    const std::string note = "Removing temporary data from memory...\n(the option to clear this data on start solving is on)";
+    TRestoreAtomicOnExit<bool> clear(ClearRegisterOnStartSolving, true);
+    TChessProblem& p = *m_pProblem;
+    p.EnsureSearchContext();
+    p.PrepareForSolving(0);
+    ASSERT_TRUE(p.m_TempRegister);
+    for (const bool bLookUp : {false, true}) {
+        SCOPED_TRACE(bLookUp);
+        TRestoreAtomicOnExit<bool> lookUp(g_bUseSolvedProblemsDB, bLookUp);
+        std::vector<std::string> texts;
+        {
+            TSlowStartHost host;
+            ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
+            StopSolving(p);
+            WaitForSolvingThread(p);
+            texts = host.Texts();
+        }
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), note), bLookUp ? 0 : 1);
+    }
+}
+
+// A jump in an all-solutions solve keeps the redirected analysis out of the
+// solved-problems files: the register becomes a temporary one.
+TEST_F(SolvingSession, AJumpInAnAllSolutionsSolveMakesTheRegisterTemporary)
+{
+    TChessProblem& p = *m_pProblem;
+    ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
+    WaitUntilSearching();
+    ASSERT_TRUE(p.m_byMode & MODE_ALL_SOLUTIONS);
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0);
+    EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
+    EXPECT_EQ(p.m_Register->m_bTemporary.load(), 1);
+    StopSolving(p);
+    WaitForSolvingThread(p);
 }
 
 TEST_F(SolvingSession, APauseOrResumeNeverCancelsAStop)

@@ -55,6 +55,26 @@ TEST(StaticEvaluation, MaterialAndCapturesDecideTiesKeepTheFirstMove)
     EXPECT_EQ(first[0].m_to, moves[0].m_to);
 }
 
+// Black's pass is a candidate where the position lets Black pass; the
+// moves are tried as in a final pass.
+TEST(StaticEvaluation, BlacksPassIsACandidateWhereBlackMayPass)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #2\n{\n  FEN: k7/8/1PK5/8/8/8/8/8\n}\n");
+    TChessboard* stalemate = Play(PreparedStart(collection, 1), PackMove(42, 50), true); // Kc6-c7
+    ASSERT_NE(stalemate, nullptr);
+    TMoveVector none;
+    ChooseMoveByStaticEvaluation(*stalemate, none);
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(stalemate->m_passState, PASS_FINAL);
+    stalemate->m_moveFlags = static_cast<uint8_t>((stalemate->m_moveFlags & ~MF_ONE_COLOR_MASK) | 1);
+    TMoveVector pass;
+    ChooseMoveByStaticEvaluation(*stalemate, pass);
+    ASSERT_EQ(pass.Size(), 1u);
+    EXPECT_EQ(pass[0].m_from, 56);
+    EXPECT_EQ(pass[0].m_to, 56);
+}
+
 // The attacker lists' count: a pinned man does not count, nor the men behind
 // a pinned man that stands behind another.
 TEST(StaticEvaluation, EffectiveAttackerCount)

@@ -40,7 +40,8 @@ std::pair<int, std::vector<TMove>> OracleThreat(TChessboard& blackToMove, int ma
     return {0, {}};
 }
 
-// Black to move: some reply leaves White one key, and so on to the mate.
+// Black to move: some reply leaves White one key, and so on to the mate; a
+// mated node has no reply and answers false.
 bool OracleUniqueContinuation(TChessboard& node)
 {
     TMove replies[1024];
@@ -55,7 +56,7 @@ bool OracleUniqueContinuation(TChessboard& node)
         if (child->m_shPliesLeft == 1)
             return true;
         TChessboard* after = Play(*child, keys.front(), true);
-        if (after && (EvaluateAfterMove(*after, false) != VERDICT_NONE || OracleUniqueContinuation(*after)))
+        if (after && OracleUniqueContinuation(*after))
             return true;
     }
     return false;
@@ -125,6 +126,8 @@ TEST(ThreatSearch, EdgesOfTheThreatSearch)
     threats.clear();
     EXPECT_EQ(FindThreatsAfterWhiteMove(three, PackMove(1, 57), threats), 0);
     EXPECT_TRUE(threats.empty());
+    // Nor a unique continuation: the mated side has no reply to go on from.
+    EXPECT_FALSE(HasUniqueContinuationAfterMove(three, PackMove(1, 57)));
 
     // Black in check: no threat is computed.
     TChessboard& two = start(2);
@@ -155,7 +158,7 @@ TEST(ThreatSearch, UniqueContinuationAgreesWithTheOracle)
         const int count = std::min(GeneratePseudoLegalMoves(start, moves), 12);
         for (int i = 0; i < count; ++i) {
             TChessboard* after = Play(start, moves[i], true);
-            if (!after || EvaluateAfterMove(*after, false) != VERDICT_NONE)
+            if (!after)
                 continue;
             const bool bExpected = OracleUniqueContinuation(*after);
             EXPECT_EQ(HasUniqueContinuationAfterMove(start, moves[i]), bExpected) << fen << " move " << i;

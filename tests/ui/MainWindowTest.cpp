@@ -45,6 +45,8 @@
 #include "solving/SolveProblem.h"
 #include "solving/SolvingHost.h"
 #include "ui/startup/Startup.h"
+#include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,6 +133,25 @@ TEST_F(WindowTest, SecondInstanceFindsTheFirst)
     Open(m_File.string());
     EXPECT_TRUE(Script().asked.empty());
     EXPECT_EQ(ProgressDisplay().Snapshot().sStatusText.rfind("WARNING: This is not the first instance", 0), 0u);
+}
+
+// Start-up has the scheduler hand the display over from a worker's state to
+// the one that takes its place, and only from the state shown.
+TEST_F(WindowTest, StartUpInstallsTheDisplayedStateHandOver)
+{
+    g_pDisplayedStateCallback.store(nullptr);
+    TStartupState state = StartProgram("torvale");
+    const TDisplayedStateCallback handOver = g_pDisplayedStateCallback.load();
+    ASSERT_NE(handOver, nullptr);
+    auto shown = std::make_unique<TSolveState>(), next = std::make_unique<TSolveState>(),
+         other = std::make_unique<TSolveState>();
+    g_pDisplayedState.store(shown.get());
+    handOver(other.get(), nullptr);
+    EXPECT_EQ(g_pDisplayedState.load(), shown.get());
+    handOver(shown.get(), next.get());
+    EXPECT_EQ(g_pDisplayedState.load(), next.get());
+    handOver(next.get(), nullptr);
+    EXPECT_EQ(g_pDisplayedState.load(), nullptr);
 }
 
 TEST_F(WindowTest, MissingFileShowsErrorThenTwoKings)
@@ -515,6 +536,14 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
         }
         EXPECT_EQ(ProgressDisplay().PeekThread(), expected) << y;
     }
+
+    // With the panel on all threads a pause of one thread pauses them all.
+    m_pWindow->OnCommand(ID_PAUSE_ONE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_PAUSE);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_shSelector.load(), ALL_WORKERS);
+    EXPECT_FALSE(m_pWindow->Clocks().IsRunning(1));
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_EQ(m_pWindow->CurrentProblem()->m_nCommand.load(), CMD_RUN);
 
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
@@ -1291,6 +1320,128 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
     std::filesystem::current_path(cwd);
     EXPECT_NE(ReadFile(m_Folder / "RegressionTest.log").find("ok"), std::string::npos)
         << ReadFile(m_Folder / "RegressionTest.log");
+}
+
+// The window's icon is animated while solving threads are busy, shows the
+// pause while every worker is paused, and is the normal one again after.
+TEST_F(WindowTest, TheBusyIconFollowsTheSolvingThreads)
+{
+    Open(m_File.string());
+    const TBusyIcon& icon = m_pWindow->BusyIcon();
+    const qint64 normal = m_pWindow->windowIcon().cacheKey();
+    SetBusyIndicator(1);
+    ASSERT_TRUE(WaitFor([&] { return icon.Frame() >= 3; }));
+    EXPECT_TRUE(icon.IsAnimating());
+    EXPECT_NE(m_pWindow->windowIcon().cacheKey(), normal);
+    SetBusyIndicator(255); // every worker paused
+    ASSERT_TRUE(WaitFor([&] { return !icon.IsAnimating(); }));
+    const unsigned frame = icon.Frame();
+    SetBusyIndicator(2); // the pause ends
+    ASSERT_TRUE(WaitFor([&] { return icon.Frame() > frame + 1; }));
+    SetBusyIndicator(0);
+    ASSERT_TRUE(WaitFor([&] { return !icon.IsAnimating(); }));
+    EXPECT_EQ(BusyCount(), 0);
+    EXPECT_EQ(PausedCount(), 0);
+}
+
+// Pause holds a presentation before its next move and the demonstration
+// before its next step; Resume or a start sets them running again, and Stop
+// ends them.
+TEST_F(WindowTest, PresentationAndDemonstrationPauseResumeAndStop)
+{
+    std::vector<TSolveKind> started;
+    SolvingEntryPoints().start = [&](TChessProblem&, TChessboard*, bool, TSolveKind kind) {
+        started.push_back(kind);
+        return true;
+    };
+    WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
+    WriteFile(m_File, "UTF-8\n1 #2\n//!VARIANTS\n//!{Main variant} Rb1-b2 Kh8-g8 Rb2-b8\n//!ENDVARIANTS\n{\n"
+                      "\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    ASSERT_TRUE(m_pWindow->IsPresenting());
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->IsPresentationPaused());
+    EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_FALSE(m_pWindow->IsPresentationPaused());
+    m_pWindow->OnCommand(ID_PAUSE);
+    m_pWindow->OnCommand(ID_SOLVE);
+    EXPECT_FALSE(m_pWindow->IsPresentationPaused()) << "a start sets a paused presentation running";
+    EXPECT_TRUE(started.empty());
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(m_pWindow->IsPresenting());
+
+    // The demonstration between two of its steps.
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    EXPECT_TRUE(m_pWindow->IsDemonstrationPaused());
+    m_pWindow->OnCommand(ID_RESUME);
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+    EXPECT_EQ(started, std::vector<TSolveKind>{TSolveKind::MainVariant}) << "the next step starts";
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    m_pWindow->OnCommand(ID_STOP);
+    EXPECT_FALSE(g_bShowVariant.load());
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+}
+
+// A second start of the displayed problem while it is solved says so and
+// leaves the session alone.
+TEST_F(WindowTest, ASecondStartWhileSolvingSaysTheSearchIsPending)
+{
+    std::vector<TChessProblem*> started;
+    SolvingEntryPoints().start = [&](TChessProblem& problem, TChessboard*, bool, TSolveKind) {
+        started.push_back(&problem);
+        return true;
+    };
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n");
+    Open(m_File.string());
+    Script().asked.clear();
+    SolvingProblems.Insert(1);
+    m_pWindow->OnCommand(ID_SOLVE);
+    SolvingProblems.Erase(1);
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(Script().asked.size(), 1u);
+    EXPECT_NE(Script().asked[0].find("Search for solution of the current problem is pending"), std::string::npos)
+        << Script().asked[0];
+}
+
+// The regression test's refusal, its question and the refused change of
+// language speak the language in force.
+TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)
+{
+    InstallDefaultSolvingEntryPoints();
+    WriteFile(m_File, "UTF-8\n1 #2\n{\n    FEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    Open(m_File.string());
+    const struct {
+        int32_t nLanguage;
+        const char* pending;
+        const char* question;
+        const char* language;
+    } cases[] = {
+        {0, "Rozwiązywanie w toku.", "Czy chcesz również rozwiązywać wszystkie lustrzane odbicia (z wyjątkiem pozycji",
+         "Nie można zmienić języka podczas trwania testu regresyjnego."},
+        {2, "Очікується вирішення.", "Ви також бажаєте вирішити всі положення дзеркал?",
+         "Мова не може бути змінена під час тесту регресії"},
+    };
+    for (const auto& c : cases) {
+        m_pWindow->OnCommand(c.nLanguage == 0 ? ID_LANGUAGE_POLISH : ID_LANGUAGE_UKRAINIAN);
+        Script().asked.clear();
+        SolvingProblems.Insert(1);
+        m_pWindow->OnCommand(ID_REGRESSION_TEST);
+        SolvingProblems.Erase(1);
+        Script().answers = {platform::IDCANCEL};
+        m_pWindow->OnCommand(ID_REGRESSION_TEST);
+        g_bRegressionTestRunning.store(true);
+        m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+        g_bRegressionTestRunning.store(false);
+        ASSERT_EQ(Script().asked.size(), 3u) << c.nLanguage;
+        EXPECT_NE(Script().asked[0].find(c.pending), std::string::npos) << Script().asked[0];
+        EXPECT_NE(Script().asked[1].find(c.question), std::string::npos) << Script().asked[1];
+        EXPECT_NE(Script().asked[2].find(c.language), std::string::npos) << Script().asked[2];
+    }
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
 }
 
 // Quitting asks while a regression test's thread still ends after its flag

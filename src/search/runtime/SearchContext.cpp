@@ -90,6 +90,13 @@ TSolveState::TSolveState(const TSolveState& other) : TSolveStateFields()
         list.Set(nullptr);
 }
 
+void HandOverDisplayedSolveState(TSolveState* pOld, TSolveState* pNew)
+{
+    std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
+    TSolveState* expected = pOld;
+    g_pDisplayedState.compare_exchange_strong(expected, pNew);
+}
+
 TSolveState::~TSolveState()
 {
     if (g_pDisplayedState.load() == this) {

@@ -348,6 +348,9 @@ void AttachClonedSearchContext(TChessboard& copy, const TChessboard& source);
 // state that is destroyed while shown clears it.
 extern std::atomic<TSolveState*> g_pDisplayedState;
 extern std::mutex g_mtxDisplayedState;
+// A worker hands its place to another (pNew, or null): the display follows
+// it when it showed pOld, and is left alone otherwise.
+void HandOverDisplayedSolveState(TSolveState* pOld, TSolveState* pNew);
 
 // Raised by each root solve and each worker thread for as long as it runs; the
 // main search compares them with the processor count before it opens a level.

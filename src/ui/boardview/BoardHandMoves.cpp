@@ -425,8 +425,9 @@ void TMainWindow::PlaySolvingMoveNow(TChessProblem* problem, TChessboard* pFrom,
 
 void TMainWindow::PlaySolvingMoveContinue(TChessProblem* problem, TChessboard* pNode)
 {
-    // The next analysis starts once the thread that chose the move has ended.
-    if (!g_bShowVariant.load() || CurrentProblem() != problem || m_pDisplayed != pNode)
+    // The next analysis starts once the thread that chose the move has ended;
+    // a paused demonstration goes on when it is resumed.
+    if (!g_bShowVariant.load() || m_bDemonstrationPaused || CurrentProblem() != problem || m_pDisplayed != pNode)
         return;
     if (HasSolvingThread(*problem) || IsProblemSolving(problem->GetNumber())) {
         QPointer<TMainWindow> self(this);

@@ -53,6 +53,17 @@ TChessboard* TWindowSolvingHost::PrepareStartNode(TChessProblem& problem, uint8_
     return pStart;
 }
 
+void TWindowSolvingHost::ResetProgressThreads(uint32_t nProblem)
+{
+    ProgressDisplay().ResetThreads(static_cast<int32_t>(nProblem));
+}
+
+void TWindowSolvingHost::SetBusyIndicator(uint8_t byState)
+{
+    if (m_BusyIcon)
+        PostToGui([show = m_BusyIcon, byState] { show(byState); });
+}
+
 void TWindowSolvingHost::PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move)
 {
     if (m_Play)

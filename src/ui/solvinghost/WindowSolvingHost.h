@@ -36,6 +36,10 @@ public:
     // On the GUI thread, which then shows the node: the window never draws
     // a node a rebuild has freed.
     TChessboard* PrepareStartNode(TChessProblem& problem, uint8_t byForcedThreads) override;
+    void ResetProgressThreads(uint32_t nProblem) override;
+    // The window's busy icons follow the solving threads (on the GUI thread).
+    void SetBusyIndicator(uint8_t byState) override;
+    void SetBusyIcon(std::function<void(uint8_t)> show) { m_BusyIcon = std::move(show); }
     void Refresh() override;
     void PlaySolvingMove(TChessProblem& problem, TChessboard* pFrom, const TMove& move) override;
     void SetElapsedClock(uint32_t nProblem, bool bRunning) override;
@@ -69,6 +73,7 @@ private:
     std::function<void()> m_Refresh;
     TPlay m_Play;
     TShowStart m_ShowStart;
+    std::function<void(uint8_t)> m_BusyIcon;
     TCommands m_Commands;
     std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::atomic<TChessboard*> m_pBoard{nullptr};

@@ -22,6 +22,7 @@
 #include "registers/RegisterHashTable.h"
 #include "registers/RegisterPool.h"
 #include "search/main/FirstMoveScheduler.h"
+#include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
 #include "settings/ProcessorCounts.h"
 #include "solving/SolveProblem.h"
@@ -75,6 +76,9 @@ TStartupState StartProgram(const std::string& sModulePath)
     }
     platform::WriteProgramLog("Program opened (%s)", sModulePath);
     state.bResumeAutoSave = CheckAutoSave();
+    // The progress display follows a scheduler worker's state to the worker
+    // that takes its place.
+    g_pDisplayedStateCallback.store(HandOverDisplayedSolveState);
     return state;
 }
 

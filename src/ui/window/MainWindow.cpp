@@ -188,6 +188,11 @@ TMainWindow::TMainWindow(QWidget* parent)
             if (self)
                 self->ShowPreparedStart(problem, pStart);
         });
+    m_pBusyIcon = std::make_unique<TBusyIcon>(*this, [self] { return self ? self->m_pTray : nullptr; });
+    m_pHost->SetBusyIcon([self](uint8_t byState) {
+        if (self)
+            self->m_pBusyIcon->Set(byState);
+    });
     m_pHost->SetCommands({[self](TChessProblem* problem) {
                               if (self)
                                   self->ShowProblemAtStart(problem);
@@ -281,14 +286,20 @@ bool TMainWindow::EnlargeTooSmallStartWindow(const QSize& windowSize)
 void TMainWindow::StartRegression(bool bQuick)
 {
     if (AnySolvingSession() || g_bRegressionTestRunning.load() || g_bRegressionThreadAlive.load()) {
-        Ask(Lang("Trwa rozwiązywanie.", "Solving is pending.", "Триває розв'язування."), CaptionInformation(),
+        Ask(Lang("Rozwiązywanie w toku.", "Solving is pending.", "Очікується вирішення."), CaptionInformation(),
             platform::MB_ICONINFORMATION);
         return;
     }
     const int answer = Ask(
-        "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
-        "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo you "
-        "want also to solve all mirror positions (except for positions with castling possibilities) ?",
+        Lang("Testy regresyjne to zwykle operacja czasochłonna (ponadto zwykle wymaga ona znacznej ilości danych "
+             "prekalkulowanych na dysku)\n\nWyniki testu zostaną zapisane do pliku RegressionTest.log\n\nCzy chcesz "
+             "również rozwiązywać wszystkie lustrzane odbicia (z wyjątkiem pozycji z możliwościami roszady) ?",
+             "Regression tests are usually a time-consuming operation (moreover it usually requires quite many "
+             "precalculated/Nalimov data on disk)\n\nTest results will be written to file RegressionTest.log\n\nDo "
+             "you want also to solve all mirror positions (except for positions with castling possibilities) ?",
+             "Регресійні тести — це трудомістка операція (більше того, вона зазвичай потребує досить великої "
+             "кількості попередньо обчислених/налімовських даних на диску)\n\nРезультати тесту будуть записані у "
+             "файл RegressionTest.log\n\nВи також бажаєте вирішити всі положення дзеркал?"),
         CaptionQuestion(), platform::MB_ICONQUESTION | platform::MB_YESNOCANCEL);
     if (answer == platform::IDCANCEL)
         return;
@@ -298,8 +309,8 @@ void TMainWindow::StartRegression(bool bQuick)
 void TMainWindow::SetLanguage(int32_t nLanguage)
 {
     if (g_bRegressionTestRunning.load()) {
-        Ask(Lang("Nie można zmienić języka w trakcie testu regresyjnego.",
-                 "Language cannot be changed during regression test.", "Не можна змінити мову під час регресійного тесту."),
+        Ask(Lang("Nie można zmienić języka podczas trwania testu regresyjnego.",
+                 "Language cannot be changed during regression test.", "Мова не може бути змінена під час тесту регресії"),
             CaptionInformation(), platform::MB_ICONINFORMATION);
         return;
     }
@@ -745,8 +756,34 @@ void TMainWindow::ShowProblemAtStart(TChessProblem* problem)
 void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
+    if (problem == nullptr || m_pDisplayed == nullptr)
         return;
+    // A paused presentation, or a paused demonstration, is set running.
+    if (IsPresentationPaused() && !m_bDemonstrationPaused) {
+        m_bPresentationPaused = false;
+        m_pPresentation->start();
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
+    if (m_bDemonstrationPaused) {
+        m_bDemonstrationPaused = false;
+        if (m_pDisplayed->m_shPliesLeft == 0) {
+            g_bShowVariant.store(false);
+            if (IsPresentationPaused()) {
+                m_bPresentationPaused = false;
+                m_pPresentation->start();
+            }
+            UpdateToolbar();
+            m_pView->update();
+            return;
+        }
+        m_pView->update();
+    }
+    if (IsCurrentProblemSolving()) {
+        Ask(SolvePendingText(), CaptionInformation(), platform::MB_ICONINFORMATION);
+        return;
+    }
     // A position being set up is checked first; a position that fails the
     // check is not solved.
     if (IsPositionSettingMode() && !TogglePositionSettingMode())
@@ -776,38 +813,78 @@ void TMainWindow::StartSolve(bool bAllSolutions, TSolveKind kind)
 void TMainWindow::PauseSolve(bool bOneThread)
 {
     TChessProblem* problem = CurrentProblem();
-    // A presentation waits before its next move until it is resumed.
-    if (IsPresenting() && !IsCurrentProblemSolving()) {
+    if (problem == nullptr)
+        return;
+    // The demonstration waits before its next step, and its search, when
+    // one runs, is paused as a whole; a presentation waits before its next
+    // move.
+    if (g_bShowVariant.load()) {
+        m_bDemonstrationPaused = true;
+        bOneThread = false;
+        UpdateToolbar();
+    } else if (IsPresenting()) {
         m_pPresentation->stop();
         m_bPresentationPaused = true;
         UpdateToolbar();
         m_pView->update();
         return;
     }
-    if (problem == nullptr || !IsCurrentProblemSolving())
+    if (!IsCurrentProblemSolving())
         return;
-    const int16_t selector = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
-    if (bOneThread && selector < 0)
-        return;
-    PauseSolving(*problem, selector);
+    // One thread is the one the panel shows; with the panel on all threads
+    // every thread is paused.
+    const int16_t peeked = bOneThread ? ProgressDisplay().PeekedWorkerId() : ALL_WORKERS;
+    PauseSolving(*problem, peeked >= 0 ? peeked : ALL_WORKERS);
+    UpdateToolbar();
 }
 
 void TMainWindow::ResumeSolve()
 {
-    if (IsPresenting() && m_bPresentationPaused) {
-        m_bPresentationPaused = false;
-        m_pPresentation->start();
+    TChessProblem* problem = CurrentProblem();
+    if (problem == nullptr)
+        return;
+    const bool bSession = IsCurrentProblemSolving();
+    if (g_bShowVariant.load() || IsPresenting()) {
+        if (g_bShowVariant.load() && m_bDemonstrationPaused) {
+            m_bDemonstrationPaused = false;
+            // Between two steps the next one starts; with no plies left the
+            // demonstration is over.
+            if (!bSession && m_pDisplayed != nullptr && m_pDisplayed->m_shPliesLeft > 0) {
+                m_pView->update();
+                PlaySolvingMoveContinue(problem, m_pDisplayed);
+                return;
+            }
+            if (!bSession)
+                g_bShowVariant.store(false);
+        }
+        if (IsPresentationPaused()) {
+            m_bPresentationPaused = false;
+            m_pPresentation->start();
+        }
+        // A search the pause held goes on, a demonstration's step too:
+        // otherwise its pause could never be lifted while it is shown.
+        if (bSession)
+            ResumeSolving(*problem);
         UpdateToolbar();
         m_pView->update();
         return;
     }
     // Only a pause is lifted: a problem told to stop is never set running again.
-    if (TChessProblem* problem = CurrentProblem(); problem != nullptr && IsCurrentProblemSolving())
+    if (bSession)
         ResumeSolving(*problem);
 }
 
 void TMainWindow::StopSolve()
 {
+    // The demonstration and a presentation end with the stop.
+    if (g_bShowVariant.load() || IsPresenting()) {
+        g_bShowVariant.store(false);
+        m_bDemonstrationPaused = false;
+        StopPresentation();
+        ProgressDisplay().SetStatusText("");
+        UpdateToolbar();
+        m_pView->update();
+    }
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || !IsCurrentProblemSolving())
         return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/solvinghost/BusyIcon.h"
 #include "ui/boardview/BoardView.h"
 #include "ui/solvinghost/ElapsedClocks.h"
 #include "ui/state/ProblemSearch.h"
@@ -163,6 +164,7 @@ public:
     // Back from the notification area (the icon menu's show command).
     void RestoreFromTray();
     bool IsInTray() const { return m_pTray != nullptr; }
+    const TBusyIcon& BusyIcon() const { return *m_pBusyIcon; }
     // The notification-area icon was clicked: the left button, like the
     // right one, opens the icon's menu (show program, close program) at the
     // pointer; other clicks do nothing.
@@ -273,6 +275,7 @@ public:
     void StopPresentation();
     bool IsPresenting() const { return m_pPresentation != nullptr; }
     bool IsPresentationPaused() const { return m_pPresentation != nullptr && m_bPresentationPaused; }
+    bool IsDemonstrationPaused() const { return m_bDemonstrationPaused; }
     // Commands 271, 276, 277, 279 and 280 with the variant name typed; for
     // 279 the new name of the variant SetVariantToRename chose.
     void VariantCommand(int id, const std::string& typed);
@@ -484,6 +487,9 @@ private:
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
     bool m_bPresentationPaused = false;
+    // The demonstration (the key and main variant played by the engine)
+    // waits before its next step (GUI thread only).
+    bool m_bDemonstrationPaused = false;
     // The problem whose first visit was done last, with its start position
     // then (a problem made later at the same address is another visit).
     const TChessProblem* m_pLastSelectedProblem = nullptr;
@@ -503,6 +509,7 @@ private:
     bool m_bChangeCheckPending = false;
     bool m_bClosing = false;
     std::unique_ptr<TWindowSolvingHost> m_pHost;
+    std::unique_ptr<TBusyIcon> m_pBusyIcon;
     QSystemTrayIcon* m_pTray = nullptr;
     QMenu* m_pTrayMenu = nullptr;
     QMenu* m_pAffinityMenu = nullptr;

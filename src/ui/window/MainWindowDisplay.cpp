@@ -471,8 +471,7 @@ void TMainWindow::UpdateToolbar()
     in.bRegressionTest = m_bRegressionTest;
     in.bManualControl = EnableManualEngineControl.load();
     in.byPresentation = IsPresentationPaused() ? 2 : IsPresenting() ? 1 : 0;
-    // The main-variant demonstration plays on between its analyses.
-    in.byAutoPlay = g_bShowVariant.load() ? 1 : 0;
+    in.byAutoPlay = !g_bShowVariant.load() ? 0 : m_bDemonstrationPaused ? 2 : 1;
     if (problem != nullptr && c.bBoard) {
         in.bMovesMade = !c.bAtStart;
         in.wRemainingPlies = c.wPliesLeft;
