@@ -121,7 +121,6 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
     if (bClearStatus)
         ShowStatus({});
     GoToStartOfProblem(true, true);
-    problem->EnsureSearchContext();
     TChessboard* pBoard = problem->GetStartBoard();
     for (size_t i = 0; i < variant.m_Moves.size(); ++i) {
         const TVariantMove& m = variant.m_Moves[i];

@@ -127,7 +127,6 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
         TProblemCollection collection;
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
         // What an earlier solve of the problem learnt stands in the register.
-        problem.EnsureSearchContext();
         ASSERT_TRUE(problem.m_TempRegister);
         problem.m_TempRegister->SetHashTableSize(1024, false);
         problem.m_TempRegister->m_nMaxElements.store(1u << 30);
@@ -400,7 +399,6 @@ TEST(SolveProblemOutcome, ARefusalForMissingHeuristicsStillGivesTheConsolesMemor
     ClearRegisterOnStartSolving.store(false);
     TProblemCollection collection;
     TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-    problem.EnsureSearchContext();
     ASSERT_TRUE(problem.m_TempRegister);
     problem.m_TempRegister->SetHashTableSize(1024, false);
     problem.m_TempRegister->m_nMaxElements.store(1u << 30);
@@ -431,7 +429,6 @@ TEST(SolveProblemOutcome, ASolveStartsFromTheStartNodeWhateverAnAnalysisLeft)
 {
     TProblemCollection collection;
     TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     TChessboard elsewhere = start;
     SolveStateOf(start).m_pRootBoard = &elsewhere;
