@@ -764,8 +764,14 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
                     Diagnose("WARINING: Problem id=" + std::to_string(nNumber) + " redefinition - overwriting.\n");
                 TranslateMainVariantName(pProblem->m_Variants, byLanguage);
                 TranslateProblemTags(*pProblem, byLanguage);
+                const bool bHasTags = !pProblem->m_Tags.empty();
+                // The problem is kept as its text.  Freed before its entry is
+                // made, it leaves the entry the room it took: an entry made
+                // first would stand past it, and every problem read would leave
+                // a gap the next one cannot fill.
+                pProblem.reset();
                 collection.Insert(nNumber, TCollectedProblem(pSource, static_cast<uint32_t>(problemStart - begin),
-                                                             nNumber, !pProblem->m_Tags.empty()));
+                                                             nNumber, bHasTags));
                 bReadOne = true;
                 Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
             }
