@@ -25,18 +25,17 @@ uint16_t StipulationPlies(int32_t n, bool bSelfmate)
     return static_cast<uint16_t>(plies);
 }
 
-void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
+void TChessProblem::CreateStartBoard(uint8_t byThreads)
 {
     if (byThreads > 1) {
         const uint32_t nCores = GetProcessorCoreCount(false, true);
-        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores), bWithContext);
+        auto pNode = std::make_unique<TMultithreadedChessboard>(byThreads, static_cast<int32_t>(nCores));
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = true;
     } else {
         auto pNode = std::make_unique<TChessboard>();
         InitEmptyStartNode(*pNode);
-        if (bWithContext)
-            AttachNewSearchContext(*pNode);
+        AttachNewSearchContext(*pNode);
         m_pStartBoard = pNode.release();
         m_bMultithreadedStartBoard = false;
     }
@@ -45,22 +44,6 @@ void TChessProblem::CreateStartBoard(uint8_t byThreads, bool bWithContext)
 }
 
 bool TChessProblem::AsksForSafeMode() const { return !QuickMode.load() || (m_nOptions & OPT_SAFEMODE) != 0; }
-
-void TChessProblem::EnsureSearchContext()
-{
-    if (!m_TempRegister)
-        m_TempRegister = CreateProblemTemporaryRegister(*this);
-    // The register of analysed positions is large for an idle problem: it
-    // comes with the first work on the problem, rooted at its start position.
-    if (!m_Register && m_pStartBoard) {
-        m_Register = CreateProblemRegister(*this);
-        SetRegisterRootPosition(m_Register.get(), *m_pStartBoard, this);
-    }
-    if (m_pStartBoard && !m_pStartBoard->m_pContext) {
-        AttachNewSearchContext(*m_pStartBoard);
-        m_pStartBoard->m_pProblem = this;
-    }
-}
 
 void TChessProblem::ReadSolvedProblemsFilesIfRootChanged()
 {
@@ -103,12 +86,14 @@ uint8_t NewProblemMode(uint8_t byThreads)
 
 TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>())
 {
-    // Both registers come with the node stack (EnsureSearchContext).
+    // The registers hold no table until a solve sizes and fills them; the
+    // collection keeps a problem as its text until it is used, so an idle
+    // file costs none of this.
+    m_TempRegister = CreateProblemTemporaryRegister(*this);
+    m_Register = CreateProblemRegister(*this);
 
     const uint8_t byThreads = CoreThreadCount();
-    // The node stack comes with the first solve or move: a collection of
-    // thousands of problems costs little until one of them is worked on.
-    CreateStartBoard(byThreads, false);
+    CreateStartBoard(byThreads);
     m_byThreads = m_byBoardThreads = byThreads;
     m_byMode = NewProblemMode(byThreads);
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = 5;
@@ -125,6 +110,8 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
 TChessProblem::TChessProblem(const TChessProblem& other)
 {
     m_TempRegister = CreateProblemTemporaryRegister(*this);
+    // A register of analysed positions of its own, not the source's.
+    m_Register = CreateProblemRegister(*this);
     m_nLastCleanupTick.store(platform::GetTickCount());
     // The mode is not taken over: the copy has a new problem's.
     m_byMode = NewProblemMode(CoreThreadCount());
@@ -158,10 +145,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     {
         auto pNode = std::make_unique<TChessboard>(static_cast<const TChessboard&>(*other.m_pStartBoard));
         pNode->m_pContext = nullptr;
-        if (other.m_pStartBoard->m_pContext)
-            AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
-        else
-            AttachNewSearchContext(*pNode);
+        AttachClonedSearchContext(*pNode, *other.m_pStartBoard);
         pNode->m_pProblem = this;
         pNode->m_pParent = nullptr;
         m_pStartBoard = pNode.release();

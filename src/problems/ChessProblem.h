@@ -232,9 +232,6 @@ public:
     // mate one move longer).
     std::string UnsupportedStipulationText() const;
 
-    // The start node's node stack and the two registers, made on first use:
-    // before a solve, a move from the start position or a MOVES list.
-    void EnsureSearchContext();
     // When the register of analysed positions got a new root since its
     // files were last read, reads its solved-problems files now (a board of
     // the problem became current).  Not while the problem is being solved.
@@ -343,9 +340,9 @@ public:
 private:
     void AddPredefinedIndications(int& nVariants);
     void AfterTransform();
-    // Makes and frees the start node; a node for several threads is a
-    // TMultithreadedChessboard and must be freed as one.
-    void CreateStartBoard(uint8_t byThreads, bool bWithContext);
+    // Makes (with its search context) and frees the start node; a node for
+    // several threads is a TMultithreadedChessboard and must be freed as one.
+    void CreateStartBoard(uint8_t byThreads);
     void DestroyStartBoard();
 
     bool m_bMultithreadedStartBoard = false;

@@ -48,10 +48,20 @@ std::vector<uint8_t>& LanguageSwitches()
 
 } // namespace
 
+std::unique_ptr<TChessProblem> MakeRefusedProblem(const TRefusedProblemText& refused, uint32_t nNumber)
+{
+    auto pProblem = std::make_unique<TChessProblem>();
+    pProblem->m_sRefusedText = refused.m_sText;
+    pProblem->m_sRefusal = refused.m_sRefusal;
+    pProblem->m_nNumber = nNumber;
+    return pProblem;
+}
+
 TCollectedProblem::TCollectedProblem(TCollectedProblem&& other) noexcept
     : m_pProblem(other.m_pProblem.exchange(nullptr)),
       m_pSource(std::move(other.m_pSource)),
       m_nOffset(other.m_nOffset),
+      m_pRefused(std::move(other.m_pRefused)),
       m_nNumber(other.m_nNumber.load()),
       m_bHasTags(other.m_bHasTags)
 {
@@ -63,6 +73,7 @@ TCollectedProblem& TCollectedProblem::operator=(TCollectedProblem&& other) noexc
         delete m_pProblem.exchange(other.m_pProblem.exchange(nullptr));
         m_pSource = std::move(other.m_pSource);
         m_nOffset = other.m_nOffset;
+        m_pRefused = std::move(other.m_pRefused);
         m_nNumber.store(other.m_nNumber.load());
         m_bHasTags = other.m_bHasTags;
     }
@@ -78,12 +89,14 @@ TChessProblem* TCollectedProblem::get() const
 {
     if (TChessProblem* pProblem = m_pProblem.load(std::memory_order_acquire))
         return pProblem;
-    if (!m_pSource)
+    if (!m_pSource && !m_pRefused)
         return nullptr;
     std::lock_guard<std::recursive_mutex> lock(MakingMutex());
     if (TChessProblem* pProblem = m_pProblem.load(std::memory_order_acquire))
         return pProblem;
-    TChessProblem* pMade = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load()).release();
+    TChessProblem* pMade = (m_pRefused ? MakeRefusedProblem(*m_pRefused, m_nNumber.load())
+                                       : ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load()))
+                               .release();
     m_pProblem.store(pMade, std::memory_order_release);
     return pMade;
 }
@@ -92,9 +105,10 @@ TChessProblem* TCollectedProblem::Look(std::unique_ptr<TChessProblem>& scratch) 
 {
     if (TChessProblem* pProblem = IfMade())
         return pProblem;
-    if (!m_pSource)
+    if (!m_pSource && !m_pRefused)
         return nullptr;
-    scratch = ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load());
+    scratch = m_pRefused ? MakeRefusedProblem(*m_pRefused, m_nNumber.load())
+                         : ReadKeptProblem(*m_pSource, m_nOffset, m_nNumber.load());
     return scratch.get();
 }
 
@@ -110,6 +124,7 @@ TChessProblem* TCollectedProblem::release()
     TChessProblem* pProblem = get();
     m_pProblem.store(nullptr);
     m_pSource.reset();
+    m_pRefused.reset();
     return pProblem;
 }
 

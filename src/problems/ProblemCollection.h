@@ -31,6 +31,18 @@ struct TProblemSource {
     uint32_t m_nLanguageSwitches = 0;
 };
 
+// A problem the reader refused, as the collection keeps it: its text as the
+// file gave it (UTF-8) and why it was refused ("reason\nwhen loading file
+// F").  It is made a problem on first use, like a problem kept as text.
+struct TRefusedProblemText {
+    std::string m_sText;
+    std::string m_sRefusal;
+};
+
+// The problem numbered nNumber that holds a refused text: written back
+// unchanged on a save, refused again when it is solved.
+std::unique_ptr<TChessProblem> MakeRefusedProblem(const TRefusedProblemText& refused, uint32_t nNumber);
+
 // One entry of a collection.  A problem read from a file is kept as the
 // place of its text until it is first used, and then made whole from that
 // text as the reader made it when it read the file (with the language
@@ -46,6 +58,11 @@ public:
     // The problem of number nNumber whose text begins at nOffset of the source.
     TCollectedProblem(std::shared_ptr<const TProblemSource> pSource, uint32_t nOffset, uint32_t nNumber, bool bHasTags)
         : m_pSource(std::move(pSource)), m_nOffset(nOffset), m_nNumber(nNumber), m_bHasTags(bHasTags)
+    {
+    }
+    // The refused problem of number nNumber.
+    TCollectedProblem(TRefusedProblemText refused, uint32_t nNumber)
+        : m_pRefused(std::make_unique<const TRefusedProblemText>(std::move(refused))), m_nNumber(nNumber)
     {
     }
     TCollectedProblem(TCollectedProblem&& other) noexcept;
@@ -75,13 +92,14 @@ public:
     // Gives the problem another number, without making it whole.
     void Renumber(uint32_t nNumber);
 
-    explicit operator bool() const { return IfMade() != nullptr || m_pSource != nullptr; }
+    explicit operator bool() const { return IfMade() != nullptr || m_pSource != nullptr || m_pRefused != nullptr; }
     bool operator==(std::nullptr_t) const { return !static_cast<bool>(*this); }
 
 private:
     mutable std::atomic<TChessProblem*> m_pProblem{nullptr};
     std::shared_ptr<const TProblemSource> m_pSource;
     uint32_t m_nOffset = 0;
+    std::unique_ptr<const TRefusedProblemText> m_pRefused;
     // Atomic: an entry may be looked at on one thread while renumbered on another.
     std::atomic<uint32_t> m_nNumber{0};
     bool m_bHasTags = false;

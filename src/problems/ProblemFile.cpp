@@ -513,8 +513,8 @@ std::string HeadComments(const char* begin, const char* end, bool bUtf8)
 // The refused problem that begins at problemStart: its text as the file
 // gives it, up to its end (cursor is left there; bClosed says whether it
 // ended with its closing brace), and why it was refused.
-std::unique_ptr<TChessProblem> MakeRefusedProblem(const char* problemStart, bool bUtf8, const std::string& refusal,
-                                                  const char*& cursor, bool& bClosed)
+TRefusedProblemText ReadRefusedText(const char* problemStart, bool bUtf8, const std::string& refusal,
+                                    const char*& cursor, bool& bClosed)
 {
     const char* textStart = problemStart;
     try {
@@ -530,47 +530,42 @@ std::unique_ptr<TChessProblem> MakeRefusedProblem(const char* problemStart, bool
     while (!bClosed && textEnd > textStart &&
            (textEnd[-1] == ' ' || textEnd[-1] == '\t' || textEnd[-1] == '\n' || textEnd[-1] == '\r'))
         --textEnd;
-    auto pRefused = std::make_unique<TChessProblem>();
-    pRefused->m_sRefusedText = DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8);
-    pRefused->m_sRefusal = refusal;
-    return pRefused;
+    return {DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8), refusal};
 }
 
-// Puts the refused problems of a text into the collection.  A refused
-// problem never takes the place of another: one whose number cannot be read,
-// or is taken, gets the next free number, so that no text of the file is
-// lost.
-void InsertRefusedProblems(std::vector<std::unique_ptr<TChessProblem>>& refused, TProblemCollection& collection)
+// Puts the refused problems of a text into the collection, kept as their
+// texts until they are used.  A refused problem never takes the place of
+// another: one whose number cannot be read, or is taken, gets the next free
+// number, so that no text of the file is lost.
+void InsertRefusedProblems(std::vector<TRefusedProblemText>& refused, TProblemCollection& collection)
 {
     // Stray bytes where a problem should begin are kept as one text: two
     // such texts written side by side would read back as one.
-    TChessProblem* pStray = nullptr;
-    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
-        if (!IsStrayText(pRefused->m_sRefusedText))
-            continue;
-        if (!pStray) {
-            pStray = pRefused.get();
+    std::vector<TRefusedProblemText> kept;
+    std::optional<size_t> stray;
+    for (TRefusedProblemText& r : refused) {
+        if (IsStrayText(r.m_sText) && stray) {
+            kept[*stray].m_sText += "\n" + r.m_sText;
             continue;
         }
-        pStray->m_sRefusedText += "\n" + pRefused->m_sRefusedText;
-        pRefused.reset();
+        if (IsStrayText(r.m_sText))
+            stray = kept.size();
+        kept.push_back(std::move(r));
     }
     // Numbers are given in the order the writer puts the texts back (the
     // stray bytes, then a text that runs to the end, last), so that a saved
     // collection reads back under the same numbers.
-    const auto group = [](const std::unique_ptr<TChessProblem>& p) {
-        return IsStrayText(p->m_sRefusedText) ? 1 : RefusedTextIsClosed(p->m_sRefusedText) ? 0 : 2;
+    const auto group = [](const TRefusedProblemText& r) {
+        return IsStrayText(r.m_sText) ? 1 : RefusedTextIsClosed(r.m_sText) ? 0 : 2;
     };
-    std::erase(refused, nullptr);
-    std::stable_sort(refused.begin(), refused.end(), [&](const auto& a, const auto& b) { return group(a) < group(b); });
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) { return group(a) < group(b); });
     TCriticalSectionGuard guard(&GetCollectionLock());
-    for (std::unique_ptr<TChessProblem>& pRefused : refused) {
-        const std::optional<uint32_t> number = RefusedProblemNumber(pRefused->m_sRefusedText);
-        if (number && collection.m_Collection.count(*number) == 0)
-            pRefused->m_nNumber = *number;
-        else
-            pRefused->m_nNumber = collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1;
-        collection.Insert(pRefused.release());
+    for (TRefusedProblemText& r : kept) {
+        const std::optional<uint32_t> number = RefusedProblemNumber(r.m_sText);
+        const uint32_t nNumber = number && collection.m_Collection.count(*number) == 0
+                                     ? *number
+                                     : (collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1);
+        collection.Insert(nNumber, TCollectedProblem(std::move(r), nNumber));
     }
 }
 
@@ -665,9 +660,7 @@ std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uin
         const std::string refusal = e.what() + ("\nwhen loading file " + source.m_sName);
         const char* end = start;
         bool bClosed = false;
-        std::unique_ptr<TChessProblem> pRefused = MakeRefusedProblem(start, source.m_bUtf8, refusal, end, bClosed);
-        pRefused->m_nNumber = nNumber;
-        return pRefused;
+        return MakeRefusedProblem(ReadRefusedText(start, source.m_bUtf8, refusal, end, bClosed), nNumber);
     }
     // The languages the reader brought it into, and those switched to since.
     std::vector<uint8_t> languages{source.m_byLanguage};
@@ -700,7 +693,7 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
     const char* errorAt = nullptr;
     // Problems refused by the parser: their text and why, kept in the
     // collection once the file holds a problem that was read whole.
-    std::vector<std::unique_ptr<TChessProblem>> refused;
+    std::vector<TRefusedProblemText> refused;
     std::string firstRefusal;
     bool bReadOne = false;
     try {
@@ -759,7 +752,7 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
                 if (firstRefusal.empty())
                     firstRefusal = refusal;
                 bool bClosed = false;
-                refused.push_back(MakeRefusedProblem(problemStart, bUtf8, refusal, cursor, bClosed));
+                refused.push_back(ReadRefusedText(problemStart, bUtf8, refusal, cursor, bClosed));
                 if (!bClosed)
                     break;
             }
@@ -771,8 +764,14 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
                     Diagnose("WARINING: Problem id=" + std::to_string(nNumber) + " redefinition - overwriting.\n");
                 TranslateMainVariantName(pProblem->m_Variants, byLanguage);
                 TranslateProblemTags(*pProblem, byLanguage);
+                const bool bHasTags = !pProblem->m_Tags.empty();
+                // The problem is kept as its text.  Freed before its entry is
+                // made, it leaves the entry the room it took: an entry made
+                // first would stand past it, and every problem read would leave
+                // a gap the next one cannot fill.
+                pProblem.reset();
                 collection.Insert(nNumber, TCollectedProblem(pSource, static_cast<uint32_t>(problemStart - begin),
-                                                             nNumber, !pProblem->m_Tags.empty()));
+                                                             nNumber, bHasTags));
                 bReadOne = true;
                 Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
             }

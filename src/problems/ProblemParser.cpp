@@ -466,7 +466,6 @@ private:
         SetStartPlies(255);
         SetInitialPosition(Start());
         Start().CheckValidity(true);
-        p.EnsureSearchContext();
         TChessboard* pLast = &Start();
         for (int count = 1;; ++count) {
             TMove move;

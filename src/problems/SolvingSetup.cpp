@@ -41,14 +41,13 @@ void TChessProblem::SetThreadCount(uint8_t byRequested)
     m_byThreads = d;
     TPieceCode squares[64] = {};
     const bool bHadNode = m_pStartBoard != nullptr;
-    const bool bHadContext = bHadNode && m_pStartBoard->m_pContext != nullptr;
     if (bHadNode)
         std::copy(std::begin(m_pStartBoard->m_squares), std::end(m_pStartBoard->m_squares), squares);
     const uint8_t bySavedMode = bHadNode ? m_byMode : 0;
     DestroyStartBoard();
 
     m_byBoardThreads = d;
-    CreateStartBoard(d, bHadContext);
+    CreateStartBoard(d);
     m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = m_wPlies;
     std::copy(std::begin(squares), std::end(squares), m_pStartBoard->m_squares);
     m_byMode = d > 1 ? static_cast<uint8_t>(bySavedMode | MODE_MULTITHREADED) : bySavedMode;
@@ -112,7 +111,6 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
     if (!(pOverride && pOverride->m_nDoubledThreads > 0) && byForcedThreads != 0)
         m_byMode |= MODE_MULTITHREADED;
     SetThreadCount(RunThreadCount(byForcedThreads));
-    EnsureSearchContext();
 
     if (m_byMode & MODE_MULTITHREADED) {
         if (pOverride && pOverride->m_byLevels >= 0)

@@ -269,7 +269,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             const uint64_t t0 = platform::GetTickCount64();
             // What the tables settle is answered at once: no busy period, no
             // clock.
-            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, work)) {
+            if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(work)) {
                 a = std::move(*tables);
             } else {
                 // The progress display divides by White's legal first moves;

@@ -438,7 +438,6 @@ int RunConsoleAnalysis(const TConsoleRunOptions& options)
     // keeps it.
     problem.m_byRequestedMode = MODE_ALL_SOLUTIONS;
     problem.m_byRequestedThreads = 1;
-    problem.EnsureSearchContext();
     problem.PrepareForSolving(0);
     TChessboard& start = *problem.GetStartBoard();
     const uint16_t plies = static_cast<uint16_t>(2 * options.m_nAnalyseMoves - (bBlack ? 0 : 1));

@@ -229,7 +229,6 @@ struct TDefenceSearch {
 
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, bool bAllMatedKnown)
 {
-    problem.EnsureSearchContext();
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     const bool bAllSolutions = (problem.m_byMode & MODE_ALL_SOLUTIONS) != 0;
@@ -484,7 +483,6 @@ uint8_t FirstSolutionMode(uint8_t byMode)
 
 std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TMove& key, bool* pbComplete)
 {
-    problem.EnsureSearchContext();
     TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
     std::vector<TMove> line;
     bool bComplete = false;
@@ -501,7 +499,6 @@ std::vector<TMove> MainLine(TChessProblem& problem, TChessboard& start, const TM
 
 std::vector<TMove> DefenceLine(TChessProblem& problem, TChessboard& node, bool* pbComplete)
 {
-    problem.EnsureSearchContext();
     TRestoreOnExit<uint8_t> mode(problem.m_byMode, FirstSolutionMode(problem.m_byMode));
     std::vector<TMove> line;
     const bool bComplete = ContinueLine(problem, &node, line);

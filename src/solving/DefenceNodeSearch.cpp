@@ -104,7 +104,6 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     if (plies == 0 || (plies & 1) != 0 || !node.m_pContext)
         return out;
-    problem.EnsureSearchContext();
     const TChessboard saved = node;
     // The refutations the search reports go to the defence list, which this
     // search uses for its own bookkeeping; the list and the search plies

@@ -679,9 +679,8 @@ uint16_t TWhiteAnalysis::FewestPossiblePlies(uint16_t wPlies) const
     return std::min(wFewest, wPlies);
 }
 
-std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node)
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node)
 {
-    problem.EnsureSearchContext();
     std::optional<std::vector<TTimedMove>> verdicts = TableVerdicts(node);
     if (!verdicts)
         return std::nullopt;
@@ -691,7 +690,7 @@ std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem,
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
                                   bool bNoRegisterPass, bool bRepromptHeuristics)
 {
-    if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(problem, node))
+    if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(node))
         return std::move(*tables);
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
     const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);

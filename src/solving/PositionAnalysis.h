@@ -143,7 +143,7 @@ std::optional<std::vector<TTimedMove>> TableVerdicts(TChessboard& node);
 // The analysis of a White-to-move node when the precalculated tables settle
 // every White move (TableVerdicts); nothing otherwise.  AnalyzeWhiteToMove
 // begins with it.
-std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessProblem& problem, TChessboard& node);
+std::optional<TWhiteAnalysis> AnalyzeWhiteToMoveByTables(TChessboard& node);
 
 // The text the register pass gives a key it names: the move, "+" when it
 // checks and Black can answer (a double check as well), "x" and the mate's

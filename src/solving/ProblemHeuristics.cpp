@@ -38,7 +38,6 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
     TChessboard* pStart = problem.GetStartBoard();
     if (pStart == nullptr || pStart->m_blackKingChecker != NO_CHECK)
         return {};
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     problem.m_nCommand.store(CMD_RUN);
     if (problem.m_TempRegister)

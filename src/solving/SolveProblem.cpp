@@ -317,7 +317,6 @@ private:
             DetectPendingAutoSave(true);
         problem.ClearSubtreeSizes();
         problem.ResetFoundSolutions();
-        problem.EnsureSearchContext();
         if (TChessboard* pStart = problem.GetStartBoard(); pStart && pStart->m_pContext)
             SolveStateOf(*pStart).m_tReset = startTick;
         SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);

@@ -101,7 +101,6 @@ TStartResult StartThread(TChessProblem& problem, std::function<void()> body)
 // thread has ended).
 TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool bAllSolutions, bool bPlay)
 {
-    problem.EnsureSearchContext();
     problem.m_byMode = bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION;
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_nCommand.store(CMD_RUN);

@@ -38,10 +38,12 @@ TEST(ChessProblem, NewProblemHasAStartNodeForEveryCore)
     EXPECT_EQ(start->m_kingFlags, KF_FRESH);
     EXPECT_EQ(start->m_passState, 1);
     EXPECT_EQ(start->m_dontLetFigureUnblockSquares[7], 255);
-    // The node stack comes with the first use.
-    EXPECT_EQ(start->m_pContext, nullptr);
-    p.EnsureSearchContext();
+    // The node stack and both registers come with the problem; the
+    // temporary register knows its owner.
     ASSERT_NE(start->m_pContext, nullptr);
+    ASSERT_NE(p.m_Register.get(), nullptr);
+    ASSERT_NE(p.m_TempRegister.get(), nullptr);
+    EXPECT_EQ(p.m_TempRegister->m_pProblem, &p);
     EXPECT_EQ(SolveStateOf(*start).m_pOwnerBoard, start);
     EXPECT_EQ(start->m_pContext->Fields().m_pRootBoard, start);
 
@@ -79,7 +81,6 @@ TEST(ChessProblem, AProblemDestroyedWhileTheProgramClosesLeavesItsStartNode)
 {
     for (const bool bClosing : {false, true}) {
         auto problem = std::make_unique<TChessProblem>();
-        problem->EnsureSearchContext();
         TSolveState* pState = &SolveStateOf(*problem->GetStartBoard());
         g_pDisplayedState.store(pState);
         g_bProgramClosing.store(bClosing);
@@ -183,14 +184,12 @@ TEST(ChessProblem, TheSolvedProblemsFilesAreReadForTheRoot)
         TProblemCollection first;
         LoadProblemText(text, "a.cp", first);
         TChessProblem& p = *first.Find(1);
-        p.EnsureSearchContext();
         p.ReadSolvedProblemsFilesIfRootChanged();
         p.m_Register->Insert(5, p.GetStartBoard()->m_squares, true, nullptr, true);
     }
     TProblemCollection second;
     LoadProblemText(text, "b.cp", second);
     TChessProblem& q = *second.Find(1);
-    q.EnsureSearchContext();
     EXPECT_EQ(q.m_Register->GetElementsCount(), 0u);
     q.ReadSolvedProblemsFilesIfRootChanged();
     EXPECT_EQ(q.m_Register->FindOddDepth(7, q.GetStartBoard()->m_squares), REGISTER_MATE);

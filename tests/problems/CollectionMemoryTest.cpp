@@ -1,14 +1,20 @@
 // A collection costs memory in proportion to what it holds: a hundred
-// thousand short problems take a few times their file, not the 3 KB a
-// problem object costs, and the problems made whole on first use get no
-// node stack until they are worked on.
+// thousand short problems take a few times their file, not the 120 KB a
+// whole problem costs with its node stack; and a whole problem costs the
+// same however large its registers may grow, since they hold no table
+// until a solve sizes them.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
+#include "settings/Options.h"
 
 namespace {
 
@@ -18,6 +24,19 @@ uint64_t ResidentBytes()
     uint64_t size = 0, resident = 0;
     in >> size >> resident;
     return resident * 4096;
+}
+
+// The bytes the process has allocated: heap bytes in use and the blocks it
+// maps outside the heap (register tables).  Resident pages would leave out
+// zeroed pages never touched and count freed memory the allocator keeps.
+uint64_t AllocatedBytes()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    std::ifstream in("/proc/self/statm");
+    uint64_t pages = 0;
+    in >> pages;
+    const uint64_t mapped = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return mi.uordblks + mi.hblkhd + (mapped - mi.arena - mi.hblkhd);
 }
 
 // Short problems in the forms a large collection of miniatures has.
@@ -60,5 +79,84 @@ TEST(CollectionMemory, AHundredThousandProblemsCostAFewTimesTheirFile)
     std::printf("%d problems, %zu KB of text: %llu KB\n", kProblems, text.size() >> 10,
                 static_cast<unsigned long long>(grown >> 10));
     EXPECT_LT(grown, 5 * text.size());
-    EXPECT_EQ(collection.Find(1)->GetStartBoard()->m_pContext, nullptr);
+}
+
+// The register settings bound how large the registers may grow during a
+// solve, not what a problem costs before it: the same bytes per problem with
+// the smallest and a huge temporary-register budget, for new problems and
+// for long problems read from a file and made whole.  A whole problem's
+// fixed cost is its start node's 600 node slots (86 KB), the solving state
+// (17 KB), the two registers' own records (16 KB) and the problem itself
+// (3 KB); the bound stands a little above it.
+TEST(CollectionMemory, AWholeProblemCostsTheSameWhateverTheRegisterSettings)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers count their own records in the heap";
+#endif
+    const int kProblems = 40;
+    std::string text = "UTF-8\n";
+    for (int i = 1; i <= kProblems; ++i)
+        text += std::to_string(i) + " #" + std::to_string(10 + i) + "\n{\n  W: Ka1, Qd4\n  B: Kh8\n}\n";
+    SetProblemFileDiagnostics([](const std::string&) {});
+    const auto perProblem = [&](bool bFromFile) {
+        TProblemCollection collection;
+        if (bFromFile)
+            LoadProblemText(text, "long.cp", collection);
+        std::vector<std::unique_ptr<TChessProblem>> made;
+        const uint64_t before = AllocatedBytes();
+        for (int i = 1; i <= kProblems; ++i) {
+            if (bFromFile)
+                EXPECT_EQ(collection.Find(static_cast<uint32_t>(i))->m_wPlies, 2 * (10 + i) - 1);
+            else
+                made.push_back(std::make_unique<TChessProblem>());
+        }
+        return (AllocatedBytes() - before) / kProblems;
+    };
+    const uint32_t savedMB = TempRegMemoryLimitMB.load();
+    const uint8_t savedRatio = MaxMemRatioForTempReg.load();
+    for (const bool bFromFile : {false, true}) {
+        TempRegMemoryLimitMB.store(16);
+        MaxMemRatioForTempReg.store(1);
+        const uint64_t small = perProblem(bFromFile);
+        TempRegMemoryLimitMB.store(1u << 20);
+        MaxMemRatioForTempReg.store(90);
+        const uint64_t huge = perProblem(bFromFile);
+        std::printf("%s: %llu bytes a problem (small registers), %llu (huge)\n", bFromFile ? "read" : "new",
+                    static_cast<unsigned long long>(small), static_cast<unsigned long long>(huge));
+        // A problem read keeps its text's small members besides.
+        EXPECT_LT(huge > small ? huge - small : small - huge, 1024u) << bFromFile;
+        EXPECT_LT(huge, 136u * 1024) << bFromFile;
+    }
+    TempRegMemoryLimitMB.store(savedMB);
+    MaxMemRatioForTempReg.store(savedRatio);
+}
+
+// A file that this build mostly refuses (an option word it does not know on
+// every problem but one) is kept as its texts: its refused problems cost
+// what their texts do until one of them is used, not a whole problem each
+// (ten thousand of those would take more than a gigabyte).
+TEST(CollectionMemory, RefusedProblemsCostTheirTexts)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers count their own records in the heap";
+#endif
+    const int kRefused = 10000;
+    std::string text = "UTF-8\n1 #2\n{\n  W: Ka1\n  B: Kh8\n}\n";
+    for (int i = 2; i <= kRefused + 1; ++i)
+        text += std::to_string(i) + " #2 NEWOPTION\n{\n  W: Ka1\n  B: Kh8\n}\n";
+    SetProblemFileDiagnostics([](const std::string&) {});
+    const uint64_t before = AllocatedBytes();
+    TProblemCollection collection;
+    LoadProblemText(text, "refused.cp", collection);
+    const uint64_t grown = AllocatedBytes() - before;
+    ASSERT_EQ(collection.m_Collection.size(), size_t(kRefused + 1));
+    std::printf("%d refused problems, %zu KB of text: %llu KB\n", kRefused, text.size() >> 10,
+                static_cast<unsigned long long>(grown >> 10));
+    EXPECT_LT(grown, 20 * text.size());
+    // Used, a refused problem is what the reader made of it.
+    const TChessProblem* p = collection.Find(kRefused + 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsRefused());
+    EXPECT_EQ(p->m_sRefusedText, std::to_string(kRefused + 1) + " #2 NEWOPTION\n{\n  W: Ka1\n  B: Kh8\n}");
+    EXPECT_NE(p->m_sRefusal.find("NEWOPTION\nwhen loading file refused.cp"), std::string::npos) << p->m_sRefusal;
 }

@@ -79,7 +79,6 @@ TEST(FoundSolutions, TheExpectedSortReportClearsItsFinding)
 TEST(FoundSolutions, ProvenPositionsGoIntoTheTemporaryRegister)
 {
     TChessProblem problem;
-    problem.EnsureSearchContext();
     TChessboard& root = *problem.GetStartBoard();
     bool bRestricted = false, bEp = false;
     ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
@@ -98,7 +97,6 @@ TEST(FoundSolutions, ProvenPositionsGoIntoTheTemporaryRegister)
 TEST(FoundSolutions, ANormalSolveKeepsItsWatchedPositionAbovePrecalculation)
 {
     TChessProblem problem;
-    problem.EnsureSearchContext();
     TChessboard& root = *problem.GetStartBoard();
     bool bRestricted = false, bEp = false;
     ASSERT_TRUE(SetFromFen(root, "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));

@@ -21,7 +21,6 @@ TEST(PastedProblem, APasteSetsEverythingOrNothing)
 {
     auto p = Parse("1 #2 //@SortIndications: Rb1-b7\n { D: Old\n FEN: 7k/8/6K1/8/8/8/8/1R6 }");
     p->m_Tags.insert("kept");
-    p->EnsureSearchContext();
     const TChessboard before = *p->GetStartBoard();
     const std::string sortBefore = p->m_SortIndications.ToText();
 
@@ -76,7 +75,6 @@ TEST(PastedProblem, ThePasteReadsOnlyWhatTheCopyCommandsWrite)
 TEST(PositionServices, MirroringTwiceRestoresAndCastlingSetupsAreNoTwins)
 {
     auto p = Parse("1 #2 //@SortIndications: Rb1-b7\n { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
-    p->EnsureSearchContext();
     TChessboard& start = *p->GetStartBoard();
     const TChessboard before = start;
     EXPECT_TRUE(MirrorFiles(start));

@@ -73,7 +73,6 @@ TEST(PredefinedIndications, AKnownListJoinsTheIndicationsAlreadyHeld)
 TEST(HeuristicsProbe, TheMaskOfAPreparedRootWithoutTouchingTheProblem)
 {
     auto p = Parse("1 #12 { FEN: 8/8/8/8/3k4/8/8/R6K }");
-    p->EnsureSearchContext();
     TChessboard& start = *p->GetStartBoard();
     const TChessboard before = start;
     const uint32_t mask = ProbeHeuristics(*p);
@@ -141,7 +140,6 @@ bool StopTheProbedSolve(TChessProblem& copy, TChessboard&, uint8_t, const TMove*
 TEST(HeuristicsProbe, AStopGivenWhileTheProbeRunsReachesTheCopyAtOnce)
 {
     auto p = Parse("1 #12 { FEN: 8/8/8/8/3k4/8/8/R6K }");
-    p->EnsureSearchContext();
     g_pProbedProblem = p.get();
     // The probe's copy asks the prompt of its problem.
     p->m_pfnBusy.store(&StopTheProbedSolve);

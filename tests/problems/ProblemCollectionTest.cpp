@@ -122,7 +122,6 @@ TEST(ProblemCollection, TempRegisterLimitFollowsTheRatio)
     program.Clear();
     program.Insert(NewProblem(5, "4k3/8/8/8/8/8/8/R3K3", 3, "first"));
     TChessProblem* problem = program.Find(5);
-    problem->EnsureSearchContext();
     ASSERT_TRUE(problem->m_TempRegister);
     const uint64_t memory = uint64_t{8} << 30; // 8 GiB
     EXPECT_TRUE(ApplyTempRegMemoryLimit(program, memory));

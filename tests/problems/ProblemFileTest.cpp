@@ -368,7 +368,6 @@ TEST(ProblemFile, ExpectedMovesAndHeuristicSwitchesAreKeptAndApplied)
 
     // The switches reach the root: the guarded squares are set, and the
     // zugzwang switch goes.
-    p.EnsureSearchContext();
     TChessboard& root = *p.GetStartBoard();
     root.m_specialHeuristics = SH_ZUGZWANG;
     p.ApplyHeuristicOptions(root);

@@ -40,7 +40,6 @@ const char* const kMateInThree = "7 #3 { FEN: 7k/8/6K1/8/8/8/8/R7 }";
 
 TChessboard& Start(TChessProblem& problem)
 {
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     CheckStartingPosition(start, start.m_shPliesAtRoot, true, nullptr);
     return start;

@@ -11,6 +11,7 @@
 #include "problems/ChessProblem.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
+#include "registers/TemporaryRegister.h"
 #include "search/main/RootWorkers.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
@@ -140,6 +141,13 @@ TEST(ChessProblem, CopyForATrialSolve)
     ASSERT_NE(start->m_pContext, nullptr);
     EXPECT_NE(start->m_pContext, source.GetStartBoard()->m_pContext);
     EXPECT_EQ(start->m_pContext->Fields().m_pRootBoard, start);
+    // Registers of its own, fresh: what the source's hold stays the source's.
+    ASSERT_NE(copy.m_Register.get(), nullptr);
+    ASSERT_NE(copy.m_TempRegister.get(), nullptr);
+    EXPECT_NE(copy.m_Register.get(), source.m_Register.get());
+    EXPECT_NE(copy.m_TempRegister.get(), source.m_TempRegister.get());
+    EXPECT_EQ(copy.m_TempRegister->m_pProblem, &copy);
+    EXPECT_EQ(copy.m_TempRegister->GetElementsCount(), 0u);
     EXPECT_EQ(copy.m_Tags, source.m_Tags);
     EXPECT_EQ(copy.m_SortIndications.ToText(), "1.Ra1-a8");
     EXPECT_EQ(copy.m_Answer.Size(), 1u);

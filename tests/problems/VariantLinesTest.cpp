@@ -88,7 +88,6 @@ TEST(VariantLines, MainVariantNameTranslation)
 TEST(VariantLines, BranchesAlongThePlayedLine)
 {
     TChessProblem problem;
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     start.m_shPliesLeft = start.m_shPliesAtRoot = 9;
     bool bRestricted = false, bEnPassant = false;

@@ -102,7 +102,6 @@ TEST(VariantOperations, EqualityCommentsAndTexts)
 TEST(VariantOperations, MatchingTheLinePlayedAndTheRedoList)
 {
     auto p = Parse("1 #3 { W: Ke1, Pe2, Pd2 B: Ke8, Pe7, Pd7 }");
-    p->EnsureSearchContext();
     TChessboard& start = *p->GetStartBoard();
     p->m_Variants[CurrentMainVariantName()] = Line("{" + CurrentMainVariantName() + "} e2-e4 e7-e5 d2-d4");
     p->m_Variants["Another"] = Line("{Another} e2-e4 e7-e5 d2-d3");

@@ -203,7 +203,6 @@ protected:
         LoadText(m_collection, text);
         TChessProblem& p = *m_collection.Find(number);
         p.m_byRequestedThreads = 1;
-        p.EnsureSearchContext();
         return p;
     }
 
@@ -435,7 +434,6 @@ TEST_F(AnalysisThreads, APlayThreadThatLosesThePlayFlagLeavesNoSession)
 {
     TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
     p.SetType(PROBLEM_NO_STIPULATION);
-    p.EnsureSearchContext();
     g_bPlayThreadRunning.store(true);
     const TStartResult started = StartSolving(p, nullptr, false, SOLVING_NORMAL);
     WaitForSolvingThread(p);
@@ -447,7 +445,6 @@ TEST_F(AnalysisThreads, APlayThreadThatLosesThePlayFlagLeavesNoSession)
 
     TChessProblem& q = Load("UTF-8\n2 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 2);
     q.SetType(PROBLEM_NO_STIPULATION);
-    q.EnsureSearchContext();
     for (int round = 0; round < 20; ++round) {
         std::thread first([&] { StartSolving(p, nullptr, false, SOLVING_NORMAL); });
         std::thread second([&] { StartSolving(q, nullptr, false, SOLVING_NORMAL); });
@@ -468,7 +465,6 @@ TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)
 {
     TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
     p.SetType(PROBLEM_NO_STIPULATION);
-    p.EnsureSearchContext();
     ASSERT_EQ(StartSolving(p, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
     EXPECT_FALSE(g_bPlayThreadRunning.load());
@@ -479,7 +475,6 @@ TEST_F(AnalysisThreads, APlayProblemTakesAFreeRookAndRefusesABadPosition)
     // A board edit left a pawn on the eighth rank.
     TChessProblem& bad = Load("UTF-8\n2 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 2);
     bad.SetType(PROBLEM_NO_STIPULATION);
-    bad.EnsureSearchContext();
     bad.GetStartBoard()->SetSquare(59, COLOR_WHITE | KIND_PAWN);
     ASSERT_EQ(StartSolving(bad, nullptr, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(bad);
@@ -497,7 +492,6 @@ TEST_F(AnalysisThreads, APlayProblemReportsToTheProblemShown)
     TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
     TChessProblem& good = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
     good.SetType(PROBLEM_NO_STIPULATION);
-    good.EnsureSearchContext();
     m_host.m_bWindow = true;
     m_host.m_pShown = &other;
     ASSERT_EQ(StartSolving(good, good.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
@@ -509,7 +503,6 @@ TEST_F(AnalysisThreads, APlayProblemReportsToTheProblemShown)
 
     TChessProblem& bad = Load("UTF-8\n2 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 2);
     bad.SetType(PROBLEM_NO_STIPULATION);
-    bad.EnsureSearchContext();
     bad.GetStartBoard()->SetSquare(59, COLOR_WHITE | KIND_PAWN);
     ASSERT_EQ(StartSolving(bad, bad.GetStartBoard(), false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(bad);
@@ -554,7 +547,6 @@ TEST_F(AnalysisThreads, APlayThreadSaysEveryKindOfFailure)
     TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
     TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
     p.SetType(PROBLEM_NO_STIPULATION);
-    p.EnsureSearchContext();
     m_host.m_bWindow = true;
     for (const TCase& c : cases)
         for (const bool bShown : {true, false}) {
@@ -598,7 +590,6 @@ TEST_F(AnalysisThreads, AMoveNamedForAProblemLeftTakesThePiecesOfItsPosition)
     TChessProblem& other = Load("UTF-8\n9 #2\n{\n FEN: 7k/8/8/8/8/8/8/K2Q4\n}\n", 9);
     TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 3r3k/8/8/8/8/8/8/K2Q4\n}\n", 1);
     p.SetType(PROBLEM_NO_STIPULATION);
-    p.EnsureSearchContext();
     TChessboard* pNode = MakeMove(*p.GetStartBoard(), "Qd1-d4");
     ASSERT_NE(pNode, nullptr);
     pNode = MakeMove(*pNode, "Kh8-g8");
@@ -1092,7 +1083,6 @@ TEST_F(AnalysisThreads, TheMainSolveShowsNoEarlierSearchsState)
     TProblemCollection others;
     LoadText(others, kRook);
     TChessProblem& other = *others.Find(1);
-    other.EnsureSearchContext();
     {
         std::lock_guard<std::mutex> lock(g_mtxDisplayedState);
         g_pDisplayedState.store(&SolveStateOf(*other.GetStartBoard()));
@@ -1130,7 +1120,6 @@ TEST_F(AnalysisThreads, ARegressionTestEndedDuringTheSolveGetsNoLineOfIt)
         LoadText(collection, kMateInFive);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
-        p.EnsureSearchContext();
         m_host.m_pShown = &p;
         m_host.m_bEndRegressionOnStart = bEnded;
         g_bRegressionTestRunning.store(true);

@@ -62,7 +62,6 @@ TChessProblem& OneThreadProblem(TProblemCollection& collection, const std::strin
     LoadText(collection, "UTF-8\n1 " + stipulation + "\n{\n  FEN: " + placement + "\n}\n");
     TChessProblem& problem = *collection.Find(1);
     problem.m_byRequestedThreads = 1;
-    problem.EnsureSearchContext();
     problem.PrepareForSolving(0);
     CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
     return problem;
@@ -1322,7 +1321,7 @@ TEST(PositionAnalysis, ATableWithoutAnswersSettlesNoWhiteMove)
     for (const uint16_t answer : {TABLE_NO_ANSWER, uint16_t{1}}) {
         manager.AddLoaded(type, std::make_unique<TFixedAnswerTable>(answer));
         manager.AddLoaded(bareType, std::make_unique<TFixedAnswerTable>(0));
-        const std::optional<TWhiteAnalysis> a = AnalyzeWhiteToMoveByTables(problem, node);
+        const std::optional<TWhiteAnalysis> a = AnalyzeWhiteToMoveByTables(node);
         manager.ReleaseAll(false);
         EXPECT_EQ(a.has_value(), answer != TABLE_NO_ANSWER) << answer;
     }

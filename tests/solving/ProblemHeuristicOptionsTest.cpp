@@ -27,7 +27,6 @@ TEST(ProblemHeuristicOptions, TheSwitchesReachTheRootAndTheKeysStay)
         LoadText(collection, corpus.m_sText);
         TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
 
-        problem.EnsureSearchContext();
         TChessboard& root = *problem.GetStartBoard();
         std::map<int, std::vector<TMove>> scores;
         scores[1].push_back(TMove {0, 0, 0, 0});

@@ -79,7 +79,6 @@ TEST(ResultReports, StartPositionMovesMarkACaptureOnlyOntoAHeldSquare)
 TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
 {
     TChessProblem problem;
-    problem.EnsureSearchContext();
     TChessboard& root = *problem.GetStartBoard();
     bool bRestricted = false, bEp = false;
     ASSERT_TRUE(SetFromFen(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bRestricted, bEp));

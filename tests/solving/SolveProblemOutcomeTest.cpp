@@ -141,7 +141,7 @@ TEST(SolveProblemOutcome, AConsoleRunEmptiesTheTemporaryRegisterAWindowRunKeepsI
         ClearRegisterOnStartSolving.store(c.bClearOption);
         TProblemCollection collection;
         TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-        problem.EnsureSearchContext();
+        // What an earlier solve of the problem learnt stands in the register.
         ASSERT_TRUE(problem.m_TempRegister);
         problem.m_TempRegister->SetHashTableSize(1024, false);
         problem.m_TempRegister->m_nMaxElements.store(1u << 30);
@@ -413,7 +413,6 @@ TEST(SolveProblemOutcome, ARefusalForMissingHeuristicsStillGivesTheConsolesMemor
     ClearRegisterOnStartSolving.store(false);
     TProblemCollection collection;
     TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-    problem.EnsureSearchContext();
     ASSERT_TRUE(problem.m_TempRegister);
     problem.m_TempRegister->SetHashTableSize(1024, false);
     problem.m_TempRegister->m_nMaxElements.store(1u << 30);
@@ -444,7 +443,6 @@ TEST(SolveProblemOutcome, ASolveStartsFromTheStartNodeWhateverAnAnalysisLeft)
 {
     TProblemCollection collection;
     TChessProblem& problem = OneProblem(collection, "#5", kMateInFive);
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     TChessboard elsewhere = start;
     SolveStateOf(start).m_pRootBoard = &elsewhere;

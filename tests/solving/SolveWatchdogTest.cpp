@@ -95,7 +95,6 @@ TEST(SolveWatchdog, AProbeAnswerReleasesOnlyTheFirstWaitingProblem)
 {
     TChessProblem a, b;
     for (TChessProblem* p : {&a, &b}) {
-        p->EnsureSearchContext();
         bool bRestricted = false, bEp = false;
         ASSERT_TRUE(SetFromFen(*p->GetStartBoard(), "8/8/8/8/8/2k5/8/K1Q5", bRestricted, bEp));
         p->m_shPendingTasks.store(1);

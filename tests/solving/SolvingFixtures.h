@@ -121,7 +121,6 @@ struct TCorpusProblems {
                 continue;
             TChessProblem& problem = *collection.Find(static_cast<uint32_t>(k + 1));
             problem.m_byRequestedThreads = 1;
-            problem.EnsureSearchContext();
             problem.PrepareForSolving(0);
             CheckStartingPosition(*problem.GetStartBoard(), problem.m_wPlies, true, nullptr);
             out.push_back({problem, *problem.GetStartBoard(), e.m_nMoves, e.m_fen});
@@ -136,7 +135,6 @@ inline TChessboard& PreparedStart(TProblemCollection& collection, uint32_t numbe
 {
     TChessProblem& p = *collection.Find(number);
     p.m_byRequestedThreads = 1;
-    p.EnsureSearchContext();
     p.PrepareForSolving(0);
     CheckStartingPosition(*p.GetStartBoard(), p.m_wPlies, true, nullptr);
     return *p.GetStartBoard();

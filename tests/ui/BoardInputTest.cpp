@@ -50,7 +50,6 @@ TEST_F(BoardInputTest, TheStartButtonShowsWhatTheSolvedPositionsRegisterHolds)
 {
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    problem->EnsureSearchContext();
     Drag(Centre(Sq("h1")), Centre(Sq("h2")));
     EXPECT_EQ(m_pWindow->PaintState().startStop, TStartStopFace::NotInRegister);
     const auto afterWhite = Squares();
@@ -1025,7 +1024,6 @@ TEST_F(BoardInputTest, PositionDetailsListTheTablesOutcomes)
     ASSERT_TRUE(tables.Ready()) << tables.Error();
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     m_pWindow->OnCommand(ID_POSITION_DETAILS);
     const TBoardPaintState s = m_pWindow->PaintState();
     ASSERT_TRUE(s.bDetails);
@@ -1091,7 +1089,6 @@ TEST_F(BoardInputTest, ThePositionInfoLineAsksTheTablesWhereTheyApply)
             // Black in check at the start is the position's error, for the
             // caller to show; the problem is shown all the same.
         }
-        m_pWindow->CurrentProblem()->EnsureSearchContext();
         watch.painted.clear();
         TChessboard& board = *m_pWindow->DisplayedBoard();
         m_pWindow->ShowPositionInfoAfterMove(board);
@@ -1133,7 +1130,6 @@ TEST_F(BoardInputTest, TheStatusLinesTableIsGivenBackWhileAPrecalculationRuns)
     ASSERT_TRUE(tables.Ready()) << tables.Error();
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     TGlobalRegisterManager& manager = TGlobalRegisterManager::Instance();
     manager.AddUse("Q", true);
     ASSERT_TRUE(manager.IsUsed());
@@ -1157,12 +1153,10 @@ TEST_F(BoardInputTest, GoingToAnotherProblemShowsTheMovesMadeAgain)
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n"
                       "2 #3\n{\n\tWhite: Kf6, Qb2\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     m_pWindow->OnCommand(ID_POSITION_DETAILS);
     ASSERT_TRUE(m_pWindow->PaintState().bDetails);
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
     ASSERT_EQ(m_pWindow->CurrentNumber(), 2);
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     ASSERT_TRUE(m_pWindow->PaintState().bTabs);
     EXPECT_FALSE(m_pWindow->PaintState().bDetails);
 }
@@ -1175,7 +1169,6 @@ TEST_F(BoardInputTest, TheTabsOfATablePositionSwitchTheColumn)
     ASSERT_TRUE(tables.Ready()) << tables.Error();
     WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kf6, Qb1\n\tBlack: Kh8\n}\n");
     Open(m_File.string());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     ASSERT_TRUE(m_pWindow->PaintState().bTabs);
     Grab();
     const TRectRecord details = m_pWindow->View().Layout().detailsTab;
@@ -1217,7 +1210,6 @@ TEST_F(BoardInputTest, PlayedBackVariantsLeaveThePlyWords)
                       "{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.EnsureSearchContext();
     TChessboard& start = *problem.GetStartBoard();
     int16_t* words = start.m_pContext->Fields().m_NeededDepth;
     const int afterWhite = start.m_shPliesLeft - 1;

@@ -378,7 +378,6 @@ TEST_F(FindTest, OnlyUnsolvedProblemsLeavesTheSolvedOnesOut)
 {
     Open(m_File.string());
     TChessProblem& first = *GetProgramCollection().Find(1);
-    first.EnsureSearchContext();
     const TMove key{3, 59, 0, 0}; // Qd1-d8+ stands for the stored key
     ASSERT_TRUE(StoreSingleSolution(*first.m_Register, &key, static_cast<int16_t>(first.GetStartBoard()->m_shPliesLeft), 5));
     TFindCriteria criteria;

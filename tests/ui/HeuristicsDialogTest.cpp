@@ -34,7 +34,6 @@ protected:
         WindowTest::SetUp();
         LoadProblemText("UTF-8\n1 #9\n{\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n", "h.cp", m_collection);
         m_pProblem = m_collection.Find(1);
-        m_pProblem->EnsureSearchContext();
         m_pRoot = m_pProblem->GetStartBoard();
     }
     bool Checked(THeuristicsDialog& d, int id) { return dynamic_cast<QAbstractButton*>(d.Control(id))->isChecked(); }
@@ -236,7 +235,6 @@ protected:
         WindowTest::SetUp();
         LoadProblemText("UTF-8\n1 #9\n{\n FEN: 7k/2p1p3/8/8/3n4/8/8/B6K\n}\n", "h.cp", m_collection);
         m_pProblem = m_collection.Find(1);
-        m_pProblem->EnsureSearchContext();
         m_pRoot = m_pProblem->GetStartBoard();
     }
     // Every setting the dialog shows, away from its default.

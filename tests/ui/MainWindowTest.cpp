@@ -1485,7 +1485,6 @@ namespace {
 // The current problem's temporary register, holding its start position.
 TAggregatedTemporaryChessboardRegister& RegisterWithStart(TChessProblem& problem, uint8_t (&squares)[64])
 {
-    problem.EnsureSearchContext();
     TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
     SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
     std::memcpy(squares, problem.GetStartBoard()->m_squares, 64);
@@ -1838,7 +1837,6 @@ TEST_F(WindowTest, ASolvingMoveIsShownFromItsSquareToItsTarget)
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     // As after a solve: the board has its search context.
-    problem.EnsureSearchContext();
     TChessboard* start = m_pWindow->DisplayedBoard();
     ASSERT_EQ(start, problem.GetStartBoard());
     TMove move{};
@@ -1867,7 +1865,6 @@ TEST_F(WindowTest, NavigationWaitsForTheMoveBeingShown)
     int nStarts = 0;
     InstallSolvingEntryPoints({[&](TChessProblem&, TChessboard*, bool, TSolveKind) { return ++nStarts, false; }, {}, {}});
     TChessProblem& first = *m_pWindow->CurrentProblem();
-    first.EnsureSearchContext();
     TChessboard* start = m_pWindow->DisplayedBoard();
     TMove move{};
     move.m_from = 1; // b1
@@ -1973,7 +1970,6 @@ TEST_F(WindowTest, LeavingAProblemEmptiesItsTemporaryRegisterUnlessItsSearchGoes
 {
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
-    problem.EnsureSearchContext();
     TAggregatedTemporaryChessboardRegister& reg = *problem.m_TempRegister;
     SetTemporaryRegisterHashTableSize(&reg, TemporaryRegisterHashSize(problem.m_wPlies), true);
     auto fill = [&] {

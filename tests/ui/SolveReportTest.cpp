@@ -45,7 +45,6 @@ protected:
     // A node one ply below the problem's root, as a search reports it.
     static TChessboard NodeBelowRoot(TChessProblem& problem)
     {
-        problem.EnsureSearchContext();
         TChessboard& root = *problem.GetStartBoard();
         TChessboard node = root;
         node.m_pParent = &root;
@@ -207,7 +206,6 @@ TEST_F(SolveReportTest, TheThreadTextShowsTheLevelsBelowAForcedCount)
     Open(m_File.string());
     TChessProblem& problem = *m_pWindow->CurrentProblem();
     problem.SetThreadCount(22);
-    problem.EnsureSearchContext();
     ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
     problem.GetMultithreadedStartBoard()->m_nPreviousThreads = 15;
     problem.m_byLevels = 2;
@@ -341,7 +339,6 @@ TEST_F(SolveReportTest, AnAnalysisOfAProblemLeftMeanwhileLeavesItAfterTheMove)
     Open(m_File.string());
     TChessProblem& first = *m_pWindow->CurrentProblem();
     // The analysis ran in the problem's search context.
-    first.EnsureSearchContext();
     TChessboard* start = first.GetStartBoard();
     m_pWindow->GoToProblem(2, true, true, 1);
     ASSERT_EQ(first.GetCurrentBoard(), start);

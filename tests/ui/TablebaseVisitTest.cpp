@@ -188,7 +188,6 @@ TEST_F(TablebaseVisit, ACachedAnswerGivesTheTabsWhereNoTableKnowsThePosition)
     ASSERT_TRUE(ProbesEnded());
     m_pWindow->GoToProblem(3, true, true, 1);
     ASSERT_TRUE(ProbesEnded());
-    m_pWindow->CurrentProblem()->EnsureSearchContext();
     EXPECT_FALSE(m_pWindow->PaintState().bTabs) << "no answer yet";
     TTablebaseAnswer answer;
     ASSERT_TRUE(ParseTablebaseAnswer(kAnswer, answer));
@@ -217,10 +216,11 @@ TEST_F(TablebaseVisit, AShownSingleQueenPatternIsMarkedForTheTables)
     for (const auto& [number, bPattern] : {std::pair{4, true}, std::pair{2, false}}) {
         m_pWindow->GoToProblem(number, true, true, 1);
         ASSERT_TRUE(ProbesEnded());
-        m_pWindow->CurrentProblem()->EnsureSearchContext();
-        const TChessboard* board = m_pWindow->DisplayedBoard();
+        TChessboard* board = m_pWindow->DisplayedBoard();
         ASSERT_NE(board, nullptr);
-        EXPECT_FALSE(board->m_specialHeuristics & SH_SINGLEQUEENMATE) << number;
+        // A paint may have come while the probes were awaited: the mark is
+        // taken off, so that the paint below is the one that decides it.
+        board->m_specialHeuristics &= ~SH_SINGLEQUEENMATE;
         (void)m_pWindow->PaintState();
         EXPECT_EQ((board->m_specialHeuristics & SH_SINGLEQUEENMATE) != 0, bPattern) << number;
     }

@@ -218,7 +218,6 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
                             "Неправильна позиція: Чорному королю не можна давати шах у початковій позиції."));
             return EndDrag();
         }
-        problem->EnsureSearchContext();
     }
     const TMove move = PackMove(static_cast<uint8_t>(from), static_cast<uint8_t>(to), promotion);
     const bool bWhite = board.IsWhiteToMove();
@@ -316,8 +315,6 @@ bool TMainWindow::RedoMove(bool bNoTablebaseQuery)
         return false;
     const TMove move = list.back().m_move;
     TChessboard& board = *m_pDisplayed;
-    if (board.m_shPliesLeft == board.m_shPliesAtRoot)
-        problem->EnsureSearchContext();
     const bool bWhite = board.IsWhiteToMove();
     if (!board.RecountPieces(false) || !ListLegalMovesFromSquare(board, move)) {
         Ask(Lang("Niedozwolony ruch", "Illegal move", "Неприпустимий хід"), CaptionInformation(),

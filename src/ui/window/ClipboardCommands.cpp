@@ -347,8 +347,6 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
 
         // A list of moves continues the line shown.
         if (m_pDisplayed != nullptr) {
-            if (m_pDisplayed == start)
-                problem->EnsureSearchContext();
             const std::string moves = StripMoveNumbers(text);
             TChessboard* reached = moves.empty() ? nullptr : ApplyMoveList(*m_pDisplayed, moves);
             if (reached != nullptr && reached != m_pDisplayed) {

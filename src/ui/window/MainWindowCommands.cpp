@@ -348,8 +348,6 @@ void TMainWindow::ShowMateDoubtfulness()
     // The boards of a problem being solved belong to its solving threads.
     if (problem == nullptr || m_pDisplayed == nullptr || IsCurrentProblemSolving())
         return;
-    if (m_pDisplayed->m_pContext == nullptr && m_pDisplayed == problem->GetStartBoard())
-        problem->EnsureSearchContext();
     if (m_pDisplayed->m_pContext == nullptr)
         return;
     const std::string sHeuristics = GetHeuristicsDescription(*m_pDisplayed, true);

@@ -196,8 +196,6 @@ void TMainWindow::LoadTemporaryRegister(bool bChooseFile)
 
 TRegisterLoadReport LoadTemporaryRegisterFile(TChessProblem& problem, const std::filesystem::path& file, bool bQuiet)
 {
-    if (!problem.m_TempRegister)
-        problem.EnsureSearchContext();
     // A solve starting meanwhile waits until the register is whole.
     TRestoreAtomicOnExit<bool> loading(g_bTempRegisterLoading, true);
     TRegisterLoadReport report;

@@ -122,7 +122,6 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
     if (bClearStatus)
         ShowStatus({});
     GoToStartOfProblem(true, true);
-    problem->EnsureSearchContext();
     TChessboard* pBoard = problem->GetStartBoard();
     // The played positions carry none of the start's heuristics; the start
     // gets its own back when the playback ends.
