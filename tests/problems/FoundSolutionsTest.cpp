@@ -128,7 +128,6 @@ TEST(FoundSolutions, ANormalSolveKeepsItsWatchedPositionAbovePrecalculation)
 TEST(FoundSolutions, TheWatchedSettingsFollowTheMenToTheNode)
 {
     TChessProblem problem;
-    problem.EnsureSearchContext();
     TChessboard& root = *problem.GetStartBoard();
     bool bRestricted = false, bEp = false;
     ASSERT_TRUE(SetFromFen(root, "4k3/4n3/8/8/8/8/8/R3K3", bRestricted, bEp));

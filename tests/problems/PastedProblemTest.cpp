@@ -52,7 +52,6 @@ TEST(PastedProblem, APasteSetsEverythingOrNothing)
 TEST(PastedProblem, ThePasteReadsOnlyWhatTheCopyCommandsWrite)
 {
     auto p = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
-    p->EnsureSearchContext();
     const std::pair<const char*, const char*> refused[] = {
         {"#3 { W: } ", "Alphanumeric identifier expected. Found: }"},
         {"#3 { W: Ke1 B: } ", "Alphanumeric identifier expected. Found: }"},

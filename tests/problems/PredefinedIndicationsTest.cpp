@@ -102,7 +102,6 @@ TEST(HeuristicsProbe, TheKeyWhiteFigureGoesToATargetWithoutOne)
 {
     auto p = Parse("1 #5 { FEN: 4k3/pp5p/4n3/8/4N3/8/PP5P/K3R3 }");
     auto q = Parse("2 #5 { FEN: 4k3/pp5p/4n3/8/4N3/8/PP5P/K3R3 }");
-    q->EnsureSearchContext();
     TSolveState& target = SolveStateOf(*q->GetStartBoard());
     ASSERT_EQ(target.m_keyFigure.m_sqKey, 255);
     const uint32_t mask = ProbeHeuristics(*p, &target);

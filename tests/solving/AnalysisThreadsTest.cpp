@@ -1201,7 +1201,6 @@ TEST_F(AnalysisThreads, APositionThreadWaitsForTheRegisterLoadAndCountsAsStarted
         LoadText(collection, kRook);
         TChessProblem& p = *collection.Find(1);
         p.m_byRequestedThreads = 1;
-        p.EnsureSearchContext();
         TChessboard* pNode = p.GetStartBoard();
         for (const char* move : c.line)
             pNode = MakeMove(*pNode, move);

@@ -720,7 +720,6 @@ TEST(SolveProblemOutcome, ARefusedProposalRepeatsTheSolveOnceWithoutTheFirstAnal
     TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
     problem.m_byRequestedThreads = 2;
     problem.SetThreadCount(2);
-    problem.EnsureSearchContext();
     ASSERT_NE(problem.GetMultithreadedStartBoard(), nullptr);
     host.m_pState = &SolveStateOf(*problem.GetStartBoard());
     TSolveProblemArgs args;
@@ -749,7 +748,6 @@ TEST(SolveProblemOutcome, TheStartNodeCarriesTheTablesMark)
             TProblemCollection collection;
             TChessProblem& problem = OneProblem(collection, "#8", kQueenMate);
             problem.m_byRequestedThreads = threads;
-            problem.EnsureSearchContext();
             problem.GetStartBoard()->m_nodeFlags ^= bTables ? 0 : NF_PRECALCULATED;
             EXPECT_FALSE(SolveQuietly(problem, TSolveProblemArgs{}).Empty());
             EXPECT_EQ((problem.GetStartBoard()->m_nodeFlags & NF_PRECALCULATED) != 0, bTables)
@@ -781,7 +779,6 @@ TEST(SolveProblemOutcome, ALateProbeAnswerReachesOnlyAProblemStillWaiting)
     // moment after the first solve stopped waiting and before the answer
     // comes.
     TChessProblem& waiting = *collection.Find(2);
-    waiting.EnsureSearchContext();
     std::thread queueing([&waiting] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         waiting.m_shPendingTasks.store(1);

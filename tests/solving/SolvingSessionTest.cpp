@@ -157,7 +157,6 @@ TEST_F(SolvingSession, TheRegisterIsClearedAtTheStartOutsideTheLookUpMode)
     const std::string note = "Removing temporary data from memory...\n(the option to clear this data on start solving is on)";
     TRestoreAtomicOnExit<bool> clear(ClearRegisterOnStartSolving, true);
     TChessProblem& p = *m_pProblem;
-    p.EnsureSearchContext();
     p.PrepareForSolving(0);
     ASSERT_TRUE(p.m_TempRegister);
     for (const bool bLookUp : {false, true}) {

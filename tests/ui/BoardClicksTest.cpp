@@ -49,7 +49,6 @@ TEST_F(BoardClicksTest, TheStatusLineCountsTheTemporaryRegister)
 {
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    problem->EnsureSearchContext();
     ASSERT_TRUE(problem->m_TempRegister);
     problem->m_TempRegister->SetHashTableSize(1024, false);
     problem->m_TempRegister->m_nMaxElements.store(1u << 30);
@@ -220,7 +219,6 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatTheTemporaryRegisterKnows)
 {
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
-    problem->EnsureSearchContext();
     ASSERT_TRUE(problem->m_TempRegister);
     problem->m_TempRegister->m_nMaxElements.store(1u << 30);
     // #2 (3 plies): after Rh1-h2 a7-a6 one ply is left.

@@ -267,8 +267,6 @@ void TMainWindow::MakeDetailsMove(const TMove& move)
         m_pView->update();
         return;
     }
-    if (board.m_shPliesLeft == board.m_shPliesAtRoot)
-        problem->EnsureSearchContext();
     const bool bWhite = board.IsWhiteToMove();
     if (!ListLegalMovesFromSquare(board, move))
         return;

@@ -152,11 +152,9 @@ void TMainWindow::OnBoardMouseMove(QPoint pos)
         TChessboard& board = *m_pDisplayed;
         const bool bPromotion =
             PieceKind(board.m_squares[m_nMarkedSquare]) == KIND_PAWN && (square / 8 == 7 || square / 8 == 0);
-        if (board.m_pContext == nullptr)
-            if (TChessProblem* problem = CurrentProblem())
-                problem->EnsureSearchContext();
-        // The test plays the move on the board's scratch child slot only.
-        const bool bLegal = ListLegalMovesFromSquare(
+        // The test plays the move on the board's scratch child slot only; a
+        // board without a search context has no slot and shows no test.
+        const bool bLegal = board.m_pContext != nullptr && ListLegalMovesFromSquare(
             board, PackMove(static_cast<uint8_t>(m_nMarkedSquare), static_cast<uint8_t>(square), bPromotion ? KIND_QUEEN : 0));
         m_bHoverMoveIllegal = !bLegal;
         m_bHoverPromotion = bLegal && bPromotion;
