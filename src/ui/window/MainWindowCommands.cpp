@@ -190,10 +190,7 @@ bool TMainWindow::RunSolvingCommand(int id)
     case ID_STOP:
         g_bRegressionTestRunning.store(false);
         m_bRegressionTest = false;
-        // A main-variant demonstration starts no further analysis, a
-        // presentation makes no further move.
-        g_bShowVariant.store(false);
-        StopPresentation();
+        // The stop also ends a main-variant demonstration and a presentation.
         StopSolve();
         return true;
     case ID_PAUSE: PauseSolve(false); return true;
