@@ -261,29 +261,6 @@ bool HasWonEnoughForExtEdge(TChessboard& node)
     return gain >= c;
 }
 
-// Black was in check before its move, which did not take the checker and
-// left the moved man without a black defender: an interposition White can
-// win passes.  true: the block passes.
-bool IsInterpositionWinnable(TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    if (!parent || parent->m_blackKingChecker == NO_CHECK)
-        return false;
-    const int to = node.m_lastMove.m_to;
-    if (to == parent->m_blackKingChecker)
-        return false;
-    if (node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
-        return false;
-    if (SquareDistance(to, node.BlackKingSquare()) != 1)
-        return true;
-    const int checker = parent->m_blackKingChecker;
-    if (checker < 0 || checker >= 64)
-        return false;
-    board_scratch::TLiftedMan lifted(node, checker);
-    uint8_t takers[64];
-    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0;
-}
-
 // "out of ext.edge": the king must stay within the two outer rings.
 int8_t TestOutOfExtEdge(TChessboard& node, TMove* pReply)
 {
@@ -353,7 +330,7 @@ int8_t TestMoveUnlessOnEdge(TChessboard& node)
     }
     if (node.BlackKingEdgeDistance() == 0 || bk == rootKing)
         return PT_CONTINUE;
-    if (IsInterpositionWinnable(node))
+    if (InterpositionPasses(node))
         return PT_CONTINUE;
     if (!CompareCaptureValue(node))
         return FindMateInOne(node) ? PT_PASSES : PT_REJECTED;

@@ -122,25 +122,6 @@ int8_t AfterKingMove(TChessboard& node, const TSolveState& st)
     return Verdict(BlackOfficers(node) == 0 || bNear ? ProbeFivePlies(node) : ProbeThreePlies(node));
 }
 
-// Black was in check and put a man between that White cannot win: true
-// when the block passes for it.
-bool IsInterpositionUnwinnable(TChessboard& node)
-{
-    const TChessboard* parent = node.m_pParent;
-    if (!parent || parent->m_blackKingChecker == NO_CHECK)
-        return false;
-    const int to = node.m_lastMove.m_to, checker = parent->m_blackKingChecker;
-    if (to == checker || node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
-        return false;
-    if (SquareDistance(to, node.BlackKingSquare()) != 1)
-        return true;
-    if (checker < 0 || checker >= 64)
-        return false;
-    board_scratch::TLiftedMan lifted(node, checker);
-    uint8_t takers[64];
-    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0;
-}
-
 // Another black move, looked at only with exceptions allowed.
 int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
 {
@@ -155,7 +136,7 @@ int8_t AfterOtherMove(TChessboard& node, const TSolveState& st)
             if (s == to && CanWinLastMovedPiece(node))
                 return PT_CONTINUE;
     }
-    if (IsInterpositionUnwinnable(node))
+    if (InterpositionPasses(node))
         return PT_CONTINUE;
     if (FindMateInOne(node))
         return PT_PASSES;

@@ -186,4 +186,21 @@ int CountBlackKingFlightsUpToTwo(const TChessboard& node)
     return n;
 }
 
+bool InterpositionPasses(TChessboard& node)
+{
+    const TChessboard* parent = node.m_pParent;
+    if (!parent || parent->m_blackKingChecker == NO_CHECK)
+        return false;
+    const int to = node.m_lastMove.m_to, checker = parent->m_blackKingChecker;
+    if (to == checker || node.IsSquareAttackedByBlackExceptKing(to & 7, to >> 3))
+        return false;
+    if (SquareDistance(to, node.BlackKingSquare()) != 1)
+        return true;
+    if (checker < 0 || checker >= 64)
+        return false;
+    board_scratch::TLiftedMan lifted(node, checker);
+    uint8_t takers[64];
+    return node.GetWhitePiecesReachingSquare2(to & 7, to >> 3, takers) == 0;
+}
+
 } // namespace position_test

@@ -87,4 +87,10 @@ int CountFlightsKingLifted(TChessboard& node);
 // that White does not attack, the king left on its square; stops at 2.
 int CountBlackKingFlightsUpToTwo(const TChessboard& node);
 
+// Black was in check before its move, did not take the checker, and no
+// black man but the king guards the moved man: the block passes for it when
+// the man does not stand next to its king, or when, with the checker lifted,
+// no white man reaches it.
+bool InterpositionPasses(TChessboard& node);
+
 } // namespace position_test
