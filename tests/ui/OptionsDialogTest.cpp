@@ -207,17 +207,20 @@ TEST_F(OptionsDialogTest, TheThreadsControlShowsTheCountTypedInTheOptions) {
   Open(m_File.string());
   const uint64_t threadsBefore = NumberOfThreads.load();
   const uint8_t levelsBefore = MultithreadingLevels.load();
+  // A count the problem does not have of itself (on a machine of eight
+  // processors the problem's count can be eight).
+  const unsigned typed = m_pWindow->CurrentProblem()->m_byThreads == 8 ? 6 : 8;
   {
     TOptionsDialog dialog(m_pWindow.get());
     dialog.show();
-    static_cast<QLineEdit *>(dialog.Control(861))->setText("8");
+    static_cast<QLineEdit *>(dialog.Control(861))->setText(QString::number(typed));
     static_cast<QLineEdit *>(dialog.Control(866))->setText("2");
     static_cast<QPushButton *>(dialog.Control(955))->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
   }
   const TBoardPaintState s = m_pWindow->PaintState();
-  ASSERT_NE(m_pWindow->CurrentProblem()->m_byThreads, 8);
-  EXPECT_EQ(s.nThreads, 8u);
+  ASSERT_NE(m_pWindow->CurrentProblem()->m_byThreads, typed);
+  EXPECT_EQ(s.nThreads, typed);
   EXPECT_EQ(s.nLevels, 2u);
   EXPECT_EQ(s.nProblemThreads, m_pWindow->CurrentProblem()->m_byThreads);
   SaveGrab(Grab(), "threads_control_typed_8");
