@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "board/node/ChessException.h"
 #include "platform/Ticks.h"
@@ -227,9 +229,25 @@ TChessProblem::TChessProblem(const TChessProblem& other)
 
 std::atomic<bool> g_bProgramClosing{false};
 
+namespace {
+
+// The start nodes a closing program leaves stay reachable to its end: a
+// solving thread still winding down may read them.
+void KeepToTheEnd(TChessboard* node)
+{
+    static std::mutex lock;
+    static auto* kept = new std::vector<TChessboard*>;
+    const std::lock_guard<std::mutex> hold(lock);
+    kept->push_back(node);
+}
+
+} // namespace
+
 TChessProblem::~TChessProblem()
 {
     if (g_bProgramClosing.load()) {
+        if (m_pStartBoard != nullptr)
+            KeepToTheEnd(m_pStartBoard);
         m_pStartBoard = nullptr;
         m_pCurrentBoard = nullptr;
         return;

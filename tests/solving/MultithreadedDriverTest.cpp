@@ -49,6 +49,9 @@ TEST(MultithreadedDriver, AQueenAgainstOneRookKeepsOneLevelInQuickMode)
 // runs.
 TEST(MultithreadedDriver, TheSecondsLineWithAWindowOnlyUnderATimeLimit)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under the sanitizers the preparation outlasts the limit before the first second";
+#endif
     TProblemCollection collection;
     LoadText(collection, "UTF-8\n1 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n");
     // The limit leaves the first second's line time to be written.
