@@ -285,9 +285,8 @@ struct TLoggedNode {
 
 } // namespace
 
-// A node whose kind leaves White nothing to play ends with "no mate found";
-// the logged forms say why in the log and in the search status, the others
-// leave the status alone.
+// A node whose kind leaves White nothing to play ends with "no mate found"
+// and says why in the search status; the logged forms write it to the log.
 TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
 {
     for (bool log : {false, true}) {
@@ -297,7 +296,7 @@ TEST(ForcedMateForms, ANodeWithoutCandidatesSaysWhyWhenLogged)
         TSolveState& st = SolveStateOf(*logged.node);
         st.m_nDoubtReason = 7;
         EXPECT_EQ(FindFFMVariant(ffm_test::Variant(0, 255, log, true, false, 9))(*logged.node, 4), 0);
-        EXPECT_EQ(st.m_nDoubtReason, log ? static_cast<int32_t>(SH_FINDFORCEDMATE) : 7);
+        EXPECT_EQ(st.m_nDoubtReason, static_cast<int32_t>(SH_FINDFORCEDMATE)) << log;
         EXPECT_EQ(logged.Text(), log ? "\t\t1 ...doubtful (SH_FINDFORCEDMATE)\n" : "");
     }
 }

@@ -82,14 +82,18 @@ TEST(ForcedMateSortIndications, TheIndicatedMoveJoinsTheCandidates)
 
     TSearchSortIndications& si = problem.m_SearchSortIndications;
     const TSortVariant line {TMove{9, 17, 0, 0}, TMove{48, 40, 0, 0}, TMove{0, 8, 0, 0}}; // b3 a6 Ra2
-    // A negated record names no move to try: it is passed over.
     si.m_Rules[1] = {Indication(1, 9, 25, nullptr, true), Indication(1, 255, 17), Indication(1, 9, 17)};
     si.m_Rules[0] = {Indication(0, 9, 25)};
     si.m_Rules[2] = {Indication(2, 0, 16), Indication(2, 0, 8, &line)};
-    // The root: the first named record of move 1 names no from square, so
-    // nothing is added, though the next would have been.
+    // The root takes the first record of move 1 as it stands, one written
+    // with "~" too.
+    ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1);
+    EXPECT_EQ(list[0], (TMove{9, 25, 0, 0}));
+    si.m_Rules[1].erase(si.m_Rules[1].begin());
+    // The first record now names no from square, so nothing is added, though
+    // the next would have been.
     EXPECT_EQ(AddSortIndicationMove(node, 0, list), 0);
-    si.m_Rules[1].erase(si.m_Rules[1].begin() + 1);
+    si.m_Rules[1].erase(si.m_Rules[1].begin());
     ASSERT_EQ(AddSortIndicationMove(node, 0, list), 1);
     EXPECT_EQ(list[0], (TMove{9, 17, 0, 0}));
     EXPECT_EQ(AddSortIndicationMove(node, 1, list), 1); // already listed

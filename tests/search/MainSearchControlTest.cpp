@@ -263,6 +263,25 @@ TEST_F(MainSearchControl, RepetitionAndEndOfNodeStoreTable)
     }
 }
 
+// The needed depth at a Black node's ply is not reset between its replies:
+// one that an earlier reply's search raised above the node (a repetition of
+// a position ten plies up, which that reply was mated without) turns the
+// escape of a later reply into "needs more depth", passed on upwards, where a
+// fresh ply answers a plain escape.
+TEST_F(MainSearchControl, ABlackNodeKeepsItsPlysNeededDepthAcrossReplies)
+{
+    for (const int16_t left : {int16_t{10}, int16_t{0}}) {
+        Start("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 9, 9, 2); // no mate in four
+        TChessboard* pNode = test_support::PlayMove(Node(), "a1a2");
+        ASSERT_NE(pNode, nullptr);
+        TSolveState& st = SolveStateOf(*pNode);
+        st.m_NeededDepth[8] = left;
+        st.m_NeededDepth[9] = 0;
+        EXPECT_EQ(FindMateForAllReplies<TPlainSearch>(*pNode), left ? SR_DEPTH_PROBLEM : SR_NO_MATE) << left;
+        EXPECT_EQ(st.m_NeededDepth[9], left) << left;
+    }
+}
+
 // The final pass with a heuristic in the mask: nothing restricted gives a
 // plain no-mate; a restricted candidate list (the key-figure generation)
 // gives -1, stored under the heuristics only.

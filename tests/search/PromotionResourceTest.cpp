@@ -41,6 +41,23 @@ TEST(PromotionResource, PawnOnTheSeventhAfterACapture)
     }
 }
 
+// A black piece that reaches the promotion square stops the pawn there, even
+// where a second pawn could take back: b8 is blocked, the rook reaches c8 and
+// the king stands beside d8, so the node is marked.
+TEST(PromotionResource, APieceReachingTheSquareStopsThePawn)
+{
+    TSearchRoot position("1bn5/1P1Pk3/8/8/8/2r5/6p1/7K w - - 0 1", 7);
+    TChessboard* taken = test_support::PlayMove(position.Root(), "h1g2");
+    ASSERT_NE(taken, nullptr);
+    TChessboard* pNode = test_support::PlayMove(*taken, "c3c4");
+    ASSERT_NE(pNode, nullptr);
+    ASSERT_EQ(pNode->m_whiteKingChecker, NO_CHECK);
+    pNode->m_nodeFlags &= static_cast<uint16_t>(~NF_PRESELECTED);
+    EXPECT_FALSE(HasPromotionResource(*pNode));
+    SettlePromotionResourceAfterCapture(*pNode);
+    EXPECT_TRUE(pNode->m_nodeFlags & NF_PRESELECTED);
+}
+
 // In check after Black's capture, only a seventh-rank pawn no black man can
 // stop keeps the node unmarked.
 TEST(PromotionResource, InCheckAfterACapture)

@@ -571,11 +571,12 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
         std::copy(st.m_pPendingMoves, st.m_pPendingMoves + count, candidates);
     } else {
         count = GenerateFFMCandidates<kKind, kVerifyHeuristics == TVerifyHeuristics::WithOthers>(node, candidates);
-        // A logged search says why a node ends without trying a move: the
-        // forced-mate restriction left White nothing to play.
-        if constexpr (kLog) {
-            if (count == 0) {
-                st.m_nDoubtReason = SH_FINDFORCEDMATE;
+        // The search status says why a node ends without trying a move: the
+        // forced-mate restriction left White nothing to play.  A logged
+        // search writes it to the log too.
+        if (count == 0) {
+            st.m_nDoubtReason = SH_FINDFORCEDMATE;
+            if constexpr (kLog) {
                 LogMoveResult(node, SR_DOUBTFUL);
                 return -1;
             }

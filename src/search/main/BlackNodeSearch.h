@@ -376,10 +376,8 @@ struct TBlackNodeSearch {
     // ends it with the needed depth when that reaches above it.
     TReplyStep SearchesReply(TChessboard& child, int i, TSearchResult& answer)
     {
-        // The White node below starts from a clean level: a repetition met
-        // under an earlier reply, which was mated all the same, is no need of
-        // this reply's.
-        st.m_NeededDepth[r] = 0;
+        // The ply's needed depth is kept across the replies: what an earlier
+        // reply's search raised there still bounds what this node may claim.
         const TSearchResult result = SearchWhiteStep(child);
         if (result > 0)
             return TReplyStep::Answered;

@@ -53,18 +53,20 @@ bool IsPromotionResource(TChessboard& node, int p, int q, bool bCapture)
     {
         board_scratch::TLiftedMan pawn(node, p);
         uint8_t found[2];
-        const bool bKingTakes = SquareDistance(king, q) == 1 && !node.IsAttackedWithSquareVacated(qf, qr, king);
-        if (bKingTakes || node.FindBlackPieceReachingSquare(qf, qr, found)) {
+        if (SquareDistance(king, q) == 1 && !node.IsAttackedWithSquareVacated(qf, qr, king)) {
             if (!bCapture || node.m_whiteKingChecker != NO_CHECK || !node.CanWhitePawnCaptureOn(qf, qr))
                 return false;
-            // A second pawn takes back on q, whoever takes there first:
-            // enough when at most one black man then bears on q.  With the
-            // first pawn lifted only the pawn two files over can take on q.
+            // A second pawn takes back on q after the king: enough when at
+            // most one black man then bears on q.  With the first pawn
+            // lifted only the pawn two files over can take on q.
             const int other = p + 2 * (qf - SquareFile(p));
             board_scratch::TLiftedMan second(node, other >= 48 && other < 56 && node.m_squares[other] == WHITE_PAWN ? other : NO_SQUARE);
             uint8_t attackers[MAX_ATTACKERS * 2];
             return node.ListBlackPiecesAttackingSquare(qf, qr, attackers) <= 1;
         }
+        // A black piece that reaches q stops the pawn there.
+        if (node.FindBlackPieceReachingSquare(qf, qr, found))
+            return false;
     }
     return !IsWhitePawnStepPinned(node, p, q);
 }

@@ -78,8 +78,6 @@ bool FindSortIndicationMove(const TChessboard& node, TMove& move)
         if (it == rules.end())
             continue;
         for (const TSortIndication& rule : it->second) {
-            if (rule.m_bTilde)
-                continue;
             // At the search's root every record applies; below it only a
             // variant's, along its own line.
             if (node.m_pParent && (!rule.m_pVariant || !FollowsVariant(node, *rule.m_pVariant, rule.m_shMoveNumber)))
