@@ -17,6 +17,7 @@
 #include "support/BoardFixtures.h"
 #include "support/TestMoves.h"
 #include "board/checks/CheckingMoveExistence.h"
+#include "board/checks/CheckingMoves.h"
 #include "board/checks/SingleMoveChecks.h"
 #include "board/checks/SinglePieceChecks.h"
 #include "board/nodetests/FlightSquares.h"
@@ -599,9 +600,34 @@ TEST(SinglePieceChecks, Cases)
     TRootPosition distant("7k/8/8/8/8/8/8/K3Q3 w - - 0 1");
     EXPECT_FALSE(HasSafeContactCheckFromSquare(distant.Root(), S("e1")));
 
+    // A pawn push along the line of the rook behind it, next to the black
+    // king and covered by that rook, is no check at all.
+    TRootPosition push("4k3/8/4P3/8/8/8/8/K3R3 w - - 0 1");
+    EXPECT_FALSE(HasSafeContactCheckFromSquare(push.Root(), S("e6")));
+
     // With Black to move a queen that already checks is skipped.
     TRootPosition checking("7k/8/8/8/8/8/8/K6Q b - - 0 1");
     EXPECT_FALSE(checking.Root().CanWhiteQueenGiveCheck());
+
+    // Only checks the queen survives count: here every legal queen check
+    // can be taken.
+    struct {
+        const char* fen;
+        bool bAnyCheck, bUncapturable;
+    } queens[] = {
+        {"3N3K/B2bRB2/1Qp4p/1R1pppp1/1P2k3/r3pNP1/2P1P3/b2r3q w - - 0 1", true, false},
+        {"4k3/8/8/8/8/8/8/K1Q5 w - - 0 1", true, true},
+    };
+    for (const auto& c : queens) {
+        TRootPosition p(c.fen);
+        TMove moves[MOVE_LIST_SIZE];
+        bool bAny = false;
+        for (int s = 0; s < 64; ++s)
+            if (p.Root().m_squares[s] == WHITE_QUEEN)
+                bAny |= p.Root().FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(p.Root(), s, moves)) > 0;
+        EXPECT_EQ(bAny, c.bAnyCheck) << c.fen;
+        EXPECT_EQ(p.Root().CanWhiteQueenGiveCheck(), c.bUncapturable) << c.fen;
+    }
 }
 
 TEST(CheckingMoveExistence, Cases)

@@ -108,6 +108,24 @@ TEST(ParseFullMoveDescription, BadTextsThrow)
     EXPECT_EQ(ParseError("a1-a9"), "Improper full description of move");
 }
 
+TEST(ParseFullMoveDescription, KindIsWrittenBeforeTheSquaresAreRead)
+{
+    // A failure on the squares leaves the kind already read and the squares
+    // as they were; a failure on the letter leaves the earlier kind.
+    struct Case {
+        const char* text;
+        uint8_t flags;
+    } cases[] = {{"e7-i8Q", KIND_QUEEN}, {"Pe7-e9N", KIND_KNIGHT}, {"e7e8R", KIND_ROOK}, {"e7-e9", 0}, {"e7-e8X", KIND_BISHOP}};
+    for (const Case& c : cases) {
+        TMove m{1, 2, KIND_BISHOP, 7};
+        EXPECT_THROW(ParseFullMoveDescription(m, c.text, true), ChessException) << c.text;
+        EXPECT_EQ(m.m_flags, c.flags) << c.text;
+        EXPECT_EQ(m.m_from, 1) << c.text;
+        EXPECT_EQ(m.m_to, 2) << c.text;
+        EXPECT_EQ(m.m_score, 0) << c.text;
+    }
+}
+
 TEST(MoveCompare, EqualityIgnoresMarksAndScore)
 {
     EXPECT_TRUE((TMove{12, 28, 0x80, 5}) == (TMove{12, 28, 0x00, 9}));

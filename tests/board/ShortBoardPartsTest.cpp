@@ -174,6 +174,29 @@ TEST(ShortCheckCapability, LinePieceBehindOneWhiteScreen)
     EXPECT_TRUE(CanPieceOnSquareGiveCheck(black.Root(), SquareOf("a1")));
 }
 
+// The screen's move is judged by the one-step test, without making a move:
+// check on the white king is not looked at, and an en passant capture is no
+// step.
+TEST(ShortCheckCapability, ScreenMovesAreOneStepTests)
+{
+    struct {
+        const char* fen;
+        const char* square;
+        bool bAnswer;
+    } cases[] = {
+        // White in check from a8; the knight e4 cannot answer it, yet it steps.
+        {"r3k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", "e1", true},
+        // The pawn e5 screening c3-h8 can only take en passant on d6.
+        {"7k/8/4p3/3pP3/8/2B5/8/K7 w - d6 0 1", "c3", false},
+        // With a free push the same pawn opens the diagonal.
+        {"7k/8/8/3pP3/8/2B5/8/K7 w - d6 0 1", "c3", true},
+    };
+    for (const auto& c : cases) {
+        TRootPosition p(c.fen);
+        EXPECT_EQ(CanPieceOnSquareGiveCheck(p.Root(), SquareOf(c.square)), c.bAnswer) << c.fen;
+    }
+}
+
 TEST(ShortCheckCapability, BlackToMoveAsksAfterAPass)
 {
     TRootPosition position("7k/8/8/4N3/8/8/8/4K3 b - - 0 1");

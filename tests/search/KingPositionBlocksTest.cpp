@@ -383,6 +383,14 @@ TEST(SurroundBlock, AQueenCaptureOnTheKingLineMustWinTheMan)
         EXPECT_EQ(RunBlock(c.fen, 5, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock), c.verdict) << c.why;
 }
 
+// A queen's check lets the free king go only when the queen survives it:
+// Qe1+ is the queen's one check, and the rook on b1 takes it.
+TEST(SurroundBlock, AQueenCheckCountsOnlyWhenTheQueenSurvives)
+{
+    EXPECT_EQ(RunBlock("K7/N6B/1N6/4k3/8/8/6PP/1r5Q w - - 0 1", 3, {}, SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundBlock),
+              PT_REJECTED);
+}
+
 TEST(SurroundMeasure, EdgeSquaresCountHalfInTheWeightedForm)
 {
     // b4 with a3, a4, a5 and b5 free: four flight squares, three on the rim.

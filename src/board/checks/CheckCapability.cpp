@@ -6,24 +6,13 @@
 #include "board/node/KingNeighbours.h"
 #include "board/node/MoveWriting.h"
 #include "board/node/NodeStack.h"
+#include "board/nodetests/WhitePieceSteps.h"
 
 using namespace geometry;
-using board_scratch::CopyToChildSlot;
 using board_scratch::MakePassChild;
 using move_writing::Put;
 
 namespace {
-
-// The white man on `s` has a move the maker accepts.
-bool HasLegalMove(TChessboard& b, int s)
-{
-    TMove moves[32];
-    const int n = b.GenerateWhiteMovesFromSquare(s, moves);
-    for (int i = 0; i < n; ++i)
-        if (CopyToChildSlot(b).MakeWhiteMove(moves[i]))
-            return true;
-    return false;
-}
 
 // A white pawn on the black king's file that screens a line piece: it opens
 // the file only by a capture the pin rule admits.
@@ -122,7 +111,8 @@ bool CanPieceOnSquareGiveCheck(TChessboard& node, int square)
             return true;
     }
 
-    // A line piece aimed at the king behind one white screen that can move.
+    // A line piece aimed at the king behind one white screen that can step;
+    // the screen's step is judged without making a move.
     const TPieceCode piece = node.m_squares[square];
     const int d = g_Direction[bk][square];
     if (d == DIR_NONE || !(piece & SliderBit(d)))
@@ -133,7 +123,7 @@ bool CanPieceOnSquareGiveCheck(TChessboard& node, int square)
             screen = x;
             ++between;
         }
-    if (between != 1 || !(node.m_squares[screen] & COLOR_WHITE) || !HasLegalMove(node, screen))
+    if (between != 1 || !(node.m_squares[screen] & COLOR_WHITE) || !CanWhitePieceStep(node, screen))
         return false;
     switch (node.m_squares[screen]) {
     case WHITE_PAWN:

@@ -88,11 +88,14 @@ void ParseFullMoveDescription(TMove& move, const std::string& input, bool bWhite
 
     auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     size_t length = text.size();
+    // The promotion kind is written before the squares are read: a text that
+    // fails on its squares still leaves the kind it named.
     uint8_t flags = 0;
     if (length > 0 && isLetter(text[length - 1])) {
         flags = FigureLetterToPiece(text[length - 1]);
         --length;
     }
+    move.m_flags = flags;
     const char* p = text.c_str();
     if (length == 6)
         ++p;
@@ -104,7 +107,6 @@ void ParseFullMoveDescription(TMove& move, const std::string& input, bool bWhite
     const std::optional<int> to = ParseSquareName(std::string_view(p + 3, 2));
     if (!from || !to)
         throw ChessException("Improper full description of move");
-    move.m_flags = flags;
     move.m_from = static_cast<uint8_t>(*from);
     move.m_to = static_cast<uint8_t>(*to);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "board/nodetests/WhitePieceSteps.h"
+
 class TChessboard;
 
 // The white man on the square, judged where it stands.
 
-// It has a step (king, rook, bishop, queen: to a neighbour), a push or a
-// capture (pawn), a jump (knight) that its pin allows; check aside.
-bool CanWhitePieceStep(TChessboard& b, int square);
 // It has a move after which it is not lost by a simple exchange count: a
 // capture of a dearer man, a square no black man reaches, or one where the
 // cheapest defender and the mover are worth less than the cheapest

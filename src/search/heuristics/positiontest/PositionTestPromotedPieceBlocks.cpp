@@ -108,7 +108,7 @@ int8_t TestPromotedQueenMove(TChessboard& node, TMove* pReply)
     const bool bFewOfficers = WhiteOfficers(node) <= 3 ||
                               (WhiteOfficers(node) == 4 && node.m_nWhiteQueens == 1 && node.m_nWhiteRooks == 0);
     if (node.m_whiteKingChecker == NO_CHECK && node.BlackKingEdgeDistance() == 0 && WasQueenPromotedRecently(node) &&
-        bFewOfficers && CanWhiteQueenGiveCheck(node) && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
+        bFewOfficers && node.CanWhiteQueenGiveCheck() && (st.m_nDepthRangeNesting != 0 || LookForQuickerMate<11>(node)))
         return PT_CONTINUE;
     // Last, a mate by checks alone within seven plies, none of them a check
     // whose checker Black can simply take.

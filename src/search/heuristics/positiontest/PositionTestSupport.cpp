@@ -6,7 +6,6 @@
 #include "search/runtime/SearchContext.h"
 #include "search/short/BlackDefenceTests.h"
 #include "search/short/ShortSolvers.h"
-#include "board/checks/CheckingMoves.h"
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 
 namespace position_test {
@@ -152,15 +151,6 @@ bool ProbeSelectedMate(TChessboard& node, bool bNoMateInOne)
     if (node.m_shPliesLeft <= 3)
         return mateInOne() || FindSelectiveMateInTwo(node);
     return OnNodeOrCopy(node, 5, [](TChessboard& b) { return ProbeNodeWithRegisterSelected(b); });
-}
-
-bool CanWhiteQueenGiveCheck(TChessboard& node)
-{
-    TMove moves[64];
-    for (int s = 0; s < 64; ++s)
-        if (node.m_squares[s] == WHITE_QUEEN && node.FilterLegalWhiteMoves(moves, GenerateWhiteCheckingMovesOfPiece(node, s, moves)) > 0)
-            return true;
-    return false;
 }
 
 void MarkReply(TMove* pReply, uint8_t bit)

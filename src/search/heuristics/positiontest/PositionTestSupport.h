@@ -74,9 +74,6 @@ bool ProbeFivePlies(TChessboard& node);
 bool ProbeNinePlies(TChessboard& node);
 bool ProbeSelectedMate(TChessboard& node, bool bNoMateInOne = false);
 
-// Some white queen has a legal checking move.
-bool CanWhiteQueenGiveCheck(TChessboard& node);
-
 // Moves the reply mark of a deferred check onto the reply, when there is one.
 void MarkReply(TMove* pReply, uint8_t bit);
 

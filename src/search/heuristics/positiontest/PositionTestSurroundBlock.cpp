@@ -364,7 +364,7 @@ int8_t TestPlainSurround(TChessboard& node)
         if (node.m_nWhiteQueens && CountBlackDefendersOfKingZone(node) == 0 && CanQueenWinKingLineShield(node))
             return PT_CONTINUE;
     }
-    if (node.m_nWhiteQueens && officers >= 4 && (node.m_shPliesLeft <= 1 || CanWhiteQueenGiveCheck(node)))
+    if (node.m_nWhiteQueens && officers >= 4 && (node.m_shPliesLeft <= 1 || node.CanWhiteQueenGiveCheck()))
         return PT_CONTINUE;
     if (WasCheckingKnightTaken(node))
         return PT_CONTINUE;
