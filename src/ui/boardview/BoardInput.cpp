@@ -197,6 +197,90 @@ uint64_t NextThreadsPerLevel(uint64_t nThreads, uint32_t nLevels, bool bUp)
     return std::clamp<uint64_t>(t, 1, 32);
 }
 
+// The controls around the board (the progress panel, the thread peek, the
+// description and its links, the options, the problem number and tags, the
+// main-variant mark, the threads control, the tabs, the details cells and
+// the variant marks): true when the click was theirs.
+bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, TChessProblem* problem)
+{
+    const TWindowLayout& l = m_pView->Layout();
+    if (l.progressPanel.RectContainsPoint(x, y)) {
+        EndDrag();
+        LayoutProgressPanel(true);
+        return true;
+    }
+    // The thread-peek control: its upper half shows the next thread, its
+    // lower half the one before; past either end all threads again.
+    if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
+        const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
+        ProgressDisplay().SetPeekThread(
+            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
+        ShowStatus("");
+        UpdateToolbar();
+        m_pView->update();
+    }
+    // A link of the description opens in the browser (web addresses only).
+    for (const auto& [rect, address] : l.descriptionLinks)
+        if (rect.RectContainsPoint(x, y)) {
+            WindowServices().openUrl(address);
+            EndDrag();
+            return true;
+        }
+    if (l.options.RectContainsPoint(x, y)) {
+        OnCommand(ID_OPTIONS);
+        return true;
+    }
+    if (!bHeld && l.description.RectContainsPoint(x, y)) {
+        EditDescription();
+        return true;
+    }
+    if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
+        ShowProblemCombo(false);
+        return true;
+    }
+    if (!bHeld && l.addTag.RectContainsPoint(x, y)) {
+        ShowTagCombo(false);
+        return true;
+    }
+    if (!bHeld && l.mainVariantMark.RectContainsPoint(x, y)) {
+        SaveMovesAsMainVariant();
+        return true;
+    }
+    // The threads control: the upper half one thread more per level, the
+    // lower half one less; only at the start with White to move.
+    if (!bHeld && !bSolving && l.threadsControl.RectContainsPoint(x, y)) {
+        if (problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard() &&
+            m_pDisplayed->IsWhiteToMove()) {
+            const bool bUp = y < l.threadsControl.top + (l.threadsControl.bottom - l.threadsControl.top) / 2;
+            NumberOfThreads.store(NextThreadsPerLevel(NumberOfThreads.load(), MultithreadingLevels.load(), bUp));
+            m_pView->update();
+        }
+        return true;
+    }
+    // The tabs switch the column between the moves made and the details.
+    if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
+        m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
+        UpdateToolbar();
+        m_pView->update();
+        return true;
+    }
+    // A move of the position details is made on the board.
+    if (!bHeld && !bSolving && !IsPresenting() && m_bPositionDetails)
+        for (const auto& [rect, move] : l.detailCells)
+            if (rect.RectContainsPoint(x, y)) {
+                MakeDetailsMove(PackMove(move[0], move[1], move[2]));
+                return true;
+            }
+    // A variant mark plays the next variant that branches off there.
+    if (!bHeld && !bSolving)
+        for (const auto& [rect, nHalfMove] : l.variantMarks)
+            if (rect.RectContainsPoint(x, y)) {
+                OnVariantMarkClick(nHalfMove);
+                return true;
+            }
+    return false;
+}
+
 void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 {
     if (!m_bReady.load())
@@ -233,79 +317,8 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     const bool bHeld = m_nDragSquare >= 0;
     const size_t nUndoBefore = m_Edits.undo.size();
 
-    if (l.progressPanel.RectContainsPoint(x, y)) {
-        EndDrag();
-        LayoutProgressPanel(true);
+    if (OnBoardControlClick(x, y, bHeld, bSolving, problem))
         return;
-    }
-    // The thread-peek control: its upper half shows the next thread, its
-    // lower half the one before; past either end all threads again.
-    if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
-        const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
-        ProgressDisplay().SetPeekThread(
-            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
-        ShowStatus("");
-        UpdateToolbar();
-        m_pView->update();
-    }
-    // A link of the description opens in the browser (web addresses only).
-    for (const auto& [rect, address] : l.descriptionLinks)
-        if (rect.RectContainsPoint(x, y)) {
-            WindowServices().openUrl(address);
-            return EndDrag();
-        }
-    if (l.options.RectContainsPoint(x, y)) {
-        OnCommand(ID_OPTIONS);
-        return;
-    }
-    if (!bHeld && l.description.RectContainsPoint(x, y)) {
-        EditDescription();
-        return;
-    }
-    if (!bHeld && l.problemNumber.RectContainsPoint(x, y)) {
-        ShowProblemCombo(false);
-        return;
-    }
-    if (!bHeld && l.addTag.RectContainsPoint(x, y)) {
-        ShowTagCombo(false);
-        return;
-    }
-    if (!bHeld && l.mainVariantMark.RectContainsPoint(x, y)) {
-        SaveMovesAsMainVariant();
-        return;
-    }
-    // The threads control: the upper half one thread more per level, the
-    // lower half one less; only at the start with White to move.
-    if (!bHeld && !bSolving && l.threadsControl.RectContainsPoint(x, y)) {
-        if (problem != nullptr && m_pDisplayed != nullptr && m_pDisplayed == problem->GetStartBoard() &&
-            m_pDisplayed->IsWhiteToMove()) {
-            const bool bUp = y < l.threadsControl.top + (l.threadsControl.bottom - l.threadsControl.top) / 2;
-            NumberOfThreads.store(NextThreadsPerLevel(NumberOfThreads.load(), MultithreadingLevels.load(), bUp));
-            m_pView->update();
-        }
-        return;
-    }
-    // The tabs switch the column between the moves made and the details.
-    if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
-        m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
-        UpdateToolbar();
-        m_pView->update();
-        return;
-    }
-    // A move of the position details is made on the board.
-    if (!bHeld && !bSolving && !IsPresenting() && m_bPositionDetails)
-        for (const auto& [rect, move] : l.detailCells)
-            if (rect.RectContainsPoint(x, y)) {
-                MakeDetailsMove(PackMove(move[0], move[1], move[2]));
-                return;
-            }
-    // A variant mark plays the next variant that branches off there.
-    if (!bHeld && !bSolving)
-        for (const auto& [rect, nHalfMove] : l.variantMarks)
-            if (rect.RectContainsPoint(x, y)) {
-                OnVariantMarkClick(nHalfMove);
-                return;
-            }
     // While a presentation or the main-variant demonstration plays, the line
     // is theirs: the moves column and the arrows do nothing.
     const bool bPlaying = IsPresenting() || g_bShowVariant.load();

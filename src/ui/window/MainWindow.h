@@ -179,6 +179,7 @@ public:
     // A left or middle button released: drops the piece held, or acts on the
     // control under the point.
     void OnBoardClick(QPoint pos, bool bMiddle);
+    bool OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, TChessProblem* problem);
     // Takes back the displayed board's last half-move; false when none.
     // bNoTablebaseQuery: the board reached is not looked up in the online
     // tablebase (a walk of several steps asks only where it ends).
