@@ -209,6 +209,7 @@ TChessProblem::TChessProblem(const TChessProblem& other)
     m_pfnFoundMove = other.m_pfnFoundMove;
     m_pfnBusy.store(other.m_pfnBusy.load());
     m_pfnOnSolveStart.store(other.m_pfnOnSolveStart.load());
+    m_bAllSolutionsSession.store(other.m_bAllSolutionsSession.load());
 
     // The control block: the command in force travels with the copy, which
     // is not solving yet.

@@ -103,6 +103,7 @@ TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool
 {
     problem.m_byMode = bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION;
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
+    problem.m_bAllSolutionsSession.store(bAllSolutions);
     problem.m_nCommand.store(CMD_RUN);
     problem.m_bStopRequested.store(0);
     problem.m_bLineSkipped.store(0);
@@ -184,6 +185,7 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
         problem.m_TempRegister->Clear(0, false);
     }
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
+    problem.m_bAllSolutionsSession.store(bAllSolutions);
     if (problem.m_byRequestedThreads == 0)
         problem.m_byRequestedThreads = static_cast<uint8_t>(std::min<uint32_t>(GetProcessorCoreCount(false, true), 255));
     // The start node is rebuilt for the thread count here, on the caller's
@@ -317,7 +319,7 @@ bool JumpToFirstMoveAnalysis(TChessProblem& problem, uint16_t wLevel, int16_t sh
         problem.m_bLineSkipped.store(1);
         // The results of a redirected all-solutions analysis stay out of
         // the solved-problems files.
-        if ((problem.m_byMode & MODE_ALL_SOLUTIONS) && problem.m_Register)
+        if (problem.m_bAllSolutionsSession.load() && problem.m_Register)
             problem.m_Register->m_bTemporary.store(1);
         if (count < 1) {
             problem.m_JumpMove = move;
