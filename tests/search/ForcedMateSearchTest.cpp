@@ -417,6 +417,34 @@ TEST(ForcedMateDriver, ACompleteLevelWithoutMateIsKeptUnderItsHeuristics)
     }
 }
 
+// A level searched without the forced-mate switch keeps no no-mate: its
+// candidates were the checks alone, which the key of the node's heuristics
+// does not say, so every search under that key would read "no mate" for a
+// position a quiet move mates.  The switch here has nothing to act on (Black
+// has no queen), so the position's result under it is the exact one.
+TEST(ForcedMateDriver, ALevelWithoutTheForcedMateSwitchKeepsNoNoMate)
+{
+    NumberOfThreads.store(4);
+    const char* fen = "k7/n1RN4/8/1B6/K7/4n3/8/8 w - - 0 1"; // mate in 4 by the quiet Ba6
+    TRegisterProblem registerProblem(15, 2);
+    TSearchProblem& problem = registerProblem.problem;
+    problem.m_shShortMateDepth = 0;
+    TSearchRoot position(fen, 13);
+    TChessboard& node = position.Root();
+    ASSERT_TRUE(OracleMatesWithin(node, 4));
+    registerProblem.Attach(node);
+    node.m_specialHeuristics = SH_DONTLETBLACKQUEENCHECKTWICE;
+    node.m_heurParams = node.ComputeHeurParams();
+    SolveStateOf(node).m_nFFMKind = 0;
+    const uint64_t levels = g_nFFMThreadLevels.load();
+    EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, true, false, 0x7fff)>(node, 0x7fff)), 0) << "no mate by checks";
+    EXPECT_GT(g_nFFMThreadLevels.load(), levels);
+    EXPECT_FALSE(problem.m_bSearchFailed.load());
+    const TRegisterLookupResult kept =
+        problem.m_TempRegister->LookUp(7, node.m_squares, node.m_specialHeuristics, node.m_heurParams);
+    EXPECT_NE(kept, REGISTER_NO_MATE_UNDER_HEURISTICS) << "a no-mate kept where a mate in 4 stands";
+}
+
 // The logged forms through their thread levels: each worker writes its own
 // moves log beside the caller's, and the logged search proves what the
 // search without log proves.

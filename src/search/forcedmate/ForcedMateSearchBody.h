@@ -587,11 +587,15 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
 
 // The thread level.  A mate of a worker proves the node.  A level whose
 // workers all searched their shares to the end without one (the driver's
-// 0, no stop for this thread, none claimed by a worker) shows that the
-// node has no forced mate under its heuristics, kept under their key
-// only; a failed worker (a negative answer) or a stop proves nothing and
-// stores nothing.  Without workers the node searches alone: -1, as when
-// the level does not open.
+// 0, no stop for this thread) shows that the node has no forced mate
+// under its heuristics, kept under their key only, and only when that key
+// holds the forced-mate switch: the workers tried the kind's candidates
+// alone, and under any other key the result would read as "no mate" where
+// a quiet move mates.  A failed worker (a negative answer, the problem's
+// failed search) or a stop proves nothing and stores nothing; a stop a
+// worker claimed is handed to this thread by the driver, so the stop test
+// ends the node.  Without workers the node searches alone: -1, as when the
+// level does not open.
 template <TFFMInstanceParams kVariant>
 int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, int count, TMove* candidates, bool bGivenList)
 {
@@ -612,8 +616,7 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
             return driven > 0 ? 1 : 0;
         if (driven > 0)
             short_solvers::StoreResult(node, remaining, true);
-        else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !st.m_bStopClaimed.load() &&
-                 !node.m_pProblem->m_bSearchFailed.load())
+        else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load())
             short_solvers::StoreNoMateUnderHeuristics(node);
         return driven > 0 ? 1 : 0;
     }
