@@ -4,6 +4,7 @@
 // mates.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <random>
@@ -148,6 +149,31 @@ TEST(ForcedMateForms, ShortProblemsAnswerAlikeInEveryFormAndOnlyWithMates)
     std::mt19937 random(2416);
     for (int i = 0; i < 60; ++i)
         CheckFormsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
+}
+
+// A node with three plies or fewer left is settled by the short solvers,
+// which pass over a Black reply the move maker refuses.  Under the
+// pawn-blocking heuristic at Black's ply the only reply to Ng6+, hxg6, is
+// refused, so run under the node's heuristics they would take the check for
+// a mate; the node answers as the exact search does: no mate.
+TEST(ForcedMateForms, AShortNodeProvesNoMateABarredReplyWouldHide)
+{
+    const char* fen = "6rk/6pp/8/8/7N/8/8/K7 w - - 0 1";
+    struct TCase {
+        uint16_t remaining, nMoves; // the three-ply test on the node, on a capped copy
+    } cases[] = {{3, 2}, {5, 2}};
+    for (const TCase& c : cases) {
+        TSearchRoot position(fen, c.remaining);
+        TChessboard& node = position.Root();
+        ASSERT_FALSE(OracleMatesWithin(node, 2));
+        node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+        node.m_heurParams = node.ComputeHeurParams();
+        // Black's ply after White's first move, on the node or its capped copy.
+        SolveStateOf(node).m_nBlockPawnsPly = static_cast<uint16_t>(std::min<int>(c.remaining, 2 * c.nMoves - 1) - 1);
+        EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, false, false, 9)>(node, c.nMoves)), 0)
+            << c.remaining << " " << c.nMoves;
+        EXPECT_EQ(node.m_specialHeuristics, SH_USEBLOCKBLACKPAWNSLEVEL) << "the mask comes back";
+    }
 }
 
 // The register answers a forced-mate node at entry: a known mate proves it,

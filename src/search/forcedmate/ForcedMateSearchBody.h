@@ -63,6 +63,9 @@ using short_solvers::ProvenMateDepth;
 
 // A node with at most three plies to search (m = min(P, R)): a mate in one,
 // then, with three plies, a mate in two on the node or on a three-ply copy.
+// The solvers pass over a Black reply the move maker refuses, so under a
+// heuristic that refuses a legal reply they would count a check it answers
+// as a mate; without heuristics their mate is one.
 inline bool SolveShortNode(TChessboard& node, uint16_t m)
 {
     if (m >= 3) {
