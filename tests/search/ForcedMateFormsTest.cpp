@@ -176,6 +176,27 @@ TEST(ForcedMateForms, AShortNodeProvesNoMateABarredReplyWouldHide)
     }
 }
 
+// The pre-search of a deeper node runs under the node's heuristics; where
+// they refuse a legal Black reply its mate proves nothing until the solver
+// finds it again without them.  The same knight check, with its only reply
+// refused at Black's ply: no mate, as the exact search says.
+TEST(ForcedMateForms, APreSearchMateUnderABarredReplyProvesNothing)
+{
+    const char* fen = "6rk/6pp/8/8/7N/8/8/K7 w - - 0 1";
+    for (uint16_t remaining : {5, 7}) {
+        TSearchRoot position(fen, remaining);
+        TChessboard& node = position.Root();
+        const uint16_t nMoves = static_cast<uint16_t>((remaining + 1) / 2);
+        ASSERT_FALSE(OracleMatesWithin(node, nMoves));
+        node.m_specialHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL;
+        node.m_heurParams = node.ComputeHeurParams();
+        // Black's ply in the pre-search, whose bound is two plies below the
+        // node's here.
+        SolveStateOf(node).m_nBlockPawnsPly = static_cast<uint16_t>(remaining - 3);
+        EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, false, false, 9)>(node, nMoves)), 0) << remaining;
+    }
+}
+
 // The register answers a forced-mate node at entry: a known mate proves it,
 // a known no-mate ends it, a no-mate known only under the node's heuristics
 // ends it only while the forced-mate switch was on at entry in the first
