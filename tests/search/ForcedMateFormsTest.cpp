@@ -376,11 +376,17 @@ TEST(ForcedMateForms, ANodeLeftAtACommandWritesNoResultLine)
 
 // A jump at the node's level postpones the move tried before the current
 // one, shows the reordered list again and puts the command before the jump
-// back; with mode 0 the list stays as it was.
+// back; with mode 0 the list stays as it was.  A worker's copy of a shared
+// list is swapped, never sent to the end (see the test below).
 TEST(ForcedMateForms, AJumpAtTheNodeReordersAndShowsTheList)
 {
-    for (const uint8_t manner : {uint8_t{1}, uint8_t{0}}) {
-        SCOPED_TRACE(int(manner));
+    struct TCase {
+        uint8_t manner;
+        bool ownList, reordered;
+    } const cases[] = {{1, true, true}, {0, true, false}, {1, false, true}, {2, false, false}};
+    for (const TCase& c : cases) {
+        const bool swapped = c.reordered;
+        SCOPED_TRACE(testing::Message() << int(c.manner) << " " << c.ownList);
         ffm_test::TRegisterProblem registerProblem(9);
         TSearchProblem& problem = registerProblem.problem;
         TSearchRoot position("7k/8/8/8/8/8/R7/K7 w - - 0 1", 7);
@@ -389,19 +395,52 @@ TEST(ForcedMateForms, AJumpAtTheNodeReordersAndShowsTheList)
         TSolveState& st = SolveStateOf(node);
         TMove moves[3] = {MoveOf("a2a8"), MoveOf("a2b2"), MoveOf("a1b1")};
         problem.m_wJumpLevel = node.m_shPliesLeft;
-        problem.m_byJumpManner = manner;
+        problem.m_byJumpManner = c.manner;
         problem.m_wSavedCommand = CMD_RUN;
         problem.m_shSavedSelector = ALL_WORKERS;
         problem.m_shSelector.store(ALL_WORKERS);
         problem.m_nCommand.store(CMD_JUMP);
         int index = 1;
-        EXPECT_FALSE(ffm_detail::LeavesAtCommand(node, moves, 3, index, true));
+        EXPECT_FALSE(ffm_detail::LeavesAtCommand(node, moves, 3, index, c.ownList));
         EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
-        EXPECT_EQ(index, manner ? 0 : 1);
-        EXPECT_EQ(moves[0], MoveOf(manner ? "a2b2" : "a2a8"));
-        EXPECT_EQ(st.m_PlyMoveList[node.m_shPliesLeft].load(), manner ? moves : nullptr);
-        EXPECT_EQ(st.m_PlyMoveCount[node.m_shPliesLeft].load(), manner ? 3 : 0);
+        EXPECT_EQ(index, swapped ? 0 : 1);
+        EXPECT_EQ(moves[0], MoveOf(swapped ? "a2b2" : "a2a8"));
+        EXPECT_EQ(st.m_PlyMoveList[node.m_shPliesLeft].load(), swapped ? moves : nullptr);
+        EXPECT_EQ(st.m_PlyMoveCount[node.m_shPliesLeft].load(), swapped ? 3 : 0);
     }
+}
+
+// A worker's list is a copy of the shared one, whose indexes the workers
+// draw in turn: a jump at the worker's node leaves that copy as it is, so
+// every index it draws after the jump still names the move the other copies
+// name.  Reordered by a jump that sends the move to the end, the copy would
+// move each later move one place up and the worker would never try the move
+// it drew next, here the mate Ra8.
+TEST(ForcedMateForms, AJumpAtAWorkersNodeKeepsTheSharedOrder)
+{
+    ffm_test::TRegisterProblem registerProblem(9);
+    TSearchProblem& problem = registerProblem.problem;
+    problem.m_shShortMateDepth = 0; // no pre-search: the moves answer alone
+    TSearchRoot position("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TChessboard& node = position.Root();
+    registerProblem.Attach(node);
+    TSolveState& st = SolveStateOf(node);
+    TSearchMoveList shared;
+    const TMove moves[4] = {MoveOf("a1a2"), MoveOf("a1b1"), MoveOf("a1a8"), MoveOf("a1c1")};
+    std::copy(moves, moves + 4, shared.m_Moves);
+    shared.m_nCount = 4;
+    shared.m_nNextIndex = 1; // another worker drew the first move
+    st.m_pSharedList = &shared;
+    st.m_nMoveSource = 3;
+    problem.m_wJumpLevel = node.m_shPliesLeft;
+    problem.m_byJumpManner = 2;
+    problem.m_wSavedCommand = CMD_RUN;
+    problem.m_shSavedSelector = ALL_WORKERS;
+    problem.m_shSelector.store(ALL_WORKERS);
+    problem.m_nCommand.store(CMD_JUMP);
+    EXPECT_EQ((FindForcedMate<ffm_test::Variant(0, 255, false, false, false, 0x7fff)>(node, 3)), 1);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
+    st.m_pSharedList = nullptr;
 }
 
 // A resumed node searches the moves its caller left pending in the solving

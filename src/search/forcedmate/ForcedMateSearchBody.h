@@ -111,10 +111,14 @@ inline bool WithdrawJump(TChessboard& node)
 // abandons were not searched, so they never count as mated.  A jump at or
 // below the node is carried out here: the move just tried is postponed by
 // the jump's manner (1 swaps it with the next, any other moves it to the
-// end; bReorder false keeps a list the node shares with other workers) and
-// tried again in its new place, the reordered list is shown again, and the
-// command in force before the jump is put back.
-inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bReorder)
+// end) and the loop goes on at its old place, the reordered list is shown
+// again, and the command in force before the jump is put back.  A worker's
+// list (bOwnList false) is a copy of a shared one whose indexes the workers
+// draw in turn: moving a move to the end would shift every later move of the
+// copy one place up, so that the indexes the worker draws next would name
+// other moves than in the other copies and a move would be searched by
+// nobody; such a list is only ever swapped.
+inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, bool bOwnList)
 {
     if (!node.m_pProblem)
         return false;
@@ -126,7 +130,7 @@ inline bool LeavesAtCommand(TChessboard& node, TMove* moves, int count, int& i, 
     if (poll == TControlPoll::Stop || node.m_shPliesLeft < problem.m_wJumpLevel)
         return true;
     const uint8_t manner = problem.m_byJumpManner;
-    if (bReorder && manner != 0 && i > 0) {
+    if (manner != 0 && i > 0 && (bOwnList || manner == 1)) {
         main_search::PostponeMove(moves, count, i - 1, manner);
         --i;
         main_search::PublishPlyList(st, node.m_shPliesLeft, moves, count);
