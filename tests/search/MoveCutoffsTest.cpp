@@ -228,6 +228,25 @@ TEST(MoveCutoffs, SurroundedKingCountsItsFreeNeighbours)
     }
 }
 
+// Under the forced-mate switch the pass that starts with the extended edge
+// leaves the surround unasserted, in the search and on the first move; the
+// other forced-mate passes still cut the king's escape.
+TEST(MoveCutoffs, TheInitialEdgePassOfTheForcedMateLeavesTheSurroundOut)
+{
+    for (const uint32_t forcedMate : {0u, uint32_t{SH_FINDFORCEDMATE}})
+        for (const uint8_t bEdgePass : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(testing::Message() << forcedMate << " " << int(bEdgePass));
+            TCutCase cutCase("k7/7p/8/8/8/8/7P/4K2N w - - 0 1", "e1e2", SH_ASSERTBLACKKINGSURROUNDED | forcedMate,
+                             PASS_HEURISTICS);
+            ASSERT_TRUE(cutCase.child);
+            TChessboard& root = cutCase.position->Root();
+            SolveStateOf(root).m_bFFMInitialEdgePass = bEdgePass;
+            const int32_t expected = forcedMate && bEdgePass ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED};
+            EXPECT_EQ(cutCase.Cut(), expected);
+            EXPECT_EQ(FindFirstMoveHeuristicCut(root, *cutCase.child, cutCase.move), expected);
+        }
+}
+
 // After a singled-out Black move, a guarded figure that stands elsewhere
 // than the solving state records cuts White's move under "don't let the
 // figure unblock": in the search whenever figures are guarded, on the first

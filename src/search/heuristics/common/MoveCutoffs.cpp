@@ -243,7 +243,9 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     if (bSweepingRook && (mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
         if (const int32_t cut = CutSweepingRook(node, child, move))
             return cut;
-    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_byVerifyHeuristicsAux))
+    // The forced-mate pass that starts with the extended edge leaves the
+    // surround to the forced-mate search.
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_bFFMInitialEdgePass))
         if (const int32_t cut = CutSurroundedKing(node, child, move))
             return cut;
     if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && bDiagonal &&
