@@ -143,8 +143,10 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
             }
             if (found >= 1 && found <= 127)
                 continue;
-            if (found == REGISTER_NO_MATE ||
-                (found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(r)))
+            // Anything known but a mate (a no-mate under heuristics too)
+            // leaves the reply unproved here: the probe proves mates only,
+            // and its callers search on what it does not prove.
+            if (found != REGISTER_UNKNOWN && found != REGISTER_MATE_UNDER_HEURISTICS)
                 return 0;
         }
         if (depth > 2 && (r.m_shPliesLeft == 1 ? FindMateInOne(r) : MatesInTwoOnCopy(r, node)))
