@@ -112,6 +112,29 @@ TEST(ForcedMateRoot, SecondChanceOnlyInQualifyingEndings)
     }
 }
 
+// The second chance's later run keeps the first black man from a1 up coded
+// as an officer or above: a blocked black pawn before the officer is that
+// man, a plain pawn is not.
+TEST(ForcedMateRoot, SecondChanceGuardsTheFirstOfficerCodedMan)
+{
+    struct TCase {
+        const char* fen;
+        TPieceCode onA7;
+        uint8_t guarded;
+    } cases[] = {
+        {"7r/8/8/8/8/8/8/k1K5 w - - 0 1", EMPTY, 63},
+        {"7r/8/8/8/8/8/8/k1K5 w - - 0 1", BLACK_PAWN, 63},
+        {"7r/8/8/8/8/8/8/k1K5 w - - 0 1", BLOCKED_BLACK_PAWN, 48},
+        {"8/8/8/8/8/8/8/k1K5 w - - 0 1", EMPTY, NO_SQUARE},
+    };
+    for (const TCase& c : cases) {
+        TSearchRoot position(c.fen, 5);
+        TChessboard& board = position.Root();
+        board.m_squares[48] = c.onA7;
+        EXPECT_EQ(SecondChanceGuardSquare(board), c.guarded) << c.fen << " " << int(c.onA7);
+    }
+}
+
 // The lower rooms reach each kind's generator of the second set through
 // the run-time dispatch: kinds 9 to 12 share the kind-9 list, none above.
 TEST(ForcedMateRoot, KindDispatchReachesEachGenerator)

@@ -76,14 +76,18 @@ TEST(HeuristicNoMateReads, OnlyASearchUnderTheSameHeuristicsTakesThemForEscapes)
         uint32_t probeMask;
         uint8_t pass;
         bool bEscapes;
+        // The root's probe of a Black node proves mates only: whatever its
+        // look-up knows of the reply but a mate leaves the reply unproved
+        // (0), in any pass, and the callers search on.
+        int8_t rootProbe;
     };
     const TCase cases[] = {
-        {0, 0, PASS_HEURISTICS, false},               // an empty mask holds no heuristics to rest on
-        {0, 0, PASS_FINAL, false},
-        {kMask, 0, PASS_HEURISTICS, false},           // an exact search reads no other key
-        {kMask, kMask, PASS_FINAL, false},            // the final pass is exact
-        {kMask, SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, false},
-        {kMask, kMask, PASS_HEURISTICS, true},        // the same heuristics
+        {0, 0, PASS_HEURISTICS, false, 1},               // an empty mask holds no heuristics to rest on
+        {0, 0, PASS_FINAL, false, 1},
+        {kMask, 0, PASS_HEURISTICS, false, 1},           // an exact search reads no other key
+        {kMask, kMask, PASS_FINAL, false, 0},            // the final pass is exact
+        {kMask, SH_DONTLOSEANYFIGURES, PASS_HEURISTICS, false, 1},
+        {kMask, kMask, PASS_HEURISTICS, true, 0},        // the same heuristics
     };
     for (const TCase& c : cases) {
         TProbedNode f;
@@ -96,13 +100,12 @@ TEST(HeuristicNoMateReads, OnlyASearchUnderTheSameHeuristicsTakesThemForEscapes)
             EXPECT_EQ(CheckBlackRepliesInRegisters(f.Root()), 0) << where;
             EXPECT_EQ(CheckMateInTwoByRegisters(f.Root(), 0), 0) << where;
             EXPECT_EQ(ProbeRegistersAtNode(f.Root()), 0) << where;
-            EXPECT_EQ(ProbeRegistersAtBlackNode(f.Root(), 5), 0) << where;
         } else {
             EXPECT_EQ(CheckBlackRepliesInRegisters(f.Root()), REPLIES_OPEN) << where;
             EXPECT_EQ(CheckMateInTwoByRegisters(f.Root(), 0), 1) << where;
             EXPECT_EQ(ProbeRegistersAtNode(f.Root()), 1) << where;
-            EXPECT_EQ(ProbeRegistersAtBlackNode(f.Root(), 5), 1) << where;
         }
+        EXPECT_EQ(ProbeRegistersAtBlackNode(f.Root(), 5), c.rootProbe) << where;
     }
 }
 

@@ -228,6 +228,70 @@ TEST(MoveCutoffs, SurroundedKingCountsItsFreeNeighbours)
     }
 }
 
+// Black's queen, promoted on d1, moves on after a singled-out move.  On the
+// first move the state's comparison switch opens the promoted men's tests
+// without any guarded figure listed, for a child in which Black may pass
+// (not for one that merely counts a promoted black man), and the queen is
+// traced back to its pawn whatever the problem asks; taking her is no cut.
+TEST(MoveCutoffs, TheFirstMoveKeepsThePromotedQueenWhereBlackMayPass)
+{
+    struct TCase {
+        uint8_t bGuardedCheck;
+        bool bBlackMayPass;
+        uint8_t guarded; // figures on the state's record
+        const char* white;
+        int32_t cut;
+    } cases[] = {
+        {1, true, 0, "h4h3", SH_DONTLETPROMOTEDQUEENMOVE},
+        {1, true, 0, "h4d4", 0},
+        {1, false, 1, "h4h3", 0},
+        {0, true, 1, "h4h3", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.bGuardedCheck) << " " << c.bBlackMayPass << " " << int(c.guarded) << " "
+                                        << c.white);
+        TSearchRoot position("3k4/8/K7/8/7R/8/3p4/8 b - - 0 1", 12);
+        TSearchProblem problem;
+        problem.m_bPromotedQueenTest = 0;
+        TChessboard& start = position.Root();
+        start.m_pProblem = &problem;
+        start.m_specialHeuristics = SH_DONTLETPROMOTEDQUEENMOVE;
+        start.m_heurParams = start.ComputeHeurParams();
+        TChessboard* root = test_support::PlayLine(start, {"d2d1q", "a6a5", "d1d4"});
+        ASSERT_TRUE(root);
+        root->m_lastMove.m_flags |= MOVE_MARK_SINGLED_OUT;
+        root->m_passState = PASS_HEURISTICS;
+        root->m_kingFlags |= 1; // one black piece arose from a promotion
+        TSolveState& st = SolveStateOf(*root);
+        st.m_bGuardedCheck = c.bGuardedCheck;
+        st.m_guardedFigures.m_nCount = c.guarded;
+        TChessboard* child = test_support::PlayMove(*root, c.white);
+        ASSERT_TRUE(child);
+        child->m_moveFlags = static_cast<uint8_t>((child->m_moveFlags & ~MF_ONE_COLOR_MASK) | (c.bBlackMayPass ? 1 : 0));
+        child->m_kingFlags |= 1;
+        EXPECT_EQ(FindFirstMoveHeuristicCut(*root, *child, test_support::MoveOf(c.white)), c.cut);
+    }
+}
+
+// Under the forced-mate switch the pass that starts with the extended edge
+// leaves the surround unasserted, in the search and on the first move; the
+// other forced-mate passes still cut the king's escape.
+TEST(MoveCutoffs, TheInitialEdgePassOfTheForcedMateLeavesTheSurroundOut)
+{
+    for (const uint32_t forcedMate : {0u, uint32_t{SH_FINDFORCEDMATE}})
+        for (const uint8_t bEdgePass : {uint8_t{0}, uint8_t{1}}) {
+            SCOPED_TRACE(testing::Message() << forcedMate << " " << int(bEdgePass));
+            TCutCase cutCase("k7/7p/8/8/8/8/7P/4K2N w - - 0 1", "e1e2", SH_ASSERTBLACKKINGSURROUNDED | forcedMate,
+                             PASS_HEURISTICS);
+            ASSERT_TRUE(cutCase.child);
+            TChessboard& root = cutCase.position->Root();
+            SolveStateOf(root).m_bFFMInitialEdgePass = bEdgePass;
+            const int32_t expected = forcedMate && bEdgePass ? 0 : int32_t{SH_ASSERTBLACKKINGSURROUNDED};
+            EXPECT_EQ(cutCase.Cut(), expected);
+            EXPECT_EQ(FindFirstMoveHeuristicCut(root, *cutCase.child, cutCase.move), expected);
+        }
+}
+
 // After a singled-out Black move, a guarded figure that stands elsewhere
 // than the solving state records cuts White's move under "don't let the
 // figure unblock": in the search whenever figures are guarded, on the first

@@ -374,6 +374,29 @@ TEST(RootSolve, QuickTestOfFirstMoves)
     }
 }
 
+// Black, not in check, has only the pawn's promotions, and the block-pawns
+// level refuses pawn moves at this ply: no reply is made, which is no mate.
+// The quick test fails the move and the root's Black-node probe proves
+// nothing; with the level elsewhere every promotion is mated at once.
+TEST(RootSolve, RepliesAllRefusedAreNoMate)
+{
+    for (const bool bBlocked : {true, false}) {
+        SCOPED_TRACE(bBlocked);
+        TRootSolveRun run("k7/P7/1K6/8/8/8/7p/3R4 w - -", 3);
+        TChessboard& root = run.position.Root();
+        TChessboard& child = CopyToChildSlot(root);
+        TMove move = MoveOf("d1d2");
+        ASSERT_TRUE(child.MakeWhiteMove(move));
+        ASSERT_EQ(child.m_blackKingChecker, NO_CHECK);
+        child.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        child.m_heurParams = child.ComputeHeurParams();
+        child.m_pContext->Fields().m_nBlockPawnsPly = bBlocked ? child.m_shPliesLeft : uint16_t{0xFFFF};
+        EXPECT_EQ(QuickTestFirstMove(child), bBlocked ? 0 : 1);
+        EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), bBlocked ? 0 : 1);
+        child.m_pContext->Fields().m_nBlockPawnsPly = 0xFFFF;
+    }
+}
+
 // The pre-tests at the root: the main search's cut-offs, with the diagonal
 // test under the state's diagonal switch in every pass, the sweeping rook
 // only in the pass with heuristics, and the sea snake's move set.

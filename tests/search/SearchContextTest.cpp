@@ -198,7 +198,6 @@ TEST(SolveState, VerifyHeuristicsFamilyFollowsTheSelectors)
         s.m_byVerifyHeuristics = c.a;
         s.m_bFFMInitialEdgePass = c.b;
         s.m_bFFMCycleTwice = c.d;
-        s.m_byVerifyHeuristicsAux = 1; // not part of the choice
         EXPECT_EQ(s.GetVerifyHeuristics(), c.expected) << int(c.a) << " " << int(c.b) << " " << int(c.d);
     }
 }

@@ -12,6 +12,7 @@
 #include "ShortTestSupport.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
@@ -173,6 +174,50 @@ TEST(SubSearchStep, StopForItsWorkerEndsItAndStoresNothing)
     SolveStateOf(cancelled.Root()).m_nAbortLevel.Set(2);
     EXPECT_EQ(SubSearchStep<2>(cancelled.Root(), 3), 0);
     EXPECT_EQ(cancelled.Stored(), 0u);
+}
+
+namespace {
+
+// Posts, at every node eleven plies deep that reports its progress, a jump to
+// the next move of the node above it.
+void PostJumpAtElevenPlies(TChessboard* node, uint64_t)
+{
+    if (!node || node->m_shPliesLeft != 11 || !node->m_pProblem)
+        return;
+    TSearchProblem& problem = *node->m_pProblem;
+    problem.LockSpin();
+    if (problem.m_nCommand.load() == CMD_RUN) {
+        problem.m_wSavedCommand = CMD_RUN;
+        problem.m_shSavedSelector = ALL_WORKERS;
+        problem.m_shSelector.store(ALL_WORKERS);
+        problem.m_wJumpLevel = 12;
+        problem.m_byJumpManner = 0;
+        problem.m_nCommand.store(CMD_JUMP);
+    }
+    problem.UnlockSpin();
+}
+
+} // namespace
+
+// Two knights cannot force mate.  A jump posted under every
+// reply answers each of them as done, and the step answers the move; the
+// jump is withdrawn before the node ends, but what it skipped is no proof,
+// so the node's position is not stored as mated.
+TEST(SubSearchStep, AMateMadeOfJumpedRepliesIsNotStored)
+{
+    TProblemRoot root("k7/2K5/8/8/3N4/8/8/6N1 w - - 0 1", 7, 21);
+    TChessboard& node = root.Root();
+    TSolveState& st = SolveStateOf(node);
+    TMove knight = MoveOf("g1f3");
+    st.m_nMoveSource = 1;
+    st.m_nPendingMoveCount = 1;
+    st.m_pPendingMoves = &knight;
+    SetProgressCallback(PostJumpAtElevenPlies);
+    const uint8_t answer = SubSearchStep<2>(node, 6);
+    SetProgressCallback(nullptr);
+    EXPECT_EQ(answer, 1) << "every reply was jumped over";
+    EXPECT_EQ(root.problem->m_nCommand.load(), CMD_RUN) << "the jump was withdrawn";
+    EXPECT_EQ(MateDepth(root.problem->m_TempRegister->GetDepthWord(node.m_squares)), 0);
 }
 
 TEST(SubSearchStep, PassBitsStoreTheMarkedPositionAndLeaveTheBoardClean)

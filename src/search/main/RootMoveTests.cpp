@@ -96,8 +96,9 @@ int8_t QuickTestFirstMove(TChessboard& child)
     }
     if (walk.Refuted())
         return 0;
-    // Without a legal reply Black is mated or stalemated.
-    return nReplies > 0 || child.m_blackKingChecker >= 0 ? 1 : 0;
+    // Without a reply made Black is mated or stalemated: a listed reply the
+    // maker refuses (a heuristic's bar) is no move, and no mate either.
+    return walk.AnyMade() || child.m_blackKingChecker >= 0 ? 1 : 0;
 }
 
 bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove)
@@ -143,8 +144,10 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
             }
             if (found >= 1 && found <= 127)
                 continue;
-            if (found == REGISTER_NO_MATE ||
-                (found == REGISTER_NO_MATE_UNDER_HEURISTICS && short_solvers::MayTakeNoMateUnderHeuristics(r)))
+            // Anything known but a mate (a no-mate under heuristics too)
+            // leaves the reply unproved here: the probe proves mates only,
+            // and its callers search on what it does not prove.
+            if (found != REGISTER_UNKNOWN && found != REGISTER_MATE_UNDER_HEURISTICS)
                 return 0;
         }
         if (depth > 2 && (r.m_shPliesLeft == 1 ? FindMateInOne(r) : MatesInTwoOnCopy(r, node)))
@@ -157,6 +160,8 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     }
     if (walk.Refuted())
         return 0;
+    if (!walk.AnyMade())
+        return node.m_blackKingChecker >= 0 ? 1 : 0;
     return bUndecided ? -1 : 1;
 }
 

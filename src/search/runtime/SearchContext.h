@@ -120,7 +120,6 @@ struct TSolveStateFields : TBoardSolveFields {
     TSquareList64 m_HeuristicSquares2;
     uint8_t m_byHeuristicsByte = 255; // read by preselection and the heuristics code
     TMove m_moveFFMFirst = {};
-    uint8_t m_byVerifyHeuristicsAux = 0;
     // Set by the position analysis when it switches SH_KEEPKINGONTHEEDGE on;
     // the forced-mate pre-searches take it for their duration.
     uint8_t m_bEdgeHeuristicByAnalysis = 0;

@@ -233,17 +233,19 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
 // The cut-offs of a move with the gates set by the caller: the sweeping
 // rook's test only with bSweepingRook, the main diagonal's only with
 // bDiagonal, the guarded figures' after a marked Black move only with
-// bGuardedFigures.  Out of line: the gated entry tells most moves before
-// its frame is set up.
+// bGuardedFigures, and bFirstMove for a White first move at the root.  Out
+// of line: the gated entry tells most moves before its frame is set up.
 [[gnu::noinline]] int32_t FindCut(TChessboard& node, TChessboard& child, const TMove& move, bool bSweepingRook, bool bDiagonal,
-                                  bool bGuardedFigures)
+                                  bool bGuardedFigures, bool bFirstMove)
 {
     const uint32_t mask = child.m_specialHeuristics;
     const TSolveState& st = SolveStateOf(node);
     if (bSweepingRook && (mask & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) || !WhiteOfficers(child)))
         if (const int32_t cut = CutSweepingRook(node, child, move))
             return cut;
-    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_byVerifyHeuristicsAux))
+    // The forced-mate pass that starts with the extended edge leaves the
+    // surround to the forced-mate search.
+    if ((mask & SH_ASSERTBLACKKINGSURROUNDED) && !((mask & SH_FINDFORCEDMATE) && st.m_bFFMInitialEdgePass))
         if (const int32_t cut = CutSurroundedKing(node, child, move))
             return cut;
     if ((mask & SH_KEEPKINGONTHEEDGE) && (mask & SH_DONTLEAVEMAINDIAGONAL) && bDiagonal &&
@@ -254,18 +256,23 @@ int32_t CutSurroundedKing(TChessboard& node, TChessboard& child, const TMove& mo
     }
     const TMove black = node.m_lastMove;
     if (bGuardedFigures && node.m_pParent && (black.m_flags & MOVE_MARK_SINGLED_OUT)) {
-        if (st.m_guardedFigures.m_nCount) {
+        // In the search the tests follow the state's record of guarded
+        // figures and a promotion of Black's on the line; on the first move
+        // the state's comparison switch opens them, and the promoted men's
+        // tests are for a child in which Black may pass, with the queen
+        // always traced back to its pawn.
+        if (bFirstMove || st.m_guardedFigures.m_nCount) {
             if (mask & SH_DONTLETFIGUREUNBLOCK)
                 for (int k = 0; k < st.m_guardedFigures.m_nCount && k < 8; ++k)
                     if (child.m_dontLetFigureUnblockSquares[k] != 255 &&
                         child.m_dontLetFigureUnblockSquares[k] != st.m_guardedFigures.m_currentSquares[k])
                         return SH_DONTLETFIGUREUNBLOCK;
-            if (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) {
+            if (bFirstMove ? child.OneColorPlayMode() != 0 : (child.m_kingFlags & KF_PROMOTED_BLACK_MASK) != 0) {
                 const TPieceCode moved = node.m_squares[black.m_to];
                 const bool bNotHere = move.m_to != black.m_to;
                 // Unless the problem asks for the pawn's trace, every move of
-                // a black queen counts as the promoted queen's.
-                const bool bTraceQueen = node.m_pProblem && node.m_pProblem->m_bPromotedQueenTest;
+                // a black queen in the search counts as the promoted queen's.
+                const bool bTraceQueen = bFirstMove || (node.m_pProblem && node.m_pProblem->m_bPromotedQueenTest);
                 if ((mask & SH_DONTLETPROMOTEDQUEENMOVE) && moved == BLACK_QUEEN &&
                     node.m_pParent->m_squares[black.m_from] != BLACK_PAWN &&
                     (!bTraceQueen || TestPawnMoveAfterQueenMove(node, black.m_to)) && bNotHere)
@@ -305,7 +312,7 @@ int32_t FindGatedHeuristicCut(TChessboard& node, TChessboard& child, const TMove
     const bool bDiagonal = SolveStateOf(node).m_bKingOnEdgePreTry != 0;
     if (!MayFindCut(node, child, bDiagonal))
         return 0;
-    return FindCut(node, child, move, true, bDiagonal, true);
+    return FindCut(node, child, move, true, bDiagonal, true, false);
 }
 
 int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const TMove& move)
@@ -313,7 +320,8 @@ int32_t FindFirstMoveHeuristicCut(TChessboard& root, TChessboard& child, const T
     // On the first move the guarded figures are compared only when the
     // solving state asks for it.
     const TSolveState& st = SolveStateOf(root);
-    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0);
+    return FindCut(root, child, move, root.m_passState == PASS_HEURISTICS, st.m_bDiagonalTest != 0, st.m_bGuardedCheck != 0,
+                   true);
 }
 
 // A black man on the square's rank between the square and the black king's

@@ -9,6 +9,14 @@
 #include "board/nodetests/SmallPositionTests.h"
 #include "board/predicates/figures/NodePredicates.h"
 
+uint8_t SecondChanceGuardSquare(const TChessboard& board)
+{
+    for (uint8_t s = 0; s < 64; ++s)
+        if (board.m_squares[s] >= BLACK_BISHOP)
+            return s;
+    return NO_SQUARE;
+}
+
 bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog)
 {
     const auto mates = [bLog](TChessboard& board) { return (bLog ? FindMateLog(board, 1) : FindMate(board, 1)) > 0; };
@@ -46,13 +54,9 @@ bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboar
     // promoted men instead, and the black officer where it blocks.
     mask = (mask & ~kKingConfinement) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
     uint8_t guard = 255;
-    if (blackOfficers > 0) {
-        for (uint8_t s = 0; s < 64; ++s)
-            if (IsBlackOfficer(next.m_squares[s])) {
-                guard = next.AddDontLetFigureUnblockSquare(s);
-                break;
-            }
-    }
+    if (blackOfficers > 0)
+        if (const uint8_t s = SecondChanceGuardSquare(next); s != NO_SQUARE)
+            guard = next.AddDontLetFigureUnblockSquare(s);
     next.m_heurParams = next.ComputeHeurParams();
     const bool bMated = mates(next);
     if (guard < 128)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class TChessboard;
 
@@ -11,3 +12,8 @@ class TChessboard;
 // The heuristics changed stay on next.  A search that writes the moves log
 // (bLog) runs the logging main search.
 bool MatesBySecondChance(const TChessboard& node, TChessboard& child, TChessboard& next, bool bLog = false);
+
+// The square the second chance's later run keeps from unblocking: the first
+// from a1 up whose code is a black officer's or above, so that a blocked
+// black pawn before the officer is the one kept; NO_SQUARE when there is none.
+uint8_t SecondChanceGuardSquare(const TChessboard& board);
