@@ -24,6 +24,10 @@ TEST(BlackAnswerOnSquare, BlackAnswersOnASquare)
         // White to move: the same after a White pass.
         {"6k1/5ppp/8/8/8/8/r7/R5K1 w - - 0 1", 7, "a8", false},
         {"6k1/5ppp/8/8/8/8/r7/R5K1 w - - 0 1", 7, "e2", true},
+        // One ply: after the pass Black's move is the last, so no mate can
+        // follow it; a square no black man reaches is still not answered.
+        {"6k1/5ppp/8/8/8/8/r7/R5K1 w - - 0 1", 1, "a8", true},
+        {"6k1/5ppp/8/8/8/8/r7/R5K1 w - - 0 1", 1, "b8", false},
         // White in check: any black man that attacks the square will do.
         {"6k1/5ppp/8/8/8/8/r7/R5Kq w - - 0 1", 7, "a8", true},
         {"6k1/5ppp/8/8/8/8/r7/R5Kq w - - 0 1", 7, "b8", false},

@@ -202,7 +202,7 @@ TEST(ShortSolvers, RegisterKeyIsIncompleteWithOpenRights)
     EXPECT_TRUE(IsRegisterKeyComplete(right.Root()));
 }
 
-// The recording solvers leave the mating move, never a stale one.
+// The recording solvers leave the mate in one they found last.
 TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
 {
     // Only 0-0 mates: the king's steps off the first rank are blocked.
@@ -217,18 +217,21 @@ TEST(ShortSolvers, RecordingSolversLeaveTheMatingMove)
     EXPECT_EQ(state.m_moveMateFound.m_score, 77) << "castling keeps the score byte";
 
     // The first White move that succeeds mates at once (Ra2-Ra7 each allow a
-    // flight square): that move itself is recorded.
+    // flight square, met by the first reply): no mate in one was found, so
+    // nothing is recorded.
     TSearchRoot atOnce("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3);
     TSolveState& s2 = SolveStateOf(atOnce.Root());
     s2.m_moveMateFound = PackMove(9, 9);
     ASSERT_TRUE(FindMateInTwoRecordingMove(atOnce.Root()));
-    EXPECT_EQ(MoveToCoordinates(s2.m_moveMateFound), "a1a8");
+    EXPECT_EQ(MoveToCoordinates(s2.m_moveMateFound), "b2b2");
 
     // A real mate in two: the move recorded mates the position after the
     // last answered reply.
     TSearchRoot two("8/8/8/8/8/8/4QRb1/R3K2k w Q - 0 1", 3);
     EXPECT_FALSE(FindMateInOneRecordingMove(two.Root()));
+    SolveStateOf(two.Root()).m_moveMateFound = PackMove(9, 9);
     EXPECT_TRUE(FindMateInTwoRecordingMove(two.Root()));
+    EXPECT_NE(MoveToCoordinates(SolveStateOf(two.Root()).m_moveMateFound), "b2b2");
 }
 
 // A mating check: at once with one ply, or a check Black cannot take after

@@ -13,6 +13,7 @@
 #include "search/heuristics/forcedmatesteps/WhiteDangerTests.h"
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolvers.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST(WhiteDangerTests, BlackMateInTwoOnTheSwappedCopy)
     // A rook that can cover the first rank saves White.
     TRegisteredRoot saved;
     EXPECT_EQ(Unchanged(saved.Start("r5k1/1bb5/8/8/8/4R3/5PPP/7K w - - 0 1", 9), HasWhiteMoveAvoidingBlackMateInTwo), 1);
+    // With three plies the copy would sit in the slot its own search plays
+    // into; no danger is claimed there, and nothing is searched.
+    TSearchRoot shallow("r5k1/1bb5/8/8/8/8/5PPP/7K w - - 0 1", 3);
+    EXPECT_EQ(Unchanged(shallow.Root(), HasWhiteMoveAvoidingBlackMateInTwo), 1);
 }
 
 TEST(WhiteDangerTests, BlackChecksAfterEachWhiteMove)
@@ -70,4 +75,29 @@ TEST(WhiteDangerTests, BlackChecksAfterEachWhiteMove)
     // Bare kings: no Black check at all.
     TSearchRoot bare("7k/8/8/8/8/8/8/K7 w - - 0 1", 9);
     EXPECT_EQ(Unchanged(bare.Root(), HasWhiteMoveMeetingAllBlackChecks), 1);
+}
+
+TEST(WhiteDangerTests, TheSwappedCopyCastlesOnlyWithItsOwnRights)
+{
+    // Black's forces, moving as White: 0-0 would mate (Rf1+, with g2 taken
+    // by the castled king and e2 by the knight), Rh1-f1 lets the king out to
+    // g2, and nothing else mates in two.
+    TSearchRoot rights("8/8/p7/8/4ppp1/4pkp1/8/2N1K2R w K - 0 1", 3);
+    EXPECT_TRUE(FindMateInTwo(rights.Root()));
+    TSearchRoot none("8/8/p7/8/4ppp1/4pkp1/8/2N1K2R w - - 0 1", 3);
+    EXPECT_FALSE(FindMateInTwo(none.Root()));
+
+    // The real position: White's king and rook stood on e1 and h1 at the
+    // start of the line, Black's king has no castling rights.  After a2-a3
+    // the swapped copy is the position above; the rights it would read from
+    // the start of the line are White's, not its own, so no mate is found
+    // for it and nothing is stored.
+    TRegisteredRoot real;
+    TChessboard& node = real.Start("2n1k2r/8/4PKP1/4PPP1/8/8/P7/8 w - - 0 1", 9);
+    TChessboard start = node;
+    start.m_squares[4] = WHITE_KING;
+    start.m_squares[7] = WHITE_ROOK;
+    node.m_pContext->Fields().m_pRootBoard = &start;
+    EXPECT_EQ(Unchanged(node, HasWhiteMoveAvoidingBlackMateInTwo), 1);
+    EXPECT_EQ(real.problem.m_TempRegister->GetElementsCount(), 0u);
 }

@@ -7,11 +7,10 @@
 namespace {
 
 // White's moves, each followed by all of Black's replies, which must allow
-// the answer `mates`; `onMate` sees the first mating move and whether Black
-// had a reply to it.  With kLearn the last refutation of the ply is tried
+// the answer `mates`.  With kLearn the last refutation of the ply is tried
 // first and a new one is noted.
-template <bool kLearn, class F, class G>
-bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
+template <bool kLearn, class F>
+bool FindMatingMove(TChessboard& node, F&& mates)
 {
     TMove moves[MOVE_LIST_SIZE];
     const int n = GenerateWhiteMovesBySquare(node, moves);
@@ -25,11 +24,8 @@ bool FindMatingMove(TChessboard& node, F&& mates, G&& onMate)
         const int nReplies = GenerateBlackMovesBySquare(child, replies);
         if constexpr (kLearn)
             short_solvers::PutKnownRefutationFirst(child, replies, nReplies);
-        bool bReplied = false;
-        if (short_solvers::AllRepliesAllow<kLearn>(child, replies, nReplies, mates, &bReplied)) {
-            onMate(moves[i], bReplied);
+        if (short_solvers::AllRepliesAllow<kLearn>(child, replies, nReplies, mates))
             return true;
-        }
     }
     return false;
 }
@@ -45,7 +41,7 @@ bool FindMateInTwo(TChessboard& node)
     const uint8_t known = short_solvers::LookUpResult(node, 3);
     if (known != 255)
         return known == 1;
-    const bool bMate = FindMatingMove<true>(node, [](TChessboard& g) { return FindMateInOne(g); }, [](const TMove&, bool) {});
+    const bool bMate = FindMatingMove<true>(node, [](TChessboard& g) { return FindMateInOne(g); });
     short_solvers::StoreResult(node, 3, bMate);
     return bMate;
 }
@@ -57,14 +53,8 @@ bool FindMateInTwoRecordingMove(TChessboard& node)
     if (node.m_shPliesLeft < 3)
         return FindMateInOneRecordingMove(node);
     // Replies in their own order, so that the move recorded is the mate after
-    // the last of them.
-    return FindMatingMove<false>(
-        node, [](TChessboard& g) { return FindMateInOneRecordingMove(g); },
-        [&node](const TMove& move, bool bReplied) {
-            // A first move that mates at once is itself the mating move.
-            if (!bReplied)
-                SolveStateOf(node).m_moveMateFound = move;
-        });
+    // the last of them; a first move that mates at once records nothing.
+    return FindMatingMove<false>(node, [](TChessboard& g) { return FindMateInOneRecordingMove(g); });
 }
 
 template <>

@@ -29,9 +29,9 @@ void NoteRefutation(TChessboard& node, const TMove& reply);
 // child slot: true when every reply the maker admits allows `mates` and one
 // at least is admitted, or when Black, in check, has none (mate).  A reply
 // the maker answers with 255 allows nothing.  With kLearn a refuting reply
-// is noted for the ply.  *pMade: whether a reply was admitted.
+// is noted for the ply.
 template <bool kLearn, class F>
-bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates, bool* pMade = nullptr)
+bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates)
 {
     TLegalBlackReplies walk(node, replies, n);
     bool bAllow = true;
@@ -42,8 +42,6 @@ bool AllRepliesAllow(TChessboard& node, const TMove* replies, int n, F&& mates, 
             NoteRefutation(node, walk.Reply());
         return false;
     }
-    if (pMade)
-        *pMade = walk.AnyMade();
     return walk.AnyMade() || node.m_blackKingChecker >= 0;
 }
 

@@ -19,8 +19,9 @@ bool FindMateInTwo(TChessboard& node);
 // Mate within min(plies left, 3): a node with more plies is asked through a
 // copy capped at three in its own child slot.
 bool FindMateInTwoCapped(TChessboard& node);
-// Mate in two without the register; the mating move (the first move when it
-// mates at once) is left in m_moveMateFound.
+// Mate in two without the register; the mate in one after the last answered
+// reply is left in m_moveMateFound (nothing is written when the first move
+// mates at once).
 bool FindMateInTwoRecordingMove(TChessboard& node);
 // Mate within min(plies left, 5), min(plies left, 7) and min(plies left, 9)
 // plies.

@@ -23,6 +23,12 @@ bool CanBlackManAnswerOnSquare(TChessboard& b, int f, int r)
     for (int i = 0; i < n; ++i) {
         if (moves[i].m_to != target)
             continue;
+        // With no ply left the move would fall past the horizon, where the
+        // ply count would wrap and White would be asked to mate with plies
+        // it does not have: the man's move onto the square stands.  It is
+        // unpinned and Black is not in check, so its move is legal.
+        if (b.m_shPliesLeft == 0)
+            return true;
         TChessboard& child = CopyToChildSlot(b);
         TMove m = moves[i];
         const uint8_t made = child.MakeBlackMove(m, false);
@@ -42,10 +48,7 @@ bool CanBlackAnswerOnSquare(TChessboard& node, int file, int rank)
         uint8_t from;
         return node.FindBlackPieceAttackingSquare(file, rank, &from);
     }
-    // White passes, and Black answers in the position after the pass; too
-    // near the horizon for a pass and a reply, Black is taken to answer.
-    if (node.m_shPliesLeft < 3)
-        return true;
+    // White passes, and Black answers in the position after the pass.
     TChessboard& passed = board_scratch::MakePassChild(node, node.WhiteKingSquare());
     return CanBlackManAnswerOnSquare(passed, file, rank);
 }

@@ -12,7 +12,9 @@
 namespace {
 
 // Points the context's castling reference at a board with empty corners for
-// a scope, so that no castling is available on a swapped copy.
+// a scope, so that no castling is available on a swapped copy: the start of
+// the line holds White's rights, never those of the side that moves as
+// White on the copy.
 class TNoCastlingScope {
 public:
     explicit TNoCastlingScope(TChessboard& node)
@@ -50,8 +52,9 @@ TChessboard* SwappedCopy(TChessboard& child)
     copy.m_kingFlags = static_cast<uint16_t>(copy.m_kingFlags & ~KF_WRONG_BISHOP);
     copy.m_specialHeuristics &= ~SH_DONTLETFIGUREUNBLOCK;
     copy.m_heurParams = copy.ComputeHeurParams();
-    // No register (its entries would hold positions of a line that is not
-    // the copy's) and no en passant from the real White move.
+    // No register: the copy's line and castling rights are not its own, so
+    // a result found on it must not stand for its squares.  No en passant
+    // from the real White move either.
     copy.m_shPliesAtRoot = 3;
     const uint8_t king = static_cast<uint8_t>(copy.WhiteKingSquare());
     copy.m_lastMove = PackMove(king, king);
