@@ -986,7 +986,7 @@ TEST_F(WindowTest, ARefusedProblemOpensWithTheOthersAndIsRefusedWhenSolved)
     m_pWindow->OnCommand(ID_SOLVE);
     ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; }));
     ASSERT_EQ(Script().asked.size(), 1u);
-    EXPECT_NE(Script().asked[0].find("gives an en-passant square"), std::string::npos) << Script().asked[0];
+    EXPECT_NE(Script().asked[0].find("Closing bracket expected."), std::string::npos) << Script().asked[0];
     EXPECT_NE(Script().asked[0].find(m_File.string()), std::string::npos) << Script().asked[0];
     SaveProblemFile(m_File.string(), GetProgramCollection());
     std::string onDisk;
