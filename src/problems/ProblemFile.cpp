@@ -622,14 +622,8 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
         bool bRead = false;
         if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
             bRead = ReadTextFile(sName, text);
-        // A name the system cannot take (too long, a folder that is a file)
-        // is said as it is, not as a missing file.
-        const bool bOtherFault = ec && ec != std::errc::no_such_file_or_directory;
         if (!bRead)
-            throw ChessException("Error opening file: " + sName +
-                                 (bOtherFault                    ? ": " + ec.message()
-                                  : std::filesystem::exists(st) ? std::string(": the file cannot be read")
-                                                                : std::string(": no such file")));
+            throw ChessException("Error opening file: " + sName);
     }
 
     pSource->m_sName = sName;

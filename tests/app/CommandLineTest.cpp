@@ -88,7 +88,7 @@ struct TBadInput {
 TEST(CommandLine, BadInputIsOneLineAndStatusTwo)
 {
     const TBadInput cases[] = {
-        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp: no such file"}},
+        {"missing file", {"--solve", "missing.cp"}, nullptr, {"Error opening file: missing.cp"}},
         {"a device", {"--solve", "/dev/zero"}, nullptr, {"Error opening file: /dev/zero: not a regular file"}},
         {"a folder", {"--solve", "."}, nullptr, {"Error opening file: .: not a regular file"}},
         {"not a collection", {"--solve", "in.cp"}, kJunk, {"in.cp: "}},
