@@ -638,10 +638,10 @@ TEST(CommandLine, ProblemOptionsAndRefusedProblemsInASolve)
         // A required table that is missing: not solved, and said.
         {"Requires", "UTF-8\n1 #2 Requires QRr\n" + key, 1,
          {"Problem 1: Requires clause not satisfied (no table of QRr); not solved"}, {}, {"Prob.#1", "Test #1"}},
-        // One refused problem: named with its file, the others solved, status 2.
+        // One refused problem: the file is refused with its reason, nothing solved, status 2.
         {"a refused FEN among others",
          "UTF-8\n1 #2\n" + key + "2 #1\n{\n FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n3 #2\n" + key, 2,
-         {"Test #1 M0 ok", "Test #3 M0 ok"}, {"in.cp: problem 2: Closing bracket expected."}, {"Prob.#2", "Test #2"}},
+         {}, {"in.cp: Closing bracket expected."}, {"Test #1", "Test #2", "Test #3"}},
     };
     for (const auto& c : cases) {
         TTestTempDirectory dir;
