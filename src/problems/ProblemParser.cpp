@@ -74,7 +74,8 @@ public:
     // A pasted problem: "#n", the blocks, and a body with a description and
     // a FEN placement or two piece lists, neither of them empty; nothing
     // else a file may hold (number, option words, played moves, answers).
-    const char* ParsePasted()
+    // Without bBlocks the block lines are comments.
+    const char* ParsePasted(bool bBlocks)
     {
         if (Next() != "#")
             throw ChessException(GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition",
@@ -82,7 +83,7 @@ public:
         m_problem.SetStipulationMoves(AtoiText(Identifier()));
         m_problem.m_nType = PROBLEM_DIRECT_MATE;
         SetStartPlies(m_problem.m_wPlies);
-        const std::string t = ReadBlocks(Next(true));
+        const std::string t = bBlocks ? ReadBlocks(Next(true)) : Next();
         if (t != "{")
             throw ChessException("Opening bracket expected.");
         ReadBody(true);
@@ -517,11 +518,11 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
     }
 }
 
-const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor)
+const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor, bool bBlocks)
 {
     static const TDefaultOptions none;
     TProblemParser parser(problem, cursor, true, none, true);
-    return parser.ParsePasted();
+    return parser.ParsePasted(bBlocks);
 }
 
 bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)
