@@ -11,7 +11,7 @@
 #include "settings/LangText.h"
 #include "settings/Options.h"
 
-std::string ParsePastedProblem(TChessProblem& problem, const std::string& text)
+std::string ParsePastedProblem(TChessboard& board, const std::string& text)
 {
     // The clipboard may hold CR LF line ends.
     std::string lines;
@@ -19,30 +19,33 @@ std::string ParsePastedProblem(TChessProblem& problem, const std::string& text)
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
             lines += text[i];
-    // Read into a scratch problem first: nothing of the problem changes
-    // unless the text is a problem whose position can be solved.
+    // Read into a scratch problem first: nothing of the board or its problem
+    // changes unless the text is a problem whose position can be solved.  A
+    // board of no problem has no tags, variants or sort indications to take.
+    TChessProblem* const problem = ProblemOf(board);
     TChessProblem read;
-    ParsePastedProblemText(read, lines.c_str());
+    ParsePastedProblemText(read, lines.c_str(), problem != nullptr);
     const int32_t nLanguage = LanguageId.load(std::memory_order_relaxed);
     TranslateMainVariantName(read.m_Variants, static_cast<uint8_t>(nLanguage == 0 || nLanguage == 2 ? nLanguage : 1));
     const TChessboard* from = read.GetStartBoard();
-    TChessboard* to = problem.GetStartBoard();
-    if (from == nullptr || to == nullptr)
+    if (from == nullptr)
         throw ChessException(
             GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition", "Недійсне визначення шахової дошки"));
     TChessboard checked = *from;
     checked.CheckValidity(true);
 
-    std::memcpy(to->m_squares, from->m_squares, 64);
-    to->m_shPliesAtRoot = to->m_shPliesLeft = from->m_shPliesAtRoot;
-    to->RecountPieces(true);
-    problem.m_nType = read.m_nType;
-    problem.m_wPlies = read.m_wPlies;
-    problem.SaveSearchPlies();
-    problem.m_Tags = read.m_Tags;
-    problem.m_Variants = read.m_Variants;
-    problem.m_SortIndications = read.m_SortIndications;
-    if (problem.m_Register)
-        problem.m_Register->SetRootPosition(to->m_squares, nullptr);
+    std::memcpy(board.m_squares, from->m_squares, 64);
+    board.m_shPliesAtRoot = board.m_shPliesLeft = from->m_shPliesAtRoot;
+    board.RecountPieces(true);
+    if (problem == nullptr)
+        return read.GetDescription();
+    problem->m_nType = read.m_nType;
+    problem->m_wPlies = read.m_wPlies;
+    problem->SaveSearchPlies();
+    problem->m_Tags = read.m_Tags;
+    problem->m_Variants = read.m_Variants;
+    problem->m_SortIndications = read.m_SortIndications;
+    if (problem->m_Register)
+        problem->m_Register->SetRootPosition(board.m_squares, nullptr);
     return read.GetDescription();
 }

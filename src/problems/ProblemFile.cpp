@@ -370,20 +370,6 @@ const char* RefusedProblemEnd(const char* start, bool& bClosed)
     }
 }
 
-// The number a refused problem's text begins with, when it begins with one.
-std::optional<uint32_t> RefusedProblemNumber(std::string_view text)
-{
-    size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 10 || (digits < text.size() && TProblemLexer::IsAlnum(text[digits])))
-        return std::nullopt;
-    const uint64_t n = std::stoull(std::string(text.substr(0, digits)));
-    if (n > UINT32_MAX)
-        return std::nullopt;
-    return static_cast<uint32_t>(n);
-}
-
 // A refused text that does not begin with a problem's number.
 bool IsStrayText(const std::string& text)
 {
@@ -533,42 +519,6 @@ TRefusedProblemText ReadRefusedText(const char* problemStart, bool bUtf8, const 
     return {DecodeFreeText(std::string_view(textStart, size_t(textEnd - textStart)), bUtf8), refusal};
 }
 
-// Puts the refused problems of a text into the collection, kept as their
-// texts until they are used.  A refused problem never takes the place of
-// another: one whose number cannot be read, or is taken, gets the next free
-// number, so that no text of the file is lost.
-void InsertRefusedProblems(std::vector<TRefusedProblemText>& refused, TProblemCollection& collection)
-{
-    // Stray bytes where a problem should begin are kept as one text: two
-    // such texts written side by side would read back as one.
-    std::vector<TRefusedProblemText> kept;
-    std::optional<size_t> stray;
-    for (TRefusedProblemText& r : refused) {
-        if (IsStrayText(r.m_sText) && stray) {
-            kept[*stray].m_sText += "\n" + r.m_sText;
-            continue;
-        }
-        if (IsStrayText(r.m_sText))
-            stray = kept.size();
-        kept.push_back(std::move(r));
-    }
-    // Numbers are given in the order the writer puts the texts back (the
-    // stray bytes, then a text that runs to the end, last), so that a saved
-    // collection reads back under the same numbers.
-    const auto group = [](const TRefusedProblemText& r) {
-        return IsStrayText(r.m_sText) ? 1 : RefusedTextIsClosed(r.m_sText) ? 0 : 2;
-    };
-    std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) { return group(a) < group(b); });
-    TCriticalSectionGuard guard(&GetCollectionLock());
-    for (TRefusedProblemText& r : kept) {
-        const std::optional<uint32_t> number = RefusedProblemNumber(r.m_sText);
-        const uint32_t nNumber = number && collection.m_Collection.count(*number) == 0
-                                     ? *number
-                                     : (collection.m_Collection.empty() ? 1 : collection.m_Collection.rbegin()->first + 1);
-        collection.Insert(nNumber, TCollectedProblem(std::move(r), nNumber));
-    }
-}
-
 } // namespace
 
 namespace {
@@ -622,14 +572,8 @@ void LoadProblemFile(const std::string& sFileName, TProblemCollection& collectio
         bool bRead = false;
         if (bCreateIfMissing && !FileExists(sName) && CreateNewProblemFile(sName, false, 0))
             bRead = ReadTextFile(sName, text);
-        // A name the system cannot take (too long, a folder that is a file)
-        // is said as it is, not as a missing file.
-        const bool bOtherFault = ec && ec != std::errc::no_such_file_or_directory;
         if (!bRead)
-            throw ChessException("Error opening file: " + sName +
-                                 (bOtherFault                    ? ": " + ec.message()
-                                  : std::filesystem::exists(st) ? std::string(": the file cannot be read")
-                                                                : std::string(": no such file")));
+            throw ChessException("Error opening file: " + sName);
     }
 
     pSource->m_sName = sName;
@@ -678,8 +622,9 @@ std::unique_ptr<TChessProblem> ReadKeptProblem(const TProblemSource& source, uin
 namespace {
 
 // Reads the source's text into the collection (LoadProblemText).  The
-// problems read whole are kept as the place of their text in the source,
-// made whole on first use; the refused ones as their text and why.
+// problems are kept as the place of their text in the source, made whole on
+// first use.  The first problem the parser refuses ends the load with its
+// reason; the problems read before it stay in the collection.
 void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollection& collection)
 {
     const std::string& text = pSource->m_sText;
@@ -691,24 +636,12 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
     const char* const begin = text.c_str();
     const char* cursor = begin;
     const char* errorAt = nullptr;
-    // Problems refused by the parser: their text and why, kept in the
-    // collection once the file holds a problem that was read whole.
-    std::vector<TRefusedProblemText> refused;
-    std::string firstRefusal;
-    bool bReadOne = false;
     try {
-        // A byte-order mark that an editor put in front is no text, and says
-        // that the text is UTF-8.
-        const bool bMark = std::string_view(cursor).starts_with("\xEF\xBB\xBF");
-        if (bMark)
-            cursor += 3;
-        const char* const afterMark = cursor;
         while (*cursor == ' ' || *cursor == '\t')
             ++cursor;
-        const bool bHead = std::string_view(cursor).starts_with("UTF-8");
-        const bool bUtf8 = bHead || bMark;
+        const bool bUtf8 = std::string_view(cursor).starts_with("UTF-8");
         pSource->m_bUtf8 = bUtf8;
-        cursor = bHead ? cursor + 5 : afterMark;
+        cursor = bUtf8 ? cursor + 5 : begin;
 
         const char* const headEnd = cursor;
         TDefaultOptions& defaults = pSource->m_Defaults;
@@ -731,33 +664,18 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
             try {
                 TProblemLexer::NextToken(look, false, false, &firstToken);
             } catch (const ChessException&) {
-                // A stray byte there begins a refused problem.
+                // A stray byte there is refused when the problems are read.
             }
             collection.m_sHeadComments = HeadComments(headEnd, firstToken, bUtf8);
             collection.m_sDefaultClauses = defaultClauses;
         }
         for (;;) {
             auto pProblem = std::make_unique<TChessProblem>();
-            const size_t nRefusedBefore = refused.size();
             const char* const problemStart = cursor;
             errorAt = cursor;
-            try {
-                cursor = ParseProblem(*pProblem, cursor, bUtf8, defaults, &errorAt);
-            } catch (const std::bad_alloc&) {
-                throw;
-            } catch (const std::exception& e) {
-                // One refused problem does not cost the file its others: its
-                // text is kept as it stands, and reading goes on after it.
-                const std::string refusal = e.what() + suffix;
-                if (firstRefusal.empty())
-                    firstRefusal = refusal;
-                bool bClosed = false;
-                refused.push_back(ReadRefusedText(problemStart, bUtf8, refusal, cursor, bClosed));
-                if (!bClosed)
-                    break;
-            }
+            cursor = ParseProblem(*pProblem, cursor, bUtf8, defaults, &errorAt);
             errorAt = nullptr;
-            if (refused.size() == nRefusedBefore) {
+            {
                 TCriticalSectionGuard guard(&GetCollectionLock());
                 const uint32_t nNumber = pProblem->GetNumber();
                 if (collection.m_Collection.count(nNumber) != 0)
@@ -772,27 +690,17 @@ void LoadProblemSource(std::shared_ptr<TProblemSource> pSource, TProblemCollecti
                 pProblem.reset();
                 collection.Insert(nNumber, TCollectedProblem(pSource, static_cast<uint32_t>(problemStart - begin),
                                                              nNumber, bHasTags));
-                bReadOne = true;
                 Diagnose("Problem " + std::to_string(nNumber) + " read from file.\n");
             }
             const char* lookAhead = cursor;
-            try {
-                if (TProblemLexer::NextTokenTrimmed(lookAhead, false, false).empty())
-                    break;
-            } catch (const ChessException&) {
-                // What stands there is refused as the next problem.
-            }
+            if (TProblemLexer::NextTokenTrimmed(lookAhead, false, false).empty())
+                break;
         }
     } catch (const std::bad_alloc&) {
         throw ChessException("Cannot allocate memory" + suffix);
     } catch (const std::exception& e) {
         throw ChessException(e.what() + suffix);
     }
-    // A text with no problem read whole is no collection: it is refused
-    // whole, as it was before any problem of it was kept.
-    if (!bReadOne && !firstRefusal.empty())
-        throw ChessException(firstRefusal);
-    InsertRefusedProblems(refused, collection);
 }
 
 } // namespace

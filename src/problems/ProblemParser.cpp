@@ -16,7 +16,6 @@
 #include "problems/BoardVerdicts.h"
 #include "problems/ChessProblem.h"
 #include "problems/MoveNotation.h"
-#include "problems/PositionTexts.h"
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemLexer.h"
 #include "problems/StartingPositions.h"
@@ -75,7 +74,8 @@ public:
     // A pasted problem: "#n", the blocks, and a body with a description and
     // a FEN placement or two piece lists, neither of them empty; nothing
     // else a file may hold (number, option words, played moves, answers).
-    const char* ParsePasted()
+    // Without bBlocks the block lines are comments.
+    const char* ParsePasted(bool bBlocks)
     {
         if (Next() != "#")
             throw ChessException(GetLangText("Niepoprawny opis szachownicy", "Invalid chessboard definition",
@@ -83,7 +83,7 @@ public:
         m_problem.SetStipulationMoves(AtoiText(Identifier()));
         m_problem.m_nType = PROBLEM_DIRECT_MATE;
         SetStartPlies(m_problem.m_wPlies);
-        const std::string t = ReadBlocks(Next(true));
+        const std::string t = bBlocks ? ReadBlocks(Next(true)) : Next();
         if (t != "{")
             throw ChessException("Opening bracket expected.");
         ReadBody(true);
@@ -112,27 +112,6 @@ private:
     int64_t NumberArgument(int64_t lo, int64_t hi, const char* pszWhat) { return NumberWithin(Next(), lo, hi, pszWhat); }
 
     TChessboard& Start() { return *m_problem.m_pStartBoard; }
-
-    // After a FEN placement: the further fields of a whole FEN line ("w KQ -
-    // 0 1"), read up to the line's end or a closing brace, or "" when the
-    // line goes on with something else.
-    std::string FenFieldsAfterPlacement()
-    {
-        const char* p = m_p;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        const auto isEnd = [](char c) { return c == 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '}'; };
-        if ((*p != 'w' && *p != 'b') || !isEnd(p[1]))
-            return {};
-        const char* end = p;
-        while (*end != 0 && *end != '\r' && *end != '\n' && *end != '}')
-            ++end;
-        const char* last = end;
-        while (last > p && (last[-1] == ' ' || last[-1] == '\t'))
-            --last;
-        m_p = end;
-        return std::string(p, last);
-    }
 
     void SetStartPlies(uint16_t plies)
     {
@@ -331,11 +310,13 @@ private:
         }
 
         std::string t;
-        if (bPasted && id == "FEN") {
+        if (id == "FEN") {
             if (Next() != ":")
                 throw ChessException("Colon ':' expected after FEN identifier.");
             m_pErrorAt = m_p;
-            const std::string word = TProblemLexer::ReadPlacementWord(m_p);
+            // A file holds the placement field alone; a pasted text may wrap it.
+            const std::string word =
+                bPasted ? TProblemLexer::ReadPlacementWord(m_p) : TProblemLexer::ReadFenWord(m_p);
             bool bCastlingRestricted = false, bEnPassantGiven = false;
             if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven))
                 throw ChessException(IMPROPER_FEN_CODE);
@@ -351,30 +332,6 @@ private:
             if (Next() != ":")
                 throw ChessException("Colon expected after black figures identifier.");
             t = ReadPieces(COLOR_BLACK);
-        } else if (id == "FEN") {
-            if (Next() != ":")
-                throw ChessException("Colon ':' expected after FEN identifier.");
-            m_pErrorAt = m_p;
-            std::string word = TProblemLexer::ReadFenWord(m_p);
-            // A whole FEN line (side to move, castling, en passant, counters)
-            // is taken as well as a placement alone.
-            const std::string fields = FenFieldsAfterPlacement();
-            if (!fields.empty()) {
-                if (fields[0] != 'w')
-                    throw ChessException(std::string(IMPROPER_FEN_CODE) +
-                                         ": the problem's position must have White to move (\"w\")");
-                word += " " + fields;
-            }
-            bool bCastlingRestricted = false, bEnPassantGiven = false;
-            std::string reason;
-            if (word.empty() || !SetFromFen(Start(), word, bCastlingRestricted, bEnPassantGiven, &reason))
-                throw ChessException(reason.empty() || reason == IMPROPER_FEN_CODE
-                                         ? std::string(IMPROPER_FEN_CODE)
-                                         : std::string(IMPROPER_FEN_CODE) + ": " + reason);
-            // The problem is solved from the position the FEN gives, or not at all.
-            if (const std::string lost = FenFieldsNotKept(Start(), word, bCastlingRestricted); !lost.empty())
-                throw ChessException(lost);
-            t = Next();
         } else {
             if (id != "W" && id != "WH" && id != "WHITE")
                 throw ChessException("White figures identifier expected (W, WH or WHITE).");
@@ -561,11 +518,11 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
     }
 }
 
-const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor)
+const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor, bool bBlocks)
 {
     static const TDefaultOptions none;
     TProblemParser parser(problem, cursor, true, none, true);
-    return parser.ParsePasted();
+    return parser.ParsePasted(bBlocks);
 }
 
 bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** ppStart, const char** ppMoveStart)
@@ -601,7 +558,7 @@ bool ParseMoveList(const char*& cursor, TMove& move, bool bWhite, const char** p
     // A piece letter may stand before the from-square.
     const std::optional<int> from = ParseSquareName(std::string_view(t).substr(t.size() == 3 ? 1 : 0));
     if (!from)
-        throw ChessException("Invalid 'from' position: " + t);
+        throw ChessException("Invalid 'from' position: " + ToUpperAscii(t));
     const std::string separator = TProblemLexer::NextTokenTrimmed(cursor, true, false, ppStart);
     if (separator != "-" && separator != ":")
         throw ChessException("Invalid lexem encountered: " + separator);

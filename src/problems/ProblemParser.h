@@ -29,8 +29,9 @@ const char* ParseProblem(TChessProblem& problem, const char* cursor, bool bUtf8,
 // language in force without it), the tags, variants and sort-indications
 // blocks, and a body with an optional description and the position as a FEN
 // placement or as two piece lists, neither empty.  Free text is UTF-8.
-// Errors throw ChessException, as ParseProblem's do.
-const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor);
+// Without bBlocks the lines of the blocks are read as comments.  Errors
+// throw ChessException, as ParseProblem's do.
+const char* ParsePastedProblemText(TChessProblem& problem, const char* cursor, bool bBlocks = true);
 
 // Reads one move of a played-moves list; false, with the cursor unchanged,
 // when the next token cannot begin a move.  ppStart, when given, follows the

@@ -8,7 +8,6 @@
 #include "platform/Ticks.h"
 #include "problems/SolveSettingsOverride.h"
 #include "problems/StartNode.h"
-#include "search/main/FirstMoveScheduler.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/LangText.h"
 #include "settings/Options.h"
@@ -78,13 +77,14 @@ TChessboard* TChessProblem::PrepareForSolving(uint8_t byForcedThreads)
 
     const TSolveSettingsOverride* pOverride = m_pSettingsOverride;
     if (pOverride && pOverride->m_bySchedulerLevels >= 0) {
-        m_bySchedulerLevels = ClampSchedulerLevels(pOverride->m_bySchedulerLevels);
+        m_bySchedulerLevels = static_cast<uint8_t>(pOverride->m_bySchedulerLevels);
         m_bCustomScheduler = m_bySchedulerLevels != 0 ? 1 : 0;
     } else {
-        // A hand-edited settings file or problem may ask for more levels than
-        // the scheduler's time tables cover.
-        m_bySchedulerLevels = ClampSchedulerLevels(m_shSchedulerLevels >= 0 ? m_shSchedulerLevels
-                                                                            : SchedulerLevels.load(std::memory_order_relaxed));
+        // A problem's own count is kept as its low byte; the scheduler bounds
+        // the levels to its time tables where it uses them.
+        m_bySchedulerLevels =
+            m_shSchedulerLevels >= 0 ? static_cast<uint8_t>(m_shSchedulerLevels & 0xFF)
+                                     : static_cast<uint8_t>(SchedulerLevels.load(std::memory_order_relaxed));
         if (m_bySchedulerLevels == 0)
             m_bCustomScheduler = 0;
     }

@@ -130,33 +130,3 @@ TEST(CollectionMemory, AWholeProblemCostsTheSameWhateverTheRegisterSettings)
     TempRegMemoryLimitMB.store(savedMB);
     MaxMemRatioForTempReg.store(savedRatio);
 }
-
-// A file that this build mostly refuses (an option word it does not know on
-// every problem but one) is kept as its texts: its refused problems cost
-// what their texts do until one of them is used, not a whole problem each
-// (ten thousand of those would take more than a gigabyte).
-TEST(CollectionMemory, RefusedProblemsCostTheirTexts)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizers count their own records in the heap";
-#endif
-    const int kRefused = 10000;
-    std::string text = "UTF-8\n1 #2\n{\n  W: Ka1\n  B: Kh8\n}\n";
-    for (int i = 2; i <= kRefused + 1; ++i)
-        text += std::to_string(i) + " #2 NEWOPTION\n{\n  W: Ka1\n  B: Kh8\n}\n";
-    SetProblemFileDiagnostics([](const std::string&) {});
-    const uint64_t before = AllocatedBytes();
-    TProblemCollection collection;
-    LoadProblemText(text, "refused.cp", collection);
-    const uint64_t grown = AllocatedBytes() - before;
-    ASSERT_EQ(collection.m_Collection.size(), size_t(kRefused + 1));
-    std::printf("%d refused problems, %zu KB of text: %llu KB\n", kRefused, text.size() >> 10,
-                static_cast<unsigned long long>(grown >> 10));
-    EXPECT_LT(grown, 20 * text.size());
-    // Used, a refused problem is what the reader made of it.
-    const TChessProblem* p = collection.Find(kRefused + 1);
-    ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(p->IsRefused());
-    EXPECT_EQ(p->m_sRefusedText, std::to_string(kRefused + 1) + " #2 NEWOPTION\n{\n  W: Ka1\n  B: Kh8\n}");
-    EXPECT_NE(p->m_sRefusal.find("NEWOPTION\nwhen loading file refused.cp"), std::string::npos) << p->m_sRefusal;
-}

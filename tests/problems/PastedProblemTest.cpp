@@ -26,16 +26,16 @@ TEST(PastedProblem, APasteSetsEverythingOrNothing)
 
     for (const char* bad : {"7k/8/6K1/8/8/8/8/1R6", "#3\n{\n FEN: 4k3/8/8/8/8/8/8/3KK3\n}\n",
                             "#3\n{\n W: Ke1, Kd1\n B: Ke8\n}\n", "#3\n{\n FEN: 8/8 }"}) {
-        const std::string error = ErrorOf([&] { ParsePastedProblem(*p, bad); });
+        const std::string error = ErrorOf([&] { ParsePastedProblem(*p->GetStartBoard(), bad); });
         EXPECT_FALSE(error.empty()) << bad;
         EXPECT_EQ(std::memcmp(p->GetStartBoard()->m_squares, before.m_squares, 64), 0) << bad;
         EXPECT_EQ(p->m_wPlies, 3);
         EXPECT_EQ(p->m_Tags.count("kept"), 1u);
         EXPECT_EQ(p->m_SortIndications.ToText(), sortBefore);
     }
-    EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p, "2 #3 { FEN: 8/8/8/8/8/8/8/8 }"); }), "Invalid chessboard definition");
+    EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p->GetStartBoard(), "2 #3 { FEN: 8/8/8/8/8/8/8/8 }"); }), "Invalid chessboard definition");
 
-    const std::string lf = ParsePastedProblem(*p, "#3\n//#TAGS\n//#miniature\n{\n D: Pasted one\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
+    const std::string lf = ParsePastedProblem(*p->GetStartBoard(), "#3\n//#TAGS\n//#miniature\n{\n D: Pasted one\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n");
     EXPECT_EQ(lf, "Pasted one");
     EXPECT_EQ(p->m_wPlies, 5);
     EXPECT_EQ(p->m_wSearchPlies, 5);
@@ -43,7 +43,7 @@ TEST(PastedProblem, APasteSetsEverythingOrNothing)
     EXPECT_EQ(p->m_Tags.count("miniature"), 1u);
     EXPECT_EQ(p->m_Tags.count("kept"), 0u);
     EXPECT_TRUE(p->m_SortIndications.IsEmpty());
-    const std::string crlf = ParsePastedProblem(*p, "#3\r\n{\r\n D: Pasted one\r\n FEN: 8/8/8/8/3k4/8/8/R6K\r\n}\r\n");
+    const std::string crlf = ParsePastedProblem(*p->GetStartBoard(), "#3\r\n{\r\n D: Pasted one\r\n FEN: 8/8/8/8/3k4/8/8/R6K\r\n}\r\n");
     EXPECT_EQ(crlf, lf);
 }
 
@@ -62,13 +62,38 @@ TEST(PastedProblem, ThePasteReadsOnlyWhatTheCopyCommandsWrite)
         {"#3 { FEN: 4k3/8/8/8/8/8/8/R3K9 } ", "Improper FEN code"},
     };
     for (const auto& [text, message] : refused) {
-        EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p, text); }), message) << text;
+        EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p->GetStartBoard(), text); }), message) << text;
         EXPECT_EQ(p->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK) << text;
     }
     // The placement ends where its letters, digits and slashes end.
-    EXPECT_EQ(ParsePastedProblem(*p, "#3 { FEN: 4k3/8/8/8/8/8/8/R3K3} "), "");
+    EXPECT_EQ(ParsePastedProblem(*p->GetStartBoard(), "#3 { FEN: 4k3/8/8/8/8/8/8/R3K3} "), "");
     EXPECT_EQ(p->GetStartBoard()->m_squares[0], COLOR_WHITE | KIND_ROOK);
     EXPECT_EQ(p->m_wPlies, 5);
+}
+
+// A board of no problem takes the position and the plies; the block lines
+// are comments there, and a failure leaves the board as it was.
+TEST(PastedProblem, ABoardOfNoProblemTakesThePositionAlone)
+{
+    auto p = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    TChessboard board = *p->GetStartBoard();
+    board.m_pProblem = nullptr;
+    const std::string blocks = "#3\n//#TAGS\n//#miniature\n//!VARIANTS\n//!{V} e2-e44\n"
+                               "//@SortIndications: 1.e4;\n{\n D: Pasted\n FEN: 8/8/8/8/3k4/8/8/R6K\n}\n";
+    // The same text fails on a problem's board: its blocks are read there.
+    EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(*p->GetStartBoard(), blocks); }),
+              "Improper full description of move");
+    EXPECT_EQ(ParsePastedProblem(board, blocks), "Pasted");
+    EXPECT_EQ(board.m_squares[0], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(board.m_shPliesLeft, 5);
+    EXPECT_EQ(board.m_shPliesAtRoot, 5);
+    EXPECT_EQ(p->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK);
+    EXPECT_EQ(p->m_wPlies, 3);
+
+    const TChessboard before = board;
+    EXPECT_EQ(ErrorOf([&] { ParsePastedProblem(board, "#2 { FEN: 4k3/8/8/8/8/8/8/3KK3 }"); }), "Improper FEN code");
+    EXPECT_EQ(std::memcmp(board.m_squares, before.m_squares, 64), 0);
+    EXPECT_EQ(board.m_shPliesLeft, 5);
 }
 
 TEST(PositionServices, MirroringTwiceRestoresAndCastlingSetupsAreNoTwins)

@@ -132,22 +132,24 @@ TEST(ProblemFile, FilesWithoutTheHeadAreWindows1250)
     EXPECT_EQ(FormatProblemFile(c, true), "UTF-8\n\n\n1 #2\n//#TAGS\n//#żółw\n{\n\tDescription: Łódź\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n");
 }
 
-TEST(ProblemFile, AByteOrderMarkMeansUtf8)
+// Only the "UTF-8" head makes free text UTF-8: a byte-order mark is no
+// head, and its bytes stand where the problem number should.
+TEST(ProblemFile, AByteOrderMarkIsNoUtf8Head)
 {
     TQuietLoader quiet;
     TTempFolder folder;
     const std::string name = folder / "bom.cp";
-    WriteFile(name, "\xEF\xBB\xBF" "1 #2 { D: Łódź\n W: Ke1 B: Ke8 }");
+    WriteFile(name, "\xEF\xBB\xBF" "1 #2 { D: x\n W: Ke1 B: Ke8 }");
     TProblemCollection c;
-    LoadProblemFile(name, c, false);
-    EXPECT_EQ(c.Find(1)->GetDescription(), "Łódź");
+    EXPECT_EQ(ErrorOf([&] { LoadProblemFile(name, c, false); }),
+              "Alphanumeric identifier expected. Found: \xEF\nwhen loading file " + name);
 }
 
 TEST(ProblemFile, LoaderDiagnosticsAndLateDefaultLines)
 {
     TTempFolder folder;
     const std::string name = folder / "dup.cp";
-    WriteFile(name, "\xEF\xBB\xBF UTF-8\n1 #3 { W: Ke1 B: Ke8 }\n//!default #3 AllSolutions\n1 #3 { D: x\n W: Ke1 B: Ke8 }\n");
+    WriteFile(name, " UTF-8\n1 #3 { W: Ke1 B: Ke8 }\n//!default #3 AllSolutions\n1 #3 { D: x\n W: Ke1 B: Ke8 }\n");
     std::vector<std::string> lines;
     SetProblemFileDiagnostics([&](const std::string& line) { lines.push_back(line); });
     TProblemCollection c;
@@ -398,24 +400,6 @@ TEST(ProblemFile, CommentsAtTheHeadAreKeptBySaving)
     TProblemCollection ansi;
     LoadProblemText("// \xBF\xF3\xB3w\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "ansi.cp", ansi);
     EXPECT_EQ(ansi.m_sHeadComments, "// \xC5\xBC\xC3\xB3\xC5\x82w");
-
-    // A refused text is written as it was read, and read again under the
-    // same default lines: they are written back for it.  Without them the
-    // text, once mended, would lose the option they gave it.
-    TProblemCollection withRefused;
-    LoadProblemText("UTF-8\n//!default #2 AllSolutions\n1 #2 { W: Ke1 B: Ke8 }\n7 #2 Frobnicate { W: Ke1 B: Ke8 }\n",
-                    "refused.cp", withRefused);
-    ASSERT_TRUE(withRefused.Find(7)->IsRefused());
-    std::string saved = FormatProblemFile(withRefused, true);
-    EXPECT_EQ(saved.rfind("UTF-8\n//!default #2 AllSolutions\n", 0), 0u) << saved;
-    saved.replace(saved.find(" Frobnicate"), std::string(" Frobnicate").size(), "");
-    TProblemCollection mended;
-    LoadProblemText(saved, "mended.cp", mended);
-    EXPECT_TRUE(mended.Find(7)->GetOptionFlags() & OPT_ALLSOLUTIONS);
-    saved.erase(0, saved.find('\n', 6) + 1);
-    TProblemCollection withoutDefaults;
-    LoadProblemText("UTF-8\n" + saved, "lost.cp", withoutDefaults);
-    EXPECT_FALSE(withoutDefaults.Find(7)->GetOptionFlags() & OPT_ALLSOLUTIONS);
 
     // A file without comments has none; a collection cleared loses them.
     TProblemCollection plain;

@@ -243,30 +243,23 @@ TEST(ProblemParser, MoveListReadsOneMove)
     }
 }
 
-// A whole FEN line is taken like a placement; a refused one says why; a
-// position with Black to move is no problem's start.
-TEST(ProblemParser, FenLinesWholeOrRefusedWithTheirCause)
+// The FEN of a problem is its placement field, one word: the fields of a
+// whole FEN line after it stand where the body goes on, and a refused
+// placement is "Improper FEN code" alone.
+TEST(ProblemParser, FenIsOnePlacementWord)
 {
-    auto whole = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 w - - 0 1 }");
-    EXPECT_EQ(whole->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK);
-    auto castling = Parse("1 #2 { FEN: 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1 }");
-    EXPECT_EQ(castling->GetStartBoard()->m_squares[7], COLOR_WHITE | KIND_ROOK);
-    // The position the FEN gives, or none: a castling it withholds and an
-    // en-passant capture it allows are refused, since the solve would take
-    // the squares alone; an en-passant square no pawn can take on is kept.
-    EXPECT_NE(ErrorOf([] { Parse("1 #2 { FEN: 4k3/8/8/8/8/8/8/R3K2R w K - 0 1 }"); }).find("withholds a castling"),
-              std::string::npos);
-    EXPECT_NE(ErrorOf([] { Parse("1 #2 { FEN: r3k3/8/8/8/8/8/8/4K3 w - - 0 1 }"); }).find("withholds a castling"),
-              std::string::npos);
-    EXPECT_NE(ErrorOf([] { Parse("1 #1 { FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1 }"); }).find("en-passant"),
-              std::string::npos);
-    EXPECT_NE(ErrorOf([] { Parse("1 #1 { FEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - x9 0 1 }"); }).find("en-passant"),
-              std::string::npos);
-    auto noTaker = Parse("1 #2 { FEN: 4k3/8/8/4p3/8/8/8/4K2R w K e6 0 1 }");
-    EXPECT_EQ(noTaker->GetStartBoard()->m_squares[36], COLOR_BLACK | KIND_PAWN);
-    EXPECT_EQ(ErrorOf([] { Parse("1 #2 { FEN: 4k3/8/8/8/8/8/8/3KK3 }"); }),
-              "Improper FEN code: Illegal number of kings.");
-    EXPECT_EQ(ErrorOf([] { Parse("1 #2 { FEN: 8/8/8/8/8/2k5/8/K1Q5/9 }"); }), "Improper FEN code");
-    EXPECT_NE(ErrorOf([] { Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 b - - 0 1 }"); }).find("White to move"),
-              std::string::npos);
+    auto placement = Parse("1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 }");
+    EXPECT_EQ(placement->GetStartBoard()->m_squares[1], COLOR_WHITE | KIND_ROOK);
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 w - - 0 1 }", "Closing bracket expected."},
+        {"1 #2 { FEN: 7k/8/6K1/8/8/8/8/1R6 b - - 0 1 }", "Closing bracket expected."},
+        {"1 #2 { FEN: 4k3/8/8/8/8/8/8/3KK3 }", "Improper FEN code"},
+        {"1 #2 { FEN: 8/8/8/8/8/2k5/8/K1Q5/9 }", "Improper FEN code"},
+        {"1 #2 { FEN:\n}", "Improper FEN code"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ErrorOf([&] { Parse(c.text); }), c.error) << c.text;
 }

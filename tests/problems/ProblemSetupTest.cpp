@@ -246,6 +246,40 @@ TEST(ChessProblem, PrepareForSolvingSettlesModeThreadsAndLevels)
     EXPECT_EQ(SolveStateOf(*p.GetStartBoard()).m_bPreselectionPatternFound, 0);
 }
 
+TEST(ChessProblem, PrepareForSolvingTakesTheLowByteOfTheProblemsSchedulerLevels)
+{
+    struct Case {
+        int16_t levels;
+        uint8_t expected;
+        uint8_t custom;
+    };
+    // The count a problem file gives is taken as its low byte; a count whose
+    // low byte is 0 switches the custom scheduler off.
+    const Case cases[] = {{3, 3, 1}, {12, 12, 1}, {300, 44, 1}, {256, 0, 0}};
+    for (const Case& c : cases) {
+        TChessProblem p;
+        p.m_byRequestedMode = 1;
+        p.m_byRequestedThreads = 1;
+        p.m_shSchedulerLevels = c.levels;
+        p.m_bCustomScheduler = 1;
+        p.PrepareForSolving(0);
+        EXPECT_EQ(p.m_bySchedulerLevels, c.expected) << c.levels;
+        EXPECT_EQ(p.m_bCustomScheduler, c.custom) << c.levels;
+    }
+
+    // An override's count stands as it is given.
+    TChessProblem p;
+    p.m_byRequestedMode = 1;
+    p.m_byRequestedThreads = 1;
+    TSolveSettingsOverride over;
+    over.m_bySchedulerLevels = 20;
+    p.m_pSettingsOverride = &over;
+    p.PrepareForSolving(0);
+    EXPECT_EQ(p.m_bySchedulerLevels, 20);
+    EXPECT_EQ(p.m_bCustomScheduler, 1);
+    p.m_pSettingsOverride = nullptr;
+}
+
 TEST(ChessProblem, WarnTooManyQueens)
 {
     TChessProblem p;

@@ -968,31 +968,22 @@ TEST_F(WindowTest, RealSolveShowsItsSolution)
     SaveGrab(Grab(), "solve_finished_real");
 }
 
-// A collection with one refused problem opens with its others; solving the
-// refused one says why, with its line, and a save writes its text back.
-TEST_F(WindowTest, ARefusedProblemOpensWithTheOthersAndIsRefusedWhenSolved)
+// A collection with a problem the reader refuses does not open: the window
+// says why and where, keeps none of its problems, and the file stays as it was.
+TEST_F(WindowTest, AFileWithARefusedProblemDoesNotOpen)
 {
-    InstallDefaultSolvingEntryPoints();
-    const std::string refused = "2 #1\n{\n\tFEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}";
-    WriteFile(m_File, "UTF-8\n" + refused + "\n3 #2\n{\n\tFEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n");
+    const std::string text = "UTF-8\n3 #2\n{\n\tFEN: 3R4/8/8/2p3K1/2p5/5B2/R1pPNB2/1b1k4\n}\n"
+                             "2 #1\n{\n\tFEN: 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6 0 1\n}\n";
+    WriteFile(m_File, text);
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
     Open(m_File.string());
-    EXPECT_TRUE(Script().asked.empty());
-    const TProblemCollection& collection = GetProgramCollection();
-    ASSERT_EQ(collection.m_Collection.size(), 2u);
-    ASSERT_NE(collection.Find(3), nullptr);
-    EXPECT_FALSE(collection.Find(3)->IsRefused());
-    EXPECT_EQ(m_pWindow->CurrentNumber(), 2);
-    m_pWindow->OnCommand(ID_SOLVE);
-    ASSERT_TRUE(WaitFor([&] { return !m_pWindow->IsCurrentProblemSolving() && SolvingEntryPoints().liveThreads() == 0; }));
     ASSERT_EQ(Script().asked.size(), 1u);
-    EXPECT_NE(Script().asked[0].find("gives an en-passant square"), std::string::npos) << Script().asked[0];
-    EXPECT_NE(Script().asked[0].find(m_File.string()), std::string::npos) << Script().asked[0];
-    SaveProblemFile(m_File.string(), GetProgramCollection());
-    std::string onDisk;
-    for (char c : refused)
-        onDisk += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_NE(ReadFile(m_File).find(onDisk), std::string::npos) << ReadFile(m_File);
+    EXPECT_NE(Script().asked[0].find("Closing bracket expected.\nwhen loading file " + m_File.string()),
+              std::string::npos)
+        << Script().asked[0];
+    EXPECT_EQ(GetProgramCollection().Find(3), nullptr);
+    EXPECT_NE(m_pWindow->windowTitle().toStdString().find("Torvale"), std::string::npos);
+    EXPECT_EQ(ReadFile(m_File), text);
 }
 
 // Closing asks about unsaved changes; Cancel keeps the window, and a

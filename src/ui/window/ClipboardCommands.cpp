@@ -375,7 +375,7 @@ void TMainWindow::PasteFromClipboardText(bool bMirror)
                 !SetFromPositionIdText(*start, text)) {
                 try {
                     // A text without a description keeps the one the problem has.
-                    std::string sDescription = ParsePastedProblem(*problem, CutLeadingProblemNumber(text));
+                    std::string sDescription = ParsePastedProblem(*start, CutLeadingProblemNumber(text));
                     bProblemText = !sDescription.empty();
                     if (bProblemText)
                         problem->m_sDescription = std::move(sDescription);
