@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -20,14 +19,10 @@
 #include "endgame/TablebaseCacheFiles.h"
 #include "settings/Options.h"
 #include "platform/CurlLibrary.h"
-#include "platform/PrivateProfile.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/ProgramLog.h"
 #include "platform/Ticks.h"
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 struct TClientState {
     std::mutex m_mutex;
@@ -36,15 +31,6 @@ struct TClientState {
     long m_connectMs = 5000;      // under m_mutex
     long m_totalMs = 15000;       // under m_mutex
     size_t m_maxBytes = 1 << 20;  // under m_mutex
-    long m_backOffMs = 60000;     // under m_mutex
-    // After the service failed to answer, no request is sent before this
-    // time: one slow or absent service costs one wait, not one a probe.
-    // Each failure in a row doubles the pause, up to 16 times the first.
-    TClock::time_point m_quietUntil{}; // under m_mutex
-    int m_nFailuresInRow = 0;     // under m_mutex
-    // One request at a time: a probe that finds one running does not send
-    // its own, so a slow service is waited for by one caller only.
-    bool m_bInFlight = false;     // under m_mutex
     std::string m_lastError;      // under m_mutex
     // Key: the FEN as the probe asked it, blanks written as "_"; a
     // placeholder (no value) while a probe runs or after it failed, so that
@@ -245,58 +231,6 @@ std::string UrlEncode(const std::string& text)
     return out;
 }
 
-// The pause after the service failed outlives the run: it is kept in the
-// data folder with the address it concerns, as the wall-clock time it ends,
-// so that the next run (most runs ask once or twice) does not wait for a
-// service that has just failed to answer.
-constexpr const char* kPauseSection = "Tablebase";
-
-std::filesystem::path PauseFile()
-{
-    return platform::GetProgramDirectory() / "TablebasePause.ini";
-}
-
-int64_t WallClockMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The pause kept for the address: its end on the wall clock and the failures
-// in a row that made it; none for another address or an unreadable file.
-struct TKeptPause {
-    int64_t m_endMs = 0;
-    int m_nFailuresInRow = 0;
-};
-TKeptPause ReadKeptPause(const std::string& address)
-{
-    if (address.empty())
-        return {};
-    const platform::TPrivateProfile profile = platform::TPrivateProfile::Load(PauseFile());
-    if (profile.GetValue(kPauseSection, "Address").value_or("") != address)
-        return {};
-    TKeptPause kept;
-    try {
-        kept.m_endMs = std::stoll(profile.GetValue(kPauseSection, "Until").value_or("0"));
-    } catch (const std::exception&) {
-        return {};
-    }
-    kept.m_nFailuresInRow = static_cast<int>(profile.GetInt(kPauseSection, "FailuresInRow", 0));
-    return kept;
-}
-
-// Keeps the pause (none: endMs 0); said once in the log when it cannot be kept.
-void KeepPause(const std::string& address, int64_t endMs, int nFailuresInRow)
-{
-    static std::atomic<bool> s_bSaid{false};
-    const bool bKept = platform::WritePrivateProfileStrings(
-        kPauseSection,
-        {{"Address", address}, {"Until", std::to_string(endMs)}, {"FailuresInRow", std::to_string(nFailuresInRow)}},
-        PauseFile());
-    if (!bKept && !s_bSaid.exchange(true))
-        platform::WriteProgramLog("The tablebase pause cannot be kept in " + PauseFile().string());
-}
-
 } // namespace
 
 std::atomic<int32_t> LichessPendingProbes{0};
@@ -312,32 +246,22 @@ TLichessCache::const_iterator FindLichessCacheKey(const std::string& key, const 
     return it != cache.end() && it->first.compare(0, position.size(), position) == 0 ? it : cache.end();
 }
 
-namespace {
-
-bool TakeProbePlace()
-{
-    int32_t expected = 0;
-    return LichessPendingProbes.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
-}
-
-} // namespace
-
 bool EnterTablebaseProbe()
 {
+    // Waiting for the count to fall to 0 keeps probes apart in practice; it
+    // is no lock, and two callers that both see 0 start together.
     constexpr int kYields = 4097;
     constexpr uint32_t kSleepMs = 50;
     constexpr uint32_t kMostMs = 1500;
-    for (int i = 0; i < kYields; ++i) {
-        if (TakeProbePlace())
-            return true;
+    for (int i = 0; i < kYields && LichessPendingProbes.load(std::memory_order_acquire) != 0; ++i)
         std::this_thread::yield();
-    }
-    for (uint32_t slept = 0; slept < kMostMs; slept += kSleepMs) {
-        if (TakeProbePlace())
-            return true;
+    for (uint32_t slept = 0; slept < kMostMs && LichessPendingProbes.load(std::memory_order_acquire) != 0;
+         slept += kSleepMs)
         platform::SleepMs(kSleepMs);
-    }
-    return TakeProbePlace();
+    if (LichessPendingProbes.load(std::memory_order_acquire) != 0)
+        return false;
+    LichessPendingProbes.fetch_add(1, std::memory_order_acq_rel);
+    return true;
 }
 
 void LeaveTablebaseProbe()
@@ -494,26 +418,13 @@ bool SetTablebaseAddress(const std::string& address)
     const TTablebaseAddress kind = ClassifyTablebaseAddress(address);
     if (kind == TTablebaseAddress::Refused)
         return false;
-    const TKeptPause kept = ReadKeptPause(address);
-    long remainingMs = 0;
-    {
-        std::lock_guard lock(Client().m_mutex);
-        TClientState& c = Client();
-        // The answers of another service are not this one's.
-        if (address != c.m_address)
-            c.m_cache.clear();
-        c.m_address = address;
-        c.m_bLoopback = kind == TTablebaseAddress::Loopback;
-        c.m_nFailuresInRow = std::clamp(kept.m_nFailuresInRow, 0, 4);
-        // A pause longer than the longest (a clock set back, a file written
-        // by hand) counts as the longest.
-        const int64_t left = kept.m_endMs - WallClockMs();
-        remainingMs = left > 0 ? static_cast<long>(std::min<int64_t>(left, int64_t{c.m_backOffMs} << 4)) : 0;
-        c.m_quietUntil = remainingMs > 0 ? TClock::now() + std::chrono::milliseconds(remainingMs) : TClock::time_point{};
-    }
-    if (remainingMs > 0)
-        platform::WriteProgramLog("The tablebase at " + address + " failed to answer before: not asked for " +
-                                  std::to_string((remainingMs + 999) / 1000) + " s");
+    std::lock_guard lock(Client().m_mutex);
+    TClientState& c = Client();
+    // The answers of another service are not this one's.
+    if (address != c.m_address)
+        c.m_cache.clear();
+    c.m_address = address;
+    c.m_bLoopback = kind == TTablebaseAddress::Loopback;
     return true;
 }
 
@@ -529,14 +440,6 @@ void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes)
     Client().m_connectMs = connectMs;
     Client().m_totalMs = totalMs;
     Client().m_maxBytes = maxBytes;
-}
-
-void SetTablebaseBackOff(long ms)
-{
-    std::lock_guard lock(Client().m_mutex);
-    Client().m_backOffMs = ms;
-    Client().m_quietUntil = {};
-    Client().m_nFailuresInRow = 0;
 }
 
 std::optional<TTablebaseAnswer> FindTablebaseAnswer(const std::string& fen)
@@ -588,7 +491,7 @@ TTablebaseMerge MergeTablebaseAnswer(const std::string& key, const TTablebaseAns
 namespace {
 
 // What the probe found before asking.
-enum class TProbeStart { Ask, Cached, NoAddress, Off, Quiet, Busy };
+enum class TProbeStart { Ask, Cached, NoAddress, Off };
 
 // Under the client's lock: whether this probe sends the request, and then
 // the placeholder that keeps every other probe of the position from asking.
@@ -600,22 +503,15 @@ TProbeStart StartProbe(TClientState& c, const std::string& key, std::string& url
         c.m_lastError = "The tablebase is switched off (LichessLevels below 0)";
         return TProbeStart::Off;
     }
+    if (FindLichessCacheKey(key, c.m_cache) != c.m_cache.end())
+        return TProbeStart::Cached;
+    c.m_cache.emplace(key, std::nullopt);
+    // Without a connection there is no answer; the placeholder stays, as
+    // after any failed probe.
     if (c.m_address.empty()) {
         c.m_lastError = "No internet connection";
         return TProbeStart::NoAddress;
     }
-    if (FindLichessCacheKey(key, c.m_cache) != c.m_cache.end())
-        return TProbeStart::Cached;
-    if (TClock::now() < c.m_quietUntil) {
-        c.m_lastError = "The tablebase did not answer: not asked again for a while";
-        return TProbeStart::Quiet;
-    }
-    if (c.m_bInFlight) {
-        c.m_lastError = "The tablebase is busy with another position";
-        return TProbeStart::Busy;
-    }
-    c.m_cache.emplace(key, std::nullopt);
-    c.m_bInFlight = true;
     url = c.m_address;
     limits = {c.m_connectMs, c.m_totalMs, c.m_maxBytes, c.m_bLoopback};
     return TProbeStart::Ask;
@@ -664,51 +560,21 @@ uint8_t ProbeOnlineTablebase(const uint8_t* pStartSquares, const std::string& fe
     }
     uint8_t code = start == TProbeStart::Cached ? TABLEBASE_PROBE_CACHED : TABLEBASE_PROBE_NO_ANSWER;
     if (start == TProbeStart::Ask) {
-        // The next request may go once this one has ended, on every way out.
-        struct TRequestEnd {
-            TClientState& m_client;
-            ~TRequestEnd()
-            {
-                std::lock_guard lock(m_client.m_mutex);
-                m_client.m_bInFlight = false;
-            }
-        } requestEnd{c};
         std::string body, error;
         TTablebaseAnswer answer;
         const TFetch fetched = Fetch(address + "standard?fen=" + UrlEncode(key), limits, body, error);
         const bool bUsable = fetched == TFetch::Answered && ReadCheckedAnswer(fen, body, answer, error);
         if (fetched == TFetch::Answered && !bUsable)
             platform::WriteProgramLog("Tablebase answer for " + key + " dropped: " + error);
-        long backOffMs = 0;
-        int nFailuresInRow = 0;
-        bool bPauseEnded = false;
         {
-            std::lock_guard lock(c.m_mutex);
             // A failed probe keeps its placeholder: the position is not asked
-            // again until the cache is cleared.  An answer is kept only while
-            // the address it came from is still the one asked.
-            const bool bSameService = c.m_address == address;
-            if (bUsable && bSameService) {
+            // again until the cache is cleared.
+            std::lock_guard lock(c.m_mutex);
+            if (bUsable) {
                 c.m_cache[key] = answer;
                 code = TABLEBASE_PROBE_STORED;
             }
             c.m_lastError = bUsable ? "" : error;
-            if (bSameService && fetched != TFetch::Unavailable) {
-                bPauseEnded = c.m_nFailuresInRow != 0;
-                c.m_nFailuresInRow = 0;
-            } else if (bSameService && c.m_backOffMs > 0) {
-                backOffMs = c.m_backOffMs << std::min(c.m_nFailuresInRow, 4);
-                c.m_nFailuresInRow = nFailuresInRow = std::min(c.m_nFailuresInRow + 1, 4);
-                c.m_quietUntil = TClock::now() + std::chrono::milliseconds(backOffMs);
-            }
-        }
-        // The next request is not sent before the pause is kept.
-        if (backOffMs > 0) {
-            KeepPause(address, WallClockMs() + backOffMs, nFailuresInRow);
-            platform::WriteProgramLog(error + "; the tablebase is not asked for " + std::to_string(backOffMs / 1000) +
-                                      " s");
-        } else if (bPauseEnded) {
-            KeepPause(address, 0, 0);
         }
         if (bUsable && pStartSquares)
             WriteLichessCacheFile(address, key, answer, pStartSquares);

@@ -19,13 +19,13 @@ class TChessboard;
 // Probes started and not yet ended, whoever started them: the search's node
 // probes and the background probes of the solve and the display.  A caller
 // waits until none is pending before it starts its own (EnterTablebaseProbe),
-// so that probes do not overlap, and gives its place back when its probe has
+// so that probes seldom overlap, and gives its place back when its probe has
 // ended (LeaveTablebaseProbe).
 extern std::atomic<int32_t> LichessPendingProbes;
 // Waits while a probe is pending: 4097 yields, then 50 ms sleeps up to
-// 1500 ms in all.  True when this caller took the place (the count went from
-// 0 to 1 in one step, so two callers never both take it); false when another
-// probe stayed pending too long.
+// 1500 ms in all.  True when none was pending any more and this caller has
+// added its own; false when another probe stayed pending too long.  It is no
+// lock: two callers that both see none pending both go on.
 bool EnterTablebaseProbe();
 void LeaveTablebaseProbe();
 
@@ -82,17 +82,11 @@ extern const char* const kTablebaseAddressRule;
 // The service's address, such as "https://host/" (the request appends
 // "standard?fen=..."); "" for none.  False, the address unchanged, for a
 // refused one.  Another address empties the cache: the answers were another
-// service's.  A pause that an earlier run began for this address after it
-// failed (kept in the data folder, "TablebasePause.ini") goes on.
+// service's.
 bool SetTablebaseAddress(const std::string& address);
 std::string GetTablebaseAddress();
 // Limits of one request: connect and total time, and the largest answer.
 void SetTablebaseLimits(long connectMs, long totalMs, size_t maxBytes);
-// How long no request is sent after the service did not answer (no answer
-// in time, no connection, a status asking to wait), doubled for each such
-// failure in a row up to 16 times; 0 for no pause.  The pause is kept in the
-// data folder, so that the runs that follow keep it too.
-void SetTablebaseBackOff(long ms);
 
 // The result a category value gives, from the text right after its key's
 // colon: "win" or "cursed-win" 1, "loss" or "blessed-loss" -1, "draw" 0,

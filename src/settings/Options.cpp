@@ -46,6 +46,8 @@ std::string GameknotAddress;
 std::string ChessStarAddress;
 std::string ServerMessagesAddress;
 std::string FaqPageAddress;
+std::string WebSiteAddress;
+std::string ContactAddress;
 std::atomic<bool> AskIfSaveAfterDecompressAllToMem {false};
 std::atomic<uint8_t> MultithreadingLevels {1};
 std::atomic<bool> LogToFileTmpRegLoad {false};
@@ -201,6 +203,8 @@ std::vector<std::string> ReadOptions(const std::filesystem::path& file, uint64_t
     ChessStarAddress = read.Text("ChessStarAddress");
     ServerMessagesAddress = read.Text("ServerMessagesAddress");
     FaqPageAddress = read.Text("FaqPageAddress");
+    WebSiteAddress = read.Text("WebSiteAddress");
+    ContactAddress = read.Text("ContactAddress");
 
     PrecalcPath.clear();
     std::string precalcPath(platform::CutToCodePoints(read.Text("PrecalcPath"), PrecalcPathMaxChars));

@@ -53,6 +53,10 @@ extern std::string GameknotAddress;
 extern std::string ChessStarAddress;
 // The https address of the program's message file; none: no messages.
 extern std::string ServerMessagesAddress;
+// The product's web site and the maker's e-mail address, shown in the about
+// window; none: left out.
+extern std::string WebSiteAddress;
+extern std::string ContactAddress;
 // The web address of the Frequently Asked Questions page; none: the Help
 // menu's command opens nothing.
 extern std::string FaqPageAddress;

@@ -204,12 +204,15 @@ TEST(OnlineTablebase, ProbesAreCachedAndBadAnswersRefused)
         EXPECT_FALSE(FindTablebaseAnswer(other)) << c.name;
         EXPECT_NE(LastTablebaseError().find(c.reason), std::string::npos) << c.name << ": " << LastTablebaseError();
     }
-    // Without an address nothing is asked.
+    // Without an address nothing is asked, and the position is left with its
+    // placeholder as after any failed probe.
     SetTablebaseAddress("");
     const int count = server.RequestCount();
-    ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone), TABLEBASE_PROBE_NO_ANSWER);
     EXPECT_EQ(server.RequestCount(), count);
     EXPECT_EQ(LastTablebaseError(), "No internet connection");
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/8/8/8/8/8/k7/6QK w - - 0 64", OnDone), TABLEBASE_PROBE_CACHED);
+    EXPECT_FALSE(FindTablebaseAnswer("8/8/8/8/8/8/k7/6QK w - - 0 64"));
     ClearTablebaseCache();
 }
 
@@ -642,136 +645,65 @@ std::string OtherPosition(int i)
 
 } // namespace
 
-// A service that does not answer in time is waited for once: the probes
-// after it send nothing until the pause has passed; a second failure in a
-// row doubles the pause, an answer ends the pauses.
-namespace {
-
-// The data folder of a test: the pause of the service is kept there.
-struct TDataFolder {
-    TTestTempDirectory dir;
-    std::filesystem::path previous = platform::GetProgramDirectory();
-    TDataFolder() { platform::SetProgramDirectory(dir.Path()); }
-    ~TDataFolder() { platform::SetProgramDirectory(previous); }
-};
-
-} // namespace
-
-TEST(OnlineTablebase, ASlowServiceIsWaitedForOnceAndThenPaused)
+// A request that fails costs its own position only: that position keeps its
+// placeholder and is not asked again, the next one is asked at once.
+TEST(OnlineTablebase, AFailedRequestLeavesOnlyItsPlaceholder)
 {
-    TDataFolder data;
     TLoopbackServer server(8);
     server.Answer(kAnswer, 1500);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 200, 4096);
-    // The pauses are long beside a loaded machine's stalls: a check that
-    // the service is still paused must come well inside its pause, while
-    // one that it is asked again may come late.
-    SetTablebaseBackOff(2000);
     ClearTablebaseCache();
-    ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone), TABLEBASE_PROBE_NO_ANSWER);
     EXPECT_NE(LastTablebaseError().find("Tablebase request failed"), std::string::npos) << LastTablebaseError();
-    for (int i = 1; i < 4; ++i) {
-        ProbeOnlineTablebase(nullptr, OtherPosition(i), OnDone);
-        EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
-        EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(i)));
-    }
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone), TABLEBASE_PROBE_CACHED);
+    EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(0)));
     EXPECT_EQ(server.RequestCount(), 1);
-
-    // After the pause the service is asked again (a position skipped
-    // meanwhile is no failed one), and fails again: the pause is 4 s now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
-    EXPECT_EQ(server.RequestCount(), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
-    EXPECT_EQ(server.RequestCount(), 2) << "still paused";
-    std::this_thread::sleep_for(std::chrono::milliseconds(3700));
     server.Answer(kAnswer);
     SetTablebaseLimits(1000, 1000, 4096);
-    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
-    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
-    EXPECT_EQ(server.RequestCount(), 3);
+    EXPECT_EQ(ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone), TABLEBASE_PROBE_STORED)
+        << LastTablebaseError();
+    EXPECT_EQ(server.RequestCount(), 2);
     SetTablebaseAddress("");
-    SetTablebaseBackOff(60000);
     ClearTablebaseCache();
 }
 
-// The pause outlives the run: a later run (the client set up again) asks a
-// service that failed no sooner than the pause allows, another service at
-// once; an answer ends the pause for the runs after it too.
-TEST(OnlineTablebase, APauseIsKeptForTheRunsAfter)
+// Probes of two positions on two threads each send their request, also
+// while the other's runs; an answer that arrives after the address changed
+// is still the position's answer and is kept.
+TEST(OnlineTablebase, ProbesOnTwoThreadsEachAskAndKeepTheirAnswers)
 {
-    TDataFolder data;
-    TLoopbackServer slow(4), other(2);
-    slow.Answer(kAnswer, 1500);
-    other.Answer(kAnswer);
-    const auto newRun = [](const std::string& address, long backOffMs) {
-        SetTablebaseAddress("");
-        SetTablebaseBackOff(backOffMs); // what the run before kept in memory is gone
-        ClearTablebaseCache();
-        EXPECT_TRUE(SetTablebaseAddress(address));
-    };
-    SetTablebaseLimits(1000, 200, 4096);
-    // A pause long beside a loaded machine's stalls: the checks that it
-    // goes on come well inside it.
-    newRun(slow.Address(), 2000);
-    ProbeOnlineTablebase(nullptr, OtherPosition(0), OnDone);
-    ASSERT_EQ(slow.RequestCount(), 1);
-
-    newRun(slow.Address(), 2000);
-    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
-    EXPECT_NE(LastTablebaseError().find("not asked again for a while"), std::string::npos) << LastTablebaseError();
-    EXPECT_EQ(slow.RequestCount(), 1) << "the pause of the run before goes on";
-    newRun(other.Address(), 2000);
-    ProbeOnlineTablebase(nullptr, OtherPosition(1), OnDone);
-    EXPECT_EQ(other.RequestCount(), 1) << "another service is not paused";
-
-    // Once the pause is over the service is asked again, and its answer
-    // ends the pauses: the run after it asks at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    newRun(slow.Address(), 2000);
-    slow.Answer(kAnswer);
-    SetTablebaseLimits(1000, 1000, 4096);
-    ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", OnDone);
-    EXPECT_EQ(slow.RequestCount(), 2);
-    newRun(slow.Address(), 2000);
-    ProbeOnlineTablebase(nullptr, OtherPosition(2), OnDone);
-    EXPECT_EQ(slow.RequestCount(), 3);
-
-    // A kept pause beyond the longest one (a clock set back) lasts the longest.
-    WriteTextFile(data.dir / "TablebasePause.ini",
-                  "[Tablebase]\nAddress=" + slow.Address() + "\nUntil=99999999999999\nFailuresInRow=1\n");
-    newRun(slow.Address(), 500);
-    const std::string log = ReadTextFile(data.dir / "zadodERO.log");
-    EXPECT_NE(log.find("The tablebase at " + slow.Address() + " failed to answer before: not asked for 8 s"),
-              std::string::npos)
-        << log;
-    SetTablebaseAddress("");
-    SetTablebaseBackOff(60000);
-    ClearTablebaseCache();
-}
-
-// While one request runs, a probe of another position on another thread
-// sends none of its own: a slow service holds up one caller, not all.
-TEST(OnlineTablebase, OneRequestRunsAtATime)
-{
-    TLoopbackServer server(4);
+    TLoopbackServer server(4), other(2);
     server.Answer(kAnswer, 1500);
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(1000, 3000, 4096);
     ClearTablebaseCache();
-    std::thread first([] { ProbeOnlineTablebase(nullptr, "8/P7/8/8/8/8/k7/7K w - - 0 64", nullptr); });
-    for (int i = 0; i < 400 && server.RequestCount() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(server.RequestCount(), 1);
-    ProbeOnlineTablebase(nullptr, OtherPosition(2), nullptr);
-    const std::string busy = LastTablebaseError();
-    first.join();
-    EXPECT_NE(busy.find("busy"), std::string::npos) << busy;
+    const std::string fen = "8/P7/8/8/8/8/k7/7K w - - 0 64";
+    // A probe on another thread whose request is under way when it returns.
+    uint8_t code = 0;
+    const auto probeOnAThread = [&] {
+        const int asked = server.RequestCount();
+        std::thread probe([&] { code = ProbeOnlineTablebase(nullptr, fen, nullptr); });
+        for (int i = 0; i < 400 && server.RequestCount() == asked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return probe;
+    };
+    std::thread first = probeOnAThread();
     EXPECT_EQ(server.RequestCount(), 1);
-    EXPECT_TRUE(FindTablebaseAnswer("8/P7/8/8/8/8/k7/7K w - - 0 64")) << LastTablebaseError();
-    EXPECT_FALSE(FindTablebaseAnswer(OtherPosition(2)));
+    // The second probe's answer does not hold for its position: it is asked
+    // all the same, and only the answer is refused.
+    ProbeOnlineTablebase(nullptr, OtherPosition(2), nullptr);
+    EXPECT_EQ(server.RequestCount(), 2);
+    first.join();
+    EXPECT_EQ(code, TABLEBASE_PROBE_STORED);
+
+    ClearTablebaseCache();
+    std::thread again = probeOnAThread();
+    EXPECT_EQ(server.RequestCount(), 3);
+    EXPECT_TRUE(SetTablebaseAddress(other.Address()));
+    again.join();
+    EXPECT_EQ(code, TABLEBASE_PROBE_STORED);
+    EXPECT_TRUE(FindTablebaseAnswer(fen)) << LastTablebaseError();
     SetTablebaseAddress("");
     ClearTablebaseCache();
 }

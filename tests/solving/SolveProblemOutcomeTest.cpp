@@ -769,7 +769,6 @@ TEST(SolveProblemOutcome, ALateProbeAnswerReachesOnlyAProblemStillWaiting)
     server.Answer("{}", 8000); // later than the client waits
     ASSERT_TRUE(SetTablebaseAddress(server.Address()));
     SetTablebaseLimits(5000, 4000, 1 << 20);
-    SetTablebaseBackOff(0);
     TProblemCollection collection;
     LoadText(collection, std::string("UTF-8\n1 #8\n{\n  FEN: ") + kQueenMate + "\n}\n2 #8\n{\n  FEN: " + kQueenMate +
                              "\n}\n");
@@ -794,7 +793,6 @@ TEST(SolveProblemOutcome, ALateProbeAnswerReachesOnlyAProblemStillWaiting)
     DropProbeProblem(&waiting);
     SetTablebaseAddress("");
     SetTablebaseLimits(5000, 15000, 1 << 20);
-    SetTablebaseBackOff(60000);
     ClearTablebaseCache();
     std::filesystem::current_path(previous);
 }

@@ -1012,6 +1012,32 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");
 }
 
+// A description too long for the line keeps its links, their labels
+// shortened, and takes clicks on five links at most.
+TEST_F(BoardInputTest, ALongDescriptionKeepsItsLinks)
+{
+    const struct {
+        const char* description;
+        size_t links;
+    } cases[] = {
+        {"Jan Kowalski https://example.org/problems/of/the/year/1985/first/prize "
+         "https://example.org/problems/of/the/year/1985/second/prize",
+         2},
+        {"Y1 Y2 Y3 Y4 Y5 Y6", 5},
+    };
+    for (const auto& c : cases) {
+        WriteFile(m_File, std::string("UTF-8\n1 #2\n{\n\tDesc: ") + c.description +
+                              "\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n");
+        Open(m_File.string());
+        Grab();
+        const TWindowLayout& l = m_pWindow->View().Layout();
+        ASSERT_EQ(l.descriptionLinks.size(), c.links) << c.description;
+        EXPECT_EQ(l.descriptionLinks[0].second.rfind("https://", 0), 0u);
+        for (const auto& [rect, address] : l.descriptionLinks)
+            EXPECT_LE(rect.right, 599) << address;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -9,6 +9,9 @@
 #include "ui/dialogs/FindDialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <stdexcept>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +24,7 @@
 #include "solving/SolvedProblemRecord.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -330,6 +334,41 @@ TEST_F(FindTest, FindByHeuristicsMatchesTheSolversOwnChoice)
     SolvingProblems.Erase(1);
     ASSERT_EQ(Script().asked.size(), 1u);
     EXPECT_EQ(Script().asked[0].rfind("Problem solving is pending", 0), 0u);
+}
+
+// Escape and the close box stop a running search as Stop does: the problems
+// after the first one looked at are not tested, and the dialog stays until
+// the search has ended with the matches found so far.
+TEST_F(FindTest, EscapeAndTheCloseBoxDuringASearchStopIt)
+{
+    std::filesystem::copy_file(std::filesystem::path(TORVALE_SAMPLES), m_File,
+                               std::filesystem::copy_options::overwrite_existing);
+    Open(m_File.string());
+    ASSERT_GT(GetProgramCollection().m_Collection.size(), 1u);
+    const std::pair<const char*, std::function<QEvent*()>> stops[] = {
+        {"Escape", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }},
+        {"close box", [] { return new QCloseEvent; }},
+    };
+    for (const auto& [name, make] : stops) {
+        Script().answers = {platform::IDOK};
+        TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+        dialog.show();
+        static_cast<QCheckBox*>(dialog.Control(855))->setChecked(true);
+        // Delivered by the first progress report, while the first problem is
+        // looked at.
+        QCoreApplication::postEvent(&dialog, make());
+        static_cast<QPushButton*>(dialog.Control(1))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << name;
+        std::ifstream log(m_Folder / "SearchHeuristics.log");
+        EXPECT_EQ(std::count(std::istreambuf_iterator<char>(log), {}, '\n'), 1) << name;
+    }
+    // With no search running, Escape closes the dialog unchanged.
+    TFindDialog dialog(m_pWindow.get(), m_pWindow->FindCriteria(), m_pWindow->SearchResults(), {});
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 // The criteria are listed once a problem is looked at: an empty collection

@@ -11,6 +11,7 @@
 #include "problems/ProblemFile.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingHost.h"
+#include "solving/SolveWatchdog.h"
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/HeuristicsDialog.h"
 #include "ui/services/WindowServices.h"
@@ -162,6 +163,52 @@ TEST_F(HeuristicsDialogTest, ThePromptWaitsForTheDialogOnTheWindowsThread)
     EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
     cancelled.join();
     EXPECT_EQ(answer.load(), 0);
+}
+
+// OK and Cancel each take the time the dialog has been open in place of the
+// time kept before, and the problem is no longer marked open from the first
+// OK on, a refused one too.
+TEST_F(HeuristicsDialogTest, OkAndCancelTakeTheOpenTimeAndEndTheOpenMark)
+{
+    for (const int button : {1, 2}) {
+        ForgetHeuristicsChoice();
+        m_pRoot->m_specialHeuristics = SH_3MOVESTOMATE;
+        g_nHeuristicsDialogMs.store(100000);
+        bool bOpenBefore = false, bOpenAfterRefusal = true, bVisibleAfterRefusal = false;
+        uint64_t nMsAfterRefusal = 100000;
+        Script().dialog = [&](QDialog& dialog) {
+            auto& d = static_cast<THeuristicsDialog&>(dialog);
+            dialog.show();
+            bOpenBefore = m_pProblem->m_bHeuristicsDialogOpen.load() != 0;
+            if (button == 1) {
+                Edit(d, 1626)->setText("17");
+                dynamic_cast<QAbstractButton*>(d.Control(1))->click();
+                bVisibleAfterRefusal = d.isVisible();
+                bOpenAfterRefusal = m_pProblem->m_bHeuristicsDialogOpen.load() != 0;
+                nMsAfterRefusal = g_nHeuristicsDialogMs.load();
+                g_nHeuristicsDialogMs.store(100000);
+                Edit(d, 1626)->setText("");
+            }
+            dynamic_cast<QAbstractButton*>(d.Control(button))->click();
+            return d.result();
+        };
+        PromptHeuristicsOnce.store(true);
+        std::atomic<int> answer{-1};
+        std::thread solving([&] { answer.store(PromptForHeuristics(*m_pProblem, *m_pRoot) ? 1 : 0); });
+        EXPECT_TRUE(WaitFor([&] { return answer.load() != -1; }));
+        solving.join();
+        EXPECT_EQ(answer.load(), button == 1 ? 1 : 0);
+        EXPECT_TRUE(bOpenBefore) << button;
+        EXPECT_EQ(m_pProblem->m_bHeuristicsDialogOpen.load(), 0) << button;
+        EXPECT_LT(g_nHeuristicsDialogMs.load(), 100000u) << button;
+        if (button == 1) {
+            EXPECT_TRUE(bVisibleAfterRefusal);
+            EXPECT_FALSE(bOpenAfterRefusal);
+            EXPECT_LT(nMsAfterRefusal, 100000u);
+        }
+    }
+    Script().dialog = nullptr;
+    g_nHeuristicsDialogMs.store(0);
 }
 
 // While the dialog is open the problem's clock and the busy indicator stand

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QThread>
 
 #include "board/texts/Fen.h"
@@ -13,6 +14,7 @@
 #include "problems/StartNode.h"
 #include "search/runtime/SearchContext.h"
 #include "settings/Options.h"
+#include "ui/dialogs/HeuristicsDialog.h"
 #include "ui/state/CommandTable.h"
 #include "ui/solvinghost/ProgressDisplay.h"
 #include "platform/MessageBox.h"
@@ -145,10 +147,11 @@ TEST_F(SolveReportTest, TheHeuristicsDialogTimeIsNotCounted)
     WriteFile(m_Folder / "options.ini", "[chess]\nLanguageId=1\n");
     Open(m_File.string());
     int nDialogs = 0;
-    Script().dialog = [&](QDialog&) {
+    Script().dialog = [&](QDialog& dialog) {
         ++nDialogs;
         QThread::msleep(1500);
-        return static_cast<int>(QDialog::Accepted);
+        static_cast<QPushButton*>(static_cast<ui::THeuristicsDialog&>(dialog).Control(1))->click();
+        return dialog.result();
     };
     SolveAndWait(ID_KEY_SOLVE_PROMPT);
     EXPECT_EQ(nDialogs, 1);

@@ -15,6 +15,7 @@
 #include "problems/ProblemCollection.h"
 #include "problems/ProblemFile.h"
 #include "ui/helpers/AnalysisSettings.h"
+#include "settings/Options.h"
 #include "ui/helpers/DescriptionLine.h"
 #include "ui/window/RegisterCommands.h"
 #include "ui/services/DisplayTexts.h"
@@ -612,6 +613,55 @@ TEST(BoardViewPaint, TheThreadPeekControlStandsInsideTheWindow)
     EXPECT_FALSE(spool.intersects(box));
     EXPECT_FALSE(letter.intersects(box));
     EXPECT_LT(letter.right(), TBoardView::ClientWidth);
+}
+
+// A description too long for its line is cut with "..." and keeps the links
+// whose labels still show; when the cut would drop a link, every link label
+// shrinks to its first character and "..." instead, the authors before the
+// links abbreviated, the first one written out again when there is room.
+// The tokens always spell the text drawn.
+TEST(DescriptionLine, ALongDescriptionIsFittedKeepingItsLinks)
+{
+    const TTextWidth width = [](const std::string& t) {
+        return 10 * static_cast<int>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    const std::string authors = "Jan Kowalski, Anna Nowak, 1st Prize Die Schwalbe 1985 Y123 P1234567";
+    const std::string linkFirst = "Y123 A rather long account of where this problem was first shown";
+    const struct {
+        std::string description;
+        int available;
+        std::string fitted;
+        std::vector<std::string> links; // the link labels drawn
+    } cases[] = {
+        {authors, 700, authors, {"Y123", "P1234567"}},
+        {authors, 650, "Jan Kowalski, Anna Nowak, 1st Prize Die Schwalbe 1985 Y... P...", {"Y...", "P..."}},
+        {authors, 610, "J. Kowalski, A. Nowak, 1st Prize Die Schwalbe 1985 Y... P...", {"Y...", "P..."}},
+        // The cut takes a seventh of the excess width in characters at a time.
+        {linkFirst, 300, "Y123 A rather l...", {"Y123"}},
+    };
+    const std::string yacpdb = YacpdbAddress, pdb = PdbAddress;
+    YacpdbAddress = "https://www.yacpdb.org";
+    PdbAddress = "https://pdb.dieschwalbe.de";
+    for (const auto& c : cases) {
+        std::vector<TDescriptionSegment> tokens = DescriptionSegments(c.description, c.description);
+        const std::string fitted = FitDescriptionLine(c.description, width, c.available, &tokens);
+        EXPECT_EQ(fitted, c.fitted) << c.available;
+        EXPECT_LE(width(fitted), c.available) << fitted;
+        std::string joined;
+        std::vector<std::string> links;
+        for (const TDescriptionSegment& t : tokens) {
+            joined += t.m_sText;
+            if (!t.m_sAddress.empty())
+                links.push_back(t.m_sText);
+        }
+        EXPECT_EQ(joined, fitted);
+        EXPECT_EQ(links, c.links) << fitted;
+    }
+    YacpdbAddress = yacpdb;
+    PdbAddress = pdb;
+    // Without links the text is only cut.
+    const std::string plain = "Jan Kowalski, Anna Nowak, 1st Prize Die Schwalbe 1985";
+    EXPECT_EQ(FitDescriptionLine(plain, width, 300, nullptr), "Jan Kowalski, Anna N...");
 }
 
 // A description's database keys and web addresses are its links; a web

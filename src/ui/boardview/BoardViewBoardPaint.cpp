@@ -73,25 +73,29 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
         } else {
             const int left = (metrics.horizontalAdvance(number) + 22 + titleWidth) / 2;
             const QRect line(left, 0, 640 - left, 30);
-            // Too long: the authors' first names become initials before the
-            // line is cut.
             const int room = 580 - 2 * left;
-            const std::string base = metrics.horizontalAdvance(QString::fromStdString(s.sDescription)) > room
-                                         ? AbbreviateAuthors(s.sDescription)
-                                         : s.sDescription;
-            const QString text = metrics.elidedText(QString::fromStdString(base), Qt::ElideRight, room);
-            const int w = metrics.horizontalAdvance(text);
+            std::vector<TDescriptionSegment> tokens = DescriptionSegments(s.sDescription, s.sDescription);
+            const auto width = [&metrics](const std::string& t) {
+                return metrics.horizontalAdvance(QString::fromStdString(t));
+            };
+            const std::string fitted = FitDescriptionLine(s.sDescription, width, room, &tokens);
+            const int w = width(fitted);
             const int cx = line.left() + line.width() / 2;
-            // Plain text in black, links in blue, one after another.
-            int x = cx - w / 2;
-            for (const TDescriptionSegment& seg : DescriptionSegments(base, text.toStdString())) {
+            // Plain text in black, links in blue, one after another; at most
+            // five links take clicks, none past the line's end.
+            int x = line.left() + (line.width() - w + 1) / 2;
+            for (const TDescriptionSegment& seg : tokens) {
                 const QString part = QString::fromStdString(seg.m_sText);
                 const int pw = metrics.horizontalAdvance(part);
                 painter.setPen(seg.m_sAddress.empty() ? textColour : QColor(Qt::blue));
                 painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
-                if (!seg.m_sAddress.empty())
+                if (!seg.m_sAddress.empty() && m_Layout.descriptionLinks.size() < 5) {
+                    const int right = std::min({x + pw, line.left() + line.width(), 599});
                     m_Layout.descriptionLinks.emplace_back(
-                        TRectRecord::MakeRectFromSize(x, 15 - metrics.height() / 2, pw, metrics.height()), seg.m_sAddress);
+                        TRectRecord::MakeRectFromSize(std::min(x, right), 15 - metrics.height() / 2,
+                                                      std::max(0, right - x), metrics.height()),
+                        seg.m_sAddress);
+                }
                 x += pw;
             }
             TRectRecord area = TRectRecord::MakeRectFromSize(cx - w / 2 - 5, 15 - metrics.height() / 2, w + 10,

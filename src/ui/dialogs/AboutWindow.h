@@ -26,6 +26,9 @@ public:
         std::string url;
     };
     const std::vector<TLink>& Links() const { return m_Links; }
+    // The picture's credit: the author's name as drawn, and the address it
+    // opens (none: the name opens nothing).
+    const TLink& CreditLink() const { return m_CreditLink; }
     // The right end of the text the last paint drew: lines wrap at words
     // within the window.
     int TextRight() const { return m_nTextRight; }
@@ -39,6 +42,7 @@ protected:
 private:
     const TLink* LinkAt(QPoint p) const;
     std::vector<TLink> m_Links;
+    TLink m_CreditLink;
     int m_nTextRight = 0;
 };
 

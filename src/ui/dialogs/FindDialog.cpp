@@ -185,12 +185,7 @@ TFindDialog::TFindDialog(QWidget* parent, TFindCriteria& criteria, TProblemSearc
         if (e->objectName() != "710" && e->objectName() != "825" && e->parent() == this)
             e->setMaximumWidth(40);
     connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
-    connect(stop, &QPushButton::clicked, this, [this] {
-        if (m_bRunning.load())
-            m_bRunning.store(false);
-        else
-            reject();
-    });
+    connect(stop, &QPushButton::clicked, this, &TFindDialog::reject);
     connect(reset, &QPushButton::clicked, this, [this] {
         m_Criteria = TFindCriteria{};
         Fill();
@@ -273,6 +268,16 @@ void TFindDialog::ShowFindProgress(double fraction, int nFound)
     std::snprintf(text, sizeof text, "Problems found: %d...\n%0.1f%%", nFound, fraction * 100.0);
     static_cast<QLabel*>(Control(850))->setText(QString::fromUtf8(text));
     QApplication::processEvents();
+}
+
+// Stop, Escape and the close box alike: a running search ends early and the
+// dialog stays until it has; otherwise the dialog closes unchanged.
+void TFindDialog::reject()
+{
+    if (m_bRunning.load())
+        m_bRunning.store(false);
+    else
+        QDialog::reject();
 }
 
 void TFindDialog::OnOk()

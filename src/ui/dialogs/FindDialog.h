@@ -40,6 +40,7 @@ public:
     // The window's lists of moves taken back, emptied for each problem a
     // search by heuristics prepares.
     void SetUndoneMoves(TRedoLists* pUndoneMoves) { m_pUndoneMoves = pUndoneMoves; }
+    void reject() override;
 
 private:
     void Fill();

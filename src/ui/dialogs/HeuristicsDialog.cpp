@@ -3,7 +3,6 @@
 
 #include "ui/dialogs/HeuristicsDialogSupport.h"
 
-#include "solving/ScopedRestore.h"
 
 namespace ui {
 
@@ -289,6 +288,31 @@ bool THeuristicsDialog::Validate()
     return true;
 }
 
+THeuristicsDialog::~THeuristicsDialog()
+{
+    // However the dialog ended, a dialog gone is no longer open: the solve's
+    // time limit must not wait for it for ever.
+    SetMarkedOpen(false);
+}
+
+void THeuristicsDialog::reject()
+{
+    TakeOpenTime();
+    QDialog::reject();
+    SetMarkedOpen(false);
+}
+
+void THeuristicsDialog::TakeOpenTime() const
+{
+    g_nHeuristicsDialogMs.exchange(static_cast<uint32_t>(platform::GetTickCount() - m_nOpenTick));
+}
+
+void THeuristicsDialog::SetMarkedOpen(bool bOpen) const
+{
+    if (TChessProblem* pProblem = ProblemOf(m_root))
+        pProblem->m_bHeuristicsDialogOpen.store(bOpen ? 1 : 0);
+}
+
 std::string THeuristicsDialog::RelaxationPreview()
 {
     if (m_root.m_specialHeuristics == 0)
@@ -330,10 +354,7 @@ std::string THeuristicsDialog::RelaxationPreview()
     // it, and only the count of steps taken goes back.
     const uint8_t nSteps = st.m_nRelaxationStep;
     bool bTimed = false;
-    for (int step = 0; step < 40; ++step) {
-        const uint8_t r = TryRelaxSpecialHeuristics(m_root);
-        if (r == 0)
-            break;
+    for (uint8_t r = TryRelaxSpecialHeuristics(m_root); r != 0; r = TryRelaxSpecialHeuristics(m_root)) {
         ++letter;
         const bool bStar = (r & RELAXED_TIME_DEPENDENT) != 0;
         bTimed = bTimed || bStar;
@@ -369,19 +390,10 @@ bool PromptForHeuristics(TChessProblem& problem, TChessboard& root, uint8_t nMov
     if (bBusy)
         SetBusyIndicator(0);
     bool bAccepted = true;
-    const auto t0 = std::chrono::steady_clock::now();
-    bool bRan = false;
-    {
-        // Marked open until it closes, also while a refused OK keeps it
-        // open: the solve's time limit does not run out meanwhile.
-        const TRestoreAtomicOnExit<uint8_t> open(problem.m_bHeuristicsDialogOpen, 1);
-        bRan = CallOnGui([&] {
-            THeuristicsDialog dialog(root, nullptr, std::vector<TMove>(moves, moves + (moves ? nMoves : 0)));
-            bAccepted = WindowServices().runDialog(dialog) == QDialog::Accepted;
-        });
-    }
-    g_nHeuristicsDialogMs.fetch_add(static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
+    const bool bRan = CallOnGui([&] {
+        THeuristicsDialog dialog(root, nullptr, std::vector<TMove>(moves, moves + (moves ? nMoves : 0)));
+        bAccepted = WindowServices().runDialog(dialog) == QDialog::Accepted;
+    });
     if (bRan && bAccepted)
         RememberHeuristicsChoice(problem, root);
     if (bBusy)

@@ -25,6 +25,9 @@ public:
     // analysisMoves: the first moves the root preparation tried, in which
     // the dialog looks for a sea-snake structure.
     THeuristicsDialog(TChessboard& root, QWidget* parent, std::vector<TMove> analysisMoves = {});
+    ~THeuristicsDialog() override;
+    // Cancel, Escape and the close box: nothing of the controls is stored.
+    void reject() override;
     // Controls by their numbers ("1010", "1626").
     QWidget* Control(int id) const;
     // Checks the controls and stores them in the board, its context and its
@@ -69,8 +72,13 @@ private:
     bool StoreZugzwang();
     bool StoreForcedMate();
     bool StoreQuickerMateDepth();
+    // The time the dialog has been open, for the solve's time limit; taken
+    // again at each OK and at Cancel.
+    void TakeOpenTime() const;
+    void SetMarkedOpen(bool bOpen) const;
     TChessboard& m_root;
     std::vector<TMove> m_AnalysisMoves;
+    uint32_t m_nOpenTick = 0;
 };
 
 // A square field: "e4", "E4" or with a piece letter in front ("Be4"); empty

@@ -67,7 +67,10 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& root, QWidget* parent, std::ve
     : QDialog(parent)
     , m_root(root)
     , m_AnalysisMoves(std::move(analysisMoves))
+    , m_nOpenTick(platform::GetTickCount())
 {
+    // The solve's time limit does not run out while the user chooses.
+    SetMarkedOpen(true);
     setWindowTitle(QString::fromStdString(Caption()));
     auto* outer = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
@@ -311,10 +314,12 @@ void THeuristicsDialog::BuildButtons(QVBoxLayout* outer)
     outer->addLayout(buttons);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
+        TakeOpenTime();
+        SetMarkedOpen(false);
         if (Validate())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &THeuristicsDialog::reject);
 }
 
 } // namespace ui

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
+#include "platform/PrivateProfile.h"
+
 namespace ui {
 namespace {
 
@@ -66,6 +70,91 @@ std::string AbbreviateAuthors(const std::string& text)
         out << QString::fromStdString(AbbreviateName(p.toStdString()));
     }
     return out.join(',').toStdString();
+}
+
+namespace {
+
+size_t CodePoints(const std::string& text)
+{
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The second character is a full stop ("J. Kowalski").
+bool SecondIsFullStop(const std::string& text)
+{
+    const std::string_view first = platform::CutToCodePoints(text, 1);
+    return first.size() < text.size() && text[first.size()] == '.';
+}
+
+} // namespace
+
+std::string JoinDescriptionTokens(std::vector<TDescriptionSegment>& tokens, bool bKeepLinkLabels)
+{
+    std::string joined;
+    bool bLinkSeen = false;
+    for (TDescriptionSegment& token : tokens) {
+        if (!token.m_sAddress.empty()) {
+            if (!bKeepLinkLabels)
+                token.m_sText = std::string(platform::CutToCodePoints(token.m_sText, 1)) + "...";
+            bLinkSeen = true;
+        } else if (!bLinkSeen) {
+            std::string shorter = AbbreviateAuthors(token.m_sText);
+            if (CodePoints(shorter) < CodePoints(token.m_sText)) {
+                token.m_sThird = token.m_sText;
+                token.m_sText = std::move(shorter);
+            }
+        }
+        joined += token.m_sText;
+    }
+    return joined;
+}
+
+std::string FitDescriptionLine(const std::string& description, const TTextWidth& width, int available,
+                               std::vector<TDescriptionSegment>* tokens)
+{
+    std::string text = description;
+    bool bAbbreviated = false, bLabelsShortened = false;
+    while (true) {
+        if (width(text) <= available) {
+            // The links made short left room: the first author's name may
+            // be written out again.
+            if (bLabelsShortened && SecondIsFullStop(text) && !SecondIsFullStop(description) && tokens &&
+                tokens->size() >= 2 && !tokens->front().m_sThird.empty()) {
+                TDescriptionSegment& first = tokens->front();
+                if (text.compare(0, first.m_sText.size(), first.m_sText) == 0) {
+                    std::string longer = first.m_sThird + text.substr(first.m_sText.size());
+                    if (width(longer) <= available) {
+                        first.m_sText = first.m_sThird;
+                        return longer;
+                    }
+                }
+            }
+            return text;
+        }
+        if (!bAbbreviated) {
+            // The tokens carry the abbreviations from now on; the text
+            // measured stays as it is.
+            bAbbreviated = true;
+            if (tokens)
+                JoinDescriptionTokens(*tokens, true);
+        }
+        int excess = width(text) - available;
+        size_t length = CodePoints(text);
+        while (length > 6) {
+            length = std::max<size_t>(6, length - std::min<size_t>(length, static_cast<size_t>(excess + 6) / 7));
+            text = std::string(platform::CutToCodePoints(text, length));
+            excess = width(text + "...") - available;
+            if (excess <= 0)
+                break;
+        }
+        text += "...";
+        if (!tokens || UpdateDescriptionSegments(*tokens, text, bLabelsShortened))
+            return text;
+        // A link would be cut away: every link is shortened instead.
+        text = JoinDescriptionTokens(*tokens, false);
+        bLabelsShortened = true;
+    }
 }
 
 } // namespace ui
