@@ -249,7 +249,9 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         // its searches asks again.
         const bool bReprompt = host.IsHeuristicsPromptRequested();
         TWhiteAnalysis a;
+        bool bSearched = false;
         uint64_t ms = 0;
+        const uint16_t plies = static_cast<uint16_t>(pDisplayed->m_shPliesLeft);
         {
             ResetStateForAnalysis(work);
             TPositionAnalysisScope analysis(problem, static_cast<uint16_t>(work.m_shPliesLeft));
@@ -281,7 +283,8 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                     work.FilterLegalWhiteMoves(firstMoves, GenerateWhiteMovesBySquare(work, firstMoves));
                 problem.m_nExpectedPasses.store(0x8000);
                 TBusyPeriod busy(problem.GetNumber());
-                a = AnalyzeWhiteToMove(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
+                a = AnalyzeByIncreasingDepth(problem, work, WindowAnalysisDepthRules(problem, work), false, bReprompt);
+                bSearched = true;
             }
             ms = AnalysisElapsedMs(t0, platform::GetTickCount64(), g_nHeuristicsDialogMs.load());
         }
@@ -295,8 +298,13 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         const std::string text = WhiteAnalysisText(a, work, problem.m_wPlies, ms, threats);
         // The status line is the shown problem's: another's result goes to
         // its report.
-        if (IsProblemShown(host, problem))
+        // Only the shown problem's analysis is kept in its register: what
+        // the tables answered is theirs to answer again.
+        if (IsProblemShown(host, problem)) {
             host.SetStatusText(text);
+            if (bSearched)
+                StoreWhiteAnalysis(problem, work, plies, a);
+        }
         session.End();
         if (!a.m_Keys.empty()) {
             // A problem left meanwhile hears of every key found, not only
@@ -314,7 +322,7 @@ void AnalyzePositionThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             return;
         }
         const bool bPassSwitchedOff = work.m_pContext && !SolveStateOf(work).m_bPassWithoutHeuristicsAllowed;
-        if (!a.m_bStopped && host.HasWindow() && !g_bRegressionTestRunning.load())
+        if (host.HasWindow())
             host.ShowMessage(Lang("Wynik poszukiwania mata", "Result of analysis", "Результат аналізу"),
                              NoSolutionText(a, work, problem.m_wPlies, bPassSwitchedOff), TMessageIcon::Information);
     });

@@ -402,9 +402,8 @@ std::vector<uint16_t> AnalysisDepths(uint16_t plies, const TAnalysisDepthRules& 
             depths.push_back(d);
     };
     add(1, plies > 1);
-    // A depth of the other side to move would be no mate search of White.
     const int k = rules.m_shKnownMate;
-    add(static_cast<uint16_t>(k), k > 0 && (k & 1) == (plies & 1));
+    add(static_cast<uint16_t>(k), k > 0);
     add(3, plies > 4);
     add(5, plies > 6);
     add(7, plies > 9);
@@ -693,13 +692,25 @@ TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, con
     if (std::optional<TWhiteAnalysis> tables = AnalyzeWhiteToMoveByTables(node))
         return std::move(*tables);
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
-    const std::vector<uint16_t> depths = AnalysisDepths(plies, rules);
-    TWhiteAnalysis out = TIncreasingDepthAnalysis(problem, node, depths, bNoRegisterPass, bRepromptHeuristics).Run();
-    // Only what was proved is kept, and only under a key the squares state.
-    if (problem.m_Register && out.m_verdict != TMateVerdict::Unproved && !out.m_bStopped &&
-        plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {
-        const bool bMate = out.m_verdict == TMateVerdict::Mate;
-        problem.m_Register->Insert(plies, node.m_squares, bMate, bMate ? &out.m_Keys.front().m_move : nullptr, true);
-    }
+    TWhiteAnalysis out = AnalyzeByIncreasingDepth(problem, node, rules, bNoRegisterPass, bRepromptHeuristics);
+    StoreWhiteAnalysis(problem, node, plies, out);
     return out;
+}
+
+TWhiteAnalysis AnalyzeByIncreasingDepth(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
+                                        bool bNoRegisterPass, bool bRepromptHeuristics)
+{
+    const std::vector<uint16_t> depths = AnalysisDepths(static_cast<uint16_t>(node.m_shPliesLeft), rules);
+    return TIncreasingDepthAnalysis(problem, node, depths, bNoRegisterPass, bRepromptHeuristics).Run();
+}
+
+void StoreWhiteAnalysis(TChessProblem& problem, TChessboard& node, uint16_t plies, const TWhiteAnalysis& analysis)
+{
+    // Only what was proved is kept, and only under a key the squares state.
+    if (problem.m_Register && analysis.m_verdict != TMateVerdict::Unproved && !analysis.m_bStopped &&
+        plies >= kMinStoredPlies && !IsRegisterKeyAmbiguous(node)) {
+        const bool bMate = analysis.m_verdict == TMateVerdict::Mate;
+        problem.m_Register->Insert(plies, node.m_squares, bMate, bMate ? &analysis.m_Keys.front().m_move : nullptr,
+                                   true);
+    }
 }

@@ -156,6 +156,14 @@ std::string RegisterKeyText(TChessboard& node, const TMove& move);
 // before each depth's search.
 TWhiteAnalysis AnalyzeWhiteToMove(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules = {},
                                   bool bNoRegisterPass = false, bool bRepromptHeuristics = false);
+// The same without the tables' verdict and without the register store: the
+// searches at the rules' depths alone.
+TWhiteAnalysis AnalyzeByIncreasingDepth(TChessProblem& problem, TChessboard& node, const TAnalysisDepthRules& rules,
+                                        bool bNoRegisterPass, bool bRepromptHeuristics);
+// The store AnalyzeWhiteToMove ends with: a proved, unstopped answer of a node
+// of 13 plies or more (plies: the node's plies when the analysis began) whose
+// key the squares fully state goes into the problem's register.
+void StoreWhiteAnalysis(TChessProblem& problem, TChessboard& node, uint16_t plies, const TWhiteAnalysis& analysis);
 
 // The precalculated tables' verdict on every Black reply at a Black-to-move
 // node: 0 some reply escapes (a table position without mate, or White can no

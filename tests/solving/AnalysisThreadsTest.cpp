@@ -359,6 +359,60 @@ TEST_F(AnalysisThreads, NoMateIsSaidAndAnInvalidPositionReported)
     EXPECT_EQ(m_host.Status(), "");
 }
 
+// The result box of an analysis without solution is shown also during a
+// regression test and after a stop, where it says that the user stopped it.
+TEST_F(AnalysisThreads, TheResultBoxIsShownInARegressionTestAndAfterAStop)
+{
+    TChessProblem& p = Load("UTF-8\n1 #2\n{\n FEN: 7k/8/5K2/8/8/8/8/1R6\n}\n", 1);
+    TChessboard* pReply = MakeMove(*MakeMove(*p.GetStartBoard(), "Rb1-a1"), "Kh8-h7");
+    ASSERT_NE(pReply, nullptr);
+    m_host.m_bWindow = true;
+    m_host.m_pShown = &p;
+    g_bRegressionTestRunning.store(true);
+    ASSERT_EQ(StartSolving(p, pReply, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(p);
+    g_bRegressionTestRunning.store(false);
+    ASSERT_EQ(m_host.m_Messages.size(), 1u);
+    EXPECT_EQ(m_host.m_Captions[0], "Result of analysis");
+    EXPECT_EQ(m_host.m_Messages[0].rfind("No solution found", 0), 0u) << m_host.m_Messages[0];
+
+    TChessProblem& q = Load("UTF-8\n7 #7\n{\n FEN: r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR\n}\n", 7);
+    TChessboard* pLong = MakeMove(*MakeMove(*q.GetStartBoard(), "Bc4-b5"), "a7-a6");
+    ASSERT_NE(pLong, nullptr);
+    m_host.m_pShown = &q;
+    ASSERT_EQ(StartSolving(q, pLong, false, SOLVING_NORMAL), TStartResult::Started);
+    for (int i = 0; i < 2000 && BusyCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    StopSolving(q);
+    WaitForSolvingThread(q);
+    m_host.m_pShown = nullptr;
+    ASSERT_EQ(m_host.m_Messages.size(), 2u);
+    EXPECT_EQ(m_host.m_Captions[1], "Result of analysis");
+    EXPECT_EQ(m_host.m_Messages[1].rfind("Analysis stopped by user", 0), 0u) << m_host.m_Messages[1];
+    EXPECT_EQ(m_host.m_Messages[1].find("No solution found"), std::string::npos) << m_host.m_Messages[1];
+}
+
+// A proved analysis of 13 plies or more goes into the problem's register
+// only while the window still shows the problem.
+TEST_F(AnalysisThreads, OnlyTheShownProblemsAnalysisIsStored)
+{
+    for (const bool bShown : {true, false}) {
+        // Eight men: no table settles it, the search does.
+        TChessProblem& p = Load("UTF-8\n1 #8\n{\n FEN: 6k1/5ppp/8/8/8/8/5PPP/R5K1\n}\n", 1);
+        ASSERT_TRUE(p.m_Register);
+        m_host.m_bWindow = true;
+        m_host.m_pShown = bShown ? &p : nullptr;
+        TChessboard* pNode = MakeMove(*MakeMove(*p.GetStartBoard(), "Kg1-f1"), "Kg8-h8");
+        ASSERT_NE(pNode, nullptr);
+        const uint16_t plies = static_cast<uint16_t>(pNode->m_shPliesLeft);
+        ASSERT_EQ(plies, 13);
+        ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+        WaitForSolvingThread(p);
+        m_host.m_pShown = nullptr;
+        EXPECT_EQ(p.m_Register->FindOddDepth(plies, pNode->m_squares) == REGISTER_MATE, bShown) << bShown;
+    }
+}
+
 // The window shows another problem meanwhile: nothing is played on the
 // window's board; the problem waits after the move found, and the box names
 // the defence found, or the key as a solve's.

@@ -962,8 +962,7 @@ TEST(PositionAnalysis, TheLastDepthCountsTowardsTheProgress)
 }
 
 // A mate length the register knows is searched as a depth of its own when
-// it is shorter than the plies and of White's side; 13 plies is left out
-// when the rules say so.
+// it is shorter than the plies; 13 plies is left out when the rules say so.
 TEST(PositionAnalysis, DepthsTakeTheKnownMateAndMayLeaveOutThirteen)
 {
     struct TCase {
@@ -975,7 +974,7 @@ TEST(PositionAnalysis, DepthsTakeTheKnownMateAndMayLeaveOutThirteen)
         {17, {7, true}, {1, 3, 5, 7, 9, 11, 13, 17}},
         {21, {15, true}, {1, 3, 5, 7, 9, 11, 13, 15, 21}},
         {9, {-1, true}, {1, 3, 5, 9}},
-        {9, {4, true}, {1, 3, 5, 9}},
+        {9, {4, true}, {1, 3, 4, 5, 9}},
         {9, {9, true}, {1, 3, 5, 9}},
         {17, {15, false}, {1, 3, 5, 7, 9, 11, 15, 17}},
         {17, {0, false}, {1, 3, 5, 7, 9, 11, 17}},

@@ -35,7 +35,6 @@
 #include <cctype>
 #include <functional>
 #include <utility>
-#include <cstring>
 
 namespace ui {
 
@@ -261,9 +260,7 @@ void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
     TChessProblem* problem = CurrentProblem();
     TChessboard* start = problem->GetStartBoard();
     m_UndoneMoves.Clear(problem->GetNumber());
-    std::string sError;
-    if (const auto squares = RecognizeDiagram(picture, sError)) {
-        std::memcpy(start->m_squares, squares->data(), 64);
+    if (RecognizePositionFromBitmap(picture, problem)) {
         try {
             start->CheckValidity(true);
         } catch (const ChessException&) {
@@ -276,8 +273,6 @@ void TMainWindow::PastePicture(const QImage& picture, bool bMirror)
         RootRegisterAtStart(*problem);
         if (bMirror)
             ShowMirroredMainVariant(*problem);
-    } else {
-        Ask(sError, CaptionInformation(), platform::MB_ICONINFORMATION);
     }
     m_bMovesMode = true;
     SelectBoard(start);
