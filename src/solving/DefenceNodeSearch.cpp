@@ -122,15 +122,16 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         const TChessboard& saved;
         std::vector<TMove>& list;
         std::vector<bool>& marks;
+        uint16_t searchPlies;
         ~TGiveBack()
         {
             node = saved;
-            problem.SaveSearchPlies();
+            problem.m_wSearchPlies = searchPlies;
             TCriticalSectionGuard guard(&problem.m_cs);
             problem.m_MarkedMoves = std::move(list);
             problem.m_MoveMarks = std::move(marks);
         }
-    } giveBack{problem, node, saved, savedList, savedMarks};
+    } giveBack{problem, node, saved, savedList, savedMarks, problem.m_wSearchPlies};
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     problem.m_wSearchPlies = plies;
     TSolveState& st = SolveStateOf(node);
