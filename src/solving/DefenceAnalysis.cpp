@@ -270,8 +270,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        TDefenceSearch search{problem, node, depths, knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated, bFirstRefutation,
-                              out};
+        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated;
+        TDefenceSearch search{problem, node, depths, bAllMated, bFirstRefutation, out};
         const std::optional<TEliminatedDefence> survivor =
             nReplies > 1 ? ChooseDefenceByElimination(problem, node, replies, nReplies) : std::nullopt;
         if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
