@@ -93,6 +93,7 @@ TChessProblem::TChessProblem() : m_pFirstMoveMap(std::make_unique<TFirstMoveMap>
     // file costs none of this.
     m_TempRegister = CreateProblemTemporaryRegister(*this);
     m_Register = CreateProblemRegister(*this);
+    m_wSearchPlies = m_wPlies;
 
     const uint8_t byThreads = CoreThreadCount();
     CreateStartBoard(byThreads);

@@ -143,8 +143,6 @@ public:
     uint16_t m_wDefencePlies = 0;
     uint8_t m_bWatchedSettingsUsed = 0;
     uint8_t m_bDeeperDepths = 0;
-    // The plies the searches work with and compare register depths with.
-    uint16_t m_wSearchPlies = 3;
     uint8_t m_bSingleSolution = 1;
     uint8_t m_byUseMainVariantAsSortIndications = 0;
     TOpaqueOwner<TReducedPositionMap> m_ReducedPositions;

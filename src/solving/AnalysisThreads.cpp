@@ -349,6 +349,13 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
         // the first refutation is the answer.
         const bool bOneSolution = (problem.m_byMode & MODE_ALL_SOLUTIONS) == 0;
         PrepareSettingsForDefence(problem, work, bOneSolution);
+        // The whole run, its report included, counts repetitions within
+        // the plies left here.
+        struct TSearchPliesOfRun {
+            TChessProblem& problem;
+            ~TSearchPliesOfRun() { problem.SaveSearchPlies(); }
+        } searchPlies{problem};
+        problem.m_wSearchPlies = static_cast<uint16_t>(work.m_shPliesLeft);
         TBestDefence d;
         bool bRepetition = false;
         {
@@ -387,9 +394,10 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
                                  TMessageIcon::Information);
             return;
         }
-        // The reply may bring back a position of the line: the search counts
-        // it as preventing mate, so the demonstration of the main variant
-        // ends there and the user is told why.  The test runs on a copy of
+        // The reply may bring back a position of the line within the run's
+        // plies: the search counts it as preventing mate, so the
+        // demonstration of the main variant ends there and the user is told
+        // why.  The test runs on a copy of
         // the board after the reply; the window plays the reply itself.
         bool bRepeats = false;
         if (IsProblemShown(host, problem)) {

@@ -50,11 +50,8 @@ namespace {
 constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
 constexpr TRegisterLookupResult kRegisterMated = REGISTER_NO_MATE;
 
-// What the problem's register knows of the whole node.
-enum class TNodeVerdict : uint8_t { Unknown, Defence, Mated };
-
-TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, const TChessboard& node, const TMove* replies,
-                                    int nReplies, TMove& defence)
+TNodeVerdict RegisterVerdictAmong(TChessProblem& problem, const TChessboard& node, const TMove* replies, int nReplies,
+                                  TMove& defence)
 {
     if (!problem.m_Register || IsRegisterKeyAmbiguous(node))
         return TNodeVerdict::Unknown;
@@ -227,7 +224,14 @@ struct TDefenceSearch {
 
 } // namespace
 
-TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, bool bAllMatedKnown)
+TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, TMove& defence)
+{
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = node.GenerateBlackMoves(replies);
+    return RegisterVerdictAmong(problem, node, replies, nReplies, defence);
+}
+
+TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation, TNodeKnowledge knowledge)
 {
     TBestDefence out;
     const uint16_t plies = static_cast<uint16_t>(node.m_shPliesLeft);
@@ -251,7 +255,9 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
     // The register's verdict on the whole node: a defence it knows is a
     // refutation, and where it knows every reply mated the last depth of
     // each reply needs no search.
-    const TNodeVerdict known = RegisterDefenceVerdict(problem, node, replies, nReplies, out.m_move);
+    const TNodeVerdict known = knowledge == TNodeKnowledge::AskRegister
+                                   ? RegisterVerdictAmong(problem, node, replies, nReplies, out.m_move)
+                                   : TNodeVerdict::Unknown;
     if (known == TNodeVerdict::Defence) {
         out.m_bRefutes = true;
         out.m_bFromRegister = true;
@@ -264,8 +270,8 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
         // The shortest mate of each reply is all that counts: one key is enough.
         TRestoreOnExit<uint8_t> mode(problem.m_byMode,
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
-        TDefenceSearch search{problem, node, depths, bAllMatedKnown || known == TNodeVerdict::Mated, bFirstRefutation,
-                              out};
+        const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated;
+        TDefenceSearch search{problem, node, depths, bAllMated, bFirstRefutation, out};
         const std::optional<TEliminatedDefence> survivor =
             nReplies > 1 ? ChooseDefenceByElimination(problem, node, replies, nReplies) : std::nullopt;
         if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))

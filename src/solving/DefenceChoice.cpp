@@ -188,9 +188,11 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
                                          std::vector<TMove>* pAnswers,
                                          const std::vector<std::pair<TMove, TMove>>& proved)
 {
-    // Every mating first move counts, and the window hears of none.
+    // Every mating first move counts, and the window hears of none; the
+    // nested solves do not move the progress shown.
     TRestoreOnExit<uint8_t> mode(problem.m_byMode, MODE_ALL_SOLUTIONS);
     TRestoreOnExit<TFoundMoveCallback> sink(problem.m_pfnFoundMove, nullptr);
+    TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     struct TCounted {
         TMoveText m_text;
         unsigned m_nMates;

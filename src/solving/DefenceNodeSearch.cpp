@@ -19,6 +19,7 @@
 #include "solving/PositionAnalysis.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SessionScopes.h"
+#include "solving/SolvingCommands.h"
 
 namespace {
 
@@ -121,15 +122,16 @@ TNodeDefenceSearch SearchDefenceNode(TChessProblem& problem, TChessboard& node, 
         const TChessboard& saved;
         std::vector<TMove>& list;
         std::vector<bool>& marks;
+        uint16_t searchPlies;
         ~TGiveBack()
         {
             node = saved;
-            problem.SaveSearchPlies();
+            problem.m_wSearchPlies = searchPlies;
             TCriticalSectionGuard guard(&problem.m_cs);
             problem.m_MarkedMoves = std::move(list);
             problem.m_MoveMarks = std::move(marks);
         }
-    } giveBack{problem, node, saved, savedList, savedMarks};
+    } giveBack{problem, node, saved, savedList, savedMarks, problem.m_wSearchPlies};
     TRestoreAtomicOnExit<uint8_t> analysis(problem.m_bDefenceAnalysis, 1);
     problem.m_wSearchPlies = plies;
     TSolveState& st = SolveStateOf(node);
@@ -239,16 +241,37 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     }
     if (known)
         return std::move(*known);
+    // With the window's look-up mode on, the problem's register of solved
+    // positions answers before any search: a defence it holds is the
+    // answer, and where it knows every reply mated only the replies' lengths
+    // are left to find.
+    TNodeVerdict stored = TNodeVerdict::Unknown;
+    TBestDefence fromRegister;
+    if (!bTablesDecide && g_bUseSolvedProblemsDB.load())
+        stored = RegisterDefenceVerdict(problem, node, fromRegister.m_move);
+    if (stored == TNodeVerdict::Defence) {
+        TMove replies[MOVE_LIST_SIZE];
+        fromRegister.m_nReplies = node.GenerateBlackMoves(replies);
+        fromRegister.m_bRefutes = true;
+        fromRegister.m_bFromRegister = true;
+        return fromRegister;
+    }
     TTemporaryRegisterSwap swap(problem);
     // The tables answer each reply inside the weighing without a search.
-    const TNodeDefenceSearch whole = bTablesDecide ? TNodeDefenceSearch{} : SearchDefenceNode(problem, node, bOneSolution);
+    TNodeDefenceSearch whole;
+    if (stored == TNodeVerdict::Mated)
+        whole.m_verdict = TNodeDefenceVerdict::Mated;
+    else if (!bTablesDecide)
+        whole = SearchDefenceNode(problem, node, bOneSolution);
     if (whole.m_verdict == TNodeDefenceVerdict::Open) {
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution);
+        // The register was asked above, or not to be asked.
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
         d.m_bFromTables = bTablesDecide;
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
-        TBestDefence d = FindBestDefence(problem, node, bOneSolution, true);
+        TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated);
+        d.m_bFromRegister = stored == TNodeVerdict::Mated;
         // Where few plies are left the detailed choice has ordered them.
         const int p = node.m_shPliesLeft;
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);

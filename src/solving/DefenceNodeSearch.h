@@ -44,9 +44,9 @@ struct TBestDefence;
 // orders them); where it proved nothing, every reply is
 // weighed depth by depth (FindBestDefence).  Where the precalculated tables
 // settle every reply, they decide without a search.  A node that repeats a
-// position of its line within the stipulation is not analysed: the search
-// counts every repetition as preventing mate; *pbRepetition is then set and
-// the result says nothing.
+// position of its line within the problem's search plies is not analysed:
+// the search counts such a repetition as preventing mate; *pbRepetition is
+// then set and the result says nothing.
 TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bool bOneSolution,
                                    bool* pbRepetition = nullptr);
 

@@ -209,8 +209,10 @@ struct TBestDefence {
     bool m_bFromTables = false;
     // Black's legal replies.
     int m_nReplies = 0;
-    // The problem's register knew the node's defence (m_move, which refutes):
-    // nothing was searched, and other refutations are not listed.
+    // The problem's register knew the node's verdict: its defence (m_move,
+    // which refutes; nothing was searched, and other refutations are not
+    // listed), or every reply mated (the replies' lengths were then found
+    // without a search of the whole node).
     bool m_bFromRegister = false;
     // The sole reply named without a search (SoleReply): m_bRefutes and
     // m_wMatePlies say nothing; m_bKnownMated, the temporary register
@@ -237,11 +239,21 @@ struct TBestDefence {
 // first reply proved to refute ends the search, and no other refutation is
 // listed.  A settled result of 13 plies or more goes into the problem's
 // register.  The node is left as it was.
-// With bAllMatedKnown the caller proved every reply mated within the plies
-// left, so that, as with the register's verdict, no reply's last depth is
-// searched.
+// What the caller already knows of the whole node: with AskRegister the
+// problem's register is asked here; with AllMated the caller proved every
+// reply mated within the plies left, so that, as with the register's
+// verdict, no reply's last depth is searched; with Unknown the caller has
+// asked the register (or chose not to) and it is not asked again.
+enum class TNodeKnowledge : uint8_t { AskRegister, AllMated, Unknown };
 TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFirstRefutation = false,
-                             bool bAllMatedKnown = false);
+                             TNodeKnowledge knowledge = TNodeKnowledge::AskRegister);
+
+// What the problem's register of solved positions knows of a whole
+// Black-to-move node: a defence (a reply of this position, which is put in
+// `defence`), every reply mated within the node's plies, or nothing (also
+// where the node's key is ambiguous).
+enum class TNodeVerdict : uint8_t { Unknown, Defence, Mated };
+TNodeVerdict RegisterDefenceVerdict(TChessProblem& problem, TChessboard& node, TMove& defence);
 
 // What the registers, the tables and the short solvers prove of every Black
 // reply at a node, without a search.

@@ -38,6 +38,13 @@ TEST(Repetition, KnightsOutAndBackRepeatTwoMovesUp)
     // it does not count.
     line.problem.m_wPlies = 19;
     EXPECT_FALSE(RepeatsEarlierPosition(*line.last));
+    // A search started lower down the line, as an analysis of a later
+    // position is, counts only what it played itself.
+    line.problem.m_wPlies = 21;
+    line.problem.m_wSearchPlies = 19;
+    EXPECT_FALSE(RepeatsEarlierPosition(*line.last));
+    line.problem.m_wSearchPlies = 21;
+    EXPECT_TRUE(RepeatsEarlierPosition(*line.last));
 }
 
 TEST(Repetition, FoundAfterAPawnMoveOnlyForTheSameSideToMove)

@@ -33,6 +33,7 @@
 #include "solving/SolveProblem.h"
 #include "solving/SolveWatchdog.h"
 #include "solving/SolvingCommands.h"
+#include "solving/ScopedRestore.h"
 #include "settings/Options.h"
 #include "solving/SolvingHost.h"
 
@@ -263,52 +264,45 @@ TEST_F(AnalysisThreads, WhiteAndBlackToMoveAnswerAndPlayTheirMove)
     EXPECT_TRUE(m_host.m_Messages.empty());
 }
 
-// Black to move in a position the line has already had, within the
-// stipulation: the search would count the repetition as preventing mate,
-// so the thread says so and plays nothing.  One move earlier the same
-// thread analyses as usual.
-TEST_F(AnalysisThreads, ARepeatedPositionIsNotAnalysed)
+// Black to move in a position the line has already had: the moves played
+// above the analysed position are no choice of White's, so the repetition
+// counts for nothing there, and the position is analysed and its reply
+// played like any other's.
+TEST_F(AnalysisThreads, APositionOfTheLineAgainIsAnalysedAsAnyOther)
 {
     TChessProblem& p = Load("UTF-8\n1 #4\n{\n FEN: 7k/8/6K1/8/8/8/8/1R6\n}\n", 1);
     TChessboard* pNode = p.GetStartBoard();
-    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8"}) {
+    for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1", "Kg8-h8", "Rb1-b2"}) {
         pNode = MakeMove(*pNode, move);
         ASSERT_NE(pNode, nullptr) << move;
     }
     ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
     WaitForSolvingThread(p);
     ASSERT_EQ(m_host.m_Played.size(), 1u);
+    EXPECT_EQ(m_host.m_Played[0].m_to, 62); // Kh8-g8
+    EXPECT_EQ(m_host.Status(), "The only reply: Kh8-g8");
     EXPECT_TRUE(m_host.m_Messages.empty());
-    TChessboard* pRepeated = MakeMove(*pNode, "Rb1-b2");
-    ASSERT_NE(pRepeated, nullptr);
-    ASSERT_EQ(StartSolving(p, pRepeated, false, SOLVING_NORMAL), TStartResult::Started);
-    WaitForSolvingThread(p);
-    EXPECT_EQ(m_host.m_Played.size(), 1u);
-    ASSERT_EQ(m_host.m_Messages.size(), 1u);
-    EXPECT_EQ(m_host.m_Messages[0].rfind("Program detected position repetition", 0), 0u) << m_host.m_Messages[0];
     EXPECT_FALSE(SolvingProblems.Contains(1));
 }
 
-// Black's reply brings back the problem's start: the reply is played, and
-// the status and a box say why the analysis stops there.
-TEST_F(AnalysisThreads, AReplyThatRepeatsThePositionIsPlayedAndSaidToStopTheAnalysis)
+// A reply that brings back the problem's start is played, and the
+// demonstration of the main variant goes on after it.
+TEST_F(AnalysisThreads, AReplyThatBringsBackTheStartIsPlayedAndTheDemonstrationGoesOn)
 {
-    TChessProblem& p = Load("UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R3R2\n}\n", 1);
-    TChessboard* pNode = p.GetStartBoard();
+    TChessProblem& q = Load("UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1R3R2\n}\n", 1);
+    TChessboard* pNode = q.GetStartBoard();
     for (const char* move : {"Rb1-b2", "Kh8-g8", "Rb2-b1"}) {
         pNode = MakeMove(*pNode, move);
         ASSERT_NE(pNode, nullptr) << move;
     }
-    g_bShowVariant.store(true);
-    ASSERT_EQ(StartSolving(p, pNode, false, SOLVING_NORMAL), TStartResult::Started);
-    WaitForSolvingThread(p);
-    ASSERT_EQ(m_host.m_Played.size(), 1u);
+    TRestoreAtomicOnExit<bool> showVariant(g_bShowVariant, true);
+    ASSERT_EQ(StartSolving(q, pNode, false, SOLVING_NORMAL), TStartResult::Started);
+    WaitForSolvingThread(q);
+    ASSERT_GE(m_host.m_Played.size(), 1u);
     EXPECT_EQ(m_host.m_Played[0].m_to, 63); // Kg8-h8
-    EXPECT_FALSE(g_bShowVariant.load());
-    EXPECT_EQ(m_host.Status(), "Position repetition");
-    ASSERT_EQ(m_host.m_Messages.size(), 1u);
-    EXPECT_EQ(m_host.m_Messages[0].rfind("Program detected position repetition.\nFor performance reasons", 0), 0u)
-        << m_host.m_Messages[0];
+    EXPECT_TRUE(g_bShowVariant.load());
+    EXPECT_NE(m_host.Status(), "Position repetition");
+    EXPECT_TRUE(m_host.m_Messages.empty());
 }
 
 // A White-to-move position without a mate in the plies left: no move is

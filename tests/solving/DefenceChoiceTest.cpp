@@ -755,6 +755,37 @@ TEST(DefenceChoice, AStopDuringTheCountEndsTheChoice)
     EXPECT_EQ(d.m_Equivalent, equal);
 }
 
+// The count's nested solves are no solve of the problem: the progress shown
+// does not move while they run, and the defence-analysis mark they run
+// under is given back after them, also on a stop.
+TEST(DefenceChoice, TheCountLeavesTheProgressAlone)
+{
+    TRepliesAfter after("7k/p7/8/8/8/8/1R6/K7", PackMove(0, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    std::vector<TMove> legal;
+    for (int i = 0; i < after.n; ++i)
+        if (Play(*after.node, after.replies[i], false))
+            legal.push_back(after.replies[i]);
+    ASSERT_GE(legal.size(), 2u);
+    for (const uint8_t bStop : {0, 1}) {
+        problem.m_bDefenceAnalysis.store(0);
+        problem.m_nFirstMovesTried.store(0);
+        problem.m_fProgress.store(0.0f);
+        problem.m_nCommand = bStop ? CMD_STOP : CMD_RUN;
+        try {
+            FindBestDefenceWithShortMates(problem, *after.node, 3, legal, [] { return std::optional<TMove>{}; }, nullptr);
+            EXPECT_FALSE(bStop);
+        } catch (const ChessException&) {
+            EXPECT_TRUE(bStop);
+        }
+        problem.m_nCommand = CMD_RUN;
+        EXPECT_EQ(problem.m_nFirstMovesTried.load(), 0u) << int(bStop);
+        EXPECT_EQ(problem.m_fProgress.load(), 0.0f) << int(bStop);
+        EXPECT_EQ(problem.m_bDefenceAnalysis.load(), 0) << int(bStop);
+    }
+}
+
 // After the short stages the elimination drops the replies the problem's
 // register knows mated within the plies left after them; the one it does
 // not know is the survivor, with no claim on how soon the others are mated.

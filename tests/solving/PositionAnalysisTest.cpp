@@ -29,6 +29,8 @@
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "solving/ScopedRestore.h"
+#include "solving/SolvingCommands.h"
 #include "search/FixedAnswerTable.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
@@ -863,6 +865,70 @@ TEST(PositionAnalysis, BestDefenceTakesTheRegistersVerdictOnTheWholeNode)
         break;
     }
     EXPECT_TRUE(bChecked) << "a mate in 3 whose replies the squares state";
+}
+
+// The defence thread asks the problem's register of solved positions only
+// in the window's look-up mode, and then before its search of the whole
+// node: a defence it holds is the answer as it stands (after a try of a
+// mate in 3), and where it knows every reply mated (after the key, with a
+// stop pending that would end any search) the replies' lengths are the
+// oracle's and say where they come from.  Without the mode the search
+// answers.
+TEST(PositionAnalysis, TheDefenceThreadAsksTheRegisterFirstInLookUpMode)
+{
+    TCorpusProblems problems;
+    bool bTry = false, bKey = false;
+    for (const auto& [problem, start, n, fen] : problems.ShortMates(10, 3, 3)) {
+        ASSERT_TRUE(problem.m_Register);
+        const std::vector<TMove> keys = OracleMatingKeys(start, n);
+        TMove moves[1024];
+        const int nMoves = GeneratePseudoLegalMoves(start, moves);
+        for (int i = 0; i < nMoves && !bTry; ++i) {
+            TChessboard* after = Play(start, moves[i], true);
+            std::vector<TMove> escapes;
+            if (!after || Contains(keys, moves[i]) || IsRegisterKeyAmbiguous(*after) ||
+                OracleLongestResistance(*after, n - 1, escapes) != 0)
+                continue;
+            // The last escape in move order, so that a search naming the
+            // first one differs from the register.
+            const TMove kept = escapes.back();
+            problem.m_Register->InsertDefence(static_cast<uint16_t>(after->m_shPliesLeft), after->m_squares, true, &kept,
+                                              true);
+            for (const bool bLookUp : {true, false}) {
+                TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, bLookUp);
+                const uint64_t nodes = problem.m_nProgressNodes.load();
+                after = Play(start, moves[i], true);
+                const TBestDefence d = FindBestDefenceOfNode(problem, *after, true);
+                const std::string what = fen + " " + MoveToCoordinates(moves[i]) + (bLookUp ? " look-up" : "");
+                EXPECT_TRUE(d.m_bRefutes) << what;
+                EXPECT_TRUE(Contains(escapes, d.m_move)) << what;
+                EXPECT_EQ(d.m_bFromRegister, bLookUp) << what;
+                EXPECT_EQ(problem.m_nProgressNodes.load() == nodes, bLookUp) << what << ": searched";
+                if (bLookUp) {
+                    EXPECT_EQ(d.m_move, kept) << what;
+                }
+            }
+            bTry = true;
+        }
+        if (bKey)
+            continue;
+        TChessboard* afterKey = Play(start, keys.front(), true);
+        if (IsRegisterKeyAmbiguous(*afterKey) || !EnterOracleReplyResults(problem, *afterKey, n, true))
+            continue;
+        problem.m_Register->InsertDefence(static_cast<uint16_t>(afterKey->m_shPliesLeft), afterKey->m_squares, false,
+                                          nullptr, false);
+        TRestoreAtomicOnExit<bool> mode(g_bUseSolvedProblemsDB, true);
+        problem.m_nCommand.store(CMD_STOP);
+        const TBestDefence d = FindBestDefenceOfNode(problem, *afterKey, false);
+        problem.m_nCommand.store(CMD_RUN);
+        if (d.m_bUnsearched)
+            continue;
+        ExpectLongestResistance(d, *afterKey, n - 1, fen);
+        EXPECT_TRUE(d.m_bFromRegister) << fen;
+        bKey = true;
+    }
+    EXPECT_TRUE(bTry) << "a try of a mate in 3 with an escape";
+    EXPECT_TRUE(bKey) << "a mate in 3 whose replies the squares state";
 }
 
 // What the best defence settles at 13 plies or more goes into the problem's

@@ -8,7 +8,7 @@
 
 uint16_t RepetitionHorizon(const TChessboard& node)
 {
-    return node.m_pProblem ? node.m_pProblem->m_wPlies : node.m_shPliesAtRoot;
+    return node.m_pProblem ? node.m_pProblem->SearchPlies() : node.m_shPliesAtRoot;
 }
 
 uint16_t TSearchContext::RepetitionHorizon(const TChessboard& node) const

@@ -97,6 +97,12 @@ public:
         m_sInitialHeuristics = std::move(text);
     }
     TOpaqueOwner<TAggregatedTemporaryChessboardRegister> m_TempRegister;
+    // The remaining plies at which the current search started (0: the
+    // stipulation's).  A position repeated from higher up the line counts
+    // only within them: White did not choose the moves played above the
+    // search's root, so a return there is no detour a shorter mate avoids.
+    uint16_t m_wSearchPlies = 0;
+    uint16_t SearchPlies() const { return m_wSearchPlies != 0 ? m_wSearchPlies : m_wPlies; }
     std::atomic<uint8_t> m_bDefenceAnalysis{0};
     // Set while a position is analysed after the start: the levels then run
     // the engine's thread count per level, however few the moves.
