@@ -1,17 +1,13 @@
 #include "solving/ConsoleProgress.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
-#include <mutex>
 #include <new>
 #include <vector>
 
 #include "board/node/Chessboard.h"
 #include "board/texts/MoveText.h"
-#include "platform/Ticks.h"
 #include "problems/ChessProblem.h"
 #include "registers/TemporaryRegister.h"
 
@@ -69,10 +65,8 @@ std::string MovesText(const TChessboard& node)
     return out;
 }
 
-// The console line's state: one writer at a time.
-std::mutex g_LineMutex;
-uint64_t g_nLastLineTick = 0;
-bool g_bLineOpen = false;
+// Whether a line was written since the last one that ended the line.
+std::atomic<bool> g_bLineOpen{false};
 
 } // namespace
 
@@ -109,33 +103,16 @@ void ConsoleProgressCallback(TChessboard* pNode, uint64_t)
 {
     if (!pNode)
         return;
-    static const bool bTerminal = isatty(STDERR_FILENO) != 0;
-    const uint64_t now = platform::GetTickCount64();
-    {
-        std::lock_guard<std::mutex> lock(g_LineMutex);
-        if (g_nLastLineTick != 0 && now - g_nLastLineTick < (bTerminal ? 100u : 5000u))
-            return;
-        g_nLastLineTick = now;
-    }
-    std::string line = PrintPassProgressLine(*pNode);
-    if (!bTerminal && !line.empty()) {
-        // A log gets whole lines without the blanks that clear a terminal's.
-        line.erase(line.find_last_not_of(" \r") + 1);
-        line += '\n';
-    }
+    const std::string line = PrintPassProgressLine(*pNode);
     // Standard error: on standard output the line would fall between the
-    // lines of a result that a redirected run writes there.
-    std::lock_guard<std::mutex> lock(g_LineMutex);
+    // result lines that a redirected run writes there.
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    g_bLineOpen = bTerminal;
+    g_bLineOpen.store(true);
 }
 
 void FinishConsoleProgressLine()
 {
-    std::lock_guard<std::mutex> lock(g_LineMutex);
-    if (g_bLineOpen)
+    if (g_bLineOpen.exchange(false))
         std::fputs("\n", stderr);
-    g_bLineOpen = false;
-    g_nLastLineTick = 0;
 }

@@ -11,9 +11,8 @@ class TChessboard;
 // text made so far is returned.
 std::string PrintPassProgressLine(const TChessboard& node);
 
-// The progress callback of a console run: the line on standard error, in
-// place on a terminal (ended by a carriage return, at most ten times a
-// second), as a line of its own every few seconds when redirected.
+// The progress callback of a console run: the line on standard error at
+// every report, ended by a carriage return so that it overwrites itself.
 void ConsoleProgressCallback(TChessboard* pNode, uint64_t threadKey);
 // Ends the line in progress so that the next output starts on a fresh line.
 void FinishConsoleProgressLine();

@@ -25,6 +25,7 @@
 #include "search/main/RootWorkers.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
+#include "search/runtime/ShownPlyEntry.h"
 #include "search/short/RegisterProbes.h"
 #include "settings/Options.h"
 #include "solving/SolveWatchdog.h"
@@ -55,6 +56,10 @@ public:
         m_problem.m_nSolveStartTick = platform::GetTickCount64();
         KeepOneLevelForQueenAgainstRook();
         SwitchFindForcedMateToExtEdge(m_root);
+        // The root's entry shows the first moves left while the session runs.
+        const TShownPlyEntry shownRoot(m_state, m_wPlies);
+        m_bRootShown = true;
+        ShowRootList();
         if (const std::optional<TSearchResult> early = ProveBeforeWorkers())
             return *early;
         TSearchResult result = m_solutions.Empty() ? SR_NO_MATE : SR_MATE;
@@ -164,6 +169,8 @@ private:
             TMove key = NO_MOVE;
             if (PrecheckDeepNode(m_root, &key) && !key.IsNoMove() && RecordEarlyKey(key))
                 return SR_MATE;
+            // The precheck's search line in the root's context is over.
+            ReportSearchLineEnded(m_root);
         }
         return std::nullopt;
     }
@@ -197,7 +204,18 @@ private:
         return false;
     }
 
-    void RemoveFound() { m_nCount = RemoveMovesFoundInList(m_moves, m_nCount, m_solutions.m_Moves); }
+    void RemoveFound()
+    {
+        m_nCount = RemoveMovesFoundInList(m_moves, m_nCount, m_solutions.m_Moves);
+        if (m_bRootShown)
+            ShowRootList();
+    }
+
+    void ShowRootList()
+    {
+        m_state.m_PlyMoveCount[m_wPlies].Set(m_nCount);
+        m_state.m_PlyMoveList[m_wPlies].Set(m_moves);
+    }
 
     // Steps 20 to 27: the workers over the first moves left, with the
     // console's seconds line while none ends.
@@ -231,6 +249,7 @@ private:
     const bool m_bWithWindow;
     TMove m_moves[MOVE_LIST_SIZE];
     uint8_t m_nCount = 0;
+    bool m_bRootShown = false;
     int m_nSeconds = 0;
 };
 

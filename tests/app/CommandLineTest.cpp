@@ -403,6 +403,28 @@ TEST(CommandLine, TheLineOptionPrintsTheMainLineAfterTheKey)
     EXPECT_EQ(line.find("not followed"), std::string::npos) << line;
 }
 
+// The progress line goes to standard error at every report, ended by a
+// carriage return; standard output holds only the result lines, so that a
+// redirected run's results stay readable.
+TEST(CommandLine, TheProgressLineStaysOffTheResultOutput)
+{
+    TTestTempDirectory dir;
+    WriteTextFile(dir / "rook.cp", "UTF-8\n1 #9\n{\n FEN: 8/8/8/4k3/8/8/8/K6R\n}\n");
+    const std::string args = std::string(TORVALE_BINARY) + " --data-dir " + (dir / "data").string() + " --solve "
+                             + (dir / "rook.cp").string() + " --threads 1";
+    // The rook needs longer: the search reports its progress and ends with
+    // no solution.
+    int status = 0;
+    const std::string out = RunCommand(args + " 2>/dev/null", &status);
+    EXPECT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(out.find("Pass "), std::string::npos) << out;
+    EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+    EXPECT_NE(out.find("No solution"), std::string::npos) << out;
+    const std::string err = RunCommand(args + " 2>&1 >/dev/null", &status);
+    EXPECT_NE(err.find("Pass 1, "), std::string::npos) << err;
+    EXPECT_NE(err.find("             \r"), std::string::npos) << err;
+}
+
 // A regression run whose log cannot be written says so and fails: a link
 // at the log's name is not written through, and a write refused for the
 // file size limit (as on a full disk) ends the run non-zero.

@@ -73,6 +73,17 @@ TEST(SingleQueenMate, ProvesOnlyOracleKeysAndMatesOnTheCandidateSquare)
     }
 }
 
+// With the black king already on the candidate square and a mate at once,
+// the top still names the mating move: a mate without a key would leave the
+// caller nothing to report.
+TEST(SingleQueenMate, TheTopNamesAMateAtOnce)
+{
+    TQueenCase search("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2, 63);
+    SolveStateOf(search.Root()).m_bSingleQueenMatePawnMode = 0;
+    EXPECT_EQ(FindSingleQueenMateRoot(search.Root(), false), 1);
+    EXPECT_EQ(Texts(search.Found()), std::vector<std::string>{"b1b8"});
+}
+
 // A worker of three searches the queen's moves of its share of the order
 // the search gives them (move i goes to worker i mod 3).
 TEST(SingleQueenMate, AWorkerSearchesItsShareOfTheTopMoves)

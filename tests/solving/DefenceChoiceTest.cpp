@@ -13,9 +13,12 @@
 #include "board/node/NodeStack.h"
 #include "problems/BoardVerdicts.h"
 #include "problems/StartingPositions.h"
+#include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchProblem.h"
+#include "search/short/ShortSolverSupport.h"
+#include "search/short/ShortSolvers.h"
 #include "settings/Options.h"
 #include "solving/AnalysisTexts.h"
 #include "solving/DefenceChoice.h"
@@ -833,4 +836,23 @@ TEST(DefenceChoice, TheRegistersDropTheRepliesTheyKnowMated)
     const TBestDefence d = FindBestDefence(problem, *after.node);
     EXPECT_TRUE(d.m_bRefutes);
     EXPECT_EQ(d.m_move, unknown);
+}
+
+// The mate-in-five test keeps to the node's plies and stores what it searched:
+// at seven plies it finds no mate in five (its replies are answered within the
+// plies left), so it must not leave "no mate within nine plies" in the
+// register, where a later search would take it for a proof.
+TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
+{
+    TProblemCollection collection;
+    // A proved mate in five with no mate in four.
+    LoadText(collection, "UTF-8\n1 #6\n{\n FEN: 1B6/1B6/8/1k6/8/1K6/1P6/8\n}\n");
+    TChessboard& node = PreparedStart(collection, 1);
+    TChessProblem& problem = *collection.Find(1);
+    SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+    node.m_shPliesLeft = 7;
+    EXPECT_FALSE(FindMateInFive(node));
+    EXPECT_NE(short_solvers::LookUpResult(node, 9), 0);
+    node.m_shPliesLeft = 9;
+    EXPECT_TRUE(FindMateInFive(node));
 }

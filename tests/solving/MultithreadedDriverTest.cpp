@@ -4,6 +4,8 @@
 
 #include "SolvingFixtures.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/runtime/ProgressCallback.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/ScopedRestore.h"
 #include "solving/SolveWatchdog.h"
 
@@ -64,4 +66,76 @@ TEST(MultithreadedDriver, TheSecondsLineWithAWindowOnlyUnderATimeLimit)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(bTimedOut.load());
     EXPECT_NE(err.find("1... 1 sec(s)...     \r"), std::string::npos) << err;
+}
+
+namespace {
+
+// What the progress callback saw of a solve: whether a search line was
+// reported ended before the root's first report, the key it came with, and
+// the first moves the root's entry showed at that report.
+struct TRootReports {
+    TChessboard* pRoot = nullptr;
+    bool bEndedBeforeRoot = false;
+    uint64_t endedKey = 0;
+    int nRootReports = 0;
+    int nShownMoves = -1;
+};
+TRootReports g_Reports;
+
+void RecordRootReports(TChessboard* pNode, uint64_t threadKey)
+{
+    if (!pNode) {
+        if (g_Reports.nRootReports == 0) {
+            g_Reports.bEndedBeforeRoot = true;
+            g_Reports.endedKey = threadKey;
+        }
+        return;
+    }
+    if (pNode != g_Reports.pRoot || g_Reports.nRootReports++ > 0)
+        return;
+    const TSolveState& st = SolveStateOf(*pNode);
+    const uint16_t plies = static_cast<uint16_t>(pNode->m_shPliesLeft);
+    g_Reports.nShownMoves = st.m_PlyMoveList[plies].Get() ? st.m_PlyMoveCount[plies].Get() : -1;
+    // The workers are not needed here.
+    pNode->m_pProblem->m_nCommand.store(CMD_STOP);
+}
+
+} // namespace
+
+// Before the workers start, a deep root's precheck search tells the display
+// its line ended (keyed by the root context's node array), and the root's
+// report shows the first moves left to the workers.
+TEST(MultithreadedDriver, TheRootReportFollowsTheEndOfThePrecheckLine)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #11\n{\n FEN: 8/8/8/4k3/8/8/8/K6R\n}\n");
+    g_Reports = {};
+    SetProgressCallback(&RecordRootReports);
+    SolveOnTwoThreads(collection, 0, [](TChessboard& start) { g_Reports.pRoot = &start; });
+    SetProgressCallback(nullptr);
+    ASSERT_EQ(g_Reports.nRootReports, 1);
+    EXPECT_TRUE(g_Reports.bEndedBeforeRoot);
+    EXPECT_EQ(g_Reports.endedKey, reinterpret_cast<uint64_t>(SearchContextOf(*g_Reports.pRoot).m_pBoards));
+    // Some of Kb1, Kb2, Ka2 and the rook's fourteen moves.
+    EXPECT_GT(g_Reports.nShownMoves, 0);
+    EXPECT_LE(g_Reports.nShownMoves, 17);
+}
+
+// Keys the preparation proved stand even when the workers never run: the
+// solve that stops before them answers a mate with those keys, not "no mate".
+TEST(MultithreadedDriver, KeysProvedBeforeTheWorkersMakeTheResultAMate)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1Q6\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    g_Reports = {};
+    SetProgressCallback(&RecordRootReports);
+    const TTwoThreadSolve solve = SolveOnTwoThreads(collection, 0, [&](TChessboard& start) {
+        g_Reports.pRoot = &start;
+        problem.m_byMode = MODE_ALL_SOLUTIONS;
+    });
+    SetProgressCallback(nullptr);
+    ASSERT_EQ(g_Reports.nRootReports, 1);
+    ASSERT_FALSE(solve.keys.empty());
+    EXPECT_EQ(solve.result, SR_MATE);
 }

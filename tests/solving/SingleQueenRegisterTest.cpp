@@ -5,12 +5,14 @@
 #include <algorithm>
 
 #include "SolvingFixtures.h"
+#include "board/node/SpecialHeuristics.h"
 #include "board/texts/MoveText.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/main/SingleQueenMate.h"
 #include "search/runtime/SearchContext.h"
 #include "search/runtime/SearchRoot.h"
+#include "search/short/ShortSolverSupport.h"
 
 using namespace solving_test;
 
@@ -78,4 +80,63 @@ TEST(SingleQueenRegister, TheLastMovesAreCountedAsSearchedNodes)
     EXPECT_FALSE(Found(start).empty());
     // Each key leaves the king at least one reply, and White a last move after it.
     EXPECT_GE(problem.m_nProgressNodes.load() - before, Found(start).size());
+}
+
+namespace {
+
+// A White node five plies deep below an eleven-ply root, with the register
+// in use and candidate square h8.
+struct TDeepQueenNode {
+    TProblemCollection collection;
+    TChessboard* pNode = nullptr;
+    explicit TDeepQueenNode(const char* placement)
+    {
+        LoadText(collection, std::string("UTF-8\n1 #6\n{\n FEN: ") + placement + "\n}\n");
+        pNode = &PreparedStart(collection, 1);
+        TChessProblem& problem = *collection.Find(1);
+        SetTemporaryRegisterHashTableSize(problem.m_TempRegister.get(), TemporaryRegisterHashSize(problem.m_wPlies), true);
+        ChooseCandidate(*pNode, 63);
+        pNode->m_shPliesLeft = 5;
+        pNode->m_specialHeuristics = SH_SINGLEQUEENMATE;
+        pNode->m_heurParams = pNode->ComputeHeurParams();
+        // Failures under heuristics are kept by a register with a limit,
+        // in the sub-register the workers open before the search.
+        problem.m_TempRegister->TChessboardRegister::SetMemoryLimits(1ull << 30, 64);
+        problem.m_TempRegister->AddDoubtfulUse(pNode->m_specialHeuristics, pNode->m_heurParams);
+    }
+    TChessboard& Node() { return *pNode; }
+    TRegisterLookupResult UnderHeuristics()
+    {
+        return Node().m_pProblem->m_TempRegister->LookUp(5, Node().m_squares, Node().m_specialHeuristics, Node().m_heurParams);
+    }
+};
+
+} // namespace
+
+// The queen's search moves the queen alone: its failure below the root is
+// no proof.  Here the queen is walled in and the rook mates at once (Re1-e8),
+// so a "no mate" in the register would hide a mate from the main search.
+TEST(SingleQueenRegister, AFailureBelowTheRootIsNotStoredAsNoMate)
+{
+    TDeepQueenNode deep("7k/8/6K1/8/8/8/PP6/QN2R3");
+    EXPECT_EQ(FindSingleQueenMate(deep.Node(), false), 0);
+    EXPECT_NE(short_solvers::LookUpResult(deep.Node(), 5), 0);
+    EXPECT_NE(deep.UnderHeuristics(), REGISTER_NO_MATE);
+}
+
+// A doubtful failure below the root is kept under the node's heuristics, and
+// the search takes that answer from the register: even for a node whose
+// queen would mate, a failure kept for it answers -1 unsearched.
+TEST(SingleQueenRegister, ADoubtfulFailureIsKeptUnderTheHeuristicsAndReadBack)
+{
+    // The king on a8 is too far from h8: every line is given up as doubtful.
+    TDeepQueenNode far("k7/8/2K5/8/8/8/8/7Q");
+    EXPECT_EQ(FindSingleQueenMate(far.Node(), false), -1);
+    EXPECT_EQ(far.UnderHeuristics(), REGISTER_NO_MATE_UNDER_HEURISTICS);
+
+    TDeepQueenNode mate("7k/8/6K1/8/8/8/8/1Q6");
+    ASSERT_EQ(FindSingleQueenMate(mate.Node(), false), 1);
+    TDeepQueenNode kept("7k/8/6K1/8/8/8/8/1Q6");
+    ASSERT_TRUE(short_solvers::StoreNoMateUnderHeuristics(kept.Node()));
+    EXPECT_EQ(FindSingleQueenMate(kept.Node(), false), -1);
 }

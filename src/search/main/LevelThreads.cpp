@@ -73,12 +73,9 @@ bool StopForThisThread(const TChessboard& node)
 template <class TRecord>
 void NotifyWorkersEnded(TWorkers<TRecord>& workers)
 {
-    const TProgressCallback callback = g_pProgressCallback.load();
-    if (!callback)
-        return;
     for (auto& pWorker : workers)
         if (pWorker->m_pHome)
-            callback(nullptr, reinterpret_cast<uint64_t>(SearchContextOf(*pWorker->m_pHome).m_pBoards));
+            ReportSearchLineEnded(*pWorker->m_pHome);
 }
 
 // Frees the clones and gives back every pool number, whether or not its

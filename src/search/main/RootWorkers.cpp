@@ -56,6 +56,10 @@ bool ObeyCommands(TSearchProblem& problem, int16_t id)
     if (!problem.CommandAppliesTo(id))
         return false;
     if (problem.m_nCommand.load() == CMD_JUMP) {
+        // A jump for every worker is left standing a while, so that the
+        // workers deep in their searches see it before it is taken back.
+        if (problem.m_shSelector.load() == ALL_WORKERS)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
         problem.LockSpin();
         if (problem.m_nCommand.load() == CMD_JUMP) {
             problem.m_shSelector.store(problem.m_shSavedSelector);
@@ -66,6 +70,25 @@ bool ObeyCommands(TSearchProblem& problem, int16_t id)
     }
     WaitWhilePaused(problem, id);
     return problem.StopAppliesTo(id);
+}
+
+// A small ending in which both sides have pawns about to promote while the
+// black king stands off the edge: once its heuristics are used up the worker
+// gives the other workers a second before its pass without heuristics.
+bool IsPromotionRaceEnding(const TChessboard& node)
+{
+    int men = 0, white = 0, black = 0;
+    for (int s = 0; s < 64; ++s) {
+        const TPieceCode piece = node.m_squares[s];
+        if (piece == EMPTY)
+            continue;
+        ++men;
+        if (piece == WHITE_PAWN && SquareRank(s) >= 6)
+            ++white;
+        else if (piece == BLACK_PAWN && SquareRank(s) <= 1)
+            ++black;
+    }
+    return men <= 7 && node.BlackKingEdgeDistance() != 0 && white > 0 && black > 0 && white + black >= 2;
 }
 
 // One worker's run over the table, step by step.
@@ -174,7 +197,8 @@ private:
             // pass without heuristics: searching the move again under the
             // same mask would leave it open for ever.
             TRootRelaxation step;
-            if (m_problem.m_bRelaxationStopped.load()) {
+            const bool bRelaxationStopped = m_problem.m_bRelaxationStopped.load();
+            if (bRelaxationStopped) {
                 m_node.m_specialHeuristics = 0;
                 m_node.m_heurParams = m_node.ComputeHeurParams();
                 m_node.m_passState = PASS_FINAL;
@@ -192,6 +216,8 @@ private:
                 m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
                 UseHeuristicsKey(m_problem, m_node);
             } else {
+                if (!bRelaxationStopped && IsPromotionRaceEnding(m_node))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
                 m_problem.m_bPassWithoutHeuristics.store(1);
                 if (taken.m_nOthers > 0)
                     return false;

@@ -114,15 +114,15 @@ uint8_t GenerateQueenSearchMoves(const TChessboard& node, TMove* moves)
     return total;
 }
 
-// The temporary register's proved answer for a node below the root: 1 a
-// mate, 0 no mate at all.  A failure kept under heuristics is not taken: the
-// queen's failure for one candidate square says nothing of the next.
+// The temporary register's answer for a node below the root: 1 a mate, 0 no
+// mate at all, -1 a failure kept under the node's heuristics (its mask and
+// HeurParams, which name the candidate square).
 bool LookUpQueenNode(TChessboard& node, TSolveState& st, int8_t& answer)
 {
     if (node.m_shPliesLeft == node.m_shPliesAtRoot || !MayLookUp(node, st))
         return false;
     const TRegisterLookupResult found = LookUpNode(node, node.m_shPliesLeft, 0);
-    if (found != REGISTER_MATE && found != REGISTER_NO_MATE)
+    if (found != REGISTER_MATE && found != REGISTER_NO_MATE && found != REGISTER_NO_MATE_UNDER_HEURISTICS)
         return false;
     answer = static_cast<int8_t>(found);
     return true;
@@ -187,10 +187,17 @@ int8_t SearchQueenMoves(TChessboard& node, bool bOnCandidateLine, bool bTop)
                 bDoubtful = true;
             }
         }
-        // A failure is not stored: with the queen's moves alone it proves
-        // no "no mate", and it depends on the candidate square.
-        if (!bTop)
-            return bDoubtful ? -1 : 0;
+        if (!bTop) {
+            // A doubtful failure is kept under the node's heuristics, which
+            // name the candidate square.  A plain failure is not stored as
+            // "no mate": with the queen's moves alone, and a line given up at
+            // any move of a Black officer, it proves none.
+            if (bDoubtful) {
+                short_solvers::StoreNoMateUnderHeuristics(node);
+                return -1;
+            }
+            return 0;
+        }
         const uint8_t a = st.m_nSingleQueenTrialIndex;
         if (!st.m_bNoFurtherSingleQueenTrial && a < 3 && st.m_SingleQueenTrials[a + 1] != kNoCandidate) {
             st.m_nSingleQueenTrialIndex = static_cast<uint8_t>(a + 1);

@@ -19,3 +19,10 @@ void ReportProgress(TChessboard& node)
     if (node.m_pContext)
         SolveStateOf(node).m_tLastProgress = platform::GetTickCount64();
 }
+
+void ReportSearchLineEnded(const TChessboard& node)
+{
+    TProgressCallback callback = g_pProgressCallback.load();
+    if (callback && node.m_pContext)
+        callback(nullptr, reinterpret_cast<uint64_t>(SearchContextOf(node).m_pBoards));
+}

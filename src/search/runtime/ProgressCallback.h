@@ -17,3 +17,7 @@ void SetProgressCallback(TProgressCallback callback);
 // Calls the callback, when one is set, with (node, 0) and stamps the node's
 // solving state with the time of the report.
 void ReportProgress(TChessboard& node);
+
+// Calls the callback, when one is set, with (null, key) for the node's search
+// context: the line that context showed has ended.
+void ReportSearchLineEnded(const TChessboard& node);
