@@ -753,10 +753,9 @@ void SaveProblemFile(const std::string& sName, TProblemCollection& collection)
     for (const auto& [sPassName, bComments] : PassNames(sName))
         files.emplace_back(sPassName, WithCrLf(FormatProblemFile(collection, bComments)));
     std::string error;
-    const bool bSaved = ReplaceFilesSafely(files, true, &error);
-    TProblemFileWatch::Open(collection);
-    if (!bSaved)
+    if (!ReplaceFilesSafely(files, true, &error))
         throw ChessException(error.empty() ? "Error opening file: " + sName : error);
+    TProblemFileWatch::Open(collection);
 }
 
 bool CreateNewProblemFile(const std::string& sName, bool bWithWindow, int nMode)

@@ -243,7 +243,7 @@ TEST(ProblemFile, AFailedSaveIsReportedAndKeepsTheFile)
     // A folder that is missing: nothing can be written and the error says so.
     const std::string lost = folder / "no-such-folder/keep.cp";
     EXPECT_EQ(ErrorOf([&] { SaveProblemFile(lost, c); }).rfind("Error opening file: " + lost, 0), 0u);
-    EXPECT_TRUE(c.m_bWatching); // the watch is open again
+    EXPECT_FALSE(c.m_bWatching); // the watch opens again only with a save that succeeds
 
     // A folder that refuses new files: the file stays as it was.
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
@@ -256,6 +256,8 @@ TEST(ProblemFile, AFailedSaveIsReportedAndKeepsTheFile)
         EXPECT_FALSE(std::filesystem::exists(name + ".BAK"));
     }
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    SaveProblemFile(name, c);
+    EXPECT_TRUE(c.m_bWatching);
 }
 
 TEST(ProblemFile, WhatWasReadIsWrittenSoThatItReadsAgain)
