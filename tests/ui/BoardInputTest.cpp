@@ -845,7 +845,8 @@ namespace {
 TEST_F(BoardInputTest, TheProblemAndTagBoxes)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#Zugzwang\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n"
-                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n"
+                      "20 s#2\n{\n\tDesc: Self\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
     Open(m_File.string());
     ASSERT_TRUE(GlobalTagSet.Contains("Zugzwang")) << "the file's tags are known";
     // What the box lists, and what the user types or picks there.
@@ -872,12 +873,13 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
     };
     typed = {"pick:1", "7", "12abc"};
     m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
-    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 ", "12. #3 Second"}));
+    // A selfmate in 2 has five plies: its count is still 2.
+    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 ", "12. #3 Second", "20. #2 Self"}));
     EXPECT_EQ(highlighted, (std::vector<std::string>{"12"})) << "the board follows the list";
     EXPECT_EQ(m_pWindow->CurrentNumber(), 12);
     typed = {"1"};
     m_pWindow->OnCommand(ID_SELECT_PROBLEM_NUMBER);
-    EXPECT_EQ(listed, (std::vector<std::string>{"1", "12"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"1", "12", "20"}));
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
 
     // Problem 12: a known tag without a question, a new one after one.
