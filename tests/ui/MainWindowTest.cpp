@@ -1322,6 +1322,33 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// The remaining-moves check box belongs to a busy window, and a regression
+// test alone makes it busy; its tooltip keeps the Polish text under a title
+// in the language in force.
+TEST_F(WindowTest, TheRemainingMovesBoxShowsWhileARegressionTestRuns)
+{
+    Open(m_File.string());
+    auto* remaining = m_pWindow->View().findChild<QCheckBox*>("502");
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_FALSE(remaining->isVisible());
+    g_bRegressionTestRunning.store(true);
+    const bool bShown = WaitFor([&] { return remaining->isVisible(); });
+    g_bRegressionTestRunning.store(false);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(WaitFor([&] { return !remaining->isVisible(); }));
+
+    const std::string polish = "Zaznacz, aby wyświetlać pozostałą ilość ruchów";
+    m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
+    EXPECT_EQ(remaining->toolTip().toStdString(), polish);
+    m_pWindow->OnCommand(ID_LANGUAGE_UKRAINIAN);
+    const std::string ukrainian = remaining->toolTip().toStdString();
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(ukrainian.rfind("Позначте", 0), 0u) << ukrainian;
+    EXPECT_EQ(ukrainian.substr(ukrainian.size() - polish.size()), polish);
+    EXPECT_EQ(remaining->toolTip().toStdString(),
+              "Check this box to display remaining number of moves (instead of ordinal numbering)\n\n" + polish);
+}
+
 // The window's icon is animated while solving threads are busy, shows the
 // pause while every worker is paused, and is the normal one again after.
 TEST_F(WindowTest, TheBusyIconFollowsTheSolvingThreads)

@@ -309,17 +309,27 @@ TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
 
 #include "ui/helpers/ToolTips.h"
 
-// The tooltip bodies follow the program state; the title is the English text
-// in English and absent otherwise.
+// The tooltip bodies follow the program state and stay Polish; the title is
+// the English or Ukrainian text, absent in Polish.
 TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
 {
     TToolTipState idle;
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    EXPECT_EQ(ToolTipText(ToolTipFor(TToolTipArea::NextProblem, idle)), "Następny problem");
     idle.nLanguage = 1;
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Next problem");
+    EXPECT_EQ(ToolTipText(ToolTipFor(TToolTipArea::NextProblem, idle)), "Next problem\n\nNastępny problem");
     idle.nLanguage = 2;
-    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Наступна задача");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
+    // Every tool has a title in both languages.
+    for (int a = 0; a <= static_cast<int>(TToolTipArea::RemainingMoves); ++a) {
+        const auto area = static_cast<TToolTipArea>(a);
+        if (area == TToolTipArea::Tag)
+            continue;
+        EXPECT_FALSE(ToolTipFor(area, idle).sTitle.empty()) << a;
+    }
 
     struct TCase {
         TToolTipArea area;
@@ -332,6 +342,7 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
         {TToolTipArea::UndoArrow, false, false},    {TToolTipArea::RedoArrow, false, false},
         {TToolTipArea::SaveIcon, false, false},     {TToolTipArea::ThreadPeek, false, true},
         {TToolTipArea::StartStop, true, true},      {TToolTipArea::TempRegisterCount, true, true},
+        {TToolTipArea::MainVariantMark, true, false}, {TToolTipArea::RemainingMoves, true, true},
     };
     TToolTipState busy;
     busy.bBusy = true;

@@ -66,6 +66,7 @@ struct TBoardPaintState {
     bool bFlipped = false;
     bool bMovesMode = true;
     bool bSolving = false;
+    bool bRegressionTest = false; // a regression test runs: the toolbar counts it as busy
     bool bPaused = false;
     TStartStopFace startStop = TStartStopFace::Start;
     bool bModified = false;
