@@ -202,6 +202,15 @@ TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
     EXPECT_TRUE(m_Starts[0].bAll);
     EXPECT_EQ(m_Starts[0].kind, TSolveKind::MainVariant);
     EXPECT_FALSE(m_Starts[1].bAll);
+    // While the problem is solved the two commands do nothing, not even a notice.
+    const int32_t number = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+    const size_t nAsked = Script().asked.size();
+    SolvingProblems.Insert(number);
+    m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_KEY_MAIN_VARIANT);
+    SolvingProblems.Erase(number);
+    EXPECT_EQ(m_Starts.size(), 2u);
+    EXPECT_EQ(Script().asked.size(), nAsked);
 
     // While a regression test runs an idle engine button only ends it.
     g_bRegressionTestRunning.store(true);

@@ -298,6 +298,31 @@ TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
     EXPECT_EQ(problem->m_nType, 1); // direct mate;
 }
 
+// A problem being solved keeps its stipulation and what its temporary
+// register learnt: the running search answers for the stipulation it was
+// given, with the register it fills.
+TEST_F(WindowTest, ProblemTypeCommandsLeaveAProblemBeingSolved)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_TRUE(problem->m_TempRegister);
+    problem->m_TempRegister->SetHashTableSize(1024, false);
+    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    uint8_t squares[64] = {};
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    problem->m_TempRegister->StoreSquares(3, squares, true, 1);
+    const uint32_t nStored = problem->m_TempRegister->GetElementsCount();
+    ASSERT_GT(nStored, 0u);
+    const int32_t number = static_cast<int32_t>(problem->GetNumber());
+    SolvingProblems.Insert(number);
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    SolvingProblems.Erase(number);
+    EXPECT_EQ(problem->m_nType, PROBLEM_DIRECT_MATE);
+    EXPECT_EQ(problem->m_wPlies, 3);
+    EXPECT_EQ(problem->m_TempRegister->GetElementsCount(), nStored);
+}
+
 // A problem of the play kind becomes a direct mate (or a selfmate) by the
 // same commands, its ply count kept.
 TEST_F(WindowTest, ProblemTypeCommandsTurnAPlayIntoAStipulation)
