@@ -392,7 +392,16 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
     ASSERT_TRUE(m_pWindow->IsPresenting());
     const auto made = [&] { return m_pWindow->PaintState().movesMade.size(); };
+    // Each move is animated: its from square is marked before it is made,
+    // its to square after; the board ignores the mouse until it is made.
+    const auto marked = [&] { return m_pWindow->PaintState().nMarkedSquare; };
+    EXPECT_EQ(marked(), Sq("h1"));
+    EXPECT_EQ(made(), 0u);
+    EXPECT_TRUE(m_pWindow->IsAnimatingMove());
     ASSERT_TRUE(WaitFor([&] { return made() == 1; }, 5000));
+    EXPECT_EQ(marked(), Sq("h2"));
+    EXPECT_TRUE(WaitFor([&] { return marked() == Sq("a7"); }, 5000));
+    EXPECT_EQ(made(), 1u);
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
@@ -405,6 +414,19 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_TRUE(WaitFor([&] { return made() == 2; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 5000));
+    EXPECT_EQ(marked(), -1);
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+
+    // Paused on a marked move, the presentation ends with the problem left.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_EQ(marked(), Sq("h1"));
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_FALSE(m_pWindow->IsPresenting());
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
 
     // Stop ends a presentation before its last move.
     m_pWindow->OnCommand(ID_MOVE_BACK);

@@ -363,6 +363,7 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard()) << "the board shown stays as it was";
 
     // The text must name the man on the square: the rook's legal move
     // written as a bishop's is refused.

@@ -274,6 +274,9 @@ public:
     // problem.
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
+    // One step of a presentation: mark the next move's from square, or make
+    // the marked move; the end of the redo list ends the presentation.
+    void PresentationStep(TChessProblem* problem);
     bool IsPresenting() const { return m_pPresentation != nullptr; }
     bool IsPresentationPaused() const { return m_pPresentation != nullptr && m_bPresentationPaused; }
     bool IsDemonstrationPaused() const { return m_bDemonstrationPaused; }
@@ -488,6 +491,10 @@ private:
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
     bool m_bPresentationPaused = false;
+    // The presentation's animation: a move's from square is marked (the
+    // move not made yet), and an animation is counted until its mark ends.
+    bool m_bPresentationMoveShown = false;
+    bool m_bPresentationAnimating = false;
     // The demonstration (the key and main variant played by the engine)
     // waits before its next step (GUI thread only).
     bool m_bDemonstrationPaused = false;
