@@ -1009,7 +1009,14 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     const TWindowLayout& l = m_pWindow->View().Layout();
     ASSERT_EQ(l.descriptionLinks.size(), 1u);
     EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
-    const TRectRecord& r = l.descriptionLinks[0].first;
+    const TRectRecord r = l.descriptionLinks[0].first;
+    // Underlined in blue along the link's bottom edge.
+    const QImage image = Grab();
+    int nBlue = 0;
+    for (int x = r.left; x <= r.right; ++x)
+        if (const QColor c = image.pixelColor(x, r.bottom); c.blue() > 200 && c.red() < 80 && c.green() < 80)
+            ++nBlue;
+    EXPECT_EQ(nBlue, r.right - r.left + 1);
     Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");

@@ -543,6 +543,33 @@ TBoardPaintState ShownBoard(bool bMovesMode)
 
 } // namespace
 
+// Before the window is ready: the light blue screen with the count line and
+// the start-up picture below it. Without a board: the title and the status
+// line, no progress panel.
+TEST(BoardViewPaint, TheStartScreenHasItsPictureAndNoBoardNoPanel)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState starting;
+    starting.nProblemsLoaded = 123;
+    const QImage start = PaintedState(view, starting);
+    const auto lightBlue = [](QColor c) { return c == QColor(173, 216, 230); };
+    EXPECT_TRUE(lightBlue(start.pixelColor(600, 300)));
+    EXPECT_TRUE(lightBlue(start.pixelColor(100, 300)));
+    const QRect picture(130, 40, 380, 500);
+    const QRect other = PixelBox(start, picture, [&](QColor c) { return !lightBlue(c); });
+    EXPECT_EQ(other, picture) << "the picture fills its place";
+
+    TBoardPaintState noBoard = ShownBoard(true);
+    noBoard.bBoard = false;
+    noBoard.progress.bStatusTextMode = true;
+    noBoard.progress.sStatusText = "Analysis stopped";
+    const QImage image = PaintedState(view, noBoard);
+    EXPECT_TRUE(view.Layout().progressPanel.IsEmpty());
+    const QRect panel(55, 470, 555, 32);
+    EXPECT_TRUE(PixelBox(image, panel, [](QColor c) { return c != QColor(Qt::white); }).isEmpty());
+}
+
 // The register's marks on the START button stand apart from the word: the
 // red mark and the books never cover a letter of it.
 TEST(BoardViewPaint, TheStartMarksLeaveTheWordClear)

@@ -5,6 +5,33 @@
 #include "ui/boardview/BoardViewPainting.h"
 
 namespace ui {
+namespace {
+
+// The start-up picture under the initialisation line: a framed board with a
+// mate on it, in the board's own colours.
+void DrawStartupPicture(QPainter& painter, const QRect& area)
+{
+    painter.fillRect(area, QColor(250, 250, 245));
+    painter.setPen(QPen(DarkSquare, 2));
+    painter.drawRect(area.adjusted(1, 1, -2, -2));
+    const int side = 40;
+    const QPoint origin(area.left() + (area.width() - 8 * side) / 2, area.top() + 60);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            painter.fillRect(QRect(origin.x() + file * side, origin.y() + (7 - rank) * side, side, side),
+                             ((file + rank) & 1) != 0 ? LightSquare : DarkSquare);
+    const struct {
+        int file, rank;
+        uint8_t code;
+    } men[] = {{6, 5, WHITE_KING}, {6, 6, WHITE_QUEEN}, {7, 7, BLACK_KING}};
+    for (const auto& m : men)
+        DrawPiece(painter, QRect(origin.x() + m.file * side, origin.y() + (7 - m.rank) * side, side, side), m.code,
+                  side - 6);
+    painter.setPen(QPen(DarkSquare, 1));
+    painter.drawRect(QRect(origin, QSize(8 * side, 8 * side)).adjusted(-1, -1, 0, 0));
+}
+
+} // namespace
 
 void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
 {
@@ -19,6 +46,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         painter.drawText(QRect(5, 5, 635, 25), Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdString(Lang("Inicjalizacja... ", "Initialization... ", "Ініціалізація... ") +
                                                 std::to_string(s.nProblemsLoaded) + "..."));
+        DrawStartupPicture(painter, QRect(130, 40, 380, 500));
         return;
     }
 
@@ -28,17 +56,17 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     painter.fillRect(QRect(0, 470, 640, 30), Qt::white);
 
     PaintTitle(painter, s);
+    // Without a board only the title and the status line are drawn.
     if (s.bBoard) {
         PaintBoardSquares(painter, s);
         PaintStartStop(painter, s);
         PaintRightColumn(painter, s);
         PaintModeMarks(painter, s);
+        // Progress panel and the variation column.
+        const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
+        m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
+        PaintProgressPanel(painter, s, panel);
     }
-
-    // Progress panel and the variation column.
-    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
-    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
-    PaintProgressPanel(painter, s, panel);
     PaintStatusLine(painter, s);
     if (onLayoutRecorded)
         onLayoutRecorded();
@@ -89,9 +117,15 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
                 const int pw = metrics.horizontalAdvance(part);
                 painter.setPen(seg.m_sAddress.empty() ? textColour : QColor(Qt::blue));
                 painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
-                if (!seg.m_sAddress.empty())
-                    m_Layout.descriptionLinks.emplace_back(
-                        TRectRecord::MakeRectFromSize(x, 15 - metrics.height() / 2, pw, metrics.height()), seg.m_sAddress);
+                if (!seg.m_sAddress.empty()) {
+                    // A link ends before the next-problem arrow and is underlined.
+                    TRectRecord link = TRectRecord::MakeRectFromSize(x, 15 - metrics.height() / 2, pw, metrics.height());
+                    link.right = std::min(link.right, 599);
+                    painter.setRenderHint(QPainter::Antialiasing, false);
+                    painter.drawLine(link.left, link.bottom, link.right, link.bottom);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    m_Layout.descriptionLinks.emplace_back(link, seg.m_sAddress);
+                }
                 x += pw;
             }
             TRectRecord area = TRectRecord::MakeRectFromSize(cx - w / 2 - 5, 15 - metrics.height() / 2, w + 10,
