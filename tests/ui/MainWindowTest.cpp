@@ -1347,6 +1347,32 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// While the start-up thread reads the file the initialisation screen counts
+// the problems read so far (the window gets them only at the hand-over), and
+// its timer repaints the count until then.
+TEST_F(WindowTest, TheStartScreenCountsTheProblemsBeingRead)
+{
+    // Started without a file, the default one is read and the hand-over
+    // waits a second; the hand-over itself waits for this thread's events.
+    WriteFile(m_Folder / "myChessProblems.cp", ThreeProblems);
+    m_State = StartProgram("/opt/torvale/torvale");
+    std::thread startup;
+    m_pWindow = CreateMainWindow(m_State, {}, startup);
+    EXPECT_TRUE(m_pWindow->IsStartupTimerActive());
+    bool bCounted = false;
+    for (int i = 0; i < 500 && !bCounted; ++i) {
+        bCounted = m_pWindow->PaintState().nProblemsLoaded == 3;
+        if (!bCounted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(m_pWindow->IsReady());
+    startup.join();
+    EXPECT_TRUE(bCounted) << m_pWindow->PaintState().nProblemsLoaded;
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    EXPECT_FALSE(m_pWindow->IsStartupTimerActive());
+    EXPECT_EQ(GetProgramCollection().m_Collection.size(), 3u);
+}
+
 // The remaining-moves check box belongs to a busy window, and a regression
 // test alone makes it busy; its tooltip keeps the Polish text under a title
 // in the language in force.

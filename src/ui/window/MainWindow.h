@@ -97,6 +97,11 @@ public:
     // installed and the window becomes ready; a resumed analysis starts
     // solving after the next paint.
     void InstallStartupCollection(TStartupResult result);
+    // The collection the start-up thread fills (under the collection lock)
+    // before it hands it over: the initialisation screen counts its problems.
+    // Its strip is repainted every 250 ms until the hand-over.
+    void WatchStartupLoading(const TProblemCollection* pLoading);
+    bool IsStartupTimerActive() const;
     bool IsReady() const { return m_bReady.load(); }
     // A solving move is being shown: the board ignores the mouse.
     bool IsAnimatingMove() const { return m_bAnimatingMove; }
@@ -470,6 +475,9 @@ private:
     QTimer m_ChangeRecheck;
     TElapsedClocks m_Clocks;
     std::atomic<bool> m_bReady{false};
+    const TProblemCollection* m_pLoadingCollection = nullptr;
+    QTimer* m_pStartupTimer = nullptr;
+    bool m_bStartupTimerRepainted = false;
     bool m_bDeferredSolve = false; // solving starts after the next paint
 
     int64_t m_nCurrent = -1;

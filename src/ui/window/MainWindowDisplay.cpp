@@ -347,7 +347,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.bReady = m_bReady.load();
     if (!s.bReady) {
         std::lock_guard lock(GetCollectionLock());
-        s.nProblemsLoaded = GetProgramCollection().m_Collection.size();
+        s.nProblemsLoaded = (m_pLoadingCollection ? *m_pLoadingCollection : GetProgramCollection()).m_Collection.size();
         return s;
     }
     const TDisplayCache& c = m_Cache;
