@@ -1522,6 +1522,24 @@ TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
 }
 
+// Closing says the program is closing before it stops the searches.
+TEST_F(WindowTest, ClosingIsSaidBeforeTheSearchesStop)
+{
+    Open(m_File.string());
+    const int32_t number = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+    std::vector<bool> closingAtStop;
+    InstallSolvingEntryPoints({[](TChessProblem&, TChessboard*, bool, TSolveKind) { return false; },
+                               [&](TChessProblem& p) {
+                                   closingAtStop.push_back(g_bProgramClosing.load());
+                                   SolvingProblems.Erase(static_cast<int32_t>(p.GetNumber()));
+                               },
+                               [] { return 0; }});
+    SolvingProblems.Insert(number);
+    Script().answers = {platform::IDYES};
+    m_pWindow->close();
+    EXPECT_EQ(closingAtStop, (std::vector<bool>{true}));
+}
+
 // Quitting asks while a regression test's thread still ends after its flag
 // was cleared, as while a search runs; with nothing running it asks nothing.
 TEST_F(WindowTest, QuitAsksWhileARegressionThreadStillEnds)

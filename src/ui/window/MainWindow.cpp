@@ -902,6 +902,9 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_bClosing = true;
+    // Said before the searches are stopped, so that the threads winding
+    // down skip what a closing program no longer needs.
+    g_bProgramClosing.store(true);
     // The problems, boards and registers go with the window: no thread may
     // still be using them.
     StopAllSessionsForFileOperation();
