@@ -366,7 +366,8 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
 }
 
 // The settings of the running analysis: the effective thread count only with
-// two levels or more, the short-mate depth in moves.
+// two levels or more (two-wide levels in a brute-force run), the short-mate
+// depth in moves.
 TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
 {
     TChessProblem p;
@@ -380,6 +381,10 @@ TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
     EXPECT_NE(three.find("* Effective number of main threads = 64\n"), std::string::npos);
     EXPECT_NE(three.find("short mate: #5\n"), std::string::npos);
     EXPECT_NE(three.find("* Initial set of heuristics: none"), std::string::npos);
+    // A brute-force run's levels below the first are two threads wide.
+    p.m_bBruteForce = 1;
+    EXPECT_NE(ui::AnalysisSettingsText(p).find("* Effective number of main threads = 16\n"), std::string::npos);
+    p.m_bBruteForce = 0;
     p.m_byLevels = 1;
     p.m_bSingleSolution = 0;
     p.m_nOptions = OPT_STOPON3SOL;
