@@ -123,6 +123,9 @@ TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
     EXPECT_EQ(HighestPeekThread(4, 1), 4);
     EXPECT_EQ(HighestPeekThread(4, 2), 16);
     EXPECT_EQ(HighestPeekThread(64, 3), 32767);
+    // Two-wide levels below the first: 4 x 2 x 2.
+    EXPECT_EQ(HighestPeekThread(4, 3, true), 16);
+    EXPECT_EQ(HighestPeekThread(4, 1, true), 4);
     struct {
         int16_t peek;
         bool bUp;

@@ -234,11 +234,13 @@ int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThread
     return base;
 }
 
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels)
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide)
 {
-    uint32_t highest = std::max<uint32_t>(nThreads, 1);
+    const uint32_t n = std::max<uint32_t>(nThreads, 1);
+    const uint32_t f = bTwoWide ? 2 : n;
+    uint32_t highest = n;
     for (uint32_t level = 1; level < nLevels && highest <= 32767; ++level)
-        highest *= std::max<uint32_t>(nThreads, 1);
+        highest *= f;
     return static_cast<int16_t>(std::min<uint32_t>(highest, 32767));
 }
 

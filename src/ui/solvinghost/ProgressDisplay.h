@@ -169,8 +169,10 @@ uint64_t ProgressThreadKey(const TChessboard& node);
 int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThreads, int32_t nLevelCap);
 
 // The highest thread number the progress display gives a solve of `nThreads`
-// threads a level over `nLevels` levels (at most 32767).
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels);
+// threads on the first level over `nLevels` levels: the levels below the
+// first have `nThreads` threads each, two in a two-wide (brute-force) run
+// (at most 32767).
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide = false);
 // The thread to peek at after a click on the thread-peek control: up from -1
 // (all threads) to 1, then on to nHighest and back to -1; down the other way.
 int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest);
