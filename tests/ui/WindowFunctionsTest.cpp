@@ -575,6 +575,36 @@ TEST(BoardViewPaint, TheStartScreenHasItsPictureAndNoBoardNoPanel)
     EXPECT_TRUE(PixelBox(image, panel, [](QColor c) { return c != QColor(Qt::white); }).isEmpty());
 }
 
+// The undo and redo arrows are not drawn while a variant is played; the
+// threads control is coloured only while a click can change the count (not
+// solving, the start position with the attacker to move).
+TEST(BoardViewPaint, ArrowsAndThreadsControlFollowTheState)
+{
+    uitest::App();
+    TBoardView view;
+    const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    const QRect arrows(427, 92, 66, 36);
+    TBoardPaintState moved = ShownBoard(true);
+    moved.bAtStart = false;
+    moved.bRedo = true;
+    EXPECT_FALSE(PixelBox(PaintedState(view, moved), arrows, blue).isEmpty());
+    moved.bPlayingVariant = true;
+    EXPECT_TRUE(PixelBox(PaintedState(view, moved), arrows, blue).isEmpty());
+
+    const QPoint inside(567, 109);
+    TBoardPaintState start = ShownBoard(true);
+    start.wRemainingPlies = 3;
+    const QColor coloured = PaintedState(view, start).pixelColor(inside);
+    start.bSolving = true;
+    const QColor solving = PaintedState(view, start).pixelColor(inside);
+    start.bSolving = false;
+    start.wRemainingPlies = 4;
+    const QColor blackToMove = PaintedState(view, start).pixelColor(inside);
+    EXPECT_NE(coloured, solving);
+    EXPECT_EQ(solving, blackToMove);
+    EXPECT_NE(coloured, QColor(Qt::white));
+}
+
 // The register's marks on the START button stand apart from the word: the
 // red mark and the books never cover a letter of it.
 TEST(BoardViewPaint, TheStartMarksLeaveTheWordClear)

@@ -264,7 +264,8 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
         painter.drawRect(QRect(430, 95, 63, 28));
         painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
-    } else {
+    } else if (!s.bPlayingVariant) {
+        // A variant being played owns the moves: no arrows meanwhile.
         painter.setPen(QColor(0, 0, 242));
         if (!s.bAtStart)
             painter.drawText(ToQRect(m_Layout.undoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B6"));
@@ -278,7 +279,10 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     painter.setBrush(Qt::NoBrush);
     // Threads control: the thread count in the colour of its load.
     const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
+    // Coloured while a click can change the count, grey otherwise.
+    painter.setBrush(!s.bSolving && bAttacker ? QColor(255, 236, 160) : QColor(215, 215, 215));
     painter.drawEllipse(QRect(563, 96, 25, 25));
+    painter.setBrush(Qt::NoBrush);
     if (bAttacker) {
         const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
         painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));

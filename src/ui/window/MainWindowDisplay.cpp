@@ -366,6 +366,7 @@ TBoardPaintState TMainWindow::PaintState() const
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
     s.bRegressionTest = m_bRegressionTest;
+    s.bPlayingVariant = IsPresenting() || g_bShowVariant.load();
     // The status line counts the positions of the shown problem's temporary
     // register; while a search fills it, only during the clear at its start.
     s.bTempRegisterCountShown = !s.bSolving || g_bTempRegisterClearingAtStart.load();
