@@ -243,6 +243,26 @@ TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
     EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
 }
 
+// Choosing a board's piece as the tool changes no square: it is no undo step
+// and does not cost the edits undone their redo.
+TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
+{
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    ASSERT_EQ(m_pWindow->PalettePiece(), 0);
+    Drag(Centre(Sq("h1")), Centre(Sq("h4")));
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    ASSERT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
+    const size_t nUndo = m_pWindow->EditHistory().undo.size();
+    Click(Centre(Sq("b1")));
+    EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo);
+    EXPECT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
+}
+
 TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
 {
     Open(m_File.string());
