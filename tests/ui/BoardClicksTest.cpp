@@ -50,8 +50,7 @@ TEST_F(BoardClicksTest, TheStatusLineCountsTheTemporaryRegister)
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
     ASSERT_TRUE(problem->m_TempRegister);
-    problem->m_TempRegister->SetHashTableSize(1024, false);
-    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    SizedTemporaryRegister(*problem);
     uint8_t squares[64] = {};
     squares[4] = WHITE_KING;
     squares[60] = BLACK_KING;

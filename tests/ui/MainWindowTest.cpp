@@ -306,13 +306,12 @@ TEST_F(WindowTest, ProblemTypeCommandsLeaveAProblemBeingSolved)
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
     ASSERT_TRUE(problem->m_TempRegister);
-    problem->m_TempRegister->SetHashTableSize(1024, false);
-    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    TAggregatedTemporaryChessboardRegister& reg = SizedTemporaryRegister(*problem);
     uint8_t squares[64] = {};
     squares[4] = WHITE_KING;
     squares[60] = BLACK_KING;
-    problem->m_TempRegister->StoreSquares(3, squares, true, 1);
-    const uint32_t nStored = problem->m_TempRegister->GetElementsCount();
+    reg.StoreSquares(3, squares, true, 1);
+    const uint32_t nStored = reg.GetElementsCount();
     ASSERT_GT(nStored, 0u);
     const int32_t number = static_cast<int32_t>(problem->GetNumber());
     SolvingProblems.Insert(number);
@@ -320,7 +319,7 @@ TEST_F(WindowTest, ProblemTypeCommandsLeaveAProblemBeingSolved)
     SolvingProblems.Erase(number);
     EXPECT_EQ(problem->m_nType, PROBLEM_DIRECT_MATE);
     EXPECT_EQ(problem->m_wPlies, 3);
-    EXPECT_EQ(problem->m_TempRegister->GetElementsCount(), nStored);
+    EXPECT_EQ(reg.GetElementsCount(), nStored);
 }
 
 // A problem of the play kind becomes a direct mate (or a selfmate) by the
