@@ -399,8 +399,7 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     EXPECT_TRUE(m_pWindow->IsAnimatingMove());
     ASSERT_TRUE(WaitFor([&] { return made() == 1; }, 5000));
     EXPECT_EQ(marked(), Sq("h2"));
-    EXPECT_TRUE(WaitFor([&] { return marked() == Sq("a7"); }, 5000));
-    EXPECT_EQ(made(), 1u);
+    // Paused after a move: the next one is not shown.
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
@@ -409,19 +408,27 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     Click(QPoint(440, 105)); // the undo arrow belongs to the presentation
     Click(QPoint(450, 140)); // and so does the moves column
     EXPECT_EQ(made(), 1u);
+    EXPECT_NE(marked(), Sq("a7"));
     Click(QPoint(30, 490)); // the engine button's right part resumes
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return marked() == Sq("a7"); }, 5000));
+    EXPECT_EQ(made(), 1u);
     EXPECT_TRUE(WaitFor([&] { return made() == 2; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 5000));
     EXPECT_EQ(marked(), -1);
     EXPECT_FALSE(m_pWindow->IsAnimatingMove());
 
-    // Paused on a marked move, the presentation ends with the problem left.
+    // Paused on a marked move: the move is finished, then the presentation
+    // waits; it ends with the problem left.
     m_pWindow->OnCommand(ID_MOVE_BACK);
     m_pWindow->OnCommand(ID_MOVE_BACK);
     m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
     m_pWindow->OnCommand(ID_PAUSE);
     ASSERT_EQ(marked(), Sq("h1"));
+    // The move being shown is finished; paused, no animation holds the
+    // searches that wait for the board.
+    EXPECT_TRUE(WaitFor([&] { return made() == 1 && g_nMoveAnimations.load() == 0; }, 5000));
+    EXPECT_FALSE(WaitFor([&] { return made() == 2; }, 2000));
     m_pWindow->OnCommand(ID_NEXT_PROBLEM);
     EXPECT_FALSE(m_pWindow->IsPresenting());
     EXPECT_FALSE(m_pWindow->IsAnimatingMove());

@@ -205,6 +205,11 @@ void TMainWindow::PresentationStep(TChessProblem* problem)
         m_bPresentationAnimating = false;
         EndMoveAnimation(m_nMarkedSquare);
     }
+    // Paused: the presentation waits here, with no animation counted.
+    if (m_bPresentationPaused) {
+        m_pPresentation->stop();
+        return;
+    }
     const std::vector<TMadeMoveRecord> list = m_UndoneMoves.List(problem->GetNumber());
     if (list.empty() || m_pDisplayed->m_shPliesLeft == 0) {
         StopPresentation();
