@@ -308,12 +308,17 @@ void TChessProblem::AddStipulationMoves(int32_t d)
         m_pStartBoard->m_shPliesAtRoot = m_pStartBoard->m_shPliesLeft = static_cast<uint16_t>(v);
 }
 
+int32_t TChessProblem::GetStipulationMoveCount() const
+{
+    return m_nType == PROBLEM_SELFMATE ? m_wPlies / 2 : (m_wPlies + 1) / 2;
+}
+
 std::string TChessProblem::GetStipulationText() const
 {
     std::string text;
     switch (m_nType) {
-    case PROBLEM_DIRECT_MATE: text.append("#").append(std::to_string((m_wPlies + 1) / 2)); break;
-    case PROBLEM_SELFMATE: text.append("s#").append(std::to_string(m_wPlies / 2)); break;
+    case PROBLEM_DIRECT_MATE: text.append("#").append(std::to_string(GetStipulationMoveCount())); break;
+    case PROBLEM_SELFMATE: text.append("s#").append(std::to_string(GetStipulationMoveCount())); break;
     case PROBLEM_NO_STIPULATION: break;
     default: throw ChessException(ONLY_MATE_PROBLEMS_TEXT);
     }

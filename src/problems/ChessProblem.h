@@ -224,6 +224,9 @@ public:
     // problem does not ask for safety itself.
     bool AsksForSafeMode() const;
     void ClearMarkedMoves() { m_MarkedMoves.clear(); }
+    // The n of "#n" or "s#n": a selfmate has one ply more than a direct
+    // mate of the same length.
+    int32_t GetStipulationMoveCount() const;
     // "#n", "s#n" or empty; throws ChessException ONLY_MATE_PROBLEMS_TEXT
     // for any other type.
     std::string GetStipulationText() const;

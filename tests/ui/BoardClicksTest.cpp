@@ -50,8 +50,7 @@ TEST_F(BoardClicksTest, TheStatusLineCountsTheTemporaryRegister)
     Open(m_File.string());
     TChessProblem* problem = m_pWindow->CurrentProblem();
     ASSERT_TRUE(problem->m_TempRegister);
-    problem->m_TempRegister->SetHashTableSize(1024, false);
-    problem->m_TempRegister->m_nMaxElements.store(1u << 30);
+    SizedTemporaryRegister(*problem);
     uint8_t squares[64] = {};
     squares[4] = WHITE_KING;
     squares[60] = BLACK_KING;
@@ -202,6 +201,15 @@ TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
     EXPECT_TRUE(m_Starts[0].bAll);
     EXPECT_EQ(m_Starts[0].kind, TSolveKind::MainVariant);
     EXPECT_FALSE(m_Starts[1].bAll);
+    // While the problem is solved the two commands do nothing, not even a notice.
+    const int32_t number = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+    const size_t nAsked = Script().asked.size();
+    SolvingProblems.Insert(number);
+    m_pWindow->OnCommand(ID_SOLVE_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_KEY_MAIN_VARIANT);
+    SolvingProblems.Erase(number);
+    EXPECT_EQ(m_Starts.size(), 2u);
+    EXPECT_EQ(Script().asked.size(), nAsked);
 
     // While a regression test runs an idle engine button only ends it.
     g_bRegressionTestRunning.store(true);
@@ -383,7 +391,15 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
     ASSERT_TRUE(m_pWindow->IsPresenting());
     const auto made = [&] { return m_pWindow->PaintState().movesMade.size(); };
+    // Each move is animated: its from square is marked before it is made,
+    // its to square after; the board ignores the mouse until it is made.
+    const auto marked = [&] { return m_pWindow->PaintState().nMarkedSquare; };
+    EXPECT_EQ(marked(), Sq("h1"));
+    EXPECT_EQ(made(), 0u);
+    EXPECT_TRUE(m_pWindow->IsAnimatingMove());
     ASSERT_TRUE(WaitFor([&] { return made() == 1; }, 5000));
+    EXPECT_EQ(marked(), Sq("h2"));
+    // Paused after a move: the next one is not shown.
     m_pWindow->OnCommand(ID_PAUSE);
     EXPECT_TRUE(m_pWindow->Action(ID_RESUME)->isEnabled());
     EXPECT_FALSE(m_pWindow->Action(ID_PAUSE)->isEnabled());
@@ -392,10 +408,31 @@ TEST_F(BoardClicksTest, APresentationPausesResumesAndStops)
     Click(QPoint(440, 105)); // the undo arrow belongs to the presentation
     Click(QPoint(450, 140)); // and so does the moves column
     EXPECT_EQ(made(), 1u);
+    EXPECT_NE(marked(), Sq("a7"));
     Click(QPoint(30, 490)); // the engine button's right part resumes
     EXPECT_FALSE(m_pWindow->Action(ID_RESUME)->isEnabled());
+    EXPECT_TRUE(WaitFor([&] { return marked() == Sq("a7"); }, 5000));
+    EXPECT_EQ(made(), 1u);
     EXPECT_TRUE(WaitFor([&] { return made() == 2; }, 5000));
     EXPECT_TRUE(WaitFor([&] { return !m_pWindow->IsPresenting(); }, 5000));
+    EXPECT_EQ(marked(), -1);
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+
+    // Paused on a marked move: the move is finished, then the presentation
+    // waits; it ends with the problem left.
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_MOVE_BACK);
+    m_pWindow->OnCommand(ID_PRESENT_MAIN_VARIANT);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_EQ(marked(), Sq("h1"));
+    // The move being shown is finished; paused, no animation holds the
+    // searches that wait for the board.
+    EXPECT_TRUE(WaitFor([&] { return made() == 1 && g_nMoveAnimations.load() == 0; }, 5000));
+    EXPECT_FALSE(WaitFor([&] { return made() == 2; }, 2000));
+    m_pWindow->OnCommand(ID_NEXT_PROBLEM);
+    EXPECT_FALSE(m_pWindow->IsPresenting());
+    EXPECT_FALSE(m_pWindow->IsAnimatingMove());
+    m_pWindow->OnCommand(ID_PREVIOUS_PROBLEM);
 
     // Stop ends a presentation before its last move.
     m_pWindow->OnCommand(ID_MOVE_BACK);

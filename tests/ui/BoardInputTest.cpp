@@ -243,6 +243,26 @@ TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
     EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
 }
 
+// Choosing a board's piece as the tool changes no square: it is no undo step
+// and does not cost the edits undone their redo.
+TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
+{
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    ASSERT_EQ(m_pWindow->PalettePiece(), 0);
+    Drag(Centre(Sq("h1")), Centre(Sq("h4")));
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    ASSERT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
+    const size_t nUndo = m_pWindow->EditHistory().undo.size();
+    Click(Centre(Sq("b1")));
+    EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo);
+    EXPECT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
+    m_pWindow->OnCommand(ID_REDO_CHANGE);
+    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
+}
+
 TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
 {
     Open(m_File.string());
@@ -363,6 +383,7 @@ TEST_F(BoardInputTest, VariantsAreSavedShownPresentedAndDeleted)
     broken.m_Moves[1].m_sText = "a7-a3";
     EXPECT_FALSE(m_pWindow->PlayVariant(broken, true));
     EXPECT_NE(Script().asked.back().find("Move a7-a3 in the stored variant is invalid"), std::string::npos);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), problem.GetStartBoard()) << "the board shown stays as it was";
 
     // The text must name the man on the square: the rook's legal move
     // written as a bishop's is refused.
@@ -845,7 +866,8 @@ namespace {
 TEST_F(BoardInputTest, TheProblemAndTagBoxes)
 {
     WriteFile(m_File, "UTF-8\n1 #2\n//#TAGS\n//#Zugzwang\n{\n\tWhite: Kg6, Rb1\n\tBlack: Kh8\n}\n"
-                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
+                      "12 #3\n{\n\tDesc: Second\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n"
+                      "20 s#2\n{\n\tDesc: Self\n\tWhite: Kg6, Rb1\n\tBlack: Kh8, a7\n}\n");
     Open(m_File.string());
     ASSERT_TRUE(GlobalTagSet.Contains("Zugzwang")) << "the file's tags are known";
     // What the box lists, and what the user types or picks there.
@@ -872,12 +894,13 @@ TEST_F(BoardInputTest, TheProblemAndTagBoxes)
     };
     typed = {"pick:1", "7", "12abc"};
     m_pWindow->OnCommand(ID_SELECT_PROBLEM_FROM_LIST);
-    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 ", "12. #3 Second"}));
+    // A selfmate in 2 has five plies: its count is still 2.
+    EXPECT_EQ(listed, (std::vector<std::string>{"1. #2 ", "12. #3 Second", "20. #2 Self"}));
     EXPECT_EQ(highlighted, (std::vector<std::string>{"12"})) << "the board follows the list";
     EXPECT_EQ(m_pWindow->CurrentNumber(), 12);
     typed = {"1"};
     m_pWindow->OnCommand(ID_SELECT_PROBLEM_NUMBER);
-    EXPECT_EQ(listed, (std::vector<std::string>{"1", "12"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"1", "12", "20"}));
     EXPECT_EQ(m_pWindow->CurrentNumber(), 1);
 
     // Problem 12: a known tag without a question, a new one after one.
@@ -1006,7 +1029,14 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     const TWindowLayout& l = m_pWindow->View().Layout();
     ASSERT_EQ(l.descriptionLinks.size(), 1u);
     EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
-    const TRectRecord& r = l.descriptionLinks[0].first;
+    const TRectRecord r = l.descriptionLinks[0].first;
+    // Underlined in blue along the link's bottom edge.
+    const QImage image = Grab();
+    int nBlue = 0;
+    for (int x = r.left; x <= r.right; ++x)
+        if (const QColor c = image.pixelColor(x, r.bottom); c.blue() > 200 && c.red() < 80 && c.green() < 80)
+            ++nBlue;
+    EXPECT_EQ(nBlue, r.right - r.left + 1);
     Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");

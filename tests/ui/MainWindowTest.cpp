@@ -298,6 +298,30 @@ TEST_F(WindowTest, ProblemTypeCommandsKeepTheMoves)
     EXPECT_EQ(problem->m_nType, 1); // direct mate;
 }
 
+// A problem being solved keeps its stipulation and what its temporary
+// register learnt: the running search answers for the stipulation it was
+// given, with the register it fills.
+TEST_F(WindowTest, ProblemTypeCommandsLeaveAProblemBeingSolved)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    ASSERT_TRUE(problem->m_TempRegister);
+    TAggregatedTemporaryChessboardRegister& reg = SizedTemporaryRegister(*problem);
+    uint8_t squares[64] = {};
+    squares[4] = WHITE_KING;
+    squares[60] = BLACK_KING;
+    reg.StoreSquares(3, squares, true, 1);
+    const uint32_t nStored = reg.GetElementsCount();
+    ASSERT_GT(nStored, 0u);
+    const int32_t number = static_cast<int32_t>(problem->GetNumber());
+    SolvingProblems.Insert(number);
+    m_pWindow->OnCommand(ID_TYPE_SELF);
+    SolvingProblems.Erase(number);
+    EXPECT_EQ(problem->m_nType, PROBLEM_DIRECT_MATE);
+    EXPECT_EQ(problem->m_wPlies, 3);
+    EXPECT_EQ(reg.GetElementsCount(), nStored);
+}
+
 // A problem of the play kind becomes a direct mate (or a selfmate) by the
 // same commands, its ply count kept.
 TEST_F(WindowTest, ProblemTypeCommandsTurnAPlayIntoAStipulation)
@@ -1313,6 +1337,59 @@ TEST_F(WindowTest, RegressionTestRefusedWhileSolvingAndRunsOtherwise)
         << ReadFile(m_Folder / "RegressionTest.log");
 }
 
+// While the start-up thread reads the file the initialisation screen counts
+// the problems read so far (the window gets them only at the hand-over), and
+// its timer repaints the count until then.
+TEST_F(WindowTest, TheStartScreenCountsTheProblemsBeingRead)
+{
+    // Started without a file, the default one is read and the hand-over
+    // waits a second; the hand-over itself waits for this thread's events.
+    WriteFile(m_Folder / "myChessProblems.cp", ThreeProblems);
+    m_State = StartProgram("/opt/torvale/torvale");
+    std::thread startup;
+    m_pWindow = CreateMainWindow(m_State, {}, startup);
+    EXPECT_TRUE(m_pWindow->IsStartupTimerActive());
+    bool bCounted = false;
+    for (int i = 0; i < 500 && !bCounted; ++i) {
+        bCounted = m_pWindow->PaintState().nProblemsLoaded == 3;
+        if (!bCounted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(m_pWindow->IsReady());
+    startup.join();
+    EXPECT_TRUE(bCounted) << m_pWindow->PaintState().nProblemsLoaded;
+    ASSERT_TRUE(WaitFor([&] { return m_pWindow->IsReady(); }));
+    EXPECT_FALSE(m_pWindow->IsStartupTimerActive());
+    EXPECT_EQ(GetProgramCollection().m_Collection.size(), 3u);
+}
+
+// The remaining-moves check box belongs to a busy window, and a regression
+// test alone makes it busy; its tooltip keeps the Polish text under a title
+// in the language in force.
+TEST_F(WindowTest, TheRemainingMovesBoxShowsWhileARegressionTestRuns)
+{
+    Open(m_File.string());
+    auto* remaining = m_pWindow->View().findChild<QCheckBox*>("502");
+    ASSERT_NE(remaining, nullptr);
+    EXPECT_FALSE(remaining->isVisible());
+    g_bRegressionTestRunning.store(true);
+    const bool bShown = WaitFor([&] { return remaining->isVisible(); });
+    g_bRegressionTestRunning.store(false);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(WaitFor([&] { return !remaining->isVisible(); }));
+
+    const std::string polish = "Zaznacz, aby wyświetlać pozostałą ilość ruchów";
+    m_pWindow->OnCommand(ID_LANGUAGE_POLISH);
+    EXPECT_EQ(remaining->toolTip().toStdString(), polish);
+    m_pWindow->OnCommand(ID_LANGUAGE_UKRAINIAN);
+    const std::string ukrainian = remaining->toolTip().toStdString();
+    m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(ukrainian.rfind("Позначте", 0), 0u) << ukrainian;
+    EXPECT_EQ(ukrainian.substr(ukrainian.size() - polish.size()), polish);
+    EXPECT_EQ(remaining->toolTip().toStdString(),
+              "Check this box to display remaining number of moves (instead of ordinal numbering)\n\n" + polish);
+}
+
 // The window's icon is animated while solving threads are busy, shows the
 // pause while every worker is paused, and is the normal one again after.
 TEST_F(WindowTest, TheBusyIconFollowsTheSolvingThreads)
@@ -1433,6 +1510,24 @@ TEST_F(WindowTest, TheRegressionTextsFollowTheLanguage)
         EXPECT_NE(Script().asked[2].find(c.language), std::string::npos) << Script().asked[2];
     }
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+}
+
+// Closing says the program is closing before it stops the searches.
+TEST_F(WindowTest, ClosingIsSaidBeforeTheSearchesStop)
+{
+    Open(m_File.string());
+    const int32_t number = static_cast<int32_t>(m_pWindow->CurrentProblem()->GetNumber());
+    std::vector<bool> closingAtStop;
+    InstallSolvingEntryPoints({[](TChessProblem&, TChessboard*, bool, TSolveKind) { return false; },
+                               [&](TChessProblem& p) {
+                                   closingAtStop.push_back(g_bProgramClosing.load());
+                                   SolvingProblems.Erase(static_cast<int32_t>(p.GetNumber()));
+                               },
+                               [] { return 0; }});
+    SolvingProblems.Insert(number);
+    Script().answers = {platform::IDYES};
+    m_pWindow->close();
+    EXPECT_EQ(closingAtStop, (std::vector<bool>{true}));
 }
 
 // Quitting asks while a regression test's thread still ends after its flag

@@ -123,6 +123,9 @@ TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
     EXPECT_EQ(HighestPeekThread(4, 1), 4);
     EXPECT_EQ(HighestPeekThread(4, 2), 16);
     EXPECT_EQ(HighestPeekThread(64, 3), 32767);
+    // Two-wide levels below the first: 4 x 2 x 2.
+    EXPECT_EQ(HighestPeekThread(4, 3, true), 16);
+    EXPECT_EQ(HighestPeekThread(4, 1, true), 4);
     struct {
         int16_t peek;
         bool bUp;
@@ -653,6 +656,58 @@ TEST(VariationForDisplay, CopiesTheListsOfItsOwnContext)
     // Withdrawn with the level: nothing again.
     for (const TVariationItem& item : BuildVariationForDisplay(*w3))
         EXPECT_EQ(item.pPlyMoves, nullptr) << item.sText;
+}
+
+// Reports are numbered under the start of the context's board stack, the
+// key its thread's end report names; a first-move scheduler's copy, and a
+// copy of a copy, report under the key of the context they were forked from.
+TEST(ProgressDisplay, ThreadKeysFollowTheSchedulerCopies)
+{
+    TSearchRoot driver("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TSearchRoot copy("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    TSearchRoot copyOfCopy("7k/p7/6K1/8/8/8/8/R7 w - - 0 1", 5);
+    const auto boardsOf = [](TSearchRoot& r) {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(SearchContextOf(r.Root()).m_pBoards));
+    };
+    const auto forkFrom = [](TSearchRoot& child, TSearchRoot& parent) {
+        TSolveState& state = SolveStateOf(child.Root());
+        state.m_nForkLevel = 3;
+        state.m_pParentState = &SolveStateOf(parent.Root());
+        state.m_pParentBoards = SearchContextOf(parent.Root()).m_pBoards;
+    };
+    forkFrom(copy, driver);
+    forkFrom(copyOfCopy, copy);
+    EXPECT_EQ(ProgressThreadKey(driver.Root()), boardsOf(driver));
+    EXPECT_EQ(ProgressThreadKey(copy.Root()), boardsOf(driver));
+    EXPECT_EQ(ProgressThreadKey(copyOfCopy.Root()), boardsOf(driver));
+    EXPECT_NE(boardsOf(copy), boardsOf(driver));
+
+    // The end report of a numbered thread's key takes its number away.
+    TProgressDisplay display;
+    display.tick = [] { return uint64_t{100000}; };
+    display.SetCurrentProblem(1);
+    TProgressReport r = Report(1, ProgressThreadKey(driver.Root()));
+    display.Report(r);
+    ASSERT_EQ(display.DisplayNumber(1, r.threadKey), 1);
+    display.ThreadEnded(boardsOf(driver));
+    EXPECT_EQ(display.DisplayNumber(1, r.threadKey), 0);
+}
+
+// The base of the display numbers: b (w + 1)^(L - 2), w the driver's thread
+// count or the smaller level cap of a solve with two first-level threads or
+// more, at most 64.
+TEST(ProgressDisplay, TheNumberBaseTakesTheLevelCap)
+{
+    const struct {
+        int32_t b, levels, firstLevel, cap, base;
+    } cases[] = {
+        {4, 2, 4, 0, 4},     {4, 3, 4, 0, 20},   {4, 4, 4, 0, 100},  {4, 3, 4, 2, 12},
+        {4, 3, 1, 2, 20},    {4, 3, 4, 1, 20},   {4, 3, 4, 4, 20},   {100, 3, 4, 0, 6500},
+        {0, 3, 4, 0, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressNumberBase(c.b, c.levels, c.firstLevel, c.cap), c.base)
+            << c.b << " " << c.levels << " " << c.firstLevel << " " << c.cap;
 }
 
 // The threads of a level show the plies above them that their driver

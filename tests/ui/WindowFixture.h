@@ -9,6 +9,7 @@
 #include "platform/ProgramDirectory.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
+#include "registers/TemporaryRegister.h"
 #include "solving/RunningSessions.h"
 #include "solving/SolvingCommands.h"
 #include "ui/window/MainWindow.h"
@@ -32,6 +33,14 @@ inline const char* const ThreeProblems = "UTF-8\n"
                                   "1 #2\n{\n\tDesc: First\n\tWhite: Kb1, Qd1, Rh1\n\tBlack: Ka8, a7, b7\n}\n"
                                   "2 #3\n{\n\tDesc: Second\n\tWhite: Ke1, Qh5, Bc4\n\tBlack: Ke8, Nb8, Pf7\n}\n"
                                   "5 #2\n{\n\tDesc: Third\n\tWhite: Kg1, Rd1\n\tBlack: Kg8, Pf7, g7, h7\n}\n";
+
+// The problem's temporary register, sized for the few entries a test stores.
+inline TAggregatedTemporaryChessboardRegister& SizedTemporaryRegister(TChessProblem& problem)
+{
+    problem.m_TempRegister->SetHashTableSize(1024, false);
+    problem.m_TempRegister->m_nMaxElements.store(1u << 30);
+    return *problem.m_TempRegister;
+}
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text)
 {

@@ -310,17 +310,27 @@ TEST(TagsFile, EveryBlockIsReadAndStrayLinesIgnored)
 
 #include "ui/helpers/ToolTips.h"
 
-// The tooltip bodies follow the program state; the title is the English text
-// in English and absent otherwise.
+// The tooltip bodies follow the program state and stay Polish; the title is
+// the English or Ukrainian text, absent in Polish.
 TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
 {
     TToolTipState idle;
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    EXPECT_EQ(ToolTipText(ToolTipFor(TToolTipArea::NextProblem, idle)), "Następny problem");
     idle.nLanguage = 1;
     EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Next problem");
+    EXPECT_EQ(ToolTipText(ToolTipFor(TToolTipArea::NextProblem, idle)), "Next problem\n\nNastępny problem");
     idle.nLanguage = 2;
-    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sTitle, "Наступна задача");
+    EXPECT_EQ(ToolTipFor(TToolTipArea::NextProblem, idle).sBody, "Następny problem");
+    // Every tool has a title in both languages.
+    for (int a = 0; a <= static_cast<int>(TToolTipArea::RemainingMoves); ++a) {
+        const auto area = static_cast<TToolTipArea>(a);
+        if (area == TToolTipArea::Tag)
+            continue;
+        EXPECT_FALSE(ToolTipFor(area, idle).sTitle.empty()) << a;
+    }
 
     struct TCase {
         TToolTipArea area;
@@ -333,6 +343,7 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
         {TToolTipArea::UndoArrow, false, false},    {TToolTipArea::RedoArrow, false, false},
         {TToolTipArea::SaveIcon, false, false},     {TToolTipArea::ThreadPeek, false, true},
         {TToolTipArea::StartStop, true, true},      {TToolTipArea::TempRegisterCount, true, true},
+        {TToolTipArea::MainVariantMark, true, false}, {TToolTipArea::RemainingMoves, true, true},
     };
     TToolTipState busy;
     busy.bBusy = true;
@@ -356,7 +367,8 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
 }
 
 // The settings of the running analysis: the effective thread count only with
-// two levels or more, the short-mate depth in moves.
+// two levels or more (two-wide levels in a brute-force run), the short-mate
+// depth in moves.
 TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
 {
     TChessProblem p;
@@ -370,6 +382,10 @@ TEST(AnalysisSettings, TheLinesOfTheRunningSearch)
     EXPECT_NE(three.find("* Effective number of main threads = 64\n"), std::string::npos);
     EXPECT_NE(three.find("short mate: #5\n"), std::string::npos);
     EXPECT_NE(three.find("* Initial set of heuristics: none"), std::string::npos);
+    // A brute-force run's levels below the first are two threads wide.
+    p.m_bBruteForce = 1;
+    EXPECT_NE(ui::AnalysisSettingsText(p).find("* Effective number of main threads = 16\n"), std::string::npos);
+    p.m_bBruteForce = 0;
     p.m_byLevels = 1;
     p.m_bSingleSolution = 0;
     p.m_nOptions = OPT_STOPON3SOL;
@@ -532,6 +548,63 @@ TBoardPaintState ShownBoard(bool bMovesMode)
 }
 
 } // namespace
+
+// Before the window is ready: the light blue screen with the count line and
+// the start-up picture below it. Without a board: the title and the status
+// line, no progress panel.
+TEST(BoardViewPaint, TheStartScreenHasItsPictureAndNoBoardNoPanel)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState starting;
+    starting.nProblemsLoaded = 123;
+    const QImage start = PaintedState(view, starting);
+    const auto lightBlue = [](QColor c) { return c == QColor(173, 216, 230); };
+    EXPECT_TRUE(lightBlue(start.pixelColor(600, 300)));
+    EXPECT_TRUE(lightBlue(start.pixelColor(100, 300)));
+    const QRect picture(130, 40, 380, 500);
+    const QRect other = PixelBox(start, picture, [&](QColor c) { return !lightBlue(c); });
+    EXPECT_EQ(other, picture) << "the picture fills its place";
+
+    TBoardPaintState noBoard = ShownBoard(true);
+    noBoard.bBoard = false;
+    noBoard.progress.bStatusTextMode = true;
+    noBoard.progress.sStatusText = "Analysis stopped";
+    const QImage image = PaintedState(view, noBoard);
+    EXPECT_TRUE(view.Layout().progressPanel.IsEmpty());
+    const QRect panel(55, 470, 555, 32);
+    EXPECT_TRUE(PixelBox(image, panel, [](QColor c) { return c != QColor(Qt::white); }).isEmpty());
+}
+
+// The undo and redo arrows are not drawn while a variant is played; the
+// threads control is coloured only while a click can change the count (not
+// solving, the start position with the attacker to move).
+TEST(BoardViewPaint, ArrowsAndThreadsControlFollowTheState)
+{
+    uitest::App();
+    TBoardView view;
+    const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+    const QRect arrows(427, 92, 66, 36);
+    TBoardPaintState moved = ShownBoard(true);
+    moved.bAtStart = false;
+    moved.bRedo = true;
+    EXPECT_FALSE(PixelBox(PaintedState(view, moved), arrows, blue).isEmpty());
+    moved.bPlayingVariant = true;
+    EXPECT_TRUE(PixelBox(PaintedState(view, moved), arrows, blue).isEmpty());
+
+    const QPoint inside(567, 109);
+    TBoardPaintState start = ShownBoard(true);
+    start.wRemainingPlies = 3;
+    const QColor coloured = PaintedState(view, start).pixelColor(inside);
+    start.bSolving = true;
+    const QColor solving = PaintedState(view, start).pixelColor(inside);
+    start.bSolving = false;
+    start.wRemainingPlies = 4;
+    const QColor blackToMove = PaintedState(view, start).pixelColor(inside);
+    EXPECT_NE(coloured, solving);
+    EXPECT_EQ(solving, blackToMove);
+    EXPECT_NE(coloured, QColor(Qt::white));
+}
 
 // The register's marks on the START button stand apart from the word: the
 // red mark and the books never cover a letter of it.

@@ -213,8 +213,8 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
     // lower half the one before; past either end all threads again.
     if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
         const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
-        ProgressDisplay().SetPeekThread(
-            NextPeekThread(ProgressDisplay().PeekThread(), bUp, HighestPeekThread(problem->m_byThreads, problem->m_byLevels)));
+        const int16_t highest = HighestPeekThread(problem->m_byThreads, problem->m_byLevels, problem->m_bBruteForce != 0);
+        ProgressDisplay().SetPeekThread(NextPeekThread(ProgressDisplay().PeekThread(), bUp, highest));
         ShowStatus("");
         UpdateToolbar();
         m_pView->update();

@@ -176,7 +176,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
                     "частиною варіанту). Натисніть ліву кнопку миші, щоб зробити цей хід на шахівниці.");
     }
     TToolTipState state;
-    state.bBusy = s.bSolving;
+    state.bBusy = s.bSolving || s.bRegressionTest;
     state.bMovesMade = !s.bAtStart;
     state.bRedoAvailable = s.bRedo;
     state.bModified = s.bModified;
@@ -186,10 +186,7 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
     for (const auto& [pRect, area] : areas) {
         if (!pRect->RectContainsPoint(x, y))
             continue;
-        const TToolTip tip = ToolTipFor(area, state);
-        if (tip.sBody.empty())
-            return std::string();
-        return tip.sTitle.empty() ? tip.sBody : tip.sTitle + "\n\n" + tip.sBody;
+        return ToolTipText(ToolTipFor(area, state));
     }
     return std::string();
 }

@@ -5,6 +5,33 @@
 #include "ui/boardview/BoardViewPainting.h"
 
 namespace ui {
+namespace {
+
+// The start-up picture under the initialisation line: a framed board with a
+// mate on it, in the board's own colours.
+void DrawStartupPicture(QPainter& painter, const QRect& area)
+{
+    painter.fillRect(area, QColor(250, 250, 245));
+    painter.setPen(QPen(DarkSquare, 2));
+    painter.drawRect(area.adjusted(1, 1, -2, -2));
+    const int side = 40;
+    const QPoint origin(area.left() + (area.width() - 8 * side) / 2, area.top() + 60);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            painter.fillRect(QRect(origin.x() + file * side, origin.y() + (7 - rank) * side, side, side),
+                             ((file + rank) & 1) != 0 ? LightSquare : DarkSquare);
+    const struct {
+        int file, rank;
+        uint8_t code;
+    } men[] = {{6, 5, WHITE_KING}, {6, 6, WHITE_QUEEN}, {7, 7, BLACK_KING}};
+    for (const auto& m : men)
+        DrawPiece(painter, QRect(origin.x() + m.file * side, origin.y() + (7 - m.rank) * side, side, side), m.code,
+                  side - 6);
+    painter.setPen(QPen(DarkSquare, 1));
+    painter.drawRect(QRect(origin, QSize(8 * side, 8 * side)).adjusted(-1, -1, 0, 0));
+}
+
+} // namespace
 
 void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
 {
@@ -19,6 +46,7 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
         painter.drawText(QRect(5, 5, 635, 25), Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdString(Lang("Inicjalizacja... ", "Initialization... ", "Ініціалізація... ") +
                                                 std::to_string(s.nProblemsLoaded) + "..."));
+        DrawStartupPicture(painter, QRect(130, 40, 380, 500));
         return;
     }
 
@@ -28,17 +56,17 @@ void TBoardView::PaintState(QPainter& painter, const TBoardPaintState& s)
     painter.fillRect(QRect(0, 470, 640, 30), Qt::white);
 
     PaintTitle(painter, s);
+    // Without a board only the title and the status line are drawn.
     if (s.bBoard) {
         PaintBoardSquares(painter, s);
         PaintStartStop(painter, s);
         PaintRightColumn(painter, s);
         PaintModeMarks(painter, s);
+        // Progress panel and the variation column.
+        const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
+        m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
+        PaintProgressPanel(painter, s, panel);
     }
-
-    // Progress panel and the variation column.
-    const QRect panel(55, 470, 555, 32 + s.nPanelExtra);
-    m_Layout.progressPanel = {55, 470, 610, 502 + s.nPanelExtra};
-    PaintProgressPanel(painter, s, panel);
     PaintStatusLine(painter, s);
     if (onLayoutRecorded)
         onLayoutRecorded();
@@ -89,12 +117,18 @@ void TBoardView::PaintTitle(QPainter& painter, const TBoardPaintState& s)
                 const int pw = metrics.horizontalAdvance(part);
                 painter.setPen(seg.m_sAddress.empty() ? textColour : QColor(Qt::blue));
                 painter.drawText(QRect(x, 0, pw + 1, 30), Qt::AlignVCenter | Qt::TextSingleLine, part);
-                if (!seg.m_sAddress.empty() && m_Layout.descriptionLinks.size() < 5) {
-                    const int right = std::min({x + pw, line.left() + line.width(), 599});
-                    m_Layout.descriptionLinks.emplace_back(
-                        TRectRecord::MakeRectFromSize(std::min(x, right), 15 - metrics.height() / 2,
-                                                      std::max(0, right - x), metrics.height()),
-                        seg.m_sAddress);
+                if (!seg.m_sAddress.empty()) {
+                    // A link is underlined and ends before the next-problem
+                    // arrow; the first five take clicks over the line's height.
+                    const int right = std::min({x + pw - 1, line.left() + line.width() - 1, 599});
+                    const int underline = 15 - metrics.height() / 2 + metrics.height() - 1;
+                    painter.setRenderHint(QPainter::Antialiasing, false);
+                    painter.drawLine(x, underline, right, underline);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    if (m_Layout.descriptionLinks.size() < 5)
+                        m_Layout.descriptionLinks.emplace_back(
+                            TRectRecord{std::min(x, right), line.top(), right, line.top() + line.height() - 1},
+                            seg.m_sAddress);
                 }
                 x += pw;
             }
@@ -234,7 +268,8 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
         painter.drawRect(QRect(430, 95, 63, 28));
         painter.drawText(QRect(432, 103, 63, 17), Qt::AlignCenter | Qt::TextSingleLine,
                          QString::fromStdString(FormatElapsedTime(s.nElapsedSeconds)));
-    } else {
+    } else if (!s.bPlayingVariant) {
+        // A variant being played owns the moves: no arrows meanwhile.
         painter.setPen(QColor(0, 0, 242));
         if (!s.bAtStart)
             painter.drawText(ToQRect(m_Layout.undoArrow), Qt::AlignCenter, QString::fromUtf8("\u21B6"));
@@ -248,7 +283,10 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     painter.setBrush(Qt::NoBrush);
     // Threads control: the thread count in the colour of its load.
     const bool bAttacker = s.bAtStart && (s.wRemainingPlies & 1) != 0;
+    // Coloured while a click can change the count, grey otherwise.
+    painter.setBrush(!s.bSolving && bAttacker ? QColor(255, 236, 160) : QColor(215, 215, 215));
     painter.drawEllipse(QRect(563, 96, 25, 25));
+    painter.setBrush(Qt::NoBrush);
     if (bAttacker) {
         const uint32_t rgb = ThreadsControlColour(s.nThreads, s.nLevels, s.nCores, s.nLogical);
         painter.setPen(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));

@@ -41,9 +41,11 @@ std::string AnalysisSettingsText(const TChessProblem& p)
     const unsigned levels = p.m_byLevels;
     t += "* Multithreading levels = " + std::to_string(levels) + "\n";
     if (levels >= 2) {
+        // A brute-force run gives every level below the first two threads.
+        const unsigned width = p.m_bBruteForce != 0 ? 2 : asked;
         unsigned long long effective = forced;
         for (unsigned i = 1; i < levels; ++i)
-            effective *= asked;
+            effective *= width;
         t += "* Effective number of main threads = " + std::to_string(effective) + "\n";
     }
     const unsigned scheduler = p.m_bySchedulerLevels;

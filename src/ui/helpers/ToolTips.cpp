@@ -6,35 +6,50 @@ namespace {
 struct TToolTipTexts {
     const char* polish;
     const char* english;
+    const char* ukrainian;
 };
 
 // By TToolTipArea.
 constexpr TToolTipTexts Texts[] = {
     {"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość ruchów (w trybie ustawiania pozycji)",
-     "Click at the top/bottom to increase/decrease number of moves (stipulation) in pos.setting mode"},
-    {"Cofnij ostatni ruch (prawy klawisz: kilka ruchów)", "Move back (right click: move back a few moves)"},
-    {"Ponów wykonanie ruchu (prawy klawisz: kilka ruchów)", "Redo move (right click: redo a few moves)"},
-    {"Zapisz zmiany do pliku", "Save changes to file"},
-    {"Zacznij/zakończ ustawianie pozycji", "Start/stop position setting"},
+     "Click at the top/bottom to increase/decrease number of moves (stipulation) in pos.setting mode",
+     "Клацніть унизу/вгорі, щоб зменшити/збільшити кількість ходів (у режимі розстановки позиції)"},
+    {"Cofnij ostatni ruch (prawy klawisz: kilka ruchów)", "Move back (right click: move back a few moves)",
+     "Повернути хід (права кнопка: кілька ходів)"},
+    {"Ponów wykonanie ruchu (prawy klawisz: kilka ruchów)", "Redo move (right click: redo a few moves)",
+     "Повторити хід (права кнопка: кілька ходів)"},
+    {"Zapisz zmiany do pliku", "Save changes to file", "Зберегти зміни у файл"},
+    {"Zacznij/zakończ ustawianie pozycji", "Start/stop position setting", "Почати/завершити розстановку позиції"},
     {"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego ruchu)",
-     "Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)"},
-    {"Opcje programu", "Program options"},
+     "Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)",
+     "Клацніть унизу/вгорі значка, щоб зменшити/збільшити кількість потоків (лише для першого ходу)"},
+    {"Opcje programu", "Program options", "Параметри програми"},
     {"Zmiana opisu (można tworzyć linki do Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, np. Y123)",
-     "Change description. You can use links to Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, e.g. Y123"},
-    {"Kliknij, aby dodać taga (etykietę)", "Click to add a tag to the problem"},
-    {"Kliknij, aby zmienić rozmiar panelu postępu", "Click to change size of progress information area"},
+     "Change description. You can use links to Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, e.g. Y123",
+     "Змінити опис (можна додавати посилання на Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, напр. Y123)"},
+    {"Kliknij, aby dodać taga (etykietę)", "Click to add a tag to the problem", "Клацніть, щоб додати тег до задачі"},
+    {"Kliknij, aby zmienić rozmiar panelu postępu", "Click to change size of progress information area",
+     "Клацніть, щоб змінити розмір панелі перебігу аналізу"},
     {"Kliknij, aby wybrać inny problem (prawy klawisz: lista z opisem problemu)",
-     "Click to select another problem (right click: list with problem descriptions)"},
+     "Click to select another problem (right click: list with problem descriptions)",
+     "Клацніть, щоб вибрати іншу задачу (права кнопка: список з описами задач)"},
     {"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
-     "Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)"},
+     "Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
+     "Кількість позицій у тимчасовому реєстрі (мат/немає мату/мат сумнівний/мат не сумнівний)"},
     {"Start/stop (prawy klawisz: wszystkie rozwiązania/pauza; +Ctrl: okno wyboru heurystyk)",
-     "Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog)"},
-    {"Poprzedni problem", "Previous problem"},
-    {"Następny problem", "Next problem"},
+     "Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog)",
+     "Старт/стоп (права кнопка: усі розв'язки/пауза; +Ctrl: вікно вибору евристик)"},
+    {"Poprzedni problem", "Previous problem", "Попередня задача"},
+    {"Następny problem", "Next problem", "Наступна задача"},
     {"Kliknij u dołu/u góry, aby zmienić podglądany wątek (A = losowo informacja z różnych wątków)",
-     "Click at the bottom/top of the icon to change thread to peek (A = info from various threads)"},
+     "Click at the bottom/top of the icon to change thread to peek (A = info from various threads)",
+     "Клацніть унизу/вгорі значка, щоб змінити потік для перегляду (A = дані з різних потоків)"},
     {"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
-     "Mark as main variant (right click: display context menu)"},
+     "Mark as main variant (right click: display context menu)",
+     "Позначити як головний варіант (права кнопка: контекстне меню)"},
+    {"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+     "Check this box to display remaining number of moves (instead of ordinal numbering)",
+     "Позначте, щоб показувати кількість ходів, що залишилися (замість порядкових номерів)"},
 };
 
 } // namespace
@@ -43,15 +58,19 @@ TToolTip ToolTipFor(TToolTipArea area, const TToolTipState& s)
 {
     const TToolTipTexts& texts = Texts[static_cast<size_t>(area)];
     TToolTip tip;
-    // The titles exist in English; Polish and Ukrainian show none.
+    // The body is Polish in every language; the title carries the language,
+    // and Polish shows none.
     if (s.nLanguage == 1)
         tip.sTitle = texts.english;
+    else if (s.nLanguage == 2)
+        tip.sTitle = texts.ukrainian;
     bool bShown = true;
     switch (area) {
     case TToolTipArea::Stipulation:
     case TToolTipArea::ProgressPanel:
     case TToolTipArea::ThreadCount:
-    case TToolTipArea::PositionSetting: bShown = !s.bBusy; break;
+    case TToolTipArea::PositionSetting:
+    case TToolTipArea::MainVariantMark: bShown = !s.bBusy; break;
     case TToolTipArea::UndoArrow: bShown = s.bMovesMade; break;
     case TToolTipArea::RedoArrow: bShown = s.bRedoAvailable; break;
     case TToolTipArea::SaveIcon: bShown = s.bModified; break;
@@ -67,6 +86,13 @@ TToolTip ToolTipFor(TToolTipArea area, const TToolTipState& s)
     if (bShown)
         tip.sBody = texts.polish;
     return tip;
+}
+
+std::string ToolTipText(const TToolTip& tip)
+{
+    if (tip.sBody.empty())
+        return std::string();
+    return tip.sTitle.empty() ? tip.sBody : tip.sTitle + "\n\n" + tip.sBody;
 }
 
 } // namespace ui

@@ -26,10 +26,11 @@ enum class TToolTipArea : uint8_t {
     NextProblem,
     ThreadPeek,
     MainVariantMark,
+    RemainingMoves, // the check box beside the progress panel
 };
 
 struct TToolTipState {
-    bool bBusy = false;        // the current problem is being solved
+    bool bBusy = false;        // the current problem is being solved, or a regression test runs
     bool bMovesMade = false;
     bool bRedoAvailable = false;
     bool bModified = false;
@@ -44,5 +45,8 @@ struct TToolTip {
 };
 
 TToolTip ToolTipFor(TToolTipArea area, const TToolTipState& state);
+// What the tooltip window shows: the title above the body; nothing when
+// the body is blank.
+std::string ToolTipText(const TToolTip& tip);
 
 } // namespace ui

@@ -208,11 +208,39 @@ TProgressDisplay& ProgressDisplay()
     return display;
 }
 
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels)
+uint64_t ProgressThreadKey(const TChessboard& node)
 {
-    uint32_t highest = std::max<uint32_t>(nThreads, 1);
+    if (node.m_pContext == nullptr)
+        return 0;
+    const TSearchContext& context = SearchContextOf(node);
+    const TSolveState* pState = &context.m_state;
+    if (pState->m_nForkLevel == 0)
+        return reinterpret_cast<uintptr_t>(context.m_pBoards);
+    while (pState->m_pParentState != nullptr && pState->m_pParentState->m_nForkLevel != 0)
+        pState = pState->m_pParentState;
+    return reinterpret_cast<uintptr_t>(pState->m_pParentBoards);
+}
+
+int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThreads, int32_t nLevelCap)
+{
+    b = std::max<int32_t>(1, b);
+    int32_t w = b;
+    if (nFirstLevelThreads >= 2 && nLevelCap > 1 && nLevelCap < b)
+        w = nLevelCap;
+    w = std::min<int32_t>(w, 64);
+    int32_t base = b;
+    for (int level = 3; level <= nLevels; ++level)
+        base *= w + 1;
+    return base;
+}
+
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide)
+{
+    const uint32_t n = std::max<uint32_t>(nThreads, 1);
+    const uint32_t f = bTwoWide ? 2 : n;
+    uint32_t highest = n;
     for (uint32_t level = 1; level < nLevels && highest <= 32767; ++level)
-        highest *= std::max<uint32_t>(nThreads, 1);
+        highest *= f;
     return static_cast<int16_t>(std::min<uint32_t>(highest, 32767));
 }
 
@@ -235,19 +263,15 @@ void ProgressCallback(TChessboard* node, uint64_t threadKey)
         return;
     TProgressReport r;
     r.nProblem = static_cast<int32_t>(problem->GetNumber());
-    r.threadKey = reinterpret_cast<uintptr_t>(node->m_pContext);
+    r.threadKey = ProgressThreadKey(*node);
     r.bRoot = node->m_shPliesAtRoot == node->m_shPliesLeft;
     r.byLevels = problem->m_byLevels;
     if (node->m_pContext != nullptr) {
         const TSolveState& context = SolveStateOf(*node);
         r.shWorkerId = context.m_nWorkerId;
         r.byPassStep = context.m_nRelaxationStep;
-        const int32_t b = std::max<int32_t>(1, context.m_nLevelThreads);
-        const int32_t w = std::min<int32_t>(b, 64);
-        int32_t base = b;
-        for (int level = 3; level <= r.byLevels; ++level)
-            base *= w + 1;
-        r.nBase = base;
+        r.nBase = ProgressNumberBase(context.m_nLevelThreads, r.byLevels, problem->m_byThreads,
+                                     problem->GetPreviousThreadCount());
     }
     r.nMask = GetDisplayedHeuristicsMask(*node);
     r.byPass = node->m_passState;

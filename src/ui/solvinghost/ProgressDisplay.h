@@ -157,9 +157,22 @@ private:
 
 TProgressDisplay& ProgressDisplay();
 
+// The key a node's progress reports are numbered under: the start of its
+// context's board stack, as the thread's end report names it. A first-move
+// scheduler's copy reports under the key of the context it was forked from,
+// through any copies of copies.
+uint64_t ProgressThreadKey(const TChessboard& node);
+// The worker id from which a context's threads are numbered 1, 2, ...: b,
+// the context's driver's thread count, times (w + 1) per level below the
+// second, w being b or the problem's smaller level thread cap (taken when
+// the first level has two threads or more), at most 64.
+int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThreads, int32_t nLevelCap);
+
 // The highest thread number the progress display gives a solve of `nThreads`
-// threads a level over `nLevels` levels (at most 32767).
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels);
+// threads on the first level over `nLevels` levels: the levels below the
+// first have `nThreads` threads each, two in a two-wide (brute-force) run
+// (at most 32767).
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide = false);
 // The thread to peek at after a click on the thread-peek control: up from -1
 // (all threads) to 1, then on to nHighest and back to -1; down the other way.
 int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest);

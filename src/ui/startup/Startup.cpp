@@ -169,13 +169,16 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
     // The file loads while the window already paints and answers.
     const std::string sMessagesAddress = ServerMessagesAddress;
     const bool bResume = state.bResumeAutoSave && sFile.empty();
-    startupThread = std::thread([target, sFile, sDefault, bWarn, bResume, sMessagesAddress] {
+    // The collection is made here so that the window counts its problems
+    // while the thread reads them in.
+    auto result = std::make_shared<TStartupResult>();
+    result->pLoaded = std::make_unique<TProblemCollection>();
+    window->WatchStartupLoading(result->pLoaded.get());
+    startupThread = std::thread([target, result, sFile, sDefault, bWarn, bResume, sMessagesAddress] {
         const auto t0 = std::chrono::steady_clock::now();
-        auto result = std::make_shared<TStartupResult>();
         result->bFromCommandLine = !sFile.empty();
         result->bSecondInstanceWarning = bWarn;
         result->sPath = result->bFromCommandLine ? sFile : sDefault;
-        result->pLoaded = std::make_unique<TProblemCollection>();
         // The theme terms of every language, before the first file's tags
         // are read (their third language takes the English terms).
         CompleteThemeTerms();
@@ -192,6 +195,7 @@ std::unique_ptr<TMainWindow> CreateMainWindow(const TStartupState& state, const 
         } catch (const ChessException& e) {
             result->sError = e.what();
             result->bResumeSolve = false;
+            std::lock_guard lock(GetCollectionLock());
             result->pLoaded->Clear();
         }
         // Started without a file, the waiting display stays a second at least.

@@ -41,7 +41,7 @@ void TMainWindow::ShowProblemCombo(bool bWithDescriptions)
         std::string item = std::to_string(number);
         if (bWithDescriptions) {
             const TChessProblem* pProblem = entry.Look(scratch);
-            item += ". #" + std::to_string((pProblem->m_wPlies + 1) / 2) + " " + pProblem->GetDescription().substr(0, 1000);
+            item += ". #" + std::to_string(pProblem->GetStipulationMoveCount()) + " " + pProblem->GetDescription().substr(0, 1000);
         }
         items.push_back(std::move(item));
     }

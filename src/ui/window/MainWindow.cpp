@@ -648,8 +648,35 @@ void TMainWindow::AddTwoKingsProblem(uint32_t nNumber, bool bNew)
     m_bMovesMode = false; // a new problem opens in position-setting mode
 }
 
+void TMainWindow::WatchStartupLoading(const TProblemCollection* pLoading)
+{
+    m_pLoadingCollection = pLoading;
+    if (m_pStartupTimer == nullptr) {
+        m_pStartupTimer = new QTimer(this);
+        connect(m_pStartupTimer, &QTimer::timeout, this, [this] {
+            // The first tick repaints the whole window, the others the count line.
+            if (!m_bStartupTimerRepainted) {
+                m_bStartupTimerRepainted = true;
+                m_pView->update();
+            } else {
+                m_pView->update(QRect(5, 5, 635, 25));
+            }
+        });
+    }
+    m_pStartupTimer->start(250);
+}
+
+bool TMainWindow::IsStartupTimerActive() const
+{
+    return m_pStartupTimer != nullptr && m_pStartupTimer->isActive();
+}
+
 void TMainWindow::InstallStartupCollection(TStartupResult result)
 {
+    // The loaded collection becomes the program's: the count is read there now.
+    m_pLoadingCollection = nullptr;
+    if (m_pStartupTimer)
+        m_pStartupTimer->stop();
     const std::string& sError = result.sError;
     const std::string& sPath = result.sPath;
     if (!sError.empty())
@@ -875,6 +902,9 @@ void TMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_bClosing = true;
+    // Said before the searches are stopped, so that the threads winding
+    // down skip what a closing program no longer needs.
+    g_bProgramClosing.store(true);
     // The problems, boards and registers go with the window: no thread may
     // still be using them.
     StopAllSessionsForFileOperation();

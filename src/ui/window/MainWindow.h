@@ -97,6 +97,11 @@ public:
     // installed and the window becomes ready; a resumed analysis starts
     // solving after the next paint.
     void InstallStartupCollection(TStartupResult result);
+    // The collection the start-up thread fills (under the collection lock)
+    // before it hands it over: the initialisation screen counts its problems.
+    // Its strip is repainted every 250 ms until the hand-over.
+    void WatchStartupLoading(const TProblemCollection* pLoading);
+    bool IsStartupTimerActive() const;
     bool IsReady() const { return m_bReady.load(); }
     // A solving move is being shown: the board ignores the mouse.
     bool IsAnimatingMove() const { return m_bAnimatingMove; }
@@ -274,6 +279,9 @@ public:
     // problem.
     void PresentVariant(const TVariant& variant);
     void StopPresentation();
+    // One step of a presentation: mark the next move's from square, or make
+    // the marked move; the end of the redo list ends the presentation.
+    void PresentationStep(TChessProblem* problem);
     bool IsPresenting() const { return m_pPresentation != nullptr; }
     bool IsPresentationPaused() const { return m_pPresentation != nullptr && m_bPresentationPaused; }
     bool IsDemonstrationPaused() const { return m_bDemonstrationPaused; }
@@ -467,6 +475,9 @@ private:
     QTimer m_ChangeRecheck;
     TElapsedClocks m_Clocks;
     std::atomic<bool> m_bReady{false};
+    const TProblemCollection* m_pLoadingCollection = nullptr;
+    QTimer* m_pStartupTimer = nullptr;
+    bool m_bStartupTimerRepainted = false;
     bool m_bDeferredSolve = false; // solving starts after the next paint
 
     int64_t m_nCurrent = -1;
@@ -488,6 +499,10 @@ private:
     TRedoLists m_UndoneMoves;
     QTimer* m_pPresentation = nullptr;
     bool m_bPresentationPaused = false;
+    // The presentation's animation: a move's from square is marked (the
+    // move not made yet), and an animation is counted until its mark ends.
+    bool m_bPresentationMoveShown = false;
+    bool m_bPresentationAnimating = false;
     // The demonstration (the key and main variant played by the engine)
     // waits before its next step (GUI thread only).
     bool m_bDemonstrationPaused = false;

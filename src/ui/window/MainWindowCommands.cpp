@@ -172,6 +172,8 @@ bool TMainWindow::RunSolvingCommand(int id)
         return true;
     case ID_SOLVE_MAIN_VARIANT:
     case ID_KEY_MAIN_VARIANT:
+        if (IsCurrentProblemSolving())
+            return true;
         StartSolve((WindowServices().keyboardModifiers() & Qt::ShiftModifier) != 0, TSolveKind::MainVariant);
         return true;
     case ID_HYBRID_BRUTE_FORCE: {

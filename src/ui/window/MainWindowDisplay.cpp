@@ -15,6 +15,7 @@
 #include "problems/VariantLines.h"
 #include "problems/VariantOperations.h"
 #include "ui/helpers/AnalysisSettings.h"
+#include "ui/helpers/ToolTips.h"
 #include "board/texts/Fen.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/OnlineTablebase.h"
@@ -346,7 +347,7 @@ TBoardPaintState TMainWindow::PaintState() const
     s.bReady = m_bReady.load();
     if (!s.bReady) {
         std::lock_guard lock(GetCollectionLock());
-        s.nProblemsLoaded = GetProgramCollection().m_Collection.size();
+        s.nProblemsLoaded = (m_pLoadingCollection ? *m_pLoadingCollection : GetProgramCollection()).m_Collection.size();
         return s;
     }
     const TDisplayCache& c = m_Cache;
@@ -364,6 +365,8 @@ TBoardPaintState TMainWindow::PaintState() const
     if (const TChessProblem* problem = CurrentProblem())
         s.bPaused = problem->m_nCommand.load() == CMD_PAUSE;
     s.bSolving = IsCurrentProblemSolving();
+    s.bRegressionTest = m_bRegressionTest;
+    s.bPlayingVariant = IsPresenting() || g_bShowVariant.load();
     // The status line counts the positions of the shown problem's temporary
     // register; while a search fills it, only during the clear at its start.
     s.bTempRegisterCountShown = !s.bSolving || g_bTempRegisterClearingAtStart.load();
@@ -509,11 +512,11 @@ void TMainWindow::UpdateToolbar()
         details->setChecked(m_bPositionDetails);
     if (QAction* tall = Action(ID_TALL_LAYOUT))
         tall->setChecked(m_bPanelEnlarged);
-    m_pRemainingMoves->setVisible(in.bSolving);
-    m_pRemainingMoves->setToolTip(QString::fromStdString(
-        Lang("Zaznacz, aby wyświetlać pozostałą ilość ruchów",
-             "Check this box to display remaining number of moves (instead of ordinal numbering)",
-             "Позначте, щоб показувати кількість ходів, що залишилися")));
+    m_pRemainingMoves->setVisible(in.bSolving || in.bRegressionTest);
+    TToolTipState tipState;
+    tipState.nLanguage = LanguageId.load();
+    m_pRemainingMoves->setToolTip(
+        QString::fromStdString(ToolTipText(ToolTipFor(TToolTipArea::RemainingMoves, tipState))));
     ApplyMenuTexts();
 }
 

@@ -149,6 +149,12 @@ void TMainWindow::EndMoveShownBeforeLeaving()
     // The demonstration of the main variant ends first: the move still being
     // shown would otherwise start the next analysis of the problem being left.
     g_bShowVariant.store(false);
+    // A presentation belongs to the problem being left; paused, its marked
+    // move would hold the board below.
+    if (IsPresenting()) {
+        StopPresentation();
+        UpdateToolbar();
+    }
     // The move being shown is made on the board it started from before
     // another board is shown; a navigation asked for meanwhile is ignored.
     while (m_bAnimatingMove) {

@@ -143,7 +143,10 @@ void TMainWindow::PauseSolve(bool bOneThread)
         bOneThread = false;
         UpdateToolbar();
     } else if (IsPresenting()) {
-        m_pPresentation->stop();
+        // A move being shown is finished first; the presentation then
+        // waits before its next move (see PresentationStep).
+        if (!m_bPresentationAnimating)
+            m_pPresentation->stop();
         m_bPresentationPaused = true;
         UpdateToolbar();
         m_pView->update();

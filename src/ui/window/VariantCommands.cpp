@@ -137,7 +137,6 @@ bool TMainWindow::PlayVariant(const TVariant& variant, bool bRestore, bool bClea
         // that stands on its square, and be legal there.
         if (!pBoard->RecountPieces(false) || !CanPlayVariantMove(*pBoard, m) ||
             !ListLegalMovesFromSquare(*pBoard, m.m_move, MOVE_RULES_DISPLAY)) {
-            SelectBoard(pBoard);
             Ask("Move " + m.m_sText + " in the stored variant is invalid", CaptionInformation(), platform::MB_ICONINFORMATION);
             return false;
         }
@@ -167,24 +166,75 @@ void TMainWindow::PlayMainVariant(bool bForce, bool bRestore, bool bClearStatus)
 void TMainWindow::PresentVariant(const TVariant& variant)
 {
     // The variant goes to the redo list first (which checks every move);
-    // the timer then replays it one move per tick.
+    // the timer then animates it move by move: the from square marked for
+    // one step, then the move made with its to square marked for another.
     if (!PlayVariant(variant, true))
         return;
     StopPresentation();
     m_pPresentation = new QTimer(this);
-    const int nMs = g_bRegressionTestRunning.load() ? 100 : 800;
     TChessProblem* problem = CurrentProblem();
-    connect(m_pPresentation, &QTimer::timeout, this, [this, problem] {
-        if (CurrentProblem() != problem || !RedoMove(false))
-            StopPresentation();
-    });
-    m_pPresentation->start(nMs);
+    connect(m_pPresentation, &QTimer::timeout, this, [this, problem] { PresentationStep(problem); });
+    PresentationStep(problem);
+    if (m_pPresentation)
+        m_pPresentation->start(AnimationStepMs());
     UpdateToolbar();
+}
+
+void TMainWindow::PresentationStep(TChessProblem* problem)
+{
+    if (CurrentProblem() != problem || m_pDisplayed == nullptr) {
+        StopPresentation();
+        UpdateToolbar();
+        return;
+    }
+    if (m_bPresentationMoveShown) {
+        // The marked move is made; its to square stays marked a step.
+        m_bPresentationMoveShown = false;
+        if (!RedoMove(false)) {
+            StopPresentation();
+            UpdateToolbar();
+            m_pView->update();
+            return;
+        }
+        m_bAnimatingMove = false;
+        m_nMarkedSquare = m_pDisplayed->m_lastMove.m_to;
+        m_pView->update();
+        return;
+    }
+    if (m_bPresentationAnimating) {
+        m_bPresentationAnimating = false;
+        EndMoveAnimation(m_nMarkedSquare);
+    }
+    // Paused: the presentation waits here, with no animation counted.
+    if (m_bPresentationPaused) {
+        m_pPresentation->stop();
+        return;
+    }
+    const std::vector<TMadeMoveRecord> list = m_UndoneMoves.List(problem->GetNumber());
+    if (list.empty() || m_pDisplayed->m_shPliesLeft == 0) {
+        StopPresentation();
+        UpdateToolbar();
+        m_pView->update();
+        return;
+    }
+    // The next move's from square is shown before the move is made; the
+    // board ignores the mouse meanwhile.
+    ++m_nMoveAnimations;
+    g_nMoveAnimations.fetch_add(1);
+    m_bPresentationAnimating = m_bPresentationMoveShown = true;
+    m_bAnimatingMove = true;
+    m_nMarkedSquare = list.back().m_move.m_from;
+    m_pView->update();
 }
 
 void TMainWindow::StopPresentation()
 {
     m_bPresentationPaused = false;
+    m_bPresentationMoveShown = false;
+    if (m_bPresentationAnimating) {
+        m_bPresentationAnimating = false;
+        EndMoveAnimation(m_nMarkedSquare);
+    }
     if (m_pPresentation) {
         m_pPresentation->stop();
         m_pPresentation->deleteLater();
