@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ShortTestSupport.h"
+#include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
 #include "search/runtime/ProgressCallback.h"
@@ -17,7 +18,9 @@
 #include "search/runtime/SearchProblem.h"
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ForcingChecks.h"
+#include "search/short/ShortSolverSupport.h"
 #include "support/BruteForce.h"
+#include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
@@ -218,6 +221,29 @@ TEST(SubSearchStep, AMateMadeOfJumpedRepliesIsNotStored)
     EXPECT_EQ(answer, 1) << "every reply was jumped over";
     EXPECT_EQ(root.problem->m_nCommand.load(), CMD_RUN) << "the jump was withdrawn";
     EXPECT_EQ(MateDepth(root.problem->m_TempRegister->GetDepthWord(node.m_squares)), 0);
+}
+
+// A queen and bishop mate in five: asked for three or four moves, the step
+// neither answers a mate nor stores one, though its second chance, which
+// searches a reply's whole plies, finds the longer mate.
+TEST(SubSearchStep, TheSecondChanceProvesNothingBeyondTheStepsMoves)
+{
+    for (const char* fen : {"8/8/8/8/2K4Q/4k2q/6B1/8 w - - 0 1", "8/8/8/8/8/k7/7q/K5BQ w - - 0 1"}) {
+        for (int n : {3, 4}) {
+            TProblemRoot root(fen, 6, 15);
+            TChessboard& node = root.Root();
+            const bool oracle = OracleMatesWithin(node, n);
+            node.m_specialHeuristics = SH_FINDFORCEDMATE;
+            node.m_heurParams = node.ComputeHeurParams();
+            const uint8_t answer = SubSearchStep<2>(node, static_cast<uint16_t>(n));
+            if (!oracle) {
+                EXPECT_EQ(answer, 0) << fen << " in " << n;
+                EXPECT_NE(short_solvers::LookUpResult(node, static_cast<uint16_t>(2 * n - 1)), 1) << fen << " in " << n;
+            } else {
+                EXPECT_EQ(answer, 1) << fen << " in " << n;
+            }
+        }
+    }
 }
 
 TEST(SubSearchStep, PassBitsStoreTheMarkedPositionAndLeaveTheBoardClean)

@@ -1030,13 +1030,20 @@ TEST_F(BoardInputTest, ADescriptionLinkOpensItsDatabase)
     ASSERT_EQ(l.descriptionLinks.size(), 1u);
     EXPECT_EQ(l.descriptionLinks[0].second, YacpdbAddress + "/?id=123");
     const TRectRecord r = l.descriptionLinks[0].first;
-    // Underlined in blue along the link's bottom edge.
+    // Its click area is the line's height; underlined in blue: one row of
+    // the area is blue from the link's left to its right.
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.bottom, 29);
     const QImage image = Grab();
-    int nBlue = 0;
-    for (int x = r.left; x <= r.right; ++x)
-        if (const QColor c = image.pixelColor(x, r.bottom); c.blue() > 200 && c.red() < 80 && c.green() < 80)
-            ++nBlue;
-    EXPECT_EQ(nBlue, r.right - r.left + 1);
+    int nUnderlined = 0;
+    for (int y = r.top; y <= r.bottom; ++y) {
+        int nBlue = 0;
+        for (int x = r.left; x <= r.right; ++x)
+            if (const QColor c = image.pixelColor(x, y); c.blue() > 200 && c.red() < 80 && c.green() < 80)
+                ++nBlue;
+        nUnderlined += nBlue == r.right - r.left + 1 ? 1 : 0;
+    }
+    EXPECT_EQ(nUnderlined, 1);
     Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_EQ(Script().urls.size(), 1u);
     EXPECT_EQ(Script().urls[0], YacpdbAddress + "/?id=123");

@@ -755,3 +755,46 @@ TEST(DescriptionLine, AWebAddressAloneIsALink)
     EXPECT_EQ(addresses, (std::vector<std::string>{"https://example.org/p?id=1,"}));
     EXPECT_EQ(DescriptionSegments("no link here", "no link here").size(), 1u);
 }
+
+#include "ui/boardview/BoardViewPainting.h"
+
+// The position-setting frame: black and white dashes of 16 pixels around
+// the board (its perimeter 1600 divides by 16), the white ones in the black
+// ones' gaps, two pixels wide.
+TEST(BoardViewPaint, TheDashedFrameInterleavesTwoColours)
+{
+    QImage image(420, 450, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));
+    {
+        QPainter painter(&image);
+        ui::DrawDashedFrame(painter, QRect(QPoint(0, 30), QPoint(400, 430)));
+    }
+    const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+    // Top edge from the corner: white 0..23 (the second colour's first dash
+    // covers the first colour's half dash), then black 24..39, white 40..55.
+    for (int y : {30, 31}) {
+        EXPECT_EQ(at(0, y), QColor(Qt::white)) << y;
+        EXPECT_EQ(at(23, y), QColor(Qt::white)) << y;
+        EXPECT_EQ(at(24, y), QColor(Qt::black)) << y;
+        EXPECT_EQ(at(39, y), QColor(Qt::black)) << y;
+        EXPECT_EQ(at(40, y), QColor(Qt::white)) << y;
+    }
+    EXPECT_EQ(at(30, 32), QColor(128, 128, 128));
+    // Every pixel of the outer ring is one of the two colours.
+    int black = 0, white = 0;
+    for (int x = 0; x < 400; ++x)
+        for (int y : {30, 429}) {
+            const QColor c = at(x, y);
+            black += c == QColor(Qt::black) ? 1 : 0;
+            white += c == QColor(Qt::white) ? 1 : 0;
+        }
+    EXPECT_EQ(black + white, 800);
+    EXPECT_GT(black, 300);
+    EXPECT_GT(white, 300);
+    // The right and left edges are two pixels wide, inwards.
+    EXPECT_NE(at(399, 200), QColor(128, 128, 128));
+    EXPECT_EQ(at(399, 200), at(398, 200));
+    EXPECT_EQ(at(397, 200), QColor(128, 128, 128));
+    EXPECT_EQ(at(0, 200), at(1, 200));
+    EXPECT_EQ(at(400, 200), QColor(128, 128, 128));
+}

@@ -4,6 +4,8 @@
 
 #include "ui/boardview/BoardViewPainting.h"
 
+#include <vector>
+
 namespace ui {
 namespace {
 
@@ -336,16 +338,59 @@ void TBoardView::PaintRightColumn(QPainter& painter, const TBoardPaintState& s)
     }
 }
 
+void DrawDashedPerimeter(QPainter& painter, const QRect& r, int dash, int firstDash)
+{
+    // Edges of a rectangle whose right and bottom are exclusive: the last
+    // pixel column and row are one inside.
+    const int x0 = r.left(), y0 = r.top(), x1 = r.right() - 1, y1 = r.bottom() - 1;
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0 || dash <= 0)
+        return;
+    std::vector<QPoint> points;
+    for (int t = 0; t < 2 * (w + h); ++t) {
+        const int segment = t < firstDash ? 0 : 1 + (t - firstDash) / dash;
+        if (segment % 2 != 0)
+            continue;
+        if (t < w) {
+            points.emplace_back(x0 + t, y0);
+            points.emplace_back(x0 + t, y0 + 1);
+        } else if (t < w + h) {
+            points.emplace_back(x1, y0 + t - w);
+            points.emplace_back(x1 - 1, y0 + t - w);
+        } else if (t < 2 * w + h) {
+            points.emplace_back(x1 - (t - w - h), y1);
+            points.emplace_back(x1 - (t - w - h), y1 - 1);
+        } else {
+            points.emplace_back(x0, y1 - (t - 2 * w - h));
+            points.emplace_back(x0 + 1, y1 - (t - 2 * w - h));
+        }
+    }
+    painter.drawPoints(points.data(), static_cast<int>(points.size()));
+}
+
+void DrawDashedFrame(QPainter& painter, const QRect& r)
+{
+    const int perimeter = 2 * ((r.right() - r.left()) + (r.bottom() - r.top()));
+    const int d = perimeter % 16 <= 1 ? 16 : perimeter % 15 <= 1 ? 15 : perimeter % 17 <= 1 ? 17 : 16;
+    const QPen before = painter.pen();
+    const bool bAntialiasing = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    DrawDashedPerimeter(painter, r, d, d / 2);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawLine(r.left(), r.top(), r.left() + d / 2 - 1, r.top());
+    DrawDashedPerimeter(painter, r, d, d + d / 2);
+    painter.setPen(before);
+    painter.setRenderHint(QPainter::Antialiasing, bAntialiasing);
+}
+
 // What marks the mode: the position-setting frame, palette and help; the moves
 // column; the green frame of known settings.
 void TBoardView::PaintModeMarks(QPainter& painter, const TBoardPaintState& s)
 {
     // Position-setting mode: a dashed frame around the board.
     if (!s.bMovesMode && !s.bSolving) {
-        QPen dashed(Qt::black);
-        dashed.setStyle(Qt::DashLine);
-        painter.setPen(dashed);
-        painter.drawRect(QRect(0, 30, 399, 399));
+        DrawDashedFrame(painter, QRect(QPoint(0, 30), QPoint(400, 430)));
         PaintPositionSettingHelp(painter);
     }
     PaintMovesColumn(painter, s);
@@ -388,10 +433,7 @@ void TBoardView::PaintPositionSettingHelp(QPainter& painter)
     painter.fillRect(QRect(435, 130, 190, 337), Qt::white);
     const QRect box(435, 130, 175, 317);
     painter.fillRect(box, PanelColour);
-    QPen dashed(Qt::black);
-    dashed.setStyle(Qt::DashLine);
-    painter.setPen(dashed);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    DrawDashedFrame(painter, QRect(QPoint(435, 130), QPoint(610, 447)));
     const QString title = QString::fromStdString(Lang("Tryb ustawiania pozycji", "Position setting mode",
                                                       "Режим розстановки"));
     const QString body = QString::fromStdString(Lang(

@@ -76,6 +76,16 @@ inline void FrameTab(QPainter& painter, const QRect& r, const QColor& colour)
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
 }
 
+// A dashed frame of two colours: the dash length fits the perimeter (16, or
+// 15 or 17 where they divide it better), and the second colour's dashes
+// fill the first one's gaps.  r: left, top and the exclusive right and
+// bottom edges.
+void DrawDashedFrame(QPainter& painter, const QRect& r);
+// The rectangle's perimeter walked clockwise from its top-left corner, in
+// segments of firstDash, then dash, dash, ... pixels; the first, third, ...
+// segments are drawn two pixels wide (inwards) in the painter's pen colour.
+void DrawDashedPerimeter(QPainter& painter, const QRect& r, int dash, int firstDash);
+
 inline QFont NormalFont()
 {
     QFont font("DejaVu Sans");

@@ -193,7 +193,12 @@ uint8_t SubSearchStep(TChessboard& node, uint16_t n)
                 }
                 if (WithdrawAnsweredJump(node))
                     jumpAnswered = true;
-                if (result == 0 && !MatesBySecondChance(node, child, gc))
+                // The second chance searches the reply's whole plies: its mate
+                // counts only where they lie within the moves this step
+                // answers for, so that no node is proved, or stored, shorter
+                // than its mate.
+                if (result == 0 && !(2 * (static_cast<int>(n) - 1) - 1 >= gc.m_shPliesLeft &&
+                                     MatesBySecondChance(node, child, gc)))
                     fails = true;
             }
             if (fails)
