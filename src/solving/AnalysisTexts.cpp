@@ -95,8 +95,14 @@ std::string WhiteAnalysisText(const TWhiteAnalysis& analysis, TChessboard& node,
 {
     const std::string suffix =
         analysis.m_bFromTables ? Lang(" (z rejestru)", " (from register)", " (з реєстру)") : ElapsedTimeSuffix(nMs);
-    if (analysis.m_Keys.empty())
-        return NoSolutionText(analysis, node, wProblemPlies) + suffix;
+    if (analysis.m_Keys.empty()) {
+        // A proved no-mate shows the longer mates known, if any, and the
+        // time; a stop or a move left undecided says so, so that it never
+        // reads as the proof.
+        if (analysis.m_bStopped || analysis.m_verdict == TMateVerdict::Unproved)
+            return NoSolutionText(analysis, node, wProblemPlies) + suffix;
+        return LongerMatesText(analysis, node, wProblemPlies, false) + suffix;
+    }
     std::string text = analysis.m_sText;
     if (text.empty()) {
         // The tables' groups are exact lengths, each after " | ".

@@ -542,7 +542,16 @@ TEST(DefenceChoice, TheAnalysisGroupsItsKeysByDepth)
     TWhiteAnalysis none;
     none.m_verdict = TMateVerdict::NoMate;
     none.m_Longer = {{PackMove(1, 57), 7}};
-    EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), "No solution found (>> #4 Rb1-b8x) (0 sec.)");
+    EXPECT_EQ(WhiteAnalysisText(none, rook, 5, 0, {}), " >> #4 Rb1-b8x (0 sec.)");
+    // The box says there is no solution; an analysis that proved neither
+    // says that instead, in the box and in the status line alike.
+    EXPECT_EQ(NoSolutionText(none, rook, 5, false), "No solution found (>> #4 Rb1-b8x)");
+    TWhiteAnalysis undecided;
+    undecided.m_verdict = TMateVerdict::Unproved;
+    for (const std::string& text : {NoSolutionText(undecided, rook, 5, false), WhiteAnalysisText(undecided, rook, 5, 0, {})}) {
+        EXPECT_EQ(text.rfind("Neither a mate nor its absence was proved", 0), 0u) << text;
+        EXPECT_EQ(text.find("No solution found"), std::string::npos) << text;
+    }
 }
 
 // The one reply that avoids every short mate, against the oracle: a reply
