@@ -44,11 +44,6 @@ TBoardView::TBoardView(QWidget* parent)
     setMouseTracking(true);
 }
 
-void DrawPieceImage(QPainter& painter, const QRect& square, uint8_t code)
-{
-    DrawPiece(painter, square, code);
-}
-
 std::vector<TDescriptionSegment> DescriptionSegments(const std::string& description, const std::string& shown)
 {
     TDatabaseAddresses addresses;

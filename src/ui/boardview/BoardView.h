@@ -185,9 +185,6 @@ TMovesListGeometry ComputeMovesListGeometry(size_t nOffset, size_t nMade, size_t
 // rook, bishop, knight, pawn (0 to 5); -1 for any other kind.
 int PieceColumn(int kind);
 
-// A man drawn as the board draws it, filling the square.
-void DrawPieceImage(QPainter& painter, const QRect& square, uint8_t code);
-
 class TBoardView : public QWidget {
     Q_OBJECT
 public:
