@@ -269,7 +269,9 @@ private:
         const TRootMoveOutcome outcome = m_bLog ? TryRootFirstMove<true>(m_node, made, index, false, kRootWorkerMoveRules)
                                                 : TryRootFirstMove<false>(m_node, made, index, false, kRootWorkerMoveRules);
         // A stop the search claimed for this worker has done its work once
-        // the search is back: a stop from outside stays.
+        // the search is back: a stop from outside stays.  A search it cut
+        // short still counts as cut short.
+        const bool bCutShort = m_problem.JumpOrStopAppliesTo(m_nId);
         if (outcome.m_step == TRootMoveStep::PROVED || outcome.m_step == TRootMoveStep::SEARCHED)
             ReleaseStopClaim(m_state, m_problem);
         switch (outcome.m_step) {
@@ -280,8 +282,10 @@ private:
         case TRootMoveStep::SEARCHED:
             if (!m_problem.StopAppliesTo(m_nId)) {
                 const TSearchResult r = outcome.m_nResult;
-                CloseSearched(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
-                                                                           : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
+                CloseSearched(k,
+                              r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+                                                                        : static_cast<int8_t>(FIRST_MOVE_NO_MATE),
+                              bCutShort);
             } else {
                 // A stopped search proves nothing: the move stays open.
                 m_table.Close(k, FIRST_MOVE_OPEN);
@@ -311,9 +315,10 @@ private:
 
     // Closes move k after its search at the worker's level; a search that a
     // stop or a jump cut short leaves no pass a later level could repeat.
-    void CloseSearched(size_t k, int8_t state)
+    void CloseSearched(size_t k, int8_t state) { CloseSearched(k, state, m_problem.JumpOrStopAppliesTo(m_nId)); }
+    void CloseSearched(size_t k, int8_t state, bool bCutShort)
     {
-        m_table.Close(k, state, m_problem.JumpOrStopAppliesTo(m_nId) ? nullptr : &m_pass);
+        m_table.Close(k, state, bCutShort ? nullptr : &m_pass);
     }
 
     // A proved first move goes into the table and the worker's moves; true
