@@ -229,6 +229,9 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);
+    // A short pause lets the window finish the command's repaint before the
+    // solving thread takes the start board over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
                        SolvingThreadStackPlies(problem, nullptr));
 }
