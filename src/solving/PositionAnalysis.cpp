@@ -513,10 +513,14 @@ private:
                 return;
             TChessboard atDepth = m_node;
             CheckDepthStart(atDepth, depth);
+            // Whatever an earlier search left in the relaxation state is no
+            // part of this depth.
+            if (m_node.m_pContext)
+                SolveStateOf(m_node).m_bRelaxationFlag = 0;
             if (!bSearch) {
                 if (depth >= 2)
                     RegisterStep(atDepth, depth);
-            } else if (!SearchStep(atDepth, depth)) {
+            } else if (!SearchStep(depth)) {
                 return;
             }
         }
@@ -555,17 +559,9 @@ private:
     }
 
     // False ends the pass.
-    bool SearchStep(TChessboard& atDepth, uint16_t depth)
+    bool SearchStep(uint16_t depth)
     {
         const uint16_t last = m_depths.back();
-        // What the tables and registers already prove at this depth needs no
-        // search.
-        const TKnownResult known = KnownWithinDepth(m_problem, atDepth, depth);
-        if (known == TKnownResult::NoMate) {
-            m_bLastDepthSettled = m_bLastDepthSettled || depth == last;
-            m_searched.push_back(depth);
-            return true;
-        }
         if (m_bReprompt)
             SolvingHost().RequestHeuristicsPrompt();
         if (depth >= 8 && !m_bExpectedPassesSet) {

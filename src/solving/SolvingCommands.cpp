@@ -56,10 +56,14 @@ std::shared_ptr<TSolvingThreadEntry> FindThread(const TChessProblem& problem)
     return it == g_Threads.end() ? nullptr : it->second;
 }
 
-size_t StackSize(uint16_t plies)
+size_t StackSize(uint32_t plies) { return std::max<size_t>(1 << 20, static_cast<size_t>(plies) * 2048); }
+
+bool StartSolvingThread(platform::TThread& thread, const std::function<void()>& body, size_t nStackSize)
 {
-    const size_t n = (plies & 1) ? plies : plies - 1u;
-    return std::max<size_t>(1 << 20, n * 2048);
+    for (int n = g_nFailSolvingThreadStarts.load(); n > 0; n = g_nFailSolvingThreadStarts.load())
+        if (g_nFailSolvingThreadStarts.compare_exchange_weak(n, n - 1))
+            return false;
+    return thread.Start(body, nStackSize);
 }
 
 void PostStop(TChessProblem& problem)
@@ -69,18 +73,23 @@ void PostStop(TChessProblem& problem)
 }
 
 // The problem's solving thread, with its session marked from here: a stop
-// posted before the thread gets to its search waits for it.  A thread that
-// cannot be made after a few tries unmarks the session.
-TStartResult StartThread(TChessProblem& problem, std::function<void()> body)
+// posted before the thread gets to its search waits for it.  A refused
+// start is tried again every millisecond, but not for ever: a system that
+// keeps refusing would hold the window's thread here.  A thread that cannot
+// be made after a hundred tries unmarks the session and says so.  The play
+// thread is tried once, and its failure is not reported.
+TStartResult StartThread(TChessProblem& problem, std::function<void()> body, uint32_t nStackPlies, bool bPlay = false)
 {
     const int32_t n = static_cast<int32_t>(problem.GetNumber());
     auto entry = std::make_shared<TSolvingThreadEntry>();
     bool bStarted = false;
-    for (int attempt = 0; attempt < 100 && !bStarted; ++attempt) {
-        bStarted = entry->m_thread.Start(body, StackSize(problem.m_wPlies));
-        if (!bStarted)
+    for (int attempt = 0; attempt < (bPlay ? 1 : 100) && !bStarted; ++attempt) {
+        if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bStarted = StartSolvingThread(entry->m_thread, body, StackSize(nStackPlies));
     }
+    if (!bStarted && bPlay)
+        return TStartResult::ThreadFailed;
     if (!bStarted) {
         problem.m_bSolveIdle.store(1);
         SolvingProblems.Erase(n);
@@ -101,25 +110,38 @@ TStartResult StartThread(TChessProblem& problem, std::function<void()> body)
 // thread has ended).
 TStartResult StartPositionThread(TChessProblem& problem, TChessboard& node, bool bAllSolutions, bool bPlay)
 {
-    problem.m_byMode = bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION;
+    // Only the two solution bits change: the mode's other bits stay.
+    problem.m_byMode = static_cast<uint8_t>((problem.m_byMode & ~(MODE_FIRST_SOLUTION | MODE_ALL_SOLUTIONS)) |
+                                            (bAllSolutions ? MODE_ALL_SOLUTIONS : MODE_FIRST_SOLUTION));
     problem.m_byRequestedMode = static_cast<uint8_t>(1 + (bAllSolutions ? 1 : 0));
     problem.m_bAllSolutionsSession.store(bAllSolutions);
     problem.m_nCommand.store(CMD_RUN);
     problem.m_bStopRequested.store(0);
     problem.m_bLineSkipped.store(0);
     TChessboard* pNode = &node;
+    const uint32_t nStackPlies = SolvingThreadStackPlies(problem, bPlay ? nullptr : pNode);
     // The play thread marks its problem itself once it holds the play flag:
     // a second play thread that loses the flag must leave no session behind.
     if (bPlay)
-        return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); });
+        return StartThread(problem, [&problem, pNode] { PlayMoveThreadProc(problem, pNode); }, nStackPlies, true);
     SolvingProblems.Insert(static_cast<int32_t>(problem.GetNumber()));
     problem.m_bSolveIdle.store(0);
     if (node.IsWhiteToMove())
-        return StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); });
-    return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); });
+        return StartThread(problem, [&problem, pNode] { AnalyzePositionThreadProc(problem, pNode); }, nStackPlies);
+    return StartThread(problem, [&problem, pNode] { BlackDefenceThreadProc(problem, pNode); }, nStackPlies);
 }
 
 } // namespace
+
+std::atomic<int> g_nFailSolvingThreadStarts{0};
+
+uint32_t SolvingThreadStackPlies(const TChessProblem& problem, const TChessboard* pNode)
+{
+    if (pNode && pNode != problem.GetStartBoard())
+        return static_cast<uint32_t>(std::max<int>(pNode->IsWhiteToMove() ? pNode->m_shPliesLeft : pNode->m_shPliesAtRoot, 0));
+    const uint32_t plies = problem.m_wPlies;
+    return (plies & 1) || plies == 0 ? plies : plies - 1;
+}
 
 bool HasSolvingThread(const TChessProblem& problem)
 {
@@ -207,7 +229,11 @@ TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllS
     // The solve counts as running from here, so that a stop posted before
     // the thread gets to its search waits for it.
     problem.m_bSolveIdle.store(0);
-    return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); });
+    // A short pause lets the window finish the command's repaint before the
+    // solving thread takes the start board over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return StartThread(problem, [&problem, nSolvingMode] { SolveProblemThreadProc(problem, nSolvingMode); },
+                       SolvingThreadStackPlies(problem, nullptr));
 }
 
 void RequestStop(TChessProblem& problem) { PostStop(problem); }

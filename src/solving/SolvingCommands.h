@@ -38,6 +38,16 @@ std::string SolvePendingText();
 // problem.GetStartBoard() afterwards.
 TStartResult StartSolving(TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, uint8_t nSolvingMode);
 
+// The plies a solving thread's stack is sized for (2048 bytes a ply, at
+// least 1 MiB): the main solve and the play thread take the largest odd
+// number not above the stipulation's plies, the analysis of a White-to-move
+// node its remaining plies, the best defence of a Black-to-move node its
+// plies at the root.
+uint32_t SolvingThreadStackPlies(const TChessProblem& problem, const TChessboard* pNode);
+// The next solving threads that are refused their start, as if the system
+// had none to give (tests make creation fail with it; 0 in the program).
+extern std::atomic<int> g_nFailSolvingThreadStarts;
+
 // Stops the problem's solve and returns once its search has ended.  The stop
 // is posted again while the thread gets there, so a solve just starting
 // cannot miss it; a pause or resume meanwhile never cancels it.

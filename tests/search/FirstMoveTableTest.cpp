@@ -123,3 +123,25 @@ TEST(FirstMoveTable, ALevelThatRepeatsTheLastLeavesOnlyMovesSearchedToTheEndTher
     EXPECT_EQ(f.Take(0, false), 0);
     EXPECT_FALSE(f.table.LeaveRepeatedSearch(0, level2, level1));
 }
+
+// The workers' common depth: the finished attempts of the open moves, each
+// move taken into account only when it was tried fewer times than the
+// answer so far; a move in its first search makes it 0.
+TEST(FirstMoveTable, TheMinimumThreadDepthCountsFinishedAttemptsOfOpenMoves)
+{
+    TTableFixture f;
+    EXPECT_EQ(f.Take(0, false), 0);
+    EXPECT_EQ(f.Take(0, false), 1);
+    EXPECT_EQ(f.Take(0, false), 2);
+    EXPECT_EQ(GetMinimumThreadDepth(f.table), 0);
+    f.table.Close(0, FIRST_MOVE_OPEN);
+    f.table.Close(1, FIRST_MOVE_NO_MATE);
+    // Move 2 is still in its first search, but it was tried as often as
+    // move 0, which already set the answer.
+    EXPECT_EQ(GetMinimumThreadDepth(f.table), 1);
+    f.table.Close(2, FIRST_MOVE_MATE);
+    EXPECT_EQ(f.Take(1, false), 0);
+    EXPECT_EQ(GetMinimumThreadDepth(f.table), 1);
+    f.table.Close(0, FIRST_MOVE_NO_MATE);
+    EXPECT_EQ(GetMinimumThreadDepth(f.table), 255);
+}

@@ -1391,3 +1391,33 @@ TEST(PositionAnalysis, ATableWithoutAnswersSettlesNoWhiteMove)
         EXPECT_EQ(a.has_value(), answer != TABLE_NO_ANSWER) << answer;
     }
 }
+
+// The relaxation state an earlier search left in the node's solving state is
+// cleared before every depth: the depths start from it clear, and the state
+// is left so.
+TEST(PositionAnalysis, EveryDepthStartsWithTheRelaxationStateClear)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "6k1/8/5K2/8/8/8/8/1R6");
+    TChessboard& start = *problem.GetStartBoard();
+    SolveStateOf(start).m_bRelaxationFlag = 1;
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, true, false);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Mate);
+    EXPECT_EQ(SolveStateOf(start).m_bRelaxationFlag, 0);
+}
+
+// Every depth of the search pass is searched: a no-mate the solved-positions
+// register holds for the position at the last depth does not stand in for
+// the search.
+TEST(PositionAnalysis, TheSearchPassSearchesADepthTheRegisterCallsNoMate)
+{
+    TProblemCollection collection;
+    TChessProblem& problem = OneThreadProblem(collection, "#2", "6k1/8/5K2/8/8/8/8/1R6");
+    TChessboard& start = *problem.GetStartBoard();
+    ASSERT_TRUE(problem.m_Register);
+    problem.m_Register->Insert(3, start.m_squares, false, nullptr, false);
+    const TWhiteAnalysis a = AnalyzeByIncreasingDepth(problem, start, {}, true, false);
+    EXPECT_EQ(a.m_verdict, TMateVerdict::Mate);
+    ASSERT_EQ(a.m_Keys.size(), 1u);
+    EXPECT_EQ(a.m_Keys[0].m_wPlies, 3);
+}

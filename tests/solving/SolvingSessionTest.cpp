@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "SolvingFixtures.h"
+#include "board/movegen/SideMoves.h"
+#include "registers/RegisterSettings.h"
 #include "solving/RunningSessions.h"
 #include "problems/MovesFromText.h"
 #include "solving/SolvingCommands.h"
@@ -237,4 +240,59 @@ TEST_F(SolvingSession, PauseResumeAndStopReachEveryWorker)
     WaitForSolvingThread(p);
     EXPECT_FALSE(HasSolvingThread(p));
     EXPECT_EQ(p.m_byBoardThreads, 4);
+}
+
+// A system that keeps refusing threads: a few refusals are tried again, but
+// a start refused every time ends with no session instead of holding the
+// caller for ever.
+TEST_F(SolvingSession, AThreadThatCannotBeMadeEndsTheStartWithoutASession)
+{
+    TChessProblem& p = *m_pProblem;
+    struct TCase {
+        int nRefusals;
+        TStartResult result;
+    };
+    for (const TCase c : {TCase{3, TStartResult::Started}, TCase{std::numeric_limits<int>::max(), TStartResult::ThreadFailed}}) {
+        g_nFailSolvingThreadStarts.store(c.nRefusals);
+        const TStartResult r = StartSolving(p, nullptr, false, SOLVING_NORMAL);
+        g_nFailSolvingThreadStarts.store(0);
+        EXPECT_EQ(r, c.result) << c.nRefusals;
+        if (r == TStartResult::Started) {
+            StopSolving(p);
+            WaitForSolvingThread(p);
+        }
+        EXPECT_FALSE(SolvingProblems.Contains(static_cast<int32_t>(p.GetNumber()))) << c.nRefusals;
+        EXPECT_EQ(p.m_bSolveIdle.load(), 1) << c.nRefusals;
+    }
+}
+
+// The stack of each kind of solving thread is sized for its own plies, and
+// a start at a reached position changes only the solution bits of the mode.
+TEST_F(SolvingSession, APositionThreadTakesItsOwnPliesAndKeepsTheOtherModeBits)
+{
+    TChessProblem& p = *m_pProblem;
+    p.PrepareForSolving(0);
+    TChessboard& start = *p.GetStartBoard();
+    CheckStartingPosition(start, p.m_wPlies, true, nullptr);
+    TMove moves[MOVE_LIST_SIZE];
+    ASSERT_GT(GenerateWhiteMovesBySquare(start, moves), 0);
+    TChessboard* pBlack = Play(start, moves[0], true);
+    ASSERT_NE(pBlack, nullptr);
+    TMove replies[MOVE_LIST_SIZE];
+    const int nReplies = pBlack->GenerateBlackMoves(replies);
+    TChessboard* pWhite = nullptr;
+    for (int i = 0; i < nReplies && !pWhite; ++i)
+        pWhite = Play(*pBlack, replies[i], false);
+    ASSERT_NE(pWhite, nullptr);
+    EXPECT_EQ(SolvingThreadStackPlies(p, nullptr), 13u);
+    EXPECT_EQ(SolvingThreadStackPlies(p, &start), 13u);
+    EXPECT_EQ(SolvingThreadStackPlies(p, pWhite), static_cast<uint32_t>(pWhite->m_shPliesLeft));
+    EXPECT_EQ(pWhite->m_shPliesLeft, 11);
+    EXPECT_EQ(SolvingThreadStackPlies(p, pBlack), static_cast<uint32_t>(pBlack->m_shPliesAtRoot));
+
+    p.m_byMode = MODE_MULTITHREADED | MODE_FIRST_SOLUTION;
+    ASSERT_EQ(StartSolving(p, pWhite, true, SOLVING_NORMAL), TStartResult::Started);
+    EXPECT_EQ(p.m_byMode, MODE_MULTITHREADED | MODE_ALL_SOLUTIONS);
+    StopSolving(p);
+    WaitForSolvingThread(p);
 }

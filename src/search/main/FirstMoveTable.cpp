@@ -98,3 +98,13 @@ bool TFirstMoveTable::AnyOpen() const
     TCriticalSectionGuard guard(&m_cs);
     return std::any_of(m_MoveStates.begin(), m_MoveStates.end(), [](int8_t s) { return s < 0; });
 }
+
+uint8_t GetMinimumThreadDepth(const TFirstMoveTable& table)
+{
+    TCriticalSectionGuard guard(&table.m_cs);
+    uint8_t r = 255;
+    for (size_t k = 0; k < table.m_MoveStates.size(); ++k)
+        if (table.m_MoveStates[k] < 0 && table.m_MoveAttempts[k] < r)
+            r = static_cast<uint8_t>(table.m_MoveAttempts[k] - table.m_MoveWorkers[k]);
+    return r;
+}

@@ -84,3 +84,11 @@ public:
     // Whether a move is still open (not started or open).
     bool AnyOpen() const;
 };
+
+// How far the workers have come with the open moves: walking them in order,
+// each one tried fewer times than the answer so far makes the answer its
+// finished attempts (attempts less the workers on it now); 255 when no move
+// is open.  0 while a move that sets the answer is still in its first
+// searches, so a worker that waits for a non-zero answer lets those end
+// before it relaxes its heuristics further.
+uint8_t GetMinimumThreadDepth(const TFirstMoveTable& table);

@@ -50,8 +50,9 @@ namespace {
 
 // The commands between two first moves: a stop ends the worker (true), a
 // pause holds it, a jump has no meaning between first moves and is taken
-// back to the command it interrupted.
-bool ObeyCommands(TSearchProblem& problem, int16_t id)
+// back to the command it interrupted.  A stop that meanwhile replaced the
+// jump and is meant for another worker is waited out.
+bool ObeyCommands(TSearchProblem& problem, const TSolveState& state, int16_t id)
 {
     if (!problem.CommandAppliesTo(id))
         return false;
@@ -60,12 +61,21 @@ bool ObeyCommands(TSearchProblem& problem, int16_t id)
         // workers deep in their searches see it before it is taken back.
         if (problem.m_shSelector.load() == ALL_WORKERS)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        problem.LockSpin();
-        if (problem.m_nCommand.load() == CMD_JUMP) {
-            problem.m_shSelector.store(problem.m_shSavedSelector);
-            problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
+        for (;;) {
+            problem.LockSpin();
+            const uint8_t nCommand = problem.m_nCommand.load();
+            // Only the jump itself is taken back: a run or a pause standing
+            // by now was given after another worker took it back.
+            if (nCommand == CMD_JUMP) {
+                problem.m_shSelector.store(problem.m_shSavedSelector);
+                problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
+            }
+            const bool bGoOn = nCommand < CMD_STOP || problem.StopAppliesTo(id) || state.m_nAbortLevel.Get() >= 2;
+            problem.UnlockSpin();
+            if (bGoOn)
+                break;
+            std::this_thread::yield();
         }
-        problem.UnlockSpin();
         return problem.StopAppliesTo(id);
     }
     WaitWhilePaused(problem, id);
@@ -103,6 +113,7 @@ public:
 
     void Run()
     {
+        m_nStartMask = m_node.m_specialHeuristics;
         m_record.m_nResult.store(0);
         UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);
         if (!(m_node.m_specialHeuristics & SH_SINGLEQUEENMATE) || !RunSingleQueenPhase()) {
@@ -116,6 +127,9 @@ public:
         }
         m_state.CloseLogFile();
         m_problem.m_byFinishedThreads.fetch_add(1);
+        // A stop the worker's search claimed for itself is given back as
+        // the worker ends, so that the other workers are not held by it.
+        ReleaseStopClaim(m_state, m_problem);
     }
 
 private:
@@ -176,7 +190,7 @@ private:
             }
             if (m_node.m_passState == PASS_FINAL && !m_state.m_bFinalPass)
                 break;
-            if (ObeyCommands(m_problem, m_nId))
+            if (ObeyCommands(m_problem, m_state, m_nId))
                 break;
             if (m_bLevelRepeats && m_table.LeaveRepeatedSearch(taken.m_nIndex, m_pass, m_passBefore))
                 continue;
@@ -193,6 +207,8 @@ private:
         while (m_nLevel < taken.m_nAttempts) {
             DropHeuristicsKey(m_problem, m_node);
             ++m_nLevel;
+            if (m_state.m_bLetRelaxHeuristics && (m_nStartMask & SH_SEASNAKE))
+                WaitForFirstSearchesOfOthers();
             // Once a key has stopped the relaxation, the next level is the
             // pass without heuristics: searching the move again under the
             // same mask would leave it open for ever.
@@ -226,6 +242,23 @@ private:
         return true;
     }
 
+    // Under the sea-snake switch the workers relax their heuristics level by
+    // level together: a worker waits while an open move is still in its
+    // first searches, unless a stop, or a jump above the whole solve,
+    // reaches it meanwhile.
+    void WaitForFirstSearchesOfOthers()
+    {
+        while (GetMinimumThreadDepth(m_table) == 0) {
+            m_problem.LockSpin();
+            const bool bLeave = m_problem.JumpOrStopAppliesTo(m_nId) &&
+                                (m_problem.m_nCommand.load() == CMD_STOP || m_problem.m_wJumpLevel > m_problem.m_wPlies);
+            m_problem.UnlockSpin();
+            if (bLeave)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     // Searches move k at the worker's level and closes it; true when the
     // worker ends with the mate it proved.
     bool SearchTakenMove(size_t k, const TMove& move)
@@ -235,6 +268,12 @@ private:
         const int index = static_cast<int>(k);
         const TRootMoveOutcome outcome = m_bLog ? TryRootFirstMove<true>(m_node, made, index, false, kRootWorkerMoveRules)
                                                 : TryRootFirstMove<false>(m_node, made, index, false, kRootWorkerMoveRules);
+        // A stop the search claimed for this worker has done its work once
+        // the search is back: a stop from outside stays.  A search it cut
+        // short still counts as cut short.
+        const bool bCutShort = m_problem.JumpOrStopAppliesTo(m_nId);
+        if (outcome.m_step == TRootMoveStep::PROVED || outcome.m_step == TRootMoveStep::SEARCHED)
+            ReleaseStopClaim(m_state, m_problem);
         switch (outcome.m_step) {
         case TRootMoveStep::PROVED:
             if (RecordMate(k, move))
@@ -243,8 +282,10 @@ private:
         case TRootMoveStep::SEARCHED:
             if (!m_problem.StopAppliesTo(m_nId)) {
                 const TSearchResult r = outcome.m_nResult;
-                CloseSearched(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
-                                                                           : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
+                CloseSearched(k,
+                              r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+                                                                        : static_cast<int8_t>(FIRST_MOVE_NO_MATE),
+                              bCutShort);
             } else {
                 // A stopped search proves nothing: the move stays open.
                 m_table.Close(k, FIRST_MOVE_OPEN);
@@ -274,9 +315,10 @@ private:
 
     // Closes move k after its search at the worker's level; a search that a
     // stop or a jump cut short leaves no pass a later level could repeat.
-    void CloseSearched(size_t k, int8_t state)
+    void CloseSearched(size_t k, int8_t state) { CloseSearched(k, state, m_problem.JumpOrStopAppliesTo(m_nId)); }
+    void CloseSearched(size_t k, int8_t state, bool bCutShort)
     {
-        m_table.Close(k, state, m_problem.JumpOrStopAppliesTo(m_nId) ? nullptr : &m_pass);
+        m_table.Close(k, state, bCutShort ? nullptr : &m_pass);
     }
 
     // A proved first move goes into the table and the worker's moves; true
@@ -306,6 +348,7 @@ private:
     // With the moves log on, each worker writes its own log.
     const bool m_bLog;
     uint8_t m_nLevel = 0;
+    uint32_t m_nStartMask = 0;
     // The heuristics of the worker's level and of the one before, and
     // whether the step between left the searches as they were.
     TFirstMovePass m_pass;

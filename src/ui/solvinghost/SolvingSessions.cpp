@@ -31,7 +31,10 @@ TSolvingEntryPoints DefaultSolvingEntryPoints()
 {
     TSolvingEntryPoints e;
     e.start = [](TChessProblem& problem, TChessboard* pNode, bool bAllSolutions, TSolveKind kind) {
-        g_bShowVariant.store(kind == TSolveKind::MainVariant);
+        // Only the demonstration command turns the demonstration on; any other
+        // start leaves it as it stands.
+        if (kind == TSolveKind::MainVariant)
+            g_bShowVariant.store(true);
         return StartSolving(problem, pNode, bAllSolutions, SolvingMode(kind)) == TStartResult::Started;
     };
     e.stop = [](TChessProblem& problem) {
