@@ -856,3 +856,36 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
     node.m_shPliesLeft = 9;
     EXPECT_TRUE(FindMateInFive(node));
 }
+
+// Four plies left and every reply mated in one (Rb1-b8 after each): the
+// count asked for one-ply mates must not drop the replies that a mate in one
+// answers, or no candidate would ever be left and the choice would never
+// end.  Every reply leaves White one mate, so all are shown.
+TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
+{
+    TRepliesAfter after("7k/p7/6K1/8/8/8/1R6/8", PackMove(9, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    ASSERT_EQ(after.node->m_shPliesLeft, 4);
+    const std::vector<TMove> replies{PackMove(63, 62), PackMove(48, 40), PackMove(48, 32)};
+    for (const TMove& r : replies) {
+        TChessboard* child = Play(*after.node, r, false);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(OracleShortestMate(*child, 2), 1) << MoveToCoordinates(r);
+    }
+    std::vector<TMove> answers;
+    const TMoveTexts list =
+        FindBestDefenceWithShortMates(problem, *after.node, 1, replies, [] { return std::optional<TMove>(); }, &answers);
+    ASSERT_EQ(list.size(), replies.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].m_move, replies[i]);
+        EXPECT_EQ(answers[i], PackMove(1, 57));
+    }
+    // The whole analysis of the node shows the first of them, the others as
+    // equivalent.
+    after.node = Play(PreparedStart(after.collection, 1), PackMove(9, 1), true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after.node, true, nullptr);
+    EXPECT_FALSE(d.m_bRefutes);
+    EXPECT_EQ(d.m_wMatePlies, 1);
+    EXPECT_EQ(Sorted(std::vector<TMove>{d.m_move, d.m_Equivalent.at(0), d.m_Equivalent.at(1)}), Sorted(replies));
+}
