@@ -46,7 +46,7 @@ void TMoveText::Swap(TMoveText& other)
 
 bool TMoveText::operator==(const TMoveText& other) const
 {
-    return m_move == other.m_move && m_byFlag == other.m_byFlag;
+    return TMoveFlagPair(*this) == TMoveFlagPair(other);
 }
 
 TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
@@ -217,7 +217,7 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
         if (!bSettled || found.Empty())
             return {};
         const unsigned m = static_cast<unsigned>(found.Size());
-        counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
+        counted.push_back({TMoveText(TThreatRecord{candidate, MoveToStringOnBoard(node, candidate)}, 0), m, found[0]});
     }
     // One mating move that leaves White a single way on to the mate makes
     // the defence the hardest for White: it counts as none.  The test can

@@ -3,9 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/node/Move.h"
+#include "solving/ResultReports.h"
 
 class TSearchProblem;
 
@@ -25,6 +27,14 @@ struct TMoveText {
     std::string m_sText;
     uint8_t m_byFlag = 0;
 
+    TMoveText() = default;
+    TMoveText(const TMove& move, std::string sText, uint8_t byFlag)
+        : m_move(move), m_sText(std::move(sText)), m_byFlag(byFlag)
+    {
+    }
+    // A move with its text, and the flag.
+    TMoveText(const TThreatRecord& record, uint8_t byFlag) : TMoveText(record.m_move, record.m_sText, byFlag) {}
+
     void Swap(TMoveText& other);
     // Moves that match (from, to and promotion) with equal flags; the texts
     // are not compared.
@@ -32,6 +42,15 @@ struct TMoveText {
 };
 
 using TMoveTexts = std::vector<TMoveText>;
+
+// A record's move and flag alone, the part its equality compares.
+struct TMoveFlagPair {
+    TMove m_move{};
+    uint8_t m_byFlag = 0;
+
+    explicit TMoveFlagPair(const TMoveText& text) : m_move(text.m_move), m_byFlag(text.m_byFlag) {}
+    bool operator==(const TMoveFlagPair& other) const { return m_move == other.m_move && m_byFlag == other.m_byFlag; }
+};
 
 // The first record equal to `value`, or `last`.
 TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
