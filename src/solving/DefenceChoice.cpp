@@ -12,7 +12,9 @@
 #include "problems/MoveNotation.h"
 #include "solving/AnalysisSteps.h"
 #include "solving/PositionAnalysis.h"
+#include "settings/LangText.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 
 namespace {
@@ -163,6 +165,7 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
     // What the tables and registers know: a reply they prove mated within
     // the plies left after it goes.  Only a problem deep enough to keep
     // positions in its registers is asked.
+    size_t nKnown = 0;
     if (left >= 3 && node.m_shPliesAtRoot > 9)
         for (size_t k = 0; k < candidates.size();) {
             const int i = candidates[k];
@@ -170,7 +173,10 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             TMove reply = replies[i];
             child.MakeBlackMove(reply, true);
             child.m_shPliesLeft = left;
-            if (analysis_steps::KnownWithinDepth(problem, child, left) != analysis_steps::TKnownResult::Mate) {
+            const analysis_steps::TKnownResult known = analysis_steps::KnownWithinDepth(problem, child, left);
+            if (known != analysis_steps::TKnownResult::Open)
+                ++nKnown;
+            if (known != analysis_steps::TKnownResult::Mate) {
                 ++k;
                 continue;
             }
@@ -178,6 +184,15 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             if (candidates.size() == 1)
                 return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
         }
+    // Deep enough for the short stages to say little, and nothing known of
+    // any reply: the user is told that the reply named may be a poor one.
+    if (nKnown == 0 && node.m_shPliesLeft > 14 && SolvingHost().HasWindow())
+        SolvingHost().ShowMessage(
+            GetLangText("Ostrzeżenie", "Warning", "Увага"),
+            GetLangText("Brak danych w rejestrze tymczasowym.\n\nObrona czarnych, która zostanie wskazana, może być niepoprawna.",
+                 "No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
+                 "Немає даних у тимчасовому реєстрі.\n\nЗахист чорними, який буде представлений, може бути неправильним."),
+            TMessageIcon::Information);
     // No stage told them apart: the first that stands.
     return TEliminatedDefence{replies[candidates.front()], stage, false, false, {}};
 }

@@ -24,6 +24,7 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
@@ -888,4 +889,62 @@ TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
     EXPECT_FALSE(d.m_bRefutes);
     EXPECT_EQ(d.m_wMatePlies, 1);
     EXPECT_EQ(Sorted(std::vector<TMove>{d.m_move, d.m_Equivalent.at(0), d.m_Equivalent.at(1)}), Sorted(replies));
+}
+
+namespace {
+
+// A window that only notes the messages shown to it.
+class TMessageHost final : public TSolvingHost {
+public:
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
+    {
+        m_Messages.push_back(caption + ": " + text);
+    }
+    bool HasWindow() const override { return true; }
+    std::vector<std::string> m_Messages;
+};
+
+} // namespace
+
+// The lone rook against the central king: no short stage tells the king's
+// moves apart.  Deep in the stipulation with nothing known of any reply the
+// user is warned once that the reply named may be a poor one; nearer the
+// end, or with a reply known, nothing is said.
+TEST(DefenceChoice, TheEliminationWarnsOnceWhenNothingIsKnownDeepDown)
+{
+    const char* fen = "8/8/8/4k3/8/8/8/K6R";
+    const struct {
+        int moves;
+        bool bKnown;
+        size_t warnings;
+    } cases[] = {{9, false, 1}, {7, false, 0}, {9, true, 0}};
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    for (const auto& c : cases) {
+        TMessageHost host;
+        InstallSolvingHost(&host);
+        TRepliesAfter after(fen, PackMove(0, 1), c.moves);
+        ASSERT_NE(after.node, nullptr);
+        TChessProblem& problem = *after.collection.Find(1);
+        const std::optional<TMove> first = after.FirstLegal();
+        ASSERT_TRUE(first);
+        if (c.bKnown) {
+            // Known to escape: the register has a no-mate for the last reply.
+            TChessboard* child = Play(*after.node, after.replies[after.n - 1], false);
+            ASSERT_NE(child, nullptr);
+            problem.m_Register->Insert(static_cast<uint16_t>(after.node->m_shPliesLeft - 1), child->m_squares, false,
+                                       nullptr, false);
+        }
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+        InstallSolvingHost(nullptr);
+        ASSERT_TRUE(e) << c.moves;
+        EXPECT_FALSE(e->m_bSeparated) << c.moves;
+        EXPECT_EQ(e->m_survivor, *first) << c.moves;
+        ASSERT_EQ(host.m_Messages.size(), c.warnings) << c.moves << " " << c.bKnown;
+        if (c.warnings != 0)
+            EXPECT_EQ(host.m_Messages.front(), "Warning: No data in temporary register.\n\nDefence by black that will be "
+                                               "presented may be incorrect.");
+    }
+    LanguageId.store(language);
 }
