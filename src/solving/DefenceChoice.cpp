@@ -33,9 +33,22 @@ void ThrowIfStopped(const TChessProblem& problem)
         throw ChessException("Thread stopped");
 }
 
-// The deepest stage of the elimination: a mate in four.  The exact mate in
-// five is a full-width search that no stop reaches, too slow for a stage.
-constexpr uint16_t kLastEliminationStage = 7;
+// The deepest stage of the elimination: a mate in seven.
+constexpr uint16_t kLastEliminationStage = 13;
+// Up to a mate in four the exact short solvers answer a stage; the exact
+// mate in five is a full-width search that no stop reaches, so deeper
+// stages are root solves.
+constexpr uint16_t kLastShortStage = 7;
+
+// White, after the reply, mates within the stage's plies.
+bool MatesWithinStage(TChessProblem& problem, TChessboard& child, uint16_t stage)
+{
+    if (stage <= kLastShortStage)
+        return MatesWithinShort(child, stage);
+    TMoveVector found(true);
+    SolveAtDepth(problem, child, stage, false, found);
+    return !found.Empty();
+}
 
 } // namespace
 
@@ -150,7 +163,7 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             TMove reply = replies[i];
             child.MakeBlackMove(reply, true);
             child.m_shPliesLeft = left;
-            if (!MatesWithinShort(child, stage)) {
+            if (!MatesWithinStage(problem, child, stage)) {
                 ++k;
                 continue;
             }

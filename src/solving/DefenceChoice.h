@@ -89,11 +89,13 @@ struct TEliminatedDefence {
     bool m_bByRegisters = false;
 };
 
-// Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
-// turn (the exact short solvers, never past what is left after the reply),
-// then those the tables and registers know mated within the plies left
-// after them (in a problem deep enough for its registers), until one reply
-// is left.  Nothing when Black has no legal reply.
+// Black to move: drops the replies mated within 1, 3, 5 … 13 plies in turn
+// (the exact short solvers up to 7, root solves beyond; never past what is
+// left after the reply), then those the tables and registers know mated
+// within the plies left after them (in a problem deep enough for its
+// registers), until one reply is left.  Where that stage knew nothing of any
+// reply with more than 14 plies left, the window warns that the reply named
+// may be incorrect.  Nothing when Black has no legal reply.
 std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
                                                              const TMove* replies, int nReplies);
 

@@ -948,3 +948,26 @@ TEST(DefenceChoice, TheEliminationWarnsOnceWhenNothingIsKnownDeepDown)
     }
     LanguageId.store(language);
 }
+
+// After 1. Bc8-b7 Black's king has two moves: Ka5-b5 meets the two bishops'
+// mate in five (exactly five, no mate in four), Ka5-b6 holds out.  Only a
+// stage beyond the mate in four tells them apart, and its survivor is the
+// defence the weighing of every reply finds.
+TEST(DefenceChoice, TheEliminationGoesOnPastAMateInFour)
+{
+    TRepliesAfter after("1BB5/8/8/k7/8/1K6/1P6/8", PackMove(58, 49), 8);
+    ASSERT_NE(after.node, nullptr);
+    ASSERT_EQ(after.node->m_shPliesLeft, 14);
+    TChessProblem& problem = *after.collection.Find(1);
+    const TMove toB5 = PackMove(32, 33), toB6 = PackMove(32, 41);
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->m_bSeparated);
+    EXPECT_EQ(e->m_wStage, 9);
+    EXPECT_EQ(e->m_survivor, toB6);
+    EXPECT_EQ(e->m_LastDropped, std::vector<TMove>{toB5});
+    after.node = Play(PreparedStart(after.collection, 1), PackMove(58, 49), true);
+    const TBestDefence d = FindBestDefence(problem, *after.node);
+    EXPECT_EQ(d.m_move, toB6);
+    EXPECT_TRUE(d.m_bRefutes);
+}
