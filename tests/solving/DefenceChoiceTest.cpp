@@ -24,6 +24,8 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchContext.h"
 #include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
@@ -970,4 +972,51 @@ TEST(DefenceChoice, TheEliminationGoesOnPastAMateInFour)
     const TBestDefence d = FindBestDefence(problem, *after.node);
     EXPECT_EQ(d.m_move, toB6);
     EXPECT_TRUE(d.m_bRefutes);
+}
+
+// Ten plies left, too many for the detailed choice and too few for the
+// classification: the root search over the whole node proves every reply
+// mated and marks Ka8xb8, the reply it counted the most nodes for, as its
+// best-looking defence, though White mates sooner after it than after
+// Black's best reply.  The defence shown is the oracle's longest resistance,
+// not the marked reply.
+TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TRepliesAfter after("kN6/8/8/8/K7/8/8/2Q5", PackMove(24, 32), 5);
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    CheckStartingPosition(*problem.GetStartBoard(), 11, true, nullptr);
+    auto node = [&] { return Play(*problem.GetStartBoard(), PackMove(24, 32), true); };
+    ASSERT_EQ(node()->m_shPliesLeft, 10);
+    std::vector<TMove> longest;
+    const int resistance = OracleLongestResistance(*node(), 4, longest);
+    ASSERT_GT(resistance, 0);
+
+    problem.m_ReplyValues.clear();
+    const TBestDefence d = FindBestDefenceOfNode(problem, *node(), true, nullptr);
+    ASSERT_FALSE(d.m_bRefutes);
+    EXPECT_NE(std::find(longest.begin(), longest.end(), d.m_move), longest.end()) << MoveToCoordinates(d.m_move);
+    EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1);
+
+    // The root search over every reply, without heuristics, marks the reply
+    // it counted the most nodes for as its best-looking defence.
+    problem.ClearMarkedMoves();
+    problem.m_MoveMarks.clear();
+    problem.m_bDefenceAnalysis.store(1);
+    problem.m_wSearchPlies = 10;
+    TChessboard* root = node();
+    SolveStateOf(*root).ResetPerPlyTables();
+    root->m_passState = PASS_FINAL;
+    root->m_specialHeuristics = 0;
+    root->m_heurParams = root->ComputeHeurParams();
+    ASSERT_EQ(SearchDefenceRoot(*root), SR_MATE);
+    problem.m_bDefenceAnalysis.store(0);
+    ASSERT_EQ(problem.m_MarkedMoves.size(), 1u);
+    const std::optional<TMove> laboured = problem.m_MarkedMoves.front();
+    EXPECT_EQ(*laboured, PackMove(56, 57));
+    TChessboard* child = Play(*node(), *laboured, false);
+    ASSERT_NE(child, nullptr);
+    EXPECT_LT(OracleShortestMate(*child, 4), resistance);
 }
