@@ -37,14 +37,6 @@ using namespace analysis_steps;
 
 namespace {
 
-// A short mate, for the report of the only reply that avoids one: a mate
-// in four at most.
-constexpr uint16_t kShortMateStage = 7;
-
-} // namespace
-
-namespace {
-
 // On even depths the register answers for Black: its 1 is a defence Black
 // has within the plies asked, its 0 a mate against every reply.
 constexpr TRegisterLookupResult kRegisterDefence = REGISTER_MATE;
@@ -165,61 +157,6 @@ struct TDefenceSearch {
         if (walk.Refuted())
             Choose(walk.Reply(), true, 0);
     }
-
-    // The survivor is the only reply that a short mate does not answer: a
-    // stage dropped every other, and it was asked there too (a sole legal
-    // reply is named without a test).
-    bool AvoidsShortMatesAlone(const TEliminatedDefence& e) const
-    {
-        return e.m_bSeparated && e.m_wStage >= 1 && e.m_wStage <= kShortMateStage &&
-               e.m_wStage + 1 < m_node.m_shPliesLeft;
-    }
-
-    // The reply the elimination left: the best defence once its own mate
-    // proves longer than the stage that dropped the others (or it refutes);
-    // as long as the stage, it holds out as long as the replies dropped
-    // there (unless the registers dropped them).  False when neither is
-    // shown, and the replies are to be weighed all.
-    bool WeighSurvivor(const TEliminatedDefence& e, const TMove* replies, int nReplies)
-    {
-        // Not every other reply is proved mated: only a refutation is an
-        // answer, and only where one refutation is enough.
-        if (!e.m_bSeparated && !(e.m_bRefutes && m_bFirstRefutation))
-            return false;
-        if (e.m_bRefutes) {
-            Choose(e.m_survivor, true, 0);
-            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
-            return true;
-        }
-        TChessboard& child = CopyToChildSlot(m_node);
-        TMove reply = e.m_survivor;
-        if (child.MakeBlackMove(reply, true) != BLACK_MOVE_MADE || !Weigh(e.m_survivor, child))
-            return m_out.m_bStopped;
-        if (m_out.m_bUndecided || m_out.m_bRefutes || m_out.m_wMatePlies > e.m_wStage) {
-            m_out.m_bOnlyAvoidsShortMate = AvoidsShortMatesAlone(e);
-            return true;
-        }
-        // Mated too, after the registers' stage: how soon the others are
-        // mated is not known.
-        if (m_out.m_wMatePlies == e.m_wStage && !e.m_bByRegisters) {
-            // Listed in generation order, as a search of every reply lists them.
-            std::vector<TMove> equal;
-            for (int i = 0; i < nReplies; ++i)
-                if (replies[i] == e.m_survivor ||
-                    std::find(e.m_LastDropped.begin(), e.m_LastDropped.end(), replies[i]) != e.m_LastDropped.end())
-                    equal.push_back(replies[i]);
-            if (!(equal.front() == m_out.m_move))
-                m_out.m_answer.reset();
-            m_out.m_move = equal.front();
-            m_out.m_Equivalent.assign(equal.begin() + 1, equal.end());
-            return true;
-        }
-        const int n = m_out.m_nReplies;
-        m_out = TBestDefence{};
-        m_out.m_nReplies = n;
-        m_bChosen = false;
-        return false;
-    }
 };
 
 } // namespace
@@ -272,10 +209,15 @@ TBestDefence FindBestDefence(TChessProblem& problem, TChessboard& node, bool bFi
                                      static_cast<uint8_t>((problem.m_byMode & ~MODE_ALL_SOLUTIONS) | MODE_FIRST_SOLUTION));
         const bool bAllMated = knowledge == TNodeKnowledge::AllMated || known == TNodeVerdict::Mated;
         TDefenceSearch search{problem, node, depths, bAllMated, bFirstRefutation, out};
-        const std::optional<TEliminatedDefence> survivor =
-            nReplies > 1 ? ChooseDefenceByElimination(problem, node, replies, nReplies) : std::nullopt;
-        if (!survivor || !search.WeighSurvivor(*survivor, replies, nReplies))
-            search.WeighAll(replies, nReplies);
+        search.WeighAll(replies, nReplies);
+        // The weighing named no reply though it was not stopped: the staged
+        // elimination names one, with no claim on how long it holds out.
+        if (!search.m_bChosen && !out.m_bStopped)
+            if (const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, node, replies, nReplies)) {
+                out.m_move = e->m_survivor;
+                out.m_bRefutes = e->m_bRefutes;
+                out.m_bUndecided = !e->m_bRefutes;
+            }
         ChooseShownDefence(problem, node, out, bAllSolutions);
     }
     // Stored as the register reads it: the defence flag set when Black holds.

@@ -12,7 +12,9 @@
 #include "problems/MoveNotation.h"
 #include "solving/AnalysisSteps.h"
 #include "solving/PositionAnalysis.h"
+#include "settings/LangText.h"
 #include "solving/ScopedRestore.h"
+#include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 
 namespace {
@@ -31,9 +33,22 @@ void ThrowIfStopped(const TChessProblem& problem)
         throw ChessException("Thread stopped");
 }
 
-// The deepest stage of the elimination: a mate in four.  The exact mate in
-// five is a full-width search that no stop reaches, too slow for a stage.
-constexpr uint16_t kLastEliminationStage = 7;
+// The deepest stage of the elimination: a mate in seven.
+constexpr uint16_t kLastEliminationStage = 13;
+// Up to a mate in four the exact short solvers answer a stage; the exact
+// mate in five is a full-width search that no stop reaches, so deeper
+// stages are root solves.
+constexpr uint16_t kLastShortStage = 7;
+
+// White, after the reply, mates within the stage's plies.
+bool MatesWithinStage(TChessProblem& problem, TChessboard& child, uint16_t stage)
+{
+    if (stage <= kLastShortStage)
+        return MatesWithinShort(child, stage);
+    TMoveVector found(true);
+    SolveAtDepth(problem, child, stage, false, found);
+    return !found.Empty();
+}
 
 } // namespace
 
@@ -46,7 +61,7 @@ void TMoveText::Swap(TMoveText& other)
 
 bool TMoveText::operator==(const TMoveText& other) const
 {
-    return m_move == other.m_move && m_byFlag == other.m_byFlag;
+    return TMoveFlagPair(*this) == TMoveFlagPair(other);
 }
 
 TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
@@ -148,7 +163,7 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             TMove reply = replies[i];
             child.MakeBlackMove(reply, true);
             child.m_shPliesLeft = left;
-            if (!MatesWithinShort(child, stage)) {
+            if (!MatesWithinStage(problem, child, stage)) {
                 ++k;
                 continue;
             }
@@ -163,6 +178,7 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
     // What the tables and registers know: a reply they prove mated within
     // the plies left after it goes.  Only a problem deep enough to keep
     // positions in its registers is asked.
+    size_t nKnown = 0;
     if (left >= 3 && node.m_shPliesAtRoot > 9)
         for (size_t k = 0; k < candidates.size();) {
             const int i = candidates[k];
@@ -170,7 +186,10 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             TMove reply = replies[i];
             child.MakeBlackMove(reply, true);
             child.m_shPliesLeft = left;
-            if (analysis_steps::KnownWithinDepth(problem, child, left) != analysis_steps::TKnownResult::Mate) {
+            const analysis_steps::TKnownResult known = analysis_steps::KnownWithinDepth(problem, child, left);
+            if (known != analysis_steps::TKnownResult::Open)
+                ++nKnown;
+            if (known != analysis_steps::TKnownResult::Mate) {
                 ++k;
                 continue;
             }
@@ -178,6 +197,15 @@ std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& prob
             if (candidates.size() == 1)
                 return TEliminatedDefence{replies[candidates.front()], left, false, true, {}, true};
         }
+    // Deep enough for the short stages to say little, and nothing known of
+    // any reply: the user is told that the reply named may be a poor one.
+    if (nKnown == 0 && node.m_shPliesLeft > 14 && SolvingHost().HasWindow())
+        SolvingHost().ShowMessage(
+            GetLangText("Ostrzeżenie", "Warning", "Увага"),
+            GetLangText("Brak danych w rejestrze tymczasowym.\n\nObrona czarnych, która zostanie wskazana, może być niepoprawna.",
+                 "No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
+                 "Немає даних у тимчасовому реєстрі.\n\nЗахист чорними, який буде представлений, може бути неправильним."),
+            TMessageIcon::Information);
     // No stage told them apart: the first that stands.
     return TEliminatedDefence{replies[candidates.front()], stage, false, false, {}};
 }
@@ -217,7 +245,7 @@ TMoveTexts FindBestDefenceWithShortMates(TChessProblem& problem, TChessboard& no
         if (!bSettled || found.Empty())
             return {};
         const unsigned m = static_cast<unsigned>(found.Size());
-        counted.push_back({{candidate, MoveToStringOnBoard(node, candidate), 0}, m, found[0]});
+        counted.push_back({TMoveText(TThreatRecord{candidate, MoveToStringOnBoard(node, candidate)}, 0), m, found[0]});
     }
     // One mating move that leaves White a single way on to the mate makes
     // the defence the hardest for White: it counts as none.  The test can

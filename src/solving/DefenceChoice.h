@@ -3,9 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/node/Move.h"
+#include "solving/ResultReports.h"
 
 class TSearchProblem;
 
@@ -25,6 +27,14 @@ struct TMoveText {
     std::string m_sText;
     uint8_t m_byFlag = 0;
 
+    TMoveText() = default;
+    TMoveText(const TMove& move, std::string sText, uint8_t byFlag)
+        : m_move(move), m_sText(std::move(sText)), m_byFlag(byFlag)
+    {
+    }
+    // A move with its text, and the flag.
+    TMoveText(const TThreatRecord& record, uint8_t byFlag) : TMoveText(record.m_move, record.m_sText, byFlag) {}
+
     void Swap(TMoveText& other);
     // Moves that match (from, to and promotion) with equal flags; the texts
     // are not compared.
@@ -32,6 +42,15 @@ struct TMoveText {
 };
 
 using TMoveTexts = std::vector<TMoveText>;
+
+// A record's move and flag alone, the part its equality compares.
+struct TMoveFlagPair {
+    TMove m_move{};
+    uint8_t m_byFlag = 0;
+
+    explicit TMoveFlagPair(const TMoveText& text) : m_move(text.m_move), m_byFlag(text.m_byFlag) {}
+    bool operator==(const TMoveFlagPair& other) const { return m_move == other.m_move && m_byFlag == other.m_byFlag; }
+};
 
 // The first record equal to `value`, or `last`.
 TMoveTexts::const_iterator FindMoveText(TMoveTexts::const_iterator first, TMoveTexts::const_iterator last,
@@ -70,11 +89,13 @@ struct TEliminatedDefence {
     bool m_bByRegisters = false;
 };
 
-// Black to move: drops the replies mated within 1, 3, 5 and 7 plies in
-// turn (the exact short solvers, never past what is left after the reply),
-// then those the tables and registers know mated within the plies left
-// after them (in a problem deep enough for its registers), until one reply
-// is left.  Nothing when Black has no legal reply.
+// Black to move: drops the replies mated within 1, 3, 5 … 13 plies in turn
+// (the exact short solvers up to 7, root solves beyond; never past what is
+// left after the reply), then those the tables and registers know mated
+// within the plies left after them (in a problem deep enough for its
+// registers), until one reply is left.  Where that stage knew nothing of any
+// reply with more than 14 plies left, the window warns that the reply named
+// may be incorrect.  Nothing when Black has no legal reply.
 std::optional<TEliminatedDefence> ChooseDefenceByElimination(TChessProblem& problem, TChessboard& node,
                                                              const TMove* replies, int nReplies);
 

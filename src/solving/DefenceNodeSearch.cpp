@@ -232,6 +232,9 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
     // The only reply is named without a search; asked for every solution,
     // only where the register already knows White's mate after it.
     std::optional<TBestDefence> known = OnlyReply(node);
+    // Searched after all, the reply that alone avoids a short mate is still
+    // reported as such when White mates after it.
+    const bool bOnlyAvoidsShortMate = known && known->m_bOnlyAvoidsShortMate;
     if (known && !bOneSolution && !known->m_bKnownMated)
         known.reset();
     if (!known) {
@@ -267,11 +270,13 @@ TBestDefence FindBestDefenceOfNode(TChessProblem& problem, TChessboard& node, bo
         // The register was asked above, or not to be asked.
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::Unknown);
         d.m_bFromTables = bTablesDecide;
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         return d;
     }
     if (whole.m_verdict == TNodeDefenceVerdict::Mated) {
         TBestDefence d = FindBestDefence(problem, node, bOneSolution, TNodeKnowledge::AllMated);
         d.m_bFromRegister = stored == TNodeVerdict::Mated;
+        d.m_bOnlyAvoidsShortMate = bOnlyAvoidsShortMate;
         // Where few plies are left the detailed choice has ordered them.
         const int p = node.m_shPliesLeft;
         const bool bDetailed = p <= 8 || (p == 10 && !bOneSolution);

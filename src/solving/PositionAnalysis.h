@@ -232,9 +232,9 @@ struct TBestDefence {
 // plies are left, in the order ChooseShownDefence gives them.  What is known
 // spares searches, and only exactly: the problem's register on the whole
 // node (a defence it holds; every reply mated, so that no reply's last depth
-// is searched), the tables and registers on each reply, and the one reply
-// the staged elimination by short mates leaves (the others, proved mated
-// sooner, are not searched).  Where more than eleven plies are left,
+// is searched) and the tables and registers on each reply; the staged
+// elimination by short mates names a reply only where the weighing named
+// none.  Where more than eleven plies are left,
 // ClassifyBlackReplies may settle the node first.  With bFirstRefutation the
 // first reply proved to refute ends the search, and no other refutation is
 // listed.  A settled result of 13 plies or more goes into the problem's

@@ -16,7 +16,7 @@ struct TStoredResultInfo;
 // below ten minutes, none above; trailing zero fractions are left out.
 std::string ElapsedTimeSuffix(uint64_t ms);
 
-// A threat after a key move: the move and its text.
+// A move with its text: a threat after a key move, a candidate defence.
 struct TThreatRecord {
     TMove m_move = {};
     std::string m_sText;

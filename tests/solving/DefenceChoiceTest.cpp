@@ -24,6 +24,9 @@
 #include "solving/DefenceChoice.h"
 #include "solving/DefenceNodeSearch.h"
 #include "solving/PositionAnalysis.h"
+#include "search/main/MainMateSearch.h"
+#include "search/runtime/SearchContext.h"
+#include "solving/SolvingHost.h"
 #include "solving/ThreatSearch.h"
 #include "support/MateOracle.h"
 #include "support/TestMoves.h"
@@ -864,4 +867,165 @@ TEST(DefenceChoice, TheMateInFiveTestStoresNoMoreThanItSearched)
     EXPECT_NE(short_solvers::LookUpResult(node, 9), 0);
     node.m_shPliesLeft = 9;
     EXPECT_TRUE(FindMateInFive(node));
+}
+
+// Four plies left and every reply mated in one (Rb1-b8 after each): the
+// count asked for one-ply mates must not drop the replies that a mate in one
+// answers, or no candidate would ever be left and the choice would never
+// end.  Every reply leaves White one mate, so all are shown.
+TEST(DefenceChoice, TheCountOfOnePlyMatesEnds)
+{
+    TRepliesAfter after("7k/p7/6K1/8/8/8/1R6/8", PackMove(9, 1));
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    ASSERT_EQ(after.node->m_shPliesLeft, 4);
+    const std::vector<TMove> replies{PackMove(63, 62), PackMove(48, 40), PackMove(48, 32)};
+    for (const TMove& r : replies) {
+        TChessboard* child = Play(*after.node, r, false);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(OracleShortestMate(*child, 2), 1) << MoveToCoordinates(r);
+    }
+    std::vector<TMove> answers;
+    const TMoveTexts list =
+        FindBestDefenceWithShortMates(problem, *after.node, 1, replies, [] { return std::optional<TMove>(); }, &answers);
+    ASSERT_EQ(list.size(), replies.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].m_move, replies[i]);
+        EXPECT_EQ(answers[i], PackMove(1, 57));
+    }
+    // The whole analysis of the node shows the first of them, the others as
+    // equivalent.
+    after.node = Play(PreparedStart(after.collection, 1), PackMove(9, 1), true);
+    const TBestDefence d = FindBestDefenceOfNode(problem, *after.node, true, nullptr);
+    EXPECT_FALSE(d.m_bRefutes);
+    EXPECT_EQ(d.m_wMatePlies, 1);
+    EXPECT_EQ(Sorted(std::vector<TMove>{d.m_move, d.m_Equivalent.at(0), d.m_Equivalent.at(1)}), Sorted(replies));
+}
+
+namespace {
+
+// A window that only notes the messages shown to it.
+class TMessageHost final : public TSolvingHost {
+public:
+    void ShowMessage(const std::string& caption, const std::string& text, TMessageIcon) override
+    {
+        m_Messages.push_back(caption + ": " + text);
+    }
+    bool HasWindow() const override { return true; }
+    std::vector<std::string> m_Messages;
+};
+
+} // namespace
+
+// The lone rook against the central king: no short stage tells the king's
+// moves apart.  Deep in the stipulation with nothing known of any reply the
+// user is warned once that the reply named may be a poor one; nearer the
+// end, or with a reply known, nothing is said.
+TEST(DefenceChoice, TheEliminationWarnsOnceWhenNothingIsKnownDeepDown)
+{
+    const char* fen = "8/8/8/4k3/8/8/8/K6R";
+    const struct {
+        int moves;
+        bool bKnown;
+        size_t warnings;
+    } cases[] = {{9, false, 1}, {7, false, 0}, {9, true, 0}};
+    const int32_t language = LanguageId.load();
+    LanguageId.store(1);
+    for (const auto& c : cases) {
+        TMessageHost host;
+        InstallSolvingHost(&host);
+        TRepliesAfter after(fen, PackMove(0, 1), c.moves);
+        ASSERT_NE(after.node, nullptr);
+        TChessProblem& problem = *after.collection.Find(1);
+        const std::optional<TMove> first = after.FirstLegal();
+        ASSERT_TRUE(first);
+        if (c.bKnown) {
+            // Known to escape: the register has a no-mate for the last reply.
+            TChessboard* child = Play(*after.node, after.replies[after.n - 1], false);
+            ASSERT_NE(child, nullptr);
+            problem.m_Register->Insert(static_cast<uint16_t>(after.node->m_shPliesLeft - 1), child->m_squares, false,
+                                       nullptr, false);
+        }
+        const std::optional<TEliminatedDefence> e =
+            ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+        InstallSolvingHost(nullptr);
+        ASSERT_TRUE(e) << c.moves;
+        EXPECT_FALSE(e->m_bSeparated) << c.moves;
+        EXPECT_EQ(e->m_survivor, *first) << c.moves;
+        ASSERT_EQ(host.m_Messages.size(), c.warnings) << c.moves << " " << c.bKnown;
+        if (c.warnings != 0)
+            EXPECT_EQ(host.m_Messages.front(), "Warning: No data in temporary register.\n\nDefence by black that will be "
+                                               "presented may be incorrect.");
+    }
+    LanguageId.store(language);
+}
+
+// After 1. Bc8-b7 Black's king has two moves: Ka5-b5 meets the two bishops'
+// mate in five (exactly five, no mate in four), Ka5-b6 holds out.  Only a
+// stage beyond the mate in four tells them apart, and its survivor is the
+// defence the weighing of every reply finds.
+TEST(DefenceChoice, TheEliminationGoesOnPastAMateInFour)
+{
+    TRepliesAfter after("1BB5/8/8/k7/8/1K6/1P6/8", PackMove(58, 49), 8);
+    ASSERT_NE(after.node, nullptr);
+    ASSERT_EQ(after.node->m_shPliesLeft, 14);
+    TChessProblem& problem = *after.collection.Find(1);
+    const TMove toB5 = PackMove(32, 33), toB6 = PackMove(32, 41);
+    const std::optional<TEliminatedDefence> e = ChooseDefenceByElimination(problem, *after.node, after.replies, after.n);
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->m_bSeparated);
+    EXPECT_EQ(e->m_wStage, 9);
+    EXPECT_EQ(e->m_survivor, toB6);
+    EXPECT_EQ(e->m_LastDropped, std::vector<TMove>{toB5});
+    after.node = Play(PreparedStart(after.collection, 1), PackMove(58, 49), true);
+    const TBestDefence d = FindBestDefence(problem, *after.node);
+    EXPECT_EQ(d.m_move, toB6);
+    EXPECT_TRUE(d.m_bRefutes);
+}
+
+// Ten plies left, too many for the detailed choice and too few for the
+// classification: the root search over the whole node proves every reply
+// mated and marks Ka8xb8, the reply it counted the most nodes for, as its
+// best-looking defence, though White mates sooner after it than after
+// Black's best reply.  The defence shown is the oracle's longest resistance,
+// not the marked reply.
+TEST(DefenceChoice, TheShownDefenceIsTheLongestNotTheMostSearched)
+{
+    TQueenTableFolder tables;
+    ASSERT_TRUE(tables.Ready()) << tables.Error();
+    TRepliesAfter after("kN6/8/8/8/K7/8/8/2Q5", PackMove(24, 32), 5);
+    ASSERT_NE(after.node, nullptr);
+    TChessProblem& problem = *after.collection.Find(1);
+    CheckStartingPosition(*problem.GetStartBoard(), 11, true, nullptr);
+    auto node = [&] { return Play(*problem.GetStartBoard(), PackMove(24, 32), true); };
+    ASSERT_EQ(node()->m_shPliesLeft, 10);
+    std::vector<TMove> longest;
+    const int resistance = OracleLongestResistance(*node(), 4, longest);
+    ASSERT_GT(resistance, 0);
+
+    problem.m_ReplyValues.clear();
+    const TBestDefence d = FindBestDefenceOfNode(problem, *node(), true, nullptr);
+    ASSERT_FALSE(d.m_bRefutes);
+    EXPECT_NE(std::find(longest.begin(), longest.end(), d.m_move), longest.end()) << MoveToCoordinates(d.m_move);
+    EXPECT_EQ(d.m_wMatePlies, 2 * resistance - 1);
+
+    // The root search over every reply, without heuristics, marks the reply
+    // it counted the most nodes for as its best-looking defence.
+    problem.ClearMarkedMoves();
+    problem.m_MoveMarks.clear();
+    problem.m_bDefenceAnalysis.store(1);
+    problem.m_wSearchPlies = 10;
+    TChessboard* root = node();
+    SolveStateOf(*root).ResetPerPlyTables();
+    root->m_passState = PASS_FINAL;
+    root->m_specialHeuristics = 0;
+    root->m_heurParams = root->ComputeHeurParams();
+    ASSERT_EQ(SearchDefenceRoot(*root), SR_MATE);
+    problem.m_bDefenceAnalysis.store(0);
+    ASSERT_EQ(problem.m_MarkedMoves.size(), 1u);
+    const std::optional<TMove> laboured = problem.m_MarkedMoves.front();
+    EXPECT_EQ(*laboured, PackMove(56, 57));
+    TChessboard* child = Play(*node(), *laboured, false);
+    ASSERT_NE(child, nullptr);
+    EXPECT_LT(OracleShortestMate(*child, 4), resistance);
 }
