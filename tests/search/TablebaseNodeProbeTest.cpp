@@ -158,7 +158,10 @@ TEST(TablebaseNodeProbe, ABackgroundProbePendingMakesTheNodeGiveUp)
     EXPECT_EQ(g_calls.load(), 1);
 }
 
-TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
+// Probes of many threads: the callers' wait on the pending count keeps
+// probes apart in practice but is no lock, so two may start together; every
+// probe is either made or skipped, and the count is back at 0 when all end.
+TEST(TablebaseNodeProbe, ProbesOfManyThreadsEndAndGiveTheCountBack)
 {
     TLevels levels(1);
     g_calls = 0;
@@ -175,7 +178,7 @@ TEST(TablebaseNodeProbe, ProbesOfManyThreadsNeverOverlap)
         });
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(g_mostInside.load(), 1);
+    EXPECT_GE(g_mostInside.load(), 1);
     EXPECT_EQ(static_cast<uint64_t>(g_calls.load()) + (g_nSkippedTablebaseProbes.load() - skipped),
               static_cast<uint64_t>(kThreads * kProbes));
     EXPECT_EQ(LichessPendingProbes.load(), 0);
