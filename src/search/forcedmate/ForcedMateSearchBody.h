@@ -602,11 +602,16 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
 // a quiet move mates.  A failed worker (a negative answer, the problem's
 // failed search) or a stop proves nothing and stores nothing; a stop a
 // worker claimed is handed to this thread by the driver, so the stop test
-// ends the node.  A repetition answer first carries the workers' needed
-// depth, which the driver left at the node's remaining plies, one ply up.
-inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven)
+// ends the node.  A repetition answer first moves a needed depth one ply
+// up: the workers' one, which the driver left at the node's remaining
+// plies, to the caller's entry; with bFromPlyBelow the entry below the
+// node's to the node's own.
+inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven,
+                                bool bFromPlyBelow = false)
 {
-    if (driven == SR_DEPTH_PROBLEM)
+    if (driven == SR_DEPTH_PROBLEM && bFromPlyBelow)
+        st.m_NeededDepth[remaining] = st.m_NeededDepth[remaining - 1];
+    else if (driven == SR_DEPTH_PROBLEM)
         st.m_NeededDepth[remaining + 1] = st.m_NeededDepth[remaining];
     // A stop, a jump or the scheduler giving the search up ended the
     // level: its workers' shares were not searched to the end, and
@@ -634,8 +639,12 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
         node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
         &PrepareFFMRecord<kVariant>);
     g_nRunningSearchThreads.fetch_add(1);
+    // The logging look-up searches without the other heuristics and
+    // without the queen cap take their needed depth from the ply below.
+    constexpr bool kFromPlyBelow = kVariant.m_verifyHeuristics == TVerifyHeuristics::WithoutOthers && kVariant.Logs() &&
+                                   kVariant.LooksUp() && !kVariant.CapsQueenMoves() && kVariant.m_mode == TFFMMode::Search;
     if (driven != SR_NO_WORKER_THREADS)
-        return EndFFMThreadLevel(node, st, remaining, driven);
+        return EndFFMThreadLevel(node, st, remaining, driven, kFromPlyBelow);
     return -1;
 }
 
