@@ -204,6 +204,55 @@ TEST(ForcedMateVariants, WorkersRunTheirVariantOrFailWithTheError)
     }
 }
 
+// A worker hands its driver the needed depth of its board's own slot (one
+// above the board's remaining plies); a level that answers a repetition
+// carries the needed depth its driver left at the node's plies one ply up
+// (the logging look-up searches without the other heuristics: the entry
+// below to the node's), and no other answer touches them.
+TEST(ForcedMateVariants, NeededDepthBetweenWorkerDriverAndNode)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
+    {
+        TSearchRoot position(fen, 5);
+        TSolveState& st = SolveStateOf(position.Root());
+        const int r = position.Root().m_shPliesLeft;
+        st.m_NeededDepth[r] = 5;
+        st.m_NeededDepth[r + 1] = 8;
+        TFFMThreadParams record;
+        record.m_nKind = 0;
+        record.m_shLookForQuickerMateDepth = 9;
+        ffm_test::RunFFMWorker(record, position.Root());
+        EXPECT_EQ(record.m_nResult.load(), SR_MATE);
+        EXPECT_EQ(record.m_shNeededDepth.load(), 8);
+    }
+    // Entries r - 1, r and r + 1 afterwards, from 4, 9 and 3.
+    struct TCase {
+        TSearchResult driven;
+        bool bFromPlyBelow;
+        int16_t below, own, above;
+    } cases[] = {
+        {SR_DEPTH_PROBLEM, false, 4, 9, 9},
+        {SR_DEPTH_PROBLEM, true, 4, 4, 3},
+        {SR_DOUBTFUL, false, 4, 9, 3},
+        {SR_NO_MATE, true, 4, 9, 3},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem problem;
+        TSearchRoot position(fen, 5);
+        TChessboard& node = position.Root();
+        node.m_pProblem = &problem;
+        TSolveState& st = SolveStateOf(node);
+        const uint16_t r = node.m_shPliesLeft;
+        st.m_NeededDepth[r - 1] = 4;
+        st.m_NeededDepth[r] = 9;
+        st.m_NeededDepth[r + 1] = 3;
+        EXPECT_EQ(ffm_detail::EndFFMThreadLevel(node, st, r, c.driven, c.bFromPlyBelow), 0) << int(c.driven);
+        EXPECT_EQ(st.m_NeededDepth[r - 1], c.below) << int(c.driven) << c.bFromPlyBelow;
+        EXPECT_EQ(st.m_NeededDepth[r], c.own) << int(c.driven) << c.bFromPlyBelow;
+        EXPECT_EQ(st.m_NeededDepth[r + 1], c.above) << int(c.driven) << c.bFromPlyBelow;
+    }
+}
+
 // Small fixtures, each against the brute force at every depth up to n: a
 // back-rank mate, a quiet first move that the short nodes still find, a
 // check first then a quiet mate in two, and White in check.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <set>
+#include <type_traits>
 #include <thread>
 
 #include "ShortTestSupport.h"
@@ -25,6 +26,8 @@ struct TMoveScript {
     int m_nWorkMs = 0;
     int8_t m_nResult = 0;
     int16_t m_nNeededDepth = 0;
+    bool m_bClaimStop = false; // the search claimed a stop for its worker
+    int m_nUnwindMs = 0;       // how long the search takes to end once stopped
 };
 std::array<TMoveScript, 64> g_moves;
 std::array<std::atomic<int>, 64> g_nHandedOut;
@@ -35,6 +38,8 @@ std::set<int16_t> g_WorkerIds;
 // While set, the worker on move 0 goes on working past its scripted time, so
 // that a test can watch the level while that one worker still runs.
 std::atomic<bool> g_bHoldMoveZero{false};
+// The kind the records of a scripted forced-mate level carry.
+std::atomic<uint8_t> g_nForcedMateKind{0};
 
 bool Aborted(const TChessboard& node)
 {
@@ -57,10 +62,13 @@ int8_t ScriptedWorker(TChessboard& node)
          i = s.m_pSharedList->GetNextMoveIndex()) {
         g_nHandedOut[i].fetch_add(1);
         const TMoveScript script = g_moves[i];
+        if (script.m_bClaimStop)
+            s.m_bStopClaimed.store(1);
         for (int ms = 0; ms < script.m_nWorkMs || (i == 0 && g_bHoldMoveZero.load()); ++ms) {
             if (Aborted(node)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(script.m_nUnwindMs));
                 g_nSearching.fetch_sub(1);
-                return SR_NO_MATE;
+                return result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -83,8 +91,8 @@ int8_t ScriptedWorker(TChessboard& node)
 
 // The workers' side of the driver's protocol around a scripted search, as
 // the level workers' thread procedure has it around the main search.
-template <int8_t (*kSearch)(TChessboard&)>
-uint32_t ScriptedThreadProc(TLevelThreadParams* pRecord)
+template <int8_t (*kSearch)(TChessboard&), class TRecord = TLevelThreadParams>
+uint32_t ScriptedThreadProc(TRecord* pRecord)
 {
     int8_t state;
     while ((state = pRecord->m_nState.load()) == WORKER_WAITING)
@@ -93,7 +101,8 @@ uint32_t ScriptedThreadProc(TLevelThreadParams* pRecord)
         return 1;
     pRecord->m_nState.exchange(WORKER_RUNNING);
     TSolveState& s = SolveStateOf(*pRecord->m_pNode);
-    s.m_nWorkerId = pRecord->m_nWorkerId;
+    if constexpr (std::is_same_v<TRecord, TLevelThreadParams>)
+        s.m_nWorkerId = pRecord->m_nWorkerId;
     const int8_t result = kSearch(*pRecord->m_pNode);
     pRecord->m_shNeededDepth.exchange(s.m_NeededDepth[pRecord->m_pNode->m_shPliesLeft]);
     pRecord->m_bStopClaimed.store(s.m_bStopClaimed.load());
@@ -175,6 +184,14 @@ protected:
     TSearchResult Run(uint8_t count, TWorkerThreadProc<TLevelThreadParams> proc = &ScriptedThreadProc<&ScriptedWorker>)
     {
         return RunLevelThreads<TLevelThreadParams>(Root(), count, m_moves, false, proc);
+    }
+    // A forced-mate level of the given kind on the scripted workers.
+    TSearchResult RunForcedMate(uint8_t count, uint8_t nKind = 0)
+    {
+        g_nForcedMateKind.store(nKind);
+        return RunLevelThreads<TFFMThreadParams>(Root(), count, m_moves, false,
+                                                 &ScriptedThreadProc<&ScriptedWorker, TFFMThreadParams>,
+                                                 [](TFFMThreadParams& record) { record.m_nKind = g_nForcedMateKind.load(); });
     }
 };
 
@@ -325,6 +342,74 @@ TEST_F(LevelDriver, AnalysisRunsTheEnginesWidth)
     m_problem.m_bPrecalcMode.store(0);
     EXPECT_EQ(Run(2), SR_NO_MATE);
     EXPECT_EQ(g_WorkerIds.size(), 2u);
+}
+
+// A forced-mate level's analysis: kinds 1 and 3 run one worker per
+// processor core, the others the threads-per-level setting; the workers are
+// numbered from the node's block of the level numbering (width -1).
+TEST_F(LevelDriver, ForcedMateAnalysisWidthAndNumbers)
+{
+    SolveStateOf(Root()).m_nLevelThreads = 2;
+    SolveStateOf(Root()).m_nWorkerId = 1; // the block of thread 1 begins at 2 + 1 * 2
+    m_problem.m_bPrecalcMode.store(1);
+    const uint64_t savedThreads = NumberOfThreads.load();
+    const uint32_t savedCores = ProcessorCoreCount.load();
+    NumberOfThreads.store(16);
+    ProcessorCoreCount.store(5);
+    for (const auto& [nKind, nWorkers] : {std::pair<uint8_t, size_t>{0, 16}, {1, 5}, {3, 5}, {4, 16}}) {
+        g_WorkerIds.clear();
+        EXPECT_EQ(RunForcedMate(2, nKind), SR_NO_MATE);
+        EXPECT_EQ(g_WorkerIds.size(), nWorkers) << int(nKind);
+        if (g_WorkerIds.empty())
+            continue;
+        EXPECT_EQ(*g_WorkerIds.begin(), 4) << int(nKind);
+        EXPECT_EQ(*g_WorkerIds.rbegin(), 4 + static_cast<int>(nWorkers) - 1) << int(nKind);
+    }
+    NumberOfThreads.store(savedThreads);
+    ProcessorCoreCount.store(savedCores);
+}
+
+// A forced-mate level under a stop for every thread hands nothing down: the
+// workers end by themselves (each taking its time) and their answers fold
+// (here a doubtful share);
+// a stop addressed to the driver's thread is handed down, and a stop a
+// worker claimed then stays with that thread, while one claimed in a level
+// that ended by itself goes up.
+TEST_F(LevelDriver, ForcedMateStopsFoldAndClaims)
+{
+    struct TCase {
+        const char* name;
+        int16_t selector; // the stop that comes in while the workers run; 0: none
+        bool bStop;
+        TMoveScript first;
+        TSearchResult expected;
+        uint8_t claimed;
+    } cases[] = {
+        {"stop for every thread", ALL_WORKERS, true, {0, SR_DOUBTFUL, 0, false}, SR_DOUBTFUL, 0},
+        {"stop for the driver, claimed below", 0, true, {0, SR_NO_MATE, 0, true}, SR_NO_MATE, 0},
+        {"no stop, claimed below", 0, false, {0, SR_NO_MATE, 0, true}, SR_NO_MATE, 1},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem problem;
+        Root().m_pProblem = &problem;
+        SolveStateOf(Root()).m_bStopClaimed.store(0);
+        g_moves[0] = c.first;
+        for (int i = 1; i < 8; ++i)
+            g_moves[i] = {c.bStop ? 20000 : 1, SR_NO_MATE, 0, false, 100};
+        std::thread stopper([&] {
+            if (!c.bStop)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            problem.SetCommand(CMD_STOP, c.selector);
+        });
+        const auto start = Clock::now();
+        EXPECT_EQ(RunForcedMate(8), c.expected) << c.name;
+        stopper.join();
+        EXPECT_LT(MsSince(start), 5000) << c.name;
+        EXPECT_EQ(SolveStateOf(Root()).m_bStopClaimed.load(), c.claimed) << c.name;
+        EXPECT_EQ(g_nSearching.load(), 0) << c.name;
+    }
+    Root().m_pProblem = &m_problem;
 }
 
 // Nested drivers: a mate at the outer level ends a worker that waits in a

@@ -592,17 +592,41 @@ int CollectFFMCandidates(TChessboard& node, TSolveState& st, uint8_t source, TSe
     return count;
 }
 
-// The thread level.  A mate of a worker proves the node.  A level whose
-// workers all searched their shares to the end without one (the driver's
-// 0, no stop for this thread) shows that the node has no forced mate
-// under its heuristics, kept under their key only, and only when that key
-// holds the forced-mate switch: the workers tried the kind's candidates
+// The end of a thread level whose driver answered driven (not
+// SR_NO_WORKER_THREADS).  A mate of a worker proves the node.  A level
+// whose workers all searched their shares to the end without one (the
+// driver's 0, no stop for this thread) shows that the node has no forced
+// mate under its heuristics, kept under their key only, and only when that
+// key holds the forced-mate switch: the workers tried the kind's candidates
 // alone, and under any other key the result would read as "no mate" where
 // a quiet move mates.  A failed worker (a negative answer, the problem's
 // failed search) or a stop proves nothing and stores nothing; a stop a
 // worker claimed is handed to this thread by the driver, so the stop test
-// ends the node.  Without workers the node searches alone: -1, as when the
-// level does not open.
+// ends the node.  A repetition answer first moves a needed depth one ply
+// up: the workers' one, which the driver left at the node's remaining
+// plies, to the caller's entry; with bFromPlyBelow the entry below the
+// node's to the node's own.
+inline int8_t EndFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t remaining, TSearchResult driven,
+                                bool bFromPlyBelow = false)
+{
+    if (driven == SR_DEPTH_PROBLEM && bFromPlyBelow)
+        st.m_NeededDepth[remaining] = st.m_NeededDepth[remaining - 1];
+    else if (driven == SR_DEPTH_PROBLEM)
+        st.m_NeededDepth[remaining + 1] = st.m_NeededDepth[remaining];
+    // A stop, a jump or the scheduler giving the search up ended the
+    // level: its workers' shares were not searched to the end, and
+    // nothing is stored.
+    if (main_search::MustAbandon(node.m_pProblem, st))
+        return driven > 0 ? 1 : 0;
+    if (driven > 0)
+        short_solvers::StoreResult(node, remaining, true);
+    else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load())
+        short_solvers::StoreNoMateUnderHeuristics(node);
+    return driven > 0 ? 1 : 0;
+}
+
+// The thread level (see EndFFMThreadLevel).  Without workers the node
+// searches alone: -1, as when the level does not open.
 template <TFFMInstanceParams kVariant>
 int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, int count, TMove* candidates, bool bGivenList)
 {
@@ -615,18 +639,12 @@ int8_t RunFFMThreadLevel(TChessboard& node, TSolveState& st, uint16_t nMoves, in
         node, static_cast<uint8_t>(count), candidates, false, &FindMateMultithreadingLevelThreadProcFFM,
         &PrepareFFMRecord<kVariant>);
     g_nRunningSearchThreads.fetch_add(1);
-    if (driven != SR_NO_WORKER_THREADS) {
-        // A stop, a jump or the scheduler giving the search up ended the
-        // level: its workers' shares were not searched to the end, and
-        // nothing is stored.
-        if (main_search::MustAbandon(node.m_pProblem, st))
-            return driven > 0 ? 1 : 0;
-        if (driven > 0)
-            short_solvers::StoreResult(node, remaining, true);
-        else if (driven == SR_NO_MATE && (node.m_specialHeuristics & SH_FINDFORCEDMATE) && !node.m_pProblem->m_bSearchFailed.load())
-            short_solvers::StoreNoMateUnderHeuristics(node);
-        return driven > 0 ? 1 : 0;
-    }
+    // The logging look-up searches without the other heuristics and
+    // without the queen cap take their needed depth from the ply below.
+    constexpr bool kFromPlyBelow = kVariant.m_verifyHeuristics == TVerifyHeuristics::WithoutOthers && kVariant.Logs() &&
+                                   kVariant.LooksUp() && !kVariant.CapsQueenMoves() && kVariant.m_mode == TFFMMode::Search;
+    if (driven != SR_NO_WORKER_THREADS)
+        return EndFFMThreadLevel(node, st, remaining, driven, kFromPlyBelow);
     return -1;
 }
 

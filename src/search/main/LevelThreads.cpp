@@ -62,11 +62,18 @@ void WaitUntilEnded(TWorkers<TRecord>& workers)
             pWorker->m_thread.Join();
 }
 
-bool StopForThisThread(const TChessboard& node)
+// The forced-mate levels: their records carry the tuple of the search that
+// the workers re-enter.
+template <class TRecord>
+constexpr bool kForcedMateLevel = std::is_same_v<TRecord, TFFMThreadParams>;
+
+// bEveryThread: a stop for every thread counts as one for this thread.
+bool StopForThisThread(const TChessboard& node, bool bEveryThread = true)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     const TSolveState& s = SolveStateOf(node);
-    return s.m_nAbortLevel.load() >= 2 || (pProblem && pProblem->StopAppliesTo(s.m_nWorkerId));
+    return s.m_nAbortLevel.load() >= 2 ||
+           (pProblem && pProblem->StopAppliesTo(s.m_nWorkerId) && (bEveryThread || !pProblem->StopsAll()));
 }
 
 
@@ -135,7 +142,9 @@ void PrepareWorker(TWorker<TRecord>& worker, TChessboard& node, const TChessboar
 }
 
 // Supervision: wait for the workers one by one; a mate ends the others,
-// a stop for this thread (or an abort from above) is passed on to them.
+// a stop for this thread (or an abort from above) is passed on to them.  In
+// a forced-mate level a stop for every thread is not: each worker's search
+// sees it and ends by itself, and their answers are folded as usual.
 // Between waits grow(live) may start more workers on the moves left.
 // True on a mate; the smallest answer and the largest needed depth of the
 // workers that ended before are kept, bStopped tells a stop.
@@ -155,7 +164,7 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
             handles.push_back(&pWorker->m_thread);
         const int index = platform::WaitForObjects(handles, false, 1);
         if (index == platform::kWaitTimeout) {
-            if (!bStopped && StopForThisThread(node)) {
+            if (!bStopped && StopForThisThread(node, !kForcedMateLevel<TRecord>)) {
                 bStopped = true;
                 for (auto& pWorker : workers)
                     AbortWorker(*pWorker);
@@ -196,13 +205,16 @@ bool SuperviseWorkers(TChessboard& node, TWorkers<TRecord>& workers, int8_t& acc
 
 } // namespace
 
-uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount)
+uint8_t ChooseThreadCount(const TChessboard& node, uint8_t moveCount, bool bCoresInAnalysis)
 {
     const TSearchProblem* pProblem = node.m_pProblem;
     // An analysis runs its full width; workers beyond the moves find the
     // list empty at once.
-    if (pProblem && pProblem->m_bPrecalcMode.load())
+    if (pProblem && pProblem->m_bPrecalcMode.load()) {
+        if (bCoresInAnalysis)
+            return static_cast<uint8_t>(std::clamp<uint32_t>(ProcessorCoreCount.load(), 1, kMaxLevelThreads));
         return static_cast<uint8_t>(std::clamp(GetEngineThreadCountPerLevel(), 1, kMaxLevelThreads));
+    }
     int n = std::min<int>(moveCount, SolveStateOf(node).m_nLevelThreads);
     if (pProblem) {
         const int previous = pProblem->GetPreviousThreadCount();
@@ -328,11 +340,23 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     // The level's width; under the run's thread bound it starts with the
     // threads the bound leaves and takes more as they come free, while
     // moves are left that no worker has taken.
-    const uint8_t nWidth = ChooseThreadCount(node, moveCount);
+    // The forced-mate levels of kinds 1 and 3 run an analysis over the
+    // processor cores, the others over the threads-per-level setting.
+    bool bCoresInAnalysis = false;
+    if constexpr (kForcedMateLevel<TRecord>) {
+        if (pfnPrepare) {
+            TRecord probe;
+            pfnPrepare(probe);
+            bCoresInAnalysis = probe.m_nKind == 1 || probe.m_nKind == 3;
+        }
+    }
+    const uint8_t nWidth = ChooseThreadCount(node, moveCount, bCoresInAnalysis);
     TLevelShare share;
     share.m_pProblem = pProblem;
     const uint8_t n = static_cast<uint8_t>(1 + share.Claim(nWidth - 1));
-    const bool bAnalysis = pProblem && pProblem->m_bPrecalcMode.load();
+    // A forced-mate level numbers its workers from the node's block of the
+    // level numbering as it stands, whatever its width.
+    const bool bAnalysis = !kForcedMateLevel<TRecord> && pProblem && pProblem->m_bPrecalcMode.load();
     const int32_t base = ComputeLevelWidthProduct(node, bAnalysis ? nWidth : -1);
     if (!bPoolNumbers && (base < 0 || base + nWidth - 1 > INT16_MAX))
         return SR_NO_WORKER_THREADS;
@@ -418,7 +442,10 @@ TSearchResult RunLevelThreads(TChessboard& node, uint8_t moveCount, const TMove*
     NotifyWorkersEnded(workers);
     if (result == SR_DEPTH_PROBLEM)
         context.m_state.m_NeededDepth[node.m_shPliesLeft] = nNeeded;
-    if (bClaimed && !bMate)
+    // A stop a worker claimed goes up once all of them ended by themselves;
+    // a forced-mate level that handed a stop down leaves it addressed to
+    // this thread.
+    if (bClaimed && !bMate && !(kForcedMateLevel<TRecord> && bStopped))
         ClaimStopRequest(node);
     CleanUp(workers, pProblem);
     return result;

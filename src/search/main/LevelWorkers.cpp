@@ -53,8 +53,10 @@ TSearchResult AnswerFailure(TWorkerRecord& record, const char* pszWhat)
 }
 
 // Hands a stop claimed by the worker's search to the driver, and the answer
-// with the needed depth, the state last.
-void Finish(TWorkerRecord& record, TSearchResult answer)
+// with the needed depth, the state last.  The needed depth is read nDepthSlot
+// entries above the worker board's remaining plies: a forced-mate worker's
+// is one above, in its board's own slot.
+void Finish(TWorkerRecord& record, TSearchResult answer, int nDepthSlot)
 {
     TChessboard& node = *record.m_pNode;
     TSolveState& st = SolveStateOf(node);
@@ -62,7 +64,7 @@ void Finish(TWorkerRecord& record, TSearchResult answer)
         record.m_bStopClaimed.store(1);
         ReleaseStopClaim(st, *node.m_pProblem);
     }
-    record.m_shNeededDepth.exchange(st.m_NeededDepth[node.m_shPliesLeft]);
+    record.m_shNeededDepth.exchange(st.m_NeededDepth[node.m_shPliesLeft + nDepthSlot]);
     record.m_nResult.exchange(answer);
     record.m_nState.exchange(WORKER_FINISHED);
 }
@@ -95,7 +97,7 @@ uint32_t FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams* pParams)
         return 1;
     BindToSharedList(record);
     const TSearchResult answer = RunGuarded(record, [&] { return FFMThreadProc(record); });
-    Finish(record, answer);
+    Finish(record, answer, 1);
     return 1;
 }
 
@@ -127,6 +129,6 @@ uint32_t FindMateMultithreadingLevelThreadProc(TLevelThreadParams* pParams)
             return SR_NO_MATE;
         }
     });
-    Finish(record, answer);
+    Finish(record, answer, 0);
     return 1;
 }
