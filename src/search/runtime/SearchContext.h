@@ -84,8 +84,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bAdditionalPlies = 0;
     uint8_t m_bTestMode = 0;          // a position test is searching
     // Set while the problem search prepares a problem's root only to read
-    // its heuristics: the root's preselection then neither loads tables nor
-    // asks the online tablebase.
+    // its heuristics: the root preparation then leaves the table flag to
+    // the root's preselection.
     uint8_t m_bProblemSearchPreparation = 0;
 
     // Per-ply tables indexed by remaining plies.  The progress display reads
