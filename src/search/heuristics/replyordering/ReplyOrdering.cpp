@@ -15,6 +15,7 @@
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/node/MoveListUtilities.h"
 #include "board/movegen/BoardScratch.h"
@@ -331,7 +332,10 @@ private:
         if constexpr (kHeuristic)
             LowerRepliesWithoutMatingChecks();
         // The reply with the lowest score is searched first.
-        SortMovesByScore(m_moves, m_moves + m_count);
+        if constexpr (kHeuristic)
+            SortRepliesByScore(m_node, m_moves, m_count);
+        else
+            SortMovesByScore(m_moves, m_moves + m_count);
         return TPassEnd::Sorted;
     }
 
@@ -697,4 +701,13 @@ int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 int OrderMovesQuickWithPositionTest(TChessboard& node, uint8_t count, TMove* moves)
 {
     return OrderReplies<om::kQuick>(node, count, moves);
+}
+
+void SortRepliesByScore(const TChessboard& node, TMove* moves, int count)
+{
+    const bool bLoneKnight = node.m_nWhiteKnights == 1 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops == 0;
+    if (bLoneKnight && (node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE))
+        std::qsort(moves, static_cast<size_t>(count), sizeof(TMove), CompareMovesByScore);
+    else
+        SortMovesByScore(moves, moves + count);
 }
