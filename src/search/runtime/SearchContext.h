@@ -41,6 +41,7 @@ struct TSolveStateFields : TBoardSolveFields {
     TChessboard* m_pOwnerBoard = nullptr; // its problem's number names the moves log
     uint16_t m_wSelectionWord = 0xFFFF;   // heuristic selection and regression runner
     int16_t m_nWorkerId = 0;              // compared with the problem's thread selector
+    uint32_t m_nAnsweredJumps = 0;        // jumps this context's nodes have carried out and withdrawn
     uint8_t m_nSolveThreads = 1;          // workers sharing the first moves of a multithreaded solve
     uint8_t m_nLevelThreads = 1;          // worker threads one multithreading level may start
     TMove m_moveRootTried = {};           // first White move the root solve is trying
