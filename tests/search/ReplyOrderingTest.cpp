@@ -546,6 +546,14 @@ int OrderLast(TSearchLine& line, TMove* moves)
     return OrderMovesByHeuristics(*line.last, static_cast<uint8_t>(n), moves);
 }
 
+// The needed-depth word of the line's last node, cleared.
+int16_t& ClearedNeededDepth(TSearchLine& line)
+{
+    int16_t& word = line.last->m_pContext->Fields().m_NeededDepth[line.last->m_shPliesLeft];
+    word = 0;
+    return word;
+}
+
 } // namespace
 
 TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
@@ -576,9 +584,7 @@ TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
         line.position.Root().m_passState = PASS_FINAL;
         line.position.Root().m_specialHeuristics = 0;
         ASSERT_TRUE(line.Play(c.line));
-        TChessboard& node = *line.last;
-        int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
-        word = 0;
+        const int16_t& word = ClearedNeededDepth(line);
         TMove moves[MOVE_LIST_SIZE];
         const int kept = OrderLast(line, moves);
         if (c.result == -3) {
@@ -624,9 +630,7 @@ TEST(ReplyOrdering, AReplyBackToAnEarlierPositionInTheHeuristicPasses)
         line.position.Root().m_passState = PASS_HEURISTICS;
         line.position.Root().m_specialHeuristics = 0;
         ASSERT_TRUE(line.Play(c.line));
-        TChessboard& node = *line.last;
-        int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
-        word = 0;
+        const int16_t& word = ClearedNeededDepth(line);
         TMove moves[MOVE_LIST_SIZE];
         EXPECT_EQ(OrderLast(line, moves), c.result);
         EXPECT_EQ(word, c.result == -3 ? c.rootPlies : 0);
