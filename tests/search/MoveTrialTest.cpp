@@ -84,6 +84,9 @@ TEST(MoveTrial, MateAndStalemate)
     EXPECT_EQ(T.m_nLegalReplies, 0);
 }
 
+// With one ply left a reply cannot be made and searched within the node's
+// plies (the grandchild would have none, its slot below the array): the
+// legal replies are counted as defences.
 TEST(MoveTrial, OnePlyLeftCountsTheLegalReplies)
 {
     TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
