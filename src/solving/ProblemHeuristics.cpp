@@ -55,8 +55,8 @@ TProblemHeuristics ComputeProblemHeuristics(TChessProblem& problem, bool bFreeMe
         // ask theirs meanwhile.
         TRestoreAtomicOnExit<THeuristicsPrompt> noPrompt(problem.m_pfnBusy, nullptr);
         uint8_t nProved = 0;
-        // Only the heuristics are wanted: the root neither loads tables nor
-        // asks the online tablebase for them.
+        // Only the heuristics are wanted: the preparation leaves the root's
+        // table flag to its preselection.
         TRestoreOnExit<uint8_t> preparation(SolveStateOf(start).m_bProblemSearchPreparation, 1);
         count = PrepareRootMoves(start, count, moves, proved, nProved);
     }

@@ -42,21 +42,32 @@ TEST(BlackReplyTests, FixedCases)
     }
 }
 
-// Black's only legal reply, hxg6, is met by Qg7 mate; barred by the
-// pawn-blocking heuristic it is an escape, not a mate.
+// Black's only legal reply, hxg6, barred by the pawn-blocking heuristic,
+// is an escape and no mate, whether White then mates (Qg7) or cannot mate
+// at all: skipping the barred reply would leave Black in check with no
+// reply made, and call a position mated that is none.
 TEST(BlackReplyTests, AReplyBarredByAHeuristicEscapes)
 {
-    TSearchRoot root("7k/Q6p/5KN1/8/8/8/B7/8 b - - 0 1", 6);
-    TChessboard& node = root.Root();
-    ASSERT_NE(node.m_blackKingChecker, NO_CHECK);
-    ASSERT_EQ(ClassifyFewBlackReplies(node), 1);
-    EXPECT_TRUE(OracleAllRepliesMated(node, 3));
-    EXPECT_TRUE(AreAllBlackRepliesMated(node));
-    EXPECT_FALSE(HasBlackEscapingReply(node));
-    node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-    SolveStateOf(node).m_nBlockPawnsPly = node.m_shPliesLeft;
-    EXPECT_FALSE(AreAllBlackRepliesMated(node));
-    EXPECT_TRUE(HasBlackEscapingReply(node));
+    const struct {
+        const char* fen;
+        bool bMated;
+    } cases[] = {
+        {"7k/Q6p/5KN1/8/8/8/B7/8 b - - 0 1", true},
+        {"7k/7p/5KN1/8/8/8/B7/8 b - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot root(c.fen, 6);
+        TChessboard& node = root.Root();
+        ASSERT_NE(node.m_blackKingChecker, NO_CHECK) << c.fen;
+        ASSERT_EQ(ClassifyFewBlackReplies(node), 1) << c.fen;
+        EXPECT_EQ(OracleAllRepliesMated(node, 3), c.bMated) << c.fen;
+        EXPECT_EQ(AreAllBlackRepliesMated(node), c.bMated) << c.fen;
+        EXPECT_EQ(HasBlackEscapingReply(node), !c.bMated) << c.fen;
+        node.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+        SolveStateOf(node).m_nBlockPawnsPly = node.m_shPliesLeft;
+        EXPECT_FALSE(AreAllBlackRepliesMated(node)) << c.fen;
+        EXPECT_TRUE(HasBlackEscapingReply(node)) << c.fen;
+    }
 }
 
 TEST(BlackReplyTests, EveryReplyMatedAgreesWithTheOracle)

@@ -151,6 +151,24 @@ TEST(ForcedMateForms, ShortProblemsAnswerAlikeInEveryFormAndOnlyWithMates)
         CheckFormsOnPosition(short_test::RandomCrowdedPosition(random, 2 + i % 3, i % 2 == 0, i % 4 == 0), 3);
 }
 
+// No move count bounds the search by the node's plies alone, as the widest
+// count does.
+TEST(ForcedMateForms, NoMoveCountSearchesTheNodesPlies)
+{
+    const struct {
+        const char* fen;
+        uint16_t remaining;
+    } cases[] = {{"k7/8/1K6/8/8/8/8/7R w - - 0 1", 5}, {"k7/8/8/8/8/8/8/K6R w - - 0 1", 5}};
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, c.remaining);
+        TChessboard& node = position.Root();
+        const bool oracle = OracleMatesWithin(node, (c.remaining + 1) / 2);
+        constexpr auto kKind4 = ffm_test::Variant(4, 1, false, false, false, 9);
+        EXPECT_EQ((FindForcedMate<kKind4>(node, 0x7fff)), oracle ? 1 : 0) << c.fen;
+        EXPECT_EQ((FindForcedMate<kKind4>(node, 0)), oracle ? 1 : 0) << c.fen;
+    }
+}
+
 // A node with three plies or fewer left is settled by the short solvers,
 // which pass over a Black reply the move maker refuses.  Under the
 // pawn-blocking heuristic at Black's ply the only reply to Ng6+, hxg6, is

@@ -6,10 +6,12 @@
 
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <tuple>
 
 #include "board/movegen/BoardScratch.h"
+#include "board/node/MoveListUtilities.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/pawns/ForcedPromotion.h"
 #include "search/heuristics/replyordering/HeuristicReplyRules.h"
@@ -1767,5 +1769,68 @@ TEST(HeuristicReplyRules, TheExactPassAsksTheSharedCaptureTestAboutAChecker)
         TFixture exact = quick;
         exact.pass = PASS_FINAL;
         EXPECT_EQ(Score(exact).minor - Score(quick).minor, c.exactLessQuick);
+    }
+}
+
+// Near the leaves, inside a depth-range search or inside a preselection's
+// sub-search the node's terms are the shallow ones.
+TEST(HeuristicReplyRules, ShallowTermsInsideSubSearches)
+{
+    const struct {
+        int plies;
+        uint8_t depthRange, preselection;
+        bool bShallow7, bShallow13;
+    } cases[] = {
+        {21, 0, 0, false, false}, {13, 0, 0, false, true}, {7, 0, 0, true, true},
+        {21, 1, 0, true, true},   {21, 0, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position("7k/8/6K1/8/8/8/8/R7 b - - 0 1", c.plies);
+        TChessboard& node = position.Root();
+        TSolveState& st = SolveStateOf(node);
+        st.m_nDepthRangeNesting = c.depthRange;
+        st.m_nPreselectionNesting = c.preselection;
+        heuristic_rules::TNodeTerms terms;
+        heuristic_rules::SetUpNodeTerms(node, terms);
+        EXPECT_EQ(terms.bShallow7, c.bShallow7) << c.plies << " " << int(c.depthRange) << " " << int(c.preselection);
+        EXPECT_EQ(terms.bShallow13, c.bShallow13) << c.plies << " " << int(c.depthRange) << " " << int(c.preselection);
+        st.m_nDepthRangeNesting = 0;
+        st.m_nPreselectionNesting = 0;
+    }
+}
+
+// The replies are sorted by score; with White's lone knight under
+// SH_KEEPKINGONTHEEDGE the C library's sort orders them, equal scores as it
+// leaves them.
+TEST(HeuristicReplyRules, RepliesOfALoneKnightAreSortedByTheLibrarySort)
+{
+    TMove moves[40];
+    for (int i = 0; i < 40; ++i) {
+        moves[i] = PackMove(static_cast<uint8_t>(i), static_cast<uint8_t>(63 - i));
+        moves[i].m_score = static_cast<uint8_t>(static_cast<int8_t>(i % 3 == 0 ? -5 : 7));
+    }
+    TMove library[40], standard[40];
+    std::copy(moves, moves + 40, library);
+    std::copy(moves, moves + 40, standard);
+    std::qsort(library, 40, sizeof(TMove), CompareMovesByScore);
+    SortMovesByScore(standard, standard + 40);
+    ASSERT_FALSE(std::equal(library, library + 40, standard)) << "the fixture tells the two sorts apart";
+    const struct {
+        const char* fen;
+        uint32_t mask;
+        const TMove* expected;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/N7 b - - 0 1", SH_KEEPKINGONTHEEDGE, library},
+        {"7k/8/6K1/8/8/8/8/N7 b - - 0 1", 0, standard},
+        {"7k/8/6K1/8/8/8/8/NB6 b - - 0 1", SH_KEEPKINGONTHEEDGE, standard},
+    };
+    for (const auto& c : cases) {
+        TSearchRoot position(c.fen, 9);
+        TChessboard& node = position.Root();
+        node.m_specialHeuristics = c.mask;
+        TMove sorted[40];
+        std::copy(moves, moves + 40, sorted);
+        SortRepliesByScore(node, sorted, 40);
+        EXPECT_TRUE(std::equal(sorted, sorted + 40, c.expected)) << c.fen << " " << c.mask;
     }
 }

@@ -117,7 +117,7 @@ TEST(MateThreatSteps, AgreeWithTheOracleAndTheirFindFirstForms)
 
 // The captures of a black queen or of the white king's checker: exactly the
 // legal moves onto those squares that give no check, and the find-first
-// form returns the first of them.
+// form returns the first of them, none with one ply left.
 TEST(MateThreatSteps, CapturesOfQueenOrChecker)
 {
     std::vector<std::string> fens = Positions();
@@ -150,6 +150,8 @@ TEST(MateThreatSteps, CapturesOfQueenOrChecker)
         EXPECT_EQ(FindQueenOrCheckerCapture(node, 0, first), n > 0 ? 1 : 0) << fen;
         if (n > 0) {
             EXPECT_EQ(first[0], list[0]) << fen;
+            TSearchRoot last(fen, 1);
+            EXPECT_EQ(FindQueenOrCheckerCapture(last.Root(), 0, first), 0) << fen << ": one ply left";
         }
         found += n;
     }

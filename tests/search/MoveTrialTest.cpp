@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ShortTestSupport.h"
+#include "board/movegen/SideMoves.h"
 #include "board/texts/MoveText.h"
 #include "board/node/SpecialHeuristics.h"
 #include "search/heuristics/movetrial/MoveTrial.h"
@@ -16,6 +17,7 @@
 #include "search/runtime/SearchRoot.h"
 #include "search/short/ShortSolvers.h"
 #include "support/BruteForce.h"
+#include "support/MateOracle.h"
 #include "support/RandomPlay.h"
 #include "support/TestMoves.h"
 
@@ -82,6 +84,9 @@ TEST(MoveTrial, MateAndStalemate)
     EXPECT_EQ(T.m_nLegalReplies, 0);
 }
 
+// With one ply left a reply cannot be made and searched within the node's
+// plies (the grandchild would have none, its slot below the array): the
+// legal replies are counted as defences.
 TEST(MoveTrial, OnePlyLeftCountsTheLegalReplies)
 {
     TSearchRoot mate("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1);
@@ -377,4 +382,47 @@ TEST(MoveTrial, RefutedRepliesMatedByTheFirstRankRook)
     T.m_Move = MoveOf("b2b3");
     TryMove<TTrialVariant::A>(root, T, false, false, false, false);
     EXPECT_EQ(T.m_nRookMates, 0);
+}
+
+// Taking a loose guarded figure asks for a mate within 7 plies after each
+// reply; with 7 plies at the node only 5 are left after a reply, and the
+// search keeps to them: the position after the move stays in its slot for
+// the replies that follow and for the caller, and the defences are the
+// replies after which White has no mate in three (the oracle's count).
+TEST(MoveTrial, TheReplySearchKeepsToThePliesTheReplyLeaves)
+{
+    const char* fen = "k6b/8/2K5/8/8/8/8/7R w - - 0 1";
+    TSearchRoot position(fen, 7);
+    TChessboard& node = position.Root();
+    std::fill(std::begin(node.m_dontLetFigureUnblockSquares), std::end(node.m_dontLetFigureUnblockSquares), uint8_t{255});
+    node.m_dontLetFigureUnblockSquares[0] = SquareOf("h8");
+    TBoardSolveFields& fields = node.m_pContext->Fields();
+    fields.m_guardedFigures.m_nCount = 1;
+    fields.m_guardedFigures.m_currentSquares[0] = SquareOf("h8");
+    TSquareList& loose = SolveStateOf(node).m_LooseBlackPieces;
+    loose.m_squares[0] = SquareOf("h8");
+    loose.m_nCount = 1;
+
+    TChessboard* after = PlayMove(node, "h1h8");
+    ASSERT_NE(after, nullptr);
+    const TChessboard expected = *after;
+    int defences = 0;
+    TMove replies[MOVE_LIST_SIZE];
+    TChessboard copy = expected;
+    const int n = GenerateBlackMovesBySquare(copy, replies);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyToChildSlot(copy);
+        TMove made = replies[i];
+        if (child.MakeBlackMove(made, false) == 1 && !OracleMatesWithin(child, 3))
+            ++defences;
+    }
+
+    TMoveTrial T;
+    EXPECT_EQ(Trial<TTrialVariant::B>(node, "h1h8", T), defences);
+    EXPECT_EQ(SolveStateOf(node).m_nLastTrialDepth, 7);
+    const TChessboard& slot = node.m_pContext->Slot(node.m_shPliesLeft);
+    EXPECT_TRUE(std::equal(std::begin(slot.m_squares), std::end(slot.m_squares), std::begin(expected.m_squares)));
+    EXPECT_EQ(slot.m_shPliesLeft, 6);
+    loose.m_nCount = 0;
+    fields.m_guardedFigures.m_nCount = 0;
 }

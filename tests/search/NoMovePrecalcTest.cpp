@@ -107,6 +107,23 @@ TEST(NoMovePrecalc, LongestMateOfEveryReplyWithinThePlies)
     }
 }
 
+// While White can still castle the replies are accepted without the
+// table: its stored lengths know no castling.
+TEST(NoMovePrecalc, ACastlingRightKeepsTheTableOut)
+{
+    TCoveredFixture covered;
+    TSearchRoot rookCovered("k7/8/3Q4/8/8/8/8/4K2R w - - 0 1", 9);
+    TGlobalRegisterManager::Instance().AddLoaded(GetPositionTypeNumberSimple(rookCovered.Root()),
+                                                 std::make_unique<TKingSquareTable>(std::map<int, uint16_t>{}));
+    g_answers = {{SquareOf("a7"), 3}, {SquareOf("b7"), 5}};
+    ResetNoMoveTable(LoadFake);
+    g_nLoads = 0;
+    // Ra1 is taken off; Ke1 and Rh1 keep White's short castling.
+    TSearchRoot position("k7/7p/3Q4/8/8/8/8/R3K2R b K - 0 1", 8);
+    EXPECT_EQ(LoadNoMovePrecalc(position.Root()), 1);
+    EXPECT_EQ(g_nLoads, 0);
+}
+
 TEST(NoMovePrecalc, FailsWithoutCoverOrWhenOnlyKingsRemain)
 {
     g_answers = {{SquareOf("a7"), 3}, {SquareOf("b7"), 3}};

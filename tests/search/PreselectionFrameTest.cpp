@@ -245,10 +245,9 @@ TEST(PreselectionFrame, EntryResetsOutputsAndRestoresTheNesting)
     EXPECT_EQ(st.m_nPreselectionNesting, 2);
 }
 
-// The problem search prepares a root only for its heuristics: there the
-// endgame step is skipped and the table flag stays as it was, while an
-// ordinary root decides it (no men besides the kings: no tables).
-TEST(PreselectionFrame, APreparationRootLeavesTheTablesAlone)
+// A root prepared only to read its heuristics decides the tables as any
+// root does (no men besides the kings: no tables).
+TEST(PreselectionFrame, APreparationRootDecidesTheTablesAsAnyRoot)
 {
     for (const bool bPreparation : {false, true}) {
         TSearchRoot position("7k/8/5K2/8/8/8/8/8 w - - 0 1", 13);
@@ -258,7 +257,7 @@ TEST(PreselectionFrame, APreparationRootLeavesTheTablesAlone)
         TMove moves[3] = {Mv("f6", "e6"), Mv("f6", "e7"), Mv("f6", "g6")};
         uint8_t mate = 0, marked = 0;
         PreselectWhiteMoves(node, 3, moves, &mate, &marked, 0, nullptr);
-        EXPECT_EQ((node.m_nodeFlags & NF_PRECALCULATED) != 0, bPreparation);
+        EXPECT_EQ(node.m_nodeFlags & NF_PRECALCULATED, 0u) << "preparation " << bPreparation;
     }
 }
 

@@ -546,6 +546,14 @@ int OrderLast(TSearchLine& line, TMove* moves)
     return OrderMovesByHeuristics(*line.last, static_cast<uint8_t>(n), moves);
 }
 
+// The needed-depth word of the line's last node, cleared.
+int16_t& ClearedNeededDepth(TSearchLine& line)
+{
+    int16_t& word = line.last->m_pContext->Fields().m_NeededDepth[line.last->m_shPliesLeft];
+    word = 0;
+    return word;
+}
+
 } // namespace
 
 TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
@@ -576,9 +584,7 @@ TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
         line.position.Root().m_passState = PASS_FINAL;
         line.position.Root().m_specialHeuristics = 0;
         ASSERT_TRUE(line.Play(c.line));
-        TChessboard& node = *line.last;
-        int16_t& word = node.m_pContext->Fields().m_NeededDepth[node.m_shPliesLeft];
-        word = 0;
+        const int16_t& word = ClearedNeededDepth(line);
         TMove moves[MOVE_LIST_SIZE];
         const int kept = OrderLast(line, moves);
         if (c.result == -3) {
@@ -595,6 +601,39 @@ TEST(ReplyOrdering, AReplyBackToAnEarlierPositionUnderTheFinalPassRules)
         } else {
             EXPECT_GT(ScoreOf(moves, kept, back), -128);
         }
+    }
+}
+
+// In the passes with heuristics any reply back to an earlier position
+// leaves the node unsettled, needing the earlier position's depth, near the
+// leaves and from afar alike; the safe mode keeps the final-pass rules.
+TEST(ReplyOrdering, AReplyBackToAnEarlierPositionInTheHeuristicPasses)
+{
+    struct TCase {
+        int rootPlies;
+        std::initializer_list<const char*> line;
+        bool bSafeMode;
+        int result;
+    } const cases[] = {
+        {21, {"g1f3", "e8d8", "f3g1"}, false, -3},
+        {21, {"e1d1", "e8d8", "d1d2", "d8d7", "d2e1"}, false, -3},
+        {15, {"g1f3", "e8d8", "f3g1"}, false, -3},
+        {15, {"g1f3", "e8d8", "f3g1"}, true, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rootPlies << " " << c.line.size() << " " << c.bSafeMode);
+        TSearchProblem problem;
+        problem.m_wPlies = static_cast<uint16_t>(c.rootPlies);
+        problem.m_bSafeMode = c.bSafeMode;
+        TSearchLine line("4k3/8/8/8/8/8/R7/4K1N1 w - - 0 1", c.rootPlies);
+        line.position.Root().m_pProblem = &problem;
+        line.position.Root().m_passState = PASS_HEURISTICS;
+        line.position.Root().m_specialHeuristics = 0;
+        ASSERT_TRUE(line.Play(c.line));
+        const int16_t& word = ClearedNeededDepth(line);
+        TMove moves[MOVE_LIST_SIZE];
+        EXPECT_EQ(OrderLast(line, moves), c.result);
+        EXPECT_EQ(word, c.result == -3 ? c.rootPlies : 0);
     }
 }
 

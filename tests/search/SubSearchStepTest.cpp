@@ -13,6 +13,7 @@
 #include "board/node/SpecialHeuristics.h"
 #include "registers/ProblemRegisters.h"
 #include "registers/TemporaryRegister.h"
+#include "search/runtime/CommandControl.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchEntries.h"
 #include "search/runtime/SearchProblem.h"
@@ -205,7 +206,8 @@ void PostJumpAtElevenPlies(TChessboard* node, uint64_t)
 // Two knights cannot force mate.  A jump posted under every
 // reply answers each of them as done, and the step answers the move; the
 // jump is withdrawn before the node ends, but what it skipped is no proof,
-// so the node's position is not stored as mated.
+// so the node's position is not stored as mated, and a caller that keeps
+// the step's mates for later sees the jump by its watch, not by the command.
 TEST(SubSearchStep, AMateMadeOfJumpedRepliesIsNotStored)
 {
     TProblemRoot root("k7/2K5/8/8/3N4/8/8/6N1 w - - 0 1", 7, 21);
@@ -215,12 +217,24 @@ TEST(SubSearchStep, AMateMadeOfJumpedRepliesIsNotStored)
     st.m_nMoveSource = 1;
     st.m_nPendingMoveCount = 1;
     st.m_pPendingMoves = &knight;
+    const TJumpWatch watch(node);
     SetProgressCallback(PostJumpAtElevenPlies);
     const uint8_t answer = SubSearchStep<2>(node, 6);
     SetProgressCallback(nullptr);
     EXPECT_EQ(answer, 1) << "every reply was jumped over";
     EXPECT_EQ(root.problem->m_nCommand.load(), CMD_RUN) << "the jump was withdrawn";
     EXPECT_EQ(MateDepth(root.problem->m_TempRegister->GetDepthWord(node.m_squares)), 0);
+    EXPECT_TRUE(watch.SawJump());
+}
+
+// A mate the step proves passes a caller's jump watch.
+TEST(SubSearchStep, AProvedMatePassesTheJumpWatch)
+{
+    TProblemRoot root("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3, 21);
+    TChessboard& node = root.Root();
+    const TJumpWatch watch(node);
+    ASSERT_EQ(SubSearchStep<2>(node, 2), 1);
+    EXPECT_FALSE(watch.SawJump());
 }
 
 // A queen and bishop mate in five: asked for three or four moves, the step

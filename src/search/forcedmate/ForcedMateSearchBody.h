@@ -674,9 +674,10 @@ int8_t SearchFFMNode(TChessboard& node, uint16_t nMoves, TMove* pProved)
     st.m_nMoveSource = 0;
     TSearchMoveList* const pShared = source == 3 ? st.m_pSharedList : nullptr;
 
+    // nMoves 0 wraps to the widest bound: only the node's plies limit it.
     const uint16_t plies = static_cast<uint16_t>(2 * nMoves - 1);
     const uint16_t remaining = node.m_shPliesLeft;
-    if (nMoves == 0 || remaining == 0)
+    if (remaining == 0)
         return 0;
     if (remaining <= 3 || plies <= 3) {
         const uint16_t m = std::min(plies, remaining);

@@ -53,7 +53,17 @@ bool WithdrawAnsweredJump(TChessboard& node)
         problem.m_nCommand.store(static_cast<uint8_t>(problem.m_wSavedCommand));
     }
     problem.UnlockSpin();
+    if (done)
+        ++SolveStateOf(node).m_nAnsweredJumps;
     return done;
+}
+
+TJumpWatch::TJumpWatch(const TChessboard& node) : m_node(node), m_nAnswered(SolveStateOf(node).m_nAnsweredJumps) {}
+
+bool TJumpWatch::SawJump() const
+{
+    return (m_node.m_pProblem && m_node.m_pProblem->m_nCommand.load() == CMD_JUMP) ||
+           SolveStateOf(m_node).m_nAnsweredJumps != m_nAnswered;
 }
 
 static void WritePlyTables(TSolveState& state, uint16_t ply, uint8_t count, TMove* moves)

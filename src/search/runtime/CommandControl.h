@@ -38,3 +38,16 @@ bool TryRestoreSavedCommand(TSearchProblem& problem);
 // make the node postpone a move of its own at its next poll.  Answers
 // whether it did.
 bool WithdrawAnsweredJump(TChessboard& node);
+
+// Watches a search from the node for jumps: a search that a jump cut short
+// answers as done without having proved anything.  SawJump: a jump is still
+// pending, or one was carried out and withdrawn in the context meanwhile.
+class TJumpWatch {
+public:
+    explicit TJumpWatch(const TChessboard& node);
+    bool SawJump() const;
+
+private:
+    const TChessboard& m_node;
+    uint32_t m_nAnswered;
+};

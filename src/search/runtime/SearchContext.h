@@ -41,6 +41,7 @@ struct TSolveStateFields : TBoardSolveFields {
     TChessboard* m_pOwnerBoard = nullptr; // its problem's number names the moves log
     uint16_t m_wSelectionWord = 0xFFFF;   // heuristic selection and regression runner
     int16_t m_nWorkerId = 0;              // compared with the problem's thread selector
+    uint32_t m_nAnsweredJumps = 0;        // jumps this context's nodes have carried out and withdrawn
     uint8_t m_nSolveThreads = 1;          // workers sharing the first moves of a multithreaded solve
     uint8_t m_nLevelThreads = 1;          // worker threads one multithreading level may start
     TMove m_moveRootTried = {};           // first White move the root solve is trying
@@ -84,8 +85,8 @@ struct TSolveStateFields : TBoardSolveFields {
     uint8_t m_bAdditionalPlies = 0;
     uint8_t m_bTestMode = 0;          // a position test is searching
     // Set while the problem search prepares a problem's root only to read
-    // its heuristics: the root's preselection then neither loads tables nor
-    // asks the online tablebase.
+    // its heuristics: the root preparation then leaves the table flag to
+    // the root's preselection.
     uint8_t m_bProblemSearchPreparation = 0;
 
     // Per-ply tables indexed by remaining plies.  The progress display reads

@@ -132,6 +132,9 @@ uint8_t AddCapturesOfQueenOrChecker(TChessboard& node, uint8_t start, TMove* lis
 
 uint8_t FindQueenOrCheckerCapture(TChessboard& node, uint8_t start, TMove* list)
 {
+    // With one ply left no candidate is wanted, as for the other threat steps.
+    if (node.m_shPliesLeft < 2)
+        return start;
     return QueenOrCheckerCaptures<TAdmit::First>(node, start, list);
 }
 

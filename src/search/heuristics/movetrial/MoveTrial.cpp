@@ -43,6 +43,7 @@
 #include "board/predicates/scans/BlackKingFlightSquares.h"
 #include "board/predicates/scans/BlockedFigurePredicates.h"
 #include "board/predicates/figures/ScratchPlyChecks.h"
+#include "search/runtime/CommandControl.h"
 
 using namespace geometry;
 
@@ -403,7 +404,9 @@ bool IsReplyMatedWithinTrial(TChessboard& N, TChessboard& C, TChessboard*& pG, c
             dd = static_cast<uint8_t>(7 + 2 * tempoParent);
     }
     TChessboard& g = *pG;
-    // A search never looks beyond the plies the reply leaves.
+    // A search never looks beyond the plies the reply leaves: a copy below
+    // G with more plies than G would build its children in the slots of G
+    // and C, which the trial still reads.
     if (dd != DEEP && dd > g.m_shPliesLeft)
         dd = static_cast<uint8_t>(g.m_shPliesLeft);
     const int played = N.m_shPliesAtRoot - r;
@@ -827,11 +830,15 @@ void WeighTwoDefences(TTrial& x)
                 continue;
             TChessboard& g = CopyToChildSlot(C);
             TMove m = b;
-            if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE || !SubSearchStep<2>(g, r >= 30 ? 8 : 6))
+            if (g.MakeBlackMove(m, false) != BLACK_MOVE_MADE)
                 continue;
-            // The sub-search also answers 1 for a jump it was asked to make:
-            // only a mate it proved is kept for the register.
-            if (IsRoot(N) && N.m_pProblem && N.m_pProblem->m_nCommand.load() != CMD_JUMP)
+            const TJumpWatch jumps(g);
+            if (!SubSearchStep<2>(g, r >= 30 ? 8 : 6))
+                continue;
+            // The sub-search also answers 1 for a jump, pending or carried
+            // out and withdrawn below it: only a mate it proved is kept for
+            // the register.
+            if (IsRoot(N) && N.m_pProblem && !jumps.SawJump())
                 N.m_pProblem->AddProvenPosition(g, r >= 30 ? 15 : 11);
             const bool wasTwo = x.result == 2;
             --x.result;

@@ -19,7 +19,7 @@
 #include "endgame/GlobalRegisterManager.h"
 #include "search/heuristics/preselection/SecondPass.h"
 #include "board/nodetests/BlackImmobility.h"
-#include "board/nodetests/RegisterKey.h"
+#include "board/checks/NodeSafeChecks.h"
 
 TNoMoveTableState& NoMoveTableState()
 {
@@ -60,10 +60,6 @@ const TGlobalRegister* GetNoMoveTable(const TChessboard& position)
 }
 
 bool IsRoot(const TChessboard& b) { return b.m_shPliesLeft == b.m_shPliesAtRoot; }
-
-// A castling or en-passant right the tables ignore, or one-colour play:
-// the table cannot answer for the position.
-bool CanTableAnswer(const TChessboard& b) { return b.OneColorPlayMode() == 0 && IsRegisterKeyComplete(b); }
 
 // Six men or more reduce to a table only after a capture or promotion, with
 // Black's men blocked once White's queen is set aside, and only where the
@@ -120,8 +116,10 @@ uint16_t LookUpReply(TChessboard& c)
             return 0;
     }
     c.m_nodeFlags |= NF_PRECALCULATED;
-    if (!CanTableAnswer(c))
-        return 1; // accepted without the table
+    // While a castling or en-passant right can still exist, or in one-colour
+    // play, the reply is accepted without the table.
+    if (!IsFreeOfCastlingAndEnPassant(c))
+        return 1;
     const TGlobalRegister* table = GetNoMoveTable(c);
     // The table holds one position type: a position of another has no
     // index in it.

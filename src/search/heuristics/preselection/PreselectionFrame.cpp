@@ -445,9 +445,7 @@ uint8_t PreselectWhiteMoves(TChessboard& node, uint8_t count, TMove* moves, uint
 
     GuardPromotedQueen(node);
 
-    const bool bPreparationRoot =
-        node.m_shPliesLeft == node.m_shPliesAtRoot && SolveStateOf(node).m_bProblemSearchPreparation != 0;
-    if (!bPreparationRoot && IsWithinTablebaseReach(node) &&
+    if (IsWithinTablebaseReach(node) &&
         endgame_material::AllMen(node) + 2 <= kMostTablebaseMen && node.m_shPliesLeft >= 2 * MovesPlayed(node) + 13 &&
         DecidePrecalculatedTables(node)) {
         // The probe leaves the service's answer in the cache (or nothing,

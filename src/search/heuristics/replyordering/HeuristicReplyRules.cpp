@@ -248,7 +248,10 @@ int ClassifyLoneOfficerCapture(TChessboard& node, int square)
 
 void SetUpNodeTerms(TChessboard& node, TNodeTerms& t)
 {
-    const bool bInSearch = SolveStateOf(node).m_nDepthRangeNesting != 0;
+    // Inside a depth-range search or a preselection's sub-search the node is
+    // treated as near the leaves.
+    const TSolveState& st = SolveStateOf(node);
+    const bool bInSearch = st.m_nDepthRangeNesting != 0 || st.m_nPreselectionNesting != 0;
     t.bShallow7 = node.m_shPliesLeft <= 7 || bInSearch;
     t.bShallow13 = node.m_shPliesLeft <= 13 || bInSearch;
     t.nWhiteOfficers = WhiteOfficers(node);

@@ -15,6 +15,7 @@
 #include "search/heuristics/replyordering/ReplyOrdering.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "board/node/MoveListUtilities.h"
 #include "board/movegen/BoardScratch.h"
@@ -331,7 +332,10 @@ private:
         if constexpr (kHeuristic)
             LowerRepliesWithoutMatingChecks();
         // The reply with the lowest score is searched first.
-        SortMovesByScore(m_moves, m_moves + m_count);
+        if constexpr (kHeuristic)
+            SortRepliesByScore(m_node, m_moves, m_count);
+        else
+            SortMovesByScore(m_moves, m_moves + m_count);
         return TPassEnd::Sorted;
     }
 
@@ -340,8 +344,8 @@ private:
     // the position test.
     TReplyStep EarlyRules(TChessboard& child, TMove& reply, int& base)
     {
-        if (RepetitionRule(child, reply) == TReplyStep::NextReply)
-            return TReplyStep::NextReply;
+        if (const TReplyStep step = RepetitionRule(child, reply); step != TReplyStep::Score)
+            return step;
         if constexpr (kHeuristic) {
             if (UnanswerableCheckRule(child, reply) == TReplyStep::EndNode)
                 return TReplyStep::EndNode;
@@ -398,16 +402,19 @@ private:
     // by its moves since, so its move cannot be the way to the shortest
     // mate.  Under the final-pass rules a repetition from afar is searched
     // first, and a near one leaves the node unsettled once every reply has
-    // been looked at.  In the passes with heuristics the reply is scored
-    // like any other: ending the node there marks whole subtrees unsettled,
-    // keeps their plain no-mate results out of the register and costs far
-    // more than it saves.
+    // been looked at.  In the passes with heuristics any repetition leaves
+    // the node unsettled at once, needing the earlier position's depth.
     TReplyStep RepetitionRule(TChessboard& child, TMove& reply)
     {
-        const TChessboard* x = m_bFinalRules ? FindDecidingRepetition(m_node, child) : nullptr;
+        const TChessboard* x = m_bFinalRules || kHeuristic ? FindDecidingRepetition(m_node, child) : nullptr;
         if (!x)
             return TReplyStep::Score;
         const int h = x->m_shPliesLeft;
+        if (!m_bFinalRules) {
+            RaiseNodeNeededDepth(m_node, h);
+            m_result = SR_DEPTH_PROBLEM;
+            return TReplyStep::EndNode;
+        }
         if (RepetitionDistance(child, h) > 4) {
             reply.m_score = static_cast<uint8_t>(int8_t{-128});
             return TReplyStep::NextReply;
@@ -697,4 +704,13 @@ int OrderMovesQuick(TChessboard& node, uint8_t count, TMove* moves)
 int OrderMovesQuickWithPositionTest(TChessboard& node, uint8_t count, TMove* moves)
 {
     return OrderReplies<om::kQuick>(node, count, moves);
+}
+
+void SortRepliesByScore(const TChessboard& node, TMove* moves, int count)
+{
+    const bool bLoneKnight = node.m_nWhiteKnights == 1 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops == 0;
+    if (bLoneKnight && (node.m_specialHeuristics & SH_KEEPKINGONTHEEDGE))
+        std::qsort(moves, static_cast<size_t>(count), sizeof(TMove), CompareMovesByScore);
+    else
+        SortMovesByScore(moves, moves + count);
 }

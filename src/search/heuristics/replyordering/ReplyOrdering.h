@@ -42,6 +42,11 @@ constexpr TOrderingMember kReports{TOrderingFamily::Heuristic, TOrderingVariant:
 constexpr TOrderingMember kReportsLog{TOrderingFamily::Heuristic, TOrderingVariant::VerifyHeuristics1, true, true};
 } // namespace ordering_members
 
+// Sorts the heuristic ordering's replies, the lowest score first: with a
+// lone white knight under SH_KEEPKINGONTHEEDGE by the C library's sort, which
+// leaves equal scores in its own order.
+void SortRepliesByScore(const TChessboard& node, TMove* moves, int count);
+
 // Defined for the members above.
 template <TOrderingMember M>
 int OrderReplies(TChessboard& node, int count, TMove* moves);
