@@ -388,10 +388,14 @@ void BlackDefenceThreadProc(TChessProblem& problem, TChessboard* pDisplayed)
             host.SetStatusText(DefenceText(d, work));
         session.End();
         if (d.m_bNoReply || (d.m_bStopped && d.m_move == TMove{})) {
-            g_bShowVariant.store(false);
-            if (d.m_bNoReply && host.HasWindow() && !g_bRegressionTestRunning.load())
-                host.ShowMessage(Lang("Informacja", "Information", "Інформація"), DefenceText(d, work),
-                                 TMessageIcon::Information);
+            // Only the problem still shown hears of it; a stop is said in
+            // the status line alone (it chose no reply; Black may have one).
+            if (IsProblemShown(host, problem)) {
+                g_bShowVariant.store(false);
+                if (d.m_bNoReply && host.HasWindow())
+                    host.ShowMessage(Lang("Informacja", "Information", "Інформація"), DefenceText(d, work),
+                                     TMessageIcon::Information);
+            }
             return;
         }
         // The reply may bring back a position of the line within the run's

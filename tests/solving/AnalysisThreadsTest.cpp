@@ -386,6 +386,28 @@ TEST_F(AnalysisThreads, TheResultBoxIsShownInARegressionTestAndAfterAStop)
     EXPECT_EQ(m_host.m_Messages[1].find("No solution found"), std::string::npos) << m_host.m_Messages[1];
 }
 
+// Black to move without a reply: the problem still shown says so in a box,
+// also during a regression test; one the window has left hears nothing of it.
+TEST_F(AnalysisThreads, NoValidReplyIsSaidOnlyForTheProblemShown)
+{
+    TChessProblem& p = Load(kRook, 1);
+    TChessboard* pMated = MakeMove(*p.GetStartBoard(), "Rb1-b8");
+    ASSERT_NE(pMated, nullptr);
+    m_host.m_bWindow = true;
+    for (const bool bShown : {true, false}) {
+        m_host.m_pShown = bShown ? &p : nullptr;
+        m_host.m_Messages.clear();
+        m_host.m_Captions.clear();
+        g_bRegressionTestRunning.store(bShown);
+        if (StartSolving(p, pMated, false, SOLVING_NORMAL) == TStartResult::Started)
+            WaitForSolvingThread(p);
+        g_bRegressionTestRunning.store(false);
+        const auto said = std::count(m_host.m_Messages.begin(), m_host.m_Messages.end(), std::string("No valid move found"));
+        EXPECT_EQ(said, bShown ? 1 : 0) << bShown;
+    }
+    m_host.m_pShown = nullptr;
+}
+
 // A proved analysis of 13 plies or more goes into the problem's register
 // only while the window still shows the problem.
 TEST_F(AnalysisThreads, OnlyTheShownProblemsAnalysisIsStored)
