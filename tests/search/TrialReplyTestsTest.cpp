@@ -88,16 +88,28 @@ TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
     EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
 }
 
-TEST(TrialReplyTests, BlackCaptureTestCountsOfficersWithRoom)
+TEST(TrialReplyTests, BlackCaptureTestCountsOfficersThatCanMove)
 {
-    // The a8 rook and the c8 bishop each have a legal step (b8, d7) but no
-    // second square beyond it: neither has room, so the test goes on, and
-    // with nothing of Black reaching h2 the capture counts as refuted.  Give
-    // the rook the b7 square as well and two officers have room: 0 at once.
-    TSearchRoot cramped("r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
-    EXPECT_EQ(IsBlackCaptureRefuted(cramped.Root(), 15), 1);
-    TSearchRoot roomy("r1b1k3/p7/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
-    EXPECT_EQ(IsBlackCaptureRefuted(roomy.Root(), 15), 0);
+    // Two black officers with any legal move end the test at once, however
+    // cramped they are; with one (or none) it goes on, and with nothing of
+    // Black reaching the white man the capture counts as refuted.
+    struct TCase {
+        const char* fen;
+        int square;
+        uint8_t expected;
+    } const cases[] = {
+        // Ra8-b8 and Bc8-d7 are each a single step.
+        {"r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 0},
+        // d7 filled: the bishop cannot move, only the rook can.
+        {"r1b1k3/pp1p4/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 1},
+        // The rook's one move a8-b8 and a free knight.
+        {"r1n4k/ppp5/8/8/4N3/8/8/K2QRRB1 b - - 0 8", 28, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 8);
+        EXPECT_EQ(IsBlackCaptureRefuted(root.Root(), c.square), c.expected);
+    }
 }
 
 TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)

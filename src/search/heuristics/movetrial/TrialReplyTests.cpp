@@ -11,7 +11,7 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/ShutInPieces.h"
-#include "board/predicates/scans/BlackOfficerRoom.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -54,18 +54,6 @@ bool HasWhiteManPinned(const TChessboard& b)
         }
     }
     return false;
-}
-
-int MobileBlackOfficers(TChessboard& b)
-{
-    int n = 0;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = b.m_squares[s];
-        if (IsBlackPiece(code) && PieceKind(code) != KIND_KING && PieceKind(code) != KIND_PAWN &&
-            HasBlackOfficerRoom(b, SquareFile(s), SquareRank(s)))
-            ++n;
-    }
-    return n;
 }
 
 using endgame_material::WhiteOfficers;
@@ -156,7 +144,7 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
     const int heavy = b.m_nWhiteQueens + b.m_nWhiteRooks - (piece > 0x47 ? 1 : 0);
     if (officers <= 3 || heavy < 1)
         return 0;
-    if (MobileBlackOfficers(b) >= 2)
+    if (CountMobileBlackOfficers(b) >= 2)
         return 0;
     TMove moves[32];
     const uint8_t n = ListLegalBlackMovesToSquare(b, s, moves);
