@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "board/movegen/BoardScratch.h"
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/GuardedFigureList.h"
@@ -136,6 +137,16 @@ TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
         TChessboard* after = test_support::PlayLine(root.Root(), {c.white, c.black});
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(TestGuardedFiguresAfterReply(*after), c.expected);
+    }
+    // A white pass leaves the king's square: the b6 step onto it matters
+    // just as after a king move.
+    {
+        TSearchRoot root("n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", 9);
+        ASSERT_NE(AddDontLetFigureUnblockSquareB(root.Root(), 56), 255);
+        TChessboard& pass = board_scratch::MakePassChild(root.Root(), root.Root().WhiteKingSquare());
+        TChessboard* after = test_support::PlayMove(pass, "h8h7");
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(TestGuardedFiguresAfterReply(*after), 1);
     }
     // Without the switch nothing is claimed.
     TSearchRoot plain("n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", 9);

@@ -219,9 +219,8 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     if (!N || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return 0;
     const TMove white = C->m_lastMove, reply = b.m_lastMove;
-    // A pass leaves no square; a capture, en passant included, leaves one
-    // man fewer.
-    if (white.m_from == white.m_to || endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
+    // A capture, en passant included, leaves one man fewer.
+    if (endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
         reply.m_to == white.m_to)
         return 0;
     if (CanWhiteGiveSafeCheck(b) || HasSafeForcingWhiteMove(b))
