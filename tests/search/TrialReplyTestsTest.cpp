@@ -208,3 +208,20 @@ TEST(TrialReplyTests, QueenGivenForAPawnThatCanNoLongerRun)
         EXPECT_EQ(trial.m_byPieceThreat, c.bChance);
     }
 }
+
+TEST(TrialReplyTests, EnPassantNextToTheKingCountsAsACapture)
+{
+    // dxe6 e.p. beside the king leaves the a4 queen to Rxa4, but that
+    // capture meets Nd5+, which Black cannot take, and six white men bear
+    // on the king's squares: the risk buys a counter-chance, as after any
+    // other capture.
+    TSearchRoot root("r7/4p3/5k1B/3P4/Q7/4N1N1/7K/1B2R3 b - - 0 1", 9);
+    TChessboard* node = test_support::PlayMove(root.Root(), "e7e5");
+    ASSERT_NE(node, nullptr);
+    TChessboard* child = test_support::PlayMove(*node, "d5e6");
+    ASSERT_NE(child, nullptr);
+    TMoveTrial trial;
+    AnalyseWhiteMoveThreats(*node, trial, child->m_lastMove, *child);
+    EXPECT_EQ(trial.m_bQueenCheck, 0);
+    EXPECT_EQ(trial.m_byPieceThreat, 1);
+}

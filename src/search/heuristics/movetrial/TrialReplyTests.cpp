@@ -303,7 +303,10 @@ void JudgeFarTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TCh
 void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child, int s)
 {
     const int t = move.m_to, bk = child.BlackKingSquare();
-    const bool bCaptured = !move.IsPass() && IsBlackPiece(node.m_squares[t]);
+    // En passant takes a pawn that stands beside the target square.
+    const bool bEnPassant = node.m_squares[move.m_from] == WHITE_PAWN && ((move.m_from ^ t) & 7) != 0 &&
+                            node.m_squares[t] == EMPTY;
+    const bool bCaptured = !move.IsPass() && (IsBlackPiece(node.m_squares[t]) || bEnPassant);
     if (!bCaptured)
         return;
     const bool bCallerMode = trial.m_byCallerMode != 0;
