@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "board/movegen/BoardScratch.h"
 #include "board/texts/RootPosition.h"
 #include "board/node/SpecialHeuristics.h"
 #include "board/predicates/scans/GuardedFigureList.h"
@@ -88,16 +89,28 @@ TEST(TrialReplyTests, BlackCaptureMetByAStrongRecapture)
     EXPECT_EQ(IsBlackCaptureRefuted(weaker.Root(), 45), 0);
 }
 
-TEST(TrialReplyTests, BlackCaptureTestCountsOfficersWithRoom)
+TEST(TrialReplyTests, BlackCaptureTestCountsOfficersThatCanMove)
 {
-    // The a8 rook and the c8 bishop each have a legal step (b8, d7) but no
-    // second square beyond it: neither has room, so the test goes on, and
-    // with nothing of Black reaching h2 the capture counts as refuted.  Give
-    // the rook the b7 square as well and two officers have room: 0 at once.
-    TSearchRoot cramped("r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
-    EXPECT_EQ(IsBlackCaptureRefuted(cramped.Root(), 15), 1);
-    TSearchRoot roomy("r1b1k3/p7/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 8);
-    EXPECT_EQ(IsBlackCaptureRefuted(roomy.Root(), 15), 0);
+    // Two black officers with any legal move end the test at once, however
+    // cramped they are; with one (or none) it goes on, and with nothing of
+    // Black reaching the white man the capture counts as refuted.
+    struct TCase {
+        const char* fen;
+        int square;
+        uint8_t expected;
+    } const cases[] = {
+        // Ra8-b8 and Bc8-d7 are each a single step.
+        {"r1b1k3/pp6/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 0},
+        // d7 filled: the bishop cannot move, only the rook can.
+        {"r1b1k3/pp1p4/2p1p3/8/8/6N1/7B/1R3RQK b - - 0 1", 15, 1},
+        // The rook's one move a8-b8 and a free knight.
+        {"r1n4k/ppp5/8/8/4N3/8/8/K2QRRB1 b - - 0 8", 28, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        TSearchRoot root(c.fen, 8);
+        EXPECT_EQ(IsBlackCaptureRefuted(root.Root(), c.square), c.expected);
+    }
 }
 
 TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
@@ -124,6 +137,16 @@ TEST(TrialReplyTests, GuardedFigureFreedAfterTheOnlyDefence)
         TChessboard* after = test_support::PlayLine(root.Root(), {c.white, c.black});
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(TestGuardedFiguresAfterReply(*after), c.expected);
+    }
+    // A white pass leaves the king's square: the b6 step onto it matters
+    // just as after a king move.
+    {
+        TSearchRoot root("n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", 9);
+        ASSERT_NE(AddDontLetFigureUnblockSquareB(root.Root(), 56), 255);
+        TChessboard& pass = board_scratch::MakePassChild(root.Root(), root.Root().WhiteKingSquare());
+        TChessboard* after = test_support::PlayMove(pass, "h8h7");
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(TestGuardedFiguresAfterReply(*after), 1);
     }
     // Without the switch nothing is claimed.
     TSearchRoot plain("n6k/8/1p6/1K6/8/8/8/8 w - - 0 1", 9);
@@ -184,4 +207,21 @@ TEST(TrialReplyTests, QueenGivenForAPawnThatCanNoLongerRun)
         EXPECT_EQ(trial.m_bQueenCheck, c.bRisk);
         EXPECT_EQ(trial.m_byPieceThreat, c.bChance);
     }
+}
+
+TEST(TrialReplyTests, EnPassantNextToTheKingCountsAsACapture)
+{
+    // dxe6 e.p. beside the king leaves the a4 queen to Rxa4, but that
+    // capture meets Nd5+, which Black cannot take, and six white men bear
+    // on the king's squares: the risk buys a counter-chance, as after any
+    // other capture.
+    TSearchRoot root("r7/4p3/5k1B/3P4/Q7/4N1N1/7K/1B2R3 b - - 0 1", 9);
+    TChessboard* node = test_support::PlayMove(root.Root(), "e7e5");
+    ASSERT_NE(node, nullptr);
+    TChessboard* child = test_support::PlayMove(*node, "d5e6");
+    ASSERT_NE(child, nullptr);
+    TMoveTrial trial;
+    AnalyseWhiteMoveThreats(*node, trial, child->m_lastMove, *child);
+    EXPECT_EQ(trial.m_bQueenCheck, 0);
+    EXPECT_EQ(trial.m_byPieceThreat, 1);
 }

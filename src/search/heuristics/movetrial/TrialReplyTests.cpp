@@ -11,7 +11,7 @@
 #include "board/predicates/reach/BlackMovesToSquare.h"
 #include "board/predicates/figures/FigureMobility.h"
 #include "board/predicates/figures/ShutInPieces.h"
-#include "board/predicates/scans/BlackOfficerRoom.h"
+#include "board/predicates/figures/SeaSnakePredicates.h"
 #include "board/predicates/scans/GuardedFigureList.h"
 #include "board/predicates/pawns/PromotionPatterns.h"
 #include "board/predicates/combined/RelaxationPredicates.h"
@@ -54,18 +54,6 @@ bool HasWhiteManPinned(const TChessboard& b)
         }
     }
     return false;
-}
-
-int MobileBlackOfficers(TChessboard& b)
-{
-    int n = 0;
-    for (int s = 0; s < 64; ++s) {
-        const TPieceCode code = b.m_squares[s];
-        if (IsBlackPiece(code) && PieceKind(code) != KIND_KING && PieceKind(code) != KIND_PAWN &&
-            HasBlackOfficerRoom(b, SquareFile(s), SquareRank(s)))
-            ++n;
-    }
-    return n;
 }
 
 using endgame_material::WhiteOfficers;
@@ -156,7 +144,7 @@ uint8_t IsBlackCaptureRefuted(TChessboard& b, int s)
     const int heavy = b.m_nWhiteQueens + b.m_nWhiteRooks - (piece > 0x47 ? 1 : 0);
     if (officers <= 3 || heavy < 1)
         return 0;
-    if (MobileBlackOfficers(b) >= 2)
+    if (CountMobileBlackOfficers(b) >= 2)
         return 0;
     TMove moves[32];
     const uint8_t n = ListLegalBlackMovesToSquare(b, s, moves);
@@ -231,9 +219,8 @@ uint8_t TestGuardedFiguresAfterReply(TChessboard& b)
     if (!N || !(b.m_specialHeuristics & SH_DONTLETFIGUREUNBLOCK))
         return 0;
     const TMove white = C->m_lastMove, reply = b.m_lastMove;
-    // A pass leaves no square; a capture, en passant included, leaves one
-    // man fewer.
-    if (white.m_from == white.m_to || endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
+    // A capture, en passant included, leaves one man fewer.
+    if (endgame_material::AllMen(*C) != endgame_material::AllMen(*N) ||
         reply.m_to == white.m_to)
         return 0;
     if (CanWhiteGiveSafeCheck(b) || HasSafeForcingWhiteMove(b))
@@ -316,7 +303,10 @@ void JudgeFarTarget(TChessboard& node, TMoveTrial& trial, const TMove& move, TCh
 void JudgeNearCapture(TChessboard& node, TMoveTrial& trial, const TMove& move, TChessboard& child, int s)
 {
     const int t = move.m_to, bk = child.BlackKingSquare();
-    const bool bCaptured = !move.IsPass() && IsBlackPiece(node.m_squares[t]);
+    // En passant takes a pawn that stands beside the target square.
+    const bool bEnPassant = node.m_squares[move.m_from] == WHITE_PAWN && ((move.m_from ^ t) & 7) != 0 &&
+                            node.m_squares[t] == EMPTY;
+    const bool bCaptured = !move.IsPass() && (IsBlackPiece(node.m_squares[t]) || bEnPassant);
     if (!bCaptured)
         return;
     const bool bCallerMode = trial.m_byCallerMode != 0;
