@@ -123,6 +123,7 @@ TEST(ThreadLevels, LargeMachinesGetTwoLevels)
 TEST(MenuStates, PriorityAndAffinityChecks)
 {
     TMenuStateInput in;
+    in.bBoard = true;
     in.nPriorityClass = platform::REALTIME_PRIORITY_CLASS;
     in.nAffinityMask = 0x5;
     auto checks = ComputeMenuChecks(in);
@@ -140,6 +141,25 @@ TEST(MenuStates, PriorityAndAffinityChecks)
     EXPECT_FALSE(checks[200]);
     EXPECT_TRUE(checks[2063]);
     EXPECT_FALSE(checks[2000]);
+}
+
+// Without a displayed board only the priority marks are set: the problem
+// type and the processors keep what they showed.
+TEST(MenuStates, WithoutABoardOnlyThePriorityIsChecked)
+{
+    TMenuStateInput in;
+    in.nPriorityClass = platform::NORMAL_PRIORITY_CLASS;
+    in.nAffinityMask = 0x3;
+    in.byProblemType = PROBLEM_DIRECT_MATE;
+    const auto checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks.at(202));
+    EXPECT_FALSE(checks.at(200));
+    for (int id : {195, 196, 2000, 2001, 2063})
+        EXPECT_EQ(checks.count(id), 0u) << id;
+    in.bBoard = true;
+    const auto shown = ComputeMenuChecks(in);
+    EXPECT_TRUE(shown.at(195));
+    EXPECT_TRUE(shown.at(2001));
 }
 
 // The command states of the main window's table.
@@ -604,6 +624,28 @@ TEST(BoardViewPaint, ArrowsAndThreadsControlFollowTheState)
     EXPECT_NE(coloured, solving);
     EXPECT_EQ(solving, blackToMove);
     EXPECT_NE(coloured, QColor(Qt::white));
+}
+
+// The undo arrow offers taking a move back only when one can be: a move was
+// made and no search runs.
+TEST(BoardViewPaint, TheUndoArrowTipNeedsAMoveAndNoSearch)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.bAtStart = false;
+    PaintedState(view, s);
+    const auto arrow = view.Layout().undoArrow;
+    const int x = arrow.left + 2, y = arrow.top + 2;
+    EXPECT_FALSE(view.ToolTipAt(x, y, s).empty()) << "a move to take back";
+    s.bSolving = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "not while solving";
+    s.bSolving = false;
+    s.bRegressionTest = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "not while a regression test runs";
+    s.bRegressionTest = false;
+    s.bAtStart = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "nothing to take back";
 }
 
 // The register's marks on the START button stand apart from the word: the
