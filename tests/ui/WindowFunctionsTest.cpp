@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "board/node/PieceCodes.h"
+#include "platform/MessageBox.h"
 #include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -384,6 +385,42 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags");
     tagged.tags = {"miniature", "zugzwang"};
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags: miniature, zugzwang");
+}
+
+// A late tooltip's title follows the language; one of 100 characters or more
+// is reported and set all the same.  Characters, not bytes, are counted.
+TEST(ToolTips, ALateTitleOfAHundredCharactersIsReported)
+{
+    const TWindowServices saved = WindowServices();
+    std::vector<std::pair<std::string, std::string>> shown;
+    WindowServices().messageBox = [&shown](const std::string& text, const std::string& caption, unsigned flags) {
+        EXPECT_EQ(flags, platform::MB_OK);
+        shown.emplace_back(text, caption);
+        return platform::IDOK;
+    };
+    const std::string hundred(100, 'x');
+    const std::string ninetyNine(99, 'x');
+    std::string longUkrainian;
+    for (int i = 0; i < 60; ++i)
+        longUkrainian += "ж"; // 120 bytes, 60 characters
+    EXPECT_EQ(UpdateToolTipLang(1, ninetyNine.c_str(), nullptr), ninetyNine);
+    EXPECT_EQ(UpdateToolTipLang(2, hundred.c_str(), longUkrainian.c_str()), longUkrainian);
+    EXPECT_EQ(UpdateToolTipLang(2, hundred.c_str(), nullptr), "") << "no Ukrainian text: no title";
+    EXPECT_EQ(UpdateToolTipLang(0, hundred.c_str(), nullptr), "") << "Polish has no title";
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(UpdateToolTipLang(1, hundred.c_str(), nullptr), hundred);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "Error in UpdateToolTipLang: text too long");
+    EXPECT_EQ(shown[0].second, "Warning");
+    for (int32_t language : {1, 2}) {
+        TToolTipState busy;
+        busy.bBusy = true;
+        busy.nThreads = 2;
+        busy.nLanguage = language;
+        EXPECT_FALSE(ToolTipFor(TToolTipArea::ThreadPeek, busy).sTitle.empty());
+    }
+    EXPECT_EQ(shown.size(), 1u) << "the thread-peek titles fit";
+    WindowServices() = saved;
 }
 
 // The settings of the running analysis: the effective thread count only with
