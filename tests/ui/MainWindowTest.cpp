@@ -1226,6 +1226,14 @@ TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
         EXPECT_TRUE(position.contains(m_pWindow->Action(id))) << id;
     EXPECT_EQ(m_pWindow->Action(ID_COPY_POSITION_NO_VARIANTS_TAGS)->text().toStdString(),
               "Copy without variants or tags");
+    // The problem types stand in a submenu at the top of the problem menu.
+    const auto typeMenu = [this]() { return m_pWindow->menuBar()->actions()[2]->menu()->actions().front(); };
+    ASSERT_NE(typeMenu()->menu(), nullptr);
+    EXPECT_EQ(typeMenu()->text().toStdString(), "Problem type");
+    EXPECT_EQ(typeMenu()->menu()->actions(),
+              (QList<QAction*>{m_pWindow->Action(ID_TYPE_DIRECT), m_pWindow->Action(ID_TYPE_SELF),
+                               m_pWindow->Action(ID_TYPE_HELP)}));
+    EXPECT_FALSE(m_pWindow->menuBar()->actions()[2]->menu()->actions().contains(m_pWindow->Action(ID_TYPE_SELF)));
     const auto stamp = std::filesystem::last_write_time(m_Folder / "options.ini");
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH); // the language in force: the file stays
     EXPECT_EQ(std::filesystem::last_write_time(m_Folder / "options.ini"), stamp);
@@ -1234,7 +1242,12 @@ TEST_F(WindowTest, LanguageCommandsRenameMenusAndWriteOnlyAChange)
     EXPECT_TRUE(m_pWindow->Action(ID_LANGUAGE_POLISH)->isChecked());
     EXPECT_FALSE(m_pWindow->Action(ID_LANGUAGE_ENGLISH)->isChecked());
     EXPECT_NE(ReadFile(m_Folder / "options.ini").find("LanguageId=0"), std::string::npos);
+    EXPECT_EQ(typeMenu()->text().toStdString(), "Rodzaj problemu");
+    EXPECT_EQ(m_pWindow->Action(ID_TYPE_SELF)->text().toStdString(), "Samomat");
+    m_pWindow->OnCommand(ID_LANGUAGE_UKRAINIAN);
+    EXPECT_EQ(typeMenu()->text().toStdString(), "Тип задачі");
     m_pWindow->OnCommand(ID_LANGUAGE_ENGLISH);
+    EXPECT_EQ(m_pWindow->Action(ID_TYPE_HELP)->text().toStdString(), "Helpmate");
 }
 
 // A main variant stored under the Polish name is the main variant after a

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "board/node/PieceCodes.h"
+#include "platform/MessageBox.h"
 #include "platform/Scheduling.h"
 #include "problems/ChessProblem.h"
 #include "problems/ProblemCollection.h"
@@ -123,6 +124,7 @@ TEST(ThreadLevels, LargeMachinesGetTwoLevels)
 TEST(MenuStates, PriorityAndAffinityChecks)
 {
     TMenuStateInput in;
+    in.bBoard = true;
     in.nPriorityClass = platform::REALTIME_PRIORITY_CLASS;
     in.nAffinityMask = 0x5;
     auto checks = ComputeMenuChecks(in);
@@ -140,6 +142,25 @@ TEST(MenuStates, PriorityAndAffinityChecks)
     EXPECT_FALSE(checks[200]);
     EXPECT_TRUE(checks[2063]);
     EXPECT_FALSE(checks[2000]);
+}
+
+// Without a displayed board only the priority marks are set: the problem
+// type and the processors keep what they showed.
+TEST(MenuStates, WithoutABoardOnlyThePriorityIsChecked)
+{
+    TMenuStateInput in;
+    in.nPriorityClass = platform::NORMAL_PRIORITY_CLASS;
+    in.nAffinityMask = 0x3;
+    in.byProblemType = PROBLEM_DIRECT_MATE;
+    const auto checks = ComputeMenuChecks(in);
+    EXPECT_TRUE(checks.at(202));
+    EXPECT_FALSE(checks.at(200));
+    for (int id : {195, 196, 2000, 2001, 2063})
+        EXPECT_EQ(checks.count(id), 0u) << id;
+    in.bBoard = true;
+    const auto shown = ComputeMenuChecks(in);
+    EXPECT_TRUE(shown.at(195));
+    EXPECT_TRUE(shown.at(2001));
 }
 
 // The command states of the main window's table.
@@ -364,6 +385,42 @@ TEST(ToolTips, BodiesFollowTheStateAndTitlesTheLanguage)
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags");
     tagged.tags = {"miniature", "zugzwang"};
     EXPECT_EQ(ToolTipFor(TToolTipArea::Tag, tagged).sBody, "Tags: miniature, zugzwang");
+}
+
+// A late tooltip's title follows the language; one of 100 characters or more
+// is reported and set all the same.  Characters, not bytes, are counted.
+TEST(ToolTips, ALateTitleOfAHundredCharactersIsReported)
+{
+    const TWindowServices saved = WindowServices();
+    std::vector<std::pair<std::string, std::string>> shown;
+    WindowServices().messageBox = [&shown](const std::string& text, const std::string& caption, unsigned flags) {
+        EXPECT_EQ(flags, platform::MB_OK);
+        shown.emplace_back(text, caption);
+        return platform::IDOK;
+    };
+    const std::string hundred(100, 'x');
+    const std::string ninetyNine(99, 'x');
+    std::string longUkrainian;
+    for (int i = 0; i < 60; ++i)
+        longUkrainian += "ж"; // 120 bytes, 60 characters
+    EXPECT_EQ(UpdateToolTipLang(1, ninetyNine.c_str(), nullptr), ninetyNine);
+    EXPECT_EQ(UpdateToolTipLang(2, hundred.c_str(), longUkrainian.c_str()), longUkrainian);
+    EXPECT_EQ(UpdateToolTipLang(2, hundred.c_str(), nullptr), "") << "no Ukrainian text: no title";
+    EXPECT_EQ(UpdateToolTipLang(0, hundred.c_str(), nullptr), "") << "Polish has no title";
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(UpdateToolTipLang(1, hundred.c_str(), nullptr), hundred);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "Error in UpdateToolTipLang: text too long");
+    EXPECT_EQ(shown[0].second, "Warning");
+    for (int32_t language : {1, 2}) {
+        TToolTipState busy;
+        busy.bBusy = true;
+        busy.nThreads = 2;
+        busy.nLanguage = language;
+        EXPECT_FALSE(ToolTipFor(TToolTipArea::ThreadPeek, busy).sTitle.empty());
+    }
+    EXPECT_EQ(shown.size(), 1u) << "the thread-peek titles fit";
+    WindowServices() = saved;
 }
 
 // The settings of the running analysis: the effective thread count only with
@@ -604,6 +661,28 @@ TEST(BoardViewPaint, ArrowsAndThreadsControlFollowTheState)
     EXPECT_NE(coloured, solving);
     EXPECT_EQ(solving, blackToMove);
     EXPECT_NE(coloured, QColor(Qt::white));
+}
+
+// The undo arrow offers taking a move back only when one can be: a move was
+// made and no search runs.
+TEST(BoardViewPaint, TheUndoArrowTipNeedsAMoveAndNoSearch)
+{
+    uitest::App();
+    TBoardView view;
+    TBoardPaintState s = ShownBoard(true);
+    s.bAtStart = false;
+    PaintedState(view, s);
+    const auto arrow = view.Layout().undoArrow;
+    const int x = arrow.left + 2, y = arrow.top + 2;
+    EXPECT_FALSE(view.ToolTipAt(x, y, s).empty()) << "a move to take back";
+    s.bSolving = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "not while solving";
+    s.bSolving = false;
+    s.bRegressionTest = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "not while a regression test runs";
+    s.bRegressionTest = false;
+    s.bAtStart = true;
+    EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "nothing to take back";
 }
 
 // The register's marks on the START button stand apart from the word: the

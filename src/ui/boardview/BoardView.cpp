@@ -172,7 +172,8 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
     }
     TToolTipState state;
     state.bBusy = s.bSolving || s.bRegressionTest;
-    state.bMovesMade = !s.bAtStart;
+    // While a search runs the displayed board is the search's, not a move to take back.
+    state.bMovesMade = !state.bBusy && !s.bAtStart;
     state.bRedoAvailable = s.bRedo;
     state.bModified = s.bModified;
     state.nThreads = s.nProblemThreads;

@@ -1,5 +1,8 @@
 #include "ui/helpers/ToolTips.h"
 
+#include "platform/MessageBox.h"
+#include "ui/services/WindowServices.h"
+
 namespace ui {
 namespace {
 
@@ -54,13 +57,32 @@ constexpr TToolTipTexts Texts[] = {
 
 } // namespace
 
+std::string UpdateToolTipLang(int32_t language, const char* english, const char* ukrainian)
+{
+    std::string title;
+    if (language == 1 && english != nullptr)
+        title = english;
+    else if (language == 2 && ukrainian != nullptr)
+        title = ukrainian;
+    // The tooltip window holds a title of fewer than 100 characters.
+    size_t characters = 0;
+    for (const char c : title)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (characters >= 100)
+        WindowServices().messageBox("Error in UpdateToolTipLang: text too long", "Warning", platform::MB_OK);
+    return title;
+}
+
 TToolTip ToolTipFor(TToolTipArea area, const TToolTipState& s)
 {
     const TToolTipTexts& texts = Texts[static_cast<size_t>(area)];
     TToolTip tip;
     // The body is Polish in every language; the title carries the language,
-    // and Polish shows none.
-    if (s.nLanguage == 1)
+    // and Polish shows none.  The thread-peek tooltip is made late, when a
+    // search shows it, and checks its title as it takes it.
+    if (area == TToolTipArea::ThreadPeek)
+        tip.sTitle = UpdateToolTipLang(s.nLanguage, texts.english, texts.ukrainian);
+    else if (s.nLanguage == 1)
         tip.sTitle = texts.english;
     else if (s.nLanguage == 2)
         tip.sTitle = texts.ukrainian;

@@ -45,6 +45,11 @@ struct TToolTip {
 };
 
 TToolTip ToolTipFor(TToolTipArea area, const TToolTipState& state);
+// The title of a tooltip made after the menus took their language: English
+// for language 1, Ukrainian for 2 when given, otherwise none.  A title of 100
+// characters or more is reported to the user ("Error in UpdateToolTipLang:
+// text too long") and returned all the same.
+std::string UpdateToolTipLang(int32_t language, const char* english, const char* ukrainian);
 // What the tooltip window shows: the title above the body; nothing when
 // the body is blank.
 std::string ToolTipText(const TToolTip& tip);

@@ -146,9 +146,6 @@ TMenu ProblemMenu()
             "P&roblem",
             "&Задача",
             {
-                {ID_TYPE_DIRECT, "Dwu-,trzy-/wielochodówka", "Two-,Three-/Moremover", "Дво-,три-/багатоходівка", true},
-                {ID_TYPE_SELF, "Samomat", "Selfmate", "Самомат", true},
-                {ID_TYPE_HELP, "Mat pomocniczy", "Helpmate", "Кооперативний мат", true},
                 {0, "", "", ""},
                 {ID_SOLVE, "&Rozwiąż problem\tF5", "&Solve problem\tF5", "&Розв'язати задачу\tF5"},
                 {ID_HYBRID_BRUTE_FORCE, "Rozwiąż hybrydową pełną analizą (gdy oczekiwane 1 rozwiązanie)",
@@ -210,7 +207,16 @@ TMenu ProblemMenu()
                  "Вибрати номер задачі...\tCtrl+G"},
                 {ID_SELECT_PROBLEM_FROM_LIST, "Wybierz problem z listy...\tCtrl+Shift+G",
                  "Select problem from list...\tCtrl+Shift+G", "Вибрати задачу зі списку...\tCtrl+Shift+G"},
-            }};
+            },
+            {{"Rodzaj problemu",
+              "Problem type",
+              "Тип задачі",
+              {
+                  {ID_TYPE_DIRECT, "Dwu-,trzy-/wielochodówka", "Two-,Three-/Moremover", "Дво-,три-/багатоходівка",
+                   true},
+                  {ID_TYPE_SELF, "Samomat", "Selfmate", "Самомат", true},
+                  {ID_TYPE_HELP, "Mat pomocniczy", "Helpmate", "Кооперативний мат", true},
+              }}}};
 }
 
 TMenu ViewMenu()

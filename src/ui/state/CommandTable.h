@@ -190,6 +190,8 @@ struct TMenu {
     const char* english;
     const char* ukrainian;
     std::vector<TMenuItem> items;
+    // Submenus that stand at the top of the menu, before its items.
+    std::vector<TMenu> submenus = {};
 };
 
 // The main menu bar.

@@ -65,13 +65,17 @@ std::map<int, bool> ComputeMenuChecks(const TMenuStateInput& in)
 {
     using namespace platform;
     const uint32_t c = in.nPriorityClass;
-    std::map<int, bool> checks{{ID_TYPE_DIRECT, in.byProblemType == PROBLEM_DIRECT_MATE},
-                               {ID_TYPE_SELF, in.byProblemType == PROBLEM_SELFMATE},
-                               {ID_PRIORITY_HIGH, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
+    std::map<int, bool> checks{{ID_PRIORITY_HIGH, c == HIGH_PRIORITY_CLASS || c == REALTIME_PRIORITY_CLASS},
                                {ID_PRIORITY_ABOVE_NORMAL, c == ABOVE_NORMAL_PRIORITY_CLASS},
                                {ID_PRIORITY_NORMAL, c == NORMAL_PRIORITY_CLASS},
                                {ID_PRIORITY_BELOW_NORMAL, c == BELOW_NORMAL_PRIORITY_CLASS},
                                {ID_PRIORITY_LOW, c == IDLE_PRIORITY_CLASS}};
+    // Without a displayed board only the priority is brought up to date; the
+    // other marks keep what they showed.
+    if (!in.bBoard)
+        return checks;
+    checks[ID_TYPE_DIRECT] = in.byProblemType == PROBLEM_DIRECT_MATE;
+    checks[ID_TYPE_SELF] = in.byProblemType == PROBLEM_SELFMATE;
     for (int j = 0; j < 64; ++j)
         checks[ID_PROCESSOR_FIRST + j] = ((in.nAffinityMask >> j) & 1) != 0;
     return checks;

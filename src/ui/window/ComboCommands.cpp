@@ -143,7 +143,8 @@ void TMainWindow::ShowTagCombo(bool bRemove)
 void TMainWindow::EditDescription()
 {
     TChessProblem* problem = CurrentProblem();
-    if (problem == nullptr || IsCurrentProblemSolving())
+    // The description is no input of a search: it may change while one runs.
+    if (problem == nullptr)
         return;
     std::string typed;
     TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), problem->GetDescription(), {},

@@ -348,12 +348,24 @@ void TMainWindow::ApplyMenuTexts()
 {
     const std::vector<TMenu>& menus = MainMenus();
     const QList<QAction*> bar = menuBar()->actions();
-    for (size_t i = 0; i < menus.size() && i < static_cast<size_t>(bar.size()); ++i) {
-        bar[static_cast<qsizetype>(i)]->setText(
-            QString::fromStdString(Lang(menus[i].polish, menus[i].english, menus[i].ukrainian)));
-        for (const TMenuItem& item : menus[i].items)
+    const auto setItemTexts = [this](const std::vector<TMenuItem>& items) {
+        for (const TMenuItem& item : items)
             if (QAction* action = Action(item.id))
                 action->setText(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
+    };
+    for (size_t i = 0; i < menus.size() && i < static_cast<size_t>(bar.size()); ++i) {
+        QAction* top = bar[static_cast<qsizetype>(i)];
+        top->setText(QString::fromStdString(Lang(menus[i].polish, menus[i].english, menus[i].ukrainian)));
+        // The submenus are the first entries of their menu.
+        const QList<QAction*> entries = top->menu() != nullptr ? top->menu()->actions() : QList<QAction*>();
+        for (size_t j = 0; j < menus[i].submenus.size(); ++j) {
+            const TMenu& sub = menus[i].submenus[j];
+            if (j < static_cast<size_t>(entries.size()))
+                entries[static_cast<qsizetype>(j)]->setText(
+                    QString::fromStdString(Lang(sub.polish, sub.english, sub.ukrainian)));
+            setItemTexts(sub.items);
+        }
+        setItemTexts(menus[i].items);
     }
     if (m_pAffinityMenu != nullptr)
         m_pAffinityMenu->setTitle(QString::fromStdString(
@@ -369,18 +381,24 @@ void TMainWindow::BuildMenus()
 {
     for (const TMenu& menu : MainMenus()) {
         QMenu* pMenu = menuBar()->addMenu(QString::fromStdString(Lang(menu.polish, menu.english, menu.ukrainian)));
-        for (const TMenuItem& item : menu.items) {
-            if (item.id == 0) {
-                pMenu->addSeparator();
-                continue;
+        const auto addItems = [this](QMenu* target, const std::vector<TMenuItem>& items) {
+            for (const TMenuItem& item : items) {
+                if (item.id == 0) {
+                    target->addSeparator();
+                    continue;
+                }
+                QAction* action =
+                    target->addAction(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
+                action->setData(item.id);
+                action->setCheckable(item.bCheckable);
+                const int id = item.id;
+                connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+                m_Actions[id] = action;
             }
-            QAction* action = pMenu->addAction(QString::fromStdString(Lang(item.polish, item.english, item.ukrainian)));
-            action->setData(item.id);
-            action->setCheckable(item.bCheckable);
-            const int id = item.id;
-            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-            m_Actions[id] = action;
-        }
+        };
+        for (const TMenu& sub : menu.submenus)
+            addItems(pMenu->addMenu(QString::fromStdString(Lang(sub.polish, sub.english, sub.ukrainian))), sub.items);
+        addItems(pMenu, menu.items);
         if (menu.items.front().id == ID_PRIORITY_HIGH)
             BuildAffinityMenu(pMenu);
     }

@@ -512,7 +512,8 @@ void TMainWindow::UpdateToolbar()
         details->setChecked(m_bPositionDetails);
     if (QAction* tall = Action(ID_TALL_LAYOUT))
         tall->setChecked(m_bPanelEnlarged);
-    m_pRemainingMoves->setVisible(in.bSolving || in.bRegressionTest);
+    if (in.bBoard)
+        m_pRemainingMoves->setVisible(in.bSolving || in.bRegressionTest);
     TToolTipState tipState;
     tipState.nLanguage = LanguageId.load();
     m_pRemainingMoves->setToolTip(
