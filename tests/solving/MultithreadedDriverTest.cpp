@@ -139,3 +139,46 @@ TEST(MultithreadedDriver, KeysProvedBeforeTheWorkersMakeTheResultAMate)
     ASSERT_FALSE(solve.keys.empty());
     EXPECT_EQ(solve.result, SR_MATE);
 }
+
+namespace {
+
+// The most root solves and search threads a progress report saw running.
+std::atomic<int64_t> g_nMostRootSolves{0};
+std::atomic<int64_t> g_nMostSearchThreads{0};
+
+void NoteRunningCounts(TChessboard* node, uint64_t)
+{
+    if (node == nullptr)
+        return;
+    int64_t seen = g_nMostRootSolves.load();
+    while (seen < g_nRunningRootSolves.load() && !g_nMostRootSolves.compare_exchange_weak(seen, g_nRunningRootSolves.load())) {
+    }
+    seen = g_nMostSearchThreads.load();
+    while (seen < g_nRunningSearchThreads.load() &&
+           !g_nMostSearchThreads.compare_exchange_weak(seen, g_nRunningSearchThreads.load())) {
+    }
+}
+
+} // namespace
+
+// Each worker counts as a running root solve and search thread while it
+// runs (the main search sizes its extra levels by them), and leaves both
+// counts as it found them.
+TEST(MultithreadedDriver, EachWorkerCountsAsARunningRootSolve)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #4\n{\n FEN: 3r4/2R1P2N/p3Bp2/K2PkP2/1P5P/2p1P3/pBp1R3/Q2N4\n}\n");
+    const int64_t rootSolves = g_nRunningRootSolves.load();
+    const int64_t searchThreads = g_nRunningSearchThreads.load();
+    g_nMostRootSolves.store(0);
+    g_nMostSearchThreads.store(0);
+    SetProgressCallback(&NoteRunningCounts);
+    const TTwoThreadSolve solve = SolveOnTwoThreads(collection, 0);
+    SetProgressCallback(nullptr);
+    ASSERT_GE(solve.threads, 2);
+    EXPECT_EQ(solve.result, SR_MATE);
+    EXPECT_GE(g_nMostRootSolves.load(), rootSolves + 1);
+    EXPECT_GE(g_nMostSearchThreads.load(), searchThreads + 1);
+    EXPECT_EQ(g_nRunningRootSolves.load(), rootSolves);
+    EXPECT_EQ(g_nRunningSearchThreads.load(), searchThreads);
+}

@@ -44,20 +44,14 @@ class TRootSolveScope {
 public:
     explicit TRootSolveScope(TSolveState& state) : m_state(state), m_nRelaxationStep(state.m_nRelaxationStep)
     {
-        g_nRunningRootSolves.fetch_add(1);
-        g_nRunningSearchThreads.fetch_add(1);
         state.m_nRelaxationStep = 0;
     }
-    ~TRootSolveScope()
-    {
-        m_state.m_nRelaxationStep = m_nRelaxationStep;
-        g_nRunningSearchThreads.fetch_sub(1);
-        g_nRunningRootSolves.fetch_sub(1);
-    }
+    ~TRootSolveScope() { m_state.m_nRelaxationStep = m_nRelaxationStep; }
     TRootSolveScope(const TRootSolveScope&) = delete;
     TRootSolveScope& operator=(const TRootSolveScope&) = delete;
 
 private:
+    TRunningRootSolve m_running;
     TSolveState& m_state;
     uint8_t m_nRelaxationStep;
 };

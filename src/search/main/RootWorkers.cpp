@@ -113,6 +113,7 @@ public:
 
     void Run()
     {
+        const TRunningRootSolve running;
         m_nStartMask = m_node.m_specialHeuristics;
         m_record.m_nResult.store(0);
         UpdatePrecalcMark(m_node, TPrecalcMarkRule::Worker);

@@ -356,3 +356,20 @@ void HandOverDisplayedSolveState(TSolveState* pOld, TSolveState* pNew);
 // main search compares them with the processor count before it opens a level.
 extern std::atomic<int64_t> g_nRunningSearchThreads;
 extern std::atomic<int64_t> g_nRunningRootSolves;
+
+// Holds one root solve or worker in both counts for as long as it lives.
+class TRunningRootSolve {
+public:
+    TRunningRootSolve()
+    {
+        g_nRunningRootSolves.fetch_add(1);
+        g_nRunningSearchThreads.fetch_add(1);
+    }
+    ~TRunningRootSolve()
+    {
+        g_nRunningSearchThreads.fetch_sub(1);
+        g_nRunningRootSolves.fetch_sub(1);
+    }
+    TRunningRootSolve(const TRunningRootSolve&) = delete;
+    TRunningRootSolve& operator=(const TRunningRootSolve&) = delete;
+};
