@@ -325,6 +325,35 @@ TEST_F(BoardClicksTest, TheMainVariantDemonstrationHoldsTheIdleCommands)
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
 }
 
+// The demonstration of the main variant keeps the engine button from
+// starting a solve: running, a click stops it; paused, the right part goes
+// on with its next step and the left part stops it.
+TEST_F(BoardClicksTest, TheEngineButtonStopsOrResumesTheDemonstration)
+{
+    RecordStarts();
+    Open(m_File.string());
+    g_bShowVariant.store(true);
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(g_bShowVariant.load()) << "a running demonstration is stopped";
+    EXPECT_TRUE(m_Starts.empty());
+
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_TRUE(m_pWindow->IsDemonstrationPaused());
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+    ASSERT_TRUE(WaitFor([&] { return !m_Starts.empty(); }, 5000));
+    EXPECT_EQ(m_Starts[0].kind, TSolveKind::MainVariant) << "the demonstration's next step";
+    EXPECT_FALSE(m_Starts[0].bAll);
+
+    m_Starts.clear();
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    Click(QPoint(10, 490));
+    EXPECT_FALSE(g_bShowVariant.load()) << "the stop part ends a paused demonstration";
+    EXPECT_TRUE(m_Starts.empty());
+}
+
 // The variant name box: saving lists the main variant's name first and the
 // other variants after it; every box starts with the hint to type over.
 TEST_F(BoardClicksTest, TheVariantNameBoxOffersTheMainVariantFirst)

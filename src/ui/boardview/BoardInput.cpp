@@ -379,14 +379,17 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 
 // The engine button: idle, a solve (all solutions with Shift, the heuristics
 // asked first with Ctrl; the middle button also shows the main variant);
-// paused, its left part stops and the rest resumes; else a stop.
+// paused, its left part stops and the rest resumes; else a stop.  The
+// demonstration of the main variant and a presentation keep it from being
+// idle, and either one paused is resumed by its right part.
 void TMainWindow::OnEngineButton(int x, bool bMiddle)
 {
     if (m_bEngineButtonStopping)
         return;
     TChessProblem* problem = CurrentProblem();
     const Qt::KeyboardModifiers keys = WindowServices().keyboardModifiers();
-    if (!IsCurrentProblemSolving() && !IsPresenting()) {
+    const bool bDemonstrating = g_bShowVariant.load();
+    if (!IsCurrentProblemSolving() && !bDemonstrating && !IsPresenting()) {
         if (g_bRegressionTestRunning.load()) {
             g_bRegressionTestRunning.store(false);
             return;
@@ -396,15 +399,16 @@ void TMainWindow::OnEngineButton(int x, bool bMiddle)
         StartSolve((keys & Qt::ShiftModifier) != 0, bMiddle ? TSolveKind::MainVariant : TSolveKind::Normal);
         return;
     }
-    if (IsPresentationPaused() && x > 17) {
-        ResumeSolve();
-        return;
-    }
     if (IsCurrentProblemSolving() && problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
         if (x <= 17)
             OnCommand(ID_STOP);
         else
             OnCommand(ID_RESUME);
+        return;
+    }
+    g_bRegressionTestRunning.store(false);
+    if ((IsPresentationPaused() || (bDemonstrating && IsDemonstrationPaused())) && x > 17) {
+        ResumeSolve();
         return;
     }
     const bool bWasStopping = std::exchange(m_bEngineButtonStopping, true);
