@@ -251,6 +251,22 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatTheTemporaryRegisterKnows)
     EXPECT_EQ(ShownStatusText(), "");
 }
 
+// The problem keeps the first board made by a move entered by hand; later
+// moves by hand leave it.
+TEST_F(BoardClicksTest, TheFirstBoardMadeByHandIsKept)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, nullptr);
+    Drag(Centre("h1"), Centre("h2"));
+    TChessboard* const first = m_pWindow->DisplayedBoard();
+    ASSERT_NE(first, problem->GetStartBoard());
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+    Drag(Centre("a7"), Centre("a6"));
+    ASSERT_NE(m_pWindow->DisplayedBoard(), first);
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+}
+
 // While a piece is dragged the square under it is framed: green for a legal
 // move, red for an illegal one; over a promotion square a pawn shows the
 // four pieces it may become in a one-pixel frame.  A double click's second

@@ -239,6 +239,8 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     }
     m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
     SelectBoard(&child);
+    if (problem->m_pFirstHandMadeBoard == nullptr)
+        problem->m_pFirstHandMadeBoard = m_pDisplayed;
     ShowStatus(text);
     EndDrag();
     UpdateToolbar();
