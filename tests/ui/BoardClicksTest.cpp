@@ -4,6 +4,9 @@
 #include "WindowFixture.h"
 
 #include "board/node/PieceCodes.h"
+#include "endgame/GlobalRegister.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableType.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"
@@ -265,6 +268,41 @@ TEST_F(BoardClicksTest, TheFirstBoardMadeByHandIsKept)
     Drag(Centre("a7"), Centre("a6"));
     ASSERT_NE(m_pWindow->DisplayedBoard(), first);
     EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+}
+
+// A table of one type that answers every position with the same value.
+class TFixedAnswerTable : public TGlobalRegister {
+public:
+    explicit TFixedAnswerTable(const uint16_t& answer) : m_answer(answer) {}
+    uint16_t IsMateByIndex(const TChessboard&) const override { return m_answer; }
+
+private:
+    const uint16_t& m_answer;
+};
+
+// After a Black move the precalculated table of the position's type has the
+// word: a mate length, no mate, or, holding no answer, an empty line where
+// the mate in one that the position has is not shown.
+TEST_F(BoardClicksTest, ABlackMoveShowsWhatThePrecalculatedTableSays)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kb6, Rd1\n\tBlack: Ka8, Ph7\n}\n");
+    uint16_t answer = 0;
+    Open(m_File.string());
+    TGlobalRegisterManager::Instance().AddLoaded(TypeNumberOfLetters("Rp"), std::make_unique<TFixedAnswerTable>(answer));
+    const auto afterBlackMove = [&](uint16_t value) {
+        answer = value;
+        Drag(Centre("d1"), Centre("d2"));
+        Drag(Centre("h7"), Centre("h6"));
+        const std::string text = ShownStatusText();
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        return text;
+    };
+    EXPECT_EQ(afterBlackMove(5), "#3 in current position");
+    EXPECT_EQ(afterBlackMove(0), "No mate in this position");
+    EXPECT_EQ(afterBlackMove(TABLE_NO_ANSWER), "");
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    EXPECT_EQ(afterBlackMove(0), "#1 in current position") << "without the table, Rd8#";
 }
 
 // While a piece is dragged the square under it is framed: green for a legal
