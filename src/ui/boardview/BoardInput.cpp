@@ -213,7 +213,11 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
     // lower half the one before; past either end all threads again.
     if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
         const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
-        const int16_t highest = HighestPeekThread(problem->m_byThreads, problem->m_byLevels, problem->m_bBruteForce != 0);
+        // An accepted proposal rebuilds the first level for its count but
+        // leaves the problem's.
+        const uint32_t nOverride = problem->m_byBoardThreads != problem->m_byThreads ? problem->m_byBoardThreads : 0;
+        const int16_t highest = HighestPeekThread(problem->m_byThreads, problem->m_byLevels, problem->m_bBruteForce != 0,
+                                                  nOverride, problem->HighestThreadSlot());
         ProgressDisplay().SetPeekThread(NextPeekThread(ProgressDisplay().PeekThread(), bUp, highest));
         ShowStatus("");
         UpdateToolbar();
