@@ -66,6 +66,7 @@ void TChessProblem::DestroyStartBoard()
         delete m_pStartBoard;
     m_pStartBoard = nullptr;
     m_pCurrentBoard = nullptr;
+    m_pFirstHandMadeBoard = nullptr;
     m_bMultithreadedStartBoard = false;
 }
 

@@ -99,6 +99,10 @@ class TChessProblem : public TSearchProblem {
 public:
     uint8_t m_nType = PROBLEM_DIRECT_MATE;
     TChessboard* m_pCurrentBoard = nullptr;
+    // The first board the window made by a move entered by hand (a slot of
+    // the start node's search context; null until one is made, and again
+    // when the start node goes).  Not owned.
+    TChessboard* m_pFirstHandMadeBoard = nullptr;
     uint8_t m_byBoardThreads = 1; // the thread count the start node was built for
     TMoveVector m_Answer;
     // An entry with both squares 64 or more is a failed entry (64 added to both).

@@ -4,6 +4,9 @@
 #include "WindowFixture.h"
 
 #include "board/node/PieceCodes.h"
+#include "endgame/GlobalRegister.h"
+#include "endgame/GlobalRegisterManager.h"
+#include "endgame/TableType.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"
@@ -251,6 +254,57 @@ TEST_F(BoardClicksTest, ABlackMoveShowsWhatTheTemporaryRegisterKnows)
     EXPECT_EQ(ShownStatusText(), "");
 }
 
+// The problem keeps the first board made by a move entered by hand; later
+// moves by hand leave it.
+TEST_F(BoardClicksTest, TheFirstBoardMadeByHandIsKept)
+{
+    Open(m_File.string());
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, nullptr);
+    Drag(Centre("h1"), Centre("h2"));
+    TChessboard* const first = m_pWindow->DisplayedBoard();
+    ASSERT_NE(first, problem->GetStartBoard());
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+    Drag(Centre("a7"), Centre("a6"));
+    ASSERT_NE(m_pWindow->DisplayedBoard(), first);
+    EXPECT_EQ(problem->m_pFirstHandMadeBoard, first);
+}
+
+// A table of one type that answers every position with the same value.
+class TFixedAnswerTable : public TGlobalRegister {
+public:
+    explicit TFixedAnswerTable(const uint16_t& answer) : m_answer(answer) {}
+    uint16_t IsMateByIndex(const TChessboard&) const override { return m_answer; }
+
+private:
+    const uint16_t& m_answer;
+};
+
+// After a Black move the precalculated table of the position's type has the
+// word: a mate length, no mate, or, holding no answer, an empty line where
+// the mate in one that the position has is not shown.
+TEST_F(BoardClicksTest, ABlackMoveShowsWhatThePrecalculatedTableSays)
+{
+    WriteFile(m_File, "UTF-8\n1 #3\n{\n\tWhite: Kb6, Rd1\n\tBlack: Ka8, Ph7\n}\n");
+    uint16_t answer = 0;
+    Open(m_File.string());
+    TGlobalRegisterManager::Instance().AddLoaded(TypeNumberOfLetters("Rp"), std::make_unique<TFixedAnswerTable>(answer));
+    const auto afterBlackMove = [&](uint16_t value) {
+        answer = value;
+        Drag(Centre("d1"), Centre("d2"));
+        Drag(Centre("h7"), Centre("h6"));
+        const std::string text = ShownStatusText();
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        m_pWindow->OnCommand(ID_MOVE_BACK);
+        return text;
+    };
+    EXPECT_EQ(afterBlackMove(5), "#3 in current position");
+    EXPECT_EQ(afterBlackMove(0), "No mate in this position");
+    EXPECT_EQ(afterBlackMove(TABLE_NO_ANSWER), "");
+    TGlobalRegisterManager::Instance().ReleaseAll(false);
+    EXPECT_EQ(afterBlackMove(0), "#1 in current position") << "without the table, Rd8#";
+}
+
 // While a piece is dragged the square under it is framed: green for a legal
 // move, red for an illegal one; over a promotion square a pawn shows the
 // four pieces it may become in a one-pixel frame.  A double click's second
@@ -323,6 +377,35 @@ TEST_F(BoardClicksTest, TheMainVariantDemonstrationHoldsTheIdleCommands)
     m_pWindow->OnCommand(ID_STOP);
     EXPECT_FALSE(g_bShowVariant.load()) << "Stop ends the demonstration";
     EXPECT_TRUE(m_pWindow->Action(ID_SOLVE)->isEnabled());
+}
+
+// The demonstration of the main variant keeps the engine button from
+// starting a solve: running, a click stops it; paused, the right part goes
+// on with its next step and the left part stops it.
+TEST_F(BoardClicksTest, TheEngineButtonStopsOrResumesTheDemonstration)
+{
+    RecordStarts();
+    Open(m_File.string());
+    g_bShowVariant.store(true);
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(g_bShowVariant.load()) << "a running demonstration is stopped";
+    EXPECT_TRUE(m_Starts.empty());
+
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    ASSERT_TRUE(m_pWindow->IsDemonstrationPaused());
+    Click(QPoint(30, 490));
+    EXPECT_FALSE(m_pWindow->IsDemonstrationPaused());
+    ASSERT_TRUE(WaitFor([&] { return !m_Starts.empty(); }, 5000));
+    EXPECT_EQ(m_Starts[0].kind, TSolveKind::MainVariant) << "the demonstration's next step";
+    EXPECT_FALSE(m_Starts[0].bAll);
+
+    m_Starts.clear();
+    g_bShowVariant.store(true);
+    m_pWindow->OnCommand(ID_PAUSE);
+    Click(QPoint(10, 490));
+    EXPECT_FALSE(g_bShowVariant.load()) << "the stop part ends a paused demonstration";
+    EXPECT_TRUE(m_Starts.empty());
 }
 
 // The variant name box: saving lists the main variant's name first and the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "search/runtime/SearchProblem.h"
 
 #include "ui/services/GuiDispatcher.h"
 #include "problems/TextUtilities.h"
@@ -126,6 +127,15 @@ TEST(ProgressDisplay, ThePeekControlStepsThroughTheThreads)
     // Two-wide levels below the first: 4 x 2 x 2.
     EXPECT_EQ(HighestPeekThread(4, 3, true), 16);
     EXPECT_EQ(HighestPeekThread(4, 1, true), 4);
+    // A first level rebuilt for another count takes one factor's place
+    // (not with one level or one thread); the pool's slots count on top.
+    EXPECT_EQ(HighestPeekThread(4, 2, false, 6), 24);
+    EXPECT_EQ(HighestPeekThread(4, 3, true, 6), 48);
+    EXPECT_EQ(HighestPeekThread(4, 1, false, 6), 4);
+    EXPECT_EQ(HighestPeekThread(1, 2, false, 6), 1);
+    EXPECT_EQ(HighestPeekThread(4, 2, false, 0, TSearchProblem::kFirstPoolThreadSlot + 2), 19);
+    EXPECT_EQ(HighestPeekThread(4, 2, false, 6, TSearchProblem::kFirstPoolThreadSlot), 25);
+    EXPECT_EQ(HighestPeekThread(64, 3, false, 0, TSearchProblem::kFirstPoolThreadSlot + 5), 32767);
     struct {
         int16_t peek;
         bool bUp;

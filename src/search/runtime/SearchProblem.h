@@ -258,6 +258,8 @@ public:
     static constexpr int16_t kFirstPoolThreadSlot = 30000;
     int16_t AllocateThreadSlot();
     void ReleaseThreadSlot(int16_t nSlot);
+    // The highest of those numbers in use; 0 when none is.
+    int16_t HighestThreadSlot() const;
 
     // The root solve's sinks, filled in by the problem object: each solution
     // it proves (with the root it was proved at), and the start of a solve,

@@ -244,6 +244,12 @@ int16_t TSearchProblem::AllocateThreadSlot()
     return n;
 }
 
+int16_t TSearchProblem::HighestThreadSlot() const
+{
+    std::lock_guard<platform::TCriticalSection> lock(m_cs);
+    return m_ThreadSlotsInUse.empty() ? 0 : *m_ThreadSlotsInUse.rbegin();
+}
+
 void TSearchProblem::ReleaseThreadSlot(int16_t nSlot)
 {
     std::lock_guard<platform::TCriticalSection> lock(m_cs);

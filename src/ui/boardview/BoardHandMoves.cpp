@@ -60,24 +60,23 @@ std::string TextAfterWhiteMove(TChessboard& child, bool bDirectMate)
 }
 
 // What the precalculated table of the position's type says, when one applies:
-// the mate length in plies, 0 for no mate; none for a position the table does
-// not hold.  Castling rights keep the table out: it knows no castling.
+// the mate length in plies, 0 for no mate, TABLE_NO_ANSWER for a position
+// the table does not hold; none when no table applies.  Castling rights keep
+// the table out: it knows no castling.  Beyond seven men only the search's
+// switch for larger (reduced) table types lets the tables be asked.
 std::optional<uint16_t> PrecalculatedAnswer(const TChessboard& board)
 {
     unsigned men = 0;
     for (uint8_t code : board.m_squares)
         men += code != EMPTY ? 1u : 0u;
-    // Two kings alone have nothing to look up; beyond seven men only reduced
-    // positions are in the tables, which the window does not test for.
-    if (men <= 2 || men > 7 || GetCastlingRights(board) != 0)
+    // Two kings alone have nothing to look up.
+    const bool bLargerTypes = board.m_pContext != nullptr && board.m_pContext->Fields().m_bSingleQueenMatePawnMode >= 0;
+    if (men <= 2 || (men > 7 && !bLargerTypes) || GetCastlingRights(board) != 0)
         return std::nullopt;
     TGlobalRegisterUse table = TGlobalRegister::GetForPositionType(board);
     if (!table)
         return std::nullopt;
-    const uint16_t d = table->IsMateByIndex(board);
-    if (d >= 0x8000)
-        return std::nullopt;
-    return d;
+    return table->IsMateByIndex(board);
 }
 
 // Six men or more besides the kings reduce to a table only as a blocked
@@ -229,9 +228,13 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     if (bWhite) {
         text = TextAfterWhiteMove(child, problem->m_nType == PROBLEM_DIRECT_MATE);
     } else if (const std::optional<uint16_t> d = PrecalculatedAnswer(child)) {
-        text = *d == 0 ? Lang("Brak mata w tej pozycji", "No mate in this position", "Немає мату в цій позиції")
-                       : std::string("#") + std::to_string(*d / 2 + 1) +
-                             Lang(" w bieżącej pozycji", " in current position", " у поточній позиції");
+        // The position's table is the word on it: where it holds no
+        // answer, no other look-up is tried and the line stays empty.
+        if (*d == 0)
+            text = Lang("Brak mata w tej pozycji", "No mate in this position", "Немає мату в цій позиції");
+        else if (*d < 0x8000)
+            text = std::string("#") + std::to_string(*d / 2 + 1) +
+                   Lang(" w bieżącej pozycji", " in current position", " у поточній позиції");
     } else if (child.m_shPliesLeft > 0 && FindMateInOne(child)) {
         text = Lang("#1 w bieżącej pozycji", "#1 in current position", "#1 у поточній позиції");
     } else {
@@ -239,6 +242,8 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     }
     m_UndoneMoves.UpdateAfterMove(problem->GetNumber(), child.m_lastMove);
     SelectBoard(&child);
+    if (problem->m_pFirstHandMadeBoard == nullptr)
+        problem->m_pFirstHandMadeBoard = m_pDisplayed;
     ShowStatus(text);
     EndDrag();
     UpdateToolbar();

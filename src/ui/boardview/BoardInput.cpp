@@ -213,7 +213,11 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
     // lower half the one before; past either end all threads again.
     if (!l.threadPeek.IsEmpty() && l.threadPeek.RectContainsPoint(x, y) && problem != nullptr) {
         const bool bUp = y < l.threadPeek.top + (l.threadPeek.bottom - l.threadPeek.top) / 2;
-        const int16_t highest = HighestPeekThread(problem->m_byThreads, problem->m_byLevels, problem->m_bBruteForce != 0);
+        // An accepted proposal rebuilds the first level for its count but
+        // leaves the problem's.
+        const uint32_t nOverride = problem->m_byBoardThreads != problem->m_byThreads ? problem->m_byBoardThreads : 0;
+        const int16_t highest = HighestPeekThread(problem->m_byThreads, problem->m_byLevels, problem->m_bBruteForce != 0,
+                                                  nOverride, problem->HighestThreadSlot());
         ProgressDisplay().SetPeekThread(NextPeekThread(ProgressDisplay().PeekThread(), bUp, highest));
         ShowStatus("");
         UpdateToolbar();
@@ -379,14 +383,17 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
 
 // The engine button: idle, a solve (all solutions with Shift, the heuristics
 // asked first with Ctrl; the middle button also shows the main variant);
-// paused, its left part stops and the rest resumes; else a stop.
+// paused, its left part stops and the rest resumes; else a stop.  The
+// demonstration of the main variant and a presentation keep it from being
+// idle, and either one paused is resumed by its right part.
 void TMainWindow::OnEngineButton(int x, bool bMiddle)
 {
     if (m_bEngineButtonStopping)
         return;
     TChessProblem* problem = CurrentProblem();
     const Qt::KeyboardModifiers keys = WindowServices().keyboardModifiers();
-    if (!IsCurrentProblemSolving() && !IsPresenting()) {
+    const bool bDemonstrating = g_bShowVariant.load();
+    if (!IsCurrentProblemSolving() && !bDemonstrating && !IsPresenting()) {
         if (g_bRegressionTestRunning.load()) {
             g_bRegressionTestRunning.store(false);
             return;
@@ -396,15 +403,16 @@ void TMainWindow::OnEngineButton(int x, bool bMiddle)
         StartSolve((keys & Qt::ShiftModifier) != 0, bMiddle ? TSolveKind::MainVariant : TSolveKind::Normal);
         return;
     }
-    if (IsPresentationPaused() && x > 17) {
-        ResumeSolve();
-        return;
-    }
     if (IsCurrentProblemSolving() && problem != nullptr && problem->m_nCommand.load() == CMD_PAUSE) {
         if (x <= 17)
             OnCommand(ID_STOP);
         else
             OnCommand(ID_RESUME);
+        return;
+    }
+    g_bRegressionTestRunning.store(false);
+    if ((IsPresentationPaused() || (bDemonstrating && IsDemonstrationPaused())) && x > 17) {
+        ResumeSolve();
         return;
     }
     const bool bWasStopping = std::exchange(m_bEngineButtonStopping, true);

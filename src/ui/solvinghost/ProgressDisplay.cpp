@@ -234,14 +234,20 @@ int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThread
     return base;
 }
 
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide)
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide, uint32_t nFirstLevelOverride,
+                          int32_t nHighestSlot)
 {
     const uint32_t n = std::max<uint32_t>(nThreads, 1);
     const uint32_t f = bTwoWide ? 2 : n;
-    uint32_t highest = n;
+    uint64_t highest = n;
     for (uint32_t level = 1; level < nLevels && highest <= 32767; ++level)
         highest *= f;
-    return static_cast<int16_t>(std::min<uint32_t>(highest, 32767));
+    highest = std::min<uint64_t>(highest, 32767);
+    if (nLevels > 1 && n > 1 && nFirstLevelOverride != 0)
+        highest = std::min<uint64_t>(highest / f * nFirstLevelOverride, 32767);
+    if (nHighestSlot >= TSearchProblem::kFirstPoolThreadSlot)
+        highest += static_cast<uint64_t>(nHighestSlot - TSearchProblem::kFirstPoolThreadSlot + 1);
+    return static_cast<int16_t>(std::min<uint64_t>(highest, 32767));
 }
 
 int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest)

@@ -171,8 +171,12 @@ int32_t ProgressNumberBase(int32_t b, int32_t nLevels, int32_t nFirstLevelThread
 // The highest thread number the progress display gives a solve of `nThreads`
 // threads on the first level over `nLevels` levels: the levels below the
 // first have `nThreads` threads each, two in a two-wide (brute-force) run
-// (at most 32767).
-int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide = false);
+// (at most 32767).  A first level that runs with another count than the
+// problem's (an accepted proposal, `nFirstLevelOverride`, 0 for none) takes
+// one factor's place; the worker slots handed out apart from the level
+// numbering (the highest in use, `nHighestSlot`, 0 for none) count on top.
+int16_t HighestPeekThread(uint32_t nThreads, uint32_t nLevels, bool bTwoWide = false, uint32_t nFirstLevelOverride = 0,
+                          int32_t nHighestSlot = 0);
 // The thread to peek at after a click on the thread-peek control: up from -1
 // (all threads) to 1, then on to nHighest and back to -1; down the other way.
 int16_t NextPeekThread(int16_t shPeek, bool bUp, int16_t nHighest);
