@@ -184,7 +184,9 @@ TEST_F(SolvingSession, AJumpInAnAllSolutionsSolveMakesTheRegisterTemporary)
     TChessProblem& p = *m_pProblem;
     ASSERT_EQ(StartSolving(p, nullptr, true, SOLVING_NORMAL), TStartResult::Started);
     WaitUntilSearching();
-    ASSERT_TRUE(p.m_byMode & MODE_ALL_SOLUTIONS);
+    // The solving thread rewrites the mode bits as it prepares each attempt:
+    // the session's own mark is what other threads read.
+    ASSERT_TRUE(p.m_bAllSolutionsSession.load());
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 0);
     EXPECT_TRUE(JumpToFirstMoveAnalysis(p, 599, ALL_WORKERS, 0, 1));
     EXPECT_EQ(p.m_Register->m_bTemporary.load(), 1);

@@ -683,6 +683,13 @@ TEST(BoardViewPaint, TheUndoArrowTipNeedsAMoveAndNoSearch)
     s.bRegressionTest = false;
     s.bAtStart = true;
     EXPECT_EQ(view.ToolTipAt(x, y, s), "") << "nothing to take back";
+    // The redo arrow likewise: a move to make again, and no search.
+    s.bRedo = true;
+    PaintedState(view, s);
+    const auto redo = view.Layout().redoArrow;
+    EXPECT_FALSE(view.ToolTipAt(redo.left + 2, redo.top + 2, s).empty()) << "a move to make again";
+    s.bSolving = true;
+    EXPECT_EQ(view.ToolTipAt(redo.left + 2, redo.top + 2, s), "") << "not while solving";
 }
 
 // The register's marks on the START button stand apart from the word: the

@@ -172,9 +172,10 @@ std::string TBoardView::ToolTipAt(int x, int y, const TBoardPaintState& s) const
     }
     TToolTipState state;
     state.bBusy = s.bSolving || s.bRegressionTest;
-    // While a search runs the displayed board is the search's, not a move to take back.
+    // While a search runs the displayed board is the search's: no move to
+    // take back or to make again.
     state.bMovesMade = !state.bBusy && !s.bAtStart;
-    state.bRedoAvailable = s.bRedo;
+    state.bRedoAvailable = !state.bBusy && s.bRedo;
     state.bModified = s.bModified;
     state.nThreads = s.nProblemThreads;
     state.tags = s.tags;
