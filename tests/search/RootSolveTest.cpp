@@ -395,6 +395,20 @@ TEST(RootSolve, RepliesAllRefusedAreNoMate)
         EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), bBlocked ? 0 : 1);
         child.m_pContext->Fields().m_nBlockPawnsPly = 0xFFFF;
     }
+    // In check, the only reply the pawn's interposition f7-f6, barred at this
+    // ply: Black has a legal move, so the check is no mate.
+    TRootSolveRun run("4NN2/5p2/7k/5K2/8/8/4B3/R7 w - -", 3);
+    TChessboard& root = run.position.Root();
+    TChessboard& child = CopyToChildSlot(root);
+    TMove move = MoveOf("a1a6");
+    ASSERT_TRUE(child.MakeWhiteMove(move));
+    ASSERT_NE(child.m_blackKingChecker, NO_CHECK);
+    child.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
+    child.m_heurParams = child.ComputeHeurParams();
+    child.m_pContext->Fields().m_nBlockPawnsPly = child.m_shPliesLeft;
+    EXPECT_EQ(QuickTestFirstMove(child), 0);
+    EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), 0);
+    child.m_pContext->Fields().m_nBlockPawnsPly = 0xFFFF;
 }
 
 // The pre-tests at the root: the main search's cut-offs, with the diagonal

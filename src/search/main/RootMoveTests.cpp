@@ -71,7 +71,9 @@ int8_t QuickTestFirstMove(TChessboard& child)
     const bool bPrecalc = pProblem && pProblem->m_bPrecalcMode.load();
     const TChessboard* pRoot = child.m_pContext->Fields().m_pRootBoard;
     TLegalBlackReplies walk(child, replies, nReplies, true);
+    int nMade = 0;
     while (walk.Next()) {
+        ++nMade;
         TChessboard& g = walk.Child();
         if (StopAddressesThread(child))
             return -1;
@@ -96,9 +98,12 @@ int8_t QuickTestFirstMove(TChessboard& child)
     }
     if (walk.Refuted())
         return 0;
-    // Without a reply made Black is mated or stalemated: a listed reply the
-    // maker refuses (a heuristic's bar) is no move, and no mate either.
-    return walk.AnyMade() || child.m_blackKingChecker >= 0 ? 1 : 0;
+    // A legal reply the maker refuses (a heuristic's bar) was not answered:
+    // it may escape, in check or not, so the move is no solution.  Without
+    // any legal reply Black is mated or stalemated.
+    if (nMade < nReplies)
+        return 0;
+    return nReplies > 0 || child.m_blackKingChecker >= 0 ? 1 : 0;
 }
 
 bool FindRegisterBackedWhiteMove(TChessboard& node, TMove* pMove)
@@ -134,7 +139,9 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     const TChessboard* pRoot = node.m_pContext->Fields().m_pRootBoard;
     bool bUndecided = false;
     TLegalBlackReplies walk(node, replies, nReplies, true);
+    int nMade = 0;
     while (walk.Next()) {
+        ++nMade;
         TChessboard& r = walk.Child();
         if (pRegister && pRoot && pRoot->m_shPliesAtRoot > 9 && IsDeepEnoughForRegister(r) && IsRegisterKeyComplete(r)) {
             TRegisterLookupResult found;
@@ -160,8 +167,9 @@ int8_t ProbeRegistersAtBlackNode(TChessboard& node, uint16_t depth)
     }
     if (walk.Refuted())
         return 0;
-    if (!walk.AnyMade())
-        return node.m_blackKingChecker >= 0 ? 1 : 0;
+    // A legal reply the maker refuses was not answered: nothing is proved.
+    if (nMade < nReplies)
+        return 0;
     return bUndecided ? -1 : 1;
 }
 

@@ -273,6 +273,7 @@ private:
         // the search is back: a stop from outside stays.  A search it cut
         // short still counts as cut short.
         const bool bCutShort = m_problem.JumpOrStopAppliesTo(m_nId);
+        const bool bStopped = m_problem.StopAppliesTo(m_nId);
         if (outcome.m_step == TRootMoveStep::PROVED || outcome.m_step == TRootMoveStep::SEARCHED)
             ReleaseStopClaim(m_state, m_problem);
         switch (outcome.m_step) {
@@ -281,7 +282,9 @@ private:
                 return true;
             break;
         case TRootMoveStep::SEARCHED:
-            if (!m_problem.StopAppliesTo(m_nId)) {
+            // Whether a stop cut the search short is read before its claim
+            // is given back.
+            if (!bStopped) {
                 const TSearchResult r = outcome.m_nResult;
                 CloseSearched(k,
                               r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
