@@ -17,7 +17,6 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/solvinghost/ProgressDisplay.h"
-#include "ui/solvinghost/SolvingSessions.h"
 #include "ui/services/WindowServices.h"
 
 #include <QClipboard>
@@ -960,19 +959,6 @@ TEST_F(BoardInputTest, AClickOnTheDescriptionEditsIt)
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), undo) << "the same text is no edit";
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     EXPECT_EQ(problem.GetDescription(), "First");
-
-    // A search of the problem does not read its description: the edit goes
-    // on while one runs, and so does its undo.
-    const int32_t number = static_cast<int32_t>(problem.GetNumber());
-    SolvingProblems.Insert(number);
-    typed = "First, while solving";
-    m_pWindow->OnCommand(ID_EDIT_DESCRIPTION);
-    EXPECT_EQ(problem.GetDescription(), "First, while solving");
-    m_pWindow->UpdateToolbar();
-    EXPECT_TRUE(m_pWindow->Action(ID_UNDO_CHANGE)->isEnabled());
-    m_pWindow->OnCommand(ID_UNDO_CHANGE);
-    EXPECT_EQ(problem.GetDescription(), "First");
-    SolvingProblems.Erase(number);
 }
 
 } // namespace

@@ -143,8 +143,7 @@ void TMainWindow::ShowTagCombo(bool bRemove)
 void TMainWindow::EditDescription()
 {
     TChessProblem* problem = CurrentProblem();
-    // The description is no input of a search: it may change while one runs.
-    if (problem == nullptr)
+    if (problem == nullptr || IsCurrentProblemSolving())
         return;
     std::string typed;
     TLineDialog dialog(this, Lang("Opis", "Description", "Опис"), problem->GetDescription(), {},
