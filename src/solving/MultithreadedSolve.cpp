@@ -217,8 +217,8 @@ private:
         m_state.m_PlyMoveList[m_wPlies].Set(m_moves);
     }
 
-    // Steps 20 to 27: the workers over the first moves left, with the
-    // console's seconds line while none ends.
+    // The workers over the first moves left, with the console's seconds
+    // line while none ends.
     TSearchResult RunWorkers()
     {
         const int nWorkers = std::clamp<int>(m_root.m_shThreads, 1, kMaxWorkers);

@@ -396,8 +396,8 @@ private:
         }
     }
 
-    // Attempt step 6: the scheduler juggles only the levels the start node's
-    // depth leaves room for; a phase's override fixes its own.
+    // The scheduler juggles only the levels the start node's depth leaves
+    // room for; a phase's override fixes its own.
     void SetSchedulerLevels(const TChessboard& startBoard)
     {
         TChessProblem& problem = m_problem;

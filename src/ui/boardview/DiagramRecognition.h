@@ -59,7 +59,7 @@ public:
 private:
     uint8_t Grey(int x, int y) const { return m_grey[static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x)]; }
     void ChooseLightThreshold();
-    bool CrossesBoard(int length, int other, bool bColumn) const;
+    bool CrossesBoard(int index, int length, bool bColumn) const;
 };
 
 // The paste's picture path: on success the 64 squares of the problem's start
