@@ -380,35 +380,34 @@ TEST(RootSolve, QuickTestOfFirstMoves)
 // nothing; with the level elsewhere every promotion is mated at once.
 TEST(RootSolve, RepliesAllRefusedAreNoMate)
 {
-    for (const bool bBlocked : {true, false}) {
-        SCOPED_TRACE(bBlocked);
-        TRootSolveRun run("k7/P7/1K6/8/8/8/7p/3R4 w - -", 3);
-        TChessboard& root = run.position.Root();
-        TChessboard& child = CopyToChildSlot(root);
-        TMove move = MoveOf("d1d2");
+    struct TCase {
+        const char* fen;
+        const char* move;
+        bool bCheck;
+        bool bBlocked;
+        int8_t expected;
+    };
+    const TCase cases[] = {
+        {"k7/P7/1K6/8/8/8/7p/3R4 w - -", "d1d2", false, true, 0},
+        {"k7/P7/1K6/8/8/8/7p/3R4 w - -", "d1d2", false, false, 1},
+        // In check, the only reply the pawn's interposition f7-f6, barred at
+        // this ply: Black has a legal move, so the check is no mate.
+        {"4NN2/5p2/7k/5K2/8/8/4B3/R7 w - -", "a1a6", true, true, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.bBlocked ? " blocked" : ""));
+        TRootSolveRun run(c.fen, 3);
+        TChessboard& child = CopyToChildSlot(run.position.Root());
+        TMove move = MoveOf(c.move);
         ASSERT_TRUE(child.MakeWhiteMove(move));
-        ASSERT_EQ(child.m_blackKingChecker, NO_CHECK);
+        ASSERT_EQ(child.m_blackKingChecker != NO_CHECK, c.bCheck);
         child.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
         child.m_heurParams = child.ComputeHeurParams();
-        child.m_pContext->Fields().m_nBlockPawnsPly = bBlocked ? child.m_shPliesLeft : uint16_t{0xFFFF};
-        EXPECT_EQ(QuickTestFirstMove(child), bBlocked ? 0 : 1);
-        EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), bBlocked ? 0 : 1);
+        child.m_pContext->Fields().m_nBlockPawnsPly = c.bBlocked ? child.m_shPliesLeft : uint16_t{0xFFFF};
+        EXPECT_EQ(QuickTestFirstMove(child), c.expected);
+        EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), c.expected);
         child.m_pContext->Fields().m_nBlockPawnsPly = 0xFFFF;
     }
-    // In check, the only reply the pawn's interposition f7-f6, barred at this
-    // ply: Black has a legal move, so the check is no mate.
-    TRootSolveRun run("4NN2/5p2/7k/5K2/8/8/4B3/R7 w - -", 3);
-    TChessboard& root = run.position.Root();
-    TChessboard& child = CopyToChildSlot(root);
-    TMove move = MoveOf("a1a6");
-    ASSERT_TRUE(child.MakeWhiteMove(move));
-    ASSERT_NE(child.m_blackKingChecker, NO_CHECK);
-    child.m_specialHeuristics |= SH_USEBLOCKBLACKPAWNSLEVEL;
-    child.m_heurParams = child.ComputeHeurParams();
-    child.m_pContext->Fields().m_nBlockPawnsPly = child.m_shPliesLeft;
-    EXPECT_EQ(QuickTestFirstMove(child), 0);
-    EXPECT_EQ(ProbeRegistersAtBlackNode(child, 0), 0);
-    child.m_pContext->Fields().m_nBlockPawnsPly = 0xFFFF;
 }
 
 // The pre-tests at the root: the main search's cut-offs, with the diagonal
