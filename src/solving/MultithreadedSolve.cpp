@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    // Steps 1 to 5: the control, the statistics, the register.
+    // The control, the statistics, the register.
     void PrepareRoot()
     {
         m_problem.LockSpin();
@@ -94,9 +94,8 @@ private:
         m_root.m_shPliesLeft = static_cast<int16_t>(m_wPlies);
     }
 
-    // Steps 7 to 11: the first moves, narrowed and with the keys the
-    // preparation proved taken off; the required heuristics; the proposal of
-    // another thread count.
+    // The first moves, narrowed and with the keys the preparation proved taken
+    // off; the required heuristics; the proposal of another thread count.
     std::optional<TSearchResult> PrepareRootMoves()
     {
         m_nCount = GenerateWhiteMovesBySquare(m_root, m_moves);
@@ -146,8 +145,8 @@ private:
             m_problem.m_byLevels = 1;
     }
 
-    // Steps 15 to 17: one-colour play solved on its own, the first moves
-    // whose positions the register knows as mates, the deep-node precheck.
+    // One-colour play solved on its own, the first moves whose positions the
+    // register knows as mates, the deep-node precheck.
     std::optional<TSearchResult> ProveBeforeWorkers()
     {
         if (SolveOneColourPlay())

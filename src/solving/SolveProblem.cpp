@@ -287,7 +287,7 @@ public:
 private:
     enum class TAttempt { Done, Again, Refused };
 
-    // Preparation steps 1 to 7: the problem's flags for a new solve.
+    // The problem's flags for a new solve.
     void ResetForNewSolve()
     {
         TChessProblem& problem = m_problem;
@@ -323,8 +323,8 @@ private:
         g_nPrecalcMemoryBudget.store(PrecalcMemoryBudget(problem));
     }
 
-    // Pass step 3: an all-solutions solve publishes its keys in a buffer of
-    // the pool, when one is free.
+    // An all-solutions solve publishes its keys in a buffer of the pool, when
+    // one is free.
     std::unique_ptr<TFoundMovesBufferLease> TakeFoundMovesBuffer()
     {
         if (!(m_problem.m_byMode & MODE_ALL_SOLUTIONS))
@@ -336,7 +336,8 @@ private:
         return lease;
     }
 
-    // Pass steps 4 to 8.
+    // The start of a pass: its phase's safe mode, the problem's flags cleared,
+    // the expected key, the mirror tag and the start time.
     void StartPass()
     {
         TChessProblem& problem = m_problem;
@@ -355,9 +356,8 @@ private:
         m_nStart = platform::GetTickCount64();
     }
 
-    // Pass step 9: one attempt.  Again when an accepted proposal needs a new
-    // start node; Refused when the user declined a position with too many
-    // queens.
+    // One attempt.  Again when an accepted proposal needs a new start node;
+    // Refused when the user declined a position with too many queens.
     TAttempt RunAttempt()
     {
         PrepareStartNode();
@@ -381,9 +381,9 @@ private:
         return SolveWithProposals(startBoard);
     }
 
-    // Attempt step 1: with a window, the host rebuilds the node (a forced
-    // thread count replaces it) where the window cannot draw the old one,
-    // and shows the new one.
+    // With a window, the host rebuilds the node (a forced thread count
+    // replaces it) where the window cannot draw the old one, and shows the new
+    // one.
     void PrepareStartNode()
     {
         if (m_args.m_bWithWindow && m_byForcedThreads == 0 && !m_args.m_bRegressionRunning)
@@ -415,9 +415,9 @@ private:
             problem.m_bCustomScheduler = 0;
     }
 
-    // Attempt steps 7, 9 and 10: the working sort indications, the problem's
-    // own or the moves of its main variant (or of every variant) followed by
-    // its own, and the known lines of the position.
+    // The working sort indications, the problem's own or the moves of its main
+    // variant (or of every variant) followed by its own, and the known lines
+    // of the position.
     void SetWorkingSortIndications()
     {
         TChessProblem& problem = m_problem;
@@ -443,8 +443,7 @@ private:
         HandSortIndicationsToSearch(problem);
     }
 
-    // Attempt step 11: true when the solved-problems record answers the
-    // start board's plies.
+    // True when the solved-problems record answers the start board's plies.
     bool AnswerFromRecord(const TChessboard& startBoard)
     {
         if (!m_args.m_bUseSolvedProblemsDB || !m_problem.m_Register)
@@ -479,10 +478,10 @@ private:
         m_problem.SetInitialHeuristics("initial position check pending...");
     }
 
-    // Attempt steps 13 to 15: the solve under a watchdog, repeated for an
-    // accepted proposal of another thread count (in the same start node
-    // when it is made for several threads, else in a new attempt) or once
-    // more without proposals for a refused one.
+    // The solve under a watchdog, repeated for an accepted proposal of another
+    // thread count (in the same start node when it is made for several
+    // threads, else in a new attempt) or once more without proposals for a
+    // refused one.
     TAttempt SolveWithProposals(TChessboard& startBoard)
     {
         // A thread count the problem fixes is not renegotiated, nor is the
@@ -536,9 +535,9 @@ private:
         return bPromptRequested;
     }
 
-    // Attempt step 15: a window without a regression run asks the user
-    // (a brute-force solve refuses silently); every other run accepts.  The
-    // question's time does not count.
+    // Whether a proposal is accepted: a window without a regression run asks
+    // the user (a brute-force solve refuses silently); every other run
+    // accepts.  The question's time does not count.
     bool AcceptProposal()
     {
         bool bAccept = true;
@@ -560,7 +559,9 @@ private:
         return bAccept;
     }
 
-    // Steps 10.1 to 10.8: after the attempts.
+    // After the attempts: a failed search refused, else the result kept,
+    // stored in the solved-problems record, set up for display and written
+    // out.
     TMoveVector Conclude()
     {
         // A search that failed leaves no verdict: what it found or did not find
@@ -605,9 +606,9 @@ private:
         TGlobalRegisterManager::Instance().ReleaseAll(false);
     }
 
-    // Step 10.3: the solved-problems record of a searched answer, unless a
-    // stop cut it short (a multithreaded first-solution solve that found its
-    // key is stored even then).
+    // The solved-problems record of a searched answer, unless a stop cut it
+    // short (a multithreaded first-solution solve that found its key is stored
+    // even then).
     void StoreSolvedProblemRecord(uint64_t ms)
     {
         const TChessboard& startBoard = *m_problem.GetStartBoard();
@@ -624,7 +625,7 @@ private:
             StoreAllSolutions(*m_problem.m_Register, m_result.m_Moves, plies, static_cast<uint32_t>(ms));
     }
 
-    // Step 10.4: the node after the first key, for the solution display.
+    // The node after the first key, for the solution display.
     void MakeKeyMoveNode()
     {
         if (m_result.Empty())
@@ -639,7 +640,7 @@ private:
             m_problem.m_pKeyMoveNode = &keyNode;
     }
 
-    // Step 10.8: the result line, to the regression log or standard output.
+    // The result line, to the regression log or standard output.
     void WriteResultLine(uint64_t ms)
     {
         TChessProblem& problem = m_problem;

@@ -450,10 +450,12 @@ TEST(RelaxationPredicates, KindSkipAndExtEdgeTests)
     withRook.st.m_nBlockedFigures = 1;
     EXPECT_FALSE(TestFFMKindSkip(withRook.node));
 
-    // Few men, a white rook, Black without a queen: the ext edge at step 4.2.
+    // Few men, a white rook, Black without a queen: the few-men test keeps the
+    // ext edge.
     TRelaxFixture ext("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(TestExtEdgeWithoutHeavyPieces(ext.node));
-    // A full board goes straight to step 5, which is false with a white queen.
+    // A full board skips the few-men test, and the free-square test after it
+    // is false with a white queen.
     TRelaxFixture queen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1");
     EXPECT_FALSE(TestExtEdgeWithoutHeavyPieces(queen.node));
 

@@ -1713,9 +1713,9 @@ TEST(HeuristicReplyRules, AKingStepBesideABlackPawnWeighsWhatThePawnCanDo)
         {"8/8/8/8/8/8/3p4/R3k2K b - - 0 1", "e1e2", "d2", 1, 4},
         {"8/8/8/8/8/3p4/8/2k1K3 b - - 0 1", "c1c2", "d3", 0, 4},
         {"8/8/8/8/8/8/3p4/4k2K b - - 0 1", "e1f2", "d2", 0, 0},
-        // The rook pins d2 to the king on f2; Ke1 frees it and guards d1: 4
-        // of the bonus as out of the list, and the list's pawn support
-        // gives the listed step 5 of the bonus more.
+        // The rook pins d2 to the king on f2; Ke1 frees it and guards d1: 4 of
+        // the bonus as out of the list, and the list's pawn support gives the
+        // king's move 5 more of the bonus with d2 listed.
         {"8/8/8/8/8/8/R2p1k2/7K b - - 0 1", "f2e1", "d2", 1, -5},
     };
     for (const TCase& c : cases) {

@@ -194,8 +194,8 @@ public:
     }
 
 private:
-    // Steps 1 to 6: the counters, the statistics, the register and the
-    // problem's control for a new solve.
+    // The counters, the statistics, the register and the problem's control for
+    // a new solve.
     void PrepareRoot()
     {
         m_bAtRoot = m_board.m_shPliesLeft == m_board.m_shPliesAtRoot;
@@ -225,8 +225,8 @@ private:
         UpdatePrecalcMark(m_board, TPrecalcMarkRule::RootSolve);
     }
 
-    // Steps 8 and 9: White's checking moves for a mate in one, else every
-    // move square by square (or out of check), then narrowed at the root.
+    // White's checking moves for a mate in one, else every move square by
+    // square (or out of check), then narrowed at the root.
     void GenerateRootMoves()
     {
         m_nCount = m_nPlies == 1 ? GenerateWhiteCheckingMoves(m_board, m_moves) : GenerateWhiteMovesBySquare(m_board, m_moves);
@@ -244,9 +244,9 @@ private:
         }
     }
 
-    // Steps 10 to 16, at the root with more than three plies: the keys the
-    // preparation proved, the required heuristics, the single-queen trials,
-    // the flagged-move count and the deep-node precheck.
+    // At the root with more than three plies: the keys the preparation proved,
+    // the required heuristics, the single-queen trials, the flagged-move count
+    // and the deep-node precheck.
     std::optional<TSearchResult> ProveBeforePasses()
     {
         if (m_nPlies <= 3 || !m_bAtRoot)
@@ -293,8 +293,8 @@ private:
         return std::nullopt;
     }
 
-    // Steps 17 to 20: every move undecided, the bishop reduction, the
-    // register once more, the list published for the progress display.
+    // Every move undecided, the bishop reduction, the register once more, the
+    // list published for the progress display.
     void SetUpPasses()
     {
         std::fill(m_status, m_status + m_nCount, MOVE_UNDECIDED);
@@ -318,7 +318,7 @@ private:
         m_problem.m_nPassStartTick = platform::GetTickCount64();
     }
 
-    // Steps 21 and 22: the passes, each over every first move.
+    // The passes, each over every first move.
     std::optional<TSearchResult> RunPasses()
     {
         const uint8_t pass = m_bClearing ? m_options.m_byStartPass : PASS_QUICK;
@@ -346,8 +346,8 @@ private:
         return std::nullopt;
     }
 
-    // Step 22 a to e: the pass's mask (relaxed before the final pass while a
-    // relaxation is left); false when the passes end here.
+    // The pass's mask (relaxed before the final pass while a relaxation is
+    // left); false when the passes end here.
     bool EnterPass()
     {
         if (m_options.m_byStartPass == PASS_FINAL && m_board.m_passState == PASS_HEURISTICS)
@@ -372,8 +372,7 @@ private:
         return true;
     }
 
-    // Step 22 b: one more pass under relaxed heuristics, or the final pass
-    // without them.
+    // One more pass under relaxed heuristics, or the final pass without them.
     void RelaxBeforeFinalPass()
     {
         DropHeuristicsKey(m_problem, m_board);
@@ -397,7 +396,7 @@ private:
         }
     }
 
-    // Step 22 f: the first moves in list order, with the commands between them.
+    // The first moves in list order, with the commands between them.
     std::optional<TSearchResult> RunFirstMoveLoop()
     {
         for (int k = 0; k < m_nCount; ++k) {
@@ -428,7 +427,7 @@ private:
         return std::nullopt;
     }
 
-    // The first-move loop's steps 2 and 3 for move k: the move's new status;
+    // The tests and the search of first move k: the move's new status;
     // bSearched when a search decided it.
     int8_t TryFirstMove(int k, bool& bSearched)
     {
@@ -459,8 +458,8 @@ private:
         return m_status[k];
     }
 
-    // The first-move loop's steps 4 and 5: the status kept, a proved key
-    // recorded; true when the solve ends with it.
+    // After first move k: the status kept, a proved key recorded; true when
+    // the solve ends with it.
     bool RecordOutcome(int k, int8_t outcome, bool bSearched)
     {
         const TMove& move = m_moves[k];
@@ -483,7 +482,8 @@ private:
         return false;
     }
 
-    // Step 23.
+    // The end of the solve: the pass state brought within bounds, whether
+    // every move was decided, and the final callback.
     TSearchResult Finish()
     {
         if (m_board.m_passState > PASS_FINAL)

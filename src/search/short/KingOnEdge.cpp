@@ -15,7 +15,7 @@ namespace {
 
 int KingsDistance(const TChessboard& b) { return SquareDistance(b.WhiteKingSquare(), b.BlackKingSquare()); }
 
-// Step 3.1: the capture of a black officer leaves the white queen safe.
+// The capture of a black officer leaves the white queen safe.
 bool IsWinningCapture(TChessboard& child, TPieceCode captured)
 {
     if (PieceKind(captured) <= KIND_PAWN || PieceKind(captured) == KIND_KING || child.m_nWhiteQueens == 0)
@@ -38,7 +38,7 @@ bool IsWinningCapture(TChessboard& child, TPieceCode captured)
            child.FindWhitePieceCoveringSquare(SquareFile(queen), SquareRank(queen), &defender);
 }
 
-// Item 4: a reply that freed the king is refuted at the last level.
+// A reply that freed the king is refuted at the last level.
 bool IsRefutedAtLastLevel(TChessboard& child)
 {
     if (FindMateInOne(child) || IsPromotionWin(child))

@@ -37,10 +37,10 @@ bool IsUnprotectedNextToWhiteKing(TChessboard& b, int square)
            !b.IsSquareAttackedByBlackWithout(SquareFile(square), SquareRank(square), king);
 }
 
-// Step 3 for a black line man on `square`: it checks by itself (or is taken
-// to), or it uncovered a check by another man.  A test that does not answer
-// true decides nothing: the later tests are asked (the rule says when the
-// test refutes, not what its other outcome means).
+// The check test for a black line man on `square`: it checks by itself (or is
+// taken to), or it uncovered a check by another man.  A test that does not
+// answer true decides nothing: the later tests are still asked (a check that
+// does not refute says nothing about the reply).
 bool RefutesByRookCheck(TChessboard& b, int square, bool bChecksItself)
 {
     return bChecksItself ? !CanWhiteTakeCheckingRook(b, square) : !IsUnprotectedNextToWhiteKing(b, square);

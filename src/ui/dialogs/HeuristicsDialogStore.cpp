@@ -10,7 +10,7 @@ bool THeuristicsDialog::StoreKingGroups()
 {
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
-    // 1. The edge group.
+    // The edge group.
     if (IsOn(1030) && IsOn(1031))
         return Refuse(Lang("Konflikt heurystyk: wybierz tylko jedną z 'Nie wypuszczaj czarnego króla poza poszerzoną krawędź' "
                            "i '(Nie pozwól czarnemu królowi) ruszać się, chyba że wraca na krawędź'",
@@ -32,7 +32,7 @@ bool THeuristicsDialog::StoreKingGroups()
                            "correction.",
                            "Евристика 'Не дозволяти чорному королю рухатися' вимкнена, а 'allow exc' увімкнено.\n"
                            "Це потребує виправлення."));
-    // 2. Corner.
+    // Corner.
     st.m_bEdgeInclCorner = IsOn(1025) ? 1 : 0;
     SetSwitch(SH_KEEPKINGNEARCORNER, IsOn(1041));
     if (IsOn(1041)) {
@@ -46,7 +46,7 @@ bool THeuristicsDialog::StoreKingGroups()
                                "Недійсна максимальна відстань від кута в параметрі евристики 'Keep king near corner'"));
         st.m_nKingNearCornerParam = static_cast<int8_t>(IsOn(1043) ? v : -v);
     }
-    // 3. Edge, ext. edge, surrounded king.
+    // Edge, ext. edge, surrounded king.
     if (IsOn(1010) || IsOn(1020)) {
         mask |= SH_KEEPKINGONTHEEDGE;
         st.m_bKeepKingOnTheEdgeStrict = IsOn(1010) ? 1 : 0;
@@ -66,7 +66,7 @@ bool THeuristicsDialog::StoreKingGroups()
 bool THeuristicsDialog::StoreEdgeRelaxation()
 {
     TSolveState& st = SolveStateOf(m_root);
-    // 4.-6. The dynamic relaxation of the edge rules.
+    // The dynamic relaxation of the edge rules.
     st.m_bRelaxExtEdgeOnly = IsOn(1445) ? 1 : 0;
     st.m_bSkipDeferCheck = IsOn(1450) ? 1 : 0;
     st.m_bAutoRelaxHeuristics = IsOn(1452) ? 1 : 0;
@@ -98,7 +98,7 @@ bool THeuristicsDialog::StoreFigureGroups()
     const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
-    // 7. Kings near, recede, save queen/rook, figures.
+    // Kings near, recede, save queen/rook, figures.
     SetSwitch(SH_AREKINGSNEAR, IsOn(1050));
     SetSwitch(SH_DONTRECEDEBLACKKING, IsOn(1060));
     SetSwitch(SH_SAVEQUEENROOK, IsOn(1070));
@@ -112,7 +112,7 @@ bool THeuristicsDialog::StoreFigureGroups()
         mask &= ~static_cast<uint32_t>(SH_DONTLOSEANYFIGURES);
         st.m_nDontLoseFiguresPawns = 0;
     }
-    // 8. Main diagonal.
+    // Main diagonal.
     SetSwitch(SH_DONTLEAVEMAINDIAGONAL, IsOn(1090));
     {
         const uint8_t s = ParseHeuristicPieceField(Text(1091), "Black figure not let leave main diagonal", true, tell);
@@ -124,7 +124,7 @@ bool THeuristicsDialog::StoreFigureGroups()
                                "Недійсне поле (Black figure not let leave main diagonal)"));
         st.m_sqMainDiagonal = s;
     }
-    // 9. Promoted pieces, queen checks.
+    // Promoted pieces, queen checks.
     st.m_bDontLetPromotedStrict = IsOn(1106) ? 1 : 0;
     SetSwitch(SH_DONTLETPROMOTEDFIGUREMOVE, IsOn(1100) && IsOn(1104));
     SetSwitch(SH_DONTLETPROMOTEDQUEENMOVE, IsOn(1100) && IsOn(1102));
@@ -138,7 +138,7 @@ bool THeuristicsDialog::StoreGuardedFigures()
     const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
-    // 10. Guarded figures.
+    // Guarded figures.
     if (IsOn(1120)) {
         mask |= SH_DONTLETFIGUREUNBLOCK;
         for (int i = 0; i < 8; ++i) {
@@ -189,11 +189,11 @@ bool THeuristicsDialog::StoreKeyFigures()
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
     TChessProblem* pProblem = ProblemOf(m_root);
-    // 11. Single queen, global register, three moves to mate.
+    // Single queen, global register, three moves to mate.
     SetSwitch(SH_SINGLEQUEENMATE, IsOn(1170));
     SetSwitch(SH_REDUCTIONTOGLOBREGPOS, IsOn(1178));
     SetSwitch(SH_3MOVESTOMATE, IsOn(1180));
-    // 12. The key white figure and the black man pinned on its line.
+    // The key white figure and the black man pinned on its line.
     if (IsOn(1190)) {
         st.m_keyFigure.m_sqKey = 255;
         const uint8_t k = ParseHeuristicPieceField(Text(1200), "Key white figure", false, tell);
@@ -229,11 +229,11 @@ bool THeuristicsDialog::StoreKeyFigures()
     } else {
         mask &= ~static_cast<uint32_t>(SH_KEYWHITEFIGURE);
     }
-    // 13.
+    // One-colour play, the sweeping rook, the worst white moves skipped.
     SetSwitch(SH_ONECOLORPLAYPOSSIBLE, IsOn(1210));
     SetSwitch(SH_SWEEPINGWHITEROOK, IsOn(1211));
     SetSwitch(SH_SKIPWORSTWHITEMOVES, IsOn(1174));
-    // 14. Key line.
+    // Key line.
     if (IsOn(1300)) {
         mask |= SH_KEYLINE;
         if (pProblem != nullptr)
@@ -247,7 +247,7 @@ bool THeuristicsDialog::StoreKeyFigures()
     } else {
         mask &= ~static_cast<uint32_t>(SH_KEYLINE);
     }
-    // 15. Key diagonal.
+    // Key diagonal.
     if (IsOn(1320)) {
         mask |= SH_KEYDIAGONAL;
         if (pProblem != nullptr)
@@ -271,7 +271,7 @@ bool THeuristicsDialog::StoreSeaSnake()
     const auto tell = TellFunction();
     TSolveState& st = SolveStateOf(m_root);
     TChessProblem* pProblem = ProblemOf(m_root);
-    // 16. Sea snake.
+    // Sea snake.
     if (pProblem == nullptr || pProblem->m_setRestrictedMoves.empty())
         SetSwitch(SH_SEASNAKE, IsOn(1360));
     st.m_bSeaSnakeRequested = IsOn(1360) ? 1 : 0;
@@ -308,9 +308,9 @@ bool THeuristicsDialog::StoreZugzwang()
 {
     uint32_t& mask = m_root.m_specialHeuristics;
     TChessProblem* pProblem = ProblemOf(m_root);
-    // 17.
+    // The knight capture.
     SetSwitch(SH_CAPTUREKNIGHT, IsOn(1350));
-    // 18. The positions the zugzwang heuristic returns to.
+    // The positions the zugzwang heuristic returns to.
     if (IsOn(1370)) {
         mask |= SH_ZUGZWANG;
         const std::string typed = Text(1371).substr(0, 1023);
@@ -349,11 +349,11 @@ bool THeuristicsDialog::StoreForcedMate()
     const auto tell = TellFunction();
     uint32_t& mask = m_root.m_specialHeuristics;
     TSolveState& st = SolveStateOf(m_root);
-    // 19. Relaxation and passes.
+    // Relaxation and passes.
     st.m_bLetRelaxHeuristics = IsOn(1608) ? 1 : 0;
     st.m_bEnableHeurFallback = IsOn(1609) ? 1 : 0;
     st.m_bPassWithoutHeuristicsAllowed = IsOn(1610) ? 1 : 0;
-    // 20. Forced mate.
+    // Forced mate.
     if (IsOn(1600)) {
         mask |= SH_FINDFORCEDMATE;
         st.m_nFFMKind = IsOn(1602) ? 3 : IsOn(1604) ? 5 : IsOn(1603) ? 4 : IsOn(1605) ? 6 : IsOn(1611) ? 7
@@ -379,7 +379,7 @@ bool THeuristicsDialog::StoreForcedMate()
     } else {
         mask &= ~static_cast<uint32_t>(SH_FINDFORCEDMATE);
     }
-    // 21. The forced mate's company.
+    // The forced mate's company.
     st.m_bFFMAddCaptures = IsOn(1606) ? 1 : 0;
     st.m_bFFMInitialEdgePass = 0;
     if (IsOn(1620)) {
@@ -396,7 +396,7 @@ bool THeuristicsDialog::StoreForcedMate()
 
 bool THeuristicsDialog::StoreQuickerMateDepth()
 {
-    // 22. Quicker-mate depth.
+    // Quicker-mate depth.
     {
         const std::string typed = LeftTrimmed(Text(1626).substr(0, 14));
         int16_t depth = -1;

@@ -71,8 +71,8 @@ int FlightsAround(TChessboard& b, int s, bool bEdgeWeighted)
     return n - rim / 2;
 }
 
-// Rule Q: a white queen close enough to the king's surroundings that its
-// flights are worth the onward check.
+// A white queen close enough to the king's surroundings that its flights are
+// worth the onward check.
 bool QueenBearsOnKingZone(const TChessboard& b, int q)
 {
     const int kf = b.m_blackKingFile, kr = b.m_blackKingRank;

@@ -95,7 +95,7 @@ bool IsThinWhiteDefence(TChessboard& b)
 
 namespace {
 
-// A white man on S in the pawn's path (step E).
+// A white man on S in the pawn's path.
 int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
 {
     if (!(SquareRank(s) == 0 && rank == 1 && bThin))
@@ -113,7 +113,7 @@ int8_t BlockerVerdict(TChessboard& b, int file, int rank, int s, bool bThin)
     return -1;
 }
 
-// Steps C to E: the defence, then the path below the pawn.
+// White's defence, then the path below the pawn walked square by square.
 int8_t FollowPath(TChessboard& b, int file, int rank, int8_t provisional)
 {
     const bool bThin = IsThinWhiteDefence(b);

@@ -35,8 +35,8 @@ bool IsPromotionUnopposed(TChessboard& b, int t)
     return SquareDistance(b.BlackKingSquare(), t) == 1 && b.IsSquareCoveredByWhite(f, r);
 }
 
-// Step 3.2: the squares ahead hold no black man and Black does not attack
-// them (only by men other than the king where White covers the square).
+// The squares ahead hold no black man and Black does not attack them (only by
+// men other than the king where White covers the square).
 bool IsRunFree(const TChessboard& b, int square)
 {
     for (int t = square + 8; t < 64; t += 8) {

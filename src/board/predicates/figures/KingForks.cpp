@@ -61,8 +61,8 @@ bool IsPromotionTarget(const TChessboard& b, int t)
     return SquareRank(t) == 7 && !IsBlackPiece(b.m_squares[t]) && b.m_squares[t - 8] == WHITE_PAWN;
 }
 
-// Step 4.2: Black takes the unguarded white pawn below the promotion square
-// with the officer, or so that the officer stays covered.
+// Black takes the unguarded white pawn below the promotion square with the
+// officer, or so that the officer stays covered.
 bool SavesByTakingThePawn(TChessboard& b, int officer, int promotion)
 {
     const int w = promotion - 8;
@@ -82,8 +82,8 @@ bool SavesByTakingThePawn(TChessboard& b, int officer, int promotion)
     return false;
 }
 
-// Step 4.4: a checking move White cannot answer on its square that also
-// guards the officer (the white king's byte emptied for the line test).
+// A checking move White cannot answer on its square that also guards the
+// officer (the white king's byte emptied for the line test).
 bool SavesByCheckGuarding(TChessboard& b, int officer)
 {
     TMove moves[MOVE_LIST_SIZE];

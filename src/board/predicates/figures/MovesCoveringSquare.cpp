@@ -529,7 +529,9 @@ bool SkipsPinTest(const TChessboard& b, int s)
     return false;
 }
 
-// Step 1 of the safe covers (and the whole of ListAllBlackMovesToCoverSquare).
+// Every black man's moves that cover the target, pinned men and men that
+// already reach it left out: all of ListAllBlackMovesToCoverSquare, and the
+// list the safe covers then thin out.
 int CollectBlackCovers(TChessboard& b, int target, int excluded, TMove* out)
 {
     int n = 0;

@@ -61,7 +61,7 @@ bool IsCaptureCoveredByPartner(TChessboard& b, int p, int t)
     return b.ListBlackPiecesAttackingSquare(SquareFile(t), SquareRank(t), attackers) <= 1;
 }
 
-// Step 3.1: a seventh-rank pawn that promotes safely.
+// A seventh-rank pawn that promotes safely.
 bool HasSafeSeventhRankPromotion(TChessboard& b)
 {
     const int8_t checker = b.m_whiteKingChecker;
@@ -118,7 +118,7 @@ bool IsPushCoveredBesideKing(TChessboard& b, int p)
            !b.FindBlackPieceReachingSquare(f, 7, &found);
 }
 
-// Step 3.2: a sixth-rank pawn that gets through.
+// A sixth-rank pawn that gets through.
 bool HasSixthRankBreakthrough(TChessboard& b, TKingBesidePawn rule)
 {
     const int bk = b.BlackKingSquare();
@@ -160,8 +160,8 @@ bool IsKingAndOnePawn(const TChessboard& b)
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights == 0 && b.m_nWhitePawns == 1;
 }
 
-// Step 6: with the first white queen off the board, Black's men cannot move
-// and White's are locked behind black pawns.
+// The final test: with the first white queen off the board, Black's men cannot
+// move and White's are locked behind black pawns.
 bool FinalTest(TChessboard& b)
 {
     int queen = 0;

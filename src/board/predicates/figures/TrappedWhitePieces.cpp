@@ -28,8 +28,8 @@ bool HasUnpinnedBlackPawnAbove(const TChessboard& b, int q)
     return false;
 }
 
-// Case 3: White takes the black pawn on q without losing the taker, or with
-// more than one man to take again.
+// White takes the black pawn on q without losing the taker, or with more than
+// one man to take again.
 bool IsPawnCaptureAWayOut(TChessboard& b, int q)
 {
     const int f = SquareFile(q), r = SquareRank(q);
@@ -46,9 +46,9 @@ bool IsPawnCaptureAWayOut(TChessboard& b, int q)
     return ListWhitePiecesReachingSquareExt(b, f, r, reachers) > 1;
 }
 
-// Rule 7: a way out onto the white king's square does not count when the
-// king stands on the first rank under a black pawn that Black guards and no
-// white man can take.
+// A way out onto the white king's square does not count when the king stands
+// on the first rank under a black pawn that Black guards and no white man can
+// take.
 bool IsKingSquareClosed(TChessboard& b, int q)
 {
     if (b.m_squares[q] != WHITE_KING || SquareRank(q) != 0 || b.m_squares[q + 8] != BLACK_PAWN)
@@ -66,7 +66,9 @@ bool IsKingSquareClosed(TChessboard& b, int q)
 
 enum class TStep { Closed, WayOut, Continue };
 
-// Cases 3 to 5 for a square q of the walk.
+// What a square q of the walk does to it: a black pawn, a black minor piece or
+// a square a black pawn can take on closes the walk, offers a way out, or lets
+// it go on.
 TStep JudgeSquare(TChessboard& b, int q)
 {
     const TPieceCode code = b.m_squares[q];

@@ -444,7 +444,7 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
         }
     }
     (void)bToStepTen;
-    // Step 10: a crowded black king on the edge.
+    // A crowded black king on the edge.
     if (b.BlackKingEdgeDistance() >= 1 || w <= 1)
         return 0;
     {
@@ -453,14 +453,14 @@ uint16_t ChooseFFMSettingsFirstStage(TChessboard& b, int16_t a, int16_t bm, uint
             CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return IsBlackPiece(c); }) >= 7)
             return 1;
     }
-    // Step 11: a pawn wall.
+    // A pawn wall.
     const int pawns1 = CountInBlackKingBox(b, 1, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     const int pawns2 = CountInBlackKingBox(b, 2, [](int, TPieceCode c) { return c == BLACK_PAWN; });
     if (b.CountWhiteControlNearBlackKing(0, 0) >= 5 && pawns1 >= 1 && pawns2 >= 2 && BlackFigures(b) + w >= 9 &&
         b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nBlackQueens + b.m_nBlackRooks >= 5 && CountWhiteAttackersOfBlackKingZoneWithKing(b) >= 3 &&
         CollectBlackDefendersOfKingZone(b) >= 3 && !HasUncapturableWhiteCheck(b))
         return 3;
-    // Step 12: a queen against a black army with a white pawn on the 7th rank.
+    // A queen against a black army with a white pawn on the 7th rank.
     bool bSeventh = false;
     for (int s = 48; s < 64; ++s)
         bSeventh = bSeventh || b.m_squares[s] == WHITE_PAWN;

@@ -310,7 +310,7 @@ int8_t TestPreselectedSurround(TChessboard& node)
     return HasWhiteDiscoveredCheckResource(node) ? PT_CONTINUE : int8_t{PT_REJECTED};
 }
 
-// Steps 3 to 11 of the plain form: the resources that let a free king go.
+// The plain form's resources that let a free king go.
 bool HasWhiteResource(TChessboard& node)
 {
     if (CanWinLastMovedPiece(node))

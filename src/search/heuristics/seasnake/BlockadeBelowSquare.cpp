@@ -95,7 +95,7 @@ TSideVerdict JudgePawnBeside(TChessboard& node, int f, int r, int e, int side, c
     return TSideVerdict::Fails;
 }
 
-// Step 3: the path square itself, and the pawn captures onto it.
+// The path square itself, and the pawn captures onto it.
 int JudgePathSquare(TChessboard& node, int f, int e, const TSquareList& handled, TSquareList& blocking, uint8_t* pRook,
                     int8_t excluded, bool bSkipNextRank)
 {

@@ -140,8 +140,9 @@ bool IsApproachBetterThanPawn(TChessboard& node, const TSeaSnakeRecord& record, 
     return path >= 0 && path < pawn.m_length + 1;
 }
 
-// The scan of step 6 for a king move onto m: the nearest black pawn the king
-// can go for gives the score; a pawn next to m won at once ends the scan.
+// The pawn scan that scores a white king move onto m: the nearest black pawn
+// the king can go for gives the score; a pawn next to m won at once ends the
+// scan.
 template <bool kRoutes>
 void ScoreKingMoveByPawns(TChessboard& node, const TSeaSnakeRecord& record, TMove& move, const uint8_t* map)
 {

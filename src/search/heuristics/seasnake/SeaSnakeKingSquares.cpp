@@ -70,8 +70,8 @@ uint8_t RunMateTest(bool bLocated, TChessboard& child, const TMove& move, TSquar
     return bLocated ? QuickMateTestByDepth<located>(child, move, &list, data) : QuickMateTestByDepth<notLocated>(child, move, &list, data);
 }
 
-// Step 2 of the full mate tests: a White capture of a valuable man or a
-// check after which every Black reply is refuted.
+// In the full mate tests, once enough plies are left: a White capture of a
+// valuable man or a check after which every Black reply is refuted.
 template <TSeaSnakeMember kMember>
 bool HasForcingWin(TChessboard& n, TSquareList* pList, const TSeaSnakeRecord& data)
 {

@@ -68,8 +68,8 @@ uint8_t WritePawnStep(TMove* moves, uint8_t count, int from, int to)
     return count;
 }
 
-// Step 2's condition for a pawn below the seventh rank: a black pawn two
-// ranks up beside it would take the pushed pawn, so the push needs a white
+// Whether a pawn below the seventh rank may make its single step: a black pawn
+// two ranks up beside it would take the pushed pawn, so the push needs a white
 // pawn to take back and nothing else of Black's to come to the square.
 bool IsSingleStepCovered(TChessboard& node, const TSeaSnakeMarchLists& lists, int file, int rank)
 {

@@ -133,7 +133,7 @@ bool CanWhiteBishopTakeLastFlight(TChessboard& b, int bishop)
     return false;
 }
 
-// Step 10e: the white king against the black king alone, one flight left.
+// The white king against the black king alone, one flight left.
 bool IsKingAgainstKingWithOneFlight(TMobility& m)
 {
     TChessboard& b = m.b;
@@ -180,7 +180,7 @@ bool HoldsZugzwangProbe(TMobility& m)
 
 enum class TStep : uint8_t { Set, EdgeRules, KingAgainstKing };
 
-// Step 10: at most one mobile black man against at most two white ones.
+// At most one mobile black man against at most two white ones.
 TStep JudgeFewMobileMen(TMobility& m)
 {
     TChessboard& b = m.b;
@@ -228,8 +228,8 @@ TStep JudgeFewMobileMen(TMobility& m)
     return TStep::Set;
 }
 
-// Step 9a: the only mobile black man joins the guarded figures when no
-// quiet White move leaves Black a safe man.
+// The only mobile black man joins the guarded figures when no quiet White move
+// leaves Black a safe man.
 void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
 {
     TChessboard& b = m.b;
@@ -258,10 +258,10 @@ void GuardLoneMobileMan(TMobility& m, THeuristicTrialCache* pTrials)
     }
 }
 
-// Step 11, the lone king: Black's king is its only man with a legal move,
-// though more men could move were pawn pushes counted, it has a single
-// flight square against at most two white men, and the single-queen mate
-// does not take the position over.
+// The edge rules' lone king: Black's king is its only man with a legal move,
+// though more men could move were pawn pushes counted, it has a single flight
+// square against at most two white men, and the single-queen mate does not
+// take the position over.
 bool IsBlackKingAloneShortOfMoves(TMobility& m)
 {
     TChessboard& b = m.b;
@@ -278,9 +278,9 @@ bool IsBlackKingAloneShortOfMoves(TMobility& m)
     return flights == 1 && !b.m_pContext->TryEnableSingleQueenMate(b);
 }
 
-// Step 11: the lone king short of moves; a crowd of guarded figures, minor
-// pieces among them, against White's heavy pieces; or a black king with a
-// flight square that White mates in two anyway.
+// The edge rules: the lone king short of moves; a crowd of guarded figures,
+// minor pieces among them, against White's heavy pieces; or a black king with
+// a flight square that White mates in two anyway.
 bool HoldsEdgeRules(TMobility& m)
 {
     TChessboard& b = m.b;
@@ -304,10 +304,10 @@ bool IsOnOuterRing(int s)
     return f == 0 || f == 7 || r == 0 || r == 7;
 }
 
-// Step 12's edge rook: a rook key figure and its partner on the outer ring,
-// in line with the black king on the edge.  Of the rook's moves, fewer than
-// two leave it unable to come to a square beside the king one line off the
-// edge.
+// The key-figure rule's edge rook: a rook key figure and its partner on the
+// outer ring, in line with the black king on the edge.  Of the rook's moves,
+// fewer than two leave it unable to come to a square beside the king one line
+// off the edge.
 bool IsEdgeRookKeyFigureShortOfMoves(TChessboard& b, const TKeyFigureRecord& key, const TMove* moves, uint8_t n)
 {
     if (!(b.m_specialHeuristics & SH_KEEPKINGONTHEEDGE))
@@ -343,7 +343,7 @@ bool IsEdgeRookKeyFigureShortOfMoves(TChessboard& b, const TKeyFigureRecord& key
     return nCutOff < 2;
 }
 
-// Step 12: the key figure with too few moves of its own.
+// The key-figure rule: the key figure with too few moves of its own.
 bool HoldsKeyFigureRule(TChessboard& b)
 {
     if (!(b.m_specialHeuristics & SH_KEYWHITEFIGURE))

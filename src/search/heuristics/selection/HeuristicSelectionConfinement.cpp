@@ -126,8 +126,7 @@ bool HasPawnLockBelowKing(TConfinement& c)
     return kf < 7 && lockPawn(kf + 1);
 }
 
-// Steps 1.4 and 1.5: a king without flight squares held by the pattern or
-// by enough white men.
+// A king without flight squares held by the pattern or by enough white men.
 void SelectLockedKing(TConfinement& c)
 {
     TChessboard& b = c.b;
@@ -160,7 +159,7 @@ void SelectLockedKing(TConfinement& c)
         c.ChooseStrictEdge();
 }
 
-// Step 1: the edge heuristic chosen early for a king off the edge.
+// The edge heuristic chosen early for a king off the edge.
 void SelectEarlyEdge(TConfinement& c)
 {
     TChessboard& b = c.b;
@@ -211,7 +210,7 @@ void SelectEarlyEdge(TConfinement& c)
         c.ChooseStrictEdge();
 }
 
-// Step 2: a king on the edge, or walled in by its own fixed men.
+// A king on the edge, or walled in by its own fixed men.
 void SelectWalledInKing(TConfinement& c)
 {
     TChessboard& b = c.b;
@@ -245,7 +244,7 @@ void SelectWalledInKing(TConfinement& c)
     }
 }
 
-// Step 4: light white material keeps its figures or surrounds the king.
+// Light white material keeps its figures or surrounds the king.
 void SelectByWhiteMaterial(TConfinement& c, int s)
 {
     TChessboard& b = c.b;
@@ -264,7 +263,8 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
         }
         return;
     }
-    // Where the steps (iii) to (vi) are entered.
+    // Where light material starts: keeping its figures, the flight squares, or
+    // the surrounding of the king.
     enum { kKeepFigures, kFlights, kSurround } entry = kKeepFigures;
     if (f.whiteHeavy >= 2) {
         entry = kFlights;
@@ -289,7 +289,7 @@ void SelectByWhiteMaterial(TConfinement& c, int s)
         c.Set(SH_DONTLETPROMOTEDQUEENMOVE);
 }
 
-// Step 5: lone white pieces.
+// Lone white pieces.
 void SelectForLonePieces(TConfinement& c, int s)
 {
     TChessboard& b = c.b;
@@ -313,7 +313,7 @@ void SelectForLonePieces(TConfinement& c, int s)
     }
 }
 
-// Step 6: whether the assertion may still replace the edge heuristic.
+// Whether the assertion may still replace the edge heuristic.
 void ReviewAssertOK(TConfinement& c)
 {
     if (!c.run.bAssertOK)
@@ -339,8 +339,8 @@ void ReviewAssertOK(TConfinement& c)
     }
 }
 
-// The exemptions of step 7 for a king on the edge, in order: keep the mask,
-// loosen the edge heuristic, or assert.
+// The exemptions from asserting the surrounded king for a king on the edge, in
+// order: keep the mask, loosen the edge heuristic, or assert.
 enum class TEdgeVerdict { Keep, Loosen, Assert };
 
 TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
@@ -398,7 +398,7 @@ TEdgeVerdict JudgeKingOnEdge(TConfinement& c)
     return TEdgeVerdict::Assert;
 }
 
-// Step 7: the assertion of the surrounded king.
+// The assertion of the surrounded king.
 void SelectAssertion(TConfinement& c)
 {
     TChessboard& b = c.b;
@@ -424,7 +424,7 @@ void SelectAssertion(TConfinement& c)
     }
 }
 
-// Step 8: the end of a pass; true when the loop is to run again.
+// The end of a pass; true when the loop is to run again.
 bool EndPass(TConfinement& c, int pass)
 {
     TChessboard& b = c.b;
@@ -451,7 +451,9 @@ bool EndPass(TConfinement& c, int pass)
     return false;
 }
 
-// Steps 9 to 13, after the loop.
+// After the loop: the edge rook key figure, the receding king, the assertion
+// for a king on the edge off the corners, a king without flights, and the
+// blocked figures.
 void FinishConfinement(TConfinement& c)
 {
     TChessboard& b = c.b;

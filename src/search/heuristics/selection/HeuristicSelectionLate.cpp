@@ -62,7 +62,7 @@ constexpr uint32_t kPromotedQueen = SH_DONTLETPROMOTEDQUEENMOVE, kPromotedFigure
 
 using TLate = TSelectionStage;
 
-// Step 1: some root moves score low against the best, or Black is far ahead.
+// Some root moves score low against the best, or Black is far ahead.
 bool HasLowScoredRootMoves(const std::map<int, std::vector<TMove>>& rootScores, const TSelectionFacts& f)
 {
     if (!rootScores.empty()) {
@@ -77,7 +77,7 @@ bool HasLowScoredRootMoves(const std::map<int, std::vector<TMove>>& rootScores, 
     return f.bmat >= 15 && f.bmat >= (3 * f.wmat) / 2;
 }
 
-// Step 3: the extended edge tried for a king one square off the edge.
+// The extended edge tried for a king one square off the edge.
 void TryExtendedEdge(TLate& c)
 {
     TChessboard& b = c.b;
@@ -111,7 +111,7 @@ void TryExtendedEdge(TLate& c)
         c.Set(kExtEdge);
 }
 
-// Step 6: the edge heuristic confirmed by trials, or given up.
+// The edge heuristic confirmed by trials, or given up.
 void ConfirmKeepKing(TLate& c)
 {
     TChessboard& b = c.b;
@@ -148,7 +148,7 @@ void ConfirmKeepKing(TLate& c)
     }
 }
 
-// Step 8: the key structure the user asked for.
+// The key structure the user asked for.
 uint8_t AnalyzeRequestedKeyStructure(TLate& c)
 {
     TChessboard& b = c.b;
@@ -163,7 +163,7 @@ uint8_t AnalyzeRequestedKeyStructure(TLate& c)
     return answer;
 }
 
-// Step 12: the promoted-figure switch tried with the edge heuristic.
+// The promoted-figure switch tried with the edge heuristic.
 void TryPromotedFigureSwitch(TLate& c)
 {
     TChessboard& b = c.b;
@@ -183,8 +183,7 @@ void TryPromotedFigureSwitch(TLate& c)
     }
 }
 
-// Steps 14 to 18: what the relaxation may drop, and switches that exclude
-// each other.
+// What the relaxation may drop, and switches that exclude each other.
 void SettlePermissionsAndConflicts(TLate& c)
 {
     TChessboard& b = c.b;
@@ -220,7 +219,7 @@ void SettlePermissionsAndConflicts(TLate& c)
         c.Clear(SH_REDUCTIONTOGLOBREGPOS | kEdge);
 }
 
-// Step 20: a lone defending rook near a king with no men beside it.
+// A lone defending rook near a king with no men beside it.
 void DropEdgeForLoneRook(TLate& c)
 {
     TChessboard& b = c.b;
@@ -233,8 +232,8 @@ void DropEdgeForLoneRook(TLate& c)
     c.Set(kAssert);
 }
 
-// Step 24: the quick-mode heuristics, and their promoted-figure switch
-// tried with the edge heuristic they added.
+// The quick-mode heuristics, and their promoted-figure switch tried with the
+// edge heuristic they added.
 void ApplyQuickMode(TLate& c)
 {
     TChessboard& b = c.b;
@@ -247,8 +246,8 @@ void ApplyQuickMode(TLate& c)
         c.Clear(kPromotedQueen | kPromotedFigure);
 }
 
-// Steps 28 to 30: the register cleaned in safe mode, many fixed black pawns,
-// and where the guarded-figure list comes from.
+// The register cleaned in safe mode, many fixed black pawns, and where the
+// guarded-figure list comes from.
 void SettleRegisterAndGuardedFigures(TLate& c)
 {
     TChessboard& b = c.b;
@@ -273,8 +272,8 @@ void SettleRegisterAndGuardedFigures(TLate& c)
     }
 }
 
-// Step 31: the node after White's forced exchange lends its key figure and
-// blocked figures to the root.
+// The node after White's forced exchange lends its key figure and blocked
+// figures to the root.
 void UseForcedContinuation(TLate& c)
 {
     TChessboard& b = c.b;
