@@ -556,6 +556,30 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
 }
 
+// The tall layout's height is the shown board's: its plies at the root
+// decide, not the length the problem carries.
+TEST_F(BoardInputTest, TheTallLayoutFollowsTheShownBoardsRootPlies)
+{
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 82) << "the program starts in the tall layout";
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    TChessboard* start = problem->GetStartBoard();
+    const uint16_t plies = problem->m_wPlies;
+    const uint16_t rootPlies = start->m_shPliesAtRoot, pliesLeft = start->m_shPliesLeft;
+    problem->m_wPlies = 200;
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    problem->m_wPlies = plies;
+    start->m_shPliesAtRoot = start->m_shPliesLeft = 131;
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+    start->m_shPliesAtRoot = rootPlies;
+    start->m_shPliesLeft = pliesLeft;
+}
+
 // A window that came out smaller than the board at start-up keeps 10 more
 // pixels of width and 20 of height in every layout, and turns tall; one of
 // the board's size is left alone.
