@@ -243,9 +243,10 @@ TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
     EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
 }
 
-// Choosing a board's piece as the tool changes no square: it is no undo step
-// and does not cost the edits undone their redo.
-TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
+// Choosing a board's piece as the tool is an edit step of its own: one
+// undo snapshot, the redo history emptied, the position unchanged by its
+// undo.  With a tool chosen a click on an occupied square is no step.
+TEST_F(BoardInputTest, ChoosingAPieceAsTheToolIsAnUndoStep)
 {
     Open(m_File.string());
     m_pWindow->OnCommand(ID_POSITION_SETTING);
@@ -255,12 +256,18 @@ TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     ASSERT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
     const size_t nUndo = m_pWindow->EditHistory().undo.size();
+    const auto before = Squares();
     Click(Centre(Sq("b1")));
     EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo + 1);
+    EXPECT_TRUE(m_pWindow->EditHistory().redo.empty());
+    EXPECT_EQ(Squares(), before);
+    Click(Centre(Sq("a8")));
+    EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING) << "the tool stays";
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo + 1);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(Squares(), before);
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo);
-    EXPECT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
-    m_pWindow->OnCommand(ID_REDO_CHANGE);
-    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
 }
 
 TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
