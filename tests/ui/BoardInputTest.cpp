@@ -17,6 +17,7 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/solvinghost/ProgressDisplay.h"
+#include "ui/solvinghost/SolvingSessions.h"
 #include "ui/services/WindowServices.h"
 
 #include <QClipboard>
@@ -644,6 +645,25 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
         Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         return m_pWindow->PaintState().movesMade.at(1);
     };
+    // While the problem is solved its search owns the boards a played line
+    // would take: a mark still recorded from the paint before the solve
+    // began plays nothing.
+    const TChessboard* shown = m_pWindow->DisplayedBoard();
+    const auto squares = Squares();
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord stale = m_pWindow->View().Layout().variantMarks[0].first;
+    const QPoint onMark((stale.left + stale.right) / 2, (stale.top + stale.bottom) / 2);
+    SolvingProblems.Insert(1);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(onMark), QPointF(m_pWindow->View().mapToGlobal(onMark)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_pWindow->View(), &e);
+    }
+    SolvingProblems.Erase(1);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), shown);
+    EXPECT_EQ(Squares(), squares);
+
     EXPECT_EQ(clickMark(), "a7-a6");
     EXPECT_EQ(clickMark(), "a7-a5");
     EXPECT_EQ(clickMark(), "Kh8-g8");
