@@ -7,6 +7,7 @@
 #include "endgame/GlobalRegister.h"
 #include "endgame/GlobalRegisterManager.h"
 #include "endgame/TableType.h"
+#include "platform/MessageBox.h"
 #include "registers/TemporaryRegister.h"
 #include "settings/Options.h"
 #include "solving/SolvingCommands.h"
@@ -222,6 +223,29 @@ TEST_F(BoardClicksTest, TheEngineButtonStartsByButtonAndModifier)
     EXPECT_EQ(m_Starts.size(), nStarts);
 }
 
+
+// A click in position-setting mode sets up the position and still reaches
+// the engine button and the problem strip: a solve starts, the next problem
+// is shown; a piece dragged onto the button is taken off on the way.
+TEST_F(BoardClicksTest, TheEngineButtonAndTheStripAnswerInPositionSetting)
+{
+    RecordStarts();
+    Open(m_File.string());
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    Drag(Centre("a7"), QPoint(30, 490));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetStartBoard()->m_squares[Sq("a7")], EMPTY);
+    EXPECT_EQ(m_Starts.size(), 1u);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), m_pWindow->CurrentProblem()->GetStartBoard());
+
+    m_pWindow->OnCommand(ID_POSITION_SETTING);
+    ASSERT_TRUE(m_pWindow->IsPositionSettingMode());
+    Script().answers.push_back(platform::IDNO); // the edit is not saved
+    Click(QPoint(610, 15));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetNumber(), 2u);
+    Click(QPoint(10, 15));
+    EXPECT_EQ(m_pWindow->CurrentProblem()->GetNumber(), 1u);
+}
 
 // After a Black move by hand the temporary register tells what it holds of
 // the position: the shortest mate it knows, or no mate within the

@@ -17,6 +17,7 @@
 #include "ui/state/CommandTable.h"
 #include "ui/dialogs/LineDialogs.h"
 #include "ui/solvinghost/ProgressDisplay.h"
+#include "ui/solvinghost/SolvingSessions.h"
 #include "ui/services/WindowServices.h"
 
 #include <QClipboard>
@@ -243,9 +244,10 @@ TEST_F(BoardInputTest, FirstMoveWithBlackInCheckIsRefused)
     EXPECT_EQ(ShownStatusText(), "Invalid position: Black king cannot be checked in starting position.");
 }
 
-// Choosing a board's piece as the tool changes no square: it is no undo step
-// and does not cost the edits undone their redo.
-TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
+// Choosing a board's piece as the tool is an edit step of its own: one
+// undo snapshot, the redo history emptied, the position unchanged by its
+// undo.  With a tool chosen a click on an occupied square is no step.
+TEST_F(BoardInputTest, ChoosingAPieceAsTheToolIsAnUndoStep)
 {
     Open(m_File.string());
     m_pWindow->OnCommand(ID_POSITION_SETTING);
@@ -255,12 +257,18 @@ TEST_F(BoardInputTest, ChoosingAPieceAsTheToolKeepsTheEditHistory)
     m_pWindow->OnCommand(ID_UNDO_CHANGE);
     ASSERT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
     const size_t nUndo = m_pWindow->EditHistory().undo.size();
+    const auto before = Squares();
     Click(Centre(Sq("b1")));
     EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING);
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo + 1);
+    EXPECT_TRUE(m_pWindow->EditHistory().redo.empty());
+    EXPECT_EQ(Squares(), before);
+    Click(Centre(Sq("a8")));
+    EXPECT_EQ(m_pWindow->PalettePiece(), COLOR_WHITE | KIND_KING) << "the tool stays";
+    EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo + 1);
+    m_pWindow->OnCommand(ID_UNDO_CHANGE);
+    EXPECT_EQ(Squares(), before);
     EXPECT_EQ(m_pWindow->EditHistory().undo.size(), nUndo);
-    EXPECT_EQ(m_pWindow->EditHistory().redo.size(), 1u);
-    m_pWindow->OnCommand(ID_REDO_CHANGE);
-    EXPECT_EQ(m_pWindow->DisplayedBoard()->m_squares[Sq("h4")], COLOR_WHITE | KIND_ROOK);
 }
 
 TEST_F(BoardInputTest, EditedPositionIsSavedAndReadBackAndEditsUndo)
@@ -556,6 +564,30 @@ TEST_F(BoardInputTest, TheTallLayoutGrowsWithTheProblemsLength)
     EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
 }
 
+// The tall layout's height is the shown board's: its plies at the root
+// decide, not the length the problem carries.
+TEST_F(BoardInputTest, TheTallLayoutFollowsTheShownBoardsRootPlies)
+{
+    Open(m_File.string());
+    const TBoardView& view = m_pWindow->View();
+    ASSERT_EQ(view.height(), TBoardView::ClientHeight + 82) << "the program starts in the tall layout";
+    TChessProblem* problem = m_pWindow->CurrentProblem();
+    TChessboard* start = problem->GetStartBoard();
+    const uint16_t plies = problem->m_wPlies;
+    const uint16_t rootPlies = start->m_shPliesAtRoot, pliesLeft = start->m_shPliesLeft;
+    problem->m_wPlies = 200;
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 82);
+    problem->m_wPlies = plies;
+    start->m_shPliesAtRoot = start->m_shPliesLeft = 131;
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    m_pWindow->OnCommand(ID_TALL_LAYOUT);
+    EXPECT_EQ(view.height(), TBoardView::ClientHeight + 402);
+    start->m_shPliesAtRoot = rootPlies;
+    start->m_shPliesLeft = pliesLeft;
+}
+
 // A window that came out smaller than the board at start-up keeps 10 more
 // pixels of width and 20 of height in every layout, and turns tall; one of
 // the board's size is left alone.
@@ -613,6 +645,25 @@ TEST_F(BoardInputTest, VariantMarksCycleThroughTheBranchingVariants)
         Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         return m_pWindow->PaintState().movesMade.at(1);
     };
+    // While the problem is solved its search owns the boards a played line
+    // would take: a mark still recorded from the paint before the solve
+    // began plays nothing.
+    const TChessboard* shown = m_pWindow->DisplayedBoard();
+    const auto squares = Squares();
+    Grab();
+    ASSERT_EQ(m_pWindow->View().Layout().variantMarks.size(), 1u);
+    const TRectRecord stale = m_pWindow->View().Layout().variantMarks[0].first;
+    const QPoint onMark((stale.left + stale.right) / 2, (stale.top + stale.bottom) / 2);
+    SolvingProblems.Insert(1);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(onMark), QPointF(m_pWindow->View().mapToGlobal(onMark)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m_pWindow->View(), &e);
+    }
+    SolvingProblems.Erase(1);
+    EXPECT_EQ(m_pWindow->DisplayedBoard(), shown);
+    EXPECT_EQ(Squares(), squares);
+
     EXPECT_EQ(clickMark(), "a7-a6");
     EXPECT_EQ(clickMark(), "a7-a5");
     EXPECT_EQ(clickMark(), "Kh8-g8");

@@ -467,13 +467,13 @@ TEST_F(WindowTest, SolveShowsProgressMenuStatesAndSolutions)
     EXPECT_TRUE(m_pWindow->IsCurrentProblemSolving());
     EXPECT_TRUE(m_pWindow->Action(ID_STOP)->isEnabled());
     EXPECT_TRUE(m_pWindow->Action(ID_PAUSE)->isEnabled());
-    // Skipping the analysed move is manual engine control, offered only
-    // while the option allows it.
+    // The main menu's skip of the analysed move is there while the search
+    // runs, whether the manual-control option is on or off.
     const bool bManual = EnableManualEngineControl.load();
     for (const bool bAllowed : {false, true}) {
         EnableManualEngineControl.store(bAllowed);
         m_pWindow->SetAnalysisOrderMenuTexts();
-        EXPECT_EQ(m_pWindow->Action(ID_SKIP_MOVE)->isEnabled(), bAllowed);
+        EXPECT_TRUE(m_pWindow->Action(ID_SKIP_MOVE)->isEnabled()) << bAllowed;
     }
     EnableManualEngineControl.store(bManual);
     EXPECT_FALSE(m_pWindow->Action(ID_SOLVE)->isEnabled());

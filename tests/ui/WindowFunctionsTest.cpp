@@ -188,14 +188,8 @@ TEST(MenuStates, IdleSolvingPaused)
     TMenuStateInput solving = idle;
     solving.bSolving = true;
     s = ComputeMenuStates(solving);
-    for (int id : {142, 143})
+    for (int id : {142, 143, 149})
         EXPECT_TRUE(s[id]) << id;
-    // Skipping the analysed move is manual engine control: only with the option.
-    EXPECT_FALSE(s[149]);
-    solving.bManualControl = true;
-    EXPECT_TRUE(ComputeMenuStates(solving)[149]);
-    idle.bManualControl = true;
-    EXPECT_FALSE(ComputeMenuStates(idle)[149]);
     for (int id : {140, 141, 288, 234, 164, 152, 153, 144, 169, 137})
         EXPECT_FALSE(s[id]) << id;
     solving.shPeekThread = 2;

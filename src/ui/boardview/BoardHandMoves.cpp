@@ -258,11 +258,11 @@ void TMainWindow::MakeMoveByHand(QPoint pos)
     }
 }
 
-void TMainWindow::MakeDetailsMove(const TMove& move)
+bool TMainWindow::MakeDetailsMove(const TMove& move)
 {
     TChessProblem* problem = CurrentProblem();
     if (problem == nullptr || m_pDisplayed == nullptr)
-        return;
+        return false;
     TChessboard& board = *m_pDisplayed;
     if (board.m_shPliesLeft == 0) {
         ShowStatus(Lang("Nie można wykonać więcej ruchów z powodu warunku #",
@@ -270,11 +270,11 @@ void TMainWindow::MakeDetailsMove(const TMove& move)
                         "Більше ходів не можна зробити через умову #") +
                    std::to_string(board.m_shPliesAtRoot / 2 + 1));
         m_pView->update();
-        return;
+        return false;
     }
     const bool bWhite = board.IsWhiteToMove();
     if (!ListLegalMovesFromSquare(board, move))
-        return;
+        return false;
     TChessboard& child = NextNodeSlot(board);
     child.m_kingFlags = static_cast<uint16_t>(child.m_kingFlags & ~KF_FRESH);
     const std::string text = bWhite && problem->m_nType == PROBLEM_DIRECT_MATE ? StalemateOrThreatText(child) : "";
@@ -283,6 +283,7 @@ void TMainWindow::MakeDetailsMove(const TMove& move)
     ShowStatus(text);
     m_pView->update();
     UpdateToolbar();
+    return true;
 }
 
 bool TMainWindow::UndoMove(bool bClearStatus, bool bNoTablebaseQuery)

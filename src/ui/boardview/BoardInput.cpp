@@ -261,22 +261,23 @@ bool TMainWindow::OnBoardControlClick(int x, int y, bool bHeld, bool bSolving, T
         }
         return true;
     }
-    // The tabs switch the column between the moves made and the details.
+    // The tabs switch the column between the moves made and the details;
+    // the click goes on to the other controls.
     if (!bHeld && (l.movesTab.RectContainsPoint(x, y) || l.detailsTab.RectContainsPoint(x, y))) {
         m_bPositionDetails = l.detailsTab.RectContainsPoint(x, y);
         UpdateToolbar();
         m_pView->update();
-        return true;
     }
-    // A move of the position details is made on the board.
+    // A move of the position details is made on the board; one that cannot
+    // be made leaves the click to the other controls.
     if (!bHeld && !bSolving && !IsPresenting() && m_bPositionDetails)
         for (const auto& [rect, move] : l.detailCells)
-            if (rect.RectContainsPoint(x, y)) {
-                MakeDetailsMove(PackMove(move[0], move[1], move[2]));
-                return true;
-            }
-    // A variant mark plays the next variant that branches off there.
-    if (!bHeld && !bSolving)
+            if (rect.RectContainsPoint(x, y))
+                return MakeDetailsMove(PackMove(move[0], move[1], move[2]));
+    // A variant mark plays the next variant that branches off there: never
+    // while the problem is solved, whose search owns the board's child slots
+    // that a played line fills.
+    if (!bHeld && !bSolving && !m_bPositionDetails)
         for (const auto& [rect, nHalfMove] : l.variantMarks)
             if (rect.RectContainsPoint(x, y)) {
                 OnVariantMarkClick(nHalfMove);
@@ -327,8 +328,8 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     // is theirs: the moves column and the arrows do nothing.
     const bool bPlaying = IsPresenting() || g_bShowVariant.load();
     // The moves column: a click on a half-move shows the position after it.
-    if (!bHeld && !bSolving && !bPlaying && x >= 440 && x < 600 && y >= 130 && problem != nullptr && m_pDisplayed != nullptr &&
-        m_pView->MovesColumnCellAt(x, y) >= 0) {
+    if (!bHeld && !bSolving && !bPlaying && !m_bPositionDetails && x >= 440 && x < 600 && y >= 130 &&
+        problem != nullptr && m_pDisplayed != nullptr && m_pView->MovesColumnCellAt(x, y) >= 0) {
         const int target = m_pView->MovesColumnCellAt(x, y) + 1;
         const int made = m_pDisplayed->m_shPliesAtRoot - m_pDisplayed->m_shPliesLeft;
         // Only the position the click asks for is looked up in the tablebase.
@@ -367,15 +368,15 @@ void TMainWindow::OnBoardClick(QPoint pos, bool bMiddle)
     if (l.stipulation.RectContainsPoint(x, y) &&
         ChangeStipulation(y <= (l.stipulation.bottom - l.stipulation.top) / 2 ? 1 : -1))
         return;
-    if (IsPositionSettingMode() && !bSolving) {
+    // The position is set up by the click (a piece held is dropped), and
+    // the engine button and the problem strip still answer it.
+    if (IsPositionSettingMode() && !bSolving)
         SetUpByClick(pos, nUndoBefore);
-        return;
-    }
     if (bOnEngine) {
         OnEngineButton(x, false);
         return;
     }
-    if (bHeld)
+    if (m_nDragSquare >= 0)
         EndDrag();
     if (y <= 30 && (x < 31 || x > 597))
         OnCommand(x < 31 ? ID_PREVIOUS_PROBLEM : ID_NEXT_PROBLEM);

@@ -69,14 +69,14 @@ void TMainWindow::SetUpByClick(QPoint pos, size_t nUndoBefore)
             bChanged = true;
         } else {
             // A click on a square: an occupied square without a tool chosen
-            // chooses its piece (no undo step: no square changes, and a
-            // snapshot would drop the redo of the edits undone); an empty
-            // square gets the chosen piece.
+            // chooses its piece, an undo step of its own; an empty square
+            // gets the chosen piece.
             if (m_nDragSquare >= 0 && m_byPalettePiece != 0)
                 ; // the tool stays
-            else if (board.m_squares[square] != EMPTY && m_byPalettePiece == 0)
+            else if (board.m_squares[square] != EMPTY && m_byPalettePiece == 0) {
+                PushUndoSnapshot();
                 m_byPalettePiece = board.m_squares[square];
-            else if (board.m_squares[square] == EMPTY && m_byPalettePiece != 0) {
+            } else if (board.m_squares[square] == EMPTY && m_byPalettePiece != 0) {
                 PushUndoSnapshot();
                 board.m_squares[square] = m_byPalettePiece;
                 bChanged = true;

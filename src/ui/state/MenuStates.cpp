@@ -52,8 +52,9 @@ std::map<int, bool> ComputeMenuStates(const TMenuStateInput& in)
     s[ID_PREVIOUS_PROBLEM] = !in.bFirstProblem;
     s[ID_HISTORY_BACK] = in.nViewedIndex >= 1;
     s[ID_HISTORY_FORWARD] = in.nViewedIndex != in.nViewedCount - 1;
-    // Skipping a move of the analysis is manual control of the engine.
-    s[ID_SKIP_MOVE] = busy && in.bManualControl;
+    // The main menu's skip follows the search alone; the manual-control
+    // option governs the progress panel's reordering items.
+    s[ID_SKIP_MOVE] = busy;
     set({270, 271}, !busy && in.bBelowStart && in.byPresentation == 0);
     set({274, 275}, !busy && in.bMainVariant && in.byPresentation == 0);
     s[278] = in.byPresentation != 0;

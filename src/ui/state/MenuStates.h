@@ -27,7 +27,6 @@ struct TMenuStateInput {
     bool bMainVariant = false;
     bool bFindMatches = false;
     bool bFirstProblem = false;    // the current problem is the collection's first
-    bool bManualControl = false;   // the manual engine-control commands are allowed
     int32_t nViewedIndex = -1;
     int32_t nViewedCount = 0;
     int16_t shPeekThread = -1;

@@ -260,10 +260,10 @@ bool TMainWindow::LayoutProgressPanel(bool bToggle)
         m_bPanelEnlarged = !m_bPanelEnlarged;
     else if (!m_bPanelEnlarged)
         return false;
-    // The problem's length, not its board's: a solving thread may be
-    // setting up that board.
-    const TChessProblem* problem = CurrentProblem();
-    const int extra = !m_bPanelEnlarged ? 0 : TallPanelExtra(problem != nullptr ? problem->m_wPlies : 0);
+    // The shown board's plies at its root, read from the display copy: a
+    // problem being solved keeps the copy taken before its solve began.
+    RefreshDisplayCache();
+    const int extra = !m_bPanelEnlarged ? 0 : TallPanelExtra(m_Cache.bBoard ? m_Cache.wPliesAtRoot : 0);
     m_pView->setFixedSize(TBoardView::ClientWidth, TBoardView::ClientHeight + extra);
     setFixedSize(TBoardView::ClientWidth + m_nWindowWidthExtra,
                  TBoardView::ClientHeight + extra + menuBar()->sizeHint().height() + m_nWindowHeightExtra);

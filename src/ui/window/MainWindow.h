@@ -456,7 +456,7 @@ private:
     // The pointer moved: the link cursor, and the square under a dragged piece.
     void OnBoardMouseMove(QPoint pos);
     // A move of the position details' list made on the board.
-    void MakeDetailsMove(const TMove& move);
+    bool MakeDetailsMove(const TMove& move);
     void OnEngineButton(int x, bool bMiddle);
     bool m_bEngineButtonStopping = false;
     void SetUpByClick(QPoint pos, size_t nUndoBefore);

@@ -472,7 +472,6 @@ void TMainWindow::UpdateToolbar()
     in.bBoard = c.bBoard;
     in.bSolving = IsCurrentProblemSolving();
     in.bRegressionTest = m_bRegressionTest;
-    in.bManualControl = EnableManualEngineControl.load();
     in.byPresentation = IsPresentationPaused() ? 2 : IsPresenting() ? 1 : 0;
     in.byAutoPlay = !g_bShowVariant.load() ? 0 : m_bDemonstrationPaused ? 2 : 1;
     if (problem != nullptr && c.bBoard) {
