@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -34,6 +36,8 @@ TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const 
     pRecord->m_nResult.store(0);
     return pRecord;
 }
+
+std::atomic<bool> g_bRefuseWorkerArrays{false};
 
 void DestroySolveThreadParams(TSolveThreadParams* pRecord)
 {
@@ -379,11 +383,12 @@ public:
     TWorkerThreads& operator=(const TWorkerThreads&) = delete;
 
     // False when a thread could not be made; the ones started are stopped.
+    // Throws ChessException "Out of memory." when the workers' arrays cannot
+    // be made: no thread has started then.
     bool Start(const TRootWorkersOptions& options, TMove* pRootMoves, uint8_t nRootMoves)
     {
         const int nWorkers = options.m_nWorkers;
-        m_Threads.resize(static_cast<size_t>(nWorkers));
-        m_Records.reserve(static_cast<size_t>(nWorkers));
+        AllocateArrays(static_cast<size_t>(nWorkers));
         for (int i = 0; i < nWorkers; ++i) {
             auto pFresh = std::make_unique<TSolveThreadParams>();
             TSolveThreadParams* pRecord = CloneRootNodeWithContext(pFresh.get(), m_root, &m_table);
@@ -466,6 +471,20 @@ public:
     }
 
 private:
+    void AllocateArrays(size_t nWorkers)
+    {
+        try {
+            if (g_bRefuseWorkerArrays.load())
+                throw std::bad_alloc();
+            m_Threads.resize(nWorkers);
+            m_Records.reserve(nWorkers);
+        } catch (const std::bad_alloc&) {
+            // Threads that were never started need no stop on the way out.
+            m_Threads.clear();
+            throw ChessException("Out of memory.");
+        }
+    }
+
     // Waits up to a second for a worker to end; true when all have ended.
     bool WaitAWhile(size_t nEndedBefore)
     {
