@@ -292,8 +292,8 @@ private:
             m_table.Close(k, FIRST_MOVE_NO_MATE);
             break;
         case TRootMoveStep::REJECTED:
-            m_table.Close(k, FIRST_MOVE_OPEN);
-            break;
+            // The pre-tests' heuristics are relaxed before the move is
+            // searched again.
         case TRootMoveStep::FORCED_MATE_OPEN:
             // The move waits for a pass without the switch.
         case TRootMoveStep::SKIPPED:
