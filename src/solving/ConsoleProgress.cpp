@@ -1,11 +1,13 @@
 #include "solving/ConsoleProgress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
-#include <vector>
 
+#include "board/node/BoardSolveFields.h"
 #include "board/node/Chessboard.h"
 #include "board/texts/MoveText.h"
 #include "problems/ChessProblem.h"
@@ -22,6 +24,11 @@ struct TChainMove {
     bool bCapture;
 };
 
+// The moves above a node: no more than the deepest search holds, one per ply.
+constexpr size_t kChainCapacity = static_cast<size_t>(MAX_ROOT_PLIES) + 1;
+// Room kept at the end of the line for the percentage and the node counter.
+constexpr size_t kTailRoom = 64;
+
 size_t MoveLimit(int pliesAtRoot)
 {
     if (pliesAtRoot <= 40)
@@ -33,11 +40,44 @@ size_t MoveLimit(int pliesAtRoot)
     return 288;
 }
 
-std::string MovesText(const TChessboard& node)
+// Text appended to a fixed buffer; what does not fit is cut off, and the
+// buffer always holds a terminated text.
+class TLineWriter {
+public:
+    TLineWriter(char* out, size_t size) : m_out(out), m_size(size)
+    {
+        if (m_size)
+            m_out[0] = '\0';
+    }
+    size_t Length() const { return m_nLength; }
+    size_t Size() const { return m_size; }
+    void Append(const char* text) { Format("%s", text); }
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (m_nLength + 1 >= m_size)
+            return;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(m_out + m_nLength, m_size - m_nLength, format, args);
+        va_end(args);
+        if (n > 0)
+            m_nLength = std::min(m_nLength + static_cast<size_t>(n), m_size - 1);
+    }
+
+private:
+    char* m_out;
+    size_t m_size;
+    size_t m_nLength = 0;
+};
+
+// The moves from the root to the node's parent, root first; a move that
+// would leave no room for the end of the line is left out with the rest.
+void WriteMoves(const TChessboard& node, TLineWriter& out)
 {
-    std::vector<TChainMove> chain;
-    for (const TChessboard* p = node.m_pParent; p && p->m_pParent; p = p->m_pParent) {
-        if (p->m_shPliesAtRoot < static_cast<int>(chain.size()) || p->m_shPliesLeft == p->m_shPliesAtRoot)
+    TChainMove chain[kChainCapacity];
+    size_t nChain = 0;
+    for (const TChessboard* p = node.m_pParent; p && p->m_pParent && nChain < kChainCapacity; p = p->m_pParent) {
+        if (p->m_shPliesAtRoot < static_cast<int>(nChain) || p->m_shPliesLeft == p->m_shPliesAtRoot)
             break;
         const TMove& m = p->m_lastMove;
         if (m.m_from > 63 || m.m_to > 63)
@@ -46,23 +86,24 @@ std::string MovesText(const TChessboard& node)
         const TPieceCode moved = before.m_squares[m.m_from];
         const bool bCapture = !m.IsPass() && (before.m_squares[m.m_to] != EMPTY
                                               || (PieceKind(moved) == KIND_PAWN && SquareFile(m.m_from) != SquareFile(m.m_to)));
-        chain.push_back({m, static_cast<TPieceCode>(p->m_squares[m.m_to] & KIND_MASK), p->m_shPliesLeft + 1, bCapture});
+        chain[nChain++] = {m, static_cast<TPieceCode>(p->m_squares[m.m_to] & KIND_MASK), p->m_shPliesLeft + 1, bCapture};
     }
-    std::string out;
     const size_t limit = MoveLimit(node.m_shPliesAtRoot);
+    const size_t room = out.Size() > kTailRoom ? out.Size() - kTailRoom : 0;
     size_t printed = 0;
-    for (auto it = chain.rbegin(); it != chain.rend() && printed < limit; ++it) {
-        char buffer[16] = {};
-        MoveToString(it->move, buffer, it->piece, it->bCapture);
-        if (!buffer[0])
+    for (size_t i = nChain; i-- > 0 && printed < limit;) {
+        char text[16] = {};
+        MoveToString(chain[i].move, text, chain[i].piece, chain[i].bCapture);
+        if (!text[0])
             continue;
-        if (printed % 2 == 0)
-            out += std::to_string(it->number) + ". ";
-        out += buffer;
-        out += ", ";
+        char item[48];
+        const int n = printed % 2 == 0 ? std::snprintf(item, sizeof item, "%d. %s, ", chain[i].number, text)
+                                       : std::snprintf(item, sizeof item, "%s, ", text);
+        if (n < 0 || out.Length() + static_cast<size_t>(n) > room)
+            break;
+        out.Append(item);
         ++printed;
     }
-    return out;
 }
 
 // Whether a line was written since the last one that ended the line.
@@ -70,43 +111,39 @@ std::atomic<bool> g_bLineOpen{false};
 
 } // namespace
 
-std::string PrintPassProgressLine(const TChessboard& node)
+void PrintPassProgressLine(const TChessboard& node, char* out, size_t size)
 {
-    std::string out;
+    TLineWriter line(out, size);
     try {
         const TChessProblem* pProblem = ProblemOf(node);
-        std::string heuristics;
-        if (node.m_specialHeuristics) {
-            char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "SH:%xh", node.m_specialHeuristics);
-            heuristics = buffer;
-        }
+        line.Format("Pass %d", static_cast<int>(node.m_passState));
+        if (node.m_specialHeuristics)
+            line.Format("SH:%xh", node.m_specialHeuristics);
         if (pProblem && pProblem->m_TempRegister) {
             const uint32_t n = pProblem->m_TempRegister->GetElementsCount();
             if (n)
-                heuristics += ",TR:" + std::to_string(n) + "(" + std::to_string(n - pProblem->m_TempRegister->GetSecondaryCount()) + ")";
+                line.Format(",TR:%u(%u)", n, n - pProblem->m_TempRegister->GetSecondaryCount());
         }
-        out = "Pass " + std::to_string(node.m_passState) + heuristics + ", " + MovesText(node);
-        char tail[64];
-        std::snprintf(tail, sizeof tail, "%0.1f%% %" PRIu64 "             \r",
-                      pProblem ? static_cast<double>(pProblem->m_fProgress.load()) : 0.0,
-                      pProblem ? pProblem->m_nProgressNodes.load() : uint64_t{0});
-        out += tail;
+        line.Append(", ");
+        WriteMoves(node, line);
+        line.Format("%0.1f%% %" PRIu64 "             \r",
+                    pProblem ? static_cast<double>(pProblem->m_fProgress.load()) : 0.0,
+                    pProblem ? pProblem->m_nProgressNodes.load() : uint64_t{0});
     } catch (const std::bad_alloc&) {
         g_nSwallowedAllocationFailures.fetch_add(1);
     } catch (...) {
     }
-    return out;
 }
 
 void ConsoleProgressCallback(TChessboard* pNode, uint64_t)
 {
     if (!pNode)
         return;
-    const std::string line = PrintPassProgressLine(*pNode);
+    char line[PROGRESS_LINE_SIZE];
+    PrintPassProgressLine(*pNode, line, sizeof line);
     // Standard error: on standard output the line would fall between the
     // result lines that a redirected run writes there.
-    std::fputs(line.c_str(), stderr);
+    std::fputs(line, stderr);
     std::fflush(stderr);
     g_bLineOpen.store(true);
 }

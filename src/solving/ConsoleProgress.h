@@ -1,15 +1,21 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 class TChessboard;
 
-// The status line of a search that reports progress at `node`: the pass, the
+// The size of the buffer a progress line is written into, its end included.
+constexpr size_t PROGRESS_LINE_SIZE = 2048;
+
+// Writes the status line of a search that reports progress at `node` into
+// out (size characters, the terminating one included): the pass, the
 // heuristics in force with the temporary register's counts, the moves from
 // the root to the node's parent (numbered by remaining plies), the problem's
-// progress percentage and its node counter.  Never throws: on a failure the
-// text made so far is returned.
-std::string PrintPassProgressLine(const TChessboard& node);
+// progress percentage and its node counter.  Moves that would not leave room
+// for the end of the line are left out.  Allocates nothing on the heap apart
+// from what the register's count queries may need, and never throws:
+// on a failure out holds the text written so far.
+void PrintPassProgressLine(const TChessboard& node, char* out, size_t size);
 
 // The progress callback of a console run: the line on standard error at
 // every report, ended by a carriage return so that it overwrites itself.

@@ -64,6 +64,8 @@ public:
             return *early;
         TSearchResult result = m_solutions.Empty() ? SR_NO_MATE : SR_MATE;
         m_problem.m_fProgress.store(0.0f);
+        // The workers start from a root on which no move has been made.
+        m_root.m_kingFlags |= KF_FRESH;
         ReportProgress(m_root);
         if (m_nCount == 0 || m_problem.m_nCommand.load() >= CMD_STOP)
             return result;

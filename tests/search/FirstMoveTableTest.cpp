@@ -85,45 +85,6 @@ TEST(FirstMoveTable, AProvedMoveIsReportedOnceOnly)
     EXPECT_TRUE(f.table.CloseProved(MoveTo(40)));
 }
 
-// A worker whose level repeats the one before leaves a move only when the
-// move's last search ran to its end under that one; the move keeps the state
-// that search gave it.
-TEST(FirstMoveTable, ALevelThatRepeatsTheLastLeavesOnlyMovesSearchedToTheEndThere)
-{
-    TTableFixture f;
-    TFirstMovePass level1;
-    level1.m_mark.m_nMask = 0x200000;
-    level1.m_nLevel = 1;
-    TFirstMovePass level2 = level1;
-    level2.m_mark.m_bGuardedFiguresEff = 1;
-    level2.m_nLevel = 2;
-    TFirstMovePass other = level1;
-    other.m_mark.m_nHeurParams = 8;
-    for (int i = 0; i < 3; ++i)
-        f.Take(0, false);
-    f.table.Close(0, -3, &level1);         // searched to the end at level 1
-    f.table.Close(1, FIRST_MOVE_OPEN, nullptr); // cut short
-    f.table.Close(2, FIRST_MOVE_OPEN, &other);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(f.Take(1, false), i);
-    EXPECT_TRUE(f.table.LeaveRepeatedSearch(0, level2, level1));
-    EXPECT_FALSE(f.table.LeaveRepeatedSearch(1, level2, level1));
-    EXPECT_FALSE(f.table.LeaveRepeatedSearch(2, level2, level1));
-    EXPECT_EQ(f.table.m_MoveStates[0], -3);
-    EXPECT_EQ(f.table.m_MoveWorkers[0], 0);
-    EXPECT_EQ(f.table.m_MoveAttempts[0], 2);
-    EXPECT_EQ(f.table.m_MoveWorkers[1], 1);
-    // Left at level 2, the move's last pass is level 2's: a level 3 that
-    // repeated level 1 would not leave it.
-    EXPECT_EQ(f.Take(2, false), 0);
-    EXPECT_FALSE(f.table.LeaveRepeatedSearch(0, level2, level1));
-    // A new list forgets the passes.
-    const TMove moves[1] = {MoveTo(8)};
-    f.table.Publish(moves, 1);
-    EXPECT_EQ(f.Take(0, false), 0);
-    EXPECT_FALSE(f.table.LeaveRepeatedSearch(0, level2, level1));
-}
-
 // The workers' common depth: the finished attempts of the open moves, each
 // move taken into account only when it was tried fewer times than the
 // answer so far; a move in its first search makes it 0.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SolvingFixtures.h"
+#include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
+#include "search/main/RootWorkers.h"
 #include "search/runtime/ProgressCallback.h"
 #include "search/runtime/SearchContext.h"
 #include "solving/ScopedRestore.h"
@@ -79,6 +81,7 @@ struct TRootReports {
     uint64_t endedKey = 0;
     int nRootReports = 0;
     int nShownMoves = -1;
+    bool bRootFresh = false;
 };
 TRootReports g_Reports;
 
@@ -96,6 +99,7 @@ void RecordRootReports(TChessboard* pNode, uint64_t threadKey)
     const TSolveState& st = SolveStateOf(*pNode);
     const uint16_t plies = static_cast<uint16_t>(pNode->m_shPliesLeft);
     g_Reports.nShownMoves = st.m_PlyMoveList[plies].Get() ? st.m_PlyMoveCount[plies].Get() : -1;
+    g_Reports.bRootFresh = (pNode->m_kingFlags & KF_FRESH) != 0;
     // The workers are not needed here.
     pNode->m_pProblem->m_nCommand.store(CMD_STOP);
 }
@@ -138,6 +142,44 @@ TEST(MultithreadedDriver, KeysProvedBeforeTheWorkersMakeTheResultAMate)
     ASSERT_EQ(g_Reports.nRootReports, 1);
     ASSERT_FALSE(solve.keys.empty());
     EXPECT_EQ(solve.result, SR_MATE);
+}
+
+// The root the workers are handed is marked as one on which no move has been
+// made, whatever the preparation left of that mark.
+TEST(MultithreadedDriver, TheWorkersRootIsMarkedFresh)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #3\n{\n FEN: 7k/8/6K1/8/8/8/8/1Q6\n}\n");
+    g_Reports = {};
+    SetProgressCallback(&RecordRootReports);
+    SolveOnTwoThreads(collection, 0, [&](TChessboard& start) {
+        g_Reports.pRoot = &start;
+        start.m_kingFlags = static_cast<uint16_t>(start.m_kingFlags & ~KF_FRESH);
+        // Past the key the preparation proves, up to the workers.
+        collection.Find(1)->m_byMode = MODE_ALL_SOLUTIONS;
+    });
+    SetProgressCallback(nullptr);
+    ASSERT_EQ(g_Reports.nRootReports, 1);
+    EXPECT_TRUE(g_Reports.bRootFresh);
+}
+
+// Worker arrays that cannot be made are the user's "Out of memory.", raised
+// before any worker starts and without a stop left on the problem.
+TEST(MultithreadedDriver, WorkerArraysThatCannotBeMadeAreOutOfMemory)
+{
+    TProblemCollection collection;
+    LoadText(collection, "UTF-8\n1 #4\n{\n FEN: 3r4/2R1P2N/p3Bp2/K2PkP2/1P5P/2p1P3/pBp1R3/Q2N4\n}\n");
+    TChessProblem& problem = *collection.Find(1);
+    TRestoreAtomicOnExit<bool> refuse(g_bRefuseWorkerArrays, true);
+    std::string message;
+    try {
+        SolveOnTwoThreads(collection, 0);
+    } catch (const ChessException& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "Out of memory.");
+    EXPECT_EQ(problem.m_byFinishedThreads.load(), 0);
+    EXPECT_EQ(problem.m_nCommand.load(), CMD_RUN);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "board/texts/Fen.h"
 #include "problems/ChessProblem.h"
 #include "problems/MovesFromText.h"
@@ -76,6 +79,17 @@ TEST(ResultReports, StartPositionMovesMarkACaptureOnlyOntoAHeldSquare)
     EXPECT_EQ(StartPositionMovesText(problem, {move(0, 56), move(36, 43), move(0, 35)}), "Ra1-a8, e5-d6, Ra1:d5");
 }
 
+namespace {
+
+std::string ProgressLine(const TChessboard& node, size_t size = PROGRESS_LINE_SIZE)
+{
+    std::vector<char> out(size, 'x');
+    PrintPassProgressLine(node, out.data(), size);
+    return out.data();
+}
+
+} // namespace
+
 TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
 {
     TChessProblem problem;
@@ -84,24 +98,91 @@ TEST(ConsoleProgress, TheLineShowsTheMovesAboveTheReportingNode)
     ASSERT_TRUE(SetFromFen(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bRestricted, bEp));
     root.m_shPliesLeft = root.m_shPliesAtRoot = 5;
     problem.m_nProgressNodes.store(12);
-    EXPECT_EQ(PrintPassProgressLine(root), "Pass 1, 0.0% 12             \r");
+    EXPECT_EQ(ProgressLine(root), "Pass 1, 0.0% 12             \r");
     TChessboard* pChild = MakeMove(root, "e2-e4");
     ASSERT_NE(pChild, nullptr);
-    EXPECT_EQ(PrintPassProgressLine(*pChild), "Pass 1, 0.0% 12             \r");
+    EXPECT_EQ(ProgressLine(*pChild), "Pass 1, 0.0% 12             \r");
     TChessboard* pGrandchild = MakeMove(*pChild, "e7-e5");
     ASSERT_NE(pGrandchild, nullptr);
-    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1, 5. e2-e4, 0.0% 12             \r");
+    EXPECT_EQ(ProgressLine(*pGrandchild), "Pass 1, 5. e2-e4, 0.0% 12             \r");
     problem.m_fProgress.store(12.5f);
     pGrandchild->m_specialHeuristics = 0x2a;
-    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1SH:2ah, 5. e2-e4, 12.5% 12             \r");
+    EXPECT_EQ(ProgressLine(*pGrandchild), "Pass 1SH:2ah, 5. e2-e4, 12.5% 12             \r");
     // The register's counts are shown whether or not heuristics are in force.
     problem.m_TempRegister->SetHashTableSize(0x4000, false);
     ASSERT_TRUE(problem.m_TempRegister->Store(3, *pGrandchild, true));
-    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1SH:2ah,TR:1(1), 5. e2-e4, 12.5% 12             \r");
+    EXPECT_EQ(ProgressLine(*pGrandchild), "Pass 1SH:2ah,TR:1(1), 5. e2-e4, 12.5% 12             \r");
     pGrandchild->m_specialHeuristics = 0;
-    EXPECT_EQ(PrintPassProgressLine(*pGrandchild), "Pass 1,TR:1(1), 5. e2-e4, 12.5% 12             \r");
+    EXPECT_EQ(ProgressLine(*pGrandchild), "Pass 1,TR:1(1), 5. e2-e4, 12.5% 12             \r");
 }
 
+// The report itself writes the line as it stands, a single per-cent sign
+// and the carriage return included.
+TEST(ConsoleProgress, TheReportWritesTheLineAsItStands)
+{
+    TChessProblem problem;
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bRestricted, bEp));
+    root.m_shPliesLeft = root.m_shPliesAtRoot = 5;
+    TChessboard* pChild = MakeMove(root, "Ng1-f3");
+    ASSERT_NE(pChild, nullptr);
+    TChessboard* pGrandchild = MakeMove(*pChild, "Nb8-c6");
+    ASSERT_NE(pGrandchild, nullptr);
+    const struct {
+        float progress;
+        uint64_t nodes;
+        uint8_t pass;
+        uint32_t mask;
+        const char* expected;
+    } cases[] = {
+        {0.0f, 0, 1, 0, "Pass 1, 5. Ng1-f3, 0.0% 0             \r"},
+        {12.5f, 12, 1, 0x2a, "Pass 1SH:2ah, 5. Ng1-f3, 12.5% 12             \r"},
+        {100.0f, 18446744073709551615u, 2, 0, "Pass 2, 5. Ng1-f3, 100.0% 18446744073709551615             \r"},
+    };
+    for (const auto& c : cases) {
+        problem.m_fProgress.store(c.progress);
+        problem.m_nProgressNodes.store(c.nodes);
+        pGrandchild->m_passState = c.pass;
+        pGrandchild->m_specialHeuristics = c.mask;
+        testing::internal::CaptureStderr();
+        ConsoleProgressCallback(pGrandchild, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
+    }
+    FinishConsoleProgressLine();
+}
+
+// A line of a very long problem whose moves would not fit keeps its end: the
+// moves are cut after a whole move, and what is left of them is the start
+// of the moves the uncut line shows.
+TEST(ConsoleProgress, ALineTooLongForItsBufferKeepsItsEnd)
+{
+    TChessProblem problem;
+    TChessboard& root = *problem.GetStartBoard();
+    bool bRestricted = false, bEp = false;
+    ASSERT_TRUE(SetFromFen(root, "4k3/8/8/8/8/8/8/4K3", bRestricted, bEp));
+    problem.m_nProgressNodes.store(12);
+    const int plies = 299;
+    root.m_shPliesLeft = root.m_shPliesAtRoot = plies;
+    std::vector<TChessboard> line(static_cast<size_t>(plies) + 1, root);
+    for (int i = 1; i <= plies; ++i) {
+        TChessboard& node = line[static_cast<size_t>(i)];
+        node.m_pParent = &line[static_cast<size_t>(i - 1)];
+        node.m_shPliesLeft = static_cast<int16_t>(plies - i);
+        node.m_lastMove = PackMove(i % 2 ? 4 : 60, i % 2 ? 12 : 52);
+    }
+    const std::string tail = "0.0% 12             \r";
+    const std::string cut = ProgressLine(line.back());
+    const std::string whole = ProgressLine(line.back(), 16384);
+    ASSERT_GT(whole.size(), PROGRESS_LINE_SIZE);
+    EXPECT_LT(cut.size(), PROGRESS_LINE_SIZE);
+    ASSERT_GT(cut.size(), tail.size());
+    EXPECT_EQ(cut.substr(cut.size() - tail.size()), tail);
+    const std::string moves = cut.substr(0, cut.size() - tail.size());
+    EXPECT_EQ(whole.compare(0, moves.size(), moves), 0);
+    EXPECT_EQ(moves.substr(moves.size() - 2), ", ");
+    EXPECT_EQ(moves.rfind("Pass 1, 299. ", 0), 0u) << moves.substr(0, 40);
+}
 
 // A stopped solve is no verdict: it never says "No solution" or "failed",
 // while what it found and an answer it met still stand.  A solve in which a

@@ -18,17 +18,18 @@ namespace {
 
 struct TRun {
     std::vector<std::string> keys;
-    uint64_t nTried = 0;   // first-move searches of all passes
+    uint64_t nTried = 0;   // first moves the workers took in all passes
     bool bStopped = false; // a key stopped the relaxation
     uint64_t nExpectedPasses = 0;
     uint64_t nFirstMoves = 0;
 };
 
-// The two-thread all-solutions solve of the #4, started under the mask given.
-TRun Solve(const std::string& fen, uint32_t mask, bool bStopRelax)
+// The two-thread all-solutions solve of the #4 (or the stipulation given),
+// started under the mask given.
+TRun Solve(const std::string& fen, uint32_t mask, bool bStopRelax, const std::string& stipulation = "#4")
 {
     TProblemCollection collection;
-    LoadText(collection, "UTF-8\n1 #4 AllSolutions" + std::string(bStopRelax ? " STOPRELAXHEURISTICSONFIRSTSOLUTION" : "") +
+    LoadText(collection, "UTF-8\n1 " + stipulation + " AllSolutions" + std::string(bStopRelax ? " STOPRELAXHEURISTICSONFIRSTSOLUTION" : "") +
                              "\n{\n  FEN: " + fen + "\n}\n");
     const TTwoThreadSolve solve = SolveOnTwoThreads(collection, mask);
     EXPECT_GE(solve.threads, 2);
@@ -59,11 +60,10 @@ TEST(WorkerRelaxation, AKeyThatStopsTheRelaxationSendsTheOpenMovesToTheFinalPass
 }
 
 // The #4's relaxation turns the relaxed guarded-figure list on after the list
-// has left the mask: that level repeats the one before move for move, so no
-// worker searches a move there again.  With a move searched by one worker at
-// a time, the moves still open at the level before (four) are all left out:
-// 36 first-move searches become 32.
-TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesNoMoveAgain)
+// has left the mask: that level repeats the one before move for move, and the
+// moves still open there (four) are searched at it again all the same.  With
+// a move searched by one worker at a time that makes 36 first-move searches.
+TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesItsOpenMovesAgain)
 {
     const bool bSameMove = LetAnalyzeTheSameMoveInTwoThreads.exchange(false);
     const std::string fen = "8/3N4/3K1p1p/3B1pbr/5k1p/2P2p1P/2P2P2/8";
@@ -71,7 +71,18 @@ TEST(WorkerRelaxation, ALevelThatRepeatsTheLastSearchesNoMoveAgain)
     const TRun run = Solve(fen, mask, false);
     LetAnalyzeTheSameMoveInTwoThreads.store(bSameMove);
     EXPECT_EQ(run.keys, (std::vector<std::string> {"d5a2", "d5b3", "d5c4", "d5e6", "d5f7", "d5g8"}));
-    EXPECT_EQ(run.nTried, 32u);
+    EXPECT_EQ(run.nTried, 36u);
+}
+
+// Every first move a worker takes counts towards the progress, searched or
+// not: in one pass over the #2's moves, those that cannot be made (the
+// pinned knight's, the king's next to the black king) count as well, and the
+// count comes to all the moves.
+TEST(WorkerRelaxation, EveryMoveTakenCountsTowardsTheProgress)
+{
+    const TRun run = Solve("k7/8/1K6/2N5/8/4b3/8/7R", 0, false, "#2");
+    EXPECT_FALSE(run.keys.empty());
+    EXPECT_EQ(run.nTried, run.nFirstMoves);
 }
 
 namespace {

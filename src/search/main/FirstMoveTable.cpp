@@ -11,7 +11,6 @@ void TFirstMoveTable::Publish(const TMove* moves, uint8_t count)
     m_MoveStates.assign(count, FIRST_MOVE_NOT_STARTED);
     m_MoveWorkers.assign(count, 0);
     m_MoveAttempts.assign(count, 0);
-    m_MovePasses.assign(count, std::nullopt);
     for (uint8_t i = 0; i < count; ++i)
         m_FirstMoves.m_Moves.push_back(moves[i]);
     m_nFirstMoves = count;
@@ -51,25 +50,13 @@ bool TFirstMoveTable::Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove
     return true;
 }
 
-void TFirstMoveTable::Close(size_t k, int8_t state, const TFirstMovePass* pSearched)
+void TFirstMoveTable::Close(size_t k, int8_t state)
 {
     TCriticalSectionGuard guard(&m_cs);
     if (m_MoveStates[k] < 0)
         m_MoveStates[k] = state;
-    m_MovePasses[k] = pSearched ? std::optional<TFirstMovePass>(*pSearched) : std::nullopt;
     if (m_MoveWorkers[k] > 0)
         --m_MoveWorkers[k];
-}
-
-bool TFirstMoveTable::LeaveRepeatedSearch(size_t k, const TFirstMovePass& pass, const TFirstMovePass& repeated)
-{
-    TCriticalSectionGuard guard(&m_cs);
-    if (m_MovePasses[k] != repeated)
-        return false;
-    m_MovePasses[k] = pass;
-    if (m_MoveWorkers[k] > 0)
-        --m_MoveWorkers[k];
-    return true;
 }
 
 void TFirstMoveTable::GiveBack(size_t k)

@@ -1,12 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "board/node/Move.h"
 #include "platform/CriticalSection.h"
-#include "search/heuristics/selection/HeuristicRelaxation.h"
 #include "search/runtime/MoveVector.h"
 
 // States of a first move in the table.
@@ -26,14 +24,6 @@ struct TTakenFirstMove {
     bool m_bLast = false;    // the last move of the list
 };
 
-// The heuristics of a worker's pass level: the level and what the level's
-// relaxation left that the searches read.
-struct TFirstMovePass {
-    TRelaxationMark m_mark;
-    uint8_t m_nLevel = 0;
-    bool operator==(const TFirstMovePass&) const = default;
-};
-
 // The first moves that the workers of a root share and what each has come
 // to: its state, the workers searching it now and how often a worker took
 // it.  A worker takes the open move tried least often at or above its own
@@ -47,9 +37,6 @@ public:
     std::vector<int8_t> m_MoveStates;    // TFirstMoveState
     std::vector<uint8_t> m_MoveWorkers;  // workers searching the move now
     std::vector<uint8_t> m_MoveAttempts; // times a worker took the move
-    // The pass of the move's last search that ran to its end; none when its
-    // last search was cut short or none ran.
-    std::vector<std::optional<TFirstMovePass>> m_MovePasses;
     bool m_bFirstMovesPublished = false;
     uint64_t m_nNextMove = 0;
     uint64_t m_nFirstMoves = 0;
@@ -64,17 +51,9 @@ public:
     // without bSameMoveAllowed only moves no worker searches now.  Its
     // attempt and worker counts go up.  False when there is none.
     bool Take(uint8_t level, bool bSameMoveAllowed, TTakenFirstMove& taken);
-    void Close(size_t k, int8_t state) { Close(k, state, nullptr); }
     // Closes move k with an answer unless another worker closed it; the
-    // worker leaves the move.  pSearched is the pass of a search that ran to
-    // its end (none when it was cut short or none ran).
-    void Close(size_t k, int8_t state, const TFirstMovePass* pSearched);
-    // When the worker's level repeats the level `repeated` (its last
-    // relaxation step changed nothing the searches read) and the move's last
-    // search ran to its end there, a search would find what that one found:
-    // the worker leaves the move as it stands (its state kept, its attempt
-    // counted, `pass` its last pass) and the answer is true.
-    bool LeaveRepeatedSearch(size_t k, const TFirstMovePass& pass, const TFirstMovePass& repeated);
+    // worker leaves the move.
+    void Close(size_t k, int8_t state);
     // The worker leaves move k untried at its level: its counts go back.
     void GiveBack(size_t k);
     // Closes the move as a mate unless another worker closed it; false then,

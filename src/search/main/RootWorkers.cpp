@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "board/node/ChessException.h"
 #include "board/node/SpecialHeuristics.h"
 #include "platform/Thread.h"
 #include "search/heuristics/selection/HeuristicRelaxation.h"
@@ -34,6 +36,8 @@ TSolveThreadParams* CloneRootNodeWithContext(TSolveThreadParams* pRecord, const 
     pRecord->m_nResult.store(0);
     return pRecord;
 }
+
+std::atomic<bool> g_bRefuseWorkerArrays{false};
 
 void DestroySolveThreadParams(TSolveThreadParams* pRecord)
 {
@@ -175,7 +179,6 @@ private:
     // The main loop: take a move, reach its level, search it.
     void RunMoves()
     {
-        m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
         bool bSameMoveAllowed = LetAnalyzeTheSameMoveInTwoThreads.load();
         for (;;) {
             TTakenFirstMove taken;
@@ -193,8 +196,6 @@ private:
                 break;
             if (ObeyCommands(m_problem, m_state, m_nId))
                 break;
-            if (m_bLevelRepeats && m_table.LeaveRepeatedSearch(taken.m_nIndex, m_pass, m_passBefore))
-                continue;
             if (SearchTakenMove(taken.m_nIndex, taken.m_move))
                 break;
         }
@@ -224,12 +225,7 @@ private:
                 if (step.m_bTimeDependent)
                     CountTimeDependentPass(m_problem, m_node, true);
             }
-            const bool bRelaxed = step.m_bRelaxed;
-            // The step counts as made; only its searches may be left out.
-            m_bLevelRepeats = step.m_bPassAsIs;
-            m_passBefore = m_pass;
-            m_pass = {MarkBeforeRelaxation(m_node), m_nLevel};
-            if (bRelaxed) {
+            if (step.m_bRelaxed) {
                 m_state.m_nMaskAtRelaxation = m_node.m_specialHeuristics;
                 UseHeuristicsKey(m_problem, m_node);
             } else {
@@ -269,10 +265,9 @@ private:
         const int index = static_cast<int>(k);
         const TRootMoveOutcome outcome = m_bLog ? TryRootFirstMove<true>(m_node, made, index, false, kRootWorkerMoveRules)
                                                 : TryRootFirstMove<false>(m_node, made, index, false, kRootWorkerMoveRules);
-        // A stop the search claimed for this worker has done its work once
-        // the search is back: a stop from outside stays.  A search it cut
-        // short still counts as cut short.
-        const bool bCutShort = m_problem.JumpOrStopAppliesTo(m_nId);
+        // Whether a stop cut the search short is read before a claim the
+        // search made for this worker is given back: a stop from outside
+        // stays.
         const bool bStopped = m_problem.StopAppliesTo(m_nId);
         if (outcome.m_step == TRootMoveStep::PROVED || outcome.m_step == TRootMoveStep::SEARCHED)
             ReleaseStopClaim(m_state, m_problem);
@@ -280,28 +275,25 @@ private:
         case TRootMoveStep::PROVED:
             if (RecordMate(k, move))
                 return true;
+            ReportProgress(m_node);
             break;
         case TRootMoveStep::SEARCHED:
-            // Whether a stop cut the search short is read before its claim
-            // is given back.
             if (!bStopped) {
                 const TSearchResult r = outcome.m_nResult;
-                CloseSearched(k,
-                              r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
-                                                                        : static_cast<int8_t>(FIRST_MOVE_NO_MATE),
-                              bCutShort);
+                m_table.Close(k, r < 0 && m_node.m_passState != PASS_FINAL ? static_cast<int8_t>(r)
+                                                                           : static_cast<int8_t>(FIRST_MOVE_NO_MATE));
             } else {
                 // A stopped search proves nothing: the move stays open.
                 m_table.Close(k, FIRST_MOVE_OPEN);
             }
+            ReportProgress(m_node);
             break;
         case TRootMoveStep::REFUSED:
             m_table.Close(k, FIRST_MOVE_NO_MATE);
-            return false;
+            break;
         case TRootMoveStep::REJECTED:
-            CloseSearched(k, FIRST_MOVE_OPEN);
-            m_problem.CountFirstMoveTried();
-            return false;
+            // The pre-tests' heuristics are relaxed before the move is
+            // searched again.
         case TRootMoveStep::FORCED_MATE_OPEN:
             // The move waits for a pass without the switch.
         case TRootMoveStep::SKIPPED:
@@ -309,20 +301,12 @@ private:
         case TRootMoveStep::DECIDED:
         case TRootMoveStep::QUICK_OPEN:
             // (A worker's moves are open, and it has no quick pass.)
-            CloseSearched(k, failed);
-            return false;
+            m_table.Close(k, failed);
+            break;
         }
-        ReportProgress(m_node);
+        // Every move the loop took counts towards the progress, searched or not.
         m_problem.CountFirstMoveTried();
         return false;
-    }
-
-    // Closes move k after its search at the worker's level; a search that a
-    // stop or a jump cut short leaves no pass a later level could repeat.
-    void CloseSearched(size_t k, int8_t state) { CloseSearched(k, state, m_problem.JumpOrStopAppliesTo(m_nId)); }
-    void CloseSearched(size_t k, int8_t state, bool bCutShort)
-    {
-        m_table.Close(k, state, bCutShort ? nullptr : &m_pass);
     }
 
     // A proved first move goes into the table and the worker's moves; true
@@ -353,11 +337,6 @@ private:
     const bool m_bLog;
     uint8_t m_nLevel = 0;
     uint32_t m_nStartMask = 0;
-    // The heuristics of the worker's level and of the one before, and
-    // whether the step between left the searches as they were.
-    TFirstMovePass m_pass;
-    TFirstMovePass m_passBefore;
-    bool m_bLevelRepeats = false;
     bool m_bMate = false;
 };
 
@@ -379,11 +358,12 @@ public:
     TWorkerThreads& operator=(const TWorkerThreads&) = delete;
 
     // False when a thread could not be made; the ones started are stopped.
+    // Throws ChessException "Out of memory." when the workers' arrays cannot
+    // be made: no thread has started then.
     bool Start(const TRootWorkersOptions& options, TMove* pRootMoves, uint8_t nRootMoves)
     {
         const int nWorkers = options.m_nWorkers;
-        m_Threads.resize(static_cast<size_t>(nWorkers));
-        m_Records.reserve(static_cast<size_t>(nWorkers));
+        AllocateArrays(static_cast<size_t>(nWorkers));
         for (int i = 0; i < nWorkers; ++i) {
             auto pFresh = std::make_unique<TSolveThreadParams>();
             TSolveThreadParams* pRecord = CloneRootNodeWithContext(pFresh.get(), m_root, &m_table);
@@ -466,6 +446,20 @@ public:
     }
 
 private:
+    void AllocateArrays(size_t nWorkers)
+    {
+        try {
+            if (g_bRefuseWorkerArrays.load())
+                throw std::bad_alloc();
+            m_Threads.resize(nWorkers);
+            m_Records.reserve(nWorkers);
+        } catch (const std::bad_alloc&) {
+            // Threads that were never started need no stop on the way out.
+            m_Threads.clear();
+            throw ChessException("Out of memory.");
+        }
+    }
+
     // Waits up to a second for a worker to end; true when all have ended.
     bool WaitAWhile(size_t nEndedBefore)
     {

@@ -37,6 +37,10 @@ void DestroySolveThreadParams(TSolveThreadParams* pRecord);
 // a mate, else 2.
 void RunRootWorker(TSolveThreadParams& worker);
 
+// The next drivers' worker arrays are refused as if memory had run out, for
+// the tests of a driver that cannot make them.
+extern std::atomic<bool> g_bRefuseWorkerArrays;
+
 // How the workers of a root run.
 struct TRootWorkersOptions {
     int m_nWorkers = 1;
@@ -53,6 +57,7 @@ struct TRootWorkersOptions {
 // or in the all-solutions mode once no move is open; the proved first moves
 // (the first worker's first key, or every worker's keys) go into solutions.
 // SR_MATE when any did, SR_NO_MATE otherwise, SR_NO_WORKER_THREADS when the
-// threads could not be made (none is left running).
+// threads could not be made (none is left running).  Throws ChessException
+// "Out of memory." when the workers' arrays cannot be made.
 TSearchResult RunRootWorkers(TChessboard& root, TFirstMoveTable& table, TMove* moves, uint8_t count,
                              TMoveVector& solutions, const TRootWorkersOptions& options);
