@@ -220,6 +220,54 @@ TEST(DefenceChoice, TheCountOverEveryReplyKeepsTheLongestWithFewestMates)
     EXPECT_GT(sooner, 0u) << "no position where a reply mated sooner leaves White fewer mates";
 }
 
+// Where several replies each leave White a single mate, those whose mate is
+// the expected move are flagged and go last, so that the answer is a reply
+// whose mate is another; the records stay the same.
+TEST(DefenceChoice, RepliesMatedOnlyByTheExpectedMoveGoLast)
+{
+    size_t split = 0;
+    ForEveryPositionAfterAWhiteMove(24, [&](TChessProblem& problem, TChessboard& start, const TMove& key, int n,
+                                           const std::string& what) {
+        TChessboard* after = Play(start, key, true);
+        std::vector<TMove> longest;
+        const int resistance = OracleLongestResistance(*after, n - 1, longest);
+        if (resistance <= 0)
+            return;
+        const uint16_t plies = static_cast<uint16_t>(2 * resistance - 1);
+        after = Play(start, key, true);
+        TMoveTexts plain;
+        std::vector<TMove> answers;
+        FindBestDefenceWithShortMates(problem, *after, plies, [] { return std::optional<TMove>{}; }, &plain, &answers);
+        if (plain.size() < 2 || OracleMatesAfter(*Play(start, key, true), plain.front().m_move, resistance) != 1)
+            return;
+        const TMove expected = answers.front();
+        const bool bOtherMate =
+            std::any_of(answers.begin(), answers.end(), [&](const TMove& m) { return !(m == expected); });
+        after = Play(start, key, true);
+        TMoveTexts flagged;
+        std::vector<TMove> flaggedAnswers;
+        const TMove best = FindBestDefenceWithShortMates(problem, *after, plies, [&] { return std::optional<TMove>(expected); },
+                                                         &flagged, &flaggedAnswers);
+        ASSERT_EQ(flagged.size(), plain.size()) << what;
+        std::vector<TMove> a, b;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            a.push_back(plain[i].m_move);
+            b.push_back(flagged[i].m_move);
+            EXPECT_EQ(flagged[i].m_byFlag, flaggedAnswers[i] == expected ? 1 : 0) << what;
+            if (i > 0) {
+                EXPECT_LE(flagged[i - 1].m_byFlag, flagged[i].m_byFlag) << what;
+            }
+        }
+        EXPECT_EQ(Sorted(a), Sorted(b)) << what;
+        EXPECT_EQ(best, flagged.front().m_move) << what;
+        if (bOtherMate) {
+            ++split;
+            EXPECT_FALSE(flaggedAnswers.front() == expected) << what;
+        }
+    });
+    EXPECT_GT(split, 0u) << "no position where two single mates differ";
+}
+
 namespace {
 
 std::atomic<int> g_nCountFailures{0};
